@@ -1,0 +1,48 @@
+# Shared build settings and the two functions every library folder uses.
+
+set(VELMORA_WARNINGS -Wall -Wextra)
+set(VELMORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+if(VELMORA_SANITIZE)
+  add_compile_options(${VELMORA_SANITIZER_FLAGS})
+  add_link_options(${VELMORA_SANITIZER_FLAGS})
+endif()
+
+# Every log call site is compiled in; the logger's runtime level decides what is written.
+add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
+
+# velmora_add_library(<target> DEPS <targets...>)
+# Sources are src/**/*.cpp of the calling folder, public headers live in include/.
+function(velmora_add_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# velmora_add_tests(<target> DEPS <targets...>)
+# Test sources are tests/**/*.cpp of the calling folder; test data stays beside them
+# and is reachable through the VELMORA_TEST_DATA_DIR definition.
+function(velmora_add_tests target)
+  if(NOT VELMORA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  target_compile_definitions(${target} PRIVATE
+    VELMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()

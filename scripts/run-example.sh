@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds, and runs the command-line tool on the bundled example.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+scripts/build.sh build -DVELMORA_TESTS=OFF -DVELMORA_BENCHMARKS=OFF
+build/tools/velmora-cli/velmora examples/robot/Robot.velmora

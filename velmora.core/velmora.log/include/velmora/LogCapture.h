@@ -1,0 +1,40 @@
+#pragma once
+
+// Test support: while a LogCapture lives, every line written through the default
+// logger is also recorded here (level and message text without the pattern).
+
+#include <spdlog/common.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora::log {
+
+struct CapturedLine {
+    spdlog::level::level_enum level;
+    std::string text;
+};
+
+class LogCapture {
+public:
+    // Records from `level` upwards; the logger's own level is lowered to it while capturing.
+    explicit LogCapture(spdlog::level::level_enum level = spdlog::level::trace);
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<CapturedLine> lines() const;
+    std::vector<std::string> texts() const;
+    // Texts of the lines recorded at exactly `level`.
+    std::vector<std::string> texts(spdlog::level::level_enum level) const;
+    bool contains(const std::string& text) const;
+    void clear();
+
+private:
+    class Sink;
+    std::shared_ptr<Sink> sink_;
+    spdlog::level::level_enum previousLevel_;
+};
+
+}  // namespace velmora::log
