@@ -1,0 +1,216 @@
+#include "velmora/CycleFoundError.h"
+#include "velmora/ErrorFormatter.h"
+#include "velmora/LogCapture.h"
+#include "velmora/StringParameterError.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+const std::string kWarningSuffix = " is missing Class - please report this error to developers!";
+
+class ErrorFormatterTest : public ::testing::Test {
+protected:
+    std::string format(const std::shared_ptr<Error>& error) { return formatter.format(*error); }
+
+    ErrorFormatter formatter;
+    log::LogCapture capture{spdlog::level::warn};
+};
+
+struct PlainCase {
+    std::uint64_t code;
+    std::string message;
+    std::string className; // empty when the code has no class of its own
+};
+
+const std::vector<PlainCase> plainCases{
+    {10001, "Expected declaration name", ""},
+    {10002, "Expected model members", ""},
+    {10003, "Expected indented block", ""},
+    {10004, "Unexpected character", ""},
+    {10005, "Expected identifier", ""},
+    {10006, "Unexpected indentation", ""},
+    {10007, "Invalid syntax", ""},
+    {10008, "Unexpected end of line", ""},
+    {10009, "Expected a return type", ""},
+    {10010, "Expected a model reference", ""},
+    {10011, "Expected a value initializing the variable", ""},
+    {10012, "Expected an is keyword", ""},
+    {10013, "Expected a type", ""},
+    {10014, "Unexpected end of file", ""},
+    {10015, "Expected colon", ""},
+    {10016, "Invalid expression", ""},
+    {10017, "String not terminated", ""},
+    {10018, "Expected operator", ""},
+    {10019, "Annotation values must be simple constant values", ""},
+    {10020, "Const qualifier can only be used before a model declaration", ""},
+    {10021, "Identifier strings must be non-empty", ""},
+    {10022, "No registered plugin found for imported file", "SyntaxError::NoPluginForImportedFile"},
+    {10023, "Imported file not found", "SyntaxError::ImportedFileNotFound"},
+    {20001, "Type not found", "SemanticError::TypeNotFound"},
+    {20002, "Variable not found", "SemanticError::VariableNotFound"},
+    {20003, "Method not found", "SemanticError::MethodNotFound"},
+    {20004, "Member not found in Type", "SemanticError::MemberNotFound"},
+    {20005, "Type mismatch", ""},
+    {20006, "Symbol already defined", "SemanticError::SymbolAlreadyDefined"},
+    {20007, "Symbol already assigned", "SemanticError::SymbolAlreadyAssigned"},
+    {20008, "Found cyclic dependencies", "SemanticError::CycleFound"},
+    {20009, "Wrong number of arguments in call", ""},
+    {20010, "Invalid number of parameters to operator", ""},
+    {20011, "Operator already defined", ""},
+    {20012, "Cannot change value of variable in const model", ""},
+    {20013, "Missing const, child model extending const model must be const", ""},
+    {20014, "Nested declarations not allowed", ""},
+    {20015, "Expected trait", "SemanticError::ExpectedTrait"},
+    {20016, "Traits with traits are not allowed", ""},
+    {20017, "Traits with common ancestor not allowed", ""},
+    {20018, "Cannot change value of variable in trait", ""},
+    {20019, "Modifying referenced attribute is not allowed", "SemanticError::ReferencesAreReadOnly"},
+    {30001, "Division by zero", ""},
+    {30002, "Not instantiated", ""},
+    {30003, "Missing assignment, owning model is not complete", "RuntimeError::MissingAssignment"},
+    {30004, "Circular dependency between models found", "RuntimeError::CircularDependency"},
+    {30005, "Index out of bounds", ""},
+    {30006, "Missing implementation (or registration)", ""},
+    {30007, "Int value out of bounds", ""},
+    {30008, "No model could be found", "RuntimeError::ModelDeclarationNotFound"},
+    {30009, "File not found", "RuntimeError::FileNotFound"},
+    {30010, "Model not initializable, initializer syntax not valid",
+     "RuntimeError::ModelNotInitializable"},
+    {30011, "Bundle dependency not satisified", "RuntimeError::DependencyNotSatisfied"},
+};
+
+TEST_F(ErrorFormatterTest, PlainErrorsGiveTheirCodesTextAndWarnOnlyForCodesWithAClass)
+{
+    for (const auto& c : plainCases) {
+        SCOPED_TRACE(c.code);
+        capture.clear();
+        EXPECT_EQ(format(Error::create(c.code, 3, 5, "a.velmora")), "a.velmora:3:5 " + c.message);
+        if (c.className.empty()) {
+            EXPECT_TRUE(capture.texts().empty());
+        } else {
+            EXPECT_EQ(capture.texts(spdlog::level::warn),
+                      std::vector<std::string>{c.className + kWarningSuffix});
+        }
+    }
+}
+
+struct ParameterCase {
+    const char* name;
+    std::shared_ptr<StringParameterError> error;
+    std::string message;
+};
+
+TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
+{
+    const Token token{TokenType::Identifier, "spin", 1, 1};
+    const std::vector<Token> path{{TokenType::Identifier, "Physics3D", 1, 1},
+                                  {TokenType::Identifier, "Bodies", 1, 11},
+                                  {TokenType::Identifier, "Foo", 1, 18}};
+    const std::vector<ParameterCase> cases{
+        {"10022", NoPluginForImportedFile::create(1, 1, "s", "a.urdf"),
+         "No registered plugin found for imported file \"a.urdf\""},
+        {"10023", ImportedFileNotFound::create(1, 1, "s", "b.velmora"),
+         "Imported file \"b.velmora\" not found"},
+        {"20001", TypeNotFound::create(path, "s"), "Type \"Physics3D.Bodies.Foo\" not found"},
+        {"20002", VariableNotFound::create(1, 1, "s", "x"), "Variable \"x\" not found"},
+        {"20003", MethodNotFound::create(token, "turn", "s"), "Method \"turn\" not found"},
+        {"20004", MemberNotFound::create(token, "s"), "Member \"spin\" not found"},
+        {"20006", SymbolAlreadyDefined::create(1, 1, "s", "m"), "Symbol \"m\" already defined"},
+        {"20007", SymbolAlreadyAssigned::create(token, "s"), "Symbol \"spin\" already assigned"},
+        {"20015", ExpectedTrait::create(path, "s"), "Physics3D.Bodies.Foo is not a trait"},
+        {"20019", ReferencesAreReadOnly::create(1, 1, "arm.mass", "s"),
+         "Trying to modify a referenced attribute: arm.mass"},
+        {"30003", MissingAssignmentError::create(1, 1, "s", "mass"),
+         "Missing assignment mass, owning model is not complete"},
+        {"30004", CircularDependency::create(1, 1, "s", "A, B"),
+         "Circular dependency between models found, cycle involves: A, B"},
+        {"30008 named", ModelDeclarationNotFound::create(1, 1, "s", "Car"), "No model Car could be found"},
+        {"30008 empty", ModelDeclarationNotFound::create(1, 1, "s", ""), "No model could be found"},
+        {"30009", FileNotFound::create(1, 1, "s", "/x/y.velmora"), "File not found \"/x/y.velmora\""},
+        {"30010", ModelNotInitializable::create(1, 1, "Car", "s"),
+         "The model Car is not initializable with initializer syntax"},
+        {"30011", DependencyNotSatisfied::create(1, 1, "Physics3D", "s"),
+         "The dependency Physics3D could not be satisfied"},
+        {"parameter is not a format string", VariableNotFound::create(1, 1, "s", "{}{"),
+         "Variable \"{}{\" not found"},
+        {"empty parameter", VariableNotFound::create(1, 1, "s", ""), "Variable \"\" not found"},
+        {"code without parameter text", StringParameterError::create(20005, 1, 1, "s", "p"),
+         "Unknown StringParameterError with error code 20005"},
+        {"code outside the tables", StringParameterError::create(7, 1, 1, "s", "p"),
+         "Unknown StringParameterError with error code 7"},
+        {"cycle code as string parameter", StringParameterError::create(20008, 1, 1, "s", "p"),
+         "Unknown StringParameterError with error code 20008"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format(c.error), c.error->getSourceId() + ":1:1 " + c.message);
+    }
+    EXPECT_TRUE(capture.texts().empty());
+}
+
+TEST_F(ErrorFormatterTest, LineShowsSourceIdAndStart)
+{
+    const std::vector<Token> path{{TokenType::Identifier, "Physics3D", 12, 7},
+                                  {TokenType::Identifier, "Bodies", 12, 17},
+                                  {TokenType::Identifier, "Foo", 12, 24}};
+    EXPECT_EQ(format(TypeNotFound::create(path, "a.velmora")),
+              "a.velmora:12:7 Type \"Physics3D.Bodies.Foo\" not found");
+    EXPECT_EQ(format(Error::createRange(20005, 3, 5, 9, 9, "a.velmora")),
+              "a.velmora:3:5 Type mismatch");
+    EXPECT_EQ(format(Error::create(20005, 18446744073709551615u, 0, "<no file>")),
+              "<no file>:18446744073709551615:0 Type mismatch");
+}
+
+TEST_F(ErrorFormatterTest, CycleFoundErrorNamesModelAndNodes)
+{
+    const Token token{TokenType::Identifier, "a", 4, 2};
+    EXPECT_EQ(format(CycleFoundError::create(token, "r.velmora", "Robot", "a, b")),
+              "r.velmora:4:2 Found cyclic dependencies in model Robot, nodes a, b");
+    EXPECT_TRUE(capture.texts().empty());
+}
+
+TEST_F(ErrorFormatterTest, UnknownPlainCodeFormatsWithoutWarning)
+{
+    EXPECT_EQ(format(Error::create(12345, 1, 2, "s")), "s:1:2 Unknown Error with error code 12345");
+    EXPECT_EQ(format(Error::create(10000, 1, 2, "s")), "s:1:2 Unknown Error with error code 10000");
+    EXPECT_EQ(format(Error::create(30012, 1, 2, "s")), "s:1:2 Unknown Error with error code 30012");
+    EXPECT_TRUE(capture.texts().empty());
+}
+
+// A derived formatter replaces the layout of every line by overriding formatMessage, and
+// handles codes of its own before passing the rest on.
+class EngineFormatter : public ErrorFormatter {
+public:
+    std::string visitError(const Error& error) override
+    {
+        if (error.getErrorCode() == 7) {
+            return formatMessage("engine fault", error);
+        }
+        return ErrorFormatter::visitError(error);
+    }
+
+    std::string formatMessage(const std::string& message, const Error& error) override
+    {
+        return "[" + error.getSourceId() + "] " + message;
+    }
+};
+
+TEST(ErrorFormatterDerivedTest, EveryVisitGoesThroughTheOverriddenLayout)
+{
+    EngineFormatter formatter;
+    EXPECT_EQ(formatter.format(*Error::create(7, 1, 1, "e")), "[e] engine fault");
+    EXPECT_EQ(formatter.format(*Error::create(10004, 1, 1, "e")), "[e] Unexpected character");
+    EXPECT_EQ(formatter.format(*VariableNotFound::create(1, 1, "e", "v")),
+              "[e] Variable \"v\" not found");
+    EXPECT_EQ(formatter.format(*CycleFoundError::create(Token::identifier("a"), "e", "M", "a")),
+              "[e] Found cyclic dependencies in model M, nodes a");
+}
+
+} // namespace
+} // namespace velmora

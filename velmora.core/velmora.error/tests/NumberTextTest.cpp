@@ -1,0 +1,143 @@
+#include "velmora/NumberText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace velmora {
+namespace {
+
+TEST(NumberTextTest, ReadsEveryNumberTokenForm)
+{
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const std::vector<Case> cases{
+        {"2", 2.0},     {"2.5", 2.5},     {".5", 0.5},      {"1.", 1.0},
+        {"1e5", 1e5},   {"1E5", 1e5},     {"2.5e-3", 2.5e-3}, {"007", 7.0},
+        {"1.5x", 1.5},  {"1.2.3", 1.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(numberTextToDouble(c.text), c.value);
+    }
+}
+
+TEST(NumberTextTest, DoubleFailuresMatchTheStandardConversion)
+{
+    for (const char* text : {"", "x", ".", "e5"}) {
+        SCOPED_TRACE(text);
+        try {
+            numberTextToDouble(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "invalid stod argument");
+        }
+    }
+    for (const char* text : {"1e999", "1e-999"}) {
+        SCOPED_TRACE(text);
+        try {
+            numberTextToDouble(text);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::out_of_range& e) {
+            EXPECT_STREQ(e.what(), "stod argument out of range");
+        }
+    }
+}
+
+TEST(NumberTextTest, ReadsSignedIntegersAsFarAsTheyGo)
+{
+    using Status = IntegerText::Status;
+    struct Case {
+        const char* text;
+        Status status;
+        std::int64_t value;
+    };
+    const std::vector<Case> cases{
+        {"42", Status::Ok, 42},
+        {"2.5", Status::Ok, 2},
+        {"3e5", Status::Ok, 3},
+        {"9223372036854775807", Status::Ok, std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", Status::Ok, std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", Status::OutOfRange, 0},
+        {".5", Status::NoDigits, 0},
+        {"", Status::NoDigits, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const IntegerText result = numberTextToInt64(c.text);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.value, c.value);
+    }
+}
+
+// Runs with the C library's numeric locale set to one whose decimal separator is a comma.
+// Such a locale is taken from the system or, failing that, compiled into a temporary directory.
+class CommaLocaleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        if (trySetCommaLocale()) {
+            return;
+        }
+        localeDir_ = std::filesystem::temp_directory_path() /
+                     ("velmora-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(localeDir_);
+        const std::string command = "localedef -i de_DE -f UTF-8 " + localeDir_.string() +
+                                    "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) {
+            ::setenv("LOCPATH", localeDir_.c_str(), 1);
+            if (trySetCommaLocale()) {
+                return;
+            }
+        }
+        GTEST_SKIP() << "no locale with a decimal comma available (package locales)";
+    }
+
+    void TearDown() override
+    {
+        std::setlocale(LC_NUMERIC, previous_.c_str());
+        ::unsetenv("LOCPATH");
+        if (!localeDir_.empty()) {
+            std::filesystem::remove_all(localeDir_);
+        }
+    }
+
+private:
+    static bool trySetCommaLocale()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_NUMERIC, name) != nullptr &&
+                std::string(std::localeconv()->decimal_point) == ",") {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::string previous_;
+    std::filesystem::path localeDir_;
+};
+
+TEST_F(CommaLocaleTest, ConversionIgnoresTheProcessLocale)
+{
+    // The locale-dependent standard conversion stops at the dot here.
+    ASSERT_DOUBLE_EQ(std::stod("2.5"), 2.0);
+    EXPECT_DOUBLE_EQ(numberTextToDouble("2.5"), 2.5);
+    EXPECT_DOUBLE_EQ(numberTextToDouble(".5e1"), 5.0);
+    EXPECT_EQ(numberTextToInt64("2.5").value, 2);
+}
+
+} // namespace
+} // namespace velmora
