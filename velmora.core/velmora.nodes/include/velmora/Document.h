@@ -1,0 +1,66 @@
+#pragma once
+
+#include "velmora/Node.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+// The root of one parsed file, or of a document built in code: its source id, its namespace,
+// its top-level members (models, document-level assignments, operators, imports) and the
+// symbols the analysis found visible in it.
+class Document : public Node, public std::enable_shared_from_this<Document> {
+public:
+    static DocPtr create(const std::string& sourceId, const std::vector<NodePtr>& members);
+
+    void addMember(NodePtr member) { m_members.push_back(std::move(member)); }
+    const std::vector<NodePtr>& getMembers() const { return m_members; }
+    // Removes every occurrence of `member` (by identity), keeping the order of the others.
+    void removeMember(const NodePtr& member);
+    // Removes every member whose valid flag is clear, keeping the order of the others.
+    void removeInvalidMembers();
+    // The import members, in member order.
+    std::vector<ImportPtr> getImports() const;
+    // The first member of the kind whose name is `name`: a model declaration by its plain
+    // name, an assignment by its whole dotted target path. Other kinds never match.
+    NodePtr findDeclaration(const std::string& name, NodeType kind) const;
+    // The last member of the kind, or empty.
+    NodePtr findLastMemberOfKind(NodeType kind) const;
+
+    std::string getSourceId() const { return m_sourceId; }
+
+    // Namespace segments, outermost first; empty outside any bundle directory.
+    const std::vector<std::string>& getNamespace() const { return m_namespace; }
+    void addNamespaceSegment(std::string segment) { m_namespace.push_back(std::move(segment)); }
+    void copyNamespaceFrom(const Document& other) { m_namespace = other.m_namespace; }
+    // The namespace joined with `separator`; empty for an empty namespace.
+    std::string getNamespaceString(const std::string& separator) const;
+
+    // The node registered under exactly `name`, or empty.
+    NodePtr lookupSymbol(const std::string& name) const;
+    // Like lookupSymbol, but only an assignment or a const model declaration is returned.
+    NodePtr lookupValueSymbol(const std::string& name) const;
+    // Registers `node` under `name`. A name already taken is given to the new node only when
+    // the providing document's namespace shares more leading segments with this document's
+    // namespace than the name's own dotted segments do; otherwise the existing entry stays.
+    void addSymbol(const std::string& name, NodePtr node, const DocPtr& provider);
+    // Replaces the whole symbol map with a copy of the other document's.
+    void copySymbolsFrom(const Document& other) { m_symbols = other.m_symbols; }
+
+    DocPtr asDocument() override { return shared_from_this(); }
+    void accept(NodeVisitor& visitor) override;
+    // Clears the symbol map, then unbinds every member. Source id, namespace and members stay.
+    void unbind() override;
+
+private:
+    Document(const std::string& sourceId, const std::vector<NodePtr>& members);
+
+    std::string m_sourceId;
+    std::vector<std::string> m_namespace;
+    std::vector<NodePtr> m_members;
+    std::unordered_map<std::string, NodePtr> m_symbols;
+};
+
+} // namespace velmora

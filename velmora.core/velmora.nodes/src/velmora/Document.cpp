@@ -1,0 +1,128 @@
+#include "velmora/Document.h"
+
+#include "velmora/Import.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/StringUtils.h"
+#include "velmora/VarAssignment.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Number of positions, from the first, at which both lists hold equal strings.
+std::size_t commonLeadingCount(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    const auto mismatch = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
+    return static_cast<std::size_t>(mismatch.first - a.begin());
+}
+
+} // namespace
+
+Document::Document(const std::string& sourceId, const std::vector<NodePtr>& members)
+    : Node(NodeType::Document), m_sourceId(sourceId), m_members(members)
+{
+}
+
+DocPtr Document::create(const std::string& sourceId, const std::vector<NodePtr>& members)
+{
+    return DocPtr(new Document(sourceId, members));
+}
+
+void Document::removeMember(const NodePtr& member)
+{
+    std::erase(m_members, member);
+}
+
+void Document::removeInvalidMembers()
+{
+    std::erase_if(m_members, [](const NodePtr& member) { return !member->isValid(); });
+}
+
+std::vector<ImportPtr> Document::getImports() const
+{
+    std::vector<ImportPtr> imports;
+    for (const auto& member : m_members) {
+        if (ImportPtr import = member->asImport()) {
+            imports.push_back(std::move(import));
+        }
+    }
+    return imports;
+}
+
+NodePtr Document::findDeclaration(const std::string& name, NodeType kind) const
+{
+    for (const auto& member : m_members) {
+        if (member->getNodeType() != kind) {
+            continue;
+        }
+        if (const ModelDeclPtr model = member->asModelDeclaration(); model && model->getName() == name) {
+            return member;
+        }
+        if (const VarAssignPtr assignment = member->asVarAssignment(); assignment && assignment->getName() == name) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+NodePtr Document::findLastMemberOfKind(NodeType kind) const
+{
+    const auto found = std::find_if(m_members.rbegin(), m_members.rend(),
+                                    [kind](const NodePtr& member) { return member->getNodeType() == kind; });
+    return found != m_members.rend() ? *found : nullptr;
+}
+
+std::string Document::getNamespaceString(const std::string& separator) const
+{
+    return joinStrings(m_namespace, separator, 0);
+}
+
+NodePtr Document::lookupSymbol(const std::string& name) const
+{
+    const auto found = m_symbols.find(name);
+    return found != m_symbols.end() ? found->second : nullptr;
+}
+
+NodePtr Document::lookupValueSymbol(const std::string& name) const
+{
+    NodePtr node = lookupSymbol(name);
+    if (!node) {
+        return nullptr;
+    }
+    if (node->isVarAssignment()) {
+        return node;
+    }
+    const ModelDeclPtr model = node->asModelDeclaration();
+    return model && model->isConst() ? node : nullptr;
+}
+
+void Document::addSymbol(const std::string& name, NodePtr node, const DocPtr& provider)
+{
+    const auto [entry, inserted] = m_symbols.try_emplace(name, node);
+    if (inserted) {
+        return;
+    }
+    const std::size_t providerShared = provider ? commonLeadingCount(provider->getNamespace(), m_namespace) : 0;
+    const std::size_t nameShared = commonLeadingCount(splitString(name, "."), m_namespace);
+    if (providerShared > nameShared) {
+        entry->second = std::move(node);
+    }
+}
+
+void Document::accept(NodeVisitor& visitor)
+{
+    visitor.visitDocument(shared_from_this());
+}
+
+void Document::unbind()
+{
+    m_symbols.clear();
+    for (const auto& member : m_members) {
+        member->unbind();
+    }
+}
+
+} // namespace velmora

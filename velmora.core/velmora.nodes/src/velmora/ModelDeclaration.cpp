@@ -1,0 +1,311 @@
+#include "velmora/ModelDeclaration.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Deletion.h"
+#include "velmora/Document.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/Segments.h"
+#include "velmora/StringUtils.h"
+#include "velmora/TopologicalPath.h"
+#include "velmora/TraitImpl.h"
+#include "velmora/VarAssignment.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// A method named `name`, or an assignment whose last target name is `name`.
+bool isMemberNamed(const NodePtr& member, const std::string& name)
+{
+    if (const MethodDeclPtr method = member->asMethodDeclaration()) {
+        return method->getNameToken().text == name;
+    }
+    if (const VarAssignPtr assignment = member->asVarAssignment()) {
+        const auto& segments = assignment->getTargetSegments();
+        return !segments.empty() && segments.back().text == name;
+    }
+    return false;
+}
+
+// Tokens first..last (inclusive, cut at the end of the list) joined with "."; empty when the
+// range holds no token.
+std::string joinSegmentRange(const std::vector<Token>& segments, std::size_t first, std::size_t last)
+{
+    if (segments.empty() || first > last || first >= segments.size()) {
+        return {};
+    }
+    const std::size_t end = std::min(last, segments.size() - 1) + 1;
+    return segmentsToString(std::vector<Token>(segments.begin() + static_cast<std::ptrdiff_t>(first),
+                                               segments.begin() + static_cast<std::ptrdiff_t>(end)));
+}
+
+} // namespace
+
+ModelDeclaration::ModelDeclaration(const Token& qualifier, const Token& name, const Token& external,
+                                   const std::vector<Token>& extendsSegments,
+                                   const std::vector<AnnotationPtr>& annotations,
+                                   const std::vector<TraitImplPtr>& traits, const std::vector<DeletionPtr>& deletions,
+                                   const std::vector<NodePtr>& members)
+    : Type(NodeType::ModelDeclaration), m_qualifier(qualifier), m_name(name), m_external(external),
+      m_extendsSegments(extendsSegments), m_annotations(annotations), m_traits(traits), m_deletions(deletions),
+      m_members(members)
+{
+}
+
+ModelDeclPtr ModelDeclaration::create(const Token& qualifier, const Token& name, const Token& external,
+                                      const std::vector<Token>& extendsSegments,
+                                      const std::vector<AnnotationPtr>& annotations,
+                                      const std::vector<TraitImplPtr>& traits,
+                                      const std::vector<DeletionPtr>& deletions, const std::vector<NodePtr>& members)
+{
+    return ModelDeclPtr(
+        new ModelDeclaration(qualifier, name, external, extendsSegments, annotations, traits, deletions, members));
+}
+
+void ModelDeclaration::addMembers(const std::vector<NodePtr>& members)
+{
+    m_members.insert(m_members.end(), members.begin(), members.end());
+}
+
+void ModelDeclaration::removeInvalidMembers()
+{
+    std::erase_if(m_members, [](const NodePtr& member) { return !member->isValid(); });
+}
+
+std::string ModelDeclaration::getSourceId() const
+{
+    return m_owningDocument ? m_owningDocument->getSourceId() : std::string();
+}
+
+std::string ModelDeclaration::getFullName(const std::string& separator) const
+{
+    const std::vector<std::string>& space = m_owningDocument ? m_owningDocument->getNamespace() : m_rememberedNamespace;
+    if (space.empty()) {
+        return m_name.text;
+    }
+    return joinStrings(space, separator, 0) + separator + m_name.text;
+}
+
+bool ModelDeclaration::isConvertibleTo(const TypePtr& other) const
+{
+    return isModelConvertibleTo(*this, other);
+}
+
+std::vector<const ModelDeclaration*> ModelDeclaration::baseChain() const
+{
+    std::vector<const ModelDeclaration*> chain;
+    ModelSet seen;
+    for (const ModelDeclaration* model = this; model && seen.insert(model).second; model = model->m_baseModel.get()) {
+        chain.push_back(model);
+    }
+    return chain;
+}
+
+VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) const
+{
+    const auto found = m_symbols.find(name);
+    return found != m_symbols.end() && found->second ? found->second->asVarAssignment() : nullptr;
+}
+
+bool ModelDeclaration::hasSymbol(const std::string& name) const
+{
+    const auto chain = baseChain();
+    return std::any_of(chain.begin(), chain.end(),
+                       [&name](const ModelDeclaration* model) { return model->m_symbols.contains(name); });
+}
+
+VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>& segments, std::size_t first,
+                                                        std::size_t last) const
+{
+    const std::string name = joinSegmentRange(segments, first, last);
+    for (const ModelDeclaration* model : baseChain()) {
+        if (VarAssignPtr found = model->lookupOwnAssignment(name)) {
+            return found;
+        }
+        for (const auto& trait : model->m_traits) {
+            const ModelDeclPtr traitModel = trait->getTraitModel();
+            if (!traitModel) {
+                continue;
+            }
+            for (const ModelDeclaration* traitBase : traitModel->baseChain()) {
+                if (VarAssignPtr found = traitBase->lookupOwnAssignment(name)) {
+                    return found;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
+{
+    const auto chain = baseChain();
+    return std::any_of(chain.begin(), chain.end(),
+                       [&name](const ModelDeclaration* model) { return model->m_extendedSymbols.contains(name); });
+}
+
+NodePtr ModelDeclaration::findMember(const std::string& name) const
+{
+    for (const ModelDeclaration* model : baseChain()) {
+        for (const auto& member : model->m_members) {
+            if (isMemberNamed(member, name)) {
+                return member;
+            }
+        }
+    }
+    return nullptr;
+}
+
+NodePtr ModelDeclaration::findOwnMemberOfKind(const std::string& name, NodeType kind) const
+{
+    for (const auto& member : m_members) {
+        if (member->getNodeType() == kind && isMemberNamed(member, name)) {
+            return member;
+        }
+    }
+    return nullptr;
+}
+
+NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kind) const
+{
+    if (kind != NodeType::VarAssignment && kind != NodeType::MethodDeclaration) {
+        return nullptr;
+    }
+    ModelSet visited;
+    return findMemberOfKind(name, kind, visited);
+}
+
+NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kind, ModelSet& visited) const
+{
+    if (!visited.insert(this).second) {
+        return nullptr;
+    }
+    if (NodePtr found = findOwnMemberOfKind(name, kind)) {
+        return found;
+    }
+    if (kind == NodeType::MethodDeclaration) {
+        for (const auto& trait : m_traits) {
+            const ModelDeclPtr traitModel = trait->getTraitModel();
+            if (NodePtr found = traitModel ? traitModel->findMemberOfKind(name, kind, visited) : nullptr) {
+                return found;
+            }
+        }
+    }
+    return m_baseModel ? m_baseModel->findMemberOfKind(name, kind, visited) : nullptr;
+}
+
+VarAssignPtr ModelDeclaration::findDeclaredAttribute(const std::string& name) const
+{
+    for (const ModelDeclaration* model : baseChain()) {
+        for (const auto& member : model->m_members) {
+            const VarAssignPtr assignment = member->asVarAssignment();
+            if (assignment && assignment->hasTypeSegments() && assignment->getTargetSegments().size() == 1
+                && assignment->getTargetSegments().front().text == name) {
+                return assignment;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::vector<VarAssignPtr> ModelDeclaration::getAllDeclarations() const
+{
+    const auto chain = baseChain();
+    std::vector<VarAssignPtr> declarations;
+    for (auto model = chain.rbegin(); model != chain.rend(); ++model) {
+        for (const auto& member : (*model)->m_members) {
+            const VarAssignPtr assignment = member->asVarAssignment();
+            if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments()
+                && assignment->getKeyword().kind != TokenType::Becomes) {
+                declarations.push_back(assignment);
+            }
+        }
+    }
+    return declarations;
+}
+
+bool ModelDeclaration::isInitializable() const
+{
+    for (const ModelDeclaration* model : baseChain()) {
+        for (const auto& member : model->m_members) {
+            const VarAssignPtr assignment = member->asVarAssignment();
+            if (assignment && (assignment->isNestedDeclaration() || assignment->hasNestedDeclaration())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ModelDeclaration::needsNoAssignment() const
+{
+    ModelSet inProgress;
+    return needsNoAssignment(inProgress);
+}
+
+bool ModelDeclaration::needsNoAssignment(ModelSet& inProgress) const
+{
+    if (!isValid() || !inProgress.insert(this).second) {
+        return false;
+    }
+    bool result = !m_baseModel || !m_baseModel->isValid() || m_baseModel->needsNoAssignment(inProgress);
+    for (auto trait = m_traits.begin(); result && trait != m_traits.end(); ++trait) {
+        const ModelDeclPtr traitModel = (*trait)->getTraitModel();
+        result = (*trait)->isValid() && (!traitModel || traitModel->needsNoAssignment(inProgress));
+    }
+    result = result && membersNeedNoAssignment(inProgress);
+    inProgress.erase(this);
+    return result;
+}
+
+bool ModelDeclaration::membersNeedNoAssignment(ModelSet& inProgress) const
+{
+    for (const auto& member : m_members) {
+        if (!member->isValid()) {
+            return false;
+        }
+        const VarAssignPtr assignment = member->asVarAssignment();
+        if (!assignment) {
+            continue;
+        }
+        const TypePtr type = assignment->getDeclaredType();
+        const ModelDeclPtr model = type ? type->asModelDeclaration() : nullptr;
+        if (assignment->getValue() || !assignment->getNestedAssignments().empty() || !model
+            || !model->needsNoAssignment(inProgress)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ModelDeclaration::accept(NodeVisitor& visitor)
+{
+    visitor.visitModelDeclaration(shared_from_this());
+}
+
+void ModelDeclaration::unbind()
+{
+    if (m_owningDocument) {
+        m_rememberedNamespace = m_owningDocument->getNamespace();
+    }
+    m_owningDocument.reset();
+    m_baseModel.reset();
+    for (const auto& annotation : m_annotations) {
+        annotation->unbind();
+    }
+    for (const auto& trait : m_traits) {
+        trait->unbind();
+    }
+    for (const auto& member : m_members) {
+        member->unbind();
+    }
+    for (const auto& path : m_sortedAssignments) {
+        path->unbind();
+    }
+    m_symbols.clear();
+}
+
+} // namespace velmora

@@ -1,0 +1,27 @@
+#include "velmora/Segments.h"
+
+namespace velmora {
+
+std::string segmentsToStringFirst(const std::vector<Token>& segments, std::size_t count)
+{
+    std::string result;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            result += '.';
+        }
+        result += segments[i].text;
+    }
+    return result;
+}
+
+std::string segmentsToString(const std::vector<Token>& segments)
+{
+    return segmentsToStringFirst(segments, segments.size());
+}
+
+std::string segmentsToStringExceptLast(const std::vector<Token>& segments)
+{
+    return segments.empty() ? std::string() : segmentsToStringFirst(segments, segments.size() - 1);
+}
+
+} // namespace velmora

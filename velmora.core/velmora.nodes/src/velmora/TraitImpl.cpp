@@ -1,0 +1,42 @@
+#include "velmora/TraitImpl.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeVisitor.h"
+
+namespace velmora {
+
+TraitImpl::TraitImpl(const std::vector<Token>& traitSegments)
+    : Node(NodeType::TraitImpl), m_segments(traitSegments)
+{
+}
+
+TraitImplPtr TraitImpl::create(const std::vector<Token>& traitSegments)
+{
+    return TraitImplPtr(new TraitImpl(traitSegments));
+}
+
+std::string TraitImpl::getSourceId() const
+{
+    return m_owningModel ? m_owningModel->getSourceId() : std::string();
+}
+
+void TraitImpl::accept(NodeVisitor& visitor)
+{
+    visitor.visitTraitImpl(shared_from_this());
+}
+
+void TraitImpl::unbind()
+{
+    m_traitModel.reset();
+    m_baseTrait.reset();
+    m_owningModel.reset();
+    for (const auto& annotation : m_annotations) {
+        annotation->unbind();
+    }
+    for (const auto& member : m_members) {
+        member->unbind();
+    }
+}
+
+} // namespace velmora

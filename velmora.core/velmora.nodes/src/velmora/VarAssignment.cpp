@@ -1,0 +1,193 @@
+#include "velmora/VarAssignment.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Document.h"
+#include "velmora/Expression.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/Segments.h"
+
+namespace velmora {
+
+VarAssignment::VarAssignment(const std::vector<Token>& targetSegments, const Token& keyword,
+                             const std::vector<Token>& typeSegments, const std::vector<AnnotationPtr>& annotations,
+                             const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value)
+    : Node(NodeType::VarAssignment), m_targetSegments(targetSegments), m_keyword(keyword),
+      m_typeSegments(typeSegments), m_annotations(annotations), m_nestedAssignments(nestedAssignments),
+      m_value(std::move(value))
+{
+}
+
+VarAssignPtr VarAssignment::create(const std::vector<Token>& targetSegments, const Token& keyword,
+                                   const std::vector<Token>& typeSegments,
+                                   const std::vector<AnnotationPtr>& annotations,
+                                   const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value)
+{
+    return VarAssignPtr(
+        new VarAssignment(targetSegments, keyword, typeSegments, annotations, nestedAssignments, std::move(value)));
+}
+
+VarAssignPtr VarAssignment::clone() const
+{
+    auto copy = create(m_targetSegments, m_keyword, m_typeSegments, {}, {}, nullptr);
+    for (const auto& annotation : m_annotations) {
+        copy->m_annotations.push_back(annotation->clone());
+    }
+    for (const auto& nested : m_nestedAssignments) {
+        auto nestedCopy = nested->clone();
+        nestedCopy->setParentAssignment(copy);
+        copy->m_nestedAssignments.push_back(std::move(nestedCopy));
+    }
+    copy->m_type = m_type;
+    copy->m_owningDocument = m_owningDocument;
+    copy->m_owningModel = m_owningModel;
+    if (m_value) {
+        copy->m_value = m_value->clone();
+    }
+    return copy;
+}
+
+std::string VarAssignment::getName() const
+{
+    return segmentsToString(m_targetSegments);
+}
+
+std::string VarAssignment::getNamePrefix(std::size_t count) const
+{
+    return segmentsToStringFirst(m_targetSegments, count);
+}
+
+std::vector<Token> VarAssignment::getFullSegments() const
+{
+    std::vector<Token> segments = m_parentAssignment ? m_parentAssignment->getFullSegments() : std::vector<Token>();
+    segments.insert(segments.end(), m_targetSegments.begin(), m_targetSegments.end());
+    return segments;
+}
+
+std::string VarAssignment::getFullName() const
+{
+    if (!m_parentAssignment) {
+        return getName();
+    }
+    return m_parentAssignment->getFullName() + "." + getName();
+}
+
+std::string VarAssignment::getFullNamePrefix() const
+{
+    const std::string ownPrefix = segmentsToStringExceptLast(m_targetSegments);
+    if (!m_parentAssignment) {
+        return ownPrefix;
+    }
+    const std::string separator = m_targetSegments.size() >= 2 ? "." : "";
+    return m_parentAssignment->getFullName() + separator + ownPrefix;
+}
+
+std::string VarAssignment::getQualifiedName(const std::string& separator) const
+{
+    if (m_owningModel || !m_owningDocument || m_targetSegments.size() != 1) {
+        return {};
+    }
+    const std::string& name = m_targetSegments.front().text;
+    if (m_owningDocument->getNamespace().empty()) {
+        return name;
+    }
+    return m_owningDocument->getNamespaceString(separator) + separator + name;
+}
+
+std::string VarAssignment::getSourceId() const
+{
+    if (m_owningDocument) {
+        return m_owningDocument->getSourceId();
+    }
+    if (m_owningModel) {
+        return m_owningModel->getSourceId();
+    }
+    if (m_parentAssignment) {
+        return m_parentAssignment->getSourceId();
+    }
+    return {};
+}
+
+TypePtr VarAssignment::getDeclaredType() const
+{
+    if (m_type) {
+        return m_type;
+    }
+    if (!m_targetDeclarations.empty() && m_targetDeclarations.back()) {
+        const VarAssignPtr declaration = m_targetDeclarations.back()->asVarAssignment();
+        if (declaration) {
+            return declaration->getType();
+        }
+    }
+    return nullptr;
+}
+
+std::vector<NodePtr> VarAssignment::getFullTargetDeclarations() const
+{
+    std::vector<NodePtr> declarations =
+        m_parentAssignment ? m_parentAssignment->getFullTargetDeclarations() : std::vector<NodePtr>();
+    declarations.insert(declarations.end(), m_targetDeclarations.begin(), m_targetDeclarations.end());
+    return declarations;
+}
+
+bool VarAssignment::isNestedDeclaration() const
+{
+    const bool reachesIntoMember = m_parentAssignment || m_targetSegments.size() >= 2;
+    const bool declares = m_keyword.kind != TokenType::None || !m_typeSegments.empty();
+    return reachesIntoMember && declares;
+}
+
+bool VarAssignment::hasNestedDeclaration() const
+{
+    for (const auto& nested : m_nestedAssignments) {
+        if (nested->isNestedDeclaration() || nested->hasNestedDeclaration()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VarAssignment::isExtendedInBase() const
+{
+    if (!m_owningModel) {
+        return false;
+    }
+    const std::string fullName = getFullName();
+    const ModelDeclPtr base = m_owningModel->getBaseModel();
+    if (base && base->hasExtendedSymbol(fullName)) {
+        return true;
+    }
+    const std::vector<NodePtr> declarations = getFullTargetDeclarations();
+    for (std::size_t i = 0; i + 1 < declarations.size(); ++i) {
+        const ModelDeclPtr model = declarations[i] ? declarations[i]->asModelDeclaration() : nullptr;
+        if (model && model->hasExtendedSymbol(fullName)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void VarAssignment::accept(NodeVisitor& visitor)
+{
+    visitor.visitVarAssignment(shared_from_this());
+}
+
+void VarAssignment::unbind()
+{
+    m_owningDocument.reset();
+    m_owningModel.reset();
+    m_parentAssignment.reset();
+    m_targetDeclarations.clear();
+    m_type.reset();
+    for (const auto& annotation : m_annotations) {
+        annotation->unbind();
+    }
+    for (const auto& nested : m_nestedAssignments) {
+        nested->unbind();
+    }
+    if (m_value) {
+        m_value->unbind();
+    }
+}
+
+} // namespace velmora

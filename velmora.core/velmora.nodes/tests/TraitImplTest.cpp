@@ -1,0 +1,47 @@
+// TraitImpl: taken-over content, source id and unbind.
+
+#include "DeclarationBuilders.h"
+#include "ExpressionBuilders.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/TraitImpl.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
+{
+    const auto traitModel = test::model("Movable");
+    const auto owner = test::model("Robot");
+    owner->setOwningDocument(test::document({}, {}, "robot.vm"));
+    const auto impl = TraitImpl::create(test::path("Motion.Movable"));
+    EXPECT_EQ(impl->getSourceId(), "");
+
+    const auto annotation = Annotation::create(Token::identifier("k"), test::numberConstant("1"));
+    const auto member = test::declaration("speed", "Real");
+    annotation->setOwningModel(owner);
+    member->setOwningModel(owner);
+    impl->addAnnotation(annotation);
+    impl->addMember(member);
+    impl->setTraitModel(traitModel);
+    impl->setBaseTrait(TraitImpl::create(test::path("Base")));
+    impl->setOwningModel(owner);
+    EXPECT_EQ(impl->getSourceId(), "robot.vm");
+    EXPECT_EQ(impl->getSegments().size(), 2u);
+
+    impl->unbind();
+
+    EXPECT_EQ(impl->getTraitModel(), nullptr);
+    EXPECT_EQ(impl->getBaseTrait(), nullptr);
+    EXPECT_EQ(impl->getOwningModel(), nullptr);
+    EXPECT_EQ(impl->getSourceId(), "");
+    EXPECT_EQ(annotation->getOwningModel(), nullptr);
+    EXPECT_EQ(member->getOwningModel(), nullptr);
+    EXPECT_EQ(impl->getAnnotations(), (std::vector<AnnotationPtr>{annotation}));
+    EXPECT_EQ(impl->getMembers(), (std::vector<NodePtr>{member}));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,64 @@
+#pragma once
+
+// velmora::Core::EvaluatorContext: the registry of the native code that bundles provide
+// (type factories, static functions, operators) and the set of all evaluated objects.
+// Bundles fill it through the register* functions of Registry.h; the evaluator looks
+// functions up by exact key.
+
+#include "velmora/Any.h"
+#include "velmora/Object.h"
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora::Core {
+
+// Native function types. Arguments are copies the function owns; results are new values.
+using TypeFactory = std::shared_ptr<Object> (*)();
+using StaticFunction = Any (*)(std::vector<Any> arguments);
+using BinaryOperatorFunction = Any (*)(Any left, Any right);
+using UnaryOperatorFunction = Any (*)(Any operand);
+
+class EvaluatorContext;
+
+}  // namespace velmora::Core
+
+namespace velmora {
+
+void registerTypeFactory(Core::EvaluatorContext& context, const char* key, Core::TypeFactory factory);
+void registerStaticFunction(Core::EvaluatorContext& context, const char* key, Core::StaticFunction function);
+void registerBinaryOperator(Core::EvaluatorContext& context, const char* key, Core::BinaryOperatorFunction function);
+void registerUnaryOperator(Core::EvaluatorContext& context, const char* key, Core::UnaryOperatorFunction function);
+
+}  // namespace velmora
+
+namespace velmora::Core {
+
+class EvaluatorContext {
+public:
+    // Each lookup compares the key byte for byte and gives nullptr when nothing is registered.
+    TypeFactory findTypeFactory(const std::string& key) const;
+    StaticFunction findStaticFunction(const std::string& key) const;
+    BinaryOperatorFunction findBinaryOperator(const std::string& key) const;
+    UnaryOperatorFunction findUnaryOperator(const std::string& key) const;
+
+    // Every object of the evaluated model(s); the evaluator inserts, the loader reads.
+    ObjectSet& getObjects() { return m_objects; }
+    const ObjectSet& getObjects() const { return m_objects; }
+
+private:
+    friend void velmora::registerTypeFactory(Core::EvaluatorContext&, const char*, Core::TypeFactory);
+    friend void velmora::registerStaticFunction(Core::EvaluatorContext&, const char*, Core::StaticFunction);
+    friend void velmora::registerBinaryOperator(Core::EvaluatorContext&, const char*, Core::BinaryOperatorFunction);
+    friend void velmora::registerUnaryOperator(Core::EvaluatorContext&, const char*, Core::UnaryOperatorFunction);
+
+    std::unordered_map<std::string, TypeFactory> m_typeFactories;
+    std::unordered_map<std::string, StaticFunction> m_staticFunctions;
+    std::unordered_map<std::string, BinaryOperatorFunction> m_binaryOperators;
+    std::unordered_map<std::string, UnaryOperatorFunction> m_unaryOperators;
+    ObjectSet m_objects;
+};
+
+}  // namespace velmora::Core

@@ -1,0 +1,130 @@
+#pragma once
+
+// velmora::Core::Object: the base class of every evaluated model object.
+//
+// Generated model classes keep their declared fields as typed members and override the
+// field operations for them; every name a class does not know ends up in the dynamic-field
+// map of this base. The contract every generated class follows:
+// - the constructor appends the class's fully qualified name to m_typeNames;
+// - setDynamic / getDynamic handle the class's own field names and pass every other name to
+//   the direct base class;
+// - extractEntriesTo lists the fields of the whole class chain in byte order of their names
+//   (values read through getDynamic) and then calls Object::extractEntriesTo;
+// - extractObjectFieldsTo lists the own single-object fields (empty ones included) and then
+//   calls the direct base class's version;
+// - callDynamic looks the name up in the class's own MethodTable (callMethod, MethodTable.h);
+// - a class with its own on_init overrides triggerOnInit: when not yet initialised it calls
+//   its own on_init and then the direct base class's triggerOnInit.
+
+#include "velmora/Any.h"
+#include "velmora/Node.h"
+
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace velmora::Core {
+
+class RuntimeContext;
+
+// A set of objects keyed by their address.
+using ObjectSet = std::unordered_set<std::shared_ptr<Object>>;
+
+class Object {
+public:
+    Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // The virtual operations, in their fixed order.
+    virtual ~Object();
+    // Per-class initialisation hook; the base version sets the uuid for the object's name.
+    virtual void on_init(RuntimeContext& context);
+    // Stores a member value; the base version moves it into __dynamicFields.
+    virtual void setDynamic(const std::string& name, Any&& value);
+    // Appends the object-valued members; the base version lists the dynamic Objects.
+    virtual void extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const;
+    // Appends every member with its value; the base version lists the dynamic fields.
+    virtual void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const;
+    // Reads a member; a dynamic Object comes back as a Reference, a missing name as Undefined.
+    virtual Any getDynamic(const std::string& name) const;
+    // Calls a native method of the object's class; the base version finds none.
+    virtual Any callDynamic(const std::string& name, const std::vector<Any>& arguments);
+    // One-time initialisation: sets initialised and the uuid, once.
+    virtual void triggerOnInit(RuntimeContext& context);
+
+    const std::vector<std::string>& getTypeNames() const { return m_typeNames; }
+    bool isInitialized() const { return m_initialized; }
+
+    const std::string& getName() const { return m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
+    const std::string& getUuid() const { return m_uuid; }
+
+    std::shared_ptr<Object> getOwner() const { return m_owner.lock(); }
+    void setOwner(std::weak_ptr<Object> owner) { m_owner = std::move(owner); }
+
+    ModelDeclPtr getDeclaration() const { return m_declaration; }
+    void setDeclaration(ModelDeclPtr declaration) { m_declaration = std::move(declaration); }
+
+    const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
+    void addAnnotation(AnnotationPtr annotation) { m_annotations.push_back(std::move(annotation)); }
+    // The annotations whose key is exactly `key`, in the order added.
+    std::vector<AnnotationPtr> findAnnotations(const std::string& key) const;
+
+    bool hasDeclaredMember(const std::string& name) const { return m_declaredMembers.count(name) > 0; }
+    void addDeclaredMember(const std::string& name) { m_declaredMembers.insert(name); }
+
+    // Value comparison of two objects of the same class chain whose members are all plain
+    // values; an object, reference or array member makes the objects unequal.
+    bool equals(const Object& other) const;
+
+    // Follows a dotted member path from this object; empty when a step is not an object.
+    std::shared_ptr<Object> resolveObjectPath(const std::string& path) const;
+
+    // Adds every object reachable from this one through object-valued members and through
+    // arrays, this object excluded. References are not followed.
+    void collectReachableObjects(ObjectSet& objects) const;
+
+    // Typed queries (definitions in ObjectQueries.h).
+    // The object-valued entries of extractEntriesTo that are a T, with their member names.
+    template <typename T>
+    std::vector<std::pair<std::string, std::shared_ptr<T>>> findEntriesOfType() const;
+    // The objects of extractObjectFieldsTo that are a T, each once.
+    template <typename T>
+    std::vector<std::shared_ptr<T>> findObjectFieldsOfType() const;
+    // The objects of collectReachableObjects that are a T, in no particular order.
+    template <typename T>
+    std::vector<std::shared_ptr<T>> findNestedObjectsOfType() const;
+
+    // One line of JSON. With `writeNested` false, a nested object that has a uuid is written
+    // as a stub of its name, uuid and type list.
+    std::string toJson(bool writeNested) const;
+
+    using ObjectsBeingWritten = std::unordered_set<const Object*>;
+    void writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten, bool writeNested) const;
+    static void writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
+                                 ObjectsBeingWritten& beingWritten, bool writeNested);
+
+protected:
+    // The fully qualified class names of the class chain, most basic first.
+    std::vector<std::string> m_typeNames;
+    bool m_initialized = false;
+    // Members that no generated class holds as a typed field.
+    std::unordered_map<std::string, Any> __dynamicFields;
+
+private:
+    std::vector<AnnotationPtr> m_annotations;
+    std::unordered_set<std::string> m_declaredMembers;
+    ModelDeclPtr m_declaration;
+    std::string m_name;
+    std::string m_uuid;
+    std::weak_ptr<Object> m_owner;
+};
+
+}  // namespace velmora::Core
+
+#include "velmora/ObjectQueries.h"

@@ -1,0 +1,171 @@
+#include "velmora/Object.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Log.h"
+#include "velmora/StringUtils.h"
+#include "velmora/Uuid.h"
+
+namespace velmora::Core {
+
+Object::Object() : m_typeNames{"velmora::Core::Object"} {}
+
+Object::~Object() = default;
+
+void Object::on_init(RuntimeContext& context) {
+    m_uuid = generateUuid(context, m_name);
+}
+
+void Object::setDynamic(const std::string& name, Any&& value) {
+    __dynamicFields.insert_or_assign(name, std::move(value));
+}
+
+void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const {
+    for (const auto& [name, value] : __dynamicFields) {
+        if (value.getKind() != Any::Kind::Object) {
+            continue;
+        }
+        auto object = value.asObject();
+        if (!object) {
+            VELMORA_LOG_ERROR("Invalid object in __dynamicFields");
+            continue;
+        }
+        objects.push_back(std::move(object));
+    }
+}
+
+void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const {
+    entries.insert(entries.end(), __dynamicFields.begin(), __dynamicFields.end());
+}
+
+Any Object::getDynamic(const std::string& name) const {
+    const auto found = __dynamicFields.find(name);
+    if (found == __dynamicFields.end()) {
+        return Any::Undefined;
+    }
+    if (found->second.getKind() == Any::Kind::Object) {
+        return Any(found->second.asReference());
+    }
+    return found->second;
+}
+
+Any Object::callDynamic(const std::string& name, const std::vector<Any>&) {
+    VELMORA_LOG_ERROR("{} was not found and will return Any::Undefined", name);
+    return Any::Undefined;
+}
+
+void Object::triggerOnInit(RuntimeContext& context) {
+    if (m_initialized) {
+        return;
+    }
+    m_initialized = true;
+    Object::on_init(context);
+}
+
+std::vector<AnnotationPtr> Object::findAnnotations(const std::string& key) const {
+    std::vector<AnnotationPtr> found;
+    for (const auto& annotation : m_annotations) {
+        if (annotation->getKey().text == key) {
+            found.push_back(annotation);
+        }
+    }
+    return found;
+}
+
+namespace {
+
+// True when every plain entry of `object` reads back equal from `other`; false as soon as
+// an entry holds an object, a reference or an array.
+bool plainEntriesMatch(const Object& object, const Object& other) {
+    std::vector<std::pair<std::string, Any>> entries;
+    object.extractEntriesTo(entries);
+    for (const auto& [name, value] : entries) {
+        if (value.isObject() || value.isArray()) {
+            return false;
+        }
+        if (other.getDynamic(name) != value) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Object::equals(const Object& other) const {
+    if (m_typeNames.empty() || m_typeNames != other.m_typeNames) {
+        return false;
+    }
+    return plainEntriesMatch(*this, other) && plainEntriesMatch(other, *this);
+}
+
+std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const {
+    const std::vector<std::string> parts = splitString(path, ".");
+    if (parts.empty()) {
+        return {};
+    }
+    std::shared_ptr<Object> current;
+    const Object* reader = this;
+    for (const auto& part : parts) {
+        const Any value = reader->getDynamic(part);
+        if (!value.isObject()) {
+            return {};
+        }
+        current = value.asObject();
+        if (!current) {
+            return {};
+        }
+        reader = current.get();
+    }
+    return current;
+}
+
+namespace {
+
+// Adds the Object elements of an array (and of arrays inside it) that are new to the set,
+// and queues them to be walked.
+void addArrayElements(const std::vector<Any>& elements, ObjectSet& objects,
+                      std::vector<std::shared_ptr<Object>>& pending) {
+    for (const auto& element : elements) {
+        if (element.getKind() == Any::Kind::Object) {
+            auto object = element.asObject();
+            if (object && objects.insert(object).second) {
+                pending.push_back(std::move(object));
+            }
+        } else if (element.isArray()) {
+            addArrayElements(element.asArray(), objects, pending);
+        }
+    }
+}
+
+// Adds the objects that `object` holds directly, in its object fields and in its arrays.
+void addHeldObjects(const Object& object, ObjectSet& objects, std::vector<std::shared_ptr<Object>>& pending) {
+    std::vector<std::shared_ptr<Object>> fields;
+    object.extractObjectFieldsTo(fields);
+    for (auto& field : fields) {
+        if (field && objects.insert(field).second) {
+            pending.push_back(std::move(field));
+        }
+    }
+    std::vector<std::pair<std::string, Any>> entries;
+    object.extractEntriesTo(entries);
+    for (const auto& [name, value] : entries) {
+        if (value.isArray()) {
+            addArrayElements(value.asArray(), objects, pending);
+        }
+    }
+}
+
+}  // namespace
+
+void Object::collectReachableObjects(ObjectSet& objects) const {
+    // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
+    std::vector<std::shared_ptr<Object>> pending;
+    addHeldObjects(*this, objects, pending);
+    while (!pending.empty()) {
+        const std::shared_ptr<Object> next = std::move(pending.back());
+        pending.pop_back();
+        addHeldObjects(*next, objects, pending);
+    }
+}
+
+}  // namespace velmora::Core

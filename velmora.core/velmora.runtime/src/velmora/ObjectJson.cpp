@@ -1,0 +1,186 @@
+// The JSON text of an object: one line, no blanks.
+
+#include "velmora/Object.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Log.h"
+
+#include <cmath>
+#include <cstdio>
+#include <locale>
+#include <ostream>
+#include <sstream>
+
+namespace velmora::Core {
+
+namespace {
+
+// A JSON string: tab, line feed, carriage return, double quote and backslash get their
+// two-character escapes, any other control byte a \u escape; every other byte stays as it is.
+void writeString(std::ostream& out, const std::string& text) {
+    out << '"';
+    for (const char c : text) {
+        switch (c) {
+            case '\t': out << "\\t"; break;
+            case '\n': out << "\\n"; break;
+            case '\r': out << "\\r"; break;
+            case '"': out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[7];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out << escaped;
+                } else {
+                    out << c;
+                }
+        }
+    }
+    out << '"';
+}
+
+void writeKey(std::ostream& out, const std::string& key) {
+    writeString(out, key);
+    out << ':';
+}
+
+// Finite values in the stream's default format (six significant digits); others as null.
+void writeReal(std::ostream& out, double value) {
+    if (std::isfinite(value)) {
+        out << value;
+    } else {
+        out << "null";
+    }
+}
+
+// The three keys every object and every stub starts with.
+void writeIdentity(std::ostream& out, const Object& object) {
+    writeKey(out, "__name");
+    writeString(out, object.getName());
+    out << ',';
+    writeKey(out, "__uuid");
+    writeString(out, object.getUuid());
+    out << ',';
+    writeKey(out, "__type_list");
+    out << '[';
+    const auto& typeNames = object.getTypeNames();
+    for (std::size_t i = 0; i < typeNames.size(); ++i) {
+        if (i > 0) {
+            out << ',';
+        }
+        writeString(out, typeNames[i]);
+    }
+    out << ']';
+}
+
+// Writes the annotation's value; false when the value is of no supported shape.
+bool writeAnnotationValue(std::ostream& out, const Annotation& annotation) {
+    if (annotation.isNumber()) {
+        double number;
+        try {
+            number = annotation.asNumber();
+        } catch (const std::exception&) {
+            return false;
+        }
+        writeReal(out, number);
+    } else if (annotation.isTrue()) {
+        out << "true";
+    } else if (annotation.isFalse()) {
+        out << "false";
+    } else if (annotation.isString()) {
+        writeString(out, annotation.asString());
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string Object::toJson(bool writeNested) const {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << '{';
+    ObjectsBeingWritten beingWritten{this};
+    writeMembersAsJson(out, beingWritten, writeNested);
+    beingWritten.erase(this);
+    out << '}';
+    return out.str();
+}
+
+void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten, bool writeNested) const {
+    writeIdentity(out, *this);
+    std::vector<std::pair<std::string, Any>> entries;
+    extractEntriesTo(entries);
+    for (const auto& [name, value] : entries) {
+        out << ',';
+        writeKey(out, name);
+        writeValueAsJson(*this, out, value, beingWritten, writeNested);
+    }
+    for (const auto& annotation : m_annotations) {
+        out << ',';
+        writeKey(out, "." + annotation->getKey().text);
+        if (!writeAnnotationValue(out, *annotation)) {
+            VELMORA_LOG_ERROR("Unexpected annotation value in Object::writeMembersAsJson for {}", m_name);
+            out << "null";
+        }
+    }
+}
+
+void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
+                              ObjectsBeingWritten& beingWritten, bool writeNested) {
+    switch (value.getKind()) {
+        case Any::Kind::Object:
+        case Any::Kind::Reference: {
+            const auto nested = value.asObject();
+            if (!nested) {
+                out << "null";
+                return;
+            }
+            out << '{';
+            if (writeNested || nested->getUuid().empty()) {
+                if (beingWritten.count(nested.get()) > 0) {
+                    VELMORA_LOG_ERROR("Loop detected for {} in {}", nested->getName(), writer.getName());
+                } else {
+                    beingWritten.insert(nested.get());
+                    nested->writeMembersAsJson(out, beingWritten, writeNested);
+                    beingWritten.erase(nested.get());
+                }
+            } else {
+                writeIdentity(out, *nested);
+            }
+            out << '}';
+            return;
+        }
+        case Any::Kind::Array: {
+            out << '[';
+            bool first = true;
+            for (const auto& element : value.asArray()) {
+                if (!first) {
+                    out << ',';
+                }
+                first = false;
+                writeValueAsJson(writer, out, element, beingWritten, writeNested);
+            }
+            out << ']';
+            return;
+        }
+        case Any::Kind::Real:
+            writeReal(out, value.asReal());
+            return;
+        case Any::Kind::Int:
+            out << value.asInt();
+            return;
+        case Any::Kind::String:
+            writeString(out, value.asString());
+            return;
+        case Any::Kind::Bool:
+            out << (value.asBool() ? "true" : "false");
+            return;
+        case Any::Kind::Undefined:
+            out << "null";
+            return;
+    }
+}
+
+}  // namespace velmora::Core

@@ -1,0 +1,200 @@
+#include "TestModels.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/LogCapture.h"
+#include "velmora/MemberAccess.h"
+#include "velmora/Object.h"
+#include "velmora/RuntimeContext.h"
+#include "velmora/Unary.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velmora::Core {
+namespace {
+
+constexpr const char* PlainStub = R"("__type_list":["velmora::Core::Object"])";
+
+std::shared_ptr<Object> named(const std::string& name) {
+    auto object = std::make_shared<Object>();
+    object->setName(name);
+    return object;
+}
+
+AnnotationPtr annotationOf(const std::string& key, ExprPtr value) {
+    return Annotation::create(Token{TokenType::Identifier, key, 1, 1}, std::move(value));
+}
+
+ExprPtr constant(TokenType kind, const std::string& text) {
+    return Constant::create(Token{kind, text, 1, 5});
+}
+
+TEST(ObjectJsonTest, EmptyPlainObjectWritesOnlyItsIdentity) {
+    Object object;
+    EXPECT_EQ(object.toJson(false), R"({"__name":"","__uuid":"","__type_list":["velmora::Core::Object"]})");
+}
+
+TEST(ObjectJsonTest, FieldValues) {
+    struct Case {
+        const char* label;
+        Any value;
+        const char* json;
+    };
+    const std::vector<Case> cases = {
+        {"quote inside a string", Any("a\"b"), R"("a\"b")"},
+        {"escaped bytes", Any("t\tn\nr\rb\\"), R"("t\tn\nr\rb\\")"},
+        {"other control bytes", Any(std::string("x\x01y\x1f", 4)), R"("x\u0001y\u001f")"},
+        {"bytes beyond ASCII stay", Any("\xc3\xa9"), "\"\xc3\xa9\""},
+        {"Real 0.5", Any(0.5), "0.5"},
+        {"Real 0.1", Any(0.1), "0.1"},
+        {"Real 2.0", Any(2.0), "2"},
+        {"Real 1e-7", Any(1e-7), "1e-07"},
+        {"Real 3e20", Any(3e20), "3e+20"},
+        {"Real rounded to six digits", Any(3.14159265), "3.14159"},
+        {"Real -0.25", Any(-0.25), "-0.25"},
+        {"infinite Real", Any(std::numeric_limits<double>::infinity()), "null"},
+        {"NaN", Any(std::numeric_limits<double>::quiet_NaN()), "null"},
+        {"Int", Any(std::int64_t(-42)), "-42"},
+        {"Bool", Any(false), "false"},
+        {"Array of Int and Bool", Any(std::vector<Any>{Any(std::int64_t(1)), Any(true)}), "[1,true]"},
+        {"empty Array", Any(std::vector<Any>{}), "[]"},
+        {"Undefined", Any(), "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Object object;
+        object.setDynamic("f", Any(c.value));
+        EXPECT_EQ(object.toJson(false),
+                  std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"f":)" + c.json + "}");
+    }
+}
+
+TEST(ObjectJsonTest, GoneReferenceWritesNull) {
+    Object object;
+    auto target = named("t");
+    object.setDynamic("r", Any(std::weak_ptr<Object>(target)));
+    target.reset();
+    EXPECT_EQ(object.toJson(true), std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"r":null})");
+}
+
+TEST(ObjectJsonTest, TextsNeedingEscapesAreEscapedEverywhere) {
+    auto object = named("na\"me");
+    object->setDynamic("mem\\ber", Any(std::int64_t(1)));
+    object->addAnnotation(annotationOf("k", constant(TokenType::String, "\"say \"hi\"\"")));
+    EXPECT_EQ(object->toJson(false), std::string(R"({"__name":"na\"me","__uuid":"",)") + PlainStub +
+                                         R"(,"mem\\ber":1,".k":"say \"hi\""})");
+}
+
+class NestedJsonTest : public ::testing::Test {
+protected:
+    NestedJsonTest() {
+        root->setDynamic("child", Any(child));
+        child->setDynamic("x", Any(1.0));
+        context.setUuidv5Namespace("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
+    }
+
+    RuntimeContext context{std::make_shared<ErrorReporter>()};
+    std::shared_ptr<Object> root = named("root");
+    std::shared_ptr<Object> child = named("child");
+};
+
+TEST_F(NestedJsonTest, ChildWithUuidIsAStubUnlessWrittenInFull) {
+    child->triggerOnInit(context);
+    const std::string childUuid = child->getUuid();
+    EXPECT_EQ(root->toJson(false), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
+                                       R"(,"child":{"__name":"child","__uuid":")" + childUuid + R"(",)" +
+                                       PlainStub + "}}");
+    EXPECT_EQ(root->toJson(true), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
+                                      R"(,"child":{"__name":"child","__uuid":")" + childUuid + R"(",)" +
+                                      PlainStub + R"(,"x":1}})");
+}
+
+TEST_F(NestedJsonTest, ChildWithoutUuidIsWrittenInline) {
+    EXPECT_EQ(root->toJson(false), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
+                                       R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub + R"(,"x":1}})");
+}
+
+TEST(ObjectJsonLoopTest, LoopIsCutWithALog) {
+    log::LogCapture capture;
+    auto owner = named("owner");
+    auto child = named("child");
+    owner->setDynamic("child", Any(child));
+    child->setDynamic("back", Any(std::weak_ptr<Object>(owner)));
+    const std::string expected = std::string(R"({"__name":"owner","__uuid":"",)") + PlainStub +
+                                 R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub + R"(,"back":{}}})";
+    for (bool writeNested : {false, true}) {
+        SCOPED_TRACE(writeNested);
+        EXPECT_EQ(owner->toJson(writeNested), expected);
+    }
+    EXPECT_EQ(capture.texts(spdlog::level::err),
+              (std::vector<std::string>{"Loop detected for owner in child", "Loop detected for owner in child"}));
+}
+
+TEST_F(NestedJsonTest, SameObjectTwiceIsNoLoop) {
+    log::LogCapture capture;
+    root->setDynamic("list", Any(std::vector<Any>{Any(child), Any(child)}));
+    const std::string json = root->toJson(true);
+    EXPECT_NE(json.find(R"("list":[{"__name":"child")"), std::string::npos);
+    EXPECT_TRUE(capture.texts(spdlog::level::err).empty());
+}
+
+TEST(ObjectJsonAnnotationTest, AnnotationValues) {
+    struct Case {
+        const char* label;
+        ExprPtr value;
+        const char* json;
+    };
+    auto minus = Token{TokenType::Minus, "-", 1, 5};
+    const std::vector<Case> cases = {
+        {"number", constant(TokenType::Number, "0.3"), "0.3"},
+        {"negated number", Unary::create(minus, constant(TokenType::Number, "2.5")), "-2.5"},
+        {"true", constant(TokenType::True, "true"), "true"},
+        {"false", constant(TokenType::False, "false"), "false"},
+        {"string", constant(TokenType::String, "\"abc\""), R"("abc")"},
+        {"multi-line string", constant(TokenType::MultilineString, "\"\"\"a\nb\"\"\""), R"("a\nb")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        auto object = named("o");
+        object->setDynamic("m", Any(std::int64_t(1)));
+        object->addAnnotation(annotationOf("kvo_relaxation_time", c.value));
+        EXPECT_EQ(object->toJson(false), std::string(R"({"__name":"o","__uuid":"",)") + PlainStub +
+                                             R"(,"m":1,".kvo_relaxation_time":)" + c.json + "}");
+    }
+}
+
+TEST(ObjectJsonAnnotationTest, UnsupportedValuesWriteNullWithALog) {
+    struct Case {
+        const char* label;
+        ExprPtr value;
+    };
+    const std::vector<Case> cases = {
+        {"identifier", constant(TokenType::Identifier, "x")},
+        {"member path", MemberAccess::create(constant(TokenType::Identifier, "a"), Token{TokenType::Identifier, "b", 1, 7})},
+        {"no value", nullptr},
+        {"number beyond a double", constant(TokenType::Number, "1e999")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        log::LogCapture capture;
+        auto object = named("o");
+        object->addAnnotation(annotationOf("k", c.value));
+        EXPECT_EQ(object->toJson(false), std::string(R"({"__name":"o","__uuid":"",)") + PlainStub + R"(,".k":null})");
+        EXPECT_EQ(capture.texts(spdlog::level::err),
+                  std::vector<std::string>{"Unexpected annotation value in Object::writeMembersAsJson for o"});
+    }
+}
+
+TEST(ObjectJsonTest, GeneratedClassListsItsTypedFields) {
+    auto body = std::make_shared<testing::Body>();
+    body->setName("b");
+    EXPECT_EQ(body->toJson(false),
+              R"({"__name":"b","__uuid":"","__type_list":["velmora::Core::Object","velmora::Test::Body"],)"
+              R"("parts":[],"position":null})");
+}
+
+}  // namespace
+}  // namespace velmora::Core
