@@ -1,0 +1,114 @@
+#pragma once
+
+#include "velmora/Node.h"
+#include "velmora/Token.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace velmora {
+
+class TopologicalPath;
+using TopologicalPathPtr = std::shared_ptr<TopologicalPath>;
+// Paths are compared by identity only: sets of paths hash the pointer value.
+using TopologicalPathSet = std::unordered_set<TopologicalPathPtr>;
+
+// The chain of syntax-tree nodes that names one attribute, starting at a root (a model
+// declaration or a document-level assignment). Model and trait segments mark type
+// boundaries; assignment and annotation segments select attributes by name. A path is
+// also a vertex of the dependency graph (dependents and in-degree).
+//
+// Paths are made only by the factories below and live in shared pointers.
+class TopologicalPath : public std::enable_shared_from_this<TopologicalPath> {
+public:
+    struct Segment {
+        NodePtr node;
+        // Set by setOuterTypes on member segments: the declared type of the attribute.
+        TypePtr outerType;
+        // The attribute name; empty for model and trait segments.
+        std::string name;
+        // Position of the name in an assignment's target; 1 for an annotation; else 0.
+        std::uint64_t index = 0;
+
+        bool isModelOrTrait() const;
+        bool isMember() const { return !isModelOrTrait(); }
+
+        TypePtr getType() const;
+        ExprPtr getValue() const;
+        // An empty token (kind None, line 0, column 0) for nodes of other kinds.
+        Token getToken() const;
+        DocPtr getDocument() const;
+        std::string getFullName() const;
+        // "<null>" when the segment has no document.
+        std::string getSourceId() const;
+        bool isConstModel() const;
+
+        // Model and trait segments differ by node identity when both sides are of the
+        // same kind; every other pair differs by name.
+        bool operator!=(const Segment& other) const;
+    };
+    using Segments = std::vector<Segment>;
+
+    static TopologicalPathPtr create(const NodePtr& node);
+    static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node);
+    // A full copy for n = 0, otherwise the first n segments.
+    static TopologicalPathPtr prefix(const TopologicalPathPtr& path, std::uint64_t n);
+    // The first n segments; n = 0 gives an empty path.
+    static TopologicalPathPtr firstSegments(const TopologicalPathPtr& path, std::uint64_t n);
+    // The leading segments shared by every path of a non-empty set.
+    static TopologicalPathPtr commonPrefix(const TopologicalPathSet& paths);
+
+    // Appends the segments a node contributes; returns the number of member segments.
+    static std::uint64_t appendSegments(const NodePtr& node, Segments& segments);
+
+    // The path of the object in whose body the last assignment is written.
+    TopologicalPathPtr parent() const;
+
+    void appendNode(const NodePtr& node);
+    // Removes the trailing segments of the last segment's node.
+    void popNode();
+    void setOuterTypes(const std::vector<TypePtr>& types);
+
+    // Edge this -> other: `other` is evaluated after this path.
+    void addDependent(const TopologicalPathPtr& other);
+    const TopologicalPathSet& getDependents() const { return m_dependents; }
+    std::int64_t getInDegree() const { return m_inDegree; }
+    void addInDegree(std::int64_t delta) { m_inDegree += delta; }
+
+    void setValid(std::int32_t flag) { m_valid = flag; }
+    bool isValid() const { return m_valid != 0; }
+
+    // Releases every segment's node and outer type and clears the dependents.
+    void unbind();
+
+    const Segments& getSegments() const { return m_segments; }
+    std::uint64_t getMemberCount() const { return m_memberCount; }
+    TypePtr getType() const;
+    ExprPtr getValue() const;
+    // The last segment's node is an assignment that writes a type. Not for empty paths.
+    bool isDeclaration() const;
+    // The last segment's node occurs earlier on the path. Not for empty paths.
+    bool lastNodeRepeats() const;
+
+    // Display names of all segments joined with ".".
+    std::string toString() const;
+    // The root's display name (unless the root is a member) and the member names,
+    // joined with "." (N.M.a.b). Not for empty paths.
+    std::string toMemberString() const;
+
+private:
+    TopologicalPath() = default;
+    static TopologicalPathPtr fromSegments(Segments segments);
+    static std::uint64_t countMembers(const Segments& segments);
+
+    Segments m_segments;
+    std::uint64_t m_memberCount = 0;
+    TopologicalPathSet m_dependents;
+    std::int64_t m_inDegree = 0;
+    std::int32_t m_valid = 1;
+};
+
+} // namespace velmora

@@ -1,0 +1,317 @@
+#include "velmora/TopologicalPath.h"
+
+#include "DeclarationBuilders.h"
+#include "ExpressionBuilders.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/LogCapture.h"
+#include "velmora/PrimitiveType.h"
+#include "velmora/TraitImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace velmora {
+namespace {
+
+using test::declaration;
+using test::document;
+using test::identifierConstant;
+using test::model;
+using test::path;
+
+// Nodes of the worked examples: models M, N, A and B in namespace N, a trait
+// implementation T, attributes a, b, x and y, a dotted target a.b and a document-level x.
+class TopologicalPathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        M = model("M");
+        N = model("N");
+        A = model("A");
+        B = model("B");
+        doc = document({"N"}, {M, N, A, B}, "n.velmora");
+        for (const auto& m : {M, N, A, B}) {
+            m->setOwningDocument(doc);
+        }
+        T = TraitImpl::create(path("B"));
+        T->setTraitModel(B);
+        T->setOwningModel(M);
+        nodes = {{"M", M}, {"N", N}, {"A", A}, {"B", B}, {"T", T},
+                 {"a", declaration("a", "A")}, {"b", declaration("b", "Real")},
+                 {"x", declaration("x", "Real")}, {"y", declaration("y", "Real")},
+                 {"a.b", declaration("a.b", "Real")}};
+    }
+
+    void TearDown() override { doc->unbind(); }
+
+    TopologicalPathPtr build(const std::vector<std::string>& names)
+    {
+        auto result = TopologicalPath::create(nodes.at(names.front()));
+        for (std::size_t i = 1; i < names.size(); ++i) {
+            result = TopologicalPath::extend(result, nodes.at(names[i]));
+        }
+        return result;
+    }
+
+    static std::vector<NodePtr> segmentNodes(const TopologicalPathPtr& p)
+    {
+        std::vector<NodePtr> result;
+        for (const auto& segment : p->getSegments()) {
+            result.push_back(segment.node);
+        }
+        return result;
+    }
+
+    ModelDeclPtr M, N, A, B;
+    TraitImplPtr T;
+    DocPtr doc;
+    std::map<std::string, NodePtr> nodes;
+};
+
+TEST_F(TopologicalPathTest, SegmentsOfEachNodeKind)
+{
+    auto primitive = TopologicalPath::create(PrimitiveType::create(PrimitiveKind::Real));
+    EXPECT_TRUE(primitive->getSegments().empty());
+    EXPECT_EQ(primitive->getMemberCount(), 0u);
+
+    auto target = TopologicalPath::create(declaration("a.b.c", "Real"));
+    ASSERT_EQ(target->getSegments().size(), 3u);
+    EXPECT_EQ(target->getMemberCount(), 3u);
+    const std::vector<std::string> names{"a", "b", "c"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(target->getSegments()[i].name, names[i]);
+        EXPECT_EQ(target->getSegments()[i].index, i);
+        EXPECT_TRUE(target->getSegments()[i].isMember());
+    }
+
+    auto annotated = TopologicalPath::extend(build({"M"}), Annotation::create(Token::identifier("kvo_x"), nullptr));
+    EXPECT_EQ(annotated->getSegments().back().name, "kvo_x");
+    EXPECT_EQ(annotated->getSegments().back().index, 1u);
+    EXPECT_EQ(annotated->getMemberCount(), 1u);
+
+    auto withTrait = build({"M", "T"});
+    EXPECT_TRUE(withTrait->getSegments()[1].isModelOrTrait());
+    EXPECT_EQ(withTrait->getMemberCount(), 0u);
+}
+
+TEST_F(TopologicalPathTest, AppendThenPopRestoresThePath)
+{
+    auto walk = build({"M"});
+    walk->appendNode(nodes.at("a.b"));
+    EXPECT_EQ(walk->getSegments().size(), 3u);
+    EXPECT_EQ(walk->getMemberCount(), 2u);
+    walk->popNode();
+    EXPECT_EQ(segmentNodes(walk), std::vector<NodePtr>{M});
+    EXPECT_EQ(walk->getMemberCount(), 0u);
+}
+
+TEST_F(TopologicalPathTest, FactoriesCopyAndLeaveTheirArgumentAlone)
+{
+    auto original = build({"M", "a", "A", "b"});
+    auto extended = TopologicalPath::extend(original, nodes.at("y"));
+    EXPECT_EQ(original->getSegments().size(), 4u);
+    EXPECT_EQ(extended->getSegments().size(), 5u);
+    EXPECT_EQ(extended->getMemberCount(), 3u);
+
+    auto copy = TopologicalPath::prefix(original, 0);
+    EXPECT_NE(copy, original);
+    EXPECT_EQ(segmentNodes(copy), segmentNodes(original));
+    EXPECT_EQ(TopologicalPath::prefix(original, 3)->getMemberCount(), 1u);
+    EXPECT_TRUE(TopologicalPath::firstSegments(original, 0)->getSegments().empty());
+    EXPECT_EQ(TopologicalPath::firstSegments(original, 2)->getMemberCount(), 1u);
+}
+
+TEST_F(TopologicalPathTest, ParentFollowsTheWorkedResults)
+{
+    struct Case {
+        std::vector<std::string> path;
+        std::size_t parentLength; // the parent is always a prefix of the path
+    };
+    const std::vector<Case> cases{
+        {{"M", "a", "A", "b"}, 2},      {{"M", "a", "A", "B", "b"}, 2}, {{"M", "a", "A", "T", "b"}, 2},
+        {{"M", "a.b"}, 1},              {{"M", "a", "b"}, 1},           {{"M", "T", "b"}, 2},
+        {{"M"}, 1},                     {{"M", "T"}, 2},                {{"x"}, 0},
+        {{"x", "y"}, 1},
+    };
+    for (const auto& c : cases) {
+        auto p = build(c.path);
+        auto parent = p->parent();
+        auto expected = segmentNodes(TopologicalPath::firstSegments(p, c.parentLength));
+        EXPECT_EQ(segmentNodes(parent), expected) << ::testing::PrintToString(c.path);
+        EXPECT_NE(parent, p);
+    }
+}
+
+TEST_F(TopologicalPathTest, TextForms)
+{
+    auto p = build({"M", "a", "A", "b"});
+    EXPECT_EQ(p->toMemberString(), "N.M.a.b");
+    EXPECT_EQ(p->toString(), "N.M.a.N.A.b");
+    EXPECT_EQ(build({"M", "T", "b"})->toString(), "N.M..b");
+    EXPECT_EQ(TopologicalPath::create(declaration("x.y", "Real"))->toMemberString(), "x.y");
+    EXPECT_EQ(p->parent()->parent()->toString(), "N.M");
+    EXPECT_EQ(TopologicalPath::firstSegments(p, 0)->toString(), "");
+}
+
+TEST_F(TopologicalPathTest, CommonPrefix)
+{
+    auto x1 = build({"M", "a", "A", "x"});
+    auto y1 = build({"M", "a", "A", "y"});
+    EXPECT_EQ(segmentNodes(TopologicalPath::commonPrefix({x1, y1})), segmentNodes(TopologicalPath::prefix(x1, 3)));
+
+    auto inM = build({"M", "a"});
+    auto inN = build({"N", "a"});
+    EXPECT_TRUE(TopologicalPath::commonPrefix({inM, inN})->getSegments().empty());
+
+    // Segments of different assignments with equal names compare equal.
+    auto other = TopologicalPath::extend(build({"M"}), declaration("a", "B"));
+    EXPECT_EQ(TopologicalPath::commonPrefix({inM, other})->getSegments().size(), 2u);
+
+    EXPECT_EQ(TopologicalPath::commonPrefix({x1})->getSegments().size(), 4u);
+}
+
+TEST_F(TopologicalPathTest, SegmentComparison)
+{
+    auto modelSegment = build({"M"})->getSegments()[0];
+    auto traitSegment = build({"T"})->getSegments()[0];
+    auto otherModel = build({"A"})->getSegments()[0];
+    EXPECT_FALSE(modelSegment != traitSegment);
+    EXPECT_TRUE(modelSegment != otherModel);
+    EXPECT_FALSE(modelSegment != build({"M"})->getSegments()[0]);
+    auto a1 = TopologicalPath::create(declaration("a", "Real"))->getSegments()[0];
+    auto a2 = TopologicalPath::create(declaration("a", "Int"))->getSegments()[0];
+    EXPECT_FALSE(a1 != a2);
+    EXPECT_TRUE(a1 != build({"b"})->getSegments()[0]);
+}
+
+TEST_F(TopologicalPathTest, SegmentQueries)
+{
+    auto real = PrimitiveType::create(PrimitiveKind::Real);
+    auto a = nodes.at("a")->asVarAssignment();
+    a->setOwningDocument(doc);
+    auto aType = declaration("a", "A");
+    aType->setType(A);
+    auto write = test::assignment("a.z", test::numberConstant("1"));
+    write->setTargetDeclarations({aType});
+
+    auto p = TopologicalPath::extend(build({"M", "T"}), write);
+    const auto& segments = p->getSegments();
+    EXPECT_EQ(segments[0].getType(), M);
+    EXPECT_EQ(segments[1].getType(), B);
+    EXPECT_EQ(segments[2].getType(), A);      // through the target declaration
+    EXPECT_EQ(segments[3].getType(), nullptr); // no declaration at index 1
+    EXPECT_EQ(p->getValue(), write->getValue());
+    EXPECT_EQ(segments[0].getValue(), nullptr);
+    EXPECT_EQ(segments[0].getToken().text, "M");
+    EXPECT_EQ(segments[1].getToken().text, "B");
+    EXPECT_EQ(segments[3].getToken().text, "z");
+    EXPECT_EQ(segments[0].getSourceId(), "n.velmora");
+    EXPECT_EQ(segments[1].getSourceId(), "n.velmora"); // through the owning model
+    EXPECT_EQ(segments[2].getSourceId(), "<null>");
+    EXPECT_EQ(segments[0].getFullName(), "N.M");
+    EXPECT_FALSE(segments[0].isConstModel());
+
+    a->setType(real);
+    EXPECT_EQ(TopologicalPath::create(a)->getType(), real);
+
+    auto valued = Annotation::create(Token::identifier("k"), test::numberConstant("2"));
+    valued->getValue()->setType(real);
+    EXPECT_EQ(TopologicalPath::extend(build({"M"}), valued)->getType(), real);
+
+    TopologicalPath::Segment other{real, nullptr, "r", 0};
+    EXPECT_EQ(other.getToken().kind, TokenType::None);
+    EXPECT_EQ(other.getToken().line, 0u);
+    EXPECT_EQ(other.getType(), nullptr);
+    EXPECT_EQ(other.getSourceId(), "<null>");
+
+    auto constModel = model("C", {}, Token::keyword(TokenType::Const));
+    EXPECT_TRUE(TopologicalPath::create(constModel)->getSegments()[0].isConstModel());
+}
+
+TEST_F(TopologicalPathTest, DeclarationAndRepeatedNodes)
+{
+    EXPECT_TRUE(build({"M", "a"})->isDeclaration());
+    EXPECT_FALSE(TopologicalPath::create(test::assignment("a"))->isDeclaration());
+    EXPECT_FALSE(build({"M"})->isDeclaration());
+
+    EXPECT_FALSE(build({"M"})->lastNodeRepeats());
+    EXPECT_FALSE(build({"M", "a", "A"})->lastNodeRepeats());
+    EXPECT_TRUE(build({"M", "a", "M"})->lastNodeRepeats());
+}
+
+TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
+{
+    auto p = build({"M", "a", "A", "b"});
+    auto real = PrimitiveType::create(PrimitiveKind::Real);
+    {
+        log::LogCapture capture;
+        p->setOuterTypes({A, real, real});
+        EXPECT_EQ(capture.texts(spdlog::level::err),
+                  std::vector<std::string>{"Mismatching length in TopologicalPath::setOuterTypes (3 != 2) for N.M.a.N.A.b"});
+    }
+    for (const auto& segment : p->getSegments()) {
+        EXPECT_EQ(segment.outerType, nullptr);
+    }
+    p->setOuterTypes({A, real});
+    EXPECT_EQ(p->getSegments()[0].outerType, nullptr);
+    EXPECT_EQ(p->getSegments()[1].outerType, A);
+    EXPECT_EQ(p->getSegments()[2].outerType, nullptr);
+    EXPECT_EQ(p->getSegments()[3].outerType, real);
+}
+
+TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
+{
+    auto p = build({"M", "x"});
+    auto twin = build({"M", "x"});
+    auto q = build({"M", "y"});
+    p->addDependent(twin);
+    p->addDependent(q);
+    p->addDependent(q);
+    p->addDependent(p);
+    p->addDependent(p);
+    EXPECT_EQ(p->getDependents(), (TopologicalPathSet{twin, q, p}));
+
+    p->addInDegree(1);
+    p->addInDegree(1);
+    p->addInDegree(-1);
+    EXPECT_EQ(p->getInDegree(), 1);
+    EXPECT_EQ(q->getInDegree(), 0);
+    EXPECT_TRUE(p->isValid());
+    p->setValid(0);
+    EXPECT_FALSE(p->isValid());
+    p->unbind(); // breaks the self-reference
+}
+
+TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)
+{
+    auto reference = identifierConstant("A");
+    reference->setType(A);
+    auto p = TopologicalPath::extend(build({"M"}), declaration("r", "A", reference));
+    p->addDependent(p);
+    EXPECT_TRUE(p->getDependents().empty());
+
+    auto plain = identifierConstant("r");
+    auto self = TopologicalPath::extend(build({"M"}), declaration("r", "A", plain));
+    self->addDependent(self);
+    EXPECT_EQ(self->getDependents().size(), 1u);
+    self->unbind(); // breaks the self-reference
+}
+
+TEST_F(TopologicalPathTest, UnbindReleasesNodesAndDependents)
+{
+    auto p = build({"M", "a"});
+    p->setOuterTypes({A});
+    p->addDependent(build({"M", "b"}));
+    p->unbind();
+    for (const auto& segment : p->getSegments()) {
+        EXPECT_EQ(segment.node, nullptr);
+        EXPECT_EQ(segment.outerType, nullptr);
+    }
+    EXPECT_TRUE(p->getDependents().empty());
+    EXPECT_EQ(p->getSegments().size(), 2u);
+}
+
+} // namespace
+} // namespace velmora
