@@ -25,7 +25,7 @@ TEST(NumberTextTest, ReadsEveryNumberTokenForm)
     const std::vector<Case> cases{
         {"2", 2.0},     {"2.5", 2.5},     {".5", 0.5},      {"1.", 1.0},
         {"1e5", 1e5},   {"1E5", 1e5},     {"2.5e-3", 2.5e-3}, {"007", 7.0},
-        {"1.5x", 1.5},  {"1.2.3", 1.2},
+        {"1.5x", 1.5},  {"1.2.3", 1.2},   {"1e-310", 1e-310},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
