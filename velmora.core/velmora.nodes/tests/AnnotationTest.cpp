@@ -102,6 +102,8 @@ TEST(AnnotationReaders, IdentifierIsNoValueOfAnyKind)
     EXPECT_FALSE(annotation->stringEquals("blue"));
     EXPECT_EQ(annotation->asString(), "");
     expectRuntimeError([&] { annotation->asNumber(); }, "token xxx was not a number");
+    // a constant reads back as written, identifiers included
+    EXPECT_EQ(annotation->valueToString(), "blue");
 }
 
 TEST(AnnotationReaders, StringEqualsOnlyForOneLineStrings)

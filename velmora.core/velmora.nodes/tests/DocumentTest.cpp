@@ -7,6 +7,7 @@
 #include "velmora/Import.h"
 #include "velmora/OperatorOverload.h"
 #include "velmora/Parameter.h"
+#include "velmora/TraitImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -235,16 +236,19 @@ BoundDocument makeBoundDocument()
     const auto attribute = declaration("child", "Base");
     const auto nested = assignment("x", test::numberConstant("1"));
     const auto block = assignment("child", nullptr, {nested});
-    const auto derived = model("Derived", {attribute, block});
+    const auto named = model("Named", {declaration("name", "String")}, Token::keyword(TokenType::Trait));
+    const auto trait = TraitImpl::create(test::path("Named"));
+    const auto derived = ModelDeclaration::create(Token::none(), Token::identifier("Derived"), Token::none(),
+                                                  test::path("Base"), {}, {trait}, {}, {attribute, block});
     const auto param = Parameter::create(Token::identifier("v"), test::path("Derived"));
     const auto op = OperatorOverload::create(Token{TokenType::Minus, "-", 1, 10}, {param}, test::path("Derived"));
     const auto import = Import::create(Token::stringLiteral("\"other.vm\""), {}, {});
     const auto annotation = Annotation::create(Token::identifier("kvo_name"), test::stringConstant("\"n\""));
     derived->addAnnotation(annotation);
-    const auto doc = document({"Robotics"}, {base, derived, op, import});
+    const auto doc = document({"Robotics"}, {base, named, derived, op, import});
 
     derived->setBaseModel(base);
-    for (const auto& m : {base, derived}) {
+    for (const auto& m : {base, named, derived}) {
         m->setOwningDocument(doc);
         doc->addSymbol(m->getName(), m, doc);
         for (const auto& member : m->getMembers()) {
@@ -265,8 +269,15 @@ BoundDocument makeBoundDocument()
     op->setOwningDocument(doc);
     op->setReturnType(derived);
     import->setDocument(doc);
+    // the trait's attribute taken over into the implementing model
+    trait->setTraitModel(named);
+    trait->setOwningModel(derived);
+    const auto takenOver = named->getMembers().front()->asVarAssignment()->clone();
+    takenOver->setOwningModel(derived);
+    trait->addMember(takenOver);
+    trait->addAnnotation(annotation->clone());
 
-    return {doc, {doc, base, derived, attribute, nested, block, param, op, import, annotation}};
+    return {doc, {doc, base, named, derived, attribute, nested, block, param, op, import, annotation, trait, takenOver}};
 }
 
 TEST(DocumentLifetime, UnbindFreesTheWholeTree)

@@ -7,6 +7,8 @@
 #include "velmora/Call.h"
 #include "velmora/Indexing.h"
 #include "velmora/Initializer.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/OperatorOverload.h"
 #include "velmora/PrimitiveType.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +130,9 @@ TEST(ExpressionClone, CopiesAreDeepAndDropOverloadsAndMethods)
 {
     const auto left = numberConstant("1");
     const auto right = numberConstant("2");
-    const auto sum = BinaryOp::create(left, right, tokenAt(TokenType::Star, "*"));
+    const Token star = tokenAt(TokenType::Star, "*", 6, 11);
+    const auto sum = BinaryOp::create(left, right, star);
+    sum->setOperatorOverload(OperatorOverload::create(star, {}, {}));
     const auto copy = sum->clone()->asBinaryOp();
     ASSERT_TRUE(copy);
     EXPECT_NE(copy->getLeft(), left);
@@ -136,9 +140,15 @@ TEST(ExpressionClone, CopiesAreDeepAndDropOverloadsAndMethods)
     EXPECT_EQ(copy->getLeft()->asConstant()->getToken().text, "1");
     EXPECT_EQ(copy->getRight()->asConstant()->getToken().text, "2");
     EXPECT_EQ(copy->getOperator(), "*");
+    expectSame(copy->getOperatorToken(), star);
     EXPECT_EQ(copy->getOperatorOverload(), nullptr);
 
+    const auto negation = Unary::create(kMinus, identifierConstant("x"));
+    negation->setOperatorOverload(OperatorOverload::create(kMinus, {}, {}));
+    EXPECT_EQ(negation->clone()->asUnary()->getOperatorOverload(), nullptr);
+
     const auto call = Call::create(test::identifierChain({"obj", "m"}), {left, right});
+    call->setMethodDeclaration(MethodDeclaration::create(Token::none(), Token::identifier("m"), {}, {}));
     const auto callCopy = call->clone()->asCall();
     ASSERT_TRUE(callCopy);
     ASSERT_EQ(callCopy->getArguments().size(), 2u);

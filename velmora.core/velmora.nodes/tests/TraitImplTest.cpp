@@ -26,7 +26,12 @@ TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
     impl->addAnnotation(annotation);
     impl->addMember(member);
     impl->setTraitModel(traitModel);
-    impl->setBaseTrait(TraitImpl::create(test::path("Base")));
+    const auto baseTrait = TraitImpl::create(test::path("Base"));
+    const auto baseMember = test::declaration("heading", "Real");
+    baseMember->setOwningModel(owner);
+    baseTrait->addMember(baseMember);
+    baseTrait->setOwningModel(owner);
+    impl->setBaseTrait(baseTrait);
     impl->setOwningModel(owner);
     EXPECT_EQ(impl->getSourceId(), "robot.vm");
     EXPECT_EQ(impl->getSegments().size(), 2u);
@@ -39,6 +44,9 @@ TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
     EXPECT_EQ(impl->getSourceId(), "");
     EXPECT_EQ(annotation->getOwningModel(), nullptr);
     EXPECT_EQ(member->getOwningModel(), nullptr);
+    // the base trait holds copies of its own trait's members; they are released as well
+    EXPECT_EQ(baseTrait->getOwningModel(), nullptr);
+    EXPECT_EQ(baseMember->getOwningModel(), nullptr);
     EXPECT_EQ(impl->getAnnotations(), (std::vector<AnnotationPtr>{annotation}));
     EXPECT_EQ(impl->getMembers(), (std::vector<NodePtr>{member}));
 }

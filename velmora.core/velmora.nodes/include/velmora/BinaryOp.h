@@ -15,6 +15,8 @@ public:
     const ExprPtr& getLeft() const { return m_left; }
     const ExprPtr& getRight() const { return m_right; }
     std::string getOperator() const { return m_operator.text; }
+    // The operator as written; errors about the operation are placed at it.
+    Token getOperatorToken() const { return m_operator; }
 
     OpOverloadPtr getOperatorOverload() const { return m_overload; }
     void setOperatorOverload(OpOverloadPtr overload);

@@ -93,8 +93,6 @@ using DeletionPtr = std::shared_ptr<Deletion>;
 // strong shared pointers and form cycles; `unbind` releases them.
 class Node {
 public:
-    virtual ~Node() = default;
-
     Node(const Node&) = delete;
     Node& operator=(const Node&) = delete;
 
@@ -156,6 +154,8 @@ public:
     // Releases, recursively, every link the analysis wrote. Syntax content
     // (tokens, names, child lists, values) and the valid flag stay.
     virtual void unbind() {}
+
+    virtual ~Node() = default;
 
 protected:
     explicit Node(NodeType nodeType) : m_nodeType(nodeType) {}

@@ -29,6 +29,11 @@ void TraitImpl::accept(NodeVisitor& visitor)
 void TraitImpl::unbind()
 {
     m_traitModel.reset();
+    // The base trait implementation is made by the analysis and holds copies of its
+    // trait's members, whose links would otherwise keep the documents alive.
+    if (m_baseTrait) {
+        m_baseTrait->unbind();
+    }
     m_baseTrait.reset();
     m_owningModel.reset();
     for (const auto& annotation : m_annotations) {
