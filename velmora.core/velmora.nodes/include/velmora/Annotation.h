@@ -37,7 +37,8 @@ public:
     bool stringEquals(const std::string& text) const;
 
     // The number value; throws std::runtime_error("token xxx was not a number")
-    // unless isNumber holds, and passes on the exceptions of std::stod.
+    // unless isNumber holds, and passes on the exceptions of numberTextToDouble (those of
+    // std::stod, without its dependence on the process locale).
     double asNumber() const;
     // The constant's string value (empty for constants that are no strings);
     // throws std::runtime_error("token xxx was not a string") without a constant.

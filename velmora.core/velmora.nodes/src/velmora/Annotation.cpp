@@ -2,6 +2,7 @@
 
 #include "velmora/Constant.h"
 #include "velmora/NodeVisitor.h"
+#include "velmora/NumberText.h"
 #include "velmora/Unary.h"
 
 #include <stdexcept>
@@ -97,9 +98,9 @@ double Annotation::asNumber() const
         throw std::runtime_error("token xxx was not a number");
     }
     if (const ConstantPtr negated = negatedConstantOf(m_value)) {
-        return -std::stod(negated->getToken().text);
+        return -numberTextToDouble(negated->getToken().text);
     }
-    return std::stod(constantOf(m_value)->getToken().text);
+    return numberTextToDouble(constantOf(m_value)->getToken().text);
 }
 
 std::string Annotation::asString() const
