@@ -191,6 +191,31 @@ TEST(AnyTest, SelfMoveAssignmentKeepsTheValue) {
     EXPECT_EQ(text.asString(), "abc");
 }
 
+// An Any assigned one of its own array elements must not read the element after releasing it.
+TEST(AnyTest, AssigningAnElementOfItsOwnArray) {
+    auto object = makeObject();
+    const std::vector<std::pair<const char*, Any>> elements = {
+        {"Real", Any(1.5)},
+        {"Int", Any(std::int64_t(4))},
+        {"String", Any(std::string(64, 's'))},
+        {"Object", Any(object)},
+        {"Reference", Any(std::weak_ptr<Object>(object))},
+        {"Array", Any(std::vector<Any>{Any(std::string(64, 'a')), Any(2.0)})},
+    };
+    for (const auto& [label, element] : elements) {
+        for (const bool move : {false, true}) {
+            SCOPED_TRACE(std::string(label) + (move ? " moved" : " copied"));
+            Any value(std::vector<Any>{element, Any(std::string(64, 'z'))});
+            if (move) {
+                value = std::move(value.asArray()[0]);
+            } else {
+                value = value.asArray()[0];
+            }
+            EXPECT_EQ(value, element);
+        }
+    }
+}
+
 struct EqualityCase {
     const char* label;
     Any left;

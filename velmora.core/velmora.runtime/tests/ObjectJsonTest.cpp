@@ -80,12 +80,20 @@ TEST(ObjectJsonTest, GoneReferenceWritesNull) {
     EXPECT_EQ(object.toJson(true), std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"r":null})");
 }
 
+// A class whose qualified name needs escaping, to reach the type list.
+class OddlyNamed : public Object {
+public:
+    OddlyNamed() { m_typeNames.push_back("odd\\\"name"); }
+};
+
 TEST(ObjectJsonTest, TextsNeedingEscapesAreEscapedEverywhere) {
-    auto object = named("na\"me");
+    auto object = std::make_shared<OddlyNamed>();
+    object->setName("na\"me");
     object->setDynamic("mem\\ber", Any(std::int64_t(1)));
-    object->addAnnotation(annotationOf("k", constant(TokenType::String, "\"say \"hi\"\"")));
-    EXPECT_EQ(object->toJson(false), std::string(R"({"__name":"na\"me","__uuid":"",)") + PlainStub +
-                                         R"(,"mem\\ber":1,".k":"say \"hi\""})");
+    object->addAnnotation(annotationOf("k\t", constant(TokenType::String, "\"say \"hi\"\"")));
+    EXPECT_EQ(object->toJson(false),
+              R"({"__name":"na\"me","__uuid":"","__type_list":["velmora::Core::Object","odd\\\"name"],)"
+              R"("mem\\ber":1,".k\t":"say \"hi\""})");
 }
 
 class NestedJsonTest : public ::testing::Test {

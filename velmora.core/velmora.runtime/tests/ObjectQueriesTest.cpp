@@ -157,5 +157,14 @@ TEST(TypedQueriesTest, NestedObjectsOfAType) {
     EXPECT_EQ(bodies, std::vector<std::shared_ptr<Body>>{part});
 }
 
+TEST(TypedQueriesTest, NestedObjectsLeaveOutTheObjectReachedAgainThroughACycle) {
+    auto root = named<Body>("root");
+    auto part = named<Body>("part");
+    root->setDynamic("part", Any(part));
+    part->setDynamic("back", Any(root));
+    EXPECT_EQ(root->findNestedObjectsOfType<Body>(), std::vector<std::shared_ptr<Body>>{part});
+    part->setDynamic("back", Any());  // break the cycle so both are freed
+}
+
 }  // namespace
 }  // namespace velmora::Core

@@ -48,7 +48,8 @@ public:
     Any(std::weak_ptr<Object> reference) noexcept;
 
     Any(const Any& other) = default;
-    Any& operator=(const Any& other) = default;
+    // Both assignments accept a value held inside this one (an element of its own array).
+    Any& operator=(const Any& other);
     // The moved-from Any keeps its kind and is left with an empty payload.
     Any(Any&& other) noexcept;
     Any& operator=(Any&& other) noexcept;

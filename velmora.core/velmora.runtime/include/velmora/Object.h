@@ -96,7 +96,8 @@ public:
     // The objects of extractObjectFieldsTo that are a T, each once.
     template <typename T>
     std::vector<std::shared_ptr<T>> findObjectFieldsOfType() const;
-    // The objects of collectReachableObjects that are a T, in no particular order.
+    // The objects of collectReachableObjects that are a T, in no particular order; never this
+    // object itself.
     template <typename T>
     std::vector<std::shared_ptr<T>> findNestedObjectsOfType() const;
 

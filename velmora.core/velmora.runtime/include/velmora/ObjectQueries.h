@@ -45,6 +45,10 @@ std::vector<std::shared_ptr<T>> Object::findNestedObjectsOfType() const {
     collectReachableObjects(reachable);
     std::vector<std::shared_ptr<T>> found;
     for (const auto& candidate : reachable) {
+        // A cycle leads back to this object, which is never part of the result.
+        if (candidate.get() == this) {
+            continue;
+        }
         if (auto object = std::dynamic_pointer_cast<T>(candidate)) {
             found.push_back(std::move(object));
         }

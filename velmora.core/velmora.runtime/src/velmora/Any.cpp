@@ -35,11 +35,20 @@ Any::Any(Any&& other) noexcept : kind(other.kind), payload(std::move(other.paylo
     other.clearPayload();
 }
 
+Any& Any::operator=(const Any& other) {
+    if (this != &other) {
+        *this = Any(other);
+    }
+    return *this;
+}
+
+// `other` may live inside the payload that is replaced here: take its value out before the
+// old payload is released.
 Any& Any::operator=(Any&& other) noexcept {
     if (this != &other) {
-        kind = other.kind;
-        payload = std::move(other.payload);
-        other.clearPayload();
+        Any taken(std::move(other));
+        kind = taken.kind;
+        payload = std::move(taken.payload);
     }
     return *this;
 }
