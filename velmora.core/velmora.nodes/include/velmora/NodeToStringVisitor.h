@@ -1,0 +1,78 @@
+#pragma once
+
+#include "velmora/NodeVisitor.h"
+#include "velmora/Token.h"
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// Writes a syntax tree back as model text: four blanks per indentation level, one
+// declaration or attribute per line, an empty line after every model declaration.
+// Parentheses are written where precedence or associativity needs them, and names that
+// would not read back as the same identifier are written between backquotes, so that
+// printed text parses back to the same tree. Imports and deletions print nothing.
+//
+// Usage: NodeToStringVisitor printer; document->accept(printer); printer.getText().
+// The text accumulates when the same printer prints again.
+class NodeToStringVisitor : public NodeVisitor {
+public:
+    // With `sortMembers`, document members, model members and nested assignments are
+    // printed ordered by name (compared as signed bytes); the tree is not changed.
+    explicit NodeToStringVisitor(bool sortMembers = false);
+
+    // Everything written so far.
+    std::string getText() const;
+
+    void visitDocument(const DocPtr& document) override;
+    void visitModelDeclaration(const ModelDeclPtr& model) override;
+    void visitVarAssignment(const VarAssignPtr& assignment) override;
+    void visitMethodDeclaration(const MethodDeclPtr& method) override;
+    void visitConstant(const ConstantPtr& constant) override;
+    void visitCall(const CallPtr& call) override;
+    void visitMemberAccess(const MemberAccessPtr& access) override;
+    void visitArray(const ArrayPtr& array) override;
+    void visitUnary(const UnaryPtr& unary) override;
+    void visitBinaryOp(const BinaryOpPtr& binaryOp) override;
+    void visitPrimitiveType(const PrimitiveTypePtr& type) override;
+    void visitParameter(const ParamPtr& parameter) override;
+    void visitIndexing(const IndexingPtr& indexing) override;
+    void visitOperatorOverload(const OpOverloadPtr& overload) override;
+    void visitAnnotation(const AnnotationPtr& annotation) override;
+    void visitInitializer(const InitializerPtr& initializer) override;
+
+private:
+    void writeIndent();
+    void write(std::string_view text);
+    void lineBreak();
+    // Raises the level for `writeBody`, which writes the lines of an indented body.
+    template <typename WriteBody>
+    void indentedBody(WriteBody writeBody);
+
+    void printSegments(const std::vector<Token>& segments);
+    void printName(const Token& token);
+    void printNodes(const std::vector<NodePtr>& nodes);
+    void printList(const std::vector<ExprPtr>& expressions);
+    void printParameters(const std::vector<ParamPtr>& parameters);
+    void printReturnType(const std::vector<Token>& segments);
+    // Prints an operand, in parentheses when `parenthesize` holds.
+    void printOperand(const ExprPtr& operand, bool parenthesize);
+
+    // A token's text as it must be written; identifiers that would not read back as the
+    // same identifier go between backquotes.
+    static std::string quoteIdentifier(const Token& token);
+    static std::string sortKey(const NodePtr& node);
+    static void sortByKey(std::vector<NodePtr>& nodes);
+
+    bool sortMembers;
+    std::ostringstream buffer;
+    std::int32_t indentLevel = 0;
+    bool atLineStart = false;
+    std::string indentUnit = "    ";
+};
+
+} // namespace velmora

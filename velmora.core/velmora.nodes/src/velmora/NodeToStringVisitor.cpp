@@ -1,0 +1,409 @@
+#include "velmora/NodeToStringVisitor.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Array.h"
+#include "velmora/BinaryOp.h"
+#include "velmora/Call.h"
+#include "velmora/Constant.h"
+#include "velmora/Document.h"
+#include "velmora/Indexing.h"
+#include "velmora/Initializer.h"
+#include "velmora/MemberAccess.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/OperatorOverload.h"
+#include "velmora/Parameter.h"
+#include "velmora/PrimitiveType.h"
+#include "velmora/TraitImpl.h"
+#include "velmora/Unary.h"
+#include "velmora/VarAssignment.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Binding strength of an expression as an operand: operators bind loosest, postfix
+// expressions and primaries tightest.
+enum Precedence { Additive = 1, Multiplicative = 2, Prefix = 3, Postfix = 4 };
+
+int precedenceOf(const ExprPtr& expression)
+{
+    if (const BinaryOpPtr binaryOp = expression->asBinaryOp()) {
+        const std::string op = binaryOp->getOperator();
+        return op == "*" || op == "/" ? Multiplicative : Additive;
+    }
+    return expression->asUnary() ? Prefix : Postfix;
+}
+
+bool isDigit(char byte)
+{
+    return byte >= '0' && byte <= '9';
+}
+
+bool isNameStart(char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || byte == '_';
+}
+
+bool isKeyword(const std::string& text)
+{
+    for (auto kind = static_cast<std::uint32_t>(TokenType::Is); kind <= static_cast<std::uint32_t>(TokenType::Delete);
+         ++kind) {
+        if (keywordText(static_cast<TokenType>(kind)) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the lexer would read the text back as one plain identifier of that name.
+bool isPlainIdentifier(const std::string& text)
+{
+    return !text.empty() && isNameStart(text[0]) &&
+           std::all_of(text.begin(), text.end(), [](char byte) { return isNameStart(byte) || isDigit(byte); }) &&
+           !isKeyword(text);
+}
+
+// Whether a number written directly before "." would take the dot into itself: a number
+// that is only digits, or a dot and digits, continues with a following dot.
+bool numberTakesDot(const ConstantPtr& constant)
+{
+    const Token token = constant->getToken();
+    if (token.kind != TokenType::Number) {
+        return false;
+    }
+    const std::string_view text = token.text;
+    const std::string_view digits = text.substr(!text.empty() && text[0] == '.' ? 1 : 0);
+    return !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit);
+}
+
+bool lessAsSignedBytes(const std::string& left, const std::string& right)
+{
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
+        return static_cast<signed char>(a) < static_cast<signed char>(b);
+    });
+}
+
+} // namespace
+
+NodeToStringVisitor::NodeToStringVisitor(bool sortMembers) : sortMembers(sortMembers)
+{
+}
+
+std::string NodeToStringVisitor::getText() const
+{
+    return buffer.str();
+}
+
+void NodeToStringVisitor::writeIndent()
+{
+    if (atLineStart) {
+        for (std::int32_t level = 0; level < indentLevel; ++level) {
+            buffer << indentUnit;
+        }
+    }
+    atLineStart = false;
+}
+
+void NodeToStringVisitor::write(std::string_view text)
+{
+    writeIndent();
+    buffer << text;
+}
+
+void NodeToStringVisitor::lineBreak()
+{
+    buffer << '\n';
+    atLineStart = true;
+}
+
+template <typename WriteBody>
+void NodeToStringVisitor::indentedBody(WriteBody writeBody)
+{
+    ++indentLevel;
+    lineBreak();
+    writeBody();
+    --indentLevel;
+    atLineStart = true;
+}
+
+std::string NodeToStringVisitor::quoteIdentifier(const Token& token)
+{
+    if (token.kind != TokenType::Identifier || isPlainIdentifier(token.text)) {
+        return token.text;
+    }
+    return "`" + token.text + "`";
+}
+
+void NodeToStringVisitor::printName(const Token& token)
+{
+    write(quoteIdentifier(token));
+}
+
+void NodeToStringVisitor::printSegments(const std::vector<Token>& segments)
+{
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (i > 0 && segments[i].kind == TokenType::Identifier) {
+            write(".");
+        }
+        printName(segments[i]);
+    }
+}
+
+std::string NodeToStringVisitor::sortKey(const NodePtr& node)
+{
+    if (const ModelDeclPtr model = node->asModelDeclaration()) {
+        return model->getName();
+    }
+    if (const VarAssignPtr assignment = node->asVarAssignment()) {
+        return assignment->getName();
+    }
+    if (const OpOverloadPtr overload = node->asOperatorOverload()) {
+        return overload->getOperatorToken().text;
+    }
+    return {};
+}
+
+void NodeToStringVisitor::sortByKey(std::vector<NodePtr>& nodes)
+{
+    std::sort(nodes.begin(), nodes.end(),
+              [](const NodePtr& left, const NodePtr& right) { return lessAsSignedBytes(sortKey(left), sortKey(right)); });
+}
+
+void NodeToStringVisitor::printNodes(const std::vector<NodePtr>& nodes)
+{
+    std::vector<NodePtr> ordered = nodes;
+    if (sortMembers) {
+        sortByKey(ordered);
+    }
+    for (const NodePtr& node : ordered) {
+        node->accept(*this);
+    }
+}
+
+void NodeToStringVisitor::printList(const std::vector<ExprPtr>& expressions)
+{
+    for (std::size_t i = 0; i < expressions.size(); ++i) {
+        if (i > 0) {
+            write(", ");
+        }
+        printOperand(expressions[i], false);
+    }
+}
+
+void NodeToStringVisitor::printParameters(const std::vector<ParamPtr>& parameters)
+{
+    write("(");
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        if (i > 0) {
+            write(", ");
+        }
+        parameters[i]->accept(*this);
+    }
+    write(")");
+}
+
+void NodeToStringVisitor::printReturnType(const std::vector<Token>& segments)
+{
+    if (!segments.empty()) {
+        write(" -> ");
+        printSegments(segments);
+    }
+}
+
+void NodeToStringVisitor::printOperand(const ExprPtr& operand, bool parenthesize)
+{
+    if (!operand) {
+        return;
+    }
+    if (parenthesize) {
+        write("(");
+    }
+    operand->accept(*this);
+    if (parenthesize) {
+        write(")");
+    }
+}
+
+void NodeToStringVisitor::visitDocument(const DocPtr& document)
+{
+    printNodes(document->getMembers());
+}
+
+void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    const TokenType qualifier = model->getQualifier().kind;
+    if (qualifier == TokenType::Const) {
+        write("const ");
+    } else if (qualifier == TokenType::Trait) {
+        write("trait ");
+    }
+    printName(model->getNameToken());
+    if (!model->getExtendsSegments().empty()) {
+        write(" is ");
+        if (model->isExternal()) {
+            write("external ");
+        }
+        printSegments(model->getExtendsSegments());
+    }
+    // Trait lines alone get the ":" too: a body is read only after one.
+    if (!model->getMembers().empty() || !model->getAnnotations().empty() || !model->getTraits().empty()) {
+        write(":");
+    }
+    indentedBody([&] {
+        for (const TraitImplPtr& trait : model->getTraits()) {
+            write("with ");
+            printSegments(trait->getSegments());
+            lineBreak();
+        }
+        for (const AnnotationPtr& annotation : model->getAnnotations()) {
+            annotation->accept(*this);
+        }
+        printNodes(model->getMembers());
+    });
+    lineBreak();
+}
+
+void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
+    printSegments(assignment->getTargetSegments());
+    if (assignment->hasTypeSegments()) {
+        write(" ");
+        write(assignment->getKeyword().text);
+        write(" ");
+        printSegments(assignment->getTypeSegments());
+    }
+    const auto& annotations = assignment->getAnnotations();
+    const auto& nested = assignment->getNestedAssignments();
+    if (!annotations.empty() || !nested.empty()) {
+        write(":");
+        indentedBody([&] {
+            for (const AnnotationPtr& annotation : annotations) {
+                annotation->accept(*this);
+            }
+            printNodes(std::vector<NodePtr>(nested.begin(), nested.end()));
+        });
+    }
+    if (const ExprPtr value = assignment->getValue()) {
+        write(": ");
+        value->accept(*this);
+    }
+    lineBreak();
+}
+
+void NodeToStringVisitor::visitMethodDeclaration(const MethodDeclPtr& method)
+{
+    if (method->isStatic()) {
+        write("static ");
+    }
+    write("fn ");
+    printName(Token::identifier(method->getName()));
+    printParameters(method->getParameters());
+    printReturnType(method->getReturnTypeSegments());
+    lineBreak();
+}
+
+void NodeToStringVisitor::visitOperatorOverload(const OpOverloadPtr& overload)
+{
+    write("operator ");
+    write(overload->getOperatorToken().text);
+    printParameters(overload->getParameters());
+    printReturnType(overload->getReturnTypeSegments());
+    lineBreak();
+}
+
+void NodeToStringVisitor::visitParameter(const ParamPtr& parameter)
+{
+    printName(Token::identifier(parameter->getName()));
+    write(": ");
+    printSegments(parameter->getTypeSegments());
+}
+
+void NodeToStringVisitor::visitAnnotation(const AnnotationPtr& annotation)
+{
+    write(".");
+    printName(annotation->getKey());
+    write(": ");
+    printOperand(annotation->getValue(), false);
+    lineBreak();
+}
+
+void NodeToStringVisitor::visitConstant(const ConstantPtr& constant)
+{
+    write(quoteIdentifier(constant->getToken()));
+}
+
+void NodeToStringVisitor::visitArray(const ArrayPtr& array)
+{
+    write("[");
+    printList(array->getElements());
+    write("]");
+}
+
+void NodeToStringVisitor::visitInitializer(const InitializerPtr& initializer)
+{
+    write("{");
+    printList(initializer->getElements());
+    write("}");
+}
+
+void NodeToStringVisitor::visitCall(const CallPtr& call)
+{
+    const ExprPtr& callee = call->getCallee();
+    printOperand(callee, callee && precedenceOf(callee) < Postfix);
+    write("(");
+    printList(call->getArguments());
+    write(")");
+}
+
+void NodeToStringVisitor::visitMemberAccess(const MemberAccessPtr& access)
+{
+    const ExprPtr& operand = access->getOperand();
+    printOperand(operand, operand && precedenceOf(operand) < Postfix);
+    // A blank keeps a number such as 1 from taking the dot into itself ("1 .x", not "1.x").
+    const ConstantPtr constant = operand ? operand->asConstant() : nullptr;
+    if (constant && numberTakesDot(constant)) {
+        write(" ");
+    }
+    write(".");
+    printName(access->getName());
+}
+
+void NodeToStringVisitor::visitIndexing(const IndexingPtr& indexing)
+{
+    const ExprPtr& array = indexing->getArray();
+    printOperand(array, array && precedenceOf(array) < Postfix);
+    write("[");
+    printOperand(indexing->getIndex(), false);
+    write("]");
+}
+
+// Operators are left-associative: a right operand of the same precedence needs
+// parentheses, a left one does not.
+void NodeToStringVisitor::visitBinaryOp(const BinaryOpPtr& binaryOp)
+{
+    const int precedence = precedenceOf(binaryOp);
+    const ExprPtr& left = binaryOp->getLeft();
+    const ExprPtr& right = binaryOp->getRight();
+    printOperand(left, left && precedenceOf(left) < precedence);
+    write(" ");
+    write(binaryOp->getOperator());
+    write(" ");
+    printOperand(right, right && precedenceOf(right) <= precedence);
+}
+
+void NodeToStringVisitor::visitUnary(const UnaryPtr& unary)
+{
+    write(unary->getOperator());
+    const ExprPtr& operand = unary->getOperand();
+    printOperand(operand, operand && precedenceOf(operand) < Prefix);
+}
+
+void NodeToStringVisitor::visitPrimitiveType(const PrimitiveTypePtr& type)
+{
+    write(type->getName());
+}
+
+} // namespace velmora

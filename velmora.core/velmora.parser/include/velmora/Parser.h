@@ -1,0 +1,26 @@
+#pragma once
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/Node.h"
+
+#include <cstddef>
+#include <string>
+
+namespace velmora {
+
+// Turns Velmora text into a syntax tree. Parsing never throws on bad text: every fault
+// is reported as a numbered syntax error and the parser goes on, so a document is always
+// returned, holding every top-level item that could be built.
+class Parser {
+public:
+    // How deeply brackets, unary minus, operator chains and nested assignment blocks may
+    // nest. Deeper text is reported as an invalid expression (10016) and skipped, so that
+    // no syntax tree is deeper than walking it recursively can bear.
+    static constexpr std::size_t maxNestingDepth = 256;
+
+    // Tokenizes and parses `source`. Errors go to `reporter` under `sourceId`, which is
+    // also the path that import paths written with "@" are resolved against.
+    static DocPtr parse(std::string source, std::string sourceId, ErrorReporter& reporter);
+};
+
+} // namespace velmora

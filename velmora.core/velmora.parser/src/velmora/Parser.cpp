@@ -1,0 +1,239 @@
+#include "velmora/Parser.h"
+
+#include "ParserImpl.h"
+
+#include "velmora/Document.h"
+#include "velmora/Lexer.h"
+#include "velmora/Log.h"
+
+#include <utility>
+
+namespace velmora {
+
+DocPtr Parser::parse(std::string source, std::string sourceId, ErrorReporter& reporter)
+{
+    const std::vector<Token> tokens = tokenize(source.data(), source.size(), sourceId, reporter);
+    ParserImpl parser(tokens, std::move(sourceId), reporter);
+    return parser.parseDocument();
+}
+
+ParserImpl::ParserImpl(const std::vector<Token>& tokens, std::string sourceId, ErrorReporter& reporter)
+    : m_tokens(tokens), m_sourceId(std::move(sourceId)), m_reporter(reporter)
+{
+}
+
+ParserImpl::NestingLevel::NestingLevel(std::size_t& depth) : m_depth(depth)
+{
+    ++m_depth;
+}
+
+ParserImpl::NestingLevel::~NestingLevel()
+{
+    --m_depth;
+}
+
+bool ParserImpl::NestingLevel::tooDeep() const
+{
+    return m_depth > Parser::maxNestingDepth;
+}
+
+// Token primitives
+
+bool ParserImpl::pastEnd() const
+{
+    return m_cursor >= m_tokens.size();
+}
+
+void ParserImpl::logPastEnd() const
+{
+    VELMORA_LOG_ERROR("Unexpected end of tokens in {}", m_sourceId);
+}
+
+const Token& ParserImpl::current() const
+{
+    static const Token outOfTokens{TokenType::OutOfTokens, {}, 0, 0};
+    if (pastEnd()) {
+        logPastEnd();
+        return outOfTokens;
+    }
+    return m_tokens[m_cursor];
+}
+
+bool ParserImpl::atEndOfInput() const
+{
+    return pastEnd() || m_tokens[m_cursor].kind == TokenType::EndOfInput;
+}
+
+void ParserImpl::advance()
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return;
+    }
+    ++m_cursor;
+}
+
+Token ParserImpl::consume()
+{
+    Token token = current();
+    advance();
+    return token;
+}
+
+TokenType ParserImpl::peekType() const
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return TokenType::EndOfInput;
+    }
+    return m_tokens[m_cursor].kind;
+}
+
+TokenType ParserImpl::peekNextType() const
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return TokenType::EndOfInput;
+    }
+    return m_cursor + 1 < m_tokens.size() ? m_tokens[m_cursor + 1].kind : TokenType::EndOfInput;
+}
+
+ParserImpl::Line ParserImpl::peekLine() const
+{
+    return current().line;
+}
+
+ParserImpl::Column ParserImpl::peekColumn() const
+{
+    return current().column;
+}
+
+Token ParserImpl::previous() const
+{
+    if (m_cursor == 0) {
+        return Token{TokenType::OutOfTokens, {}, 0, 0};
+    }
+    return m_tokens[m_cursor - 1];
+}
+
+bool ParserImpl::check(TokenType kind, Line line) const
+{
+    const Token& token = current();
+    return token.kind == kind && token.line == line;
+}
+
+bool ParserImpl::check2(TokenType first, TokenType second, Line line) const
+{
+    return check(first, line) || check(second, line);
+}
+
+bool ParserImpl::match(TokenType kind, Line line)
+{
+    if (!check(kind, line)) {
+        return false;
+    }
+    advance();
+    return true;
+}
+
+bool ParserImpl::onLineOrInBrackets(Line line, const BracketStack& stack) const
+{
+    return !pastEnd() && (m_tokens[m_cursor].line == line || !stack.empty());
+}
+
+bool ParserImpl::check_expr(TokenType kind, Line line, const BracketStack& stack) const
+{
+    return peekType() == kind && onLineOrInBrackets(line, stack);
+}
+
+bool ParserImpl::check2_expr(TokenType first, TokenType second, Line line, const BracketStack& stack) const
+{
+    return check_expr(first, line, stack) || check_expr(second, line, stack);
+}
+
+bool ParserImpl::check_not_expr(TokenType kind, Line line, const BracketStack& stack) const
+{
+    return !pastEnd() && peekType() != kind && onLineOrInBrackets(line, stack);
+}
+
+bool ParserImpl::match_expr(TokenType kind, Line& line, const BracketStack& stack)
+{
+    if (!check_expr(kind, line, stack)) {
+        return false;
+    }
+    consumeOnLine(line);
+    return true;
+}
+
+Token ParserImpl::consumeOnLine(Line& line)
+{
+    Token token = consume();
+    line = token.line;
+    return token;
+}
+
+bool ParserImpl::popBracket(BracketStack& stack, TokenType kind, const Token& closing)
+{
+    if (stack.empty() || stack.back() != kind) {
+        reportAtToken(SyntaxError::InvalidExpression, closing);
+        return false;
+    }
+    stack.pop_back();
+    return true;
+}
+
+// Error placement
+
+void ParserImpl::reportAt(SyntaxError code, Line line, Column column)
+{
+    m_reporter.reportError(Error::create(code, line, column, m_sourceId));
+}
+
+void ParserImpl::reportAtCurrent(SyntaxError code)
+{
+    reportAtToken(code, current());
+}
+
+void ParserImpl::reportAtToken(SyntaxError code, const Token& token)
+{
+    m_reporter.reportError(Error::fromToken(code, token, m_sourceId));
+}
+
+void ParserImpl::reportAfterToken(SyntaxError code, const Token& token)
+{
+    const SourcePosition end = tokenEnd(token);
+    reportAt(code, end.line, end.column);
+}
+
+// Unlike reportAfterToken, the column is the previous token's column plus the length of
+// its text also for a multi-line string.
+void ParserImpl::reportAfterPrevious()
+{
+    const Token token = previous();
+    reportAt(SyntaxError::InvalidExpression, token.line, token.column + token.text.size());
+}
+
+// Recovery: the only two ways tokens are skipped; neither passes EndOfInput.
+
+void ParserImpl::skipLine()
+{
+    const Line line = peekLine();
+    while (!atEndOfInput() && m_tokens[m_cursor].line == line) {
+        ++m_cursor;
+    }
+}
+
+void ParserImpl::skipIndentedLines(Column column)
+{
+    while (!atEndOfInput() && m_tokens[m_cursor].column > column) {
+        skipLine();
+    }
+}
+
+void ParserImpl::skipLineAndIndentedLines(Column column)
+{
+    skipLine();
+    skipIndentedLines(column);
+}
+
+} // namespace velmora

@@ -1,0 +1,138 @@
+#pragma once
+
+// The recursive-descent parser behind Parser::parse. Layout is decided by comparing the
+// lines and columns of tokens; there are no layout tokens. Rules that fail report one
+// error and hand up an empty pointer; the rule above skips by indentation and goes on.
+
+#include "velmora/ErrorCodes.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/Node.h"
+#include "velmora/Token.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class ParserImpl {
+public:
+    ParserImpl(const std::vector<Token>& tokens, std::string sourceId, ErrorReporter& reporter);
+
+    DocPtr parseDocument();
+
+private:
+    using Line = std::uint64_t;
+    using Column = std::uint64_t;
+    // Kinds of the brackets an expression has opened and not yet closed.
+    using BracketStack = std::vector<TokenType>;
+
+    // What an expression rule hands up: the node (empty after an error) and the depth of
+    // the tree it roots.
+    struct Parsed {
+        ExprPtr node;
+        std::size_t depth = 0;
+    };
+
+    // One level of recursion of the nesting rules, counted while it lives.
+    class NestingLevel {
+    public:
+        explicit NestingLevel(std::size_t& depth);
+        ~NestingLevel();
+        NestingLevel(const NestingLevel&) = delete;
+        NestingLevel& operator=(const NestingLevel&) = delete;
+        bool tooDeep() const;
+
+    private:
+        std::size_t& m_depth;
+    };
+
+    // Token primitives. Past the end (the cursor beyond EndOfInput) they log and answer
+    // neutral values.
+    bool pastEnd() const;
+    void logPastEnd() const;
+    const Token& current() const;
+    bool atEndOfInput() const;
+    void advance();
+    Token consume();
+    TokenType peekType() const;
+    TokenType peekNextType() const;
+    Line peekLine() const;
+    Column peekColumn() const;
+    Token previous() const;
+    bool check(TokenType kind, Line line) const;
+    bool check2(TokenType first, TokenType second, Line line) const;
+    bool match(TokenType kind, Line line);
+
+    // The expression forms: inside brackets the line does not matter.
+    bool onLineOrInBrackets(Line line, const BracketStack& stack) const;
+    bool check_expr(TokenType kind, Line line, const BracketStack& stack) const;
+    bool check2_expr(TokenType first, TokenType second, Line line, const BracketStack& stack) const;
+    bool check_not_expr(TokenType kind, Line line, const BracketStack& stack) const;
+    bool match_expr(TokenType kind, Line& line, const BracketStack& stack);
+    Token consumeOnLine(Line& line);
+    bool popBracket(BracketStack& stack, TokenType kind, const Token& closing);
+
+    // Error placement.
+    void reportAt(SyntaxError code, Line line, Column column);
+    void reportAtCurrent(SyntaxError code);
+    void reportAtToken(SyntaxError code, const Token& token);
+    void reportAfterToken(SyntaxError code, const Token& token);
+    void reportAfterPrevious();
+
+    // Recovery.
+    void skipLine();
+    void skipIndentedLines(Column column);
+    void skipLineAndIndentedLines(Column column);
+
+    // Documents and declarations.
+    NodePtr parseTopLevel();
+    NodePtr parseDeclaration();
+    NodePtr parseExtension(const Token& qualifier, const Token& name, Column declarationColumn);
+    NodePtr parseTopLevelAssignment(const Token& name, const Token& keyword, const std::vector<Token>& type,
+                                    const Token& colon);
+    ModelDeclPtr parseModelBody(const Token& qualifier, const Token& name, const Token& external,
+                                const std::vector<Token>& extends);
+    VarAssignPtr parseAssignment();
+    void parseNestedBlock(Column column, std::vector<AnnotationPtr>& annotations,
+                          std::vector<VarAssignPtr>& nested);
+    MethodDeclPtr parseMethodDeclaration();
+    OpOverloadPtr parseOperatorOverload();
+    bool parseParameters(const Token& leftParen, std::vector<ParamPtr>& parameters);
+    bool parseSignatureEnd(Line line, const Token& leftParen, std::vector<Token>& returnType);
+    ImportPtr parseImport();
+    AnnotationPtr parseAnnotation();
+    TraitImplPtr parseTraitImpl();
+    DeletionPtr parseDeletion();
+    bool parseNameAfterKeyword(std::vector<Token>& name);
+    ExprPtr parseValueOnLine(Line line, Column skipColumn);
+    static ModelDeclPtr makeEmptyModel(const Token& qualifier, const Token& name);
+    Token resolveImportPath(const Token& token) const;
+
+    // Expressions, dotted names and type references.
+    ExprPtr parseExpression(Line line);
+    Parsed parseAdditive(Line& line, BracketStack& stack);
+    Parsed parseMultiplicative(Line& line, BracketStack& stack);
+    Parsed parseBinaryLevel(Line& line, BracketStack& stack, TokenType first, TokenType second,
+                            Parsed (ParserImpl::*parseOperand)(Line&, BracketStack&));
+    Parsed parseUnary(Line& line, BracketStack& stack);
+    Parsed parsePostfix(Line& line, BracketStack& stack);
+    Parsed parseCall(Parsed callee, Line& line, BracketStack& stack);
+    Parsed parseMemberAccess(Parsed operand, Line& line);
+    Parsed parseIndexing(Parsed operand, Line& line, BracketStack& stack);
+    Parsed parsePrimary(Line& line, BracketStack& stack);
+    Parsed parseParenthesized(Line& line, BracketStack& stack);
+    Parsed parseBracketList(Line& line, BracketStack& stack, TokenType closingKind);
+    Parsed deeper(ExprPtr node, std::size_t childDepth, const Token& at);
+    std::vector<Token> parseDottedName(Line line, bool& failed);
+    std::vector<Token> parseTypeSegments(Line line, bool& failed);
+
+    const std::vector<Token>& m_tokens;
+    std::size_t m_cursor = 0;
+    std::string m_sourceId;
+    ErrorReporter& m_reporter;
+    std::size_t m_nesting = 0;
+};
+
+} // namespace velmora
