@@ -1,4 +1,4 @@
-// TraitImpl: taken-over content, source id and unbind.
+// TraitImpl: taken-over content, source id, unbind and clearing.
 
 #include "DeclarationBuilders.h"
 #include "ExpressionBuilders.h"
@@ -49,6 +49,24 @@ TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
     EXPECT_EQ(baseMember->getOwningModel(), nullptr);
     EXPECT_EQ(impl->getAnnotations(), (std::vector<AnnotationPtr>{annotation}));
     EXPECT_EQ(impl->getMembers(), (std::vector<NodePtr>{member}));
+}
+
+TEST(TraitImpls, ClearTakenOverEmptiesBothListsAndKeepsTheBindings)
+{
+    const auto traitModel = test::model("Movable");
+    const auto owner = test::model("Robot");
+    const auto impl = TraitImpl::create(test::path("Movable"));
+    impl->setTraitModel(traitModel);
+    impl->setOwningModel(owner);
+    impl->addAnnotation(Annotation::create(Token::identifier("k"), test::numberConstant("1")));
+    impl->addMember(test::declaration("speed", "Real"));
+
+    impl->clearTakenOver();
+
+    EXPECT_TRUE(impl->getAnnotations().empty());
+    EXPECT_TRUE(impl->getMembers().empty());
+    EXPECT_EQ(impl->getTraitModel(), traitModel);
+    EXPECT_EQ(impl->getOwningModel(), owner);
 }
 
 } // namespace

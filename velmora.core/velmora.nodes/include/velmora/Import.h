@@ -16,6 +16,8 @@ public:
 
     // The file to open: a string token's text without its quotes, any other token's text as is.
     std::string getPath() const;
+    // The path token as written (errors about the imported file are placed at it).
+    const Token& getPathToken() const { return m_path; }
     // The dotted name written after "as"; empty when absent.
     const std::vector<Token>& getAliasSegments() const { return m_aliasSegments; }
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }

@@ -28,6 +28,8 @@ public:
     void addMember(NodePtr member) { m_members.push_back(std::move(member)); }
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
     const std::vector<NodePtr>& getMembers() const { return m_members; }
+    // Empties both taken-over lists, so that a new analysis can fill them afresh.
+    void clearTakenOver();
 
     // The owning model's source id; empty without an owning model.
     std::string getSourceId() const;

@@ -235,32 +235,31 @@ TopologicalPathPtr TopologicalPath::parent() const
     if (n == 0 || (n == 1 && m_segments[0].node && m_segments[0].node->isVarAssignment())) {
         return fromSegments({});
     }
+    const auto leading = [this](std::size_t count) {
+        return fromSegments(Segments(m_segments.begin(), m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
+    };
 
-    // Walk back to the type boundary that lies before the last member segments.
+    // Walk back to the type boundary that lies before the last member segments; the walk
+    // ends at 0 when there is none.
     std::size_t i = n - 1;
     bool memberSeen = false;
-    bool stopped = false;
     for (; i >= 1; --i) {
         if (m_segments[i].isMember()) {
             memberSeen = true;
         } else if (memberSeen) {
-            stopped = true;
             break;
         }
     }
-    if (!stopped) {
-        if (!memberSeen) {
-            return fromSegments(m_segments);
-        }
-        i = 0;
+    if (!memberSeen) {
+        return leading(n);
     }
     // The attribute whose type that boundary is, if any, owns the body.
     for (std::size_t j = i; j >= 1; --j) {
         if (m_segments[j].isMember()) {
-            return fromSegments(Segments(m_segments.begin(), m_segments.begin() + static_cast<std::ptrdiff_t>(j + 1)));
+            return leading(j + 1);
         }
     }
-    return fromSegments(Segments(m_segments.begin(), m_segments.begin() + static_cast<std::ptrdiff_t>(i + 1)));
+    return leading(i + 1);
 }
 
 void TopologicalPath::appendNode(const NodePtr& node)

@@ -21,6 +21,12 @@ std::string TraitImpl::getSourceId() const
     return m_owningModel ? m_owningModel->getSourceId() : std::string();
 }
 
+void TraitImpl::clearTakenOver()
+{
+    m_annotations.clear();
+    m_members.clear();
+}
+
 void TraitImpl::accept(NodeVisitor& visitor)
 {
     visitor.visitTraitImpl(shared_from_this());
