@@ -1,0 +1,70 @@
+#pragma once
+
+#include "velmora/DocumentContext.h"
+#include "velmora/Node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+class ErrorReporter;
+class SymbolTree;
+} // namespace velmora
+
+namespace velmora::Analysis {
+
+// The document contexts of one bundle, in the order of the context's document list.
+struct DocumentGroup {
+    std::string bundleName;
+    std::vector<std::shared_ptr<DocumentContext>> documents;
+};
+
+// State shared by the passes of one analysis run: the primitive type nodes, the documents
+// grouped by bundle, the error reporter and the symbol tree of the selected model. Also
+// runs the document-level steps: duplicate top-level declarations, visible symbols and
+// the roots of the symbol tree. Destroying it unbinds every document of the run.
+class AnalysisContext {
+public:
+    AnalysisContext(std::vector<DocumentGroup> documentGroups, std::shared_ptr<ErrorReporter> errorReporter);
+    ~AnalysisContext();
+    AnalysisContext(const AnalysisContext&) = delete;
+    AnalysisContext& operator=(const AnalysisContext&) = delete;
+
+    // Groups document contexts by bundle name, in the order each name first occurs.
+    static std::vector<DocumentGroup> groupByBundle(const std::vector<std::shared_ptr<DocumentContext>>& documents);
+
+    // Reports 20006 for every top-level declaration whose qualified name is declared more
+    // than once; only the first of each name stays in its document.
+    void checkDuplicateDeclarations();
+    void reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove);
+
+    // Fills every document's symbol map with the declarations it can see.
+    void collectVisibleSymbols();
+    // The prefixes under which the declarations of `declaring` are visible in `viewing`,
+    // the shortest first.
+    static std::vector<std::string> visiblePrefixes(const DocPtr& viewing, const DocPtr& declaring);
+
+    // Const models, the selected model and every document-level assignment, in document order.
+    std::vector<NodePtr> collectSymbolTreeRoots(const ModelDeclPtr& selectedModel) const;
+
+    // Makes the symbol tree over the roots with the context's error reporter and stores it.
+    void buildSymbolTree(const std::vector<NodePtr>& roots);
+
+    const std::vector<DocumentGroup>& getDocumentGroups() const { return m_documentGroups; }
+    const std::shared_ptr<ErrorReporter>& getErrorReporter() const { return m_errorReporter; }
+    const std::shared_ptr<SymbolTree>& getSymbolTree() const { return m_symbolTree; }
+
+    // The only primitive type nodes of the run.
+    const PrimitiveTypePtr Real;
+    const PrimitiveTypePtr String;
+    const PrimitiveTypePtr Bool;
+    const PrimitiveTypePtr Int;
+
+private:
+    std::vector<DocumentGroup> m_documentGroups;
+    std::shared_ptr<ErrorReporter> m_errorReporter;
+    std::shared_ptr<SymbolTree> m_symbolTree;
+};
+
+} // namespace velmora::Analysis

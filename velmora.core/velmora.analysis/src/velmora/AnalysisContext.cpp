@@ -1,0 +1,189 @@
+#include "velmora/AnalysisContext.h"
+
+#include "velmora/Document.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/PrimitiveType.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/StringUtils.h"
+#include "velmora/SymbolTree.h"
+#include "velmora/VarAssignment.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+namespace velmora::Analysis {
+
+namespace {
+
+// Calls `visit` with every document of every group, in group and document order.
+template <typename Visit>
+void forEachDocument(const std::vector<DocumentGroup>& groups, Visit&& visit) {
+    for (const auto& group : groups) {
+        for (const auto& context : group.documents) {
+            if (context->document) {
+                visit(context->document);
+            }
+        }
+    }
+}
+
+// The name under which a top-level member is checked for duplicates; empty for none.
+std::string qualifiedName(const NodePtr& member) {
+    if (const auto model = member->asModelDeclaration()) {
+        return model->getFullName(".");
+    }
+    if (const auto assignment = member->asVarAssignment()) {
+        return assignment->getQualifiedName(".");
+    }
+    return {};
+}
+
+// The name under which a top-level member is visible without prefix; empty for none.
+std::string visibleName(const NodePtr& member) {
+    if (const auto model = member->asModelDeclaration()) {
+        return model->getName();
+    }
+    if (const auto assignment = member->asVarAssignment()) {
+        const auto& target = assignment->getTargetSegments();
+        return target.empty() ? std::string{} : target.front().text;
+    }
+    return {};
+}
+
+std::size_t sharedLeadingSegments(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    const auto limit = std::min(a.size(), b.size());
+    std::size_t shared = 0;
+    while (shared < limit && a[shared] == b[shared]) {
+        ++shared;
+    }
+    return shared;
+}
+
+} // namespace
+
+AnalysisContext::AnalysisContext(std::vector<DocumentGroup> documentGroups,
+                                 std::shared_ptr<ErrorReporter> errorReporter)
+    : Real(PrimitiveType::create(PrimitiveKind::Real)),
+      String(PrimitiveType::create(PrimitiveKind::String)),
+      Bool(PrimitiveType::create(PrimitiveKind::Bool)),
+      Int(PrimitiveType::create(PrimitiveKind::Int)),
+      m_documentGroups(std::move(documentGroups)),
+      m_errorReporter(std::move(errorReporter)) {}
+
+AnalysisContext::~AnalysisContext() {
+    // The links written by the passes form cycles that would keep the syntax trees alive.
+    forEachDocument(m_documentGroups, [](const DocPtr& document) { document->unbind(); });
+}
+
+std::vector<DocumentGroup> AnalysisContext::groupByBundle(
+    const std::vector<std::shared_ptr<DocumentContext>>& documents) {
+    std::vector<DocumentGroup> groups;
+    for (const auto& context : documents) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const DocumentGroup& candidate) {
+            return candidate.bundleName == context->bundle.name;
+        });
+        if (group == groups.end()) {
+            group = groups.insert(groups.end(), DocumentGroup{context->bundle.name, {}});
+        }
+        group->documents.push_back(context);
+    }
+    return groups;
+}
+
+void AnalysisContext::checkDuplicateDeclarations() {
+    // A multimap keeps equal names in insertion order.
+    std::multimap<std::string, NodePtr> declarations;
+    forEachDocument(m_documentGroups, [&](const DocPtr& document) {
+        for (const auto& member : document->getMembers()) {
+            if (auto name = qualifiedName(member); !name.empty()) {
+                declarations.emplace(std::move(name), member);
+            }
+        }
+    });
+    for (auto first = declarations.begin(); first != declarations.end();) {
+        const auto last = declarations.upper_bound(first->first);
+        if (std::next(first) != last) {
+            for (auto it = first; it != last; ++it) {
+                reportDuplicateDeclaration(it->first, it->second, it != first);
+            }
+        }
+        first = last;
+    }
+}
+
+void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove) {
+    Token position;
+    DocPtr owningDocument;
+    if (const auto model = node->asModelDeclaration()) {
+        position = model->getNameToken();
+        owningDocument = model->getOwningDocument();
+    } else if (const auto assignment = node->asVarAssignment()) {
+        if (!assignment->getTargetSegments().empty()) {
+            position = assignment->getTargetSegments().front();
+        }
+        owningDocument = assignment->getOwningDocument();
+    }
+    m_errorReporter->reportError(SymbolAlreadyDefined::create(
+        position.line, position.column, owningDocument ? owningDocument->getSourceId() : std::string{}, name));
+    if (remove && owningDocument) {
+        owningDocument->removeMember(node);
+        // Out of the tree, the node is no longer unbound with its document; its owner
+        // links would keep it alive.
+        node->unbind();
+    }
+}
+
+void AnalysisContext::collectVisibleSymbols() {
+    // Documents with the same namespace see the same symbols: computed once, then copied.
+    std::unordered_map<std::string, DocPtr> filled;
+    forEachDocument(m_documentGroups, [&](const DocPtr& viewing) {
+        const auto key = viewing->getNamespaceString(".");
+        if (const auto known = filled.find(key); known != filled.end()) {
+            viewing->copySymbolsFrom(*known->second);
+            return;
+        }
+        forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
+            const auto prefixes = visiblePrefixes(viewing, declaring);
+            for (const auto& member : declaring->getMembers()) {
+                const auto name = visibleName(member);
+                if (name.empty()) {
+                    continue;
+                }
+                for (const auto& prefix : prefixes) {
+                    viewing->addSymbol(prefix.empty() ? name : prefix + "." + name, member, declaring);
+                }
+            }
+        });
+        filled.emplace(key, viewing);
+    });
+}
+
+std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing, const DocPtr& declaring) {
+    const auto& declared = declaring->getNamespace();
+    std::vector<std::string> prefixes;
+    for (auto k = sharedLeadingSegments(viewing->getNamespace(), declared) + 1; k-- > 0;) {
+        prefixes.push_back(joinStrings(declared, ".", k));
+    }
+    return prefixes;
+}
+
+std::vector<NodePtr> AnalysisContext::collectSymbolTreeRoots(const ModelDeclPtr& selectedModel) const {
+    std::vector<NodePtr> roots;
+    forEachDocument(m_documentGroups, [&](const DocPtr& document) {
+        for (const auto& member : document->getMembers()) {
+            const auto model = member->asModelDeclaration();
+            if ((model && (model->isConst() || model == selectedModel)) || member->isVarAssignment()) {
+                roots.push_back(member);
+            }
+        }
+    });
+    return roots;
+}
+
+void AnalysisContext::buildSymbolTree(const std::vector<NodePtr>& roots) {
+    m_symbolTree = SymbolTree::create(roots, m_errorReporter);
+}
+
+} // namespace velmora::Analysis

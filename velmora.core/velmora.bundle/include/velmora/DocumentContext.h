@@ -1,0 +1,31 @@
+#pragma once
+
+#include "velmora/BundleConfig.h"
+#include "velmora/Node.h"
+
+#include <filesystem>
+#include <string>
+
+namespace velmora {
+
+// One document of a loading context: the bundle its file belongs to, the file's path and
+// text, and the parsed (or plug-in built) document. Held by shared pointer; it owns the
+// document and unbinds it when destroyed, since parsing already links imports back to
+// their document and a document that was never analysed would otherwise keep itself alive.
+struct DocumentContext {
+    DocumentContext(Bundle::BundleConfig bundle, const std::string& path, std::string text, DocPtr document = {});
+    ~DocumentContext();
+    DocumentContext(const DocumentContext&) = delete;
+    DocumentContext& operator=(const DocumentContext&) = delete;
+
+    // A copy; the bundle named "<default>" for text given directly and files outside every bundle.
+    Bundle::BundleConfig bundle;
+    // "<no file>" for text given directly.
+    std::filesystem::path path;
+    // Empty for a plug-in document made from a path.
+    std::string text;
+    // Empty until the file is parsed.
+    DocPtr document;
+};
+
+} // namespace velmora

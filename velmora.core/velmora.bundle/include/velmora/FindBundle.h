@@ -1,0 +1,48 @@
+#pragma once
+
+#include "velmora/BundleConfig.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+class ErrorReporter;
+}
+
+namespace velmora::Bundle {
+
+// The configuration file of exactly that directory: "config.velmora", else the older
+// "config.yorsk" (with a migration warning).
+std::optional<std::filesystem::path> findVelmoraConfigInDirectory(const std::filesystem::path& dir);
+
+// The first configuration file found in `dir` or in one of its ancestors.
+std::optional<std::filesystem::path> findVelmoraConfigFrom(const std::filesystem::path& dir);
+
+// Appends every model file (".velmora", or the older ".yorsk") under `dir` to config.files,
+// depth first in listing order. A directory reached again (through a symbolic link) is
+// listed once.
+void traverseBundleDirectory(BundleConfig& config, const std::filesystem::path& dir);
+
+namespace FindBundle {
+
+// The bundle that contains a file or directory: the nearest configuration upwards.
+std::optional<BundleConfig> findBundleFrom(const std::filesystem::path& path);
+
+// The first bundle on the bundle paths whose configuration has that name. A bundle path
+// holding a configuration is one bundle; otherwise its direct subdirectories are searched.
+std::optional<BundleConfig> findBundle(const std::string& name, const std::vector<std::string>& bundlePaths);
+
+// Every bundle on the bundle paths, each configuration file once.
+std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths);
+
+// Resolves root's dependencies transitively against the bundle paths into
+// root.resolvedDependencies, checking versions. Each unsatisfied dependency is reported
+// as 30011; returns false when any was.
+bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bundlePaths,
+                         ErrorReporter& errorReporter);
+
+} // namespace FindBundle
+
+} // namespace velmora::Bundle

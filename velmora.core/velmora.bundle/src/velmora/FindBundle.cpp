@@ -1,0 +1,94 @@
+#include "velmora/FindBundle.h"
+
+#include "velmora/Log.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace velmora::Bundle::FindBundle {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Calls `visit` with each configuration on one bundle path: the path's own configuration (a
+// bundle path holding one is exactly one bundle), or else those of its direct subdirectories.
+// `visit` returns true to stop the walk; the result tells whether it did. A bundle path that
+// is no directory holds no bundle.
+bool forEachConfigOnPath(const fs::path& bundlePath, const std::function<bool(const fs::path&)>& visit) {
+    if (auto config = findVelmoraConfigInDirectory(bundlePath)) {
+        return visit(*config);
+    }
+    if (!fs::is_directory(bundlePath)) {
+        return false;
+    }
+    for (const auto& entry : fs::directory_iterator(bundlePath)) {
+        VELMORA_LOG_TRACE("Iterating {}", entry.path().string());
+        if (!entry.is_directory()) {
+            continue;
+        }
+        if (auto config = findVelmoraConfigInDirectory(entry.path()); config && visit(*config)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<BundleConfig> findBundleFrom(const fs::path& path) {
+    const auto status = fs::status(path);
+    fs::path start;
+    if (fs::is_directory(status)) {
+        start = path;
+    } else if (path.has_parent_path()) {
+        start = path.parent_path();
+    }
+    if (!start.empty()) {
+        if (auto config = findVelmoraConfigFrom(start)) {
+            VELMORA_LOG_DEBUG("Found bundle: {}", config->string());
+            return readBundleConfig(*config);
+        }
+    }
+    VELMORA_LOG_DEBUG("No bundle found from: {}", path.string());
+    return std::nullopt;
+}
+
+std::optional<BundleConfig> findBundle(const std::string& name, const std::vector<std::string>& bundlePaths) {
+    std::optional<BundleConfig> found;
+    for (const auto& bundlePath : bundlePaths) {
+        const bool stopped = forEachConfigOnPath(bundlePath, [&](const fs::path& config) {
+            VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
+            auto bundle = readBundleConfig(config);
+            if (bundle.name != name) {
+                return false;
+            }
+            found = std::move(bundle);
+            return true;
+        });
+        if (stopped) {
+            return found;
+        }
+    }
+    VELMORA_LOG_DEBUG("No bundle found with name: {}", name);
+    return std::nullopt;
+}
+
+std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths) {
+    std::vector<BundleConfig> result;
+    for (const auto& bundlePath : bundlePaths) {
+        VELMORA_LOG_TRACE("Looking for bundles in {}", bundlePath);
+        forEachConfigOnPath(bundlePath, [&](const fs::path& config) {
+            const bool known = std::any_of(result.begin(), result.end(),
+                                           [&](const BundleConfig& bundle) { return bundle.configPath == config; });
+            if (!known) {
+                VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
+                result.push_back(readBundleConfig(config));
+            }
+            return false;
+        });
+    }
+    return result;
+}
+
+} // namespace velmora::Bundle::FindBundle

@@ -1,0 +1,66 @@
+#include "velmora/FindBundle.h"
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/Log.h"
+#include "velmora/StringParameterError.h"
+
+namespace velmora::Bundle::FindBundle {
+
+namespace {
+
+void reportUnsatisfied(ErrorReporter& errorReporter, const BundleConfig& requiring, const Token& dependency,
+                       const std::string& entry) {
+    errorReporter.reportError(
+        DependencyNotSatisfied::create(dependency.line, dependency.column, entry, requiring.configPath.string()));
+}
+
+} // namespace
+
+bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bundlePaths,
+                         ErrorReporter& errorReporter) {
+    bool ok = true;
+    std::vector<BundleConfig> stack{root};
+    while (!stack.empty()) {
+        const BundleConfig current = std::move(stack.back());
+        stack.pop_back();
+        for (const auto& dependency : current.dependencies) {
+            const auto entry = dependencyText(dependency);
+            const auto [name, version] = splitDependency(entry);
+
+            bool resolved = false;
+            for (const auto& found : root.resolvedDependencies) {
+                if (found.name != name) {
+                    continue;
+                }
+                resolved = true;
+                if (!version.empty() && version != found.version) {
+                    VELMORA_LOG_ERROR("Mismatch in version for {}, both {} and {} found", name, found.version,
+                                      version);
+                    reportUnsatisfied(errorReporter, current, dependency, entry);
+                    ok = false;
+                }
+            }
+            if (resolved) {
+                continue;
+            }
+
+            auto candidate = findBundle(name, bundlePaths);
+            if (!candidate) {
+                VELMORA_LOG_ERROR("Dependency {} not found", name);
+                reportUnsatisfied(errorReporter, current, dependency, entry);
+                ok = false;
+            } else if (!version.empty() && version != candidate->version) {
+                VELMORA_LOG_ERROR("Bundle {} depends on {} of version {} but found version {}", current.name, name,
+                                  version, candidate->version);
+                reportUnsatisfied(errorReporter, current, dependency, entry);
+                ok = false;
+            } else {
+                stack.push_back(*candidate);
+                root.resolvedDependencies.push_back(std::move(*candidate));
+            }
+        }
+    }
+    return ok;
+}
+
+} // namespace velmora::Bundle::FindBundle

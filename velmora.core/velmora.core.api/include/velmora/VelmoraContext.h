@@ -1,0 +1,42 @@
+#pragma once
+
+// velmora::Core::Api::VelmoraContext: everything one load needs (bundle paths, plug-ins,
+// documents, the registry of native code, the analysis state, uuid settings and the one
+// error reporter). Created by the caller, filled by registrations, then used by one load.
+
+#include "velmora/Error.h"
+#include "velmora/Object.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora::Core::Api {
+
+class VelmoraContextInternal;
+
+class VelmoraContext {
+public:
+    // Copies the bundle paths; random uuids, no errors, an empty registry.
+    explicit VelmoraContext(const std::vector<std::string>& bundlePaths);
+    ~VelmoraContext();
+    VelmoraContext(const VelmoraContext&) = delete;
+    VelmoraContext& operator=(const VelmoraContext&) = delete;
+
+    // A copy of the error list, in report order.
+    Errors getErrors() const;
+    bool hasErrors() const;
+    // Every object of the registry's object set, in the set's order.
+    std::vector<std::shared_ptr<Object>> getAllObjects() const;
+    // Switches to name-based version-5 uuids in the given namespace (not checked here).
+    void setUuidv5Namespace(std::string namespaceId);
+
+    // The internal side, for the loading functions and the bundle registrations.
+    VelmoraContextInternal& getInternal() { return *m_internal; }
+    const VelmoraContextInternal& getInternal() const { return *m_internal; }
+
+private:
+    std::unique_ptr<VelmoraContextInternal> m_internal;
+};
+
+}  // namespace velmora::Core::Api

@@ -1,0 +1,155 @@
+#include "velmora/VelmoraContextInternal.h"
+
+#include "velmora/BundleConfig.h"
+#include "velmora/Document.h"
+#include "velmora/DocumentContext.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/Import.h"
+#include "velmora/Log.h"
+#include "velmora/Parser.h"
+#include "velmora/ReadFile.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/StringUtils.h"
+
+#include <filesystem>
+#include <set>
+#include <unordered_set>
+
+namespace velmora::Core::Api {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* defaultBundleName = "<default>";
+
+// The bundle name, then the directories from the bundle's top directory down to the file.
+void assignNamespace(Document& document, const DocumentContext& context) {
+    const auto& bundle = context.bundle;
+    if (bundle.name != defaultBundleName) {
+        document.addNamespaceSegment(bundle.name);
+    }
+    if (bundle.configPath.empty()) {
+        return;
+    }
+    const auto directory = context.path.parent_path();
+    const auto bundleDirectory = bundle.configPath.parent_path();
+    if (directory != bundleDirectory) {
+        for (const auto& segment : directory.lexically_relative(bundleDirectory)) {
+            document.addNamespaceSegment(segment.string());
+        }
+    }
+}
+
+// Every alias segment but the last, which names the plug-in's model.
+std::vector<std::string> aliasNamespace(const Import& import) {
+    std::vector<std::string> segments;
+    const auto& alias = import.getAliasSegments();
+    for (std::size_t i = 0; i + 1 < alias.size(); ++i) {
+        segments.push_back(alias[i].text);
+    }
+    return segments;
+}
+
+// Places a plug-in document: in the importing document's namespace, then the alias's.
+void assignImportedNamespace(Document& document, const Import& import) {
+    if (const auto importing = import.getDocument()) {
+        document.copyNamespaceFrom(*importing);
+    }
+    for (auto& segment : aliasNamespace(import)) {
+        document.addNamespaceSegment(std::move(segment));
+    }
+}
+
+// Identifies what an import brings in: the file, the namespace it lands in and the model
+// name the alias gives. The same file imported twice this way yields one document.
+std::string importKey(const fs::path& file, const Import& import) {
+    std::vector<std::string> segments;
+    if (const auto importing = import.getDocument()) {
+        segments = importing->getNamespace();
+    }
+    for (auto& segment : aliasNamespace(import)) {
+        segments.push_back(std::move(segment));
+    }
+    const auto& alias = import.getAliasSegments();
+    return fs::weakly_canonical(file).string() + '\n' + joinStrings(segments, ".", 0) + '\n' +
+           (alias.empty() ? std::string{} : alias.back().text);
+}
+
+} // namespace
+
+void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
+    auto& reporter = *getErrorReporter();
+
+    // Every file is read before any is parsed. A bundle reached again through the
+    // dependencies (the root itself, through a cycle) is read once.
+    std::set<fs::path> readBundles;
+    if (!bundle.configPath.empty()) {
+        readBundles.insert(bundle.configPath);
+    }
+    const auto readFiles = [&](const Bundle::BundleConfig& source) {
+        for (const auto& file : source.files) {
+            m_documents.push_back(std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
+        }
+    };
+    for (const auto& dependency : bundle.resolvedDependencies) {
+        if (dependency.configPath.empty() || readBundles.insert(dependency.configPath).second) {
+            readFiles(dependency);
+        }
+    }
+    readFiles(bundle);
+
+    std::vector<ImportPtr> imports;
+    std::unordered_set<ImportPtr> known;
+    const auto parsedCount = m_documents.size();
+    for (std::size_t i = 0; i < parsedCount; ++i) {
+        const auto context = m_documents[i];
+        // Documents of an earlier load and plug-in documents are not parsed again.
+        if (context->document) {
+            continue;
+        }
+        const auto path = context->path.string();
+        VELMORA_LOG_DEBUG("Parsing document {}", path);
+        const auto document = Parser::parse(context->text, path, reporter);
+        for (const auto& import : document->getImports()) {
+            import->setDocument(document);
+            if (known.insert(import).second) {
+                imports.push_back(import);
+            }
+        }
+        assignNamespace(*document, *context);
+        context->document = document;
+        VELMORA_LOG_DEBUG("Parsing complete of {}", path);
+    }
+
+    std::unordered_set<std::string> imported;
+    for (const auto& import : imports) {
+        const fs::path file(import->getPath());
+        const auto& pathToken = import->getPathToken();
+        if (!fs::exists(fs::status(file))) {
+            reporter.reportError(
+                ImportedFileNotFound::create(pathToken.line, pathToken.column, import->getSourceId(), file.string()));
+            continue;
+        }
+        VELMORA_LOG_DEBUG("Parsing imported document {}", file.string());
+        const auto plugin = m_plugins.find(file.extension().string());
+        if (plugin == m_plugins.end()) {
+            reporter.reportError(NoPluginForImportedFile::create(pathToken.line, pathToken.column,
+                                                                 import->getSourceId(), file.string()));
+            continue;
+        }
+        if (!imported.insert(importKey(file, *import)).second) {
+            continue;
+        }
+        const bool wantsText = plugin->second->wantsFileContents();
+        const auto text = wantsText ? readFile(file) : std::string{};
+        const auto document = plugin->second->parse(wantsText ? text : file.string(), import, reporter);
+        if (!document) {
+            continue;
+        }
+        assignImportedNamespace(*document, *import);
+        m_documents.push_back(std::make_shared<DocumentContext>(bundle, file.string(), text, document));
+    }
+}
+
+} // namespace velmora::Core::Api
