@@ -1,0 +1,79 @@
+#pragma once
+
+#include "velmora/ErrorCodes.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/Token.h"
+
+#include <memory>
+
+namespace velmora {
+
+class ErrorReporter;
+class TopologicalPath;
+
+namespace Analysis {
+class AnalysisContext;
+}
+
+// The last analysis pass: types every expression of every model and assignment, binds
+// identifiers and member accesses to their declarations, calls to their methods and
+// operations on non-primitive operands to their operator overloads, and checks values,
+// arguments and indices against the types they must fit.
+//
+// Models and assignments are walked along a path of nodes; unqualified names resolve
+// against the type of the object in whose body the current assignment is written.
+class BindExpressionTypesVisitor : public NodeVisitor {
+public:
+    BindExpressionTypesVisitor(std::shared_ptr<Analysis::AnalysisContext> context,
+                               std::shared_ptr<ErrorReporter> errorReporter);
+
+    void visitDocument(const DocPtr& document) override;
+    void visitModelDeclaration(const ModelDeclPtr& model) override;
+    void visitTraitImpl(const TraitImplPtr& trait) override;
+    void visitAnnotation(const AnnotationPtr& annotation) override;
+    void visitVarAssignment(const VarAssignPtr& assignment) override;
+
+    void visitConstant(const ConstantPtr& constant) override;
+    void visitMemberAccess(const MemberAccessPtr& access) override;
+    void visitCall(const CallPtr& call) override;
+    void visitBinaryOp(const BinaryOpPtr& operation) override;
+    void visitUnary(const UnaryPtr& operation) override;
+    void visitArray(const ArrayPtr& array) override;
+    void visitIndexing(const IndexingPtr& indexing) override;
+    void visitInitializer(const InitializerPtr& initializer) override;
+
+    // Reports at the token with the current document's source id: 20002 and 20004 carry the
+    // token's text; every other code is a plain error.
+    void reportError(ErrorCode code, const Token& token);
+
+private:
+    // Appends the node to the current path, starting one when there is none.
+    void enter(const NodePtr& node);
+    void leave();
+    // The path of the object in whose body the current assignment is written.
+    std::shared_ptr<TopologicalPath> enclosingPath() const;
+    TypePtr enclosingType() const;
+    ModelDeclPtr enclosingModel() const;
+
+    void typeIdentifier(const ConstantPtr& constant);
+    void typeMemberOfModel(const MemberAccessPtr& access, const ModelDeclPtr& model);
+    // Binds a static method for Model.name(...); false when the callee is not of that form.
+    bool bindStaticCall(const CallPtr& call);
+    void bindMethodCall(const CallPtr& call);
+    void checkArity(const CallPtr& call);
+    void typeArguments(const CallPtr& call);
+    void checkValue(const VarAssignPtr& assignment);
+    void invalidate(const ExprPtr& expression, ErrorCode code);
+    void bindMethod(const CallPtr& call, const MethodDeclPtr& method);
+
+    std::shared_ptr<Analysis::AnalysisContext> m_context;
+    std::shared_ptr<ErrorReporter> m_errorReporter;
+    DocPtr m_document;
+    std::shared_ptr<TopologicalPath> m_path;
+    PrimitiveTypePtr m_real;
+    PrimitiveTypePtr m_string;
+    PrimitiveTypePtr m_bool;
+    PrimitiveTypePtr m_int;
+};
+
+} // namespace velmora

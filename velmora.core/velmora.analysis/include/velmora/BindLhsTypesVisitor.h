@@ -1,0 +1,43 @@
+#pragma once
+
+#include "velmora/NodeVisitor.h"
+#include "velmora/Token.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class ErrorReporter;
+
+// Resolves every name of an assignment's target path to the declaration it denotes and
+// stores them as the assignment's target declarations; checks re-typing with "becomes".
+// Members copied from traits are bound in the context of each model that names the trait.
+class BindLhsTypesVisitor : public NodeVisitor {
+public:
+    explicit BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorReporter);
+
+    void visitDocument(const DocPtr& document) override;
+    void visitModelDeclaration(const ModelDeclPtr& model) override;
+    void visitTraitImpl(const TraitImplPtr& trait) override;
+    void visitVarAssignment(const VarAssignPtr& assignment) override;
+
+private:
+    // The declarations of the assignment's own target names, or false after reporting a
+    // name that denotes nothing.
+    bool bindTargetDeclarations(const VarAssignPtr& assignment, std::vector<NodePtr>& declarations);
+    // The inherited declaration that "becomes" re-types: in the base model, the trait models,
+    // or the base model of the trait that owns the assignment.
+    VarAssignPtr findInherited(const VarAssignPtr& assignment, const std::vector<Token>& full,
+                               std::size_t last) const;
+    // Full segments from after an enclosing target name up to `last`, in that name's model type.
+    VarAssignPtr findThroughEnclosing(const std::vector<Token>& full, std::size_t last) const;
+    void reportTypeMismatch(const VarAssignPtr& assignment, const std::string& sourceId);
+
+    std::shared_ptr<ErrorReporter> m_errorReporter;
+    ModelDeclPtr m_model;
+    std::vector<VarAssignPtr> m_enclosing;
+};
+
+} // namespace velmora

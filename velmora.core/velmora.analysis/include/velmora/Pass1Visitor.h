@@ -1,0 +1,52 @@
+#pragma once
+
+#include "velmora/ErrorCodes.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/Token.h"
+
+#include <vector>
+
+namespace velmora {
+
+namespace Analysis {
+class AnalysisContext;
+}
+
+// First type-binding pass: binds every type written as a path (base models, trait models,
+// declaration types, parameter and return types), registers typed declarations and methods
+// in their model's symbol map, checks parameter lists and operator arities, and drops the
+// members it invalidated.
+//
+// A model whose base chain would lead back to itself is reported as a circular dependency
+// and keeps no base model, so that the bound base links never form a cycle.
+class Pass1Visitor : public NodeVisitor {
+public:
+    explicit Pass1Visitor(Analysis::AnalysisContext& context);
+
+    void visitDocument(const DocPtr& document) override;
+    void visitModelDeclaration(const ModelDeclPtr& model) override;
+    void visitTraitImpl(const TraitImplPtr& trait) override;
+    void visitParameter(const ParamPtr& parameter) override;
+    void visitMethodDeclaration(const MethodDeclPtr& method) override;
+    void visitOperatorOverload(const OpOverloadPtr& overload) override;
+    void visitVarAssignment(const VarAssignPtr& assignment) override;
+
+    // Reports at the token with the current document's source id; 20006 carries the
+    // token's text as the symbol.
+    void reportError(ErrorCode code, const Token& token);
+
+private:
+    void bindBaseModel(const ModelDeclPtr& model);
+    // Visits the parameters and invalidates each one named like an earlier one.
+    void visitParameters(const std::vector<ParamPtr>& parameters);
+    // Resolves a return type path; reports 20001 and returns empty when nothing is found.
+    TypePtr resolveReturnType(const std::vector<Token>& typePath);
+    void reportTypeNotFound(const std::vector<Token>& typePath, std::string sourceId);
+    std::string currentSourceId() const;
+
+    Analysis::AnalysisContext* m_context;
+    DocPtr m_document;
+    ModelDeclPtr m_model;
+};
+
+} // namespace velmora

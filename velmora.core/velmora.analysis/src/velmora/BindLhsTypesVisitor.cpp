@@ -1,0 +1,197 @@
+#include "velmora/BindLhsTypesVisitor.h"
+
+#include "velmora/Document.h"
+#include "velmora/Error.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/TraitImpl.h"
+#include "velmora/VarAssignment.h"
+
+namespace velmora {
+
+namespace {
+
+ModelDeclPtr modelTypeOf(const TypePtr& type)
+{
+    return type ? type->asModelDeclaration() : ModelDeclPtr{};
+}
+
+ModelDeclPtr boundModelType(const NodePtr& declaration)
+{
+    const auto assignment = declaration ? declaration->asVarAssignment() : VarAssignPtr{};
+    return assignment ? modelTypeOf(assignment->getType()) : ModelDeclPtr{};
+}
+
+} // namespace
+
+BindLhsTypesVisitor::BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorReporter)
+    : m_errorReporter(std::move(errorReporter))
+{
+}
+
+void BindLhsTypesVisitor::visitDocument(const DocPtr& document)
+{
+    const auto members = document->getMembers();
+    for (const auto& member : members) {
+        member->accept(*this);
+    }
+}
+
+void BindLhsTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    if (model->isTrait()) {
+        return;
+    }
+    m_model = model;
+    for (const auto& trait : model->getTraits()) {
+        trait->accept(*this);
+    }
+    const auto members = model->getMembers();
+    for (const auto& member : members) {
+        member->accept(*this);
+    }
+    m_model.reset();
+}
+
+void BindLhsTypesVisitor::visitTraitImpl(const TraitImplPtr& trait)
+{
+    if (const auto base = trait->getBaseTrait()) {
+        base->accept(*this);
+    }
+    for (const auto& member : trait->getMembers()) {
+        member->accept(*this);
+    }
+}
+
+void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
+    if (!assignment->isValid()) {
+        return;
+    }
+    if (assignment->getOwningModel() && m_model) {
+        std::vector<NodePtr> declarations;
+        if (!bindTargetDeclarations(assignment, declarations)) {
+            assignment->setValid(false);
+            return;
+        }
+        assignment->setTargetDeclarations(declarations);
+
+        if (assignment->getKeyword().kind == TokenType::Becomes) {
+            if (assignment->isExtendedInBase()) {
+                reportTypeMismatch(assignment, assignment->getSourceId());
+                assignment->setValid(false);
+                return;
+            }
+            const auto type = assignment->getType();
+            const auto inherited = declarations.empty() ? VarAssignPtr{} : declarations.back()->asVarAssignment();
+            if (type && inherited && !type->isConvertibleTo(inherited->getType())) {
+                reportTypeMismatch(assignment, m_model->getSourceId());
+                assignment->setValid(false);
+            }
+        }
+    }
+    m_enclosing.push_back(assignment);
+    for (const auto& nested : assignment->getNestedAssignments()) {
+        nested->accept(*this);
+    }
+    m_enclosing.pop_back();
+}
+
+bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment, std::vector<NodePtr>& declarations)
+{
+    const auto& own = assignment->getTargetSegments();
+    const auto full = assignment->getFullSegments();
+    const std::size_t enclosingNames = full.size() - own.size();
+    const bool declares = assignment->getKeyword().kind == TokenType::Is;
+    const bool retypes = assignment->getKeyword().kind == TokenType::Becomes;
+    bool previousIsModel = true;
+
+    for (std::size_t d = 0; d < own.size(); ++d) {
+        const bool lastName = d + 1 == own.size();
+        if (lastName && declares) {
+            declarations.push_back(assignment);
+            return true;
+        }
+        VarAssignPtr found;
+        if (previousIsModel) {
+            const std::size_t last = enclosingNames + d;
+            found = lastName && retypes ? findInherited(assignment, full, last)
+                                        : m_model->findAssignmentBySegments(full, 0, last);
+            if (!found) {
+                found = findThroughEnclosing(full, last);
+            }
+            // Names after the first may be found in the model type of an earlier name.
+            for (std::size_t i = 1; !found && i <= d; ++i) {
+                if (const auto type = boundModelType(declarations[i - 1])) {
+                    found = type->findAssignmentBySegments(own, i, d);
+                }
+            }
+        }
+        if (!found) {
+            const auto& name = own[d];
+            m_errorReporter->reportError(VariableNotFound::create(name.line, name.column, assignment->getSourceId(),
+                                                                  assignment->getNamePrefix(d + 1)));
+            return false;
+        }
+        declarations.push_back(found);
+        previousIsModel = boundModelType(found) != nullptr;
+    }
+    return true;
+}
+
+VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment, const std::vector<Token>& full,
+                                                std::size_t last) const
+{
+    if (const auto base = m_model->getBaseModel()) {
+        if (auto found = base->findAssignmentBySegments(full, 0, last)) {
+            return found;
+        }
+    }
+    for (const auto& trait : m_model->getTraits()) {
+        if (const auto traitModel = trait->getTraitModel()) {
+            if (auto found = traitModel->findAssignmentBySegments(full, 0, last)) {
+                return found;
+            }
+        }
+    }
+    const auto owner = assignment->getOwningModel();
+    if (owner && owner->isTrait() && owner != m_model && owner->getBaseModel()) {
+        return owner->getBaseModel()->findAssignmentBySegments(full, 0, last);
+    }
+    return {};
+}
+
+VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>& full, std::size_t last) const
+{
+    std::size_t k = 0;
+    for (const auto& enclosing : m_enclosing) {
+        VarAssignPtr result;
+        const auto& targets = enclosing->getTargetDeclarations();
+        for (std::size_t i = 0; i < targets.size(); ++i, ++k) {
+            const bool ownDeclaration = i + 1 == targets.size() && enclosing->hasTypeSegments();
+            const auto type = ownDeclaration ? modelTypeOf(enclosing->getType()) : boundModelType(targets[i]);
+            if (!type) {
+                continue;
+            }
+            // A deeper name's model type is the more specific place to look, but a miss
+            // there keeps what a shallower name's type already found.
+            if (auto found = type->findAssignmentBySegments(full, k + 1, last)) {
+                result = std::move(found);
+            }
+        }
+        if (result) {
+            return result;
+        }
+    }
+    return {};
+}
+
+void BindLhsTypesVisitor::reportTypeMismatch(const VarAssignPtr& assignment, const std::string& sourceId)
+{
+    const auto& typePath = assignment->getTypeSegments();
+    const Token position = typePath.empty() ? assignment->getTargetSegments().back() : typePath.front();
+    m_errorReporter->reportError(Error::create(SemanticError::TypeMismatch, position.line, position.column, sourceId));
+}
+
+} // namespace velmora

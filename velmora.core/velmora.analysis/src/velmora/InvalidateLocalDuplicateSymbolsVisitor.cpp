@@ -1,0 +1,63 @@
+#include "velmora/InvalidateLocalDuplicateSymbolsVisitor.h"
+
+#include "velmora/Document.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/SymbolAlreadyDefinedReport.h"
+#include "velmora/VarAssignment.h"
+
+namespace velmora {
+
+InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
+    std::shared_ptr<ErrorReporter> errorReporter)
+    : m_errorReporter(std::move(errorReporter))
+{
+}
+
+void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
+{
+    const auto members = document->getMembers();
+    for (const auto& member : members) {
+        if (member->isModelDeclaration()) {
+            member->accept(*this);
+        }
+    }
+    document->removeInvalidMembers();
+}
+
+void InvalidateLocalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    m_seen.clear();
+    const auto members = model->getMembers();
+    for (const auto& member : members) {
+        member->accept(*this);
+    }
+    model->removeInvalidMembers();
+}
+
+void InvalidateLocalDuplicateSymbolsVisitor::visitMethodDeclaration(const MethodDeclPtr& method)
+{
+    const std::string name = method->getName();
+    if (m_seen.insert(name).second) {
+        return;
+    }
+    reportSymbolAlreadyDefined(*m_errorReporter, method->getNameToken(), method->getSourceId(), name);
+    method->setValid(false);
+}
+
+void InvalidateLocalDuplicateSymbolsVisitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
+    if (assignment->hasTypeSegments()) {
+        auto name = assignment->getFullName();
+        if (!m_seen.insert(name).second && assignment->isValid()) {
+            reportSymbolAlreadyDefined(*m_errorReporter, assignment->getTargetSegments().back(),
+                                       assignment->getSourceId(), std::move(name));
+            assignment->setValid(false);
+        }
+    }
+    for (const auto& nested : assignment->getNestedAssignments()) {
+        nested->accept(*this);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,218 @@
+#include "velmora/Pass1Visitor.h"
+
+#include "velmora/AnalysisContext.h"
+#include "velmora/AnalysisContextLookups.h"
+#include "velmora/Document.h"
+#include "velmora/Error.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/OperatorOverload.h"
+#include "velmora/Parameter.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/StringUtils.h"
+#include "velmora/TraitImpl.h"
+#include "velmora/VarAssignment.h"
+
+namespace velmora {
+
+namespace {
+
+// The models from `model` along the bound base links back to `model`, when they lead there.
+// Bound base links never form a cycle themselves, so the walk ends.
+std::vector<ModelDeclPtr> cycleThroughBase(const ModelDeclPtr& model, const ModelDeclPtr& base)
+{
+    std::vector<ModelDeclPtr> chain{model};
+    for (auto current = base; current; current = current->getBaseModel()) {
+        if (current == model) {
+            return chain;
+        }
+        chain.push_back(current);
+    }
+    return {};
+}
+
+std::string describeModels(const std::vector<ModelDeclPtr>& models)
+{
+    std::vector<std::string> names;
+    for (const auto& model : models) {
+        names.push_back(model->getFullName("."));
+    }
+    return joinStrings(names, ", ", 0);
+}
+
+} // namespace
+
+Pass1Visitor::Pass1Visitor(Analysis::AnalysisContext& context) : m_context(&context) {}
+
+void Pass1Visitor::visitDocument(const DocPtr& document)
+{
+    m_document = document;
+    const auto members = document->getMembers();
+    for (const auto& member : members) {
+        member->accept(*this);
+    }
+    document->removeInvalidMembers();
+    m_document.reset();
+}
+
+void Pass1Visitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    bindBaseModel(model);
+    const auto base = model->getBaseModel();
+    if (base && base->isConst() && !model->isConst()) {
+        reportError(SemanticError::MissingConst, model->getNameToken());
+    }
+
+    m_model = model;
+    for (const auto& trait : model->getTraits()) {
+        trait->accept(*this);
+    }
+    const auto members = model->getMembers();
+    for (const auto& member : members) {
+        member->accept(*this);
+    }
+    m_model.reset();
+    model->removeInvalidMembers();
+}
+
+void Pass1Visitor::bindBaseModel(const ModelDeclPtr& model)
+{
+    const auto& basePath = model->getExtendsSegments();
+    if (basePath.empty()) {
+        return;
+    }
+    const auto base = Analysis::lookupModelDeclaration(m_document, basePath);
+    if (!base) {
+        reportTypeNotFound(basePath, model->getSourceId());
+        return;
+    }
+    if (const auto cycle = cycleThroughBase(model, base); !cycle.empty()) {
+        const auto& name = model->getNameToken();
+        m_context->getErrorReporter()->reportError(
+            CircularDependency::create(name.line, name.column, model->getSourceId(), describeModels(cycle)));
+        return;
+    }
+    model->setBaseModel(base);
+}
+
+void Pass1Visitor::visitTraitImpl(const TraitImplPtr& trait)
+{
+    const auto type = Analysis::resolveType(*m_context, m_document, trait->getSegments());
+    const auto traitModel = type ? type->asModelDeclaration() : ModelDeclPtr{};
+    if (traitModel) {
+        trait->setTraitModel(traitModel);
+        return;
+    }
+    reportTypeNotFound(trait->getSegments(), trait->getSourceId());
+    trait->setValid(false);
+}
+
+void Pass1Visitor::visitParameter(const ParamPtr& parameter)
+{
+    if (auto type = Analysis::resolveType(*m_context, m_document, parameter->getTypeSegments())) {
+        parameter->setType(std::move(type));
+        return;
+    }
+    reportTypeNotFound(parameter->getTypeSegments(), currentSourceId());
+}
+
+void Pass1Visitor::visitMethodDeclaration(const MethodDeclPtr& method)
+{
+    visitParameters(method->getParameters());
+    if (!method->getReturnTypeSegments().empty()) {
+        auto returnType = resolveReturnType(method->getReturnTypeSegments());
+        if (!returnType) {
+            method->setValid(false);
+            return;
+        }
+        method->setReturnType(std::move(returnType));
+    }
+    if (const auto owner = method->getOwningModel()) {
+        owner->registerSymbol(method->getName(), method);
+    }
+}
+
+void Pass1Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
+{
+    const auto count = overload->getParameters().size();
+    const bool arityFits = overload->getOperatorToken().kind == TokenType::Minus ? count <= 2 : count == 2;
+    if (!arityFits) {
+        reportError(SemanticError::InvalidOperatorParameterCount, overload->getOperatorToken());
+        overload->setValid(false);
+    }
+    visitParameters(overload->getParameters());
+    if (!overload->getReturnTypeSegments().empty()) {
+        auto returnType = resolveReturnType(overload->getReturnTypeSegments());
+        if (!returnType) {
+            overload->setValid(false);
+            return;
+        }
+        overload->setReturnType(std::move(returnType));
+    }
+}
+
+void Pass1Visitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
+    if (assignment->hasTypeSegments()) {
+        auto type = Analysis::resolveType(*m_context, m_document, assignment->getTypeSegments());
+        // A model cannot hold a member of its own type.
+        if (!type || (m_model && type == m_model)) {
+            reportTypeNotFound(assignment->getTypeSegments(), assignment->getSourceId());
+            assignment->setValid(false);
+            return;
+        }
+        assignment->setType(std::move(type));
+        if (const auto owner = assignment->getOwningModel()) {
+            owner->registerSymbol(assignment->getFullName(), assignment);
+        }
+    }
+    for (const auto& nested : assignment->getNestedAssignments()) {
+        nested->accept(*this);
+    }
+}
+
+void Pass1Visitor::visitParameters(const std::vector<ParamPtr>& parameters)
+{
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        parameters[i]->accept(*this);
+        for (std::size_t earlier = 0; earlier < i; ++earlier) {
+            if (parameters[earlier]->getName() == parameters[i]->getName()) {
+                reportError(SemanticError::SymbolAlreadyDefined, parameters[i]->getNameToken());
+                parameters[i]->setValid(false);
+            }
+        }
+    }
+}
+
+TypePtr Pass1Visitor::resolveReturnType(const std::vector<Token>& typePath)
+{
+    auto type = Analysis::resolveType(*m_context, m_document, typePath);
+    if (!type) {
+        reportTypeNotFound(typePath, currentSourceId());
+    }
+    return type;
+}
+
+void Pass1Visitor::reportTypeNotFound(const std::vector<Token>& typePath, std::string sourceId)
+{
+    m_context->getErrorReporter()->reportError(TypeNotFound::create(typePath, std::move(sourceId)));
+}
+
+void Pass1Visitor::reportError(ErrorCode code, const Token& token)
+{
+    auto sourceId = currentSourceId();
+    if (code.value() == SemanticError::SymbolAlreadyDefined) {
+        m_context->getErrorReporter()->reportError(
+            SymbolAlreadyDefined::create(token.line, token.column, std::move(sourceId), token.text));
+        return;
+    }
+    m_context->getErrorReporter()->reportError(Error::create(code, token.line, token.column, std::move(sourceId)));
+}
+
+std::string Pass1Visitor::currentSourceId() const
+{
+    return m_document ? m_document->getSourceId() : std::string{};
+}
+
+} // namespace velmora

@@ -1,0 +1,159 @@
+#include "AnalysisPassesHarness.h"
+
+#include "velmora/BindExpressionTypesVisitor.h"
+#include "velmora/BindExtendedSymbolsVisitor.h"
+#include "velmora/BindImplicitRhsVisitor.h"
+#include "velmora/BindLhsTypesVisitor.h"
+#include "velmora/BindOwningModelAndDocumentVisitor.h"
+#include "velmora/BindTraitsVisitor.h"
+#include "velmora/Document.h"
+#include "velmora/InvalidateGlobalDuplicateSymbolsVisitor.h"
+#include "velmora/InvalidateLocalDuplicateSymbolsVisitor.h"
+#include "velmora/MethodDeclaration.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/Parser.h"
+#include "velmora/Pass1Visitor.h"
+#include "velmora/Pass2Visitor.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/ValidateTraitsVisitor.h"
+#include "velmora/VarAssignment.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace velmora::test {
+
+std::ostream& operator<<(std::ostream& out, const ReportedError& error)
+{
+    return out << "{" << error.code << " at " << error.line << ":" << error.column << " \"" << error.parameter
+               << "\" in " << error.sourceId << "}";
+}
+
+AnalysisRun::AnalysisRun(const std::vector<SourceFile>& files, Step last)
+{
+    for (const auto& file : files) {
+        auto document = Parser::parse(file.text, file.sourceId, *reporter);
+        for (const auto& segment : file.space) {
+            document->addNamespaceSegment(segment);
+        }
+        Bundle::BundleConfig bundle;
+        bundle.name = file.bundle;
+        m_documentContexts.push_back(std::make_shared<DocumentContext>(bundle, file.sourceId, file.text, document));
+        m_documents.push_back(document);
+    }
+    analyse(last);
+}
+
+void AnalysisRun::analyse(Step last)
+{
+    context = std::make_shared<Analysis::AnalysisContext>(Analysis::AnalysisContext::groupByBundle(m_documentContexts),
+                                                          reporter);
+
+    const auto visitAll = [this](NodeVisitor& visitor) {
+        for (const auto& document : m_documents) {
+            document->accept(visitor);
+        }
+    };
+    BindOwningModelAndDocumentVisitor owners;
+    visitAll(owners);
+
+    InvalidateLocalDuplicateSymbolsVisitor localDuplicates(reporter);
+    BindExtendedSymbolsVisitor extendedSymbols;
+    BindImplicitRhsVisitor implicitRhs;
+    ValidateTraitsVisitor validateTraits(reporter);
+    BindTraitsVisitor bindTraits(reporter);
+    BindLhsTypesVisitor lhsTypes(reporter);
+    InvalidateGlobalDuplicateSymbolsVisitor globalDuplicates(reporter);
+    const std::vector<std::pair<Step, std::function<void()>>> steps{
+        {Step::CheckDuplicateDeclarations, [&] { context->checkDuplicateDeclarations(); }},
+        {Step::InvalidateLocalDuplicateSymbols, [&] { visitAll(localDuplicates); }},
+        {Step::CollectVisibleSymbols, [&] { context->collectVisibleSymbols(); }},
+        {Step::Pass1, [&] {
+             Pass1Visitor pass1(*context);
+             visitAll(pass1);
+         }},
+        {Step::BindExtendedSymbols, [&] { visitAll(extendedSymbols); }},
+        {Step::BindImplicitRhs, [&] { visitAll(implicitRhs); }},
+        {Step::ValidateTraits, [&] { visitAll(validateTraits); }},
+        {Step::BindTraits, [&] { visitAll(bindTraits); }},
+        {Step::Pass2, [&] {
+             Pass2Visitor pass2(*context);
+             visitAll(pass2);
+         }},
+        {Step::BindLhsTypes, [&] { visitAll(lhsTypes); }},
+        {Step::InvalidateGlobalDuplicateSymbols, [&] { visitAll(globalDuplicates); }},
+        {Step::BindExpressionTypes, [&] {
+             BindExpressionTypesVisitor expressionTypes(context, reporter);
+             visitAll(expressionTypes);
+         }},
+    };
+    for (const auto& [step, run] : steps) {
+        run();
+        if (step == last) {
+            break;
+        }
+    }
+}
+
+std::vector<ReportedError> AnalysisRun::errors() const
+{
+    std::vector<ReportedError> result;
+    for (const auto& error : reporter->getErrors()) {
+        const auto withParameter = std::dynamic_pointer_cast<StringParameterError>(error);
+        result.push_back({error->getErrorCode(), error->getLine(), error->getColumn(),
+                          withParameter ? withParameter->getParameter() : std::string{}, error->getSourceId()});
+    }
+    return result;
+}
+
+std::vector<std::uint64_t> AnalysisRun::errorCodes() const
+{
+    std::vector<std::uint64_t> codes;
+    for (const auto& error : reporter->getErrors()) {
+        codes.push_back(error->getErrorCode());
+    }
+    return codes;
+}
+
+DocPtr AnalysisRun::document(std::size_t index) const
+{
+    return m_documents.at(index);
+}
+
+ModelDeclPtr AnalysisRun::model(const std::string& name, std::size_t documentIndex) const
+{
+    const auto found = document(documentIndex)->findDeclaration(name, NodeType::ModelDeclaration);
+    return found ? found->asModelDeclaration() : ModelDeclPtr{};
+}
+
+NodePtr AnalysisRun::member(const std::string& modelName, const std::string& name, std::size_t documentIndex) const
+{
+    const auto owner = model(modelName, documentIndex);
+    if (!owner) {
+        throw std::out_of_range("no model " + modelName);
+    }
+    for (const auto& candidate : owner->getMembers()) {
+        if (const auto assignment = candidate->asVarAssignment(); assignment && assignment->getFullName() == name) {
+            return candidate;
+        }
+        if (const auto method = candidate->asMethodDeclaration(); method && method->getName() == name) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+VarAssignPtr AnalysisRun::assignment(const std::string& modelName, const std::string& name,
+                                     std::size_t documentIndex) const
+{
+    const auto found = member(modelName, name, documentIndex);
+    return found ? found->asVarAssignment() : VarAssignPtr{};
+}
+
+VarAssignPtr AnalysisRun::documentAssignment(const std::string& name, std::size_t documentIndex) const
+{
+    const auto found = document(documentIndex)->findDeclaration(name, NodeType::VarAssignment);
+    return found ? found->asVarAssignment() : VarAssignPtr{};
+}
+
+} // namespace velmora::test
