@@ -1,0 +1,63 @@
+#include "GeneratedModels.h"
+
+#include <fmt/format.h>
+
+#include <iterator>
+
+namespace velmora::benchmarks {
+
+std::string manyModels(std::size_t size)
+{
+    std::string text;
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out, "Part{0}:\n    value is Real: {0}.5\n    scaled is Real: value * 2\n"
+                            "    label is String: \"part {0}\"\n\n",
+                       i);
+    }
+    fmt::format_to(out, "Assembly:\n");
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out, "    part{0} is Part{0}\n", i);
+    }
+    return text;
+}
+
+std::string dependencyChain(std::size_t size)
+{
+    std::string text = "Chain:\n    x0 is Real: 1\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 1; i < size; ++i) {
+        fmt::format_to(out, "    x{} is Real: x{} + 1\n", i, i - 1);
+    }
+    return text;
+}
+
+std::string wideModel(std::size_t size)
+{
+    std::string text = "Wide:\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out, "    count{0} is Int: {0}\n    share{0} is Real: {0} / 4\n", i);
+    }
+    return text;
+}
+
+std::string deepInheritance(std::size_t size)
+{
+    std::string text;
+    auto out = std::back_inserter(text);
+    for (std::size_t chain = 0; chain < size; ++chain) {
+        fmt::format_to(out, "Level{}_0:\n    v0 is Real: 1\n\n", chain);
+        for (std::size_t level = 1; level < inheritanceDepth; ++level) {
+            fmt::format_to(out, "Level{0}_{1} is Level{0}_{2}:\n    v{1} is Real: v{2} + 1\n\n",
+                           chain, level, level - 1);
+        }
+    }
+    fmt::format_to(out, "Tower:\n");
+    for (std::size_t chain = 0; chain < size; ++chain) {
+        fmt::format_to(out, "    top{0} is Level{0}_{1}\n", chain, inheritanceDepth - 1);
+    }
+    return text;
+}
+
+} // namespace velmora::benchmarks

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Model texts that grow linearly with their size parameter; the last model of each text is the
+// one a load evaluates.
+namespace velmora::benchmarks {
+
+// `size` small models and one assembly holding one attribute of each.
+std::string manyModels(std::size_t size);
+// One model whose `size` attributes each read the one before.
+std::string dependencyChain(std::size_t size);
+// One model with `size` independent pairs of attributes.
+std::string wideModel(std::size_t size);
+// `size` inheritance chains, each `inheritanceDepth` models deep, and one model holding the
+// most derived model of every chain.
+std::string deepInheritance(std::size_t size);
+
+constexpr std::size_t inheritanceDepth = 32;
+
+} // namespace velmora::benchmarks

@@ -1,0 +1,40 @@
+// velmora: loads one model file and prints its errors and its evaluated object tree.
+
+#include "CommandLine.h"
+
+#include "velmora/ErrorFormatter.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <exception>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace velmora;
+    cli::CommandLine commandLine;
+    try {
+        commandLine = cli::parseCommandLine({argv + 1, argv + argc});
+    } catch (const std::invalid_argument& e) {
+        std::cerr << "velmora: " << e.what() << "\n\n" << cli::usageText;
+        return 2;
+    }
+    if (commandLine.help) {
+        std::cout << cli::usageText;
+        return 0;
+    }
+
+    try {
+        Core::Api::VelmoraContext context(commandLine.bundlePaths);
+        if (commandLine.uuidNamespace) context.setUuidv5Namespace(*commandLine.uuidNamespace);
+        const auto root =
+            Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
+
+        ErrorFormatter formatter;
+        for (const auto& error : context.getErrors()) std::cerr << formatter.format(*error) << '\n';
+        if (root) std::cout << root->toJson(true) << '\n';
+        return context.hasErrors() || !root ? 1 : 0;
+    } catch (const std::exception& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "velmora/SymbolTreeNode.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+// The attributes of the model being evaluated, with their declarations and the assignments
+// whose values win. Roots are the const models, the selected model and the document-level
+// assignments; every root owns the tree of its attributes.
+class SymbolTree : public std::enable_shared_from_this<SymbolTree> {
+public:
+    // Builds the tree, fully grown, over the roots in their order.
+    static SymbolTreePtr create(const std::vector<NodePtr>& roots,
+                                std::shared_ptr<ErrorReporter> errorReporter);
+
+    // Reports every declared attribute left without a value.
+    void checkCompleteness();
+
+    // The node of a root, or empty.
+    SymbolTreeNodePtr getRootNode(const NodePtr& root) const;
+
+    PathList getAssignedPaths() const;
+    PathList getValuelessDeclarationPaths() const;
+    PathList getAnnotationPaths() const;
+    PathList getAssignedPathsUnder(const TopologicalPathPtr& path) const;
+    PathList getAssignedPathsOfMember(const TopologicalPathPtr& path, const Token& member) const;
+    PathList getAssignedPathsOfMemberAccess(const TopologicalPathPtr& path,
+                                            const MemberAccessPtr& access,
+                                            std::size_t startIndex) const;
+    // Whether the attribute the path names takes its value from a model reference.
+    bool isModelReference(const TopologicalPathPtr& path) const;
+    TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
+    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
+
+private:
+    explicit SymbolTree(std::shared_ptr<ErrorReporter> errorReporter);
+
+    // The node the path names: its root's node, then the path's member segments below the
+    // root (a document-level assignment root is itself the attribute its segments name).
+    SymbolTreeNodePtr findNode(const TopologicalPathPtr& path) const;
+
+    std::unordered_map<NodePtr, SymbolTreeNodePtr> m_roots;
+    // The roots in the order given, so that every collection runs in that fixed order.
+    std::vector<NodePtr> m_rootOrder;
+    std::shared_ptr<ErrorReporter> m_errorReporter;
+};
+
+} // namespace velmora

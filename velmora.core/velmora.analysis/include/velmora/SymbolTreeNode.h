@@ -1,0 +1,103 @@
+#pragma once
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/Node.h"
+#include "velmora/TopologicalPath.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+class SymbolTree;
+class SymbolTreeNode;
+using SymbolTreePtr = std::shared_ptr<SymbolTree>;
+using SymbolTreeNodePtr = std::shared_ptr<SymbolTreeNode>;
+using PathList = std::vector<TopologicalPathPtr>;
+
+// One attribute of the model being evaluated. Its children are the attributes of the value it
+// holds, by name; model, trait and base-model boundaries leave no node of their own. It knows
+// the assignment that first declared it with a type and the assignment whose value it takes.
+class SymbolTreeNode : public std::enable_shared_from_this<SymbolTreeNode> {
+public:
+    static SymbolTreeNodePtr create(std::weak_ptr<SymbolTree> tree,
+                                    std::shared_ptr<ErrorReporter> errorReporter);
+
+    const VarAssignPtr& getDeclaration() const { return m_declaration; }
+    const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
+    // The child of that name, or empty.
+    SymbolTreeNodePtr getChild(const std::string& name) const;
+
+    // The node reached from here by the member segments of the path (model and trait segments
+    // are skipped), or empty as soon as a name has no child. A limit L with 0 < L < segment
+    // count considers segments 0 to L only. Segments before `firstSegment` are not walked.
+    SymbolTreeNodePtr find(const TopologicalPath& path, std::size_t limit = 0,
+                           std::size_t firstSegment = 0);
+
+    // Pre-order: this node's assigned path, then those of every child.
+    void collectAssignedPaths(PathList& out) const;
+    void collectAnnotationPaths(PathList& out) const;
+    // Declarations whose type is a model that needs no assignment; the paths hold the root
+    // segment and the declarations' target segments only.
+    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path) const;
+    // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and
+    // collects the assigned paths of the node reached and everything below it.
+    void collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
+                                  std::size_t startIndex);
+    // The declared type of every member segment of the path, in order (for an annotation
+    // segment the segment's own type).
+    std::vector<TypePtr> getOuterTypes(const TopologicalPath& path, std::size_t limit = 0,
+                                       std::size_t firstSegment = 0);
+
+    // Records the path as this attribute's value unless its value does not convert to the
+    // declared type or a value is already recorded; returns the path when recorded.
+    TopologicalPathPtr assign(const TopologicalPathPtr& path);
+
+    // Growth of the tree: declarations and children first, then the winning assignments.
+    void grow_branches(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
+                       TopologicalPathSet& visited);
+    void grow_branches_from_members(const TopologicalPathPtr& path,
+                                    const std::vector<AnnotationPtr>& annotations,
+                                    const std::vector<VarAssignPtr>& members);
+    void grow_branches_from_types(const TopologicalPathPtr& path,
+                                  const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited);
+    void grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
+                        TopologicalPathSet& visited);
+    void grow_max_paths_from_members(const TopologicalPathPtr& path,
+                                     const std::vector<VarAssignPtr>& members,
+                                     TopologicalPathSet& assignedHere,
+                                     std::unordered_set<const SymbolTreeNode*>& assignedNodes);
+    void grow_max_paths_from_types(const TopologicalPathPtr& path,
+                                   const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited);
+
+    // Reports every declared leaf attribute below that has no value ("Missing assignment").
+    void checkCompleteness(TopologicalPath& path);
+
+    // The visited paths as text, joined with ", "; marks them and their models invalid.
+    static std::string describeCycle(const TopologicalPathSet& visited);
+
+private:
+    SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
+
+    SymbolTreeNodePtr getOrCreateChild(const std::string& name);
+    // The node reached by the member's target names, creating missing ones.
+    SymbolTreeNodePtr walkTargetCreating(const VarAssignment& member);
+
+    std::shared_ptr<ErrorReporter> m_errorReporter;
+    std::weak_ptr<SymbolTree> m_tree;
+    VarAssignPtr m_declaration;
+    TopologicalPathPtr m_assignedPath;
+    // Children and annotations keep the order in which they were first seen, so every
+    // collection over the tree runs in a fixed order.
+    std::unordered_map<std::string, SymbolTreeNodePtr> m_children;
+    std::vector<std::pair<std::string, SymbolTreeNodePtr>> m_childOrder;
+    std::unordered_map<std::string, TopologicalPathPtr> m_annotations;
+    std::vector<TopologicalPathPtr> m_annotationOrder;
+};
+
+} // namespace velmora

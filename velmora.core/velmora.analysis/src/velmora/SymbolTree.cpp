@@ -1,0 +1,186 @@
+#include "velmora/SymbolTree.h"
+
+#include "velmora/Expression.h"
+#include "velmora/VarAssignment.h"
+
+namespace velmora {
+
+namespace {
+
+// How many leading segments of the path belong to the root node itself: the target segments
+// of a document-level assignment root, nothing for a model root.
+std::size_t rootSegmentCount(const TopologicalPath& path, const NodePtr& root)
+{
+    if (!root->isVarAssignment()) {
+        return 0;
+    }
+    const auto& segments = path.getSegments();
+    std::size_t count = 0;
+    while (count < segments.size() && segments[count].node == root) {
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+SymbolTree::SymbolTree(std::shared_ptr<ErrorReporter> errorReporter)
+    : m_errorReporter(std::move(errorReporter))
+{
+}
+
+SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
+                                 std::shared_ptr<ErrorReporter> errorReporter)
+{
+    SymbolTreePtr tree(new SymbolTree(std::move(errorReporter)));
+    for (const auto& root : roots) {
+        if (!root) {
+            continue;
+        }
+        const auto node = SymbolTreeNode::create(tree, tree->m_errorReporter);
+        if (!tree->m_roots.emplace(root, node).second) {
+            continue;
+        }
+        tree->m_rootOrder.push_back(root);
+        const auto skipModel = root->asModelDeclaration();
+        TopologicalPathSet visited;
+        node->grow_branches(TopologicalPath::create(root), skipModel, visited);
+        visited.clear();
+        node->grow_max_paths(TopologicalPath::create(root), skipModel, visited);
+    }
+    return tree;
+}
+
+void SymbolTree::checkCompleteness()
+{
+    for (const auto& root : m_rootOrder) {
+        const auto path = TopologicalPath::create(root);
+        m_roots.at(root)->checkCompleteness(*path);
+    }
+}
+
+SymbolTreeNodePtr SymbolTree::getRootNode(const NodePtr& root) const
+{
+    const auto found = m_roots.find(root);
+    return found == m_roots.end() ? nullptr : found->second;
+}
+
+SymbolTreeNodePtr SymbolTree::findNode(const TopologicalPathPtr& path) const
+{
+    if (!path || path->getSegments().empty()) {
+        return nullptr;
+    }
+    const auto& root = path->getSegments().front().node;
+    const auto node = root ? getRootNode(root) : nullptr;
+    return node ? node->find(*path, 0, rootSegmentCount(*path, root)) : nullptr;
+}
+
+PathList SymbolTree::getAssignedPaths() const
+{
+    PathList paths;
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAssignedPaths(paths);
+    }
+    return paths;
+}
+
+PathList SymbolTree::getValuelessDeclarationPaths() const
+{
+    PathList paths;
+    for (const auto& root : m_rootOrder) {
+        const auto path = TopologicalPath::create(root);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path);
+    }
+    return paths;
+}
+
+PathList SymbolTree::getAnnotationPaths() const
+{
+    PathList paths;
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAnnotationPaths(paths);
+    }
+    return paths;
+}
+
+PathList SymbolTree::getAssignedPathsUnder(const TopologicalPathPtr& path) const
+{
+    PathList paths;
+    if (const auto node = findNode(path)) {
+        node->collectAssignedPaths(paths);
+    }
+    return paths;
+}
+
+PathList SymbolTree::getAssignedPathsOfMember(const TopologicalPathPtr& path,
+                                              const Token& member) const
+{
+    PathList paths;
+    const auto node = findNode(path);
+    if (const auto child = node ? node->getChild(member.text) : nullptr) {
+        child->collectAssignedPaths(paths);
+    }
+    return paths;
+}
+
+PathList SymbolTree::getAssignedPathsOfMemberAccess(const TopologicalPathPtr& path,
+                                                    const MemberAccessPtr& access,
+                                                    std::size_t startIndex) const
+{
+    PathList paths;
+    if (const auto node = findNode(path)) {
+        node->collectMemberAccessPaths(access, paths, startIndex);
+    }
+    return paths;
+}
+
+bool SymbolTree::isModelReference(const TopologicalPathPtr& path) const
+{
+    const auto node = findNode(path);
+    if (!node || !node->getAssignedPath()) {
+        return false;
+    }
+    const auto value = node->getAssignedPath()->getValue();
+    return value && value->isModelReference();
+}
+
+TypePtr SymbolTree::getDeclaredType(const TopologicalPathPtr& path) const
+{
+    if (!path || path->getSegments().empty()) {
+        return nullptr;
+    }
+    if (path->getSegments().size() == 1) {
+        return path->getType();
+    }
+    const auto node = findNode(path);
+    if (!node || !node->getDeclaration()) {
+        return nullptr;
+    }
+    return node->getDeclaration()->getType();
+}
+
+std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
+{
+    if (!path || path->getSegments().empty()) {
+        return {};
+    }
+    if (path->getSegments().size() == 1) {
+        return {path->getType()};
+    }
+    const auto& root = path->getSegments().front().node;
+    const auto node = root ? getRootNode(root) : nullptr;
+    if (!node) {
+        return {};
+    }
+    // The segments of a document-level assignment root name the root itself.
+    const auto rootSegments = rootSegmentCount(*path, root);
+    std::vector<TypePtr> types;
+    for (std::size_t i = 0; i < rootSegments; ++i) {
+        types.push_back(path->getSegments()[i].getType());
+    }
+    auto below = node->getOuterTypes(*path, 0, rootSegments);
+    types.insert(types.end(), below.begin(), below.end());
+    return types;
+}
+
+} // namespace velmora

@@ -1,0 +1,525 @@
+#include "velmora/SymbolTreeNode.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/CycleFoundError.h"
+#include "velmora/Log.h"
+#include "velmora/MemberAccess.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/SymbolTree.h"
+#include "velmora/TraitImpl.h"
+#include "velmora/VarAssignment.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+const std::string docAnnotationKey = "doc";
+
+// The assignments below the last node of a path, as every growth step walks them.
+std::vector<VarAssignPtr> membersOf(const NodePtr& node)
+{
+    std::vector<VarAssignPtr> members;
+    auto collectAssignments = [&members](const std::vector<NodePtr>& nodes) {
+        for (const auto& member : nodes) {
+            if (auto assignment = member ? member->asVarAssignment() : nullptr) {
+                members.push_back(std::move(assignment));
+            }
+        }
+    };
+    if (auto model = node->asModelDeclaration()) {
+        collectAssignments(model->getMembers());
+    } else if (auto trait = node->asTraitImpl()) {
+        collectAssignments(trait->getMembers());
+    } else if (auto assignment = node->asVarAssignment()) {
+        members = assignment->getNestedAssignments();
+    }
+    return members;
+}
+
+std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
+{
+    auto withoutDoc = [](const std::vector<AnnotationPtr>& annotations) {
+        std::vector<AnnotationPtr> kept;
+        for (const auto& annotation : annotations) {
+            if (annotation && annotation->getKey().text != docAnnotationKey) {
+                kept.push_back(annotation);
+            }
+        }
+        return kept;
+    };
+    if (auto model = node->asModelDeclaration()) {
+        return withoutDoc(model->getAnnotations());
+    }
+    if (auto trait = node->asTraitImpl()) {
+        return withoutDoc(trait->getAnnotations());
+    }
+    if (auto assignment = node->asVarAssignment()) {
+        return assignment->getAnnotations();
+    }
+    return {};
+}
+
+const NodePtr& lastNode(const TopologicalPath& path)
+{
+    return path.getSegments().back().node;
+}
+
+bool isVisited(const TopologicalPathSet& visited, const NodePtr& model)
+{
+    return std::any_of(visited.begin(), visited.end(), [&model](const TopologicalPathPtr& path) {
+        return !path->getSegments().empty() && lastNode(*path) == model;
+    });
+}
+
+// The model to stop at when growing a member's type: with "becomes", the type that the
+// re-typed attribute had before.
+ModelDeclPtr skipModelOf(const VarAssignment& member)
+{
+    const auto& declarations = member.getTargetDeclarations();
+    if (member.getKeyword().kind != TokenType::Becomes || declarations.empty()) {
+        return nullptr;
+    }
+    auto declaration = declarations.back() ? declarations.back()->asVarAssignment() : nullptr;
+    if (!declaration || !declaration->getType()) {
+        return nullptr;
+    }
+    return declaration->getType()->asModelDeclaration();
+}
+
+// The model a typed member grows into, or empty.
+ModelDeclPtr memberModelType(const VarAssignment& member)
+{
+    if (!member.hasTypeSegments() || !member.getType() || member.getTargetDeclarations().empty()) {
+        return nullptr;
+    }
+    return member.getType()->asModelDeclaration();
+}
+
+} // namespace
+
+SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
+                               std::shared_ptr<ErrorReporter> errorReporter)
+    : m_errorReporter(std::move(errorReporter)), m_tree(std::move(tree))
+{
+}
+
+SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
+                                         std::shared_ptr<ErrorReporter> errorReporter)
+{
+    return SymbolTreeNodePtr(new SymbolTreeNode(std::move(tree), std::move(errorReporter)));
+}
+
+SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
+{
+    const auto found = m_children.find(name);
+    return found == m_children.end() ? nullptr : found->second;
+}
+
+SymbolTreeNodePtr SymbolTreeNode::getOrCreateChild(const std::string& name)
+{
+    auto& child = m_children[name];
+    if (!child) {
+        child = create(m_tree, m_errorReporter);
+        m_childOrder.emplace_back(name, child);
+    }
+    return child;
+}
+
+SymbolTreeNodePtr SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
+{
+    auto node = shared_from_this();
+    for (const auto& token : member.getTargetSegments()) {
+        node = node->getOrCreateChild(token.text);
+    }
+    return node;
+}
+
+SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t limit,
+                                       std::size_t firstSegment)
+{
+    const auto& segments = path.getSegments();
+    const std::size_t end =
+        limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
+    auto node = shared_from_this();
+    for (std::size_t i = firstSegment; i < end && node; ++i) {
+        if (segments[i].isMember()) {
+            node = node->getChild(segments[i].name);
+        }
+    }
+    return node;
+}
+
+void SymbolTreeNode::collectAssignedPaths(PathList& out) const
+{
+    if (m_assignedPath) {
+        out.push_back(m_assignedPath);
+    }
+    for (const auto& [name, child] : m_childOrder) {
+        child->collectAssignedPaths(out);
+    }
+}
+
+void SymbolTreeNode::collectAnnotationPaths(PathList& out) const
+{
+    out.insert(out.end(), m_annotationOrder.begin(), m_annotationOrder.end());
+    for (const auto& [name, child] : m_childOrder) {
+        child->collectAnnotationPaths(out);
+    }
+}
+
+void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path) const
+{
+    if (!m_declaration) {
+        for (const auto& [name, child] : m_childOrder) {
+            child->collectValuelessDeclarationPaths(out, path);
+        }
+        return;
+    }
+    path.appendNode(m_declaration);
+    const auto declaredType = m_declaration->getDeclaredType();
+    const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
+    if (model && model->needsNoAssignment()) {
+        out.push_back(TopologicalPath::prefix(path.shared_from_this(), 0));
+    }
+    for (const auto& [name, child] : m_childOrder) {
+        child->collectValuelessDeclarationPaths(out, path);
+    }
+    path.popNode();
+}
+
+void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
+                                              std::size_t startIndex)
+{
+    if (!access || !access->isIdentifierChain()) {
+        return;
+    }
+    std::vector<std::string> names;
+    access->collectSegments(names);
+    auto node = shared_from_this();
+    for (std::size_t i = startIndex; i < names.size(); ++i) {
+        if (names[i] == "this") {
+            continue;
+        }
+        node = node->getChild(names[i]);
+        if (!node) {
+            return;
+        }
+    }
+    if (node->m_assignedPath) {
+        out.push_back(node->m_assignedPath);
+    }
+    for (const auto& [name, child] : node->m_childOrder) {
+        child->collectAssignedPaths(out);
+    }
+}
+
+std::vector<TypePtr> SymbolTreeNode::getOuterTypes(const TopologicalPath& path, std::size_t limit,
+                                                   std::size_t firstSegment)
+{
+    std::vector<TypePtr> types;
+    const auto& segments = path.getSegments();
+    const std::size_t end =
+        limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
+    auto node = shared_from_this();
+    for (std::size_t i = firstSegment; i < end; ++i) {
+        const auto& segment = segments[i];
+        if (!segment.isMember()) {
+            continue;
+        }
+        if (segment.node && segment.node->isAnnotation()) {
+            types.push_back(segment.getType());
+            continue;
+        }
+        node = node->getChild(segment.name);
+        if (!node) {
+            return types;
+        }
+        types.push_back(node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr);
+    }
+    return types;
+}
+
+TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
+{
+    if (auto tree = m_tree.lock()) {
+        const auto value = path->getValue();
+        const auto valueType = value ? value->getType() : nullptr;
+        const auto declaredType = tree->getDeclaredType(path);
+        if (valueType && declaredType && value->isValid() &&
+            !valueType->isConvertibleTo(declaredType)) {
+            return nullptr;
+        }
+    }
+    if (m_assignedPath) {
+        return nullptr;
+    }
+    m_assignedPath = path;
+    return path;
+}
+
+void SymbolTreeNode::grow_branches(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
+                                   TopologicalPathSet& visited)
+{
+    const auto& segments = path->getSegments();
+    if (segments.empty()) {
+        return;
+    }
+    const auto& last = segments.back().node;
+    if (segments.size() == 1 && last->isVarAssignment()) {
+        m_declaration = last->asVarAssignment();
+        return;
+    }
+    const auto model = last->asModelDeclaration();
+    if (model) {
+        if (isVisited(visited, last)) {
+            const auto prefix = TopologicalPath::commonPrefix(visited);
+            const auto token = prefix->getSegments().empty()
+                                   ? model->getNameToken()
+                                   : prefix->getSegments().back().getToken();
+            m_errorReporter->reportError(CircularDependency::create(
+                token.line, token.column, model->getSourceId(), describeCycle(visited)));
+            return;
+        }
+        visited.insert(path);
+    }
+    const auto members = membersOf(last);
+    grow_branches_from_members(path, annotationsOf(last), members);
+    grow_branches_from_types(path, members, visited);
+    if (model) {
+        for (const auto& trait : model->getTraits()) {
+            if (trait && trait->isValid()) {
+                grow_branches(TopologicalPath::extend(path, trait), skipModel, visited);
+            }
+        }
+        const auto base = model->getBaseModel();
+        if (base && base != skipModel) {
+            grow_branches(TopologicalPath::extend(path, base), skipModel, visited);
+        }
+        visited.erase(path);
+    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
+        grow_branches(TopologicalPath::extend(path, trait->getTraitModel()), skipModel, visited);
+    }
+}
+
+void SymbolTreeNode::grow_branches_from_members(const TopologicalPathPtr& path,
+                                                const std::vector<AnnotationPtr>& annotations,
+                                                const std::vector<VarAssignPtr>& members)
+{
+    for (const auto& annotation : annotations) {
+        const auto key = annotation->getKey().text;
+        if (m_annotations.find(key) == m_annotations.end()) {
+            auto annotationPath = TopologicalPath::extend(path, annotation);
+            m_annotations.emplace(key, annotationPath);
+            m_annotationOrder.push_back(std::move(annotationPath));
+        }
+    }
+    for (const auto& member : members) {
+        if (!member || !member->isValid()) {
+            continue;
+        }
+        const auto node = walkTargetCreating(*member);
+        if (member->hasTypeSegments() && !node->m_declaration) {
+            node->m_declaration = member;
+        }
+        if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
+            node->grow_branches_from_members(TopologicalPath::extend(path, member),
+                                             member->getAnnotations(),
+                                             member->getNestedAssignments());
+        }
+    }
+}
+
+void SymbolTreeNode::grow_branches_from_types(const TopologicalPathPtr& path,
+                                              const std::vector<VarAssignPtr>& members,
+                                              TopologicalPathSet& visited)
+{
+    for (const auto& member : members) {
+        if (!member || !member->isValid()) {
+            continue;
+        }
+        const auto node = walkTargetCreating(*member);
+        const auto type = memberModelType(*member);
+        if (member->getNestedAssignments().empty() && !type) {
+            continue;
+        }
+        const auto memberPath = TopologicalPath::extend(path, member);
+        node->grow_branches_from_types(memberPath, member->getNestedAssignments(), visited);
+        if (type) {
+            node->grow_branches(TopologicalPath::extend(memberPath, type), skipModelOf(*member),
+                                visited);
+        }
+    }
+}
+
+void SymbolTreeNode::grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
+                                    TopologicalPathSet& visited)
+{
+    const auto& segments = path->getSegments();
+    if (segments.empty()) {
+        return;
+    }
+    const auto& last = segments.back().node;
+    if (segments.size() == 1 && last->isVarAssignment()) {
+        m_assignedPath = TopologicalPath::prefix(path, 0);
+        return;
+    }
+    const auto model = last->asModelDeclaration();
+    if (model) {
+        if (isVisited(visited, last)) {
+            return;
+        }
+        visited.insert(path);
+    }
+    TopologicalPathSet assignedHere;
+    std::unordered_set<const SymbolTreeNode*> assignedNodes;
+    const auto members = membersOf(last);
+    grow_max_paths_from_members(path, members, assignedHere, assignedNodes);
+    grow_max_paths_from_types(path, members, visited);
+    if (model) {
+        for (const auto& trait : model->getTraits()) {
+            if (trait && trait->isValid()) {
+                grow_max_paths(TopologicalPath::extend(path, trait), skipModel, visited);
+            }
+        }
+        const auto base = model->getBaseModel();
+        if (base && base != skipModel) {
+            grow_max_paths(TopologicalPath::extend(path, base), skipModel, visited);
+        }
+        visited.erase(path);
+    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
+        grow_max_paths(TopologicalPath::extend(path, trait->getTraitModel()), skipModel, visited);
+    }
+}
+
+void SymbolTreeNode::grow_max_paths_from_members(
+    const TopologicalPathPtr& path, const std::vector<VarAssignPtr>& members,
+    TopologicalPathSet& assignedHere, std::unordered_set<const SymbolTreeNode*>& assignedNodes)
+{
+    for (const auto& member : members) {
+        if (!member || !member->isValid()) {
+            continue;
+        }
+        auto node = shared_from_this();
+        bool overridden = false;
+        for (const auto& token : member->getTargetSegments()) {
+            node = node->getChild(token.text);
+            if (!node) {
+                VELMORA_LOG_ERROR("Missing branch for {}",
+                                  TopologicalPath::extend(path, member)->toString());
+                return;
+            }
+            overridden = overridden ||
+                         (node->m_assignedPath && !assignedHere.count(node->m_assignedPath));
+        }
+        if (!member->getValue()) {
+            if (!member->getNestedAssignments().empty() && !overridden) {
+                node->grow_max_paths_from_members(TopologicalPath::extend(path, member),
+                                                  member->getNestedAssignments(), assignedHere,
+                                                  assignedNodes);
+            }
+            continue;
+        }
+        if (assignedNodes.count(node.get())) {
+            m_errorReporter->reportError(SymbolAlreadyAssigned::create(
+                member->getTargetSegments().back(), path->getSegments().back().getSourceId()));
+            continue;
+        }
+        assignedNodes.insert(node.get());
+        if (!overridden) {
+            if (auto assigned = node->assign(TopologicalPath::extend(path, member))) {
+                assignedHere.insert(std::move(assigned));
+            }
+        }
+    }
+}
+
+void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
+                                               const std::vector<VarAssignPtr>& members,
+                                               TopologicalPathSet& visited)
+{
+    for (const auto& member : members) {
+        if (!member || !member->isValid()) {
+            continue;
+        }
+        auto node = shared_from_this();
+        bool overridden = false;
+        for (const auto& token : member->getTargetSegments()) {
+            node = node->getChild(token.text);
+            if (!node) {
+                VELMORA_LOG_ERROR("Missing branch for {}",
+                                  TopologicalPath::extend(path, member)->toString());
+                return;
+            }
+            overridden = overridden || node->m_assignedPath;
+        }
+        const auto type = memberModelType(*member);
+        const bool growType = type && !type->isTrait() && !overridden;
+        if (member->getNestedAssignments().empty() && !growType) {
+            continue;
+        }
+        const auto memberPath = TopologicalPath::extend(path, member);
+        node->grow_max_paths_from_types(memberPath, member->getNestedAssignments(), visited);
+        if (growType) {
+            node->grow_max_paths(TopologicalPath::extend(memberPath, type), skipModelOf(*member),
+                                 visited);
+        }
+    }
+}
+
+void SymbolTreeNode::checkCompleteness(TopologicalPath& path)
+{
+    if (!m_declaration) {
+        for (const auto& [name, child] : m_childOrder) {
+            child->checkCompleteness(path);
+        }
+        return;
+    }
+    if (m_assignedPath) {
+        return;
+    }
+    const auto declaredType = m_declaration->getDeclaredType();
+    const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
+    if (model && model->needsNoAssignment()) {
+        return;
+    }
+    path.appendNode(m_declaration);
+    if (!m_childOrder.empty()) {
+        for (const auto& [name, child] : m_childOrder) {
+            child->checkCompleteness(path);
+        }
+    } else {
+        const auto& segments = path.getSegments();
+        Token position;
+        if (segments.size() >= 2) {
+            position = segments[1].getToken();
+        } else if (const auto parent = path.parent(); !parent->getSegments().empty()) {
+            position = parent->getSegments().back().getToken();
+        }
+        const auto owningModel = m_declaration->getOwningModel();
+        m_errorReporter->reportError(MissingAssignmentError::create(
+            position.line, position.column, owningModel ? owningModel->getSourceId() : "",
+            path.toMemberString()));
+    }
+    path.popNode();
+}
+
+std::string SymbolTreeNode::describeCycle(const TopologicalPathSet& visited)
+{
+    std::string text;
+    for (const auto& path : visited) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += path->toString();
+        path->setValid(0);
+        if (!path->getSegments().empty() && lastNode(*path)) {
+            lastNode(*path)->setValid(false);
+        }
+    }
+    return text;
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+// The one road from a model file or a model text to an evaluated object tree: bundle lookup,
+// parsing, the choice of the model, analysis, dependency ordering, evaluation and, only when no
+// error at all was reported, the one-time initialisation of every object (which gives each its
+// uuid). The errors of every stage are in the context's error reporter (getErrors).
+
+#include "velmora/Node.h"
+#include "velmora/Object.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmora::Analysis {
+class AnalysisContext;
+}
+
+namespace velmora::Core::Api {
+
+class VelmoraContext;
+
+// Loads the model named `modelName` (else the last model declaration) of the file. Empty when
+// the file does not exist (30009), its bundle's dependencies are not satisfied, or it holds no
+// such model (30008). The root is returned also when errors were reported; it is then not
+// initialised.
+std::shared_ptr<Object> loadModelFromFile(const std::string& path,
+                                          std::optional<std::string> modelName,
+                                          VelmoraContext& context);
+
+// The same for text given directly; its document has the source id "<no file>".
+std::shared_ptr<Object> loadModelFromString(const std::string& text,
+                                            std::optional<std::string> modelName,
+                                            VelmoraContext& context);
+
+// Selects the model in the parsed document, analyses every document of the context, orders
+// and evaluates the model, and initialises its objects when no error was reported.
+std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr& document,
+                                           std::optional<std::string> modelName);
+
+// Runs every analysis pass, in its fixed order, over every document of the context, then
+// builds and checks the symbol tree of `model` when one is given. Empty when a document
+// context holds no document.
+std::shared_ptr<Analysis::AnalysisContext> analyze(VelmoraContext& context,
+                                                   const ModelDeclPtr& model);
+
+} // namespace velmora::Core::Api

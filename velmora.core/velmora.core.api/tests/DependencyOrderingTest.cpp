@@ -1,0 +1,149 @@
+// The symbol tree of a selected model and the order in which its attribute paths are evaluated.
+
+#include "LoadFixture.h"
+
+#include "velmora/AnalysisContext.h"
+#include "velmora/DependencyOrdering.h"
+#include "velmora/Document.h"
+#include "velmora/Expression.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/SymbolTree.h"
+#include "velmora/VelmoraContextInternal.h"
+
+#include <gmock/gmock.h>
+
+namespace velmora::testing {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Analyses and orders the last model of a text; keeps the analysis alive for the queries.
+class Ordering : public ::testing::Test {
+protected:
+    std::vector<std::string> order(const std::string& text)
+    {
+        const auto document = context.getInternal().parseString(text);
+        model = document->findLastMemberOfKind(NodeType::ModelDeclaration)->asModelDeclaration();
+        analysis = Core::Api::analyze(context, model);
+        orderAssignments(model, analysis->getSymbolTree(), analysis->getErrorReporter());
+        std::vector<std::string> names;
+        for (const auto& path : model->getSortedAssignments()) {
+            names.push_back(path->toMemberString() + (path->isValid() ? "" : " (cycle)"));
+        }
+        return names;
+    }
+
+    std::vector<std::string> errorLines() const
+    {
+        std::vector<std::string> lines;
+        for (const auto& error : context.getErrors()) {
+            lines.push_back(ErrorFormatter().format(*error));
+        }
+        return lines;
+    }
+
+    Core::Api::VelmoraContext context{std::vector<std::string>{}};
+    ModelDeclPtr model;
+    std::shared_ptr<Analysis::AnalysisContext> analysis;
+};
+
+TEST_F(Ordering, AValueComesAfterWhatItReads)
+{
+    EXPECT_THAT(order("M:\n    y is Real: x + 1\n    x is Real: 1\n"), ElementsAre("M.x", "M.y"));
+}
+
+TEST_F(Ordering, OfIndependentPathsTheLastInTreeOrderComesFirst)
+{
+    EXPECT_THAT(order("M:\n    p is Int: 1\n    q is Int: 2\n"), ElementsAre("M.q", "M.p"));
+}
+
+TEST_F(Ordering, ADependentIsTakenAsSoonAsItIsReady)
+{
+    EXPECT_THAT(order("M:\n    a is Int: 1\n    b is Int: a\n    c is Int: 2\n"),
+                ElementsAre("M.c", "M.a", "M.b"));
+}
+
+TEST_F(Ordering, AValueReadingAMemberComesAfterTheMembersValue)
+{
+    EXPECT_THAT(order("A:\n    v is Int: 0\nM:\n    b is Int: a.v\n    a is A\n"),
+                ElementsAre("M.a.v", "M.b"));
+}
+
+TEST_F(Ordering, NestedAttributesComeAfterTheirHolder)
+{
+    EXPECT_THAT(order("A:\n    v is Int\nM:\n    a.v: 1\n    a is A: {0}\n"),
+                ElementsAre("M.a", "M.a.v"));
+}
+
+TEST_F(Ordering, PathsOnACycleComeLastAndInvalid)
+{
+    EXPECT_THAT(order("M:\n    a is Int: b\n    b is Int: a\n    c is Int: 1\n"),
+                ElementsAre("M.c", "M.a (cycle)", "M.b (cycle)"));
+    ASSERT_FALSE(context.getErrors().empty());
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().back()),
+              "<no file>:1:1 Found cyclic dependencies in model M, nodes M.a, M.b");
+}
+
+TEST_F(Ordering, ValuelessDeclarationsComeFirstAndAnnotationsLast)
+{
+    EXPECT_THAT(order("F:\n    .doc: \"no values\"\nE:\n    f is F\nM:\n    .colour: \"red\"\n"
+                      "    x is Int: 1\n    e is E\n"),
+                ElementsAre("M.e", "M.e.f", "M.x", "M.colour"));
+}
+
+TEST_F(Ordering, ADerivedValueWinsOverTheBaseValue)
+{
+    order("B:\n    x is Int: 1\nM is B:\n    x: 2\n");
+    const auto tree = analysis->getSymbolTree();
+    const auto paths = tree->getAssignedPaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths.front()->toString(), "M.x");
+    EXPECT_TRUE(context.getErrors().empty());
+}
+
+TEST_F(Ordering, AValueInTheModelWinsOverTheDefaultOfTheAttributeType)
+{
+    order("A:\n    x is Int: 1\nM:\n    a is A\n    a.x: 2\n");
+    const auto paths = analysis->getSymbolTree()->getAssignedPaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths.front()->toString(), "M.a.x");
+}
+
+TEST_F(Ordering, ModelsContainingEachOtherAreACircularDependency)
+{
+    order("A:\n    b is B\nB:\n    a is A\nM:\n    x is A\n");
+    const std::string prefix =
+        "<no file>:5:1 Circular dependency between models found, cycle involves: ";
+    const auto lines = errorLines();
+    const auto cycle = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0;
+    });
+    ASSERT_NE(cycle, lines.end()) << ::testing::PrintToString(lines);
+    EXPECT_THAT(*cycle, ::testing::HasSubstr("M.x.A.b.B"));
+    EXPECT_FALSE(model->isValid());
+}
+
+TEST_F(Ordering, AnAttributeAssignedTwiceInOneBodyKeepsTheFirstValue)
+{
+    EXPECT_THAT(order("M:\n    x is Int: 1\n    x: 2\n"), ElementsAre("M.x"));
+    EXPECT_THAT(errorLines(), ::testing::Contains("<no file>:3:5 Symbol \"x\" already assigned"));
+    EXPECT_EQ(model->getSortedAssignments().front()->getValue()->getStartToken().text, "1");
+}
+
+TEST_F(Ordering, DocAnnotationsOfModelsAreNotAttributes)
+{
+    EXPECT_THAT(order("A:\n    v is Int: 1\nM:\n    .doc: \"about M\"\n    .colour: \"red\"\n"
+                      "    a is A:\n        .doc: \"about a\"\n"),
+                ElementsAre("M.a.v", "M.colour", "M.a.doc"));
+}
+
+TEST_F(Ordering, ARetypedAttributeTakesTheValuesOfItsNewType)
+{
+    order("A:\n    v is Int: 1\nB is A:\n    v: 2\nBase:\n    a is A\nM is Base:\n    a becomes B\n");
+    const auto paths = analysis->getSymbolTree()->getAssignedPaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths.front()->toString(), "M.a.B.v");
+}
+
+} // namespace
+} // namespace velmora::testing

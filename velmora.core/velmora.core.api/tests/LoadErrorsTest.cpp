@@ -1,0 +1,101 @@
+// Runtime and semantic errors of a load, with their exact text and position.
+
+#include "LoadFixture.h"
+
+#include <gmock/gmock.h>
+
+namespace velmora::testing {
+namespace {
+
+struct ErrorCase {
+    std::string name;
+    std::string text;
+    std::optional<std::string> modelName;
+    std::string expectedLine;
+};
+
+class LoadErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(LoadErrors, AreReportedWithTextAndPosition)
+{
+    const auto& c = GetParam();
+    const auto loaded = loadText(c.text, c.modelName);
+    EXPECT_THAT(loaded.errorLines(), ::testing::Contains(c.expectedLine));
+    if (loaded.root) {
+        EXPECT_TRUE(loaded.root->getUuid().empty()) << "objects are initialised only without errors";
+    }
+}
+
+const std::vector<ErrorCase> cases = {
+        ErrorCase{"DivisionByZeroInt", "M:\n    x is Real: 1 / 0\n", {}, "<no file>:2:20 Division by zero"},
+        ErrorCase{"DivisionByZeroReal", "M:\n    x is Real: 1.0 / 0.0\n", {},
+                  "<no file>:2:22 Division by zero"},
+        ErrorCase{"IndexPastTheEnd", "M:\n    a is Int[]: [1, 2]\n    y is Int: a[2]\n", {},
+                  "<no file>:3:17 Index out of bounds"},
+        ErrorCase{"NegativeIndex", "M:\n    a is Int[]: [1, 2]\n    y is Int: a[-1]\n", {},
+                  "<no file>:3:17 Index out of bounds"},
+        ErrorCase{"IntLiteralTooLarge", "M:\n    x is Int: 9223372036854775808\n", {},
+                  "<no file>:2:15 Int value out of bounds"},
+        ErrorCase{"IntSumOverflows", "M:\n    x is Int: 9223372036854775807 + 1\n", {},
+                  "<no file>:2:35 Int value out of bounds"},
+        ErrorCase{"IntDifferenceOverflows", "M:\n    x is Int: -9223372036854775807 - 2\n", {},
+                  "<no file>:2:36 Int value out of bounds"},
+        ErrorCase{"IntProductOverflows", "M:\n    x is Int: 4294967296 * 4294967296\n", {},
+                  "<no file>:2:26 Int value out of bounds"},
+        ErrorCase{"IntNegationOverflows",
+                  "M:\n    a is Int: -9223372036854775807 - 1\n    x is Int: -a\n", {},
+                  "<no file>:3:15 Int value out of bounds"},
+        ErrorCase{"MethodWithoutImplementation", "M:\n    fn f() -> Real\n    x is Real: f()\n", {},
+                  "<no file>:3:16 Missing implementation (or registration)"},
+        ErrorCase{"StaticFunctionWithoutRegistration",
+                  "M:\n    static fn g() -> Real\n    x is Real: g()\n", {},
+                  "<no file>:3:16 Missing implementation (or registration)"},
+        ErrorCase{"SelfReference", "M:\n    x is Real: x + 1\n", {},
+                  "<no file>:1:1 Found cyclic dependencies in model M, nodes M.x"},
+        ErrorCase{"WriteThroughReference",
+                  "B:\n    c is Real: 0\nM:\n    b is B\n    a is B: b\n    a.c: 1\n", {},
+                  "<no file>:6:5 Trying to modify a referenced attribute: M.a"},
+        ErrorCase{"MissingAssignment", "M:\n    x is Real\n", {},
+                  "<no file>:2:5 Missing assignment M.x, owning model is not complete"},
+        ErrorCase{"NoModelOfThatName", "M:\n    x is Real: 1\n", std::string("Car"),
+                  "<no file>:1:1 No model Car could be found"}};
+
+INSTANTIATE_TEST_SUITE_P(Load, LoadErrors, ::testing::ValuesIn(cases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(LoadErrors, AMissingFileGivesNoRootAndOneError)
+{
+    Core::Api::VelmoraContext context({});
+    const std::string path = "/nonexistent/velmora/Model.velmora";
+    EXPECT_FALSE(Core::Api::loadModelFromFile(path, std::nullopt, context));
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              path + ":0:0 File not found \"" + path + "\"");
+}
+
+TEST(LoadErrors, AnErrorStillGivesTheRootUninitialised)
+{
+    const auto loaded = loadText("M:\n    x is Real: 1 / 0\n    y is Real: 2\n");
+    ASSERT_TRUE(loaded.root);
+    EXPECT_TRUE(loaded.valueAt("x").isUndefined());
+    EXPECT_TRUE(loaded.valueAt("y") == Core::Any(std::int64_t{2}));
+    for (const auto& object : loaded.context->getAllObjects()) {
+        EXPECT_FALSE(object->isInitialized());
+        EXPECT_TRUE(object->getUuid().empty());
+    }
+}
+
+TEST(LoadErrors, ARealLiteralBeyondTheDoubleRangeRaises)
+{
+    Core::Api::VelmoraContext context({});
+    try {
+        Core::Api::loadModelFromString("M:\n    x is Real: 1e999\n", std::nullopt, context);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& error) {
+        EXPECT_THAT(error.what(), ::testing::StartsWith("stod argument out of range"));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("1e999"));
+    }
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/EvaluatorContext.h"
+#include "velmora/ExpressionEvaluator.h"
+#include "velmora/Object.h"
+#include "velmora/TopologicalPath.h"
+
+#include <memory>
+
+namespace velmora::Core {
+
+// Turns one analysed and ordered model declaration into a tree of runtime objects: walks the
+// model's ordered attribute paths, finds or creates the object holding each member and stores
+// the member's value there. Afterwards every object of the tree is in the registry's object set.
+class Evaluator {
+public:
+    Evaluator(std::shared_ptr<EvaluatorContext> registry,
+              std::shared_ptr<velmora::ErrorReporter> errorReporter);
+    virtual ~Evaluator() = default;
+
+    // The root object, or empty when an object on the way to a member cannot be found or made.
+    std::shared_ptr<Object> evalModel(const velmora::ModelDeclPtr& modelDeclaration);
+
+    // The object reached by walking the path's members from the root (without the last one
+    // when `skipLast` is set), creating missing objects from the members' declared types.
+    std::shared_ptr<Object> getOrCreateTargetInstance(const std::shared_ptr<Object>& root,
+                                                      const velmora::TopologicalPathPtr& path,
+                                                      bool skipLast);
+
+private:
+    // Evaluates one attribute path into its holder; false when no holder could be found.
+    bool evalPath(const std::shared_ptr<Object>& root, const velmora::TopologicalPathPtr& path);
+    void collectObjects(const std::shared_ptr<Object>& root);
+
+    std::shared_ptr<EvaluatorContext> m_registry;
+    std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
+    std::shared_ptr<ExpressionEvaluator> m_expressionEvaluator;
+};
+
+} // namespace velmora::Core

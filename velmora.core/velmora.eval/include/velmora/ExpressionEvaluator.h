@@ -1,0 +1,93 @@
+#pragma once
+
+#include "velmora/Any.h"
+#include "velmora/ErrorCodes.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/EvaluatorContext.h"
+#include "velmora/NodeVisitor.h"
+#include "velmora/Object.h"
+#include "velmora/Token.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace velmora::Core {
+
+// Computes the value of one expression of an analysed document. Every successful visit leaves
+// exactly one value on the value stack; a visit that cannot produce a value sets the failure
+// flag instead and pushes nothing. Native code is reached through the registry and through the
+// objects' own methods.
+class ExpressionEvaluator : public velmora::NodeVisitor {
+public:
+    ExpressionEvaluator(std::shared_ptr<EvaluatorContext> registry,
+                        std::shared_ptr<velmora::ErrorReporter> errorReporter);
+
+    // The value of the expression, or Any::Undefined when it has none.
+    Any evaluate(const velmora::ExprPtr& expression, const velmora::TypePtr& expectedType);
+
+    // The document whose names and source id the next evaluations use.
+    void setDocument(velmora::DocPtr document) { m_document = std::move(document); }
+    // The object whose member is computed next: unqualified names are read from it.
+    void setCurrentObject(std::shared_ptr<Object> object) { m_currentObject = std::move(object); }
+
+    // A new object for the declaration, made by the nearest registered ancestor's factory (a
+    // plain object when there is none), or the one shared instance of a const model.
+    std::shared_ptr<Object> createInstance(const velmora::ModelDeclPtr& declaration,
+                                           const std::shared_ptr<Object>& owner);
+    // The factory registered for the declaration or its nearest base model, or none.
+    TypeFactory findFactory(const velmora::ModelDeclPtr& declaration) const;
+
+    // The shared instances of the const models used so far.
+    const std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>>&
+    getConstInstances() const
+    {
+        return m_constInstances;
+    }
+
+    void visitConstant(const velmora::ConstantPtr& constant) override;
+    void visitCall(const velmora::CallPtr& call) override;
+    void visitMemberAccess(const velmora::MemberAccessPtr& access) override;
+    void visitArray(const velmora::ArrayPtr& array) override;
+    void visitUnary(const velmora::UnaryPtr& operation) override;
+    void visitBinaryOp(const velmora::BinaryOpPtr& operation) override;
+    void visitIndexing(const velmora::IndexingPtr& indexing) override;
+    void visitInitializer(const velmora::InitializerPtr& initializer) override;
+
+private:
+    // Visits a child with an expected type; false (failure flag set) when it has no value.
+    bool evaluateChild(const velmora::ExprPtr& child, const velmora::TypePtr& expectedType,
+                       Any& value);
+    void push(Any value) { m_values.push_back(std::move(value)); }
+    void fail() { m_failed = true; }
+    void failWithLog(const std::string& text);
+    void report(velmora::ErrorCode code, const velmora::Token& token);
+    // Passes a native result through its declared type and pushes it; undefined reports 30006.
+    void pushNativeResult(Any result, const velmora::TypePtr& declaredType,
+                          const velmora::Token& position);
+
+    void visitNumber(const velmora::ConstantPtr& constant);
+    void visitIdentifier(const velmora::ConstantPtr& constant);
+    // Evaluates a document-level value where it is written: in its own document, with no
+    // current object. A value that (through others) reads itself has none.
+    void visitDocumentValue(const velmora::VarAssignPtr& assignment,
+                            const velmora::TypePtr& expectedType);
+    // Pushes the value of a field of an object; a missing object or value reports 30002.
+    void pushField(const std::shared_ptr<Object>& object, const std::string& member,
+                   const velmora::Token& position);
+    void pushIntResult(bool overflowed, std::int64_t value, const velmora::Token& position);
+
+    std::deque<Any> m_values;
+    std::shared_ptr<Object> m_currentObject;
+    std::shared_ptr<EvaluatorContext> m_registry;
+    std::deque<velmora::TypePtr> m_expectedTypes;
+    std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
+    std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
+    velmora::DocPtr m_document;
+    bool m_failed = false;
+    std::unordered_set<const velmora::VarAssignment*> m_documentValuesInProgress;
+};
+
+} // namespace velmora::Core

@@ -1,0 +1,164 @@
+#include "velmora/Evaluator.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Document.h"
+#include "velmora/Log.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/VarAssignment.h"
+
+namespace velmora::Core {
+
+Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
+                     std::shared_ptr<velmora::ErrorReporter> errorReporter)
+    : m_registry(std::move(registry)),
+      m_errorReporter(std::move(errorReporter)),
+      m_expressionEvaluator(std::make_shared<ExpressionEvaluator>(m_registry, m_errorReporter))
+{
+}
+
+std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_ptr<Object>& root,
+                                                             const velmora::TopologicalPathPtr& path,
+                                                             bool skipLast)
+{
+    const auto& segments = path->getSegments();
+    if (segments.empty()) {
+        return nullptr;
+    }
+    auto current = root;
+    std::string name = root->getDeclaration() ? root->getDeclaration()->getName() : root->getName();
+    if (segments.front().isConstModel()) {
+        current = m_expressionEvaluator->createInstance(
+            segments.front().node->asModelDeclaration(), nullptr);
+        name = segments.front().getFullName();
+    }
+    const std::size_t end = skipLast ? segments.size() - 1 : segments.size();
+    for (std::size_t i = 1; i < end; ++i) {
+        const auto& segment = segments[i];
+        if (segment.isModelOrTrait()) {
+            continue;
+        }
+        const auto& member = segment.name;
+        name += "." + member;
+        const auto value = current->getDynamic(member);
+        if (value.isUndefined()) {
+            const auto outerType = segment.outerType;
+            const auto model = outerType ? outerType->asModelDeclaration() : nullptr;
+            if (!model) {
+                VELMORA_LOG_ERROR("target type of {} in {} not found", member, path->toString());
+                return nullptr;
+            }
+            const auto created = m_expressionEvaluator->createInstance(model, current);
+            if (!model->isConst()) {
+                created->setName(name);
+            }
+            current->setDynamic(member, Any(created));
+            current = created;
+            continue;
+        }
+        current = value.asObject();
+        if (!current) {
+            // A reference whose object is gone: nothing can be reached through it.
+            const auto token = segment.getToken();
+            m_errorReporter->reportError(velmora::Error::create(
+                velmora::RuntimeError::NotInstantiated, token.line, token.column,
+                segment.getSourceId()));
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
+                         const velmora::TopologicalPathPtr& path)
+{
+    const auto& last = path->getSegments().back();
+    if (const auto annotation = last.node->asAnnotation()) {
+        const auto holder = getOrCreateTargetInstance(root, path, true);
+        if (holder) {
+            holder->addAnnotation(annotation);
+        }
+        return holder != nullptr;
+    }
+
+    const auto parent = path->parent();
+    const auto current =
+        parent->getSegments().empty() ? root : getOrCreateTargetInstance(root, parent, false);
+    if (!current) {
+        return false;
+    }
+    m_expressionEvaluator->setCurrentObject(current);
+    if (auto document = last.getDocument()) {
+        m_expressionEvaluator->setDocument(std::move(document));
+    }
+    const auto holder = getOrCreateTargetInstance(root, path, true);
+    if (!holder) {
+        return false;
+    }
+    const auto& member = last.name;
+
+    Any value;
+    if (const auto expression = path->getValue()) {
+        value = m_expressionEvaluator->evaluate(expression, last.getType());
+    } else if (const auto model = last.getType() ? last.getType()->asModelDeclaration() : nullptr) {
+        value = Any(m_expressionEvaluator->createInstance(model, holder));
+    }
+
+    if (value.isObject()) {
+        const auto object = value.asObject();
+        if (object && (!object->getDeclaration() || !object->getDeclaration()->isConst())) {
+            if (object->getName().empty()) {
+                object->setName(holder->getName() + "." + member);
+            }
+            if (!object->getOwner()) {
+                object->setOwner(holder);
+            }
+        }
+    }
+    if (value.isUndefined()) {
+        VELMORA_LOG_DEBUG("Failed to evaluate value of assignment to {}", path->toString());
+        return true;
+    }
+    holder->setDynamic(member, std::move(value));
+    const auto assignment = last.node->asVarAssignment();
+    if (assignment && assignment->hasTypeSegments()) {
+        holder->addDeclaredMember(member);
+    }
+    return true;
+}
+
+std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelDeclaration)
+{
+    const auto paths = modelDeclaration->getSortedAssignments();
+    if (auto document = modelDeclaration->getOwningDocument()) {
+        m_expressionEvaluator->setDocument(std::move(document));
+    }
+    const auto root = m_expressionEvaluator->createInstance(modelDeclaration, nullptr);
+    root->setName(modelDeclaration->getName());
+
+    for (const auto& path : paths) {
+        if (!path->isValid() || path->getSegments().empty()) {
+            continue;
+        }
+        const auto first = path->getSegments().front().node->asVarAssignment();
+        if (first && first->isTopLevel()) {
+            continue;
+        }
+        if (!evalPath(root, path)) {
+            return nullptr;
+        }
+    }
+    collectObjects(root);
+    return root;
+}
+
+void Evaluator::collectObjects(const std::shared_ptr<Object>& root)
+{
+    auto& objects = m_registry->getObjects();
+    objects.insert(root);
+    root->collectReachableObjects(objects);
+    for (const auto& [declaration, instance] : m_expressionEvaluator->getConstInstances()) {
+        instance->collectReachableObjects(objects);
+    }
+}
+
+} // namespace velmora::Core
