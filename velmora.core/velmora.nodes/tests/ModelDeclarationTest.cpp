@@ -146,6 +146,24 @@ TEST(ModelContent, AddersAndRemoveInvalidMembers)
     EXPECT_EQ(m->getMembers(), (std::vector<NodePtr>{a, c}));
 }
 
+TEST(ModelContent, RemovedInvalidMembersReleaseTheirLinksIntoTheTree)
+{
+    const auto member = declaration("cube", "Nowhere");
+    const auto document = test::document({}, {});
+    std::weak_ptr<ModelDeclaration> watched;
+    {
+        const auto m = model("Scene", {member});
+        member->setOwningModel(m);
+        member->setOwningDocument(document);
+        watched = m;
+        member->setValid(false);
+        m->removeInvalidMembers();
+        EXPECT_TRUE(m->getMembers().empty());
+    }
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(member->getOwningModel());
+}
+
 TEST_F(Models, RegisterSymbolKeepsTheFirstAndHasSymbolFollowsBases)
 {
     const auto first = declaration("x", "Real");

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -164,5 +165,9 @@ private:
     NodeType m_nodeType;
     bool m_valid = true;
 };
+
+// Takes every node whose valid flag is clear out of `nodes`, keeping the order of the others.
+// A removed node is unbound: its links up into the tree would otherwise keep the tree alive.
+void removeInvalidNodes(std::vector<NodePtr>& nodes);
 
 } // namespace velmora

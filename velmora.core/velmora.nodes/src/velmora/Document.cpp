@@ -38,7 +38,7 @@ void Document::removeMember(const NodePtr& member)
 
 void Document::removeInvalidMembers()
 {
-    std::erase_if(m_members, [](const NodePtr& member) { return !member->isValid(); });
+    removeInvalidNodes(m_members);
 }
 
 std::vector<ImportPtr> Document::getImports() const

@@ -72,7 +72,7 @@ void ModelDeclaration::addMembers(const std::vector<NodePtr>& members)
 
 void ModelDeclaration::removeInvalidMembers()
 {
-    std::erase_if(m_members, [](const NodePtr& member) { return !member->isValid(); });
+    removeInvalidNodes(m_members);
 }
 
 std::string ModelDeclaration::getSourceId() const

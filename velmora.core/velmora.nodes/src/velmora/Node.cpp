@@ -8,4 +8,15 @@ bool Node::isType() const
         || m_nodeType == NodeType::PrimitiveType;
 }
 
+void removeInvalidNodes(std::vector<NodePtr>& nodes)
+{
+    std::erase_if(nodes, [](const NodePtr& node) {
+        if (node->isValid()) {
+            return false;
+        }
+        node->unbind();
+        return true;
+    });
+}
+
 } // namespace velmora
