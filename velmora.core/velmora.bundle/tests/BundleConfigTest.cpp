@@ -154,6 +154,15 @@ TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree) {
     EXPECT_TRUE(capture.contains("Found Velmora file for bundle B: " + tree.path("b/top.velmora").string()));
 }
 
+TEST(ReadBundleConfig, TheConfigurationReadIsNoModelFileOfItsBundle) {
+    testing::TempTree tree;
+    const auto config = tree.write("b/config.yorsk", "config is BundleConfig:\n    name: \"Old\"\n");
+    const auto model = tree.write("b/m.yorsk", "");
+    const auto bundle = readBundleConfig(config);
+    EXPECT_EQ(bundle.name, "Old");
+    EXPECT_EQ(bundle.files, std::vector<std::filesystem::path>{model});
+}
+
 TEST(ReadBundleConfig, SymbolicLinkLoopsEndTheListing) {
     testing::TempTree tree;
     const auto config = tree.bundle("b", "B");

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmora::Bundle {
 namespace {
 
@@ -110,6 +112,40 @@ TEST_F(FindBundleTest, FindBundleSearchesPathsInOrderOneLevelDeep) {
     }
 }
 
+TEST_F(FindBundleTest, EachDiscoveryFunctionWritesItsOwnLogLines) {
+    const auto config = tree.bundle("p/A", "A");
+    const auto model = tree.write("p/A/m.velmora", "");
+    const auto p = tree.path("p").string();
+    const auto a = tree.path("p/A").string();
+    const std::vector<std::string> listing = {"Finding all .velmora files in bundle A in " + a,
+                                              "Found Velmora file for bundle A: " + model.string()};
+    const auto with = [&](std::vector<std::string> lines) {
+        lines.insert(lines.end(), listing.begin(), listing.end());
+        return lines;
+    };
+
+    struct Case {
+        std::string name;
+        std::function<void()> call;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"findBundle", [&] { FindBundle::findBundle("A", {p}); },
+         with({"No config.velmora found in " + p, "config.velmora found in " + a,
+               "Bundle found at: " + config.string()})},
+        {"resolveBundleConfigFromPaths", [&] { FindBundle::resolveBundleConfigFromPaths({p}); },
+         with({"Looking for bundles in " + p, "No config.velmora found in " + p, "Iterating " + a,
+               "config.velmora found in " + a, "Bundle found at: " + config.string()})},
+        {"findBundleFrom", [&] { FindBundle::findBundleFrom(model); },
+         with({"config.velmora found in " + a, "Found bundle: " + config.string()})},
+    };
+    for (const auto& c : cases) {
+        log::LogCapture capture;
+        c.call();
+        EXPECT_EQ(capture.texts(), c.lines) << c.name;
+    }
+}
+
 TEST_F(FindBundleTest, MalformedUnrelatedConfigurationEndsTheSearch) {
     tree.write("p/Broken/config.velmora", "x is Int: 1\n");
     tree.bundle("p/Good", "Good");
@@ -123,8 +159,10 @@ TEST_F(FindBundleTest, ResolveFromPathsReadsEveryBundleOnce) {
     tree.bundle("p2/Nested", "Nested");
     tree.bundle("p1/group/Deep", "Deep");
     tree.write("p1/file.velmora", "");
+    // Bundle paths that are missing or no directory hold no bundle.
     const std::vector<std::string> paths = {tree.path("p1").string(), tree.path("p1/A").string(),
-                                            tree.path("p2").string(), tree.path("missing").string()};
+                                            tree.path("p2").string(), tree.path("missing").string(),
+                                            tree.path("p1/file.velmora").string()};
 
     const auto bundles = FindBundle::resolveBundleConfigFromPaths(paths);
     EXPECT_THAT(names(bundles), UnorderedElementsAre("A", "Same", "Same"));

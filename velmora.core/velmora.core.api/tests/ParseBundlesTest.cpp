@@ -187,11 +187,16 @@ TEST_F(ParseBundlesTest, LoadingFromABundleInADependencyCycleReportsNoDuplicates
     tree.bundle("paths/A", "A", "", {"R"});
     tree.write("paths/A/a.velmora", "Dep:\n    y is Real: 1\n");
 
-    VelmoraContext load({tree.path("paths").string()});
-    const auto root = loadModelFromFile(r.string(), std::nullopt, load);
-    ASSERT_TRUE(root);
-    EXPECT_FALSE(load.hasErrors());
-    EXPECT_EQ(load.getInternal().getDocuments().size(), 2u);
+    // The root is found from the model file, its copy through the bundle paths: the two
+    // configuration paths may be written differently.
+    for (const auto& model : {r, std::filesystem::relative(r)}) {
+        SCOPED_TRACE(model.string());
+        VelmoraContext load({tree.path("paths").string()});
+        const auto root = loadModelFromFile(model.string(), std::nullopt, load);
+        ASSERT_TRUE(root);
+        EXPECT_FALSE(load.hasErrors());
+        EXPECT_EQ(load.getInternal().getDocuments().size(), 2u);
+    }
 }
 
 TEST_F(ParseBundlesTest, DocumentsOfAnEarlierLoadAreNotParsedAgain) {

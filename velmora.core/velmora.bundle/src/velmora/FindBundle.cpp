@@ -14,8 +14,9 @@ namespace {
 // Calls `visit` with each configuration on one bundle path: the path's own configuration (a
 // bundle path holding one is exactly one bundle), or else those of its direct subdirectories.
 // `visit` returns true to stop the walk; the result tells whether it did. A bundle path that
-// is no directory holds no bundle.
-bool forEachConfigOnPath(const fs::path& bundlePath, const std::function<bool(const fs::path&)>& visit) {
+// is no directory holds no bundle. With `traceEntries`, every listed entry is logged.
+bool forEachConfigOnPath(const fs::path& bundlePath, bool traceEntries,
+                         const std::function<bool(const fs::path&)>& visit) {
     if (auto config = findVelmoraConfigInDirectory(bundlePath)) {
         return visit(*config);
     }
@@ -23,7 +24,9 @@ bool forEachConfigOnPath(const fs::path& bundlePath, const std::function<bool(co
         return false;
     }
     for (const auto& entry : fs::directory_iterator(bundlePath)) {
-        VELMORA_LOG_TRACE("Iterating {}", entry.path().string());
+        if (traceEntries) {
+            VELMORA_LOG_TRACE("Iterating {}", entry.path().string());
+        }
         if (!entry.is_directory()) {
             continue;
         }
@@ -57,7 +60,7 @@ std::optional<BundleConfig> findBundleFrom(const fs::path& path) {
 std::optional<BundleConfig> findBundle(const std::string& name, const std::vector<std::string>& bundlePaths) {
     std::optional<BundleConfig> found;
     for (const auto& bundlePath : bundlePaths) {
-        const bool stopped = forEachConfigOnPath(bundlePath, [&](const fs::path& config) {
+        const bool stopped = forEachConfigOnPath(bundlePath, false, [&](const fs::path& config) {
             VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
             auto bundle = readBundleConfig(config);
             if (bundle.name != name) {
@@ -78,7 +81,7 @@ std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::st
     std::vector<BundleConfig> result;
     for (const auto& bundlePath : bundlePaths) {
         VELMORA_LOG_TRACE("Looking for bundles in {}", bundlePath);
-        forEachConfigOnPath(bundlePath, [&](const fs::path& config) {
+        forEachConfigOnPath(bundlePath, true, [&](const fs::path& config) {
             const bool known = std::any_of(result.begin(), result.end(),
                                            [&](const BundleConfig& bundle) { return bundle.configPath == config; });
             if (!known) {

@@ -82,18 +82,21 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
     auto& reporter = *getErrorReporter();
 
     // Every file is read before any is parsed. A bundle reached again through the
-    // dependencies (the root itself, through a cycle) is read once.
+    // dependencies (the root itself, through a cycle) is read once; its configuration path
+    // may be written differently there (found from a relative model path, or through a
+    // bundle path), so bundles are told apart by the file their path names.
     std::set<fs::path> readBundles;
-    if (!bundle.configPath.empty()) {
-        readBundles.insert(bundle.configPath);
-    }
+    const auto firstRead = [&](const Bundle::BundleConfig& source) {
+        return source.configPath.empty() || readBundles.insert(fs::weakly_canonical(source.configPath)).second;
+    };
+    firstRead(bundle);
     const auto readFiles = [&](const Bundle::BundleConfig& source) {
         for (const auto& file : source.files) {
             m_documents.push_back(std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
         }
     };
     for (const auto& dependency : bundle.resolvedDependencies) {
-        if (dependency.configPath.empty() || readBundles.insert(dependency.configPath).second) {
+        if (firstRead(dependency)) {
             readFiles(dependency);
         }
     }
