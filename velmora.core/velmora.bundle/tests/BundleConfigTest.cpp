@@ -91,6 +91,12 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition) {
          "P:3:5 BundleConfig member dependencies must have a value"},
         {"config is BundleConfig:\n    name: \"A\"\n    version is String\n",
          "P:3:5 BundleConfig member version must have a value"},
+        {"config is BundleConfig:\n    name:\n", "P:2:5 BundleConfig member name must have a value"},
+        {"config is BundleConfig:\n    name: \"A\"\n    dependencies:\n    version: \"1\"\n",
+         "P:3:5 BundleConfig member dependencies must have a value"},
+        {"config is BundleConfig:\n    name: \"A\"\n    version:", "P:3:5 BundleConfig member version must have a value"},
+        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"B\",\n        )\n",
+         "P:3:5 BundleConfig member dependencies must have a value"},
         {"config is BundleConfig:\n    name: f(1)\n", "P:2:11 BundleConfig member name must be a literal"},
         {"config is BundleConfig:\n    name: \"A\"\n    version: 1 + 2\n",
          "P:3:14 BundleConfig member version must be a literal"},
@@ -111,7 +117,8 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition) {
 
 TEST(ReadBundleConfig, SyntaxErrorsAreDroppedSilently) {
     testing::TempTree tree;
-    const auto config = tree.write("b/config.velmora", "config is BundleConfig:\n    name: \"A\"\n    ): ?\n");
+    const auto config = tree.write("b/config.velmora",
+                                   "config is BundleConfig:\n    name: \"A\"\n    ): ?\n    notes:\n");
     EXPECT_EQ(readBundleConfig(config).name, "A");
 }
 

@@ -5,6 +5,7 @@
 #include "velmora/Document.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/FindBundle.h"
+#include "velmora/Lexer.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Parser.h"
 #include "velmora/ReadFile.h"
@@ -12,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -62,6 +65,33 @@ std::optional<std::string> literalMember(const ModelDeclPtr& config, const std::
     }
 }
 
+// A member written as "name:" whose value is missing or fails to parse never reaches the
+// document: the parser drops it with a syntax error. Such a member of the configuration is
+// malformed like one written without a value, instead of silently reading as absent. The
+// members are found in the tokens at the column of the configuration body's first line.
+void rejectDroppedMembers(const std::string& text, const std::string& sourceId, const ModelDeclPtr& config) {
+    static constexpr std::array<std::string_view, 3> readMembers{"name", "version", "dependencies"};
+    ErrorReporter lexerErrors;
+    const auto tokens = tokenize(text.data(), text.size(), sourceId, lexerErrors);
+    const auto header = config->getNameToken();
+    const auto body = std::find_if(tokens.begin(), tokens.end(), [&](const Token& token) {
+        return token.line > header.line && token.kind != TokenType::EndOfInput;
+    });
+    if (body == tokens.end()) {
+        return;
+    }
+    for (auto token = body; token + 1 != tokens.end(); ++token) {
+        const bool startsItsLine = token == body || (token - 1)->line != token->line;
+        const auto next = token + 1;
+        if (startsItsLine && token->column == body->column && token->kind == TokenType::Identifier
+            && next->kind == TokenType::Colon && next->line == token->line
+            && std::find(readMembers.begin(), readMembers.end(), token->text) != readMembers.end()
+            && !findMember(config, token->text)) {
+            fail(sourceId, *token, fmt::format("BundleConfig member {} must have a value", token->text));
+        }
+    }
+}
+
 std::vector<Token> dependencyTokens(const ModelDeclPtr& config, const std::string& sourceId) {
     const auto member = findMember(config, "dependencies");
     if (!member) {
@@ -102,6 +132,7 @@ BundleConfig readBundleConfig(const std::filesystem::path& configPath) {
             fmt::format("{}:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own", sourceId));
     }
 
+    rejectDroppedMembers(text, sourceId, config);
     auto name = literalMember(config, "name", sourceId);
     if (!name) {
         fail(sourceId, config->getNameToken(), "BundleConfig must contain a name");
