@@ -186,6 +186,19 @@ TEST(NodeToStringVisitor, SortsMembersBySignedBytes)
     EXPECT_EQ(print(bytes, true), "`\xc3\xa9`: 2\nA: 1\n");
 }
 
+TEST(NodeToStringVisitor, SortsNestedAssignmentsByTheirJoinedPaths)
+{
+    // A key that is the start of another comes first; "." (46) sorts before letters.
+    const auto dotted = [](const std::vector<std::string>& names) {
+        return VarAssignment::create(path(names), Token::none(), {}, {}, {}, number("1"));
+    };
+    const VarAssignPtr block =
+        assign("o", nullptr, {Annotation::create(Token::identifier("z"), number("0"))},
+               {dotted({"b"}), dotted({"ab"}), dotted({"a", "c"}), dotted({"a"})});
+    EXPECT_EQ(print(block, true), "o:\n    .z: 0\n    a: 1\n    a.c: 1\n    ab: 1\n    b: 1\n\n");
+    EXPECT_EQ(block->getNestedAssignments()[0]->getName(), "b") << "the tree itself is not reordered";
+}
+
 TEST(NodeToStringVisitor, PrimitiveTypes)
 {
     EXPECT_EQ(print(PrimitiveType::create(PrimitiveKind::Real)), "Real");

@@ -75,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The value must stand on the name's line; the variable stays without one.
                     ErrorCase{"x is Real[]:\n  1\n", {{10008, 1, 2}}, "x is Real[]\n"},
                     ErrorCase{"x is Real[]:\ny\n", {{10011, 1, 14}}, "x is Real[]\ny\n\n"},
-                    ErrorCase{"x is Real[]:", {{10011, 1, 14}}, "x is Real[]\n"},
+                    // The text ending on the name's line is a token that starts no value.
+                    ErrorCase{"x is Real[]:", {{10016, 1, 13}}, "x is Real[]\n"},
                     ErrorCase{"x is Real: 1 2\n", {{10016, 1, 14}}, "x is Real\n"},
                     ErrorCase{"x is Real[]:\n  ", {{10014, 1, 2}}, "x is Real[]\n"}));
 
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"M:\n    x is Real[5]\n", {{10007, 2, 15}}, "M\n\n"},
         // 10011: ":" without a value; a keyword and type keep the assignment.
         ErrorCase{"M:\n    x:\n", {{10011, 2, 8}}, "M\n\n"},
-        ErrorCase{"M:\n    x:", {{10011, 2, 8}}, "M\n\n"},
+        ErrorCase{"M:\n    x:", {{10016, 2, 7}}, "M\n\n"},
+        ErrorCase{"M:\n    x is Real:", {{10016, 2, 15}}, "M:\n    x is Real\n\n"},
         ErrorCase{"M:\n    x is Real:\n", {{10011, 2, 16}}, "M:\n    x is Real\n\n"},
         // 10013: "is" without a type.
         ErrorCase{"M:\n    x is\n", {{10013, 2, 10}}, "M\n\n"},
@@ -142,6 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"M:\n    .\n    x: 1\n", {{10005, 2, 6}}, "M:\n    x: 1\n\n"},
         ErrorCase{"M:\n    .k 1\n", {{10015, 2, 7}}, "M\n\n"},
         ErrorCase{"M:\n    .k: 1 2\n", {{10016, 2, 11}}, "M\n\n"},
+        ErrorCase{"M:\n    .k:", {{10016, 2, 8}}, "M\n\n"},
+        ErrorCase{"M:\n    .k:\n    x: 1\n", {{10016, 2, 8}}, "M:\n    x: 1\n\n"},
         ErrorCase{"M:\n    .k: a\n", {{10019, 2, 9}}, "M\n\n"},
         ErrorCase{"M:\n    .k: 1 + 2\n", {{10019, 2, 9}}, "M\n\n"},
         ErrorCase{"M:\n    .k: -2.5\n    .s: \"x\"\n", {}, "M:\n    .k: -2.5\n    .s: \"x\"\n\n"},
@@ -171,6 +175,50 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"M:\n    x: f(\"\"\"a\nbc\"\"\"\n", {{10016, 2, 20}}, "M\n\n"},
         // A comma of an argument list must stand where the argument before it ended.
         ErrorCase{"M:\n    x: f(a\n        , b)\n", {{10016, 2, 11}}, "M\n\n"}));
+
+// An error either spans one token (from its first byte to just after its last) or is
+// zero-width at one position.
+struct SpanCase {
+    const char* text;
+    std::uint64_t code;
+    SourcePosition from;
+    SourcePosition to;
+};
+
+void PrintTo(const SpanCase& spanCase, std::ostream* out)
+{
+    *out << testing::PrintToString(std::string(spanCase.text));
+}
+
+class ErrorSpans : public testing::TestWithParam<SpanCase> {};
+
+TEST_P(ErrorSpans, CoverTheTokenOrNothing)
+{
+    const SpanCase& spanCase = GetParam();
+    ErrorReporter reporter;
+    Parser::parse(spanCase.text, "<no file>", reporter);
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    const auto& error = reporter.getErrors()[0];
+    EXPECT_EQ(error->getErrorCode(), spanCase.code);
+    EXPECT_EQ((SourcePosition{error->getLine(), error->getColumn()}), spanCase.from);
+    EXPECT_EQ((SourcePosition{error->getEndLine(), error->getEndColumn()}), spanCase.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, ErrorSpans,
+    testing::Values(SpanCase{"A is B:\nCd\n", 10003, {2, 1}, {2, 3}},
+                    SpanCase{"  Mo\n", 10006, {1, 3}, {1, 5}},
+                    SpanCase{"const\nM\n", 10020, {1, 1}, {1, 6}},
+                    SpanCase{"Foo", 10014, {1, 4}, {1, 4}},
+                    SpanCase{"M:\n    delete x\n", 10002, {3, 1}, {3, 1}},
+                    SpanCase{"M:\n    x.(: 2\n", 10005, {2, 7}, {2, 8}},
+                    SpanCase{"M:\n    fn f(a Real)\n", 10015, {2, 12}, {2, 16}},
+                    SpanCase{"M:\n    .k: ab + 2\n", 10019, {2, 9}, {2, 11}},
+                    SpanCase{"M:\n    x: a[1 23]\n", 10007, {2, 12}, {2, 14}},
+                    SpanCase{"M:\n    x 1\n", 10012, {2, 7}, {2, 7}},
+                    SpanCase{"M:\n    x.y\nN\n", 10008, {2, 8}, {2, 8}},
+                    SpanCase{"M:\n    x: [1, 2,]\n", 10016, {2, 14}, {2, 14}},
+                    SpanCase{"x is Real: 1 2\n", 10016, {1, 14}, {1, 14}}));
 
 } // namespace
 } // namespace velmora::test

@@ -169,7 +169,9 @@ NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyw
                                             const std::vector<Token>& type, const Token& colon)
 {
     ExprPtr value;
-    if (peekLine() == name.line && !atEndOfInput()) {
+    if (peekLine() == name.line) {
+        // The end of the text on the name's line is no value either: the expression
+        // rule reports it as the token that starts no expression.
         value = parseValueOnLine(name.line, name.column);
     } else if (peekLine() != name.line && peekColumn() > name.column) {
         reportAfterToken(atEndOfInput() ? SyntaxError::UnexpectedEndOfFile : SyntaxError::UnexpectedEndOfLine,
@@ -285,7 +287,7 @@ VarAssignPtr ParserImpl::parseAssignment()
                                   peekLine() > line && peekColumn() > column;
         if (blockFollows) {
             parseNestedBlock(column, annotations, nested);
-        } else if (peekLine() == line && !atEndOfInput()) {
+        } else if (peekLine() == line) {
             value = parseValueOnLine(line, column);
         } else {
             reportAt(SyntaxError::ExpectedInitializingValue, colon.line, colon.column + 2);
