@@ -374,14 +374,9 @@ MethodDeclPtr ParserImpl::parseMethodDeclaration()
         return nullptr;
     }
     const Token name = consume();
-    if (!check(TokenType::LeftParen, line)) {
-        reportAt(SyntaxError::InvalidSyntax, line, name.column + name.text.size());
-        return nullptr;
-    }
-    const Token leftParen = consume();
     std::vector<ParamPtr> parameters;
     std::vector<Token> returnType;
-    if (!parseParameters(leftParen, parameters) || !parseSignatureEnd(line, leftParen, returnType)) {
+    if (!parseSignature(line, name, parameters, returnType)) {
         return nullptr;
     }
     return MethodDeclaration::create(qualifier, name, parameters, returnType);
@@ -400,17 +395,23 @@ OpOverloadPtr ParserImpl::parseOperatorOverload()
         return nullptr;
     }
     const Token op = consume();
-    if (!check(TokenType::LeftParen, line)) {
-        reportAt(SyntaxError::InvalidSyntax, line, op.column + op.text.size());
-        return nullptr;
-    }
-    const Token leftParen = consume();
     std::vector<ParamPtr> parameters;
     std::vector<Token> returnType;
-    if (!parseParameters(leftParen, parameters) || !parseSignatureEnd(line, leftParen, returnType)) {
+    if (!parseSignature(line, op, parameters, returnType)) {
         return nullptr;
     }
     return OperatorOverload::create(op, parameters, returnType);
+}
+
+bool ParserImpl::parseSignature(Line line, const Token& before, std::vector<ParamPtr>& parameters,
+                                std::vector<Token>& returnType)
+{
+    if (!check(TokenType::LeftParen, line)) {
+        reportAt(SyntaxError::InvalidSyntax, line, before.column + before.text.size());
+        return false;
+    }
+    const Token leftParen = consume();
+    return parseParameters(leftParen, parameters) && parseSignatureEnd(line, leftParen, returnType);
 }
 
 bool ParserImpl::parseParameters(const Token& leftParen, std::vector<ParamPtr>& parameters)

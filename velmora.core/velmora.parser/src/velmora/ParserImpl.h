@@ -99,6 +99,10 @@ private:
                           std::vector<VarAssignPtr>& nested);
     MethodDeclPtr parseMethodDeclaration();
     OpOverloadPtr parseOperatorOverload();
+    // "(" right after `before` on `line`, the parameters, ")" and an optional return type:
+    // the signature shared by methods and operator overloads.
+    bool parseSignature(Line line, const Token& before, std::vector<ParamPtr>& parameters,
+                        std::vector<Token>& returnType);
     bool parseParameters(const Token& leftParen, std::vector<ParamPtr>& parameters);
     bool parseSignatureEnd(Line line, const Token& leftParen, std::vector<Token>& returnType);
     ImportPtr parseImport();
