@@ -75,6 +75,49 @@ TEST_F(Ordering, NestedAttributesComeAfterTheirHolder)
                 ElementsAre("M.a", "M.a.v"));
 }
 
+// The member texts of the paths whose dependent the path of `member` is.
+std::vector<std::string> readBy(const SymbolTree& tree, const std::string& member)
+{
+    std::vector<std::string> read;
+    for (const auto& path : tree.getAssignedPaths()) {
+        for (const auto& dependent : path->getDependents()) {
+            if (dependent->toMemberString() == member) {
+                read.push_back(path->toMemberString());
+            }
+        }
+    }
+    return read;
+}
+
+TEST_F(Ordering, AMethodCallReadsItsReceiverAndArgumentsAStaticCallOnlyItsArguments)
+{
+    order("A:\n    v is Int: 0\n    fn f(k: Int) -> Int\nM:\n    static fn g(k: Int) -> Int\n"
+          "    z is Int: 1\n    obj is A\n    r is Int: obj.f(z)\n    s is Int: g(z)\n");
+    const auto tree = analysis->getSymbolTree();
+    EXPECT_THAT(readBy(*tree, "M.r"), ::testing::UnorderedElementsAre("M.z", "M.obj.v"));
+    EXPECT_THAT(readBy(*tree, "M.s"), ElementsAre("M.z"));
+}
+
+TEST_F(Ordering, AModelWithoutAssignedPathsGivesItsDeclarationsAndAnnotations)
+{
+    EXPECT_THAT(order("F:\n    .doc: \"no values\"\nM:\n    .colour: \"red\"\n    f is F\n"),
+                ElementsAre("M.f", "M.colour"));
+    EXPECT_TRUE(errorLines().empty()) << ::testing::PrintToString(errorLines());
+}
+
+TEST_F(Ordering, ADocumentLevelAssignmentIsARootOfItsOwn)
+{
+    EXPECT_THAT(order("k is Int: 2\nM:\n    x is Int: k + 1\n"), ElementsAre("k", "M.x"));
+    const auto document = model->getOwningDocument();
+    const auto k = document->lookupValueSymbol("k");
+    const auto node = analysis->getSymbolTree()->getRootNode(k);
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getDeclaration(), k->asVarAssignment());
+    ASSERT_TRUE(node->getAssignedPath());
+    EXPECT_EQ(node->getAssignedPath()->getSegments().size(), 1u);
+    EXPECT_THAT(readBy(*analysis->getSymbolTree(), "M.x"), ElementsAre("k"));
+}
+
 TEST_F(Ordering, PathsOnACycleComeLastAndInvalid)
 {
     EXPECT_THAT(order("M:\n    a is Int: b\n    b is Int: a\n    c is Int: 1\n"),

@@ -2,6 +2,8 @@
 
 #include "LoadFixture.h"
 
+#include "velmora/LogCapture.h"
+
 #include <gmock/gmock.h>
 
 namespace velmora::testing {
@@ -45,6 +47,15 @@ const std::vector<ErrorCase> cases = {
         ErrorCase{"IntNegationOverflows",
                   "M:\n    a is Int: -9223372036854775807 - 1\n    x is Int: -a\n", {},
                   "<no file>:3:15 Int value out of bounds"},
+        ErrorCase{"NameWithoutValue", "M:\n    a is Real\n    b is Real: a\n", {},
+                  "<no file>:3:16 Not instantiated"},
+        ErrorCase{"MemberWithoutValue",
+                  "A:\n    v is Real\n    w is Real: 1\nM:\n    a is A\n    b is Real: a.v\n", {},
+                  "<no file>:6:18 Not instantiated"},
+        ErrorCase{"OperatorWithoutImplementation",
+                  "Vec:\n    x is Real\noperator +(a: Vec, b: Vec) -> Vec\nM:\n    p is Vec: {1}\n"
+                  "    q is Vec: {2}\n    s is Vec: p + q\n",
+                  {}, "<no file>:7:17 Missing implementation (or registration)"},
         ErrorCase{"MethodWithoutImplementation", "M:\n    fn f() -> Real\n    x is Real: f()\n", {},
                   "<no file>:3:16 Missing implementation (or registration)"},
         ErrorCase{"StaticFunctionWithoutRegistration",
@@ -62,6 +73,34 @@ const std::vector<ErrorCase> cases = {
 
 INSTANTIATE_TEST_SUITE_P(Load, LoadErrors, ::testing::ValuesIn(cases),
                          [](const auto& info) { return info.param.name; });
+
+TEST(LoadErrors, AMissingModelIsLoggedWithTheNameSought)
+{
+    struct Case {
+        std::string text;
+        std::optional<std::string> modelName;
+        std::string logLine;
+        std::string errorLine;
+    };
+    const std::vector<Case> cases{
+        {"M:\n    x is Real: 1\n", std::string("Car"),
+         "No model declaration could be found for model named \"Car\"  in <no file>",
+         "<no file>:1:1 No model Car could be found"},
+        {"k is Real: 1\n", std::nullopt, "No model declaration could be found  in <no file>",
+         "<no file>:1:1 No model could be found"},
+        {"M:\n    k is Real: 1\n", std::string("k"),
+         "No model declaration could be found for model named \"k\"  in <no file>",
+         "<no file>:1:1 No model k could be found"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logLine);
+        log::LogCapture capture;
+        const auto loaded = loadText(c.text, c.modelName);
+        EXPECT_FALSE(loaded.root);
+        EXPECT_TRUE(capture.contains(c.logLine)) << ::testing::PrintToString(capture.texts());
+        EXPECT_THAT(loaded.errorLines(), ::testing::ElementsAre(c.errorLine));
+    }
+}
 
 TEST(LoadErrors, AMissingFileGivesNoRootAndOneError)
 {
@@ -92,8 +131,8 @@ TEST(LoadErrors, ARealLiteralBeyondTheDoubleRangeRaises)
         Core::Api::loadModelFromString("M:\n    x is Real: 1e999\n", std::nullopt, context);
         FAIL() << "no exception";
     } catch (const std::out_of_range& error) {
-        EXPECT_THAT(error.what(), ::testing::StartsWith("stod argument out of range"));
-        EXPECT_THAT(error.what(), ::testing::HasSubstr("1e999"));
+        EXPECT_STREQ(error.what(), "stod argument out of range: the Real literal 1e999 at "
+                                   "<no file>:2:16 does not fit in a double");
     }
 }
 

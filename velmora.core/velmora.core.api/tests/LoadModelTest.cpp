@@ -9,13 +9,17 @@
 
 #include <gmock/gmock.h>
 
+#include <fmt/format.h>
+
 #include <filesystem>
+#include <iterator>
 
 namespace velmora::testing {
 namespace {
 
 using Core::Any;
 using ::testing::Contains;
+using ::testing::ElementsAre;
 
 const std::string uuidNamespace = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
 const std::string dataDir = VELMORA_TEST_DATA_DIR;
@@ -93,6 +97,18 @@ TEST(Objects, AnInitializerObjectIsNamedAfterItsMemberAndOwnedByItsHolder)
     EXPECT_TRUE(v->getDynamic("y") == Any(2.5));
 }
 
+TEST(Objects, ThisIsAReferenceToTheHolderAndLeavesTheRootUnowned)
+{
+    const auto loaded = loadText("B:\n    x is Real: 1\nM is B:\n    me is B: this\n");
+    ASSERT_TRUE(loaded.root);
+    EXPECT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
+    const auto me = loaded.root->getDynamic("me");
+    EXPECT_EQ(me.getKind(), Any::Kind::Reference);
+    EXPECT_EQ(me.asObject(), loaded.root);
+    EXPECT_FALSE(loaded.root->getOwner());
+    EXPECT_EQ(loaded.root->getName(), "M");
+}
+
 TEST(ModelChoice, WithoutANameTheLastModelIsEvaluated)
 {
     const auto loaded = loadText("First:\n    x is Int: 1\nSecond:\n    y is Int: 2\n");
@@ -131,6 +147,16 @@ TEST(Files, AModelInsideABundleAddsItsBundleDirectory)
     EXPECT_TRUE(root->getDynamic("volume") == Any(8.0));
     EXPECT_THAT(context.getInternal().getBundlePaths(),
                 Contains(std::filesystem::path(dataDir + "/Shapes").string()));
+}
+
+TEST(Files, OnlyTheLoadedDocumentIsSearchedForTheModel)
+{
+    Core::Api::VelmoraContext context({});
+    const auto path = dataDir + "/Shapes/Units.velmora";
+    EXPECT_FALSE(Core::Api::loadModelFromFile(path, std::nullopt, context));
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              path + ":1:1 No model could be found");
 }
 
 TEST(Files, AFileOfABundleThatIsNoModelFileRaises)
@@ -237,12 +263,42 @@ TEST(HalfAnalysed, ADocumentLevelValueDoesNotReadAFieldOfTheReadingObject)
     EXPECT_THAT(loaded.errorLines(), Contains(::testing::StartsWith("<no file>:1:12 ")));
 }
 
+TEST(DocumentValues, AValueNamedTwiceByEachOfAChainIsComputedOnce)
+{
+    // Each value names the one before twice: computed anew at every use, the chain would take
+    // 2^40 steps.
+    std::string text = "a0 is Int: 1\n";
+    for (int i = 1; i <= 40; ++i) {
+        fmt::format_to(std::back_inserter(text), "a{} is Int: a{} + a{}\n", i, i - 1, i - 1);
+    }
+    const auto loaded = loadText(text + "M:\n    x is Int: a40\n");
+    ASSERT_TRUE(loaded.root);
+    EXPECT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
+    EXPECT_TRUE(loaded.valueAt("x") == Any(std::int64_t{1} << 40));
+}
+
+TEST(DocumentValues, AnObjectValueIsMadeAnewForEveryHolder)
+{
+    const auto loaded = loadText("V:\n    x is Real\norigin is V: {1}\nM:\n    a is V: origin\n"
+                                 "    b is V: origin\n");
+    ASSERT_TRUE(loaded.root);
+    EXPECT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
+    const auto a = loaded.valueAt("a").asObject();
+    const auto b = loaded.valueAt("b").asObject();
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->getName(), "M.a");
+    EXPECT_EQ(b->getName(), "M.b");
+    EXPECT_EQ(b->getOwner(), loaded.root);
+}
+
 TEST(HalfAnalysed, DocumentLevelValuesReadingEachOtherEndInACycleReport)
 {
     const auto loaded = loadText("a is Int: b\nb is Int: a\nM:\n    x is Int: a\n");
     ASSERT_TRUE(loaded.root);
     EXPECT_TRUE(loaded.valueAt("x").isUndefined());
-    EXPECT_TRUE(loaded.context->hasErrors());
+    EXPECT_THAT(loaded.errorLines(),
+                ElementsAre("<no file>:3:1 Found cyclic dependencies in model M, nodes a, b, M.x"));
 }
 
 TEST(HalfAnalysed, UnknownNamesAndTypesStillGiveARoot)

@@ -26,6 +26,9 @@ TEST(NumberTextTest, ReadsEveryNumberTokenForm)
         {"2", 2.0},     {"2.5", 2.5},     {".5", 0.5},      {"1.", 1.0},
         {"1e5", 1e5},   {"1E5", 1e5},     {"2.5e-3", 2.5e-3}, {"007", 7.0},
         {"1.5x", 1.5},  {"1.2.3", 1.2},   {"1e-310", 1e-310},
+        // Below the range of a double: the nearest double, a subnormal or zero.
+        {"4e-320", 4e-320}, {"2.5e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.4e-324", 0.0},  {"1e-999", 0.0},  {"1e-99999999999999999999", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -44,7 +47,7 @@ TEST(NumberTextTest, DoubleFailuresMatchTheStandardConversion)
             EXPECT_STREQ(e.what(), "invalid stod argument");
         }
     }
-    for (const char* text : {"1e999", "1e-999"}) {
+    for (const char* text : {"1e999", "2e308x", "1e99999999999999999999"}) {
         SCOPED_TRACE(text);
         try {
             numberTextToDouble(text);
@@ -53,6 +56,12 @@ TEST(NumberTextTest, DoubleFailuresMatchTheStandardConversion)
             EXPECT_STREQ(e.what(), "stod argument out of range");
         }
     }
+}
+
+TEST(NumberTextTest, AnUnderflowKeepsItsSign)
+{
+    EXPECT_TRUE(std::signbit(numberTextToDouble("-1e-400")));
+    EXPECT_FALSE(std::signbit(numberTextToDouble("1e-400")));
 }
 
 TEST(NumberTextTest, ReadsSignedIntegersAsFarAsTheyGo)
@@ -137,6 +146,9 @@ TEST_F(CommaLocaleTest, ConversionIgnoresTheProcessLocale)
     EXPECT_DOUBLE_EQ(numberTextToDouble("2.5"), 2.5);
     EXPECT_DOUBLE_EQ(numberTextToDouble(".5e1"), 5.0);
     EXPECT_EQ(numberTextToInt64("2.5").value, 2);
+    // Telling an overflow from an underflow does not depend on the locale either.
+    EXPECT_THROW(numberTextToDouble("1.5e999"), std::out_of_range);
+    EXPECT_DOUBLE_EQ(numberTextToDouble("1.5e-999"), 0.0);
 }
 
 } // namespace

@@ -10,7 +10,7 @@ namespace velmora {
 
 // Reads a double. Throws std::invalid_argument ("invalid stod argument") when no number can
 // be read and std::out_of_range ("stod argument out of range") when the value is too large for
-// a double or too small to be told from zero; a value in the subnormal range is read as such.
+// a double. A value too small for a double gives the nearest one: a subnormal, or zero.
 double numberTextToDouble(std::string_view text);
 
 // Reads a signed 64-bit integer in base 10; a fraction or exponent part is ignored.

@@ -71,7 +71,8 @@ private:
     void visitNumber(const velmora::ConstantPtr& constant);
     void visitIdentifier(const velmora::ConstantPtr& constant);
     // Evaluates a document-level value where it is written: in its own document, with no
-    // current object. A value that (through others) reads itself has none.
+    // current object. A value that (through others) reads itself has none. A value without
+    // objects is computed once, so values naming others repeatedly stay linear.
     void visitDocumentValue(const velmora::VarAssignPtr& assignment,
                             const velmora::TypePtr& expectedType);
     // Pushes the value of a field of an object; a missing object or value reports 30002.
@@ -88,6 +89,9 @@ private:
     velmora::DocPtr m_document;
     bool m_failed = false;
     std::unordered_set<const velmora::VarAssignment*> m_documentValuesInProgress;
+    // Document-level values already computed. Only values without objects are kept: such a value
+    // is the same wherever it is named, while an object is made anew for every use.
+    std::unordered_map<const velmora::VarAssignment*, Any> m_documentValues;
 };
 
 } // namespace velmora::Core

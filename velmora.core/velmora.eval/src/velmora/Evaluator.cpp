@@ -109,7 +109,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
             if (object->getName().empty()) {
                 object->setName(holder->getName() + "." + member);
             }
-            if (!object->getOwner()) {
+            // The root is held by nobody, also when a member refers to it.
+            if (!object->getOwner() && object != root) {
                 object->setOwner(holder);
             }
         }

@@ -22,6 +22,7 @@
 #include "velmora/Unary.h"
 #include "velmora/VarAssignment.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -59,6 +60,18 @@ velmora::Token lastToken(const velmora::ExprPtr& expression)
 velmora::ModelDeclPtr modelOf(const velmora::TypePtr& type)
 {
     return type ? type->asModelDeclaration() : nullptr;
+}
+
+bool holdsObject(const Any& value)
+{
+    if (value.isObject()) {
+        return true;
+    }
+    if (!value.isArray()) {
+        return false;
+    }
+    const auto& elements = value.asArray();
+    return std::any_of(elements.begin(), elements.end(), holdsObject);
 }
 
 } // namespace
@@ -240,6 +253,10 @@ void ExpressionEvaluator::visitIdentifier(const velmora::ConstantPtr& constant)
 void ExpressionEvaluator::visitDocumentValue(const velmora::VarAssignPtr& assignment,
                                              const velmora::TypePtr& expectedType)
 {
+    if (const auto known = m_documentValues.find(assignment.get()); known != m_documentValues.end()) {
+        push(known->second);
+        return;
+    }
     const auto& value = assignment->getValue();
     if (!value || !value->isValid() ||
         !m_documentValuesInProgress.insert(assignment.get()).second) {
@@ -253,9 +270,13 @@ void ExpressionEvaluator::visitDocumentValue(const velmora::VarAssignPtr& assign
     std::shared_ptr<Object> object;
     std::swap(object, m_currentObject);
 
+    const auto stackSize = m_values.size();
     m_expectedTypes.push_back(expectedType);
     value->accept(*this);
     m_expectedTypes.pop_back();
+    if (!m_failed && m_values.size() > stackSize && !holdsObject(m_values.back())) {
+        m_documentValues.emplace(assignment.get(), m_values.back());
+    }
 
     std::swap(object, m_currentObject);
     std::swap(document, m_document);
