@@ -110,6 +110,23 @@ TEST_F(AnalysisContextTest, DuplicateTopLevelDeclarationsAreReportedAndLaterOnes
     EXPECT_TRUE(removedModel.expired());
 }
 
+TEST_F(AnalysisContextTest, LinksWrittenIntoARemovedDeclarationAreReleasedWithTheContext) {
+    // A load selects the last model before the analysis removes it as a duplicate; later
+    // steps still bind it, here with a link back to itself as its sorted paths would.
+    const auto document = add("<default>", "", "M:\n    a: 1\nM:\n    b: 2\n");
+    std::weak_ptr<ModelDeclaration> removedModel;
+    {
+        const auto selected = document->getMembers()[1]->asModelDeclaration();
+        removedModel = selected;
+        auto context = analyse();
+        context->checkDuplicateDeclarations();
+        ASSERT_EQ(document->getMembers().size(), 1u);
+        selected->setBaseModel(selected);
+        context.reset();
+    }
+    EXPECT_TRUE(removedModel.expired());
+}
+
 TEST_F(AnalysisContextTest, TextModelNamedLikeABundleModelIsNoDuplicate) {
     add("Math", "Math", "Vec3:\n    x is Real: 0\n");
     const auto text = add("<default>", "", "Vec3:\n    y is Real: 0\n");

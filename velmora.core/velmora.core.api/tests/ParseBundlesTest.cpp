@@ -255,6 +255,8 @@ protected:
 TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken) {
     const std::vector<ImportCase> cases = {
         {"missing file", "import \"$/none.urdf\"\n", 10023, "$/none.urdf"},
+        {"name too long to look up", "import \"$/" + std::string(300, 'a') + ".urdf\"\n", 10023,
+         "$/" + std::string(300, 'a') + ".urdf"},
         {"no plug-in", "import \"$/robot.txt\"\n", 10022, "$/robot.txt"},
         {"extension case differs", "import \"$/robot.URDF\"\n", 10022, "$/robot.URDF"},
         {"model file", "import \"$/lib/other.velmora\"\n", 10022, "$/lib/other.velmora"},

@@ -23,7 +23,8 @@ struct DocumentGroup {
 // State shared by the passes of one analysis run: the primitive type nodes, the documents
 // grouped by bundle, the error reporter and the symbol tree of the selected model. Also
 // runs the document-level steps: duplicate top-level declarations, visible symbols and
-// the roots of the symbol tree. Destroying it unbinds every document of the run.
+// the roots of the symbol tree. Destroying it unbinds every document of the run and every
+// declaration it took out of a document.
 class AnalysisContext {
 public:
     AnalysisContext(std::vector<DocumentGroup> documentGroups, std::shared_ptr<ErrorReporter> errorReporter);
@@ -35,7 +36,9 @@ public:
     static std::vector<DocumentGroup> groupByBundle(const std::vector<std::shared_ptr<DocumentContext>>& documents);
 
     // Reports 20006 for every top-level declaration whose qualified name is declared more
-    // than once; only the first of each name stays in its document.
+    // than once; only the first of each name stays in its document. A removed declaration is
+    // unbound at once and again when the context is destroyed, since a load may still have
+    // selected it and bound it afterwards.
     void checkDuplicateDeclarations();
     void reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove);
 
@@ -65,6 +68,7 @@ private:
     std::vector<DocumentGroup> m_documentGroups;
     std::shared_ptr<ErrorReporter> m_errorReporter;
     std::shared_ptr<SymbolTree> m_symbolTree;
+    std::vector<NodePtr> m_removedDeclarations;
 };
 
 } // namespace velmora::Analysis

@@ -75,6 +75,9 @@ AnalysisContext::AnalysisContext(std::vector<DocumentGroup> documentGroups,
 AnalysisContext::~AnalysisContext() {
     // The links written by the passes form cycles that would keep the syntax trees alive.
     forEachDocument(m_documentGroups, [](const DocPtr& document) { document->unbind(); });
+    for (const auto& node : m_removedDeclarations) {
+        node->unbind();
+    }
 }
 
 std::vector<DocumentGroup> AnalysisContext::groupByBundle(
@@ -132,6 +135,7 @@ void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const 
         // Out of the tree, the node is no longer unbound with its document; its owner
         // links would keep it alive.
         node->unbind();
+        m_removedDeclarations.push_back(node);
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <set>
+#include <system_error>
 #include <unordered_set>
 
 namespace velmora::Core::Api {
@@ -129,7 +130,9 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
     for (const auto& import : imports) {
         const fs::path file(import->getPath());
         const auto& pathToken = import->getPathToken();
-        if (!fs::exists(fs::status(file))) {
+        // A path the system cannot even look up (a name too long, say) finds no file either.
+        std::error_code lookupError;
+        if (!fs::exists(fs::status(file, lookupError))) {
             reporter.reportError(
                 ImportedFileNotFound::create(pathToken.line, pathToken.column, import->getSourceId(), file.string()));
             continue;
