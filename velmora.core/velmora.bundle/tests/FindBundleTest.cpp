@@ -13,13 +13,7 @@ namespace {
 
 using ::testing::UnorderedElementsAre;
 
-std::vector<std::string> names(const std::vector<BundleConfig>& bundles) {
-    std::vector<std::string> result;
-    for (const auto& bundle : bundles) {
-        result.push_back(bundle.name);
-    }
-    return result;
-}
+using testing::names;
 
 class FindBundleTest : public ::testing::Test {
 protected:

@@ -3,6 +3,8 @@
 // A directory tree made for one test under the system's temporary directory and removed
 // with the fixture. Files are written by path relative to its root.
 
+#include "velmora/BundleConfig.h"
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -66,5 +68,14 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// The names of `bundles`, in their order.
+inline std::vector<std::string> names(const std::vector<Bundle::BundleConfig>& bundles) {
+    std::vector<std::string> result;
+    for (const auto& bundle : bundles) {
+        result.push_back(bundle.name);
+    }
+    return result;
+}
 
 } // namespace velmora::testing
