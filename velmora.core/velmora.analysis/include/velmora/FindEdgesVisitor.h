@@ -30,6 +30,8 @@ private:
     // Makes the current path a dependent of every path of the list.
     void record(const PathList& paths);
     NodePtr lookupValueSymbol(const std::string& name) const;
+    // The parent of the current path, made on first use: most values read no member.
+    const TopologicalPathPtr& parentPath();
 
     SymbolTreePtr m_tree;
     DocPtr m_document;

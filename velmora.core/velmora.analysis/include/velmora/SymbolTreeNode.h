@@ -9,7 +9,6 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -49,10 +48,10 @@ public:
     // collects the assigned paths of the node reached and everything below it.
     void collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
                                   std::size_t startIndex);
-    // The declared type of every member segment of the path, in order (for an annotation
-    // segment the segment's own type).
-    std::vector<TypePtr> getOuterTypes(const TopologicalPath& path, std::size_t limit = 0,
-                                       std::size_t firstSegment = 0);
+    // Appends the declared type of every member segment of the path, in order (for an
+    // annotation segment the segment's own type).
+    void appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
+                          std::size_t limit = 0, std::size_t firstSegment = 0) const;
 
     // Records the path as this attribute's value unless its value does not convert to the
     // declared type or a value is already recorded; returns the path when recorded.
@@ -84,18 +83,20 @@ public:
 private:
     SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
 
-    SymbolTreeNodePtr getOrCreateChild(const std::string& name);
+    // The child of that name, or null; the lookup of every walk over the tree.
+    SymbolTreeNode* childNamed(const std::string& name) const;
+    SymbolTreeNode* getOrCreateChild(const std::string& name);
     // The node reached by the member's target names, creating missing ones.
-    SymbolTreeNodePtr walkTargetCreating(const VarAssignment& member);
+    SymbolTreeNode* walkTargetCreating(const VarAssignment& member);
 
     std::shared_ptr<ErrorReporter> m_errorReporter;
     std::weak_ptr<SymbolTree> m_tree;
     VarAssignPtr m_declaration;
     TopologicalPathPtr m_assignedPath;
     // Children and annotations keep the order in which they were first seen, so every
-    // collection over the tree runs in a fixed order.
+    // collection over the tree runs in a fixed order. The map owns the children.
     std::unordered_map<std::string, SymbolTreeNodePtr> m_children;
-    std::vector<std::pair<std::string, SymbolTreeNodePtr>> m_childOrder;
+    std::vector<SymbolTreeNode*> m_childOrder;
     std::unordered_map<std::string, TopologicalPathPtr> m_annotations;
     std::vector<TopologicalPathPtr> m_annotationOrder;
 };

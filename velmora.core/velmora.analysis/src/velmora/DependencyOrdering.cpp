@@ -20,9 +20,11 @@ void reportWritesThroughReferences(const PathList& assigned, const SymbolTree& t
         const auto& segments = path->getSegments();
         for (std::size_t i = 1; i + 1 < segments.size(); ++i) {
             const auto& segment = segments[i];
+            if (!segment.isMember() || !segment.node->isVarAssignment()) {
+                continue;
+            }
             const auto type = segment.getType();
-            if (!segment.isMember() || !segment.node->isVarAssignment() || !type ||
-                !type->isModelDeclaration()) {
+            if (!type || !type->isModelDeclaration()) {
                 continue;
             }
             const auto written = TopologicalPath::firstSegments(path, i + 1);
@@ -36,9 +38,9 @@ void reportWritesThroughReferences(const PathList& assigned, const SymbolTree& t
     }
 }
 
-// Kahn's algorithm over the edges stored in the paths. Ready paths form a stack: the one
-// pushed last is taken first.
-PathList sortByDependencies(const PathList& assigned)
+// Kahn's algorithm over the edges stored in the paths, appending them to `sorted` in order.
+// Ready paths form a stack: the one pushed last is taken first.
+void sortByDependencies(const PathList& assigned, PathList& sorted)
 {
     for (const auto& path : assigned) {
         for (const auto& dependent : path->getDependents()) {
@@ -51,8 +53,6 @@ PathList sortByDependencies(const PathList& assigned)
             ready.push_back(path);
         }
     }
-    PathList sorted;
-    sorted.reserve(assigned.size());
     while (!ready.empty()) {
         const auto path = ready.back();
         ready.pop_back();
@@ -67,7 +67,6 @@ PathList sortByDependencies(const PathList& assigned)
         }
         sorted.push_back(path);
     }
-    return sorted;
 }
 
 } // namespace
@@ -81,7 +80,11 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     const auto assigned = tree->getAssignedPaths();
     reportWritesThroughReferences(assigned, *tree, *errorReporter);
 
+    // The output holds the valueless declarations, then the assigned paths in evaluation
+    // order, then the annotations; it is sized once.
     PathList output = tree->getValuelessDeclarationPaths();
+    const auto annotations = tree->getAnnotationPaths();
+    output.reserve(output.size() + assigned.size() + annotations.size());
 
     FindEdgesVisitor edges(tree);
     for (const auto& path : assigned) {
@@ -89,12 +92,13 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
         edges.addDescendantEdges(path);
     }
 
-    auto sorted = sortByDependencies(assigned);
-    if (sorted.size() < assigned.size()) {
-        const std::unordered_set<const TopologicalPath*> ordered = [&sorted] {
+    const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
+    sortByDependencies(assigned, output);
+    if (output.size() - static_cast<std::size_t>(sortedBegin) < assigned.size()) {
+        const std::unordered_set<const TopologicalPath*> ordered = [&output, sortedBegin] {
             std::unordered_set<const TopologicalPath*> set;
-            for (const auto& path : sorted) {
-                set.insert(path.get());
+            for (auto path = output.begin() + sortedBegin; path != output.end(); ++path) {
+                set.insert(path->get());
             }
             return set;
         }();
@@ -105,14 +109,12 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
             }
             nodes += (nodes.empty() ? "" : ", ") + path->toMemberString();
             path->setValid(0);
-            sorted.push_back(path);
+            output.push_back(path);
         }
         errorReporter->reportError(CycleFoundError::create(
             model->getNameToken(), model->getSourceId(), model->getName(), nodes));
     }
 
-    output.insert(output.end(), sorted.begin(), sorted.end());
-    const auto annotations = tree->getAnnotationPaths();
     output.insert(output.end(), annotations.begin(), annotations.end());
     for (const auto& path : output) {
         path->setOuterTypes(tree->getOuterTypes(path));

@@ -22,7 +22,7 @@ void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path)
         return;
     }
     m_currentPath = path;
-    m_parentPath = path->parent();
+    m_parentPath.reset();
     m_document = path->getSegments().back().getDocument();
     value->accept(*this);
 }
@@ -41,6 +41,14 @@ void FindEdgesVisitor::record(const PathList& paths)
     for (const auto& path : paths) {
         path->addDependent(m_currentPath);
     }
+}
+
+const TopologicalPathPtr& FindEdgesVisitor::parentPath()
+{
+    if (!m_parentPath) {
+        m_parentPath = m_currentPath->parent();
+    }
+    return m_parentPath;
 }
 
 NodePtr FindEdgesVisitor::lookupValueSymbol(const std::string& name) const
@@ -64,7 +72,7 @@ void FindEdgesVisitor::visitConstant(const ConstantPtr& constant)
     if (const auto symbol = lookupValueSymbol(token.text)) {
         record(m_tree->getAssignedPathsUnder(TopologicalPath::create(symbol)));
     } else {
-        record(m_tree->getAssignedPathsOfMember(m_parentPath, token));
+        record(m_tree->getAssignedPathsOfMember(parentPath(), token));
     }
 }
 
@@ -88,7 +96,7 @@ void FindEdgesVisitor::visitMemberAccess(const MemberAccessPtr& access)
         }
     }
     if (!found) {
-        read = m_tree->getAssignedPathsOfMemberAccess(m_parentPath, access, 0);
+        read = m_tree->getAssignedPathsOfMemberAccess(parentPath(), access, 0);
     }
     record(read);
     if (read.empty()) {

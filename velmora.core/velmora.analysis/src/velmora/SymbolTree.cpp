@@ -175,11 +175,11 @@ std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) c
     // The segments of a document-level assignment root name the root itself.
     const auto rootSegments = rootSegmentCount(*path, root);
     std::vector<TypePtr> types;
+    types.reserve(path->getMemberCount());
     for (std::size_t i = 0; i < rootSegments; ++i) {
         types.push_back(path->getSegments()[i].getType());
     }
-    auto below = node->getOuterTypes(*path, 0, rootSegments);
-    types.insert(types.end(), below.begin(), below.end());
+    node->appendOuterTypes(types, *path, 0, rootSegments);
     return types;
 }
 

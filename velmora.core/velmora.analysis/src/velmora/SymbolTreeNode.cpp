@@ -18,25 +18,30 @@ namespace {
 
 const std::string docAnnotationKey = "doc";
 
-// The assignments below the last node of a path, as every growth step walks them.
+// The assignments below the last node of a path, as every growth step walks them. The node
+// kinds are told apart by the node type; the casts rely on that check.
 std::vector<VarAssignPtr> membersOf(const NodePtr& node)
 {
-    std::vector<VarAssignPtr> members;
-    auto collectAssignments = [&members](const std::vector<NodePtr>& nodes) {
+    auto collectAssignments = [](const std::vector<NodePtr>& nodes) {
+        std::vector<VarAssignPtr> members;
+        members.reserve(nodes.size());
         for (const auto& member : nodes) {
-            if (auto assignment = member ? member->asVarAssignment() : nullptr) {
-                members.push_back(std::move(assignment));
+            if (member && member->isVarAssignment()) {
+                members.push_back(std::static_pointer_cast<VarAssignment>(member));
             }
         }
+        return members;
     };
-    if (auto model = node->asModelDeclaration()) {
-        collectAssignments(model->getMembers());
-    } else if (auto trait = node->asTraitImpl()) {
-        collectAssignments(trait->getMembers());
-    } else if (auto assignment = node->asVarAssignment()) {
-        members = assignment->getNestedAssignments();
+    if (node->isModelDeclaration()) {
+        return collectAssignments(static_cast<const ModelDeclaration&>(*node).getMembers());
     }
-    return members;
+    if (node->isTraitImpl()) {
+        return collectAssignments(static_cast<const TraitImpl&>(*node).getMembers());
+    }
+    if (node->isVarAssignment()) {
+        return static_cast<const VarAssignment&>(*node).getNestedAssignments();
+    }
+    return {};
 }
 
 std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
@@ -50,14 +55,14 @@ std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
         }
         return kept;
     };
-    if (auto model = node->asModelDeclaration()) {
-        return withoutDoc(model->getAnnotations());
+    if (node->isModelDeclaration()) {
+        return withoutDoc(static_cast<const ModelDeclaration&>(*node).getAnnotations());
     }
-    if (auto trait = node->asTraitImpl()) {
-        return withoutDoc(trait->getAnnotations());
+    if (node->isTraitImpl()) {
+        return withoutDoc(static_cast<const TraitImpl&>(*node).getAnnotations());
     }
-    if (auto assignment = node->asVarAssignment()) {
-        return assignment->getAnnotations();
+    if (node->isVarAssignment()) {
+        return static_cast<const VarAssignment&>(*node).getAnnotations();
     }
     return {};
 }
@@ -109,7 +114,14 @@ SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
 SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
                                          std::shared_ptr<ErrorReporter> errorReporter)
 {
-    return SymbolTreeNodePtr(new SymbolTreeNode(std::move(tree), std::move(errorReporter)));
+    // The node and its shared-pointer bookkeeping in one allocation.
+    struct Allocated : SymbolTreeNode {
+        Allocated(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter)
+            : SymbolTreeNode(std::move(tree), std::move(errorReporter))
+        {
+        }
+    };
+    return std::make_shared<Allocated>(std::move(tree), std::move(errorReporter));
 }
 
 SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
@@ -118,19 +130,25 @@ SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
     return found == m_children.end() ? nullptr : found->second;
 }
 
-SymbolTreeNodePtr SymbolTreeNode::getOrCreateChild(const std::string& name)
+SymbolTreeNode* SymbolTreeNode::childNamed(const std::string& name) const
+{
+    const auto found = m_children.find(name);
+    return found == m_children.end() ? nullptr : found->second.get();
+}
+
+SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
 {
     auto& child = m_children[name];
     if (!child) {
         child = create(m_tree, m_errorReporter);
-        m_childOrder.emplace_back(name, child);
+        m_childOrder.push_back(child.get());
     }
-    return child;
+    return child.get();
 }
 
-SymbolTreeNodePtr SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
+SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
 {
-    auto node = shared_from_this();
+    auto* node = this;
     for (const auto& token : member.getTargetSegments()) {
         node = node->getOrCreateChild(token.text);
     }
@@ -143,13 +161,13 @@ SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t 
     const auto& segments = path.getSegments();
     const std::size_t end =
         limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
-    auto node = shared_from_this();
+    auto* node = this;
     for (std::size_t i = firstSegment; i < end && node; ++i) {
         if (segments[i].isMember()) {
-            node = node->getChild(segments[i].name);
+            node = node->childNamed(segments[i].name);
         }
     }
-    return node;
+    return node ? node->shared_from_this() : nullptr;
 }
 
 void SymbolTreeNode::collectAssignedPaths(PathList& out) const
@@ -157,7 +175,7 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out) const
     if (m_assignedPath) {
         out.push_back(m_assignedPath);
     }
-    for (const auto& [name, child] : m_childOrder) {
+    for (auto* child : m_childOrder) {
         child->collectAssignedPaths(out);
     }
 }
@@ -165,7 +183,7 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out) const
 void SymbolTreeNode::collectAnnotationPaths(PathList& out) const
 {
     out.insert(out.end(), m_annotationOrder.begin(), m_annotationOrder.end());
-    for (const auto& [name, child] : m_childOrder) {
+    for (auto* child : m_childOrder) {
         child->collectAnnotationPaths(out);
     }
 }
@@ -173,7 +191,7 @@ void SymbolTreeNode::collectAnnotationPaths(PathList& out) const
 void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path) const
 {
     if (!m_declaration) {
-        for (const auto& [name, child] : m_childOrder) {
+        for (auto* child : m_childOrder) {
             child->collectValuelessDeclarationPaths(out, path);
         }
         return;
@@ -184,7 +202,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
     if (model && model->needsNoAssignment()) {
         out.push_back(TopologicalPath::prefix(path.shared_from_this(), 0));
     }
-    for (const auto& [name, child] : m_childOrder) {
+    for (auto* child : m_childOrder) {
         child->collectValuelessDeclarationPaths(out, path);
     }
     path.popNode();
@@ -198,12 +216,12 @@ void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, Pat
     }
     std::vector<std::string> names;
     access->collectSegments(names);
-    auto node = shared_from_this();
+    const auto* node = this;
     for (std::size_t i = startIndex; i < names.size(); ++i) {
         if (names[i] == "this") {
             continue;
         }
-        node = node->getChild(names[i]);
+        node = node->childNamed(names[i]);
         if (!node) {
             return;
         }
@@ -211,19 +229,18 @@ void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, Pat
     if (node->m_assignedPath) {
         out.push_back(node->m_assignedPath);
     }
-    for (const auto& [name, child] : node->m_childOrder) {
+    for (auto* child : node->m_childOrder) {
         child->collectAssignedPaths(out);
     }
 }
 
-std::vector<TypePtr> SymbolTreeNode::getOuterTypes(const TopologicalPath& path, std::size_t limit,
-                                                   std::size_t firstSegment)
+void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
+                                      std::size_t limit, std::size_t firstSegment) const
 {
-    std::vector<TypePtr> types;
     const auto& segments = path.getSegments();
     const std::size_t end =
         limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
-    auto node = shared_from_this();
+    const auto* node = this;
     for (std::size_t i = firstSegment; i < end; ++i) {
         const auto& segment = segments[i];
         if (!segment.isMember()) {
@@ -233,13 +250,12 @@ std::vector<TypePtr> SymbolTreeNode::getOuterTypes(const TopologicalPath& path, 
             types.push_back(segment.getType());
             continue;
         }
-        node = node->getChild(segment.name);
+        node = node->childNamed(segment.name);
         if (!node) {
-            return types;
+            return;
         }
         types.push_back(node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr);
     }
-    return types;
 }
 
 TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
@@ -402,10 +418,10 @@ void SymbolTreeNode::grow_max_paths_from_members(
         if (!member || !member->isValid()) {
             continue;
         }
-        auto node = shared_from_this();
+        auto* node = this;
         bool overridden = false;
         for (const auto& token : member->getTargetSegments()) {
-            node = node->getChild(token.text);
+            node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
                                   TopologicalPath::extend(path, member)->toString());
@@ -422,12 +438,12 @@ void SymbolTreeNode::grow_max_paths_from_members(
             }
             continue;
         }
-        if (assignedNodes.count(node.get())) {
+        if (assignedNodes.count(node)) {
             m_errorReporter->reportError(SymbolAlreadyAssigned::create(
                 member->getTargetSegments().back(), path->getSegments().back().getSourceId()));
             continue;
         }
-        assignedNodes.insert(node.get());
+        assignedNodes.insert(node);
         if (!overridden) {
             if (auto assigned = node->assign(TopologicalPath::extend(path, member))) {
                 assignedHere.insert(std::move(assigned));
@@ -444,10 +460,10 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
         if (!member || !member->isValid()) {
             continue;
         }
-        auto node = shared_from_this();
+        auto* node = this;
         bool overridden = false;
         for (const auto& token : member->getTargetSegments()) {
-            node = node->getChild(token.text);
+            node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
                                   TopologicalPath::extend(path, member)->toString());
@@ -472,7 +488,7 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path)
 {
     if (!m_declaration) {
-        for (const auto& [name, child] : m_childOrder) {
+        for (auto* child : m_childOrder) {
             child->checkCompleteness(path);
         }
         return;
@@ -487,7 +503,7 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path)
     }
     path.appendNode(m_declaration);
     if (!m_childOrder.empty()) {
-        for (const auto& [name, child] : m_childOrder) {
+        for (auto* child : m_childOrder) {
             child->checkCompleteness(path);
         }
     } else {

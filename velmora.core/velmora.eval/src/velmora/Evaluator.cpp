@@ -25,12 +25,25 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
         return nullptr;
     }
     auto current = root;
-    std::string name = root->getDeclaration() ? root->getDeclaration()->getName() : root->getName();
-    if (segments.front().isConstModel()) {
+    const bool constRoot = segments.front().isConstModel();
+    if (constRoot) {
         current = m_expressionEvaluator->createInstance(
             segments.front().node->asModelDeclaration(), nullptr);
-        name = segments.front().getFullName();
     }
+    // The name of an object created on the way: the root's name and the member names up to
+    // the segment; built only when an object is created.
+    const auto instanceName = [&](std::size_t last) {
+        std::string name = constRoot ? segments.front().getFullName()
+                           : root->getDeclaration() ? root->getDeclaration()->getName()
+                                                    : root->getName();
+        for (std::size_t i = 1; i <= last; ++i) {
+            if (segments[i].isMember()) {
+                name += '.';
+                name += segments[i].name;
+            }
+        }
+        return name;
+    };
     const std::size_t end = skipLast ? segments.size() - 1 : segments.size();
     for (std::size_t i = 1; i < end; ++i) {
         const auto& segment = segments[i];
@@ -38,7 +51,6 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
             continue;
         }
         const auto& member = segment.name;
-        name += "." + member;
         const auto value = current->getDynamic(member);
         if (value.isUndefined()) {
             const auto outerType = segment.outerType;
@@ -49,7 +61,7 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
             }
             const auto created = m_expressionEvaluator->createInstance(model, current);
             if (!model->isConst()) {
-                created->setName(name);
+                created->setName(instanceName(i));
             }
             current->setDynamic(member, Any(created));
             current = created;
@@ -72,10 +84,10 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
                          const velmora::TopologicalPathPtr& path)
 {
     const auto& last = path->getSegments().back();
-    if (const auto annotation = last.node->asAnnotation()) {
+    if (last.node->isAnnotation()) {
         const auto holder = getOrCreateTargetInstance(root, path, true);
         if (holder) {
-            holder->addAnnotation(annotation);
+            holder->addAnnotation(std::static_pointer_cast<velmora::Annotation>(last.node));
         }
         return holder != nullptr;
     }
@@ -97,9 +109,10 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     const auto& member = last.name;
 
     Any value;
+    const auto type = last.getType();
     if (const auto expression = path->getValue()) {
-        value = m_expressionEvaluator->evaluate(expression, last.getType());
-    } else if (const auto model = last.getType() ? last.getType()->asModelDeclaration() : nullptr) {
+        value = m_expressionEvaluator->evaluate(expression, type);
+    } else if (const auto model = type ? type->asModelDeclaration() : nullptr) {
         value = Any(m_expressionEvaluator->createInstance(model, holder));
     }
 
@@ -120,8 +133,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
         return true;
     }
     holder->setDynamic(member, std::move(value));
-    const auto assignment = last.node->asVarAssignment();
-    if (assignment && assignment->hasTypeSegments()) {
+    if (last.node->isVarAssignment() &&
+        static_cast<const velmora::VarAssignment&>(*last.node).hasTypeSegments()) {
         holder->addDeclaredMember(member);
     }
     return true;
@@ -140,8 +153,8 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
         if (!path->isValid() || path->getSegments().empty()) {
             continue;
         }
-        const auto first = path->getSegments().front().node->asVarAssignment();
-        if (first && first->isTopLevel()) {
+        const auto& first = path->getSegments().front().node;
+        if (first->isVarAssignment() && static_cast<const velmora::VarAssignment&>(*first).isTopLevel()) {
             continue;
         }
         if (!evalPath(root, path)) {

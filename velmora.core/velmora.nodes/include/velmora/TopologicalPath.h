@@ -101,6 +101,7 @@ public:
 
 private:
     TopologicalPath() = default;
+    static TopologicalPathPtr allocate();
     static TopologicalPathPtr fromSegments(Segments segments);
     static std::uint64_t countMembers(const Segments& segments);
 

@@ -20,30 +20,32 @@ bool TopologicalPath::Segment::isModelOrTrait() const
     return node && (node->isModelDeclaration() || node->isTraitImpl());
 }
 
+// The segment kinds are told apart by the node type; the casts below rely on that check.
 TypePtr TopologicalPath::Segment::getType() const
 {
     if (!node) {
         return {};
     }
-    if (auto model = node->asModelDeclaration()) {
-        return model;
+    if (node->isModelDeclaration()) {
+        return std::static_pointer_cast<ModelDeclaration>(node);
     }
-    if (auto trait = node->asTraitImpl()) {
-        return trait->getTraitModel();
+    if (node->isTraitImpl()) {
+        return static_cast<const TraitImpl&>(*node).getTraitModel();
     }
-    if (auto assignment = node->asVarAssignment()) {
-        if (auto type = assignment->getType()) {
+    if (node->isVarAssignment()) {
+        const auto& assignment = static_cast<const VarAssignment&>(*node);
+        if (auto type = assignment.getType()) {
             return type;
         }
-        const auto& declarations = assignment->getTargetDeclarations();
-        if (index >= declarations.size() || !declarations[index]) {
+        const auto& declarations = assignment.getTargetDeclarations();
+        if (index >= declarations.size() || !declarations[index] ||
+            !declarations[index]->isVarAssignment()) {
             return {};
         }
-        auto declaration = declarations[index]->asVarAssignment();
-        return declaration ? declaration->getType() : TypePtr{};
+        return static_cast<const VarAssignment&>(*declarations[index]).getType();
     }
-    if (auto annotation = node->asAnnotation()) {
-        const auto& value = annotation->getValue();
+    if (node->isAnnotation()) {
+        const auto& value = static_cast<const Annotation&>(*node).getValue();
         return value ? value->getType() : TypePtr{};
     }
     return {};
@@ -51,13 +53,10 @@ TypePtr TopologicalPath::Segment::getType() const
 
 ExprPtr TopologicalPath::Segment::getValue() const
 {
-    if (!node) {
+    if (!node || !node->isVarAssignment()) {
         return {};
     }
-    if (auto assignment = node->asVarAssignment()) {
-        return assignment->getValue();
-    }
-    return {};
+    return static_cast<const VarAssignment&>(*node).getValue();
 }
 
 Token TopologicalPath::Segment::getToken() const
@@ -65,19 +64,19 @@ Token TopologicalPath::Segment::getToken() const
     if (!node) {
         return Token::none();
     }
-    if (auto model = node->asModelDeclaration()) {
-        return model->getNameToken();
+    if (node->isModelDeclaration()) {
+        return static_cast<const ModelDeclaration&>(*node).getNameToken();
     }
-    if (auto trait = node->asTraitImpl()) {
-        auto traitModel = trait->getTraitModel();
+    if (node->isTraitImpl()) {
+        auto traitModel = static_cast<const TraitImpl&>(*node).getTraitModel();
         return traitModel ? traitModel->getNameToken() : Token::none();
     }
-    if (auto assignment = node->asVarAssignment()) {
-        const auto& target = assignment->getTargetSegments();
+    if (node->isVarAssignment()) {
+        const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
         return index < target.size() ? target[index] : Token::none();
     }
-    if (auto annotation = node->asAnnotation()) {
-        return annotation->getKey();
+    if (node->isAnnotation()) {
+        return static_cast<const Annotation&>(*node).getKey();
     }
     return Token::none();
 }
@@ -87,28 +86,26 @@ DocPtr TopologicalPath::Segment::getDocument() const
     if (!node) {
         return {};
     }
-    if (auto model = node->asModelDeclaration()) {
-        return model->getOwningDocument();
+    if (node->isModelDeclaration()) {
+        return static_cast<const ModelDeclaration&>(*node).getOwningDocument();
     }
-    if (auto trait = node->asTraitImpl()) {
-        auto owner = trait->getOwningModel();
+    if (node->isTraitImpl()) {
+        auto owner = static_cast<const TraitImpl&>(*node).getOwningModel();
         return owner ? owner->getOwningDocument() : DocPtr{};
     }
-    if (auto assignment = node->asVarAssignment()) {
-        return assignment->getOwningDocument();
+    if (node->isVarAssignment()) {
+        return static_cast<const VarAssignment&>(*node).getOwningDocument();
     }
-    if (auto annotation = node->asAnnotation()) {
-        return annotation->getOwningDocument();
+    if (node->isAnnotation()) {
+        return static_cast<const Annotation&>(*node).getOwningDocument();
     }
     return {};
 }
 
 std::string TopologicalPath::Segment::getFullName() const
 {
-    if (node) {
-        if (auto model = node->asModelDeclaration()) {
-            return model->getFullName(".");
-        }
+    if (node && node->isModelDeclaration()) {
+        return static_cast<const ModelDeclaration&>(*node).getFullName(".");
     }
     return name;
 }
@@ -121,11 +118,7 @@ std::string TopologicalPath::Segment::getSourceId() const
 
 bool TopologicalPath::Segment::isConstModel() const
 {
-    if (!node) {
-        return false;
-    }
-    auto model = node->asModelDeclaration();
-    return model && model->isConst();
+    return node && node->isModelDeclaration() && static_cast<const ModelDeclaration&>(*node).isConst();
 }
 
 bool TopologicalPath::Segment::operator!=(const Segment& other) const
@@ -140,9 +133,32 @@ bool TopologicalPath::Segment::operator!=(const Segment& other) const
 
 // --- Factories -------------------------------------------------------------------------
 
+namespace {
+
+// How many segments appendSegments adds for the node.
+std::size_t segmentCountOf(const NodePtr& node)
+{
+    if (!node) {
+        return 0;
+    }
+    if (node->isVarAssignment()) {
+        return static_cast<const VarAssignment&>(*node).getTargetSegments().size();
+    }
+    return 1;
+}
+
+} // namespace
+
+TopologicalPathPtr TopologicalPath::allocate()
+{
+    // The path and its shared-pointer bookkeeping in one allocation.
+    struct Allocated : TopologicalPath {};
+    return std::make_shared<Allocated>();
+}
+
 TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
 {
-    TopologicalPathPtr path(new TopologicalPath());
+    auto path = allocate();
     path->m_memberCount = countMembers(segments);
     path->m_segments = std::move(segments);
     return path;
@@ -156,14 +172,17 @@ std::uint64_t TopologicalPath::countMembers(const Segments& segments)
 
 TopologicalPathPtr TopologicalPath::create(const NodePtr& node)
 {
-    TopologicalPathPtr path(new TopologicalPath());
+    auto path = allocate();
     path->appendNode(node);
     return path;
 }
 
 TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node)
 {
-    auto extended = prefix(path, 0);
+    auto extended = allocate();
+    extended->m_segments.reserve(path->m_segments.size() + segmentCountOf(node));
+    extended->m_segments.insert(extended->m_segments.end(), path->m_segments.begin(), path->m_segments.end());
+    extended->m_memberCount = path->m_memberCount;
     extended->appendNode(node);
     return extended;
 }
@@ -171,7 +190,7 @@ TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const
 TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::uint64_t n)
 {
     if (n == 0) {
-        TopologicalPathPtr copy(new TopologicalPath());
+        auto copy = allocate();
         copy->m_segments = path->m_segments;
         copy->m_memberCount = path->m_memberCount;
         return copy;
@@ -209,8 +228,8 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
     if (!node) {
         return 0;
     }
-    if (auto assignment = node->asVarAssignment()) {
-        const auto& target = assignment->getTargetSegments();
+    if (node->isVarAssignment()) {
+        const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
         for (std::size_t i = 0; i < target.size(); ++i) {
             segments.push_back(Segment{node, nullptr, target[i].text, i});
         }
@@ -220,8 +239,8 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
         segments.push_back(Segment{node, nullptr, std::string(), 0});
         return 0;
     }
-    if (auto annotation = node->asAnnotation()) {
-        segments.push_back(Segment{node, nullptr, annotation->getKey().text, 1});
+    if (node->isAnnotation()) {
+        segments.push_back(Segment{node, nullptr, static_cast<const Annotation&>(*node).getKey().text, 1});
         return 1;
     }
     return 0;
@@ -332,8 +351,7 @@ ExprPtr TopologicalPath::getValue() const
 bool TopologicalPath::isDeclaration() const
 {
     const auto& node = m_segments.back().node;
-    auto assignment = node ? node->asVarAssignment() : VarAssignPtr{};
-    return assignment && assignment->hasTypeSegments();
+    return node && node->isVarAssignment() && static_cast<const VarAssignment&>(*node).hasTypeSegments();
 }
 
 bool TopologicalPath::lastNodeRepeats() const
