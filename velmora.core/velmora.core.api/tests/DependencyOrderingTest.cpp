@@ -118,6 +118,25 @@ TEST_F(Ordering, ADocumentLevelAssignmentIsARootOfItsOwn)
     EXPECT_THAT(readBy(*analysis->getSymbolTree(), "M.x"), ElementsAre("k"));
 }
 
+TEST_F(Ordering, AModelReferenceIsFoundByAPathPrefixAsByTheBuiltPrefix)
+{
+    order("k is Int: 2\nB:\n    c is Real: 0\nM:\n    b is B\n    a is B: b\n    a.c: 1\n");
+    const auto tree = analysis->getSymbolTree();
+    std::vector<std::string> references;
+    for (const auto& path : tree->getAssignedPaths()) {
+        for (std::size_t count = 0; count <= path->getSegments().size() + 1; ++count) {
+            const auto prefix = TopologicalPath::firstSegments(path, count);
+            EXPECT_EQ(tree->isModelReference(*path, count), tree->isModelReference(prefix))
+                << path->toString() << " " << count;
+            if (count <= path->getSegments().size() && tree->isModelReference(*path, count)) {
+                references.push_back(prefix->toMemberString());
+            }
+        }
+    }
+    EXPECT_THAT(references, ::testing::Contains("M.a"));
+    EXPECT_THAT(references, ::testing::Not(::testing::Contains("M.b")));
+}
+
 TEST_F(Ordering, PathsOnACycleComeLastAndInvalid)
 {
     EXPECT_THAT(order("M:\n    a is Int: b\n    b is Int: a\n    c is Int: 1\n"),

@@ -140,6 +140,7 @@ TEST_F(TopologicalPathTest, ParentFollowsTheWorkedResults)
         auto parent = p->parent();
         auto expected = segmentNodes(TopologicalPath::firstSegments(p, c.parentLength));
         EXPECT_EQ(segmentNodes(parent), expected) << ::testing::PrintToString(c.path);
+        EXPECT_EQ(p->parentSegmentCount(), c.parentLength) << ::testing::PrintToString(c.path);
         EXPECT_NE(parent, p);
     }
 }
@@ -153,6 +154,9 @@ TEST_F(TopologicalPathTest, TextForms)
     EXPECT_EQ(TopologicalPath::create(declaration("x.y", "Real"))->toMemberString(), "x.y");
     EXPECT_EQ(p->parent()->parent()->toString(), "N.M");
     EXPECT_EQ(TopologicalPath::firstSegments(p, 0)->toString(), "");
+    EXPECT_EQ(p->toString(3), "N.M.a.N.A");
+    EXPECT_EQ(p->toString(0), "");
+    EXPECT_EQ(p->toString(99), p->toString());
 }
 
 TEST_F(TopologicalPathTest, CommonPrefix)
@@ -311,6 +315,19 @@ TEST_F(TopologicalPathTest, UnbindReleasesNodesAndDependents)
     }
     EXPECT_TRUE(p->getDependents().empty());
     EXPECT_EQ(p->getSegments().size(), 2u);
+}
+
+TEST_F(TopologicalPathTest, UnbindAgainReleasesWhatWasBoundSince)
+{
+    auto p = build({"M", "a"});
+    p->unbind();
+    p->unbind();
+    auto dependent = build({"M", "b"});
+    p->addDependent(dependent);
+    p->appendNode(nodes.at("b"));
+    p->unbind();
+    EXPECT_TRUE(p->getDependents().empty());
+    EXPECT_EQ(p->getSegments().back().node, nullptr);
 }
 
 } // namespace

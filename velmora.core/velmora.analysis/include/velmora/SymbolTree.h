@@ -2,6 +2,7 @@
 
 #include "velmora/SymbolTreeNode.h"
 
+#include <cstddef>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -33,6 +34,8 @@ public:
                                             std::size_t startIndex) const;
     // Whether the attribute the path names takes its value from a model reference.
     bool isModelReference(const TopologicalPathPtr& path) const;
+    // The same for the attribute named by the path's first `segmentCount` segments.
+    bool isModelReference(const TopologicalPath& path, std::size_t segmentCount) const;
     TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
 
@@ -42,6 +45,8 @@ private:
     // The node the path names: its root's node, then the path's member segments below the
     // root (a document-level assignment root is itself the attribute its segments name).
     SymbolTreeNodePtr findNode(const TopologicalPathPtr& path) const;
+    // The same for the path's first `segmentCount` segments.
+    SymbolTreeNodePtr findNode(const TopologicalPath& path, std::size_t segmentCount) const;
 
     std::unordered_map<NodePtr, SymbolTreeNodePtr> m_roots;
     // The roots in the order given, so that every collection runs in that fixed order.

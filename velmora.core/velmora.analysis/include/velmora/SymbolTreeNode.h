@@ -37,6 +37,9 @@ public:
     // count considers segments 0 to L only. Segments before `firstSegment` are not walked.
     SymbolTreeNodePtr find(const TopologicalPath& path, std::size_t limit = 0,
                            std::size_t firstSegment = 0);
+    // The same over the segments from `firstSegment` up to (not including) `endSegment`.
+    SymbolTreeNodePtr findInRange(const TopologicalPath& path, std::size_t firstSegment,
+                                  std::size_t endSegment);
 
     // Pre-order: this node's assigned path, then those of every child.
     void collectAssignedPaths(PathList& out) const;

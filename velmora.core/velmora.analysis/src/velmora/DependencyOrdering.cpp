@@ -27,9 +27,9 @@ void reportWritesThroughReferences(const PathList& assigned, const SymbolTree& t
             if (!type || !type->isModelDeclaration()) {
                 continue;
             }
-            const auto written = TopologicalPath::firstSegments(path, i + 1);
-            if (tree.isModelReference(written)) {
+            if (tree.isModelReference(*path, i + 1)) {
                 const auto token = segment.getToken();
+                const auto written = TopologicalPath::firstSegments(path, i + 1);
                 errorReporter.reportError(ReferencesAreReadOnly::create(
                     token.line, token.column, written->toMemberString(),
                     segments.back().getSourceId()));
@@ -119,7 +119,7 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     for (const auto& path : output) {
         path->setOuterTypes(tree->getOuterTypes(path));
     }
-    model->setSortedAssignments(output);
+    model->setSortedAssignments(std::move(output));
 }
 
 } // namespace velmora

@@ -48,8 +48,8 @@ Pass1Visitor::Pass1Visitor(Analysis::AnalysisContext& context) : m_context(&cont
 void Pass1Visitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    // Visiting binds types and marks invalid members; the list itself only changes afterwards.
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
     document->removeInvalidMembers();
@@ -68,8 +68,7 @@ void Pass1Visitor::visitModelDeclaration(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    const auto members = model->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
     m_model.reset();

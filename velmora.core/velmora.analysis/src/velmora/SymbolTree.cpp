@@ -3,20 +3,24 @@
 #include "velmora/Expression.h"
 #include "velmora/VarAssignment.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
 
 // How many leading segments of the path belong to the root node itself: the target segments
 // of a document-level assignment root, nothing for a model root.
-std::size_t rootSegmentCount(const TopologicalPath& path, const NodePtr& root)
+std::size_t rootSegmentCount(const TopologicalPath& path, const NodePtr& root,
+                             std::size_t segmentCount)
 {
     if (!root->isVarAssignment()) {
         return 0;
     }
     const auto& segments = path.getSegments();
+    const auto end = std::min(segmentCount, segments.size());
     std::size_t count = 0;
-    while (count < segments.size() && segments[count].node == root) {
+    while (count < end && segments[count].node == root) {
         ++count;
     }
     return count;
@@ -67,12 +71,19 @@ SymbolTreeNodePtr SymbolTree::getRootNode(const NodePtr& root) const
 
 SymbolTreeNodePtr SymbolTree::findNode(const TopologicalPathPtr& path) const
 {
-    if (!path || path->getSegments().empty()) {
+    return path ? findNode(*path, path->getSegments().size()) : nullptr;
+}
+
+SymbolTreeNodePtr SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount) const
+{
+    segmentCount = std::min(segmentCount, path.getSegments().size());
+    if (segmentCount == 0) {
         return nullptr;
     }
-    const auto& root = path->getSegments().front().node;
+    const auto& root = path.getSegments().front().node;
     const auto node = root ? getRootNode(root) : nullptr;
-    return node ? node->find(*path, 0, rootSegmentCount(*path, root)) : nullptr;
+    return node ? node->findInRange(path, rootSegmentCount(path, root, segmentCount), segmentCount)
+                : nullptr;
 }
 
 PathList SymbolTree::getAssignedPaths() const
@@ -136,7 +147,12 @@ PathList SymbolTree::getAssignedPathsOfMemberAccess(const TopologicalPathPtr& pa
 
 bool SymbolTree::isModelReference(const TopologicalPathPtr& path) const
 {
-    const auto node = findNode(path);
+    return path && isModelReference(*path, path->getSegments().size());
+}
+
+bool SymbolTree::isModelReference(const TopologicalPath& path, std::size_t segmentCount) const
+{
+    const auto node = findNode(path, segmentCount);
     if (!node || !node->getAssignedPath()) {
         return false;
     }
@@ -173,7 +189,7 @@ std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) c
         return {};
     }
     // The segments of a document-level assignment root name the root itself.
-    const auto rootSegments = rootSegmentCount(*path, root);
+    const auto rootSegments = rootSegmentCount(*path, root, path->getSegments().size());
     std::vector<TypePtr> types;
     types.reserve(path->getMemberCount());
     for (std::size_t i = 0; i < rootSegments; ++i) {

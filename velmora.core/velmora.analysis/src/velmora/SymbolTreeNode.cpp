@@ -161,6 +161,14 @@ SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t 
     const auto& segments = path.getSegments();
     const std::size_t end =
         limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
+    return findInRange(path, firstSegment, end);
+}
+
+SymbolTreeNodePtr SymbolTreeNode::findInRange(const TopologicalPath& path, std::size_t firstSegment,
+                                              std::size_t endSegment)
+{
+    const auto& segments = path.getSegments();
+    const auto end = std::min(endSegment, segments.size());
     auto* node = this;
     for (std::size_t i = firstSegment; i < end && node; ++i) {
         if (segments[i].isMember()) {

@@ -6,6 +6,7 @@
 #include "velmora/Object.h"
 #include "velmora/TopologicalPath.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace velmora::Core {
@@ -22,11 +23,11 @@ public:
     // The root object, or empty when an object on the way to a member cannot be found or made.
     std::shared_ptr<Object> evalModel(const velmora::ModelDeclPtr& modelDeclaration);
 
-    // The object reached by walking the path's members from the root (without the last one
-    // when `skipLast` is set), creating missing objects from the members' declared types.
+    // The object reached by walking the members of the path's first `segmentCount` segments
+    // from the root, creating missing objects from the members' declared types.
     std::shared_ptr<Object> getOrCreateTargetInstance(const std::shared_ptr<Object>& root,
-                                                      const velmora::TopologicalPathPtr& path,
-                                                      bool skipLast);
+                                                      const velmora::TopologicalPath& path,
+                                                      std::size_t segmentCount);
 
 private:
     // Evaluates one attribute path into its holder; false when no holder could be found.

@@ -6,6 +6,8 @@
 #include "velmora/ModelDeclaration.h"
 #include "velmora/VarAssignment.h"
 
+#include <algorithm>
+
 namespace velmora::Core {
 
 Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
@@ -17,10 +19,10 @@ Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
 }
 
 std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_ptr<Object>& root,
-                                                             const velmora::TopologicalPathPtr& path,
-                                                             bool skipLast)
+                                                             const velmora::TopologicalPath& path,
+                                                             std::size_t segmentCount)
 {
-    const auto& segments = path->getSegments();
+    const auto& segments = path.getSegments();
     if (segments.empty()) {
         return nullptr;
     }
@@ -44,7 +46,7 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
         }
         return name;
     };
-    const std::size_t end = skipLast ? segments.size() - 1 : segments.size();
+    const std::size_t end = std::min(segmentCount, segments.size());
     for (std::size_t i = 1; i < end; ++i) {
         const auto& segment = segments[i];
         if (segment.isModelOrTrait()) {
@@ -56,7 +58,7 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
             const auto outerType = segment.outerType;
             const auto model = outerType ? outerType->asModelDeclaration() : nullptr;
             if (!model) {
-                VELMORA_LOG_ERROR("target type of {} in {} not found", member, path->toString());
+                VELMORA_LOG_ERROR("target type of {} in {} not found", member, path.toString(end));
                 return nullptr;
             }
             const auto created = m_expressionEvaluator->createInstance(model, current);
@@ -85,16 +87,16 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 {
     const auto& last = path->getSegments().back();
     if (last.node->isAnnotation()) {
-        const auto holder = getOrCreateTargetInstance(root, path, true);
+        const auto holder = getOrCreateTargetInstance(root, *path, path->getSegments().size() - 1);
         if (holder) {
             holder->addAnnotation(std::static_pointer_cast<velmora::Annotation>(last.node));
         }
         return holder != nullptr;
     }
 
-    const auto parent = path->parent();
+    const auto parentSegments = path->parentSegmentCount();
     const auto current =
-        parent->getSegments().empty() ? root : getOrCreateTargetInstance(root, parent, false);
+        parentSegments == 0 ? root : getOrCreateTargetInstance(root, *path, parentSegments);
     if (!current) {
         return false;
     }
@@ -102,7 +104,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     if (auto document = last.getDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }
-    const auto holder = getOrCreateTargetInstance(root, path, true);
+    const auto holder = getOrCreateTargetInstance(root, *path, path->getSegments().size() - 1);
     if (!holder) {
         return false;
     }
@@ -142,7 +144,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 
 std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelDeclaration)
 {
-    const auto paths = modelDeclaration->getSortedAssignments();
+    const auto& paths = modelDeclaration->getSortedAssignments();
     if (auto document = modelDeclaration->getOwningDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }

@@ -16,7 +16,7 @@ public:
     // A copy with a cloned value and the same owner links.
     AnnotationPtr clone() const;
 
-    Token getKey() const { return m_key; }
+    const Token& getKey() const { return m_key; }
     const ExprPtr& getValue() const { return m_value; }
 
     DocPtr getOwningDocument() const { return m_owningDocument; }

@@ -12,7 +12,7 @@ public:
     // Start and end tokens are both copies of `token`.
     static ConstantPtr create(const Token& token);
 
-    Token getToken() const { return m_token; }
+    const Token& getToken() const { return m_token; }
     // A string literal's text without its quotes (also for triple-quoted
     // strings and import paths); empty for every other kind of token.
     std::string getStringValue() const;

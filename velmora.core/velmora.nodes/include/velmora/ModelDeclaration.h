@@ -64,10 +64,10 @@ public:
     void setBaseModel(ModelDeclPtr base) { m_baseModel = std::move(base); }
 
     // The assigned attribute paths in evaluation order, stored by the dependency ordering.
-    std::vector<std::shared_ptr<TopologicalPath>> getSortedAssignments() const { return m_sortedAssignments; }
-    void setSortedAssignments(const std::vector<std::shared_ptr<TopologicalPath>>& paths)
+    const std::vector<std::shared_ptr<TopologicalPath>>& getSortedAssignments() const { return m_sortedAssignments; }
+    void setSortedAssignments(std::vector<std::shared_ptr<TopologicalPath>> paths)
     {
-        m_sortedAssignments = paths;
+        m_sortedAssignments = std::move(paths);
     }
 
     // The namespace of the owning document (after unbind: the namespace it had) and the plain

@@ -3,6 +3,7 @@
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +67,8 @@ public:
 
     // The path of the object in whose body the last assignment is written.
     TopologicalPathPtr parent() const;
+    // The number of leading segments that make up parent(), without building it.
+    std::size_t parentSegmentCount() const;
 
     void appendNode(const NodePtr& node);
     // Removes the trailing segments of the last segment's node.
@@ -81,7 +84,8 @@ public:
     void setValid(std::int32_t flag) { m_valid = flag; }
     bool isValid() const { return m_valid != 0; }
 
-    // Releases every segment's node and outer type and clears the dependents.
+    // Releases every segment's node and outer type and clears the dependents; a repeated call
+    // does nothing unless the path was bound again in between.
     void unbind();
 
     const Segments& getSegments() const { return m_segments; }
@@ -95,6 +99,8 @@ public:
 
     // Display names of all segments joined with ".".
     std::string toString() const;
+    // The same for the first `count` segments only.
+    std::string toString(std::size_t count) const;
     // The root's display name (unless the root is a member) and the member names,
     // joined with "." (N.M.a.b). Not for empty paths.
     std::string toMemberString() const;
@@ -110,6 +116,7 @@ private:
     TopologicalPathSet m_dependents;
     std::int64_t m_inDegree = 0;
     std::int32_t m_valid = 1;
+    bool m_unbound = false;
 };
 
 } // namespace velmora

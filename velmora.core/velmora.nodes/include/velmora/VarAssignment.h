@@ -16,9 +16,9 @@ namespace velmora {
 class VarAssignment : public Node, public std::enable_shared_from_this<VarAssignment> {
 public:
     // `keyword` is an `is` or `becomes` token, or the None token.
-    static VarAssignPtr create(const std::vector<Token>& targetSegments, const Token& keyword,
-                               const std::vector<Token>& typeSegments, const std::vector<AnnotationPtr>& annotations,
-                               const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value);
+    static VarAssignPtr create(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
+                               std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments,
+                               ExprPtr value);
 
     // A deep copy: copied annotations, nested assignments (whose parent is the copy) and value;
     // the same bound type and owners; no target declarations and no parent of its own.
@@ -27,7 +27,7 @@ public:
     const std::vector<Token>& getTargetSegments() const { return m_targetSegments; }
     const std::vector<Token>& getTypeSegments() const { return m_typeSegments; }
     bool hasTypeSegments() const { return !m_typeSegments.empty(); }
-    Token getKeyword() const { return m_keyword; }
+    const Token& getKeyword() const { return m_keyword; }
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
     const std::vector<VarAssignPtr>& getNestedAssignments() const { return m_nestedAssignments; }
     ExprPtr getValue() const { return m_value; }
@@ -84,9 +84,8 @@ public:
     void unbind() override;
 
 private:
-    VarAssignment(const std::vector<Token>& targetSegments, const Token& keyword,
-                  const std::vector<Token>& typeSegments, const std::vector<AnnotationPtr>& annotations,
-                  const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value);
+    VarAssignment(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
+                  std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
 
     std::vector<Token> m_targetSegments;
     Token m_keyword;

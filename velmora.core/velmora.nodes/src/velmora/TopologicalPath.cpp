@@ -250,14 +250,16 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
 
 TopologicalPathPtr TopologicalPath::parent() const
 {
+    const auto count = static_cast<std::ptrdiff_t>(parentSegmentCount());
+    return fromSegments(Segments(m_segments.begin(), m_segments.begin() + count));
+}
+
+std::size_t TopologicalPath::parentSegmentCount() const
+{
     const std::size_t n = m_segments.size();
     if (n == 0 || (n == 1 && m_segments[0].node && m_segments[0].node->isVarAssignment())) {
-        return fromSegments({});
+        return 0;
     }
-    const auto leading = [this](std::size_t count) {
-        return fromSegments(Segments(m_segments.begin(), m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
-    };
-
     // Walk back to the type boundary that lies before the last member segments; the walk
     // ends at 0 when there is none.
     std::size_t i = n - 1;
@@ -270,20 +272,21 @@ TopologicalPathPtr TopologicalPath::parent() const
         }
     }
     if (!memberSeen) {
-        return leading(n);
+        return n;
     }
     // The attribute whose type that boundary is, if any, owns the body.
     for (std::size_t j = i; j >= 1; --j) {
         if (m_segments[j].isMember()) {
-            return leading(j + 1);
+            return j + 1;
         }
     }
-    return leading(i + 1);
+    return i + 1;
 }
 
 void TopologicalPath::appendNode(const NodePtr& node)
 {
     m_memberCount += appendSegments(node, m_segments);
+    m_unbound = false;
 }
 
 void TopologicalPath::popNode()
@@ -313,6 +316,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
             segment.outerType = types[k++];
         }
     }
+    m_unbound = false;
 }
 
 void TopologicalPath::addDependent(const TopologicalPathPtr& other)
@@ -325,10 +329,17 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
         }
     }
     m_dependents.insert(other);
+    m_unbound = false;
 }
 
 void TopologicalPath::unbind()
 {
+    // A path is unbound with every model that lists it and with every release of its
+    // document; only the first call has anything to release.
+    if (m_unbound) {
+        return;
+    }
+    m_unbound = true;
     for (auto& segment : m_segments) {
         segment.node.reset();
         segment.outerType.reset();
@@ -363,10 +374,16 @@ bool TopologicalPath::lastNodeRepeats() const
 
 std::string TopologicalPath::toString() const
 {
+    return toString(m_segments.size());
+}
+
+std::string TopologicalPath::toString(std::size_t count) const
+{
+    count = std::min(count, m_segments.size());
     std::vector<std::string> names;
-    names.reserve(m_segments.size());
-    for (const auto& segment : m_segments) {
-        names.push_back(segment.getFullName());
+    names.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        names.push_back(m_segments[i].getFullName());
     }
     return joinStrings(names, ".", 0);
 }

@@ -9,22 +9,21 @@
 
 namespace velmora {
 
-VarAssignment::VarAssignment(const std::vector<Token>& targetSegments, const Token& keyword,
-                             const std::vector<Token>& typeSegments, const std::vector<AnnotationPtr>& annotations,
-                             const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value)
-    : Node(NodeType::VarAssignment), m_targetSegments(targetSegments), m_keyword(keyword),
-      m_typeSegments(typeSegments), m_annotations(annotations), m_nestedAssignments(nestedAssignments),
-      m_value(std::move(value))
+VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
+                             std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments,
+                             ExprPtr value)
+    : Node(NodeType::VarAssignment), m_targetSegments(std::move(targetSegments)), m_keyword(std::move(keyword)),
+      m_typeSegments(std::move(typeSegments)), m_annotations(std::move(annotations)),
+      m_nestedAssignments(std::move(nestedAssignments)), m_value(std::move(value))
 {
 }
 
-VarAssignPtr VarAssignment::create(const std::vector<Token>& targetSegments, const Token& keyword,
-                                   const std::vector<Token>& typeSegments,
-                                   const std::vector<AnnotationPtr>& annotations,
-                                   const std::vector<VarAssignPtr>& nestedAssignments, ExprPtr value)
+VarAssignPtr VarAssignment::create(std::vector<Token> targetSegments, Token keyword,
+                                   std::vector<Token> typeSegments, std::vector<AnnotationPtr> annotations,
+                                   std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
 {
-    return VarAssignPtr(
-        new VarAssignment(targetSegments, keyword, typeSegments, annotations, nestedAssignments, std::move(value)));
+    return VarAssignPtr(new VarAssignment(std::move(targetSegments), std::move(keyword), std::move(typeSegments),
+                                          std::move(annotations), std::move(nestedAssignments), std::move(value)));
 }
 
 VarAssignPtr VarAssignment::clone() const

@@ -53,6 +53,9 @@ public:
 
     std::vector<Token> run()
     {
+        // A token takes a few bytes of text on average; reserving up front spares the
+        // repeated regrowth of a long token list.
+        tokens_.reserve(length_ / 4 + 1);
         while (!atEnd()) {
             start_ = current_;
             startLine_ = line_;

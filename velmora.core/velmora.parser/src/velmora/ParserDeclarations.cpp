@@ -249,7 +249,7 @@ VarAssignPtr ParserImpl::parseAssignment()
     const Line line = peekLine();
     const Column column = peekColumn();
     bool failed = false;
-    const std::vector<Token> target = parseDottedName(line, failed);
+    std::vector<Token> target = parseDottedName(line, failed);
     if (failed) {
         skipIndentedLines(column);
         return nullptr;
@@ -301,7 +301,8 @@ VarAssignPtr ParserImpl::parseAssignment()
         skipIndentedLines(column);
         return nullptr;
     }
-    return VarAssignment::create(target, keyword, type, annotations, nested, value);
+    return VarAssignment::create(std::move(target), std::move(keyword), std::move(type), std::move(annotations),
+                                 std::move(nested), std::move(value));
 }
 
 void ParserImpl::parseNestedBlock(Column column, std::vector<AnnotationPtr>& annotations,

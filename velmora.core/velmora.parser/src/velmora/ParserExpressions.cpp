@@ -262,6 +262,8 @@ ParserImpl::Parsed ParserImpl::deeper(ExprPtr node, std::size_t childDepth, cons
 std::vector<Token> ParserImpl::parseDottedName(Line line, bool& failed)
 {
     std::vector<Token> names;
+    // Room for a short dotted name with a "[]" suffix, so most names never regrow.
+    names.reserve(4);
     while (check(TokenType::Identifier, line)) {
         names.push_back(consume());
         if (!check(TokenType::Dot, line)) {
