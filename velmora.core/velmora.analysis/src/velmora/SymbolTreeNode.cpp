@@ -103,6 +103,28 @@ ModelDeclPtr memberModelType(const VarAssignment& member)
     return member.getType()->asModelDeclaration();
 }
 
+// The paths into the models whose content the last node of `path` takes over: a model's valid
+// traits and its base model (unless that is `skipModel`), or a trait implementation's trait.
+std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, const NodePtr& last,
+                                            const ModelDeclPtr& skipModel)
+{
+    std::vector<TopologicalPathPtr> extensions;
+    if (const auto model = last->asModelDeclaration()) {
+        for (const auto& trait : model->getTraits()) {
+            if (trait && trait->isValid()) {
+                extensions.push_back(TopologicalPath::extend(path, trait));
+            }
+        }
+        const auto base = model->getBaseModel();
+        if (base && base != skipModel) {
+            extensions.push_back(TopologicalPath::extend(path, base));
+        }
+    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
+        extensions.push_back(TopologicalPath::extend(path, trait->getTraitModel()));
+    }
+    return extensions;
+}
+
 } // namespace
 
 SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
@@ -312,19 +334,11 @@ void SymbolTreeNode::grow_branches(const TopologicalPathPtr& path, const ModelDe
     const auto members = membersOf(last);
     grow_branches_from_members(path, annotationsOf(last), members);
     grow_branches_from_types(path, members, visited);
+    for (const auto& extension : extensionsOf(path, last, skipModel)) {
+        grow_branches(extension, skipModel, visited);
+    }
     if (model) {
-        for (const auto& trait : model->getTraits()) {
-            if (trait && trait->isValid()) {
-                grow_branches(TopologicalPath::extend(path, trait), skipModel, visited);
-            }
-        }
-        const auto base = model->getBaseModel();
-        if (base && base != skipModel) {
-            grow_branches(TopologicalPath::extend(path, base), skipModel, visited);
-        }
         visited.erase(path);
-    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
-        grow_branches(TopologicalPath::extend(path, trait->getTraitModel()), skipModel, visited);
     }
 }
 
@@ -402,19 +416,11 @@ void SymbolTreeNode::grow_max_paths(const TopologicalPathPtr& path, const ModelD
     const auto members = membersOf(last);
     grow_max_paths_from_members(path, members, assignedHere, assignedNodes);
     grow_max_paths_from_types(path, members, visited);
+    for (const auto& extension : extensionsOf(path, last, skipModel)) {
+        grow_max_paths(extension, skipModel, visited);
+    }
     if (model) {
-        for (const auto& trait : model->getTraits()) {
-            if (trait && trait->isValid()) {
-                grow_max_paths(TopologicalPath::extend(path, trait), skipModel, visited);
-            }
-        }
-        const auto base = model->getBaseModel();
-        if (base && base != skipModel) {
-            grow_max_paths(TopologicalPath::extend(path, base), skipModel, visited);
-        }
         visited.erase(path);
-    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
-        grow_max_paths(TopologicalPath::extend(path, trait->getTraitModel()), skipModel, visited);
     }
 }
 
