@@ -2,6 +2,7 @@
 
 #include "velmora/ErrorCodes.h"
 #include "velmora/NodeVisitor.h"
+#include "velmora/TopologicalPath.h"
 #include "velmora/Token.h"
 
 #include <memory>
@@ -9,7 +10,6 @@
 namespace velmora {
 
 class ErrorReporter;
-class TopologicalPath;
 
 namespace Analysis {
 class AnalysisContext;
@@ -47,11 +47,12 @@ public:
     void reportError(ErrorCode code, const Token& token);
 
 private:
-    // Appends the node to the current path, starting one when there is none.
+    // Appends the node to the current path, made on first use.
     void enter(const NodePtr& node);
     void leave();
-    // The path of the object in whose body the current assignment is written.
-    std::shared_ptr<TopologicalPath> enclosingPath() const;
+    // The last segment of the path of the object in whose body the current assignment is
+    // written; null when there is none.
+    const TopologicalPath::Segment* enclosingSegment() const;
     TypePtr enclosingType() const;
     ModelDeclPtr enclosingModel() const;
 
@@ -70,6 +71,8 @@ private:
     std::shared_ptr<ErrorReporter> m_errorReporter;
     DocPtr m_document;
     std::shared_ptr<TopologicalPath> m_path;
+    // Reused for looking up a single name by segments.
+    std::vector<Token> m_singleSegment;
     PrimitiveTypePtr m_real;
     PrimitiveTypePtr m_string;
     PrimitiveTypePtr m_bool;

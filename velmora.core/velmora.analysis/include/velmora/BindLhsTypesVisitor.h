@@ -38,6 +38,8 @@ private:
     std::shared_ptr<ErrorReporter> m_errorReporter;
     ModelDeclPtr m_model;
     std::vector<VarAssignPtr> m_enclosing;
+    // Room for the target declarations of the assignment being bound.
+    std::vector<NodePtr> m_declarations;
 };
 
 } // namespace velmora

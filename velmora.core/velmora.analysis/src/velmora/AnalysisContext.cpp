@@ -10,7 +10,6 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
-#include <map>
 #include <unordered_map>
 
 namespace velmora::Analysis {
@@ -40,16 +39,16 @@ std::string qualifiedName(const NodePtr& member) {
     return {};
 }
 
-// The name under which a top-level member is visible without prefix; empty for none.
-std::string visibleName(const NodePtr& member) {
-    if (const auto model = member->asModelDeclaration()) {
-        return model->getName();
+// The name under which a top-level member is visible without prefix; null or empty for none.
+const std::string* visibleName(const Node& member) {
+    if (member.isModelDeclaration()) {
+        return &static_cast<const ModelDeclaration&>(member).getName();
     }
-    if (const auto assignment = member->asVarAssignment()) {
-        const auto& target = assignment->getTargetSegments();
-        return target.empty() ? std::string{} : target.front().text;
+    if (member.isVarAssignment()) {
+        const auto& target = static_cast<const VarAssignment&>(member).getTargetSegments();
+        return target.empty() ? nullptr : &target.front().text;
     }
-    return {};
+    return nullptr;
 }
 
 std::size_t sharedLeadingSegments(const std::vector<std::string>& a, const std::vector<std::string>& b) {
@@ -96,17 +95,23 @@ std::vector<DocumentGroup> AnalysisContext::groupByBundle(
 }
 
 void AnalysisContext::checkDuplicateDeclarations() {
-    // A multimap keeps equal names in insertion order.
-    std::multimap<std::string, NodePtr> declarations;
+    // Sorted by name in one array; a stable sort keeps equal names in document order.
+    std::vector<std::pair<std::string, NodePtr>> declarations;
+    std::size_t members = 0;
+    forEachDocument(m_documentGroups, [&](const DocPtr& document) { members += document->getMembers().size(); });
+    declarations.reserve(members);
     forEachDocument(m_documentGroups, [&](const DocPtr& document) {
         for (const auto& member : document->getMembers()) {
             if (auto name = qualifiedName(member); !name.empty()) {
-                declarations.emplace(std::move(name), member);
+                declarations.emplace_back(std::move(name), member);
             }
         }
     });
+    std::stable_sort(declarations.begin(), declarations.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto first = declarations.begin(); first != declarations.end();) {
-        const auto last = declarations.upper_bound(first->first);
+        const auto last = std::find_if(first, declarations.end(),
+                                       [&](const auto& declaration) { return declaration.first != first->first; });
         if (std::next(first) != last) {
             for (auto it = first; it != last; ++it) {
                 reportDuplicateDeclaration(it->first, it->second, it != first);
@@ -151,12 +156,12 @@ void AnalysisContext::collectVisibleSymbols() {
         forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
             const auto prefixes = visiblePrefixes(viewing, declaring);
             for (const auto& member : declaring->getMembers()) {
-                const auto name = visibleName(member);
-                if (name.empty()) {
+                const auto* name = visibleName(*member);
+                if (!name || name->empty()) {
                     continue;
                 }
                 for (const auto& prefix : prefixes) {
-                    viewing->addSymbol(prefix.empty() ? name : prefix + "." + name, member, declaring);
+                    viewing->addSymbol(prefix.empty() ? *name : prefix + "." + *name, member, declaring);
                 }
             }
         });

@@ -63,8 +63,7 @@ BindExpressionTypesVisitor::BindExpressionTypesVisitor(std::shared_ptr<Analysis:
 
 void BindExpressionTypesVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         if (member->isModelDeclaration() || member->isVarAssignment()) {
             member->accept(*this);
         }
@@ -86,8 +85,7 @@ void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model
         for (const auto& trait : model->getTraits()) {
             trait->accept(*this);
         }
-        const auto members = model->getMembers();
-        for (const auto& member : members) {
+        for (const auto& member : model->getMembers()) {
             member->accept(*this);
         }
         // The base model's members are typed again in the context of every model extending it.
@@ -167,21 +165,21 @@ void BindExpressionTypesVisitor::enter(const NodePtr& node)
 
 void BindExpressionTypesVisitor::leave()
 {
+    // An emptied path is kept for the next walk, with the room its segments took.
     m_path->popNode();
-    if (m_path->getSegments().empty()) {
-        m_path.reset();
-    }
 }
 
-std::shared_ptr<TopologicalPath> BindExpressionTypesVisitor::enclosingPath() const
+const TopologicalPath::Segment* BindExpressionTypesVisitor::enclosingSegment() const
 {
-    return m_path ? m_path->parent() : nullptr;
+    // The last segment of the path's parent, read in place rather than from a copied parent path.
+    const auto count = m_path ? m_path->parentSegmentCount() : 0;
+    return count > 0 ? &m_path->getSegments()[count - 1] : nullptr;
 }
 
 TypePtr BindExpressionTypesVisitor::enclosingType() const
 {
-    const auto path = enclosingPath();
-    return path && !path->getSegments().empty() ? path->getSegments().back().getType() : TypePtr{};
+    const auto* segment = enclosingSegment();
+    return segment ? segment->getType() : TypePtr{};
 }
 
 ModelDeclPtr BindExpressionTypesVisitor::enclosingModel() const
@@ -196,7 +194,7 @@ void BindExpressionTypesVisitor::visitConstant(const ConstantPtr& constant)
     if (!constant->isValid()) {
         return;
     }
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     switch (token.kind) {
     case TokenType::Number:
         constant->setType(token.text.find_first_of(".eE") != std::string::npos ? m_real : m_int);
@@ -219,12 +217,11 @@ void BindExpressionTypesVisitor::visitConstant(const ConstantPtr& constant)
 
 void BindExpressionTypesVisitor::typeIdentifier(const ConstantPtr& constant)
 {
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     if (token.text == "this") {
-        const auto path = enclosingPath();
-        if (path && !path->getSegments().empty()) {
-            constant->setType(path->getSegments().back().getType());
-            constant->setDeclaration(path->getSegments().back().node);
+        if (const auto* segment = enclosingSegment()) {
+            constant->setType(segment->getType());
+            constant->setDeclaration(segment->node);
         }
     } else if (const auto symbol = m_document ? m_document->lookupValueSymbol(token.text) : NodePtr{}) {
         if (const auto assignment = symbol->asVarAssignment()) {
@@ -234,7 +231,8 @@ void BindExpressionTypesVisitor::typeIdentifier(const ConstantPtr& constant)
         }
         constant->setDeclaration(symbol);
     } else if (const auto model = enclosingModel()) {
-        if (const auto found = model->findAssignmentBySegments({token}, 0, 0)) {
+        m_singleSegment.assign(1, token);
+        if (const auto found = model->findAssignmentBySegments(m_singleSegment, 0, 0)) {
             constant->setType(found->getType());
             constant->setDeclaration(found);
         }
@@ -364,7 +362,7 @@ void BindExpressionTypesVisitor::bindMethodCall(const CallPtr& call)
             call->setValid(false);
         }
     } else if (const auto constant = callee->asConstant()) {
-        const auto token = constant->getToken();
+        const auto& token = constant->getToken();
         if (token.kind != TokenType::Identifier) {
             invalidate(callee, SyntaxError::InvalidExpression);
             call->setValid(false);

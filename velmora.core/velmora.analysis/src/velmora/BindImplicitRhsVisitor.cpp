@@ -28,16 +28,14 @@ ExprPtr pathToModel(const ModelDeclaration& model)
 
 void BindImplicitRhsVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }
 
 void BindImplicitRhsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
-    const auto members = model->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
 }

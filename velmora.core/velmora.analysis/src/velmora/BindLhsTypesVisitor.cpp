@@ -32,8 +32,7 @@ BindLhsTypesVisitor::BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorRep
 
 void BindLhsTypesVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }
@@ -47,8 +46,7 @@ void BindLhsTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    const auto members = model->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
     m_model.reset();
@@ -70,7 +68,9 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
         return;
     }
     if (assignment->getOwningModel() && m_model) {
-        std::vector<NodePtr> declarations;
+        // Filled anew for each assignment; the nested ones are bound only after it is stored.
+        auto& declarations = m_declarations;
+        declarations.clear();
         if (!bindTargetDeclarations(assignment, declarations)) {
             assignment->setValid(false);
             return;
@@ -101,7 +101,12 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment, std::vector<NodePtr>& declarations)
 {
     const auto& own = assignment->getTargetSegments();
-    const auto full = assignment->getFullSegments();
+    // Only an assignment nested in another one has names before its own.
+    std::vector<Token> nestedFull;
+    if (!m_enclosing.empty()) {
+        nestedFull = assignment->getFullSegments();
+    }
+    const auto& full = m_enclosing.empty() ? own : nestedFull;
     const std::size_t enclosingNames = full.size() - own.size();
     const bool declares = assignment->getKeyword().kind == TokenType::Is;
     const bool retypes = assignment->getKeyword().kind == TokenType::Becomes;

@@ -18,8 +18,7 @@ BindTraitsVisitor::BindTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporte
 
 void BindTraitsVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }

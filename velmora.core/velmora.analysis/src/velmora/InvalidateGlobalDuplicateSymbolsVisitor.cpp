@@ -17,8 +17,7 @@ InvalidateGlobalDuplicateSymbolsVisitor::InvalidateGlobalDuplicateSymbolsVisitor
 
 void InvalidateGlobalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }
@@ -28,8 +27,7 @@ void InvalidateGlobalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelD
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    const auto members = model->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
 }

@@ -16,8 +16,7 @@ InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         if (member->isModelDeclaration()) {
             member->accept(*this);
         }
@@ -28,8 +27,7 @@ void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& documen
 void InvalidateLocalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     m_seen.clear();
-    const auto members = model->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
     model->removeInvalidMembers();

@@ -44,8 +44,7 @@ Pass2Visitor::Pass2Visitor(Analysis::AnalysisContext& context) : m_context(&cont
 void Pass2Visitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
     m_document.reset();

@@ -35,8 +35,7 @@ ValidateTraitsVisitor::ValidateTraitsVisitor(std::shared_ptr<ErrorReporter> erro
 
 void ValidateTraitsVisitor::visitDocument(const DocPtr& document)
 {
-    const auto members = document->getMembers();
-    for (const auto& member : members) {
+    for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }
