@@ -30,6 +30,12 @@ public:
                                                       std::size_t segmentCount);
 
 private:
+    // Walks the members of segments [first, segmentCount) from `current` as
+    // getOrCreateTargetInstance does from the root.
+    std::shared_ptr<Object> walkMembers(const std::shared_ptr<Object>& root,
+                                        const velmora::TopologicalPath& path,
+                                        std::shared_ptr<Object> current, std::size_t first,
+                                        std::size_t segmentCount);
     // Evaluates one attribute path into its holder; false when no holder could be found.
     bool evalPath(const std::shared_ptr<Object>& root, const velmora::TopologicalPathPtr& path);
     void collectObjects(const std::shared_ptr<Object>& root);

@@ -26,18 +26,25 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
     if (segments.empty()) {
         return nullptr;
     }
-    auto current = root;
-    const bool constRoot = segments.front().isConstModel();
-    if (constRoot) {
-        current = m_expressionEvaluator->createInstance(
-            segments.front().node->asModelDeclaration(), nullptr);
-    }
+    const auto& first = segments.front();
+    auto start = first.isConstModel()
+                     ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
+                     : root;
+    return walkMembers(root, path, std::move(start), 1, segmentCount);
+}
+
+std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& root,
+                                               const velmora::TopologicalPath& path,
+                                               std::shared_ptr<Object> current, std::size_t first,
+                                               std::size_t segmentCount)
+{
+    const auto& segments = path.getSegments();
     // The name of an object created on the way: the root's name and the member names up to
     // the segment; built only when an object is created.
     const auto instanceName = [&](std::size_t last) {
-        std::string name = constRoot ? segments.front().getFullName()
-                           : root->getDeclaration() ? root->getDeclaration()->getName()
-                                                    : root->getName();
+        std::string name = segments.front().isConstModel() ? segments.front().getFullName()
+                           : root->getDeclaration()         ? root->getDeclaration()->getName()
+                                                            : root->getName();
         for (std::size_t i = 1; i <= last; ++i) {
             if (segments[i].isMember()) {
                 name += '.';
@@ -47,7 +54,7 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
         return name;
     };
     const std::size_t end = std::min(segmentCount, segments.size());
-    for (std::size_t i = 1; i < end; ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const auto& segment = segments[i];
         if (segment.isModelOrTrait()) {
             continue;
@@ -104,7 +111,11 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     if (auto document = last.getDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }
-    const auto holder = getOrCreateTargetInstance(root, *path, path->getSegments().size() - 1);
+    // The holder's members extend the current object's: the walk goes on from there.
+    const auto holderSegments = path->getSegments().size() - 1;
+    const auto holder = parentSegments >= 1 && parentSegments <= holderSegments
+                            ? walkMembers(root, *path, current, parentSegments, holderSegments)
+                            : getOrCreateTargetInstance(root, *path, holderSegments);
     if (!holder) {
         return false;
     }

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <unordered_set>
 
 namespace velmora::Core {
 
@@ -537,12 +536,20 @@ void ExpressionEvaluator::visitInitializer(const velmora::InitializerPtr& initia
 
 TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declaration) const
 {
-    // A base chain that loops back on itself (reported by the analysis) ends the search.
-    std::unordered_set<const velmora::ModelDeclaration*> seen;
-    for (auto model = declaration; model && seen.insert(model.get()).second;
-         model = model->getBaseModel()) {
+    if (!m_registry->hasTypeFactories()) {
+        return nullptr;
+    }
+    // A base chain that loops back on itself (reported by the analysis) ends the search: the
+    // checker advances one model for every two the search takes and is met again only on a loop.
+    const velmora::ModelDeclaration* checker = nullptr;
+    std::size_t steps = 0;
+    for (const velmora::ModelDeclaration* model = declaration.get(); model && model != checker;
+         model = model->getBaseModel().get()) {
         if (const auto factory = m_registry->findTypeFactory(model->getFullName("::"))) {
             return factory;
+        }
+        if (++steps % 2 == 0) {
+            checker = checker ? checker->getBaseModel().get() : declaration.get();
         }
     }
     return nullptr;

@@ -67,7 +67,7 @@ public:
     std::shared_ptr<Object> getOwner() const { return m_owner.lock(); }
     void setOwner(std::weak_ptr<Object> owner) { m_owner = std::move(owner); }
 
-    ModelDeclPtr getDeclaration() const { return m_declaration; }
+    const ModelDeclPtr& getDeclaration() const { return m_declaration; }
     void setDeclaration(ModelDeclPtr declaration) { m_declaration = std::move(declaration); }
 
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
