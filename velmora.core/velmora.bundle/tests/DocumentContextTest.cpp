@@ -3,6 +3,8 @@
 #include "velmora/Document.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeVisitor.h"
 #include "velmora/Parser.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,33 @@ TEST(DocumentContext, ReleasesADocumentThatWasNeverAnalysed) {
         }
         watched = document;
         const auto context = std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+    }
+    EXPECT_TRUE(watched.expired());
+}
+
+// A stand-in for the analysis: entering the document, it links every model back to it.
+class OwnerBinder : public NodeVisitor {
+public:
+    void visitDocument(const DocPtr& document) override {
+        for (const auto& member : document->getMembers()) {
+            if (const auto model = member->asModelDeclaration()) {
+                model->setOwningDocument(document);
+            }
+        }
+    }
+};
+
+TEST(DocumentContext, ReleasesADocumentAnalysedAgainAfterAnUnbind) {
+    ErrorReporter reporter;
+    std::weak_ptr<Document> watched;
+    {
+        const auto document = Parser::parse("M:\n    a: 1\n", "m.velmora", reporter);
+        watched = document;
+        const auto context = std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+        OwnerBinder binder;
+        document->accept(binder);
+        document->unbind();
+        document->accept(binder);
     }
     EXPECT_TRUE(watched.expired());
 }

@@ -5,12 +5,14 @@
 
 #include "velmora/Annotation.h"
 #include "velmora/Import.h"
+#include "velmora/NodeVisitor.h"
 #include "velmora/OperatorOverload.h"
 #include "velmora/Parameter.h"
 #include "velmora/TraitImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace velmora {
@@ -297,6 +299,27 @@ TEST(DocumentLifetime, WithoutUnbindTheCyclesKeepTheTreeAlive)
     const auto survivor = std::static_pointer_cast<Document>(bound.watched.front().lock());
     ASSERT_NE(survivor, nullptr);
     survivor->unbind();
+}
+
+TEST(DocumentUnbind, NeedsUnbindUntilUnboundAndAgainOnceEnteredOrExtended)
+{
+    const std::vector<std::pair<std::string, std::function<void(const DocPtr&)>>> rebinders = {
+        {"a visitor enters", [](const DocPtr& doc) { NodeVisitor visitor; doc->accept(visitor); }},
+        {"a symbol is added", [](const DocPtr& doc) { doc->addSymbol("M", model("M"), doc); }},
+        {"symbols are copied", [](const DocPtr& doc) { doc->copySymbolsFrom(*document({})); }},
+        {"a member is added", [](const DocPtr& doc) { doc->addMember(model("M")); }},
+    };
+    for (const auto& [description, rebind] : rebinders) {
+        SCOPED_TRACE(description);
+        const auto doc = document({"Robotics"});
+        EXPECT_TRUE(doc->needsUnbind());
+        doc->unbind();
+        EXPECT_FALSE(doc->needsUnbind());
+        doc->unbind();
+        EXPECT_FALSE(doc->needsUnbind());
+        rebind(doc);
+        EXPECT_TRUE(doc->needsUnbind());
+    }
 }
 
 } // namespace

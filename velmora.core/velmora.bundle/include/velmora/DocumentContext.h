@@ -12,6 +12,7 @@ namespace velmora {
 // text, and the parsed (or plug-in built) document. Held by shared pointer; it owns the
 // document and unbinds it when destroyed, since parsing already links imports back to
 // their document and a document that was never analysed would otherwise keep itself alive.
+// A document that the last analysis already unbound is not walked again.
 struct DocumentContext {
     DocumentContext(Bundle::BundleConfig bundle, const std::string& path, std::string text, DocPtr document = {});
     ~DocumentContext();

@@ -9,7 +9,7 @@ DocumentContext::DocumentContext(Bundle::BundleConfig bundle, const std::string&
     : bundle(std::move(bundle)), path(path), text(std::move(text)), document(std::move(document)) {}
 
 DocumentContext::~DocumentContext() {
-    if (document) {
+    if (document && document->needsUnbind()) {
         document->unbind();
     }
 }

@@ -51,9 +51,10 @@ public:
     // Unbinds the value, then drops the three owner links.
     void unbind() override;
 
-private:
+protected:
     Annotation(Token key, ExprPtr value);
 
+private:
     Token m_key;
     ExprPtr m_value;
     DocPtr m_owningDocument;

@@ -10,7 +10,7 @@ namespace velmora {
 class Array : public Expression, public std::enable_shared_from_this<Array> {
 public:
     // The parser passes the "[" and "]" tokens as start and end.
-    static ArrayPtr create(const std::vector<ExprPtr>& elements, const Token& start, const Token& end);
+    static ArrayPtr create(std::vector<ExprPtr> elements, Token start, Token end);
 
     const std::vector<ExprPtr>& getElements() const { return m_elements; }
 
@@ -20,9 +20,10 @@ public:
     // Keeps the start and end tokens.
     ExprPtr clone() const override;
 
-private:
-    Array(const std::vector<ExprPtr>& elements, const Token& start, const Token& end);
+protected:
+    Array(std::vector<ExprPtr> elements, Token start, Token end);
 
+private:
     std::vector<ExprPtr> m_elements;
 };
 

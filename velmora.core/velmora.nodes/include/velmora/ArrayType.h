@@ -31,9 +31,10 @@ public:
     // Releases the element node.
     void unbind() override;
 
-private:
+protected:
     ArrayType(NodePtr element, bool anonymous);
 
+private:
     NodePtr m_element;
     bool m_anonymous;
 };

@@ -10,7 +10,7 @@ namespace velmora {
 class BinaryOp : public Expression, public std::enable_shared_from_this<BinaryOp> {
 public:
     // Start and end tokens stay unset; the parser sets them.
-    static BinaryOpPtr create(ExprPtr left, ExprPtr right, const Token& op);
+    static BinaryOpPtr create(ExprPtr left, ExprPtr right, Token op);
 
     const ExprPtr& getLeft() const { return m_left; }
     const ExprPtr& getRight() const { return m_right; }
@@ -27,9 +27,10 @@ public:
     // Copies both operands; the copy's start and end tokens stay unset.
     ExprPtr clone() const override;
 
-private:
-    BinaryOp(ExprPtr left, ExprPtr right, const Token& op);
+protected:
+    BinaryOp(ExprPtr left, ExprPtr right, Token op);
 
+private:
     Token m_operator;
     ExprPtr m_left;
     ExprPtr m_right;

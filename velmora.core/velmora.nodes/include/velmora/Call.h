@@ -10,7 +10,7 @@ namespace velmora {
 class Call : public Expression, public std::enable_shared_from_this<Call> {
 public:
     // Start and end tokens stay unset; the parser sets them.
-    static CallPtr create(ExprPtr callee, const std::vector<ExprPtr>& arguments);
+    static CallPtr create(ExprPtr callee, std::vector<ExprPtr> arguments);
 
     const ExprPtr& getCallee() const { return m_callee; }
     const std::vector<ExprPtr>& getArguments() const { return m_arguments; }
@@ -24,9 +24,10 @@ public:
     // The copy's start and end tokens stay unset.
     ExprPtr clone() const override;
 
-private:
-    Call(ExprPtr callee, const std::vector<ExprPtr>& arguments);
+protected:
+    Call(ExprPtr callee, std::vector<ExprPtr> arguments);
 
+private:
     ExprPtr m_callee;
     MethodDeclPtr m_method;
     std::vector<ExprPtr> m_arguments;

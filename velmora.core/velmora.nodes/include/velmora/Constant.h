@@ -10,7 +10,7 @@ namespace velmora {
 class Constant : public Expression, public std::enable_shared_from_this<Constant> {
 public:
     // Start and end tokens are both copies of `token`.
-    static ConstantPtr create(const Token& token);
+    static ConstantPtr create(Token token);
 
     const Token& getToken() const { return m_token; }
     // A string literal's text without its quotes (also for triple-quoted
@@ -29,9 +29,10 @@ public:
     void unbind() override;
     ExprPtr clone() const override;
 
-private:
-    explicit Constant(const Token& token);
+protected:
+    explicit Constant(Token token);
 
+private:
     Token m_token;
     NodePtr m_declaration;
 };

@@ -13,9 +13,13 @@ namespace velmora {
 // symbols the analysis found visible in it.
 class Document : public Node, public std::enable_shared_from_this<Document> {
 public:
-    static DocPtr create(const std::string& sourceId, const std::vector<NodePtr>& members);
+    static DocPtr create(std::string sourceId, std::vector<NodePtr> members);
 
-    void addMember(NodePtr member) { m_members.push_back(std::move(member)); }
+    void addMember(NodePtr member)
+    {
+        m_members.push_back(std::move(member));
+        m_unbound = false;
+    }
     const std::vector<NodePtr>& getMembers() const { return m_members; }
     // Removes every occurrence of `member` (by identity), keeping the order of the others.
     void removeMember(const NodePtr& member);
@@ -47,20 +51,30 @@ public:
     // namespace than the name's own dotted segments do; otherwise the existing entry stays.
     void addSymbol(const std::string& name, NodePtr node, const DocPtr& provider);
     // Replaces the whole symbol map with a copy of the other document's.
-    void copySymbolsFrom(const Document& other) { m_symbols = other.m_symbols; }
+    void copySymbolsFrom(const Document& other)
+    {
+        m_symbols = other.m_symbols;
+        m_unbound = false;
+    }
 
     DocPtr asDocument() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;
     // Clears the symbol map, then unbinds every member. Source id, namespace and members stay.
     void unbind() override;
+    // False only from an unbind until a visitor next enters the document or it gains a member or
+    // symbols. Only the analysis binds, and each of its passes enters through accept, so a false
+    // answer spares a teardown a second walk over a tree that is already unbound.
+    bool needsUnbind() const { return !m_unbound; }
+
+protected:
+    Document(std::string sourceId, std::vector<NodePtr> members);
 
 private:
-    Document(const std::string& sourceId, const std::vector<NodePtr>& members);
-
     std::string m_sourceId;
     std::vector<std::string> m_namespace;
     std::vector<NodePtr> m_members;
     std::unordered_map<std::string, NodePtr> m_symbols;
+    bool m_unbound = false;
 };
 
 } // namespace velmora

@@ -11,8 +11,7 @@ namespace velmora {
 // A document-level import of another file: import "path" [as Alias][: annotations].
 class Import : public Node, public std::enable_shared_from_this<Import> {
 public:
-    static ImportPtr create(const Token& path, const std::vector<Token>& aliasSegments,
-                            const std::vector<AnnotationPtr>& annotations);
+    static ImportPtr create(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations);
 
     // The file to open: a string token's text without its quotes, any other token's text as is.
     std::string getPath() const;
@@ -34,9 +33,10 @@ public:
     // Drops the importing document.
     void unbind() override { m_document.reset(); }
 
-private:
-    Import(const Token& path, const std::vector<Token>& aliasSegments, const std::vector<AnnotationPtr>& annotations);
+protected:
+    Import(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations);
 
+private:
     Token m_path;
     std::vector<Token> m_aliasSegments;
     std::vector<AnnotationPtr> m_annotations;

@@ -19,9 +19,10 @@ public:
     // The copy's start and end tokens stay unset.
     ExprPtr clone() const override;
 
-private:
+protected:
     Indexing(ExprPtr array, ExprPtr index);
 
+private:
     ExprPtr m_array;
     ExprPtr m_index;
 };

@@ -9,7 +9,7 @@ namespace velmora {
 // Brace initializer ({ a, b }): positional values for a model's attribute declarations.
 class Initializer : public Expression, public std::enable_shared_from_this<Initializer> {
 public:
-    static InitializerPtr create(const std::vector<ExprPtr>& elements, const Token& start, const Token& end);
+    static InitializerPtr create(std::vector<ExprPtr> elements, Token start, Token end);
 
     const std::vector<ExprPtr>& getElements() const { return m_elements; }
 
@@ -19,9 +19,10 @@ public:
     // Keeps the start and end tokens.
     ExprPtr clone() const override;
 
-private:
-    Initializer(const std::vector<ExprPtr>& elements, const Token& start, const Token& end);
+protected:
+    Initializer(std::vector<ExprPtr> elements, Token start, Token end);
 
+private:
     std::vector<ExprPtr> m_elements;
 };
 

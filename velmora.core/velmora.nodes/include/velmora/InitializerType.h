@@ -25,9 +25,10 @@ public:
     void accept(NodeVisitor& visitor) override;
     void unbind() override;
 
-private:
+protected:
     explicit InitializerType(InitializerPtr initializer);
 
+private:
     InitializerPtr m_initializer;
 };
 

@@ -13,7 +13,7 @@ namespace velmora {
 class MemberAccess : public Expression, public std::enable_shared_from_this<MemberAccess> {
 public:
     // Start and end tokens stay unset; the parser sets them.
-    static MemberAccessPtr create(ExprPtr operand, const Token& name);
+    static MemberAccessPtr create(ExprPtr operand, Token name);
 
     Token getName() const { return m_name; }
     const ExprPtr& getOperand() const { return m_operand; }
@@ -48,9 +48,10 @@ public:
     // Copies the operand and the name only.
     ExprPtr clone() const override;
 
-private:
-    MemberAccess(ExprPtr operand, const Token& name);
+protected:
+    MemberAccess(ExprPtr operand, Token name);
 
+private:
     Token m_name;
     NodePtr m_declaration;
     ExprPtr m_operand;

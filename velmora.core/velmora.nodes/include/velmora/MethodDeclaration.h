@@ -15,8 +15,8 @@ namespace velmora {
 // It is not counted as a type node: `asType` answers empty and it converts to nothing.
 class MethodDeclaration : public Type, public std::enable_shared_from_this<MethodDeclaration> {
 public:
-    static MethodDeclPtr create(const Token& qualifier, const Token& name, const std::vector<ParamPtr>& parameters,
-                                const std::vector<Token>& returnTypeSegments);
+    static MethodDeclPtr create(Token qualifier, Token name, std::vector<ParamPtr> parameters,
+                                std::vector<Token> returnTypeSegments);
 
     // The method's name as written; errors about the method are placed at it.
     const Token& getNameToken() const { return m_name; }
@@ -47,10 +47,11 @@ public:
     // Drops the owning model and the return type, then unbinds the parameters.
     void unbind() override;
 
-private:
-    MethodDeclaration(const Token& qualifier, const Token& name, const std::vector<ParamPtr>& parameters,
-                      const std::vector<Token>& returnTypeSegments);
+protected:
+    MethodDeclaration(Token qualifier, Token name, std::vector<ParamPtr> parameters,
+                      std::vector<Token> returnTypeSegments);
 
+private:
     Token m_qualifier;
     Token m_name;
     std::vector<ParamPtr> m_parameters;

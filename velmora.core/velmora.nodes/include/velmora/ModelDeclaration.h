@@ -31,10 +31,9 @@ class ModelDeclaration : public Type, public std::enable_shared_from_this<ModelD
 public:
     // `qualifier` is a const or trait token, `external` the external keyword; either may be
     // the None token.
-    static ModelDeclPtr create(const Token& qualifier, const Token& name, const Token& external,
-                               const std::vector<Token>& extendsSegments, const std::vector<AnnotationPtr>& annotations,
-                               const std::vector<TraitImplPtr>& traits, const std::vector<DeletionPtr>& deletions,
-                               const std::vector<NodePtr>& members);
+    static ModelDeclPtr create(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
+                               std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
+                               std::vector<DeletionPtr> deletions, std::vector<NodePtr> members);
 
     void addMember(NodePtr member) { m_members.push_back(std::move(member)); }
     void addMembers(const std::vector<NodePtr>& members);
@@ -125,12 +124,12 @@ public:
     // annotations, traits and members, releases the sorted paths' nodes and clears the symbols.
     void unbind() override;
 
-private:
-    ModelDeclaration(const Token& qualifier, const Token& name, const Token& external,
-                     const std::vector<Token>& extendsSegments, const std::vector<AnnotationPtr>& annotations,
-                     const std::vector<TraitImplPtr>& traits, const std::vector<DeletionPtr>& deletions,
-                     const std::vector<NodePtr>& members);
+protected:
+    ModelDeclaration(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
+                     std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
+                     std::vector<DeletionPtr> deletions, std::vector<NodePtr> members);
 
+private:
     using ModelSet = std::unordered_set<const ModelDeclaration*>;
 
     // This model, its base model, that model's base and so on, each model once.

@@ -12,8 +12,7 @@ namespace velmora {
 // the native implementation under the key that `getQualifiedName` gives.
 class OperatorOverload : public Node, public std::enable_shared_from_this<OperatorOverload> {
 public:
-    static OpOverloadPtr create(const Token& op, const std::vector<ParamPtr>& parameters,
-                                const std::vector<Token>& returnTypeSegments);
+    static OpOverloadPtr create(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments);
 
     Token getOperatorToken() const { return m_operator; }
     const std::vector<ParamPtr>& getParameters() const { return m_parameters; }
@@ -37,10 +36,10 @@ public:
     // Drops the owning document and the return type, then unbinds the parameters.
     void unbind() override;
 
-private:
-    OperatorOverload(const Token& op, const std::vector<ParamPtr>& parameters,
-                     const std::vector<Token>& returnTypeSegments);
+protected:
+    OperatorOverload(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments);
 
+private:
     Token m_operator;
     std::vector<ParamPtr> m_parameters;
     std::vector<Token> m_returnTypeSegments;

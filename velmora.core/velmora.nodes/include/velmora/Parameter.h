@@ -11,7 +11,7 @@ namespace velmora {
 // One parameter (name: Type) of a method or operator declaration.
 class Parameter : public Node, public std::enable_shared_from_this<Parameter> {
 public:
-    static ParamPtr create(const Token& name, const std::vector<Token>& typeSegments);
+    static ParamPtr create(Token name, std::vector<Token> typeSegments);
 
     const std::string& getName() const { return m_name.text; }
     // The name as written; errors about the parameter are placed at it.
@@ -27,9 +27,10 @@ public:
     // Drops the bound type.
     void unbind() override { m_type.reset(); }
 
-private:
-    Parameter(const Token& name, const std::vector<Token>& typeSegments);
+protected:
+    Parameter(Token name, std::vector<Token> typeSegments);
 
+private:
     Token m_name;
     std::vector<Token> m_typeSegments;
     TypePtr m_type;

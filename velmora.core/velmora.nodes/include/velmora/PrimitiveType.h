@@ -33,9 +33,10 @@ public:
     TypePtr asType() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;
 
-private:
+protected:
     explicit PrimitiveType(PrimitiveKind primitive);
 
+private:
     PrimitiveKind m_primitive;
 };
 

@@ -12,7 +12,7 @@ namespace velmora {
 // trait's annotations and members into it, so every implementing model has its own copies.
 class TraitImpl : public Node, public std::enable_shared_from_this<TraitImpl> {
 public:
-    static TraitImplPtr create(const std::vector<Token>& traitSegments);
+    static TraitImplPtr create(std::vector<Token> traitSegments);
 
     const std::vector<Token>& getSegments() const { return m_segments; }
 
@@ -40,9 +40,10 @@ public:
     // and the members.
     void unbind() override;
 
-private:
-    explicit TraitImpl(const std::vector<Token>& traitSegments);
+protected:
+    explicit TraitImpl(std::vector<Token> traitSegments);
 
+private:
     std::vector<Token> m_segments;
     ModelDeclPtr m_traitModel;
     TraitImplPtr m_baseTrait;

@@ -10,7 +10,7 @@ namespace velmora {
 class Unary : public Expression, public std::enable_shared_from_this<Unary> {
 public:
     // The start token is the operator token, the end token the operand's end token.
-    static UnaryPtr create(const Token& op, ExprPtr operand);
+    static UnaryPtr create(Token op, ExprPtr operand);
 
     const ExprPtr& getOperand() const { return m_operand; }
     std::string getOperator() const { return m_operator.text; }
@@ -23,9 +23,10 @@ public:
     void unbind() override;
     ExprPtr clone() const override;
 
-private:
-    Unary(const Token& op, ExprPtr operand);
+protected:
+    Unary(Token op, ExprPtr operand);
 
+private:
     Token m_operator;
     ExprPtr m_operand;
     OpOverloadPtr m_overload;

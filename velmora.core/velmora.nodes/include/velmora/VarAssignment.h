@@ -83,10 +83,11 @@ public:
     // assignments and value.
     void unbind() override;
 
-private:
+protected:
     VarAssignment(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
                   std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
 
+private:
     std::vector<Token> m_targetSegments;
     Token m_keyword;
     std::vector<Token> m_typeSegments;

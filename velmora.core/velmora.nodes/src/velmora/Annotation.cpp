@@ -1,6 +1,7 @@
 #include "velmora/Annotation.h"
 
 #include "velmora/Constant.h"
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/NumberText.h"
 #include "velmora/Unary.h"
@@ -37,7 +38,7 @@ Annotation::Annotation(Token key, ExprPtr value)
 
 AnnotationPtr Annotation::create(Token key, ExprPtr value)
 {
-    return AnnotationPtr(new Annotation(std::move(key), std::move(value)));
+    return makeShared<Annotation>(std::move(key), std::move(value));
 }
 
 AnnotationPtr Annotation::clone() const

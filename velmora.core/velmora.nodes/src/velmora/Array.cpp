@@ -1,19 +1,20 @@
 #include "velmora/Array.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Array::Array(const std::vector<ExprPtr>& elements, const Token& start, const Token& end)
-    : Expression(NodeType::Array), m_elements(elements)
+Array::Array(std::vector<ExprPtr> elements, Token start, Token end)
+    : Expression(NodeType::Array), m_elements(std::move(elements))
 {
     setStartToken(start);
     setEndToken(end);
 }
 
-ArrayPtr Array::create(const std::vector<ExprPtr>& elements, const Token& start, const Token& end)
+ArrayPtr Array::create(std::vector<ExprPtr> elements, Token start, Token end)
 {
-    return ArrayPtr(new Array(elements, start, end));
+    return makeShared<Array>(std::move(elements), std::move(start), std::move(end));
 }
 
 void Array::accept(NodeVisitor& visitor)

@@ -1,6 +1,7 @@
 #include "velmora/ArrayType.h"
 
 #include "velmora/Array.h"
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
@@ -12,12 +13,12 @@ ArrayType::ArrayType(NodePtr element, bool anonymous)
 
 ArrayTypePtr ArrayType::create(NodePtr element)
 {
-    return ArrayTypePtr(new ArrayType(std::move(element), false));
+    return makeShared<ArrayType>(std::move(element), false);
 }
 
 ArrayTypePtr ArrayType::createAnonymous()
 {
-    return ArrayTypePtr(new ArrayType(nullptr, true));
+    return makeShared<ArrayType>(nullptr, true);
 }
 
 TypePtr ArrayType::getElementType() const

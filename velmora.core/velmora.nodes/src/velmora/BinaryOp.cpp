@@ -1,17 +1,18 @@
 #include "velmora/BinaryOp.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-BinaryOp::BinaryOp(ExprPtr left, ExprPtr right, const Token& op)
-    : Expression(NodeType::BinaryOp), m_operator(op), m_left(std::move(left)), m_right(std::move(right))
+BinaryOp::BinaryOp(ExprPtr left, ExprPtr right, Token op)
+    : Expression(NodeType::BinaryOp), m_operator(std::move(op)), m_left(std::move(left)), m_right(std::move(right))
 {
 }
 
-BinaryOpPtr BinaryOp::create(ExprPtr left, ExprPtr right, const Token& op)
+BinaryOpPtr BinaryOp::create(ExprPtr left, ExprPtr right, Token op)
 {
-    return BinaryOpPtr(new BinaryOp(std::move(left), std::move(right), op));
+    return makeShared<BinaryOp>(std::move(left), std::move(right), std::move(op));
 }
 
 void BinaryOp::setOperatorOverload(OpOverloadPtr overload)

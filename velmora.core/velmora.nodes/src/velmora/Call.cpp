@@ -1,17 +1,18 @@
 #include "velmora/Call.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Call::Call(ExprPtr callee, const std::vector<ExprPtr>& arguments)
-    : Expression(NodeType::Call), m_callee(std::move(callee)), m_arguments(arguments)
+Call::Call(ExprPtr callee, std::vector<ExprPtr> arguments)
+    : Expression(NodeType::Call), m_callee(std::move(callee)), m_arguments(std::move(arguments))
 {
 }
 
-CallPtr Call::create(ExprPtr callee, const std::vector<ExprPtr>& arguments)
+CallPtr Call::create(ExprPtr callee, std::vector<ExprPtr> arguments)
 {
-    return CallPtr(new Call(std::move(callee), arguments));
+    return makeShared<Call>(std::move(callee), std::move(arguments));
 }
 
 void Call::setMethodDeclaration(MethodDeclPtr method)

@@ -1,19 +1,20 @@
 #include "velmora/Constant.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Type.h"
 
 namespace velmora {
 
-Constant::Constant(const Token& token) : Expression(NodeType::Constant), m_token(token)
+Constant::Constant(Token token) : Expression(NodeType::Constant), m_token(std::move(token))
 {
-    setStartToken(token);
-    setEndToken(token);
+    setStartToken(m_token);
+    setEndToken(m_token);
 }
 
-ConstantPtr Constant::create(const Token& token)
+ConstantPtr Constant::create(Token token)
 {
-    return ConstantPtr(new Constant(token));
+    return makeShared<Constant>(std::move(token));
 }
 
 std::string Constant::getStringValue() const

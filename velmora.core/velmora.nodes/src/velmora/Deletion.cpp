@@ -1,17 +1,18 @@
 #include "velmora/Deletion.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Deletion::Deletion(const std::vector<Token>& targetSegments)
-    : Node(NodeType::Deletion), m_targetSegments(targetSegments)
+Deletion::Deletion(std::vector<Token> targetSegments)
+    : Node(NodeType::Deletion), m_targetSegments(std::move(targetSegments))
 {
 }
 
-DeletionPtr Deletion::create(const std::vector<Token>& targetSegments)
+DeletionPtr Deletion::create(std::vector<Token> targetSegments)
 {
-    return DeletionPtr(new Deletion(targetSegments));
+    return makeShared<Deletion>(std::move(targetSegments));
 }
 
 void Deletion::accept(NodeVisitor& visitor)

@@ -1,6 +1,7 @@
 #include "velmora/Document.h"
 
 #include "velmora/Import.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/StringUtils.h"
@@ -21,14 +22,14 @@ std::size_t commonLeadingCount(const std::vector<std::string>& a, const std::vec
 
 } // namespace
 
-Document::Document(const std::string& sourceId, const std::vector<NodePtr>& members)
-    : Node(NodeType::Document), m_sourceId(sourceId), m_members(members)
+Document::Document(std::string sourceId, std::vector<NodePtr> members)
+    : Node(NodeType::Document), m_sourceId(std::move(sourceId)), m_members(std::move(members))
 {
 }
 
-DocPtr Document::create(const std::string& sourceId, const std::vector<NodePtr>& members)
+DocPtr Document::create(std::string sourceId, std::vector<NodePtr> members)
 {
-    return DocPtr(new Document(sourceId, members));
+    return makeShared<Document>(std::move(sourceId), std::move(members));
 }
 
 void Document::removeMember(const NodePtr& member)
@@ -101,6 +102,7 @@ NodePtr Document::lookupValueSymbol(const std::string& name) const
 
 void Document::addSymbol(const std::string& name, NodePtr node, const DocPtr& provider)
 {
+    m_unbound = false;
     const auto [entry, inserted] = m_symbols.try_emplace(name, node);
     if (inserted) {
         return;
@@ -114,6 +116,7 @@ void Document::addSymbol(const std::string& name, NodePtr node, const DocPtr& pr
 
 void Document::accept(NodeVisitor& visitor)
 {
+    m_unbound = false;
     visitor.visitDocument(shared_from_this());
 }
 
@@ -123,6 +126,7 @@ void Document::unbind()
     for (const auto& member : m_members) {
         member->unbind();
     }
+    m_unbound = true;
 }
 
 } // namespace velmora

@@ -1,20 +1,20 @@
 #include "velmora/Import.h"
 
 #include "velmora/Document.h"
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Import::Import(const Token& path, const std::vector<Token>& aliasSegments,
-               const std::vector<AnnotationPtr>& annotations)
-    : Node(NodeType::Import), m_path(path), m_aliasSegments(aliasSegments), m_annotations(annotations)
+Import::Import(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations)
+    : Node(NodeType::Import), m_path(std::move(path)), m_aliasSegments(std::move(aliasSegments)),
+      m_annotations(std::move(annotations))
 {
 }
 
-ImportPtr Import::create(const Token& path, const std::vector<Token>& aliasSegments,
-                         const std::vector<AnnotationPtr>& annotations)
+ImportPtr Import::create(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations)
 {
-    return ImportPtr(new Import(path, aliasSegments, annotations));
+    return makeShared<Import>(std::move(path), std::move(aliasSegments), std::move(annotations));
 }
 
 std::string Import::getPath() const

@@ -1,5 +1,6 @@
 #include "velmora/Indexing.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
@@ -11,7 +12,7 @@ Indexing::Indexing(ExprPtr array, ExprPtr index)
 
 IndexingPtr Indexing::create(ExprPtr array, ExprPtr index)
 {
-    return IndexingPtr(new Indexing(std::move(array), std::move(index)));
+    return makeShared<Indexing>(std::move(array), std::move(index));
 }
 
 void Indexing::accept(NodeVisitor& visitor)

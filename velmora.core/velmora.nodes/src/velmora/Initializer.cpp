@@ -1,19 +1,20 @@
 #include "velmora/Initializer.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Initializer::Initializer(const std::vector<ExprPtr>& elements, const Token& start, const Token& end)
-    : Expression(NodeType::Initializer), m_elements(elements)
+Initializer::Initializer(std::vector<ExprPtr> elements, Token start, Token end)
+    : Expression(NodeType::Initializer), m_elements(std::move(elements))
 {
     setStartToken(start);
     setEndToken(end);
 }
 
-InitializerPtr Initializer::create(const std::vector<ExprPtr>& elements, const Token& start, const Token& end)
+InitializerPtr Initializer::create(std::vector<ExprPtr> elements, Token start, Token end)
 {
-    return InitializerPtr(new Initializer(elements, start, end));
+    return makeShared<Initializer>(std::move(elements), std::move(start), std::move(end));
 }
 
 void Initializer::accept(NodeVisitor& visitor)

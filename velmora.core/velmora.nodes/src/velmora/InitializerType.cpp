@@ -1,6 +1,7 @@
 #include "velmora/InitializerType.h"
 
 #include "velmora/Initializer.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/VarAssignment.h"
@@ -14,7 +15,7 @@ InitializerType::InitializerType(InitializerPtr initializer)
 
 InitializerTypePtr InitializerType::create(InitializerPtr initializer)
 {
-    return InitializerTypePtr(new InitializerType(std::move(initializer)));
+    return makeShared<InitializerType>(std::move(initializer));
 }
 
 std::string InitializerType::getTypeName() const

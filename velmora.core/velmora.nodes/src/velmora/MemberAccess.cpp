@@ -2,6 +2,7 @@
 
 #include "velmora/Constant.h"
 #include "velmora/Log.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/VarAssignment.h"
@@ -31,14 +32,14 @@ bool isThis(const Token& token)
 
 } // namespace
 
-MemberAccess::MemberAccess(ExprPtr operand, const Token& name)
-    : Expression(NodeType::MemberAccess), m_name(name), m_operand(std::move(operand))
+MemberAccess::MemberAccess(ExprPtr operand, Token name)
+    : Expression(NodeType::MemberAccess), m_name(std::move(name)), m_operand(std::move(operand))
 {
 }
 
-MemberAccessPtr MemberAccess::create(ExprPtr operand, const Token& name)
+MemberAccessPtr MemberAccess::create(ExprPtr operand, Token name)
 {
-    return MemberAccessPtr(new MemberAccess(std::move(operand), name));
+    return makeShared<MemberAccess>(std::move(operand), std::move(name));
 }
 
 bool MemberAccess::isIdentifierChain() const

@@ -1,23 +1,24 @@
 #include "velmora/MethodDeclaration.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Parameter.h"
 
 namespace velmora {
 
-MethodDeclaration::MethodDeclaration(const Token& qualifier, const Token& name, const std::vector<ParamPtr>& parameters,
-                                     const std::vector<Token>& returnTypeSegments)
-    : Type(NodeType::MethodDeclaration), m_qualifier(qualifier), m_name(name), m_parameters(parameters),
-      m_returnTypeSegments(returnTypeSegments)
+MethodDeclaration::MethodDeclaration(Token qualifier, Token name, std::vector<ParamPtr> parameters,
+                                     std::vector<Token> returnTypeSegments)
+    : Type(NodeType::MethodDeclaration), m_qualifier(std::move(qualifier)), m_name(std::move(name)),
+      m_parameters(std::move(parameters)), m_returnTypeSegments(std::move(returnTypeSegments))
 {
 }
 
-MethodDeclPtr MethodDeclaration::create(const Token& qualifier, const Token& name,
-                                        const std::vector<ParamPtr>& parameters,
-                                        const std::vector<Token>& returnTypeSegments)
+MethodDeclPtr MethodDeclaration::create(Token qualifier, Token name, std::vector<ParamPtr> parameters,
+                                        std::vector<Token> returnTypeSegments)
 {
-    return MethodDeclPtr(new MethodDeclaration(qualifier, name, parameters, returnTypeSegments));
+    return makeShared<MethodDeclaration>(std::move(qualifier), std::move(name), std::move(parameters),
+                                         std::move(returnTypeSegments));
 }
 
 std::string MethodDeclaration::getSourceId() const

@@ -3,6 +3,7 @@
 #include "velmora/Annotation.h"
 #include "velmora/Deletion.h"
 #include "velmora/Document.h"
+#include "velmora/MakeShared.h"
 #include "velmora/MethodDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Segments.h"
@@ -44,25 +45,23 @@ std::string joinSegmentRange(const std::vector<Token>& segments, std::size_t fir
 
 } // namespace
 
-ModelDeclaration::ModelDeclaration(const Token& qualifier, const Token& name, const Token& external,
-                                   const std::vector<Token>& extendsSegments,
-                                   const std::vector<AnnotationPtr>& annotations,
-                                   const std::vector<TraitImplPtr>& traits, const std::vector<DeletionPtr>& deletions,
-                                   const std::vector<NodePtr>& members)
-    : Type(NodeType::ModelDeclaration), m_qualifier(qualifier), m_name(name), m_external(external),
-      m_extendsSegments(extendsSegments), m_annotations(annotations), m_traits(traits), m_deletions(deletions),
-      m_members(members)
+ModelDeclaration::ModelDeclaration(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
+                                   std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
+                                   std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
+    : Type(NodeType::ModelDeclaration), m_qualifier(std::move(qualifier)), m_name(std::move(name)),
+      m_external(std::move(external)), m_extendsSegments(std::move(extendsSegments)),
+      m_annotations(std::move(annotations)), m_traits(std::move(traits)), m_deletions(std::move(deletions)),
+      m_members(std::move(members))
 {
 }
 
-ModelDeclPtr ModelDeclaration::create(const Token& qualifier, const Token& name, const Token& external,
-                                      const std::vector<Token>& extendsSegments,
-                                      const std::vector<AnnotationPtr>& annotations,
-                                      const std::vector<TraitImplPtr>& traits,
-                                      const std::vector<DeletionPtr>& deletions, const std::vector<NodePtr>& members)
+ModelDeclPtr ModelDeclaration::create(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
+                                      std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
+                                      std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
 {
-    return ModelDeclPtr(
-        new ModelDeclaration(qualifier, name, external, extendsSegments, annotations, traits, deletions, members));
+    return makeShared<ModelDeclaration>(std::move(qualifier), std::move(name), std::move(external),
+                                        std::move(extendsSegments), std::move(annotations), std::move(traits),
+                                        std::move(deletions), std::move(members));
 }
 
 void ModelDeclaration::addMembers(const std::vector<NodePtr>& members)

@@ -1,6 +1,7 @@
 #include "velmora/OperatorOverload.h"
 
 #include "velmora/Document.h"
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Parameter.h"
 #include "velmora/Type.h"
@@ -16,17 +17,16 @@ constexpr std::size_t keyedParameterCount = 2;
 
 } // namespace
 
-OperatorOverload::OperatorOverload(const Token& op, const std::vector<ParamPtr>& parameters,
-                                   const std::vector<Token>& returnTypeSegments)
-    : Node(NodeType::OperatorOverload), m_operator(op), m_parameters(parameters),
-      m_returnTypeSegments(returnTypeSegments)
+OperatorOverload::OperatorOverload(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments)
+    : Node(NodeType::OperatorOverload), m_operator(std::move(op)), m_parameters(std::move(parameters)),
+      m_returnTypeSegments(std::move(returnTypeSegments))
 {
 }
 
-OpOverloadPtr OperatorOverload::create(const Token& op, const std::vector<ParamPtr>& parameters,
-                                       const std::vector<Token>& returnTypeSegments)
+OpOverloadPtr OperatorOverload::create(Token op, std::vector<ParamPtr> parameters,
+                                       std::vector<Token> returnTypeSegments)
 {
-    return OpOverloadPtr(new OperatorOverload(op, parameters, returnTypeSegments));
+    return makeShared<OperatorOverload>(std::move(op), std::move(parameters), std::move(returnTypeSegments));
 }
 
 std::string OperatorOverload::getQualifiedName() const

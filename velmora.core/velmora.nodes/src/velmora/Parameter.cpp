@@ -1,18 +1,19 @@
 #include "velmora/Parameter.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Type.h"
 
 namespace velmora {
 
-Parameter::Parameter(const Token& name, const std::vector<Token>& typeSegments)
-    : Node(NodeType::Parameter), m_name(name), m_typeSegments(typeSegments)
+Parameter::Parameter(Token name, std::vector<Token> typeSegments)
+    : Node(NodeType::Parameter), m_name(std::move(name)), m_typeSegments(std::move(typeSegments))
 {
 }
 
-ParamPtr Parameter::create(const Token& name, const std::vector<Token>& typeSegments)
+ParamPtr Parameter::create(Token name, std::vector<Token> typeSegments)
 {
-    return ParamPtr(new Parameter(name, typeSegments));
+    return makeShared<Parameter>(std::move(name), std::move(typeSegments));
 }
 
 void Parameter::accept(NodeVisitor& visitor)

@@ -1,5 +1,6 @@
 #include "velmora/PrimitiveType.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
@@ -10,7 +11,7 @@ PrimitiveType::PrimitiveType(PrimitiveKind primitive) : Type(NodeType::Primitive
 
 PrimitiveTypePtr PrimitiveType::create(PrimitiveKind primitive)
 {
-    return PrimitiveTypePtr(new PrimitiveType(primitive));
+    return makeShared<PrimitiveType>(primitive);
 }
 
 std::string PrimitiveType::getTypeName() const

@@ -1,19 +1,20 @@
 #include "velmora/TraitImpl.h"
 
 #include "velmora/Annotation.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-TraitImpl::TraitImpl(const std::vector<Token>& traitSegments)
-    : Node(NodeType::TraitImpl), m_segments(traitSegments)
+TraitImpl::TraitImpl(std::vector<Token> traitSegments)
+    : Node(NodeType::TraitImpl), m_segments(std::move(traitSegments))
 {
 }
 
-TraitImplPtr TraitImpl::create(const std::vector<Token>& traitSegments)
+TraitImplPtr TraitImpl::create(std::vector<Token> traitSegments)
 {
-    return TraitImplPtr(new TraitImpl(traitSegments));
+    return makeShared<TraitImpl>(std::move(traitSegments));
 }
 
 std::string TraitImpl::getSourceId() const

@@ -1,11 +1,12 @@
 #include "velmora/Unary.h"
 
+#include "velmora/MakeShared.h"
 #include "velmora/NodeVisitor.h"
 
 namespace velmora {
 
-Unary::Unary(const Token& op, ExprPtr operand)
-    : Expression(NodeType::Unary), m_operator(op), m_operand(std::move(operand))
+Unary::Unary(Token op, ExprPtr operand)
+    : Expression(NodeType::Unary), m_operator(std::move(op)), m_operand(std::move(operand))
 {
     setStartToken(m_operator);
     if (m_operand) {
@@ -13,9 +14,9 @@ Unary::Unary(const Token& op, ExprPtr operand)
     }
 }
 
-UnaryPtr Unary::create(const Token& op, ExprPtr operand)
+UnaryPtr Unary::create(Token op, ExprPtr operand)
 {
-    return UnaryPtr(new Unary(op, std::move(operand)));
+    return makeShared<Unary>(std::move(op), std::move(operand));
 }
 
 void Unary::setOperatorOverload(OpOverloadPtr overload)

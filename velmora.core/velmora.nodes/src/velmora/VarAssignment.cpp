@@ -3,6 +3,7 @@
 #include "velmora/Annotation.h"
 #include "velmora/Document.h"
 #include "velmora/Expression.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Segments.h"
@@ -22,8 +23,8 @@ VarAssignPtr VarAssignment::create(std::vector<Token> targetSegments, Token keyw
                                    std::vector<Token> typeSegments, std::vector<AnnotationPtr> annotations,
                                    std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
 {
-    return VarAssignPtr(new VarAssignment(std::move(targetSegments), std::move(keyword), std::move(typeSegments),
-                                          std::move(annotations), std::move(nestedAssignments), std::move(value)));
+    return makeShared<VarAssignment>(std::move(targetSegments), std::move(keyword), std::move(typeSegments),
+                                          std::move(annotations), std::move(nestedAssignments), std::move(value));
 }
 
 VarAssignPtr VarAssignment::clone() const

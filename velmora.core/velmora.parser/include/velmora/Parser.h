@@ -20,7 +20,7 @@ public:
 
     // Tokenizes and parses `source`. Errors go to `reporter` under `sourceId`, which is
     // also the path that import paths written with "@" are resolved against.
-    static DocPtr parse(std::string source, std::string sourceId, ErrorReporter& reporter);
+    static DocPtr parse(const std::string& source, std::string sourceId, ErrorReporter& reporter);
 };
 
 } // namespace velmora

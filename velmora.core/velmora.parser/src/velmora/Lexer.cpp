@@ -1,5 +1,7 @@
 #include "velmora/Lexer.h"
 
+#include "LexedToken.h"
+
 #include "velmora/ErrorCodes.h"
 
 #include <string_view>
@@ -51,7 +53,7 @@ public:
     {
     }
 
-    std::vector<Token> run()
+    std::vector<LexedToken> run()
     {
         // A token takes a few bytes of text on average; reserving up front spares the
         // repeated regrowth of a long token list.
@@ -62,7 +64,7 @@ public:
             startColumn_ = column_;
             scanToken();
         }
-        tokens_.push_back(Token{TokenType::EndOfInput, {}, line_, column_});
+        tokens_.push_back(LexedToken{current_, current_, line_, column_, TokenType::EndOfInput});
         return std::move(tokens_);
     }
 
@@ -124,8 +126,7 @@ private:
     // Appends the bytes from textBegin to textEnd, placed at the token's first byte.
     void addTokenWithText(TokenType kind, std::size_t textBegin, std::size_t textEnd)
     {
-        tokens_.push_back(Token{kind, std::string(source_ + textBegin, textEnd - textBegin),
-                                startLine_, startColumn_});
+        tokens_.push_back(LexedToken{textBegin, textEnd, startLine_, startColumn_, kind});
     }
 
     void scanToken()
@@ -297,15 +298,26 @@ private:
     std::uint64_t column_ = 1;
     KeywordTable keywords_;
     std::string sourceId_;
-    std::vector<Token> tokens_;
+    std::vector<LexedToken> tokens_;
 };
 
 } // namespace
 
+std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
+{
+    return Lexer(source, length, std::move(sourceId), reporter).run();
+}
+
 std::vector<Token> tokenize(const char* source, std::size_t length, std::string sourceId,
                             ErrorReporter& reporter)
 {
-    return Lexer(source, length, std::move(sourceId), reporter).run();
+    const std::vector<LexedToken> lexed = lex(source, length, std::move(sourceId), reporter);
+    std::vector<Token> tokens;
+    tokens.reserve(lexed.size());
+    for (const LexedToken& token : lexed) {
+        tokens.push_back(token.toToken(source));
+    }
+    return tokens;
 }
 
 } // namespace velmora

@@ -3,22 +3,22 @@
 #include "ParserImpl.h"
 
 #include "velmora/Document.h"
-#include "velmora/Lexer.h"
 #include "velmora/Log.h"
 
 #include <utility>
 
 namespace velmora {
 
-DocPtr Parser::parse(std::string source, std::string sourceId, ErrorReporter& reporter)
+DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorReporter& reporter)
 {
-    const std::vector<Token> tokens = tokenize(source.data(), source.size(), sourceId, reporter);
-    ParserImpl parser(tokens, std::move(sourceId), reporter);
+    const std::vector<LexedToken> tokens = lex(source.data(), source.size(), sourceId, reporter);
+    ParserImpl parser(tokens, source.data(), std::move(sourceId), reporter);
     return parser.parseDocument();
 }
 
-ParserImpl::ParserImpl(const std::vector<Token>& tokens, std::string sourceId, ErrorReporter& reporter)
-    : m_tokens(tokens), m_sourceId(std::move(sourceId)), m_reporter(reporter)
+ParserImpl::ParserImpl(const std::vector<LexedToken>& tokens, const char* source, std::string sourceId,
+                       ErrorReporter& reporter)
+    : m_tokens(tokens), m_source(source), m_sourceId(std::move(sourceId)), m_reporter(reporter)
 {
 }
 
@@ -49,9 +49,9 @@ void ParserImpl::logPastEnd() const
     VELMORA_LOG_ERROR("Unexpected end of tokens in {}", m_sourceId);
 }
 
-const Token& ParserImpl::current() const
+const LexedToken& ParserImpl::current() const
 {
-    static const Token outOfTokens{TokenType::OutOfTokens, {}, 0, 0};
+    static const LexedToken outOfTokens{0, 0, 0, 0, TokenType::OutOfTokens};
     if (pastEnd()) {
         logPastEnd();
         return outOfTokens;
@@ -75,7 +75,7 @@ void ParserImpl::advance()
 
 Token ParserImpl::consume()
 {
-    Token token = current();
+    Token token = current().toToken(m_source);
     advance();
     return token;
 }
@@ -113,12 +113,12 @@ Token ParserImpl::previous() const
     if (m_cursor == 0) {
         return Token{TokenType::OutOfTokens, {}, 0, 0};
     }
-    return m_tokens[m_cursor - 1];
+    return m_tokens[m_cursor - 1].toToken(m_source);
 }
 
 bool ParserImpl::check(TokenType kind, Line line) const
 {
-    const Token& token = current();
+    const LexedToken& token = current();
     return token.kind == kind && token.line == line;
 }
 
@@ -191,7 +191,7 @@ void ParserImpl::reportAt(SyntaxError code, Line line, Column column)
 
 void ParserImpl::reportAtCurrent(SyntaxError code)
 {
-    reportAtToken(code, current());
+    reportAtToken(code, current().toToken(m_source));
 }
 
 void ParserImpl::reportAtToken(SyntaxError code, const Token& token)

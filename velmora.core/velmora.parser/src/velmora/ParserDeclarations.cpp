@@ -68,7 +68,7 @@ DocPtr ParserImpl::parseDocument()
             members.push_back(std::move(item));
         }
     }
-    return Document::create(m_sourceId, members);
+    return Document::create(m_sourceId, std::move(members));
 }
 
 NodePtr ParserImpl::parseTopLevel()
@@ -135,7 +135,7 @@ NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name, Co
         external = consume();
     }
     bool failed = false;
-    const std::vector<Token> type = parseTypeSegments(is.line, failed);
+    std::vector<Token> type = parseTypeSegments(is.line, failed);
     if (failed) {
         skipIndentedLines(declarationColumn);
         return makeEmptyModel(qualifier, name);
@@ -148,10 +148,10 @@ NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name, Co
     if (check(TokenType::Colon, is.line)) {
         const Token colon = consume();
         if (peekLine() != name.line && !endsInBracket(type)) {
-            return parseModelBody(qualifier, name, external, type);
+            return parseModelBody(qualifier, name, external, std::move(type));
         }
         if (qualifier.kind == TokenType::None) {
-            return parseTopLevelAssignment(name, is, type, colon);
+            return parseTopLevelAssignment(name, is, std::move(type), colon);
         }
         reportAtToken(SyntaxError::MisplacedConstQualifier, qualifier);
         skipLineAndIndentedLines(1);
@@ -162,11 +162,11 @@ NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name, Co
         skipIndentedLines(declarationColumn);
         return nullptr;
     }
-    return ModelDeclaration::create(qualifier, name, external, type, {}, {}, {}, {});
+    return ModelDeclaration::create(qualifier, name, external, std::move(type), {}, {}, {}, {});
 }
 
-NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyword,
-                                            const std::vector<Token>& type, const Token& colon)
+NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyword, std::vector<Token> type,
+                                            const Token& colon)
 {
     ExprPtr value;
     if (peekLine() == name.line) {
@@ -181,11 +181,11 @@ NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyw
         reportAt(SyntaxError::ExpectedInitializingValue, colon.line, colon.column + 2);
         skipIndentedLines(name.column);
     }
-    return VarAssignment::create({name}, keyword, type, {}, {}, value);
+    return VarAssignment::create({name}, keyword, std::move(type), {}, {}, std::move(value));
 }
 
 ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& name, const Token& external,
-                                        const std::vector<Token>& extends)
+                                        std::vector<Token> extends)
 {
     const Column column = declarationColumn(qualifier, name);
     if (peekColumn() <= column || peekLine() == name.line) {
@@ -241,7 +241,8 @@ ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& nam
     if (members.empty() && annotations.empty() && traits.empty() && !failed) {
         reportAtCurrent(SyntaxError::ExpectedModelMembers);
     }
-    return ModelDeclaration::create(qualifier, name, external, extends, annotations, traits, deletions, members);
+    return ModelDeclaration::create(qualifier, name, external, std::move(extends), std::move(annotations),
+                                    std::move(traits), std::move(deletions), std::move(members));
 }
 
 VarAssignPtr ParserImpl::parseAssignment()
@@ -380,7 +381,7 @@ MethodDeclPtr ParserImpl::parseMethodDeclaration()
     if (!parseSignature(line, name, parameters, returnType)) {
         return nullptr;
     }
-    return MethodDeclaration::create(qualifier, name, parameters, returnType);
+    return MethodDeclaration::create(std::move(qualifier), name, std::move(parameters), std::move(returnType));
 }
 
 OpOverloadPtr ParserImpl::parseOperatorOverload()
@@ -401,7 +402,7 @@ OpOverloadPtr ParserImpl::parseOperatorOverload()
     if (!parseSignature(line, op, parameters, returnType)) {
         return nullptr;
     }
-    return OperatorOverload::create(op, parameters, returnType);
+    return OperatorOverload::create(op, std::move(parameters), std::move(returnType));
 }
 
 bool ParserImpl::parseSignature(Line line, const Token& before, std::vector<ParamPtr>& parameters,
@@ -433,7 +434,7 @@ bool ParserImpl::parseParameters(const Token& leftParen, std::vector<ParamPtr>& 
         }
         const Token colon = consume();
         bool failed = false;
-        const std::vector<Token> type = parseTypeSegments(colon.line, failed);
+        std::vector<Token> type = parseTypeSegments(colon.line, failed);
         if (failed) {
             return false;
         }
@@ -441,7 +442,7 @@ bool ParserImpl::parseParameters(const Token& leftParen, std::vector<ParamPtr>& 
             reportAfterToken(SyntaxError::ExpectedType, colon);
             return false;
         }
-        parameters.push_back(Parameter::create(name, type));
+        parameters.push_back(Parameter::create(name, std::move(type)));
         if (!match(TokenType::Comma, leftParen.line)) {
             break;
         }
@@ -516,7 +517,7 @@ ImportPtr ParserImpl::parseImport()
             }
         }
     }
-    return Import::create(path, alias, annotations);
+    return Import::create(std::move(path), std::move(alias), std::move(annotations));
 }
 
 // An "@" path names a file beside the importing one: the directory of the source id is
@@ -553,19 +554,19 @@ AnnotationPtr ParserImpl::parseAnnotation()
         reportAtToken(SyntaxError::AnnotationValueNotConstant, value->getStartToken());
         return nullptr;
     }
-    return Annotation::create(key, value);
+    return Annotation::create(key, std::move(value));
 }
 
 TraitImplPtr ParserImpl::parseTraitImpl()
 {
     std::vector<Token> name;
-    return parseNameAfterKeyword(name) ? TraitImpl::create(name) : nullptr;
+    return parseNameAfterKeyword(name) ? TraitImpl::create(std::move(name)) : nullptr;
 }
 
 DeletionPtr ParserImpl::parseDeletion()
 {
     std::vector<Token> name;
-    return parseNameAfterKeyword(name) ? Deletion::create(name) : nullptr;
+    return parseNameAfterKeyword(name) ? Deletion::create(std::move(name)) : nullptr;
 }
 
 // The dotted name after "with" or "delete", on the keyword's line.

@@ -46,13 +46,15 @@ ParserImpl::Parsed ParserImpl::parseBinaryLevel(Line& line, BracketStack& stack,
     Parsed left = (this->*parseOperand)(line, stack);
     while (left.node && check2_expr(first, second, line, stack)) {
         const Token op = consumeOnLine(line);
-        const Parsed right = (this->*parseOperand)(line, stack);
+        Parsed right = (this->*parseOperand)(line, stack);
         if (!right.node) {
             return {};
         }
-        BinaryOpPtr node = BinaryOp::create(left.node, right.node, op);
-        node->setStartToken(left.node->getStartToken());
-        node->setEndToken(right.node->getEndToken());
+        Token start = left.node->getStartToken();
+        Token end = right.node->getEndToken();
+        BinaryOpPtr node = BinaryOp::create(std::move(left.node), std::move(right.node), op);
+        node->setStartToken(std::move(start));
+        node->setEndToken(std::move(end));
         left = deeper(std::move(node), std::max(left.depth, right.depth), op);
     }
     return left;
@@ -69,11 +71,11 @@ ParserImpl::Parsed ParserImpl::parseUnary(Line& line, BracketStack& stack)
         return parsePostfix(line, stack);
     }
     const Token op = consumeOnLine(line);
-    const Parsed operand = parseUnary(line, stack);
+    Parsed operand = parseUnary(line, stack);
     if (!operand.node) {
         return {};
     }
-    return deeper(Unary::create(op, operand.node), operand.depth, op);
+    return deeper(Unary::create(op, std::move(operand.node)), operand.depth, op);
 }
 
 ParserImpl::Parsed ParserImpl::parsePostfix(Line& line, BracketStack& stack)
@@ -103,11 +105,11 @@ ParserImpl::Parsed ParserImpl::parseCall(Parsed callee, Line& line, BracketStack
     // argument before it ended.
     bool more = !check_expr(TokenType::RightParen, line, stack);
     while (more) {
-        const Parsed argument = parseAdditive(line, stack);
+        Parsed argument = parseAdditive(line, stack);
         if (!argument.node) {
             return {};
         }
-        arguments.push_back(argument.node);
+        arguments.push_back(std::move(argument.node));
         depth = std::max(depth, argument.depth);
         more = match(TokenType::Comma, line);
     }
@@ -116,8 +118,9 @@ ParserImpl::Parsed ParserImpl::parseCall(Parsed callee, Line& line, BracketStack
         return {};
     }
     const Token rightParen = consumeOnLine(line);
-    CallPtr call = Call::create(callee.node, arguments);
-    call->setStartToken(callee.node->getStartToken());
+    Token start = callee.node->getStartToken();
+    CallPtr call = Call::create(std::move(callee.node), std::move(arguments));
+    call->setStartToken(std::move(start));
     call->setEndToken(rightParen);
     if (!popBracket(stack, TokenType::LeftParen, rightParen)) {
         return {};
@@ -133,8 +136,9 @@ ParserImpl::Parsed ParserImpl::parseMemberAccess(Parsed operand, Line& line)
         return {};
     }
     const Token name = consumeOnLine(line);
-    MemberAccessPtr access = MemberAccess::create(operand.node, name);
-    access->setStartToken(operand.node->getStartToken());
+    Token start = operand.node->getStartToken();
+    MemberAccessPtr access = MemberAccess::create(std::move(operand.node), name);
+    access->setStartToken(std::move(start));
     access->setEndToken(name);
     return deeper(std::move(access), operand.depth, dot);
 }
@@ -144,7 +148,7 @@ ParserImpl::Parsed ParserImpl::parseMemberAccess(Parsed operand, Line& line)
 ParserImpl::Parsed ParserImpl::parseIndexing(Parsed operand, Line& line, BracketStack& stack)
 {
     const Token leftBracket = consumeOnLine(line);
-    const Parsed index = parseAdditive(line, stack);
+    Parsed index = parseAdditive(line, stack);
     if (!index.node) {
         return {};
     }
@@ -157,8 +161,9 @@ ParserImpl::Parsed ParserImpl::parseIndexing(Parsed operand, Line& line, Bracket
         return {};
     }
     const Token rightBracket = consumeOnLine(line);
-    IndexingPtr indexing = Indexing::create(operand.node, index.node);
-    indexing->setStartToken(operand.node->getStartToken());
+    Token start = operand.node->getStartToken();
+    IndexingPtr indexing = Indexing::create(std::move(operand.node), std::move(index.node));
+    indexing->setStartToken(std::move(start));
     indexing->setEndToken(rightBracket);
     return deeper(std::move(indexing), std::max(operand.depth, index.depth), leftBracket);
 }
@@ -227,11 +232,11 @@ ParserImpl::Parsed ParserImpl::parseBracketList(Line& line, BracketStack& stack,
     std::size_t depth = 0;
     bool more = !check_expr(closingKind, line, stack);
     while (more) {
-        const Parsed element = parseAdditive(line, stack);
+        Parsed element = parseAdditive(line, stack);
         if (!element.node) {
             return {};
         }
-        elements.push_back(element.node);
+        elements.push_back(std::move(element.node));
         depth = std::max(depth, element.depth);
         more = match_expr(TokenType::Comma, line, stack);
     }
@@ -244,9 +249,9 @@ ParserImpl::Parsed ParserImpl::parseBracketList(Line& line, BracketStack& stack,
         return {};
     }
     if (closingKind == TokenType::RightBracket) {
-        return deeper(Array::create(elements, opening, closing), depth, opening);
+        return deeper(Array::create(std::move(elements), opening, closing), depth, opening);
     }
-    return deeper(Initializer::create(elements, opening, closing), depth, opening);
+    return deeper(Initializer::create(std::move(elements), opening, closing), depth, opening);
 }
 
 // A new node over children of depth `childDepth`; too deep a tree is refused at `at`.

@@ -4,6 +4,8 @@
 // lines and columns of tokens; there are no layout tokens. Rules that fail report one
 // error and hand up an empty pointer; the rule above skips by indentation and goes on.
 
+#include "LexedToken.h"
+
 #include "velmora/ErrorCodes.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Node.h"
@@ -18,7 +20,9 @@ namespace velmora {
 
 class ParserImpl {
 public:
-    ParserImpl(const std::vector<Token>& tokens, std::string sourceId, ErrorReporter& reporter);
+    // `tokens` are byte ranges of `source`.
+    ParserImpl(const std::vector<LexedToken>& tokens, const char* source, std::string sourceId,
+               ErrorReporter& reporter);
 
     DocPtr parseDocument();
 
@@ -52,7 +56,7 @@ private:
     // neutral values.
     bool pastEnd() const;
     void logPastEnd() const;
-    const Token& current() const;
+    const LexedToken& current() const;
     bool atEndOfInput() const;
     void advance();
     Token consume();
@@ -90,10 +94,10 @@ private:
     NodePtr parseTopLevel();
     NodePtr parseDeclaration();
     NodePtr parseExtension(const Token& qualifier, const Token& name, Column declarationColumn);
-    NodePtr parseTopLevelAssignment(const Token& name, const Token& keyword, const std::vector<Token>& type,
+    NodePtr parseTopLevelAssignment(const Token& name, const Token& keyword, std::vector<Token> type,
                                     const Token& colon);
     ModelDeclPtr parseModelBody(const Token& qualifier, const Token& name, const Token& external,
-                                const std::vector<Token>& extends);
+                                std::vector<Token> extends);
     VarAssignPtr parseAssignment();
     void parseNestedBlock(Column column, std::vector<AnnotationPtr>& annotations,
                           std::vector<VarAssignPtr>& nested);
@@ -132,7 +136,8 @@ private:
     std::vector<Token> parseDottedName(Line line, bool& failed);
     std::vector<Token> parseTypeSegments(Line line, bool& failed);
 
-    const std::vector<Token>& m_tokens;
+    const std::vector<LexedToken>& m_tokens;
+    const char* m_source;
     std::size_t m_cursor = 0;
     std::string m_sourceId;
     ErrorReporter& m_reporter;
