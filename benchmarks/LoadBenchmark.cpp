@@ -1,6 +1,7 @@
-// Time and throughput of tokenizing, parsing and the whole load (parse, analysis, ordering,
-// evaluation, initialisation) over generated models at sizes N, 4N and 16N. Each benchmark also
-// fits the growth of its time to O(N): the whole load must stay linear in the model size.
+// Time and throughput of tokenizing, parsing, the whole load (parse, analysis, ordering,
+// evaluation, initialisation) and releasing a loaded context, over generated models at sizes N,
+// 4N and 16N. Each benchmark also fits the growth of its time to O(N): the whole load must stay
+// linear in the model size.
 
 #include "GeneratedModels.h"
 
@@ -11,10 +12,14 @@
 #include "velmora/VelmoraCoreApi.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,17 +52,48 @@ void parsing(benchmark::State& state, Generator generate)
     finish(state, text);
 }
 
+// A fresh context loads the text; empty with the benchmark marked failed when the load
+// reported errors.
+std::unique_ptr<velmora::Core::Api::VelmoraContext> load(benchmark::State& state, const std::string& text)
+{
+    auto context = std::make_unique<velmora::Core::Api::VelmoraContext>(std::vector<std::string>{});
+    const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, *context);
+    if (!root || context->hasErrors()) {
+        state.SkipWithError("the generated model did not load without errors");
+        return nullptr;
+    }
+    return context;
+}
+
+// The whole load: parse, analysis, ordering, evaluation and initialisation. Releasing the
+// context afterwards is timed apart (releasing), as a program pays it once, at its end.
 void loading(benchmark::State& state, Generator generate)
 {
     const auto text = generate(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        velmora::Core::Api::VelmoraContext context({});
-        const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
-        if (!root || context.hasErrors()) {
-            state.SkipWithError("the generated model did not load without errors");
+        auto context = load(state, text);
+        if (!context) {
             break;
         }
-        benchmark::DoNotOptimize(root);
+        state.PauseTiming();
+        context.reset();
+        state.ResumeTiming();
+    }
+    finish(state, text);
+}
+
+// Releasing a loaded context: its objects, analysis and syntax trees.
+void releasing(benchmark::State& state, Generator generate)
+{
+    const auto text = generate(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto context = load(state, text);
+        state.ResumeTiming();
+        if (!context) {
+            break;
+        }
+        context.reset();
     }
     finish(state, text);
 }
@@ -66,14 +102,18 @@ void loading(benchmark::State& state, Generator generate)
 template <std::int64_t N>
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
+    // The minimum over repetitions is the figure least disturbed by other work on the machine.
     benchmark->Arg(N)->Arg(4 * N)->Arg(16 * N)->Complexity(benchmark::oN)->Unit(
-        benchmark::kMillisecond);
+        benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        });
 }
 
 #define VELMORA_LOAD_BENCHMARKS(name, generator, n) \
     BENCHMARK_CAPTURE(tokenizing, name, generator)->Apply(sizes<n>); \
     BENCHMARK_CAPTURE(parsing, name, generator)->Apply(sizes<n>); \
-    BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>)
+    BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>); \
+    BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)
 
 VELMORA_LOAD_BENCHMARKS(many_models, velmora::benchmarks::manyModels, 100);
 VELMORA_LOAD_BENCHMARKS(dependency_chain, velmora::benchmarks::dependencyChain, 250);
@@ -82,4 +122,19 @@ VELMORA_LOAD_BENCHMARKS(deep_inheritance, velmora::benchmarks::deepInheritance, 
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // glibc hands freed memory at the top of the heap back to the kernel and serves large
+    // blocks by mmap, so a loop of large loads faults every page in again on each iteration
+    // while small loads reuse warm pages. Keeping freed memory makes every size measure the
+    // load itself in the same steady state.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
