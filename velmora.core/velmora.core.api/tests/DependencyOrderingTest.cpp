@@ -137,6 +137,31 @@ TEST_F(Ordering, AModelReferenceIsFoundByAPathPrefixAsByTheBuiltPrefix)
     EXPECT_THAT(references, ::testing::Not(::testing::Contains("M.b")));
 }
 
+TEST_F(Ordering, QueriesStartingAtAPathsNodeAgreeWithQueriesFromTheRoot)
+{
+    order("k is Int: 2\nF:\n    .doc: \"no values\"\nB:\n    c is Real: 0\n    .unit: \"m\"\n"
+          "M:\n    b is B\n    a is B: b\n    a.c: 1\n    d.e is Int: k\n    f is F\n");
+    const auto tree = analysis->getSymbolTree();
+    PathList paths;
+    SymbolTreeNodeList nodes;
+    tree->collectAssignedPaths(paths, nodes);
+    const auto assigned = paths.size();
+    tree->collectValuelessDeclarationPaths(paths, nodes);
+    const auto valueless = paths.size();
+    tree->collectAnnotationPaths(paths, nodes);
+    ASSERT_EQ(paths.size(), nodes.size());
+    ASSERT_GT(valueless, assigned);
+    ASSERT_GT(paths.size(), valueless);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const auto& path = paths[k];
+        EXPECT_EQ(tree->getOuterTypes(path, *nodes[k]), tree->getOuterTypes(path)) << path->toString();
+        for (std::size_t count = 0; k < assigned && count <= path->getSegments().size() + 1; ++count) {
+            EXPECT_EQ(tree->isModelReference(*path, count, *nodes[k]), tree->isModelReference(*path, count))
+                << path->toString() << " " << count;
+        }
+    }
+}
+
 TEST_F(Ordering, PathsOnACycleComeLastAndInvalid)
 {
     EXPECT_THAT(order("M:\n    a is Int: b\n    b is Int: a\n    c is Int: 1\n"),

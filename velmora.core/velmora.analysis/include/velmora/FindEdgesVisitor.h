@@ -11,10 +11,10 @@ class FindEdgesVisitor : public NodeVisitor {
 public:
     explicit FindEdgesVisitor(SymbolTreePtr tree);
 
-    // Visits the value of the path, if it has one.
-    void visitPath(const TopologicalPathPtr& path);
+    // Visits the value of the path, which names `node`, if it has one.
+    void visitPath(const TopologicalPathPtr& path, const SymbolTreeNode& node);
     // Every assignment below the path's attribute is evaluated after the path itself.
-    void addDescendantEdges(const TopologicalPathPtr& path);
+    void addDescendantEdges(const TopologicalPathPtr& path, const SymbolTreeNode& node);
 
     void visitConstant(const ConstantPtr& constant) override;
     void visitMemberAccess(const MemberAccessPtr& access) override;
@@ -27,16 +27,20 @@ public:
 
 private:
     void visitChild(const ExprPtr& expression);
-    // Makes the current path a dependent of every path of the list.
-    void record(const PathList& paths);
+    // Makes the current path a dependent of every path read, then forgets them.
+    void recordRead();
     NodePtr lookupValueSymbol(const std::string& name) const;
-    // The parent of the current path, made on first use: most values read no member.
-    const TopologicalPathPtr& parentPath();
+    // The node of the current path's parent, found on first use: most values read no member.
+    const SymbolTreeNode* parentNode();
 
     SymbolTreePtr m_tree;
     DocPtr m_document;
     TopologicalPathPtr m_currentPath;
-    TopologicalPathPtr m_parentPath;
+    const SymbolTreeNode* m_currentNode = nullptr;
+    const SymbolTreeNode* m_parentNode = nullptr;
+    bool m_parentNodeFound = false;
+    // The paths read by one expression; kept to reuse its storage.
+    PathList m_read;
 };
 
 } // namespace velmora

@@ -39,14 +39,32 @@ public:
     TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
 
+    // The same collections with the node of each path (for an annotation path, the node
+    // holding the annotation), so that queries about the paths need not walk from the root.
+    void collectAssignedPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
+    void collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
+    void collectAnnotationPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
+    // The node of the path's first `segmentCount` segments, as from the root, for a path that
+    // names `named`: read upwards from that node while its names match the path's, else
+    // looked up from the root.
+    const SymbolTreeNode* findNode(const TopologicalPath& path, std::size_t segmentCount,
+                                   const SymbolTreeNode& named) const;
+    bool isModelReference(const TopologicalPath& path, std::size_t segmentCount,
+                          const SymbolTreeNode& named) const;
+    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
+                                       const SymbolTreeNode& named) const;
+
 private:
     explicit SymbolTree(std::shared_ptr<ErrorReporter> errorReporter);
 
+    const SymbolTreeNode* rootNodeOf(const NodePtr& root) const;
     // The node the path names: its root's node, then the path's member segments below the
     // root (a document-level assignment root is itself the attribute its segments name).
-    SymbolTreeNodePtr findNode(const TopologicalPathPtr& path) const;
+    const SymbolTreeNode* findNode(const TopologicalPathPtr& path) const;
     // The same for the path's first `segmentCount` segments.
-    SymbolTreeNodePtr findNode(const TopologicalPath& path, std::size_t segmentCount) const;
+    const SymbolTreeNode* findNode(const TopologicalPath& path, std::size_t segmentCount) const;
+    static bool holdsModelReference(const SymbolTreeNode* node);
+    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named) const;
 
     std::unordered_map<NodePtr, SymbolTreeNodePtr> m_roots;
     // The roots in the order given, so that every collection runs in that fixed order.

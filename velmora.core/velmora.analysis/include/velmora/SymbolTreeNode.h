@@ -5,6 +5,7 @@
 #include "velmora/TopologicalPath.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,7 @@ class SymbolTreeNode;
 using SymbolTreePtr = std::shared_ptr<SymbolTree>;
 using SymbolTreeNodePtr = std::shared_ptr<SymbolTreeNode>;
 using PathList = std::vector<TopologicalPathPtr>;
+using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 
 // One attribute of the model being evaluated. Its children are the attributes of the value it
 // holds, by name; model, trait and base-model boundaries leave no node of their own. It knows
@@ -29,8 +31,14 @@ public:
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
+    // The attribute name; empty for a root.
+    const std::string& getName() const;
+    // The node holding this attribute; null for a root.
+    const SymbolTreeNode* getParent() const { return m_parent; }
     // The child of that name, or empty.
     SymbolTreeNodePtr getChild(const std::string& name) const;
+    // The same without taking a share; the lookup of every walk over the tree.
+    SymbolTreeNode* childNamed(const std::string& name) const;
 
     // The node reached from here by the member segments of the path (model and trait segments
     // are skipped), or empty as soon as a name has no child. A limit L with 0 < L < segment
@@ -40,24 +48,36 @@ public:
     // The same over the segments from `firstSegment` up to (not including) `endSegment`.
     SymbolTreeNodePtr findInRange(const TopologicalPath& path, std::size_t firstSegment,
                                   std::size_t endSegment);
+    // The same without taking a share, or null.
+    const SymbolTreeNode* nodeInRange(const TopologicalPath& path, std::size_t firstSegment,
+                                      std::size_t endSegment) const;
 
-    // Pre-order: this node's assigned path, then those of every child.
-    void collectAssignedPaths(PathList& out) const;
-    void collectAnnotationPaths(PathList& out) const;
+    // Pre-order: this node's assigned path, then those of every child. With `nodes`, the node
+    // of every path collected is appended there (for an annotation path, the node holding it).
+    void collectAssignedPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
+    void collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     // Declarations whose type is a model that needs no assignment; the paths hold the root
-    // segment and the declarations' target segments only.
-    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path) const;
+    // segments (`path`) and the declarations' target segments only.
+    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                          SymbolTreeNodeList* nodes = nullptr) const;
     // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and
     // collects the assigned paths of the node reached and everything below it.
     void collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
-                                  std::size_t startIndex);
+                                  std::size_t startIndex) const;
     // Appends the declared type of every member segment of the path, in order (for an
     // annotation segment the segment's own type).
     void appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
                           std::size_t limit = 0, std::size_t firstSegment = 0) const;
+    // The same as root.appendOuterTypes(types, path, 0, firstSegment) for a path whose member
+    // segments from `firstSegment` on, but for annotation segments, name the nodes from `root`
+    // down to this node, read upwards from here; returns false, appending nothing, when they
+    // do not name them.
+    bool appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
+                              std::size_t firstSegment, const SymbolTreeNode& root) const;
 
-    // Records the path as this attribute's value unless its value does not convert to the
-    // declared type or a value is already recorded; returns the path when recorded.
+    // Records the path, which names this node, as this attribute's value unless its value does
+    // not convert to the declared type or a value is already recorded; returns the path when
+    // recorded.
     TopologicalPathPtr assign(const TopologicalPathPtr& path);
 
     // Growth of the tree: declarations and children first, then the winning assignments.
@@ -70,38 +90,57 @@ public:
                                   const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited);
     void grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
                         TopologicalPathSet& visited);
-    void grow_max_paths_from_members(const TopologicalPathPtr& path,
-                                     const std::vector<VarAssignPtr>& members,
-                                     TopologicalPathSet& assignedHere,
-                                     std::unordered_set<const SymbolTreeNode*>& assignedNodes);
+    // Returns the index of the first member whose branch is missing (then stops), else the
+    // member count.
+    std::size_t grow_max_paths_from_members(const TopologicalPathPtr& path,
+                                            const std::vector<VarAssignPtr>& members,
+                                            TopologicalPathSet& assignedHere,
+                                            std::unordered_set<const SymbolTreeNode*>& assignedNodes);
+    // The members before `found` are known to have their branches.
     void grow_max_paths_from_types(const TopologicalPathPtr& path,
-                                   const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited);
+                                   const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited,
+                                   std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
-    void checkCompleteness(TopologicalPath& path);
+    void checkCompleteness(TopologicalPath& path) const;
 
     // The visited paths as text, joined with ", "; marks them and their models invalid.
     static std::string describeCycle(const TopologicalPathSet& visited);
 
-private:
+protected:
     SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
 
-    // The child of that name, or null; the lookup of every walk over the tree.
-    SymbolTreeNode* childNamed(const std::string& name) const;
+private:
+
     SymbolTreeNode* getOrCreateChild(const std::string& name);
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member);
+    void declare(VarAssignPtr declaration);
+    // The declared type is a model that needs no assignment.
+    bool declaresValuelessModel() const;
+    // `declared` holds the declared nodes from the root down to this one, exclusive.
+    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                          SymbolTreeNodeList& declared,
+                                          SymbolTreeNodeList* nodes) const;
 
     std::shared_ptr<ErrorReporter> m_errorReporter;
     std::weak_ptr<SymbolTree> m_tree;
     VarAssignPtr m_declaration;
     TopologicalPathPtr m_assignedPath;
-    // Children and annotations keep the order in which they were first seen, so every
-    // collection over the tree runs in a fixed order. The map owns the children.
+    // The map owns the children.
     std::unordered_map<std::string, SymbolTreeNodePtr> m_children;
-    std::vector<SymbolTreeNode*> m_childOrder;
     std::unordered_map<std::string, TopologicalPathPtr> m_annotations;
+    // Children and annotations in the order in which they were first seen, so every
+    // collection over the tree runs in a fixed order.
+    std::vector<SymbolTreeNode*> m_childOrder;
     std::vector<TopologicalPathPtr> m_annotationOrder;
+    // Set when the node becomes a child, for walks upwards: the holder, and the name as the
+    // holder's map keeps it.
+    SymbolTreeNode* m_parent = nullptr;
+    const std::string* m_name = nullptr;
+    // Whether the declared type is a model that needs no assignment: 0 for no declaration or
+    // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
+    mutable std::int8_t m_valuelessModel = 0;
 };
 
 } // namespace velmora

@@ -11,29 +11,27 @@ namespace velmora {
 
 namespace {
 
-// Reports every inner attribute of an assigned path that holds a model reference while the
-// path writes below it.
-void reportWritesThroughReferences(const PathList& assigned, const SymbolTree& tree,
-                                   ErrorReporter& errorReporter)
+// Reports every inner attribute of an assigned path (naming `node`) that holds a model
+// reference while the path writes below it.
+void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolTreeNode& node,
+                                   const SymbolTree& tree, ErrorReporter& errorReporter)
 {
-    for (const auto& path : assigned) {
-        const auto& segments = path->getSegments();
-        for (std::size_t i = 1; i + 1 < segments.size(); ++i) {
-            const auto& segment = segments[i];
-            if (!segment.isMember() || !segment.node->isVarAssignment()) {
-                continue;
-            }
-            const auto type = segment.getType();
-            if (!type || !type->isModelDeclaration()) {
-                continue;
-            }
-            if (tree.isModelReference(*path, i + 1)) {
-                const auto token = segment.getToken();
-                const auto written = TopologicalPath::firstSegments(path, i + 1);
-                errorReporter.reportError(ReferencesAreReadOnly::create(
-                    token.line, token.column, written->toMemberString(),
-                    segments.back().getSourceId()));
-            }
+    const auto& segments = path->getSegments();
+    for (std::size_t i = 1; i + 1 < segments.size(); ++i) {
+        const auto& segment = segments[i];
+        if (!segment.isMember() || !segment.node->isVarAssignment()) {
+            continue;
+        }
+        const auto type = segment.getType();
+        if (!type || !type->isModelDeclaration()) {
+            continue;
+        }
+        if (tree.isModelReference(*path, i + 1, node)) {
+            const auto token = segment.getToken();
+            const auto written = TopologicalPath::firstSegments(path, i + 1);
+            errorReporter.reportError(ReferencesAreReadOnly::create(
+                token.line, token.column, written->toMemberString(),
+                segments.back().getSourceId()));
         }
     }
 }
@@ -77,19 +75,39 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     if (!model || !tree) {
         return;
     }
-    const auto assigned = tree->getAssignedPaths();
-    reportWritesThroughReferences(assigned, *tree, *errorReporter);
+    // Every path comes with the node it names: the queries below start there instead of
+    // walking down from the root for each path.
+    PathList assigned;
+    SymbolTreeNodeList assignedNodes;
+    tree->collectAssignedPaths(assigned, assignedNodes);
 
     // The output holds the valueless declarations, then the assigned paths in evaluation
-    // order, then the annotations; it is sized once.
-    PathList output = tree->getValuelessDeclarationPaths();
-    const auto annotations = tree->getAnnotationPaths();
+    // order, then the annotations; it is sized once. Outer types do not depend on the order,
+    // so each path gets them while it is at hand.
+    PathList output;
+    PathList annotations;
+    {
+        SymbolTreeNodeList nodes;
+        tree->collectValuelessDeclarationPaths(output, nodes);
+        const auto valueless = output.size();
+        tree->collectAnnotationPaths(annotations, nodes);
+        for (std::size_t k = 0; k < nodes.size(); ++k) {
+            const auto& path = k < valueless ? output[k] : annotations[k - valueless];
+            path->setOuterTypes(tree->getOuterTypes(path, *nodes[k]));
+        }
+    }
     output.reserve(output.size() + assigned.size() + annotations.size());
 
+    // One pass over the assigned paths does all the work on each while it is at hand; the
+    // only errors it reports are the writes through references, in path order.
     FindEdgesVisitor edges(tree);
-    for (const auto& path : assigned) {
-        edges.visitPath(path);
-        edges.addDescendantEdges(path);
+    for (std::size_t k = 0; k < assigned.size(); ++k) {
+        const auto& path = assigned[k];
+        const auto& node = *assignedNodes[k];
+        reportWritesThroughReferences(path, node, *tree, *errorReporter);
+        edges.visitPath(path, node);
+        edges.addDescendantEdges(path, node);
+        path->setOuterTypes(tree->getOuterTypes(path, node));
     }
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
@@ -116,9 +134,6 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     }
 
     output.insert(output.end(), annotations.begin(), annotations.end());
-    for (const auto& path : output) {
-        path->setOuterTypes(tree->getOuterTypes(path));
-    }
     model->setSortedAssignments(std::move(output));
 }
 

@@ -15,40 +15,48 @@ namespace velmora {
 
 FindEdgesVisitor::FindEdgesVisitor(SymbolTreePtr tree) : m_tree(std::move(tree)) {}
 
-void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path)
+void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path, const SymbolTreeNode& node)
 {
     const auto value = path->getValue();
     if (!value) {
         return;
     }
     m_currentPath = path;
-    m_parentPath.reset();
+    m_currentNode = &node;
+    m_parentNodeFound = false;
     m_document = path->getSegments().back().getDocument();
     value->accept(*this);
 }
 
-void FindEdgesVisitor::addDescendantEdges(const TopologicalPathPtr& path)
+void FindEdgesVisitor::addDescendantEdges(const TopologicalPathPtr& path, const SymbolTreeNode& node)
 {
-    for (const auto& below : m_tree->getAssignedPathsUnder(path)) {
+    if (const auto* named = m_tree->findNode(*path, path->getSegments().size(), node)) {
+        named->collectAssignedPaths(m_read);
+    }
+    for (const auto& below : m_read) {
         if (below != path) {
             path->addDependent(below);
         }
     }
+    m_read.clear();
 }
 
-void FindEdgesVisitor::record(const PathList& paths)
+void FindEdgesVisitor::recordRead()
 {
-    for (const auto& path : paths) {
+    for (const auto& path : m_read) {
         path->addDependent(m_currentPath);
     }
+    m_read.clear();
 }
 
-const TopologicalPathPtr& FindEdgesVisitor::parentPath()
+const SymbolTreeNode* FindEdgesVisitor::parentNode()
 {
-    if (!m_parentPath) {
-        m_parentPath = m_currentPath->parent();
+    if (!m_parentNodeFound) {
+        m_parentNode =
+            m_tree->findNode(*m_currentPath, m_currentPath->parentSegmentCount(), *m_currentNode);
+        m_parentNodeFound = true;
     }
-    return m_parentPath;
+    return m_parentNode;
 }
 
 NodePtr FindEdgesVisitor::lookupValueSymbol(const std::string& name) const
@@ -70,10 +78,13 @@ void FindEdgesVisitor::visitConstant(const ConstantPtr& constant)
         return;
     }
     if (const auto symbol = lookupValueSymbol(token.text)) {
-        record(m_tree->getAssignedPathsUnder(TopologicalPath::create(symbol)));
-    } else {
-        record(m_tree->getAssignedPathsOfMember(parentPath(), token));
+        m_read = m_tree->getAssignedPathsUnder(TopologicalPath::create(symbol));
+    } else if (const auto* parent = parentNode()) {
+        if (const auto* member = parent->childNamed(token.text)) {
+            member->collectAssignedPaths(m_read);
+        }
     }
+    recordRead();
 }
 
 void FindEdgesVisitor::visitMemberAccess(const MemberAccessPtr& access)
@@ -84,22 +95,24 @@ void FindEdgesVisitor::visitMemberAccess(const MemberAccessPtr& access)
     }
     std::vector<std::string> names;
     access->collectSegments(names);
-    PathList read;
     bool found = false;
     std::string prefix;
     for (std::size_t k = 1; k <= names.size() && !found; ++k) {
         prefix += (k > 1 ? "." : "") + names[k - 1];
         if (const auto symbol = lookupValueSymbol(prefix)) {
-            read = m_tree->getAssignedPathsOfMemberAccess(TopologicalPath::create(symbol), access,
-                                                          k);
+            m_read = m_tree->getAssignedPathsOfMemberAccess(TopologicalPath::create(symbol), access,
+                                                            k);
             found = true;
         }
     }
     if (!found) {
-        read = m_tree->getAssignedPathsOfMemberAccess(parentPath(), access, 0);
+        if (const auto* parent = parentNode()) {
+            parent->collectMemberAccessPaths(access, m_read, 0);
+        }
     }
-    record(read);
-    if (read.empty()) {
+    const bool readNothing = m_read.empty();
+    recordRead();
+    if (readNothing) {
         visitChild(access->getOperand());
     }
 }

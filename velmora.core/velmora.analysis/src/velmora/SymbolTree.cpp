@@ -69,21 +69,59 @@ SymbolTreeNodePtr SymbolTree::getRootNode(const NodePtr& root) const
     return found == m_roots.end() ? nullptr : found->second;
 }
 
-SymbolTreeNodePtr SymbolTree::findNode(const TopologicalPathPtr& path) const
+const SymbolTreeNode* SymbolTree::rootNodeOf(const NodePtr& root) const
+{
+    const auto found = m_roots.find(root);
+    return found == m_roots.end() ? nullptr : found->second.get();
+}
+
+const SymbolTreeNode* SymbolTree::findNode(const TopologicalPathPtr& path) const
 {
     return path ? findNode(*path, path->getSegments().size()) : nullptr;
 }
 
-SymbolTreeNodePtr SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount) const
+const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount) const
 {
     segmentCount = std::min(segmentCount, path.getSegments().size());
     if (segmentCount == 0) {
         return nullptr;
     }
     const auto& root = path.getSegments().front().node;
-    const auto node = root ? getRootNode(root) : nullptr;
-    return node ? node->findInRange(path, rootSegmentCount(path, root, segmentCount), segmentCount)
+    const auto* node = root ? rootNodeOf(root) : nullptr;
+    return node ? node->nodeInRange(path, rootSegmentCount(path, root, segmentCount), segmentCount)
                 : nullptr;
+}
+
+const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount,
+                                           const SymbolTreeNode& named) const
+{
+    const auto& segments = path.getSegments();
+    segmentCount = std::min(segmentCount, segments.size());
+    if (segmentCount == 0) {
+        return nullptr;
+    }
+    const auto& root = segments.front().node;
+    const auto* rootNode = root ? rootNodeOf(root) : nullptr;
+    if (!rootNode) {
+        return nullptr;
+    }
+    const auto first = rootSegmentCount(path, root, segments.size());
+    const SymbolTreeNode* found = segmentCount <= first ? rootNode : nullptr;
+    // Going up the segments, `node` is the node that the segments up to i name.
+    const auto* node = &named;
+    for (auto i = segments.size(); i-- > first;) {
+        if (i + 1 == segmentCount) {
+            found = node;
+        }
+        if (!segments[i].isMember()) {
+            continue;
+        }
+        if (!node || node == rootNode || node->getName() != segments[i].name) {
+            return findNode(path, segmentCount);
+        }
+        node = node->getParent();
+    }
+    return node == rootNode ? found : findNode(path, segmentCount);
 }
 
 PathList SymbolTree::getAssignedPaths() const
@@ -93,6 +131,28 @@ PathList SymbolTree::getAssignedPaths() const
         m_roots.at(root)->collectAssignedPaths(paths);
     }
     return paths;
+}
+
+void SymbolTree::collectAssignedPaths(PathList& paths, SymbolTreeNodeList& nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAssignedPaths(paths, &nodes);
+    }
+}
+
+void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList& nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        const auto path = TopologicalPath::create(root);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, &nodes);
+    }
+}
+
+void SymbolTree::collectAnnotationPaths(PathList& paths, SymbolTreeNodeList& nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAnnotationPaths(paths, &nodes);
+    }
 }
 
 PathList SymbolTree::getValuelessDeclarationPaths() const
@@ -117,7 +177,7 @@ PathList SymbolTree::getAnnotationPaths() const
 PathList SymbolTree::getAssignedPathsUnder(const TopologicalPathPtr& path) const
 {
     PathList paths;
-    if (const auto node = findNode(path)) {
+    if (const auto* node = findNode(path)) {
         node->collectAssignedPaths(paths);
     }
     return paths;
@@ -127,8 +187,8 @@ PathList SymbolTree::getAssignedPathsOfMember(const TopologicalPathPtr& path,
                                               const Token& member) const
 {
     PathList paths;
-    const auto node = findNode(path);
-    if (const auto child = node ? node->getChild(member.text) : nullptr) {
+    const auto* node = findNode(path);
+    if (const auto* child = node ? node->childNamed(member.text) : nullptr) {
         child->collectAssignedPaths(paths);
     }
     return paths;
@@ -139,7 +199,7 @@ PathList SymbolTree::getAssignedPathsOfMemberAccess(const TopologicalPathPtr& pa
                                                     std::size_t startIndex) const
 {
     PathList paths;
-    if (const auto node = findNode(path)) {
+    if (const auto* node = findNode(path)) {
         node->collectMemberAccessPaths(access, paths, startIndex);
     }
     return paths;
@@ -152,7 +212,17 @@ bool SymbolTree::isModelReference(const TopologicalPathPtr& path) const
 
 bool SymbolTree::isModelReference(const TopologicalPath& path, std::size_t segmentCount) const
 {
-    const auto node = findNode(path, segmentCount);
+    return holdsModelReference(findNode(path, segmentCount));
+}
+
+bool SymbolTree::isModelReference(const TopologicalPath& path, std::size_t segmentCount,
+                                  const SymbolTreeNode& named) const
+{
+    return holdsModelReference(findNode(path, segmentCount, named));
+}
+
+bool SymbolTree::holdsModelReference(const SymbolTreeNode* node)
+{
     if (!node || !node->getAssignedPath()) {
         return false;
     }
@@ -168,7 +238,7 @@ TypePtr SymbolTree::getDeclaredType(const TopologicalPathPtr& path) const
     if (path->getSegments().size() == 1) {
         return path->getType();
     }
-    const auto node = findNode(path);
+    const auto* node = findNode(path);
     if (!node || !node->getDeclaration()) {
         return nullptr;
     }
@@ -177,6 +247,18 @@ TypePtr SymbolTree::getDeclaredType(const TopologicalPathPtr& path) const
 
 std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
 {
+    return outerTypes(path, nullptr);
+}
+
+std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
+                                               const SymbolTreeNode& named) const
+{
+    return outerTypes(path, &named);
+}
+
+std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
+                                            const SymbolTreeNode* named) const
+{
     if (!path || path->getSegments().empty()) {
         return {};
     }
@@ -184,7 +266,7 @@ std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) c
         return {path->getType()};
     }
     const auto& root = path->getSegments().front().node;
-    const auto node = root ? getRootNode(root) : nullptr;
+    const auto* node = root ? rootNodeOf(root) : nullptr;
     if (!node) {
         return {};
     }
@@ -195,7 +277,9 @@ std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) c
     for (std::size_t i = 0; i < rootSegments; ++i) {
         types.push_back(path->getSegments()[i].getType());
     }
-    node->appendOuterTypes(types, *path, 0, rootSegments);
+    if (!named || !named->appendOuterTypesUpTo(types, *path, rootSegments, *node)) {
+        node->appendOuterTypes(types, *path, 0, rootSegments);
+    }
     return types;
 }
 

@@ -3,6 +3,7 @@
 #include "velmora/Annotation.h"
 #include "velmora/CycleFoundError.h"
 #include "velmora/Log.h"
+#include "velmora/MakeShared.h"
 #include "velmora/MemberAccess.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
@@ -136,14 +137,13 @@ SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
 SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
                                          std::shared_ptr<ErrorReporter> errorReporter)
 {
-    // The node and its shared-pointer bookkeeping in one allocation.
-    struct Allocated : SymbolTreeNode {
-        Allocated(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter)
-            : SymbolTreeNode(std::move(tree), std::move(errorReporter))
-        {
-        }
-    };
-    return std::make_shared<Allocated>(std::move(tree), std::move(errorReporter));
+    return makeShared<SymbolTreeNode>(std::move(tree), std::move(errorReporter));
+}
+
+const std::string& SymbolTreeNode::getName() const
+{
+    static const std::string none;
+    return m_name ? *m_name : none;
 }
 
 SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
@@ -160,9 +160,12 @@ SymbolTreeNode* SymbolTreeNode::childNamed(const std::string& name) const
 
 SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
 {
-    auto& child = m_children[name];
-    if (!child) {
+    const auto [entry, added] = m_children.try_emplace(name);
+    auto& child = entry->second;
+    if (added) {
         child = create(m_tree, m_errorReporter);
+        child->m_parent = this;
+        child->m_name = &entry->first;
         m_childOrder.push_back(child.get());
     }
     return child.get();
@@ -189,57 +192,105 @@ SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t 
 SymbolTreeNodePtr SymbolTreeNode::findInRange(const TopologicalPath& path, std::size_t firstSegment,
                                               std::size_t endSegment)
 {
+    const auto* node = nodeInRange(path, firstSegment, endSegment);
+    return node ? const_cast<SymbolTreeNode*>(node)->shared_from_this() : nullptr;
+}
+
+const SymbolTreeNode* SymbolTreeNode::nodeInRange(const TopologicalPath& path,
+                                                  std::size_t firstSegment,
+                                                  std::size_t endSegment) const
+{
     const auto& segments = path.getSegments();
     const auto end = std::min(endSegment, segments.size());
-    auto* node = this;
+    const auto* node = this;
     for (std::size_t i = firstSegment; i < end && node; ++i) {
         if (segments[i].isMember()) {
             node = node->childNamed(segments[i].name);
         }
     }
-    return node ? node->shared_from_this() : nullptr;
+    return node;
 }
 
-void SymbolTreeNode::collectAssignedPaths(PathList& out) const
+void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nodes) const
 {
     if (m_assignedPath) {
         out.push_back(m_assignedPath);
+        if (nodes) {
+            nodes->push_back(this);
+        }
     }
-    for (auto* child : m_childOrder) {
-        child->collectAssignedPaths(out);
+    for (const auto* child : m_childOrder) {
+        child->collectAssignedPaths(out, nodes);
     }
 }
 
-void SymbolTreeNode::collectAnnotationPaths(PathList& out) const
+void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes) const
 {
     out.insert(out.end(), m_annotationOrder.begin(), m_annotationOrder.end());
-    for (auto* child : m_childOrder) {
-        child->collectAnnotationPaths(out);
+    if (nodes) {
+        nodes->insert(nodes->end(), m_annotationOrder.size(), this);
+    }
+    for (const auto* child : m_childOrder) {
+        child->collectAnnotationPaths(out, nodes);
     }
 }
 
-void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path) const
+void SymbolTreeNode::declare(VarAssignPtr declaration)
+{
+    m_declaration = std::move(declaration);
+    // Asked of every declaration later, when it is no longer at hand.
+    const auto declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
+    m_valuelessModel = declaredType && declaredType->isModelDeclaration() ? -1 : 0;
+}
+
+bool SymbolTreeNode::declaresValuelessModel() const
+{
+    if (m_valuelessModel < 0) {
+        const auto declaredType = m_declaration->getDeclaredType();
+        const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
+        m_valuelessModel = model && model->needsNoAssignment() ? 1 : 0;
+    }
+    return m_valuelessModel == 1;
+}
+
+void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                                      SymbolTreeNodeList* nodes) const
+{
+    SymbolTreeNodeList declared;
+    collectValuelessDeclarationPaths(out, path, declared, nodes);
+}
+
+void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                                      SymbolTreeNodeList& declared,
+                                                      SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
-        for (auto* child : m_childOrder) {
-            child->collectValuelessDeclarationPaths(out, path);
+        for (const auto* child : m_childOrder) {
+            child->collectValuelessDeclarationPaths(out, path, declared, nodes);
         }
         return;
     }
-    path.appendNode(m_declaration);
-    const auto declaredType = m_declaration->getDeclaredType();
-    const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
-    if (model && model->needsNoAssignment()) {
-        out.push_back(TopologicalPath::prefix(path.shared_from_this(), 0));
+    if (declaresValuelessModel()) {
+        // The path is built only here: most declarations are not of valueless models.
+        auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
+        for (const auto* above : declared) {
+            valueless->appendNode(above->m_declaration);
+        }
+        valueless->appendNode(m_declaration);
+        out.push_back(std::move(valueless));
+        if (nodes) {
+            nodes->push_back(this);
+        }
     }
-    for (auto* child : m_childOrder) {
-        child->collectValuelessDeclarationPaths(out, path);
+    declared.push_back(this);
+    for (const auto* child : m_childOrder) {
+        child->collectValuelessDeclarationPaths(out, path, declared, nodes);
     }
-    path.popNode();
+    declared.pop_back();
 }
 
 void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
-                                              std::size_t startIndex)
+                                              std::size_t startIndex) const
 {
     if (!access || !access->isIdentifierChain()) {
         return;
@@ -256,12 +307,7 @@ void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, Pat
             return;
         }
     }
-    if (node->m_assignedPath) {
-        out.push_back(node->m_assignedPath);
-    }
-    for (auto* child : node->m_childOrder) {
-        child->collectAssignedPaths(out);
-    }
+    node->collectAssignedPaths(out);
 }
 
 void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
@@ -288,12 +334,54 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
     }
 }
 
+bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
+                                          std::size_t firstSegment, const SymbolTreeNode& root) const
+{
+    const auto& segments = path.getSegments();
+    const auto begin = std::min(firstSegment, segments.size());
+    const auto base = types.size();
+    types.resize(base + static_cast<std::size_t>(std::count_if(
+                            segments.begin() + static_cast<std::ptrdiff_t>(begin), segments.end(),
+                            [](const auto& segment) { return segment.isMember(); })));
+    // Filled from the back, going up from this node.
+    auto slot = types.size();
+    const auto* node = this;
+    for (auto i = segments.size(); i-- > begin;) {
+        const auto& segment = segments[i];
+        if (!segment.isMember()) {
+            continue;
+        }
+        --slot;
+        if (segment.node && segment.node->isAnnotation()) {
+            types[slot] = segment.getType();
+            continue;
+        }
+        if (!node || node == &root || node->getName() != segment.name) {
+            types.resize(base);
+            return false;
+        }
+        types[slot] = node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr;
+        node = node->m_parent;
+    }
+    if (node != &root) {
+        types.resize(base);
+        return false;
+    }
+    return true;
+}
+
 TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
 {
-    if (auto tree = m_tree.lock()) {
+    // A path of two or more segments names this node: its declared type in the tree is this
+    // node's, without walking to it again.
+    const bool namesThisNode = path->getSegments().size() >= 2;
+    const auto tree = namesThisNode ? nullptr : m_tree.lock();
+    if (namesThisNode || tree) {
         const auto value = path->getValue();
         const auto valueType = value ? value->getType() : nullptr;
-        const auto declaredType = tree->getDeclaredType(path);
+        const auto declaredType = !namesThisNode ? tree->getDeclaredType(path)
+                                  : m_declaration ? m_declaration->getType()
+                                                  : nullptr;
         if (valueType && declaredType && value->isValid() &&
             !valueType->isConvertibleTo(declaredType)) {
             return nullptr;
@@ -315,7 +403,7 @@ void SymbolTreeNode::grow_branches(const TopologicalPathPtr& path, const ModelDe
     }
     const auto& last = segments.back().node;
     if (segments.size() == 1 && last->isVarAssignment()) {
-        m_declaration = last->asVarAssignment();
+        declare(last->asVarAssignment());
         return;
     }
     const auto model = last->asModelDeclaration();
@@ -360,7 +448,7 @@ void SymbolTreeNode::grow_branches_from_members(const TopologicalPathPtr& path,
         }
         const auto node = walkTargetCreating(*member);
         if (member->hasTypeSegments() && !node->m_declaration) {
-            node->m_declaration = member;
+            node->declare(member);
         }
         if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
             node->grow_branches_from_members(TopologicalPath::extend(path, member),
@@ -378,11 +466,12 @@ void SymbolTreeNode::grow_branches_from_types(const TopologicalPathPtr& path,
         if (!member || !member->isValid()) {
             continue;
         }
-        const auto node = walkTargetCreating(*member);
         const auto type = memberModelType(*member);
         if (member->getNestedAssignments().empty() && !type) {
             continue;
         }
+        // The member's branch was made with the members: the walk finds it.
+        const auto node = walkTargetCreating(*member);
         const auto memberPath = TopologicalPath::extend(path, member);
         node->grow_branches_from_types(memberPath, member->getNestedAssignments(), visited);
         if (type) {
@@ -414,8 +503,8 @@ void SymbolTreeNode::grow_max_paths(const TopologicalPathPtr& path, const ModelD
     TopologicalPathSet assignedHere;
     std::unordered_set<const SymbolTreeNode*> assignedNodes;
     const auto members = membersOf(last);
-    grow_max_paths_from_members(path, members, assignedHere, assignedNodes);
-    grow_max_paths_from_types(path, members, visited);
+    const auto found = grow_max_paths_from_members(path, members, assignedHere, assignedNodes);
+    grow_max_paths_from_types(path, members, visited, found);
     for (const auto& extension : extensionsOf(path, last, skipModel)) {
         grow_max_paths(extension, skipModel, visited);
     }
@@ -424,11 +513,12 @@ void SymbolTreeNode::grow_max_paths(const TopologicalPathPtr& path, const ModelD
     }
 }
 
-void SymbolTreeNode::grow_max_paths_from_members(
+std::size_t SymbolTreeNode::grow_max_paths_from_members(
     const TopologicalPathPtr& path, const std::vector<VarAssignPtr>& members,
     TopologicalPathSet& assignedHere, std::unordered_set<const SymbolTreeNode*>& assignedNodes)
 {
-    for (const auto& member : members) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;
         }
@@ -439,7 +529,7 @@ void SymbolTreeNode::grow_max_paths_from_members(
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
                                   TopologicalPath::extend(path, member)->toString());
-                return;
+                return k;
             }
             overridden = overridden ||
                          (node->m_assignedPath && !assignedHere.count(node->m_assignedPath));
@@ -464,14 +554,21 @@ void SymbolTreeNode::grow_max_paths_from_members(
             }
         }
     }
+    return members.size();
 }
 
 void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
                                                const std::vector<VarAssignPtr>& members,
-                                               TopologicalPathSet& visited)
+                                               TopologicalPathSet& visited, std::size_t found)
 {
-    for (const auto& member : members) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const auto& member = members[k];
         if (!member || !member->isValid()) {
+            continue;
+        }
+        // A member that grows nothing is walked only to find a missing branch.
+        const auto type = memberModelType(*member);
+        if (k < found && member->getNestedAssignments().empty() && (!type || type->isTrait())) {
             continue;
         }
         auto* node = this;
@@ -485,7 +582,6 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
             }
             overridden = overridden || node->m_assignedPath;
         }
-        const auto type = memberModelType(*member);
         const bool growType = type && !type->isTrait() && !overridden;
         if (member->getNestedAssignments().empty() && !growType) {
             continue;
@@ -499,10 +595,10 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
     }
 }
 
-void SymbolTreeNode::checkCompleteness(TopologicalPath& path)
+void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
 {
     if (!m_declaration) {
-        for (auto* child : m_childOrder) {
+        for (const auto* child : m_childOrder) {
             child->checkCompleteness(path);
         }
         return;
@@ -510,14 +606,12 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path)
     if (m_assignedPath) {
         return;
     }
-    const auto declaredType = m_declaration->getDeclaredType();
-    const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
-    if (model && model->needsNoAssignment()) {
+    if (declaresValuelessModel()) {
         return;
     }
     path.appendNode(m_declaration);
     if (!m_childOrder.empty()) {
-        for (auto* child : m_childOrder) {
+        for (const auto* child : m_childOrder) {
             child->checkCompleteness(path);
         }
     } else {

@@ -105,8 +105,10 @@ public:
     // joined with "." (N.M.a.b). Not for empty paths.
     std::string toMemberString() const;
 
-private:
+protected:
     TopologicalPath() = default;
+
+private:
     static TopologicalPathPtr allocate();
     static TopologicalPathPtr fromSegments(Segments segments);
     static std::uint64_t countMembers(const Segments& segments);

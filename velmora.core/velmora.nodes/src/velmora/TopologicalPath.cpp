@@ -4,6 +4,7 @@
 #include "velmora/Document.h"
 #include "velmora/Expression.h"
 #include "velmora/Log.h"
+#include "velmora/MakeShared.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringUtils.h"
 #include "velmora/TraitImpl.h"
@@ -151,9 +152,7 @@ std::size_t segmentCountOf(const NodePtr& node)
 
 TopologicalPathPtr TopologicalPath::allocate()
 {
-    // The path and its shared-pointer bookkeeping in one allocation.
-    struct Allocated : TopologicalPath {};
-    return std::make_shared<Allocated>();
+    return makeShared<TopologicalPath>();
 }
 
 TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
