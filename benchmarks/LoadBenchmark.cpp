@@ -98,6 +98,9 @@ void releasing(benchmark::State& state, Generator generate)
     finish(state, text);
 }
 
+// Each timed release waits for an untimed load; a fixed count keeps the run short.
+constexpr benchmark::IterationCount releasingIterations = 20;
+
 // Sizes N, 4N and 16N.
 template <std::int64_t N>
 void sizes(benchmark::internal::Benchmark* benchmark)
@@ -113,7 +116,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     BENCHMARK_CAPTURE(tokenizing, name, generator)->Apply(sizes<n>); \
     BENCHMARK_CAPTURE(parsing, name, generator)->Apply(sizes<n>); \
     BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>); \
-    BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)
+    BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)->Iterations(releasingIterations)
 
 VELMORA_LOAD_BENCHMARKS(many_models, velmora::benchmarks::manyModels, 100);
 VELMORA_LOAD_BENCHMARKS(dependency_chain, velmora::benchmarks::dependencyChain, 250);
