@@ -144,11 +144,11 @@ TEST_F(Ordering, QueriesStartingAtAPathsNodeAgreeWithQueriesFromTheRoot)
     const auto tree = analysis->getSymbolTree();
     PathList paths;
     SymbolTreeNodeList nodes;
-    tree->collectAssignedPaths(paths, nodes);
+    tree->collectAssignedPaths(paths, &nodes);
     const auto assigned = paths.size();
-    tree->collectValuelessDeclarationPaths(paths, nodes);
+    tree->collectValuelessDeclarationPaths(paths, &nodes);
     const auto valueless = paths.size();
-    tree->collectAnnotationPaths(paths, nodes);
+    tree->collectAnnotationPaths(paths, &nodes);
     ASSERT_EQ(paths.size(), nodes.size());
     ASSERT_GT(valueless, assigned);
     ASSERT_GT(paths.size(), valueless);

@@ -39,11 +39,12 @@ public:
     TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
 
-    // The same collections with the node of each path (for an annotation path, the node
-    // holding the annotation), so that queries about the paths need not walk from the root.
-    void collectAssignedPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
-    void collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
-    void collectAnnotationPaths(PathList& paths, SymbolTreeNodeList& nodes) const;
+    // The same collections appended to `paths`; with `nodes`, also the node of each path (for
+    // an annotation path, the node holding the annotation), so that queries about the paths
+    // need not walk from the root.
+    void collectAssignedPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
+    void collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
+    void collectAnnotationPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
     // The node of the path's first `segmentCount` segments, as from the root, for a path that
     // names `named`: read upwards from that node while its names match the path's, else
     // looked up from the root.

@@ -45,10 +45,8 @@ public:
     // count considers segments 0 to L only. Segments before `firstSegment` are not walked.
     SymbolTreeNodePtr find(const TopologicalPath& path, std::size_t limit = 0,
                            std::size_t firstSegment = 0);
-    // The same over the segments from `firstSegment` up to (not including) `endSegment`.
-    SymbolTreeNodePtr findInRange(const TopologicalPath& path, std::size_t firstSegment,
-                                  std::size_t endSegment);
-    // The same without taking a share, or null.
+    // The same, without taking a share, over the segments from `firstSegment` up to (not
+    // including) `endSegment`; null as soon as a name has no child.
     const SymbolTreeNode* nodeInRange(const TopologicalPath& path, std::size_t firstSegment,
                                       std::size_t endSegment) const;
 
@@ -111,7 +109,6 @@ protected:
     SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
 
 private:
-
     SymbolTreeNode* getOrCreateChild(const std::string& name);
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member);

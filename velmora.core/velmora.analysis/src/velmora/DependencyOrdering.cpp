@@ -79,7 +79,7 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     // walking down from the root for each path.
     PathList assigned;
     SymbolTreeNodeList assignedNodes;
-    tree->collectAssignedPaths(assigned, assignedNodes);
+    tree->collectAssignedPaths(assigned, &assignedNodes);
 
     // The output holds the valueless declarations, then the assigned paths in evaluation
     // order, then the annotations; it is sized once. Outer types do not depend on the order,
@@ -88,9 +88,9 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     PathList annotations;
     {
         SymbolTreeNodeList nodes;
-        tree->collectValuelessDeclarationPaths(output, nodes);
+        tree->collectValuelessDeclarationPaths(output, &nodes);
         const auto valueless = output.size();
-        tree->collectAnnotationPaths(annotations, nodes);
+        tree->collectAnnotationPaths(annotations, &nodes);
         for (std::size_t k = 0; k < nodes.size(); ++k) {
             const auto& path = k < valueless ? output[k] : annotations[k - valueless];
             path->setOuterTypes(tree->getOuterTypes(path, *nodes[k]));

@@ -127,51 +127,44 @@ const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::siz
 PathList SymbolTree::getAssignedPaths() const
 {
     PathList paths;
-    for (const auto& root : m_rootOrder) {
-        m_roots.at(root)->collectAssignedPaths(paths);
-    }
+    collectAssignedPaths(paths);
     return paths;
-}
-
-void SymbolTree::collectAssignedPaths(PathList& paths, SymbolTreeNodeList& nodes) const
-{
-    for (const auto& root : m_rootOrder) {
-        m_roots.at(root)->collectAssignedPaths(paths, &nodes);
-    }
-}
-
-void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList& nodes) const
-{
-    for (const auto& root : m_rootOrder) {
-        const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, &nodes);
-    }
-}
-
-void SymbolTree::collectAnnotationPaths(PathList& paths, SymbolTreeNodeList& nodes) const
-{
-    for (const auto& root : m_rootOrder) {
-        m_roots.at(root)->collectAnnotationPaths(paths, &nodes);
-    }
 }
 
 PathList SymbolTree::getValuelessDeclarationPaths() const
 {
     PathList paths;
-    for (const auto& root : m_rootOrder) {
-        const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path);
-    }
+    collectValuelessDeclarationPaths(paths);
     return paths;
 }
 
 PathList SymbolTree::getAnnotationPaths() const
 {
     PathList paths;
-    for (const auto& root : m_rootOrder) {
-        m_roots.at(root)->collectAnnotationPaths(paths);
-    }
+    collectAnnotationPaths(paths);
     return paths;
+}
+
+void SymbolTree::collectAssignedPaths(PathList& paths, SymbolTreeNodeList* nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAssignedPaths(paths, nodes);
+    }
+}
+
+void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList* nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        const auto path = TopologicalPath::create(root);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, nodes);
+    }
+}
+
+void SymbolTree::collectAnnotationPaths(PathList& paths, SymbolTreeNodeList* nodes) const
+{
+    for (const auto& root : m_rootOrder) {
+        m_roots.at(root)->collectAnnotationPaths(paths, nodes);
+    }
 }
 
 PathList SymbolTree::getAssignedPathsUnder(const TopologicalPathPtr& path) const

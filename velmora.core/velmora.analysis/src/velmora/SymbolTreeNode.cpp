@@ -186,13 +186,7 @@ SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t 
     const auto& segments = path.getSegments();
     const std::size_t end =
         limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
-    return findInRange(path, firstSegment, end);
-}
-
-SymbolTreeNodePtr SymbolTreeNode::findInRange(const TopologicalPath& path, std::size_t firstSegment,
-                                              std::size_t endSegment)
-{
-    const auto* node = nodeInRange(path, firstSegment, endSegment);
+    const auto* node = nodeInRange(path, firstSegment, end);
     return node ? const_cast<SymbolTreeNode*>(node)->shared_from_this() : nullptr;
 }
 
