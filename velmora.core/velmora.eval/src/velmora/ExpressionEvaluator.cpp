@@ -536,9 +536,6 @@ void ExpressionEvaluator::visitInitializer(const velmora::InitializerPtr& initia
 
 TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declaration) const
 {
-    if (!m_registry->hasTypeFactories()) {
-        return nullptr;
-    }
     // A base chain that loops back on itself (reported by the analysis) ends the search: the
     // checker advances one model for every two the search takes and is met again only on a loop.
     const velmora::ModelDeclaration* checker = nullptr;

@@ -43,7 +43,6 @@ public:
     StaticFunction findStaticFunction(const std::string& key) const;
     BinaryOperatorFunction findBinaryOperator(const std::string& key) const;
     UnaryOperatorFunction findUnaryOperator(const std::string& key) const;
-    bool hasTypeFactories() const { return !m_typeFactories.empty(); }
 
     // Every object of the evaluated model(s); the evaluator inserts, the loader reads.
     ObjectSet& getObjects() { return m_objects; }

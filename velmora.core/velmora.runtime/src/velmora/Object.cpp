@@ -5,29 +5,7 @@
 #include "velmora/StringUtils.h"
 #include "velmora/Uuid.h"
 
-#include <typeinfo>
-
 namespace velmora::Core {
-
-namespace {
-
-// Calls `visit` with the object of every dynamic field that holds one, in the fields' order.
-template <typename Visit>
-void forEachHeldObject(const std::unordered_map<std::string, Any>& fields, Visit&& visit) {
-    for (const auto& [name, value] : fields) {
-        if (value.getKind() != Any::Kind::Object) {
-            continue;
-        }
-        auto object = value.asObject();
-        if (!object) {
-            VELMORA_LOG_ERROR("Invalid object in __dynamicFields");
-            continue;
-        }
-        visit(std::move(object));
-    }
-}
-
-}  // namespace
 
 Object::Object() : m_typeNames{"velmora::Core::Object"} {}
 
@@ -42,8 +20,17 @@ void Object::setDynamic(const std::string& name, Any&& value) {
 }
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const {
-    forEachHeldObject(__dynamicFields,
-                      [&](std::shared_ptr<Object> object) { objects.push_back(std::move(object)); });
+    for (const auto& [name, value] : __dynamicFields) {
+        if (value.getKind() != Any::Kind::Object) {
+            continue;
+        }
+        auto object = value.asObject();
+        if (!object) {
+            VELMORA_LOG_ERROR("Invalid object in __dynamicFields");
+            continue;
+        }
+        objects.push_back(std::move(object));
+    }
 }
 
 void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const {
@@ -134,16 +121,36 @@ std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const
 
 namespace {
 
-// Calls `visit` with the Object elements of an array and of the arrays inside it.
-template <typename Visit>
-void forEachArrayObject(const std::vector<Any>& elements, Visit& visit) {
+// Adds the Object elements of an array (and of arrays inside it) that are new to the set,
+// and queues them to be walked.
+void addArrayElements(const std::vector<Any>& elements, ObjectSet& objects,
+                      std::vector<std::shared_ptr<Object>>& pending) {
     for (const auto& element : elements) {
         if (element.getKind() == Any::Kind::Object) {
-            if (auto object = element.asObject()) {
-                visit(std::move(object));
+            auto object = element.asObject();
+            if (object && objects.insert(object).second) {
+                pending.push_back(std::move(object));
             }
         } else if (element.isArray()) {
-            forEachArrayObject(element.asArray(), visit);
+            addArrayElements(element.asArray(), objects, pending);
+        }
+    }
+}
+
+// Adds the objects that `object` holds directly, in its object fields and in its arrays.
+void addHeldObjects(const Object& object, ObjectSet& objects, std::vector<std::shared_ptr<Object>>& pending) {
+    std::vector<std::shared_ptr<Object>> fields;
+    object.extractObjectFieldsTo(fields);
+    for (auto& field : fields) {
+        if (field && objects.insert(field).second) {
+            pending.push_back(std::move(field));
+        }
+    }
+    std::vector<std::pair<std::string, Any>> entries;
+    object.extractEntriesTo(entries);
+    for (const auto& [name, value] : entries) {
+        if (value.isArray()) {
+            addArrayElements(value.asArray(), objects, pending);
         }
     }
 }
@@ -152,46 +159,12 @@ void forEachArrayObject(const std::vector<Any>& elements, Visit& visit) {
 
 void Object::collectReachableObjects(ObjectSet& objects) const {
     // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
-    // The set owns every queued object, so the stack needs no ownership of its own.
-    std::vector<const Object*> pending;
-    auto add = [&](std::shared_ptr<Object> object) {
-        const Object* added = object.get();
-        if (objects.insert(std::move(object)).second) {
-            pending.push_back(added);
-        }
-    };
-    // Adds what `holder` holds directly: first its object fields, then the objects in its arrays.
-    const auto addHeldObjects = [&](const Object& holder) {
-        if (typeid(holder) == typeid(Object)) {
-            // A plain object holds nothing but its dynamic fields: read them in place.
-            forEachHeldObject(holder.__dynamicFields, add);
-            for (const auto& [name, value] : holder.__dynamicFields) {
-                if (value.isArray()) {
-                    forEachArrayObject(value.asArray(), add);
-                }
-            }
-            return;
-        }
-        std::vector<std::shared_ptr<Object>> fields;
-        holder.extractObjectFieldsTo(fields);
-        for (auto& field : fields) {
-            if (field) {
-                add(std::move(field));
-            }
-        }
-        std::vector<std::pair<std::string, Any>> entries;
-        holder.extractEntriesTo(entries);
-        for (const auto& [name, value] : entries) {
-            if (value.isArray()) {
-                forEachArrayObject(value.asArray(), add);
-            }
-        }
-    };
-    addHeldObjects(*this);
+    std::vector<std::shared_ptr<Object>> pending;
+    addHeldObjects(*this, objects, pending);
     while (!pending.empty()) {
-        const Object* next = pending.back();
+        const std::shared_ptr<Object> next = std::move(pending.back());
         pending.pop_back();
-        addHeldObjects(*next);
+        addHeldObjects(*next, objects, pending);
     }
 }
 
