@@ -11,8 +11,9 @@ std::string manyModels(std::size_t size)
     std::string text;
     auto out = std::back_inserter(text);
     for (std::size_t i = 0; i < size; ++i) {
-        fmt::format_to(out, "Part{0}:\n    value is Real: {0}.5\n    scaled is Real: value * 2\n"
-                            "    label is String: \"part {0}\"\n\n",
+        fmt::format_to(out,
+                       "Part{0}:\n    value is Real: {0}.5\n    scaled is Real: value * 2\n"
+                       "    label is String: \"part {0}\"\n\n",
                        i);
     }
     fmt::format_to(out, "Assembly:\n");

@@ -54,7 +54,8 @@ void parsing(benchmark::State& state, Generator generate)
 
 // A fresh context loads the text; empty with the benchmark marked failed when the load
 // reported errors.
-std::unique_ptr<velmora::Core::Api::VelmoraContext> load(benchmark::State& state, const std::string& text)
+std::unique_ptr<velmora::Core::Api::VelmoraContext> load(benchmark::State& state,
+                                                         const std::string& text)
 {
     auto context = std::make_unique<velmora::Core::Api::VelmoraContext>(std::vector<std::string>{});
     const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, *context);
@@ -106,16 +107,20 @@ template <std::int64_t N>
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     // The minimum over repetitions is the figure least disturbed by other work on the machine.
-    benchmark->Arg(N)->Arg(4 * N)->Arg(16 * N)->Complexity(benchmark::oN)->Unit(
-        benchmark::kMillisecond)->ComputeStatistics("min", [](const std::vector<double>& values) {
+    benchmark->Arg(N)
+        ->Arg(4 * N)
+        ->Arg(16 * N)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", [](const std::vector<double>& values) {
             return *std::min_element(values.begin(), values.end());
         });
 }
 
-#define VELMORA_LOAD_BENCHMARKS(name, generator, n) \
-    BENCHMARK_CAPTURE(tokenizing, name, generator)->Apply(sizes<n>); \
-    BENCHMARK_CAPTURE(parsing, name, generator)->Apply(sizes<n>); \
-    BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>); \
+#define VELMORA_LOAD_BENCHMARKS(name, generator, n)                                                \
+    BENCHMARK_CAPTURE(tokenizing, name, generator)->Apply(sizes<n>);                               \
+    BENCHMARK_CAPTURE(parsing, name, generator)->Apply(sizes<n>);                                  \
+    BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>);                                  \
     BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)->Iterations(releasingIterations)
 
 VELMORA_LOAD_BENCHMARKS(many_models, velmora::benchmarks::manyModels, 100);

@@ -86,7 +86,10 @@ public:
     {
         nested(op->getOperator(), {op->getLeft(), op->getRight()});
     }
-    void visitUnary(const velmora::UnaryPtr& unary) override { nested("neg", {unary->getOperand()}); }
+    void visitUnary(const velmora::UnaryPtr& unary) override
+    {
+        nested("neg", {unary->getOperand()});
+    }
     void visitCall(const velmora::CallPtr& call) override
     {
         std::vector<velmora::ExprPtr> parts{call->getCallee()};
@@ -101,7 +104,10 @@ public:
     {
         nested("[]", {indexing->getArray(), indexing->getIndex()});
     }
-    void visitArray(const velmora::ArrayPtr& array) override { nested("array", array->getElements()); }
+    void visitArray(const velmora::ArrayPtr& array) override
+    {
+        nested("array", array->getElements());
+    }
     void visitInitializer(const velmora::InitializerPtr& initializer) override
     {
         nested("init", initializer->getElements());
@@ -153,7 +159,8 @@ bool hasVariableWithoutValue(const velmora::DocPtr& document)
 
 [[noreturn]] void fail(const char* what, const std::string& first, const std::string& second)
 {
-    std::fprintf(stderr, "%s\n--- first ---\n%s\n--- second ---\n%s\n", what, first.c_str(), second.c_str());
+    std::fprintf(stderr, "%s\n--- first ---\n%s\n--- second ---\n%s\n", what, first.c_str(),
+                 second.c_str());
     std::abort();
 }
 

@@ -11,12 +11,14 @@ const char* const usageText =
     "bundles it needs, prints its errors one a line to standard error and its evaluated\n"
     "object tree as JSON to standard output. Exits with 1 when any error was reported.\n";
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments)
+{
     CommandLine commandLine;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size()) throw std::invalid_argument(argument + " needs a value");
+            if (i + 1 >= arguments.size())
+                throw std::invalid_argument(argument + " needs a value");
             return arguments[++i];
         };
         if (argument == "-h" || argument == "--help") {
@@ -40,4 +42,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     return commandLine;
 }
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

@@ -21,4 +21,4 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const usageText;
 
-}  // namespace velmora::cli
+} // namespace velmora::cli

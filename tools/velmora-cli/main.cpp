@@ -9,7 +9,8 @@
 #include <exception>
 #include <iostream>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     using namespace velmora;
     cli::CommandLine commandLine;
     try {
@@ -25,13 +26,16 @@ int main(int argc, char** argv) {
 
     try {
         Core::Api::VelmoraContext context(commandLine.bundlePaths);
-        if (commandLine.uuidNamespace) context.setUuidv5Namespace(*commandLine.uuidNamespace);
+        if (commandLine.uuidNamespace)
+            context.setUuidv5Namespace(*commandLine.uuidNamespace);
         const auto root =
             Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
 
         ErrorFormatter formatter;
-        for (const auto& error : context.getErrors()) std::cerr << formatter.format(*error) << '\n';
-        if (root) std::cout << root->toJson(true) << '\n';
+        for (const auto& error : context.getErrors())
+            std::cerr << formatter.format(*error) << '\n';
+        if (root)
+            std::cout << root->toJson(true) << '\n';
         return context.hasErrors() || !root ? 1 : 0;
     } catch (const std::exception& e) {
         std::cerr << "velmora: " << e.what() << '\n';

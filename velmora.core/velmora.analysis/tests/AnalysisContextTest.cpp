@@ -26,7 +26,8 @@ using ::testing::UnorderedElementsAre;
 class AnalysisContextTest : public ::testing::Test {
 protected:
     // Adds a document of `bundle` whose namespace is the dotted `ns` ("" for none).
-    DocPtr add(const std::string& bundle, const std::string& ns, const std::string& text) {
+    DocPtr add(const std::string& bundle, const std::string& ns, const std::string& text)
+    {
         const auto sourceId = "doc" + std::to_string(documents.size()) + ".velmora";
         auto document = Parser::parse(text, sourceId, *reporter);
         if (!ns.empty()) {
@@ -40,8 +41,10 @@ protected:
         return document;
     }
 
-    std::unique_ptr<AnalysisContext> analyse() {
-        auto context = std::make_unique<AnalysisContext>(AnalysisContext::groupByBundle(documents), reporter);
+    std::unique_ptr<AnalysisContext> analyse()
+    {
+        auto context =
+            std::make_unique<AnalysisContext>(AnalysisContext::groupByBundle(documents), reporter);
         BindOwningModelAndDocumentVisitor binder;
         for (const auto& document : documents) {
             document->document->accept(binder);
@@ -49,7 +52,8 @@ protected:
         return context;
     }
 
-    std::vector<std::shared_ptr<StringParameterError>> errors() const {
+    std::vector<std::shared_ptr<StringParameterError>> errors() const
+    {
         std::vector<std::shared_ptr<StringParameterError>> result;
         for (const auto& error : reporter->getErrors()) {
             result.push_back(std::dynamic_pointer_cast<StringParameterError>(error));
@@ -61,7 +65,8 @@ protected:
     std::vector<std::shared_ptr<DocumentContext>> documents;
 };
 
-TEST_F(AnalysisContextTest, GroupsDocumentsByBundleInFirstOccurrenceOrder) {
+TEST_F(AnalysisContextTest, GroupsDocumentsByBundleInFirstOccurrenceOrder)
+{
     add("Math", "Math", "");
     add("Robots", "Robots", "");
     add("Math", "Math", "");
@@ -74,7 +79,8 @@ TEST_F(AnalysisContextTest, GroupsDocumentsByBundleInFirstOccurrenceOrder) {
     EXPECT_EQ(groups[2].bundleName, "<default>");
 }
 
-TEST_F(AnalysisContextTest, DuplicateTopLevelDeclarationsAreReportedAndLaterOnesRemoved) {
+TEST_F(AnalysisContextTest, DuplicateTopLevelDeclarationsAreReportedAndLaterOnesRemoved)
+{
     const auto first = add("Robots", "Robots", "M:\n    a: 1\nx is Int: 1\n");
     const auto second = add("Robots", "Robots", "Other:\n    b: 2\n\nM:\n    c: 3\nx is Int: 2\n");
     const auto elsewhere = add("Robots", "Robots.arms", "M:\n    d: 4\n");
@@ -92,15 +98,18 @@ TEST_F(AnalysisContextTest, DuplicateTopLevelDeclarationsAreReportedAndLaterOnes
     for (const auto& error : errors()) {
         ASSERT_TRUE(error);
         EXPECT_EQ(error->getErrorCode(), 20006u);
-        reported.push_back({error->getParameter(), error->getSourceId(), error->getLine(), error->getColumn()});
+        reported.push_back(
+            {error->getParameter(), error->getSourceId(), error->getLine(), error->getColumn()});
     }
     // Groups come in any order; within a name, document order holds.
     std::vector<std::string> texts;
     for (const auto& r : reported) {
-        texts.push_back(r.name + "@" + r.sourceId + ":" + std::to_string(r.line) + ":" + std::to_string(r.column));
+        texts.push_back(r.name + "@" + r.sourceId + ":" + std::to_string(r.line) + ":" +
+                        std::to_string(r.column));
     }
-    EXPECT_THAT(texts, UnorderedElementsAre("Robots.M@doc0.velmora:1:1", "Robots.M@doc1.velmora:4:1",
-                                            "Robots.x@doc0.velmora:3:1", "Robots.x@doc1.velmora:6:1"));
+    EXPECT_THAT(texts,
+                UnorderedElementsAre("Robots.M@doc0.velmora:1:1", "Robots.M@doc1.velmora:4:1",
+                                     "Robots.x@doc0.velmora:3:1", "Robots.x@doc1.velmora:6:1"));
     EXPECT_EQ(first->getMembers().size(), 2u);
     ASSERT_EQ(second->getMembers().size(), 1u);
     EXPECT_EQ(second->getMembers()[0]->asModelDeclaration()->getName(), "Other");
@@ -110,7 +119,8 @@ TEST_F(AnalysisContextTest, DuplicateTopLevelDeclarationsAreReportedAndLaterOnes
     EXPECT_TRUE(removedModel.expired());
 }
 
-TEST_F(AnalysisContextTest, LinksWrittenIntoARemovedDeclarationAreReleasedWithTheContext) {
+TEST_F(AnalysisContextTest, LinksWrittenIntoARemovedDeclarationAreReleasedWithTheContext)
+{
     // A load selects the last model before the analysis removes it as a duplicate; later
     // steps still bind it, here with a link back to itself as its sorted paths would.
     const auto document = add("<default>", "", "M:\n    a: 1\nM:\n    b: 2\n");
@@ -127,7 +137,8 @@ TEST_F(AnalysisContextTest, LinksWrittenIntoARemovedDeclarationAreReleasedWithTh
     EXPECT_TRUE(removedModel.expired());
 }
 
-TEST_F(AnalysisContextTest, TextModelNamedLikeABundleModelIsNoDuplicate) {
+TEST_F(AnalysisContextTest, TextModelNamedLikeABundleModelIsNoDuplicate)
+{
     add("Math", "Math", "Vec3:\n    x is Real: 0\n");
     const auto text = add("<default>", "", "Vec3:\n    y is Real: 0\n");
     const auto context = analyse();
@@ -138,7 +149,8 @@ TEST_F(AnalysisContextTest, TextModelNamedLikeABundleModelIsNoDuplicate) {
     EXPECT_EQ(text->lookupSymbol("Math.Vec3"), documents[0]->document->getMembers()[0]);
 }
 
-TEST_F(AnalysisContextTest, VisiblePrefixesFollowTheSharedNamespace) {
+TEST_F(AnalysisContextTest, VisiblePrefixesFollowTheSharedNamespace)
+{
     struct Case {
         std::string viewing;
         std::string declaring;
@@ -161,7 +173,8 @@ TEST_F(AnalysisContextTest, VisiblePrefixesFollowTheSharedNamespace) {
     }
 }
 
-TEST_F(AnalysisContextTest, CollectsVisibleSymbolsPerNamespace) {
+TEST_F(AnalysisContextTest, CollectsVisibleSymbolsPerNamespace)
+{
     const auto arms = add("Robots", "Robots.arms", "Gripper:\n    a: 1\nlimit is Int: 3\n");
     const auto base = add("Robots", "Robots.base", "Gripper:\n    b: 1\nBase:\n    c: 1\n");
     const auto math = add("Math", "Math", "Vec3:\n    x: 1\n");
@@ -201,12 +214,15 @@ TEST_F(AnalysisContextTest, CollectsVisibleSymbolsPerNamespace) {
         {loose, "Loose", loose->getMembers()[0]},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.viewing->lookupSymbol(c.name), c.expected) << c.viewing->getSourceId() << " " << c.name;
+        EXPECT_EQ(c.viewing->lookupSymbol(c.name), c.expected)
+            << c.viewing->getSourceId() << " " << c.name;
     }
 }
 
-TEST_F(AnalysisContextTest, SymbolTreeRootsAreConstModelsTheSelectedModelAndAssignments) {
-    const auto doc = add("<default>", "", "const C:\n    a: 1\nM:\n    b: 1\nN:\n    c: 1\nx is Int: 1\n");
+TEST_F(AnalysisContextTest, SymbolTreeRootsAreConstModelsTheSelectedModelAndAssignments)
+{
+    const auto doc =
+        add("<default>", "", "const C:\n    a: 1\nM:\n    b: 1\nN:\n    c: 1\nx is Int: 1\n");
     const auto other = add("Lib", "Lib", "const D:\n    d: 1\ny is Int: 2\n");
     const auto context = analyse();
     const auto& m = doc->getMembers();
@@ -218,7 +234,8 @@ TEST_F(AnalysisContextTest, SymbolTreeRootsAreConstModelsTheSelectedModelAndAssi
     EXPECT_EQ(context->getSymbolTree(), nullptr);
 }
 
-TEST_F(AnalysisContextTest, PrimitiveTypesAreMadeOncePerContext) {
+TEST_F(AnalysisContextTest, PrimitiveTypesAreMadeOncePerContext)
+{
     const auto context = analyse();
     EXPECT_EQ(context->Real->getPrimitive(), PrimitiveKind::Real);
     EXPECT_EQ(context->Int->getPrimitive(), PrimitiveKind::Int);
@@ -226,10 +243,12 @@ TEST_F(AnalysisContextTest, PrimitiveTypesAreMadeOncePerContext) {
     EXPECT_EQ(context->String->getPrimitive(), PrimitiveKind::String);
 }
 
-TEST_F(AnalysisContextTest, DestructionUnbindsEveryDocument) {
+TEST_F(AnalysisContextTest, DestructionUnbindsEveryDocument)
+{
     std::weak_ptr<Document> watched;
     {
-        const auto doc = add("Lib", "Lib", "M:\n    a is Real: 1\n    .note: 2\n    b:\n        c: 1\n");
+        const auto doc =
+            add("Lib", "Lib", "M:\n    a is Real: 1\n    .note: 2\n    b:\n        c: 1\n");
         add("Lib", "Lib", "N:\n    d: 1\n");
         watched = doc;
         auto context = analyse();

@@ -25,8 +25,8 @@ namespace velmora::test {
 
 std::ostream& operator<<(std::ostream& out, const ReportedError& error)
 {
-    return out << "{" << error.code << " at " << error.line << ":" << error.column << " \"" << error.parameter
-               << "\" in " << error.sourceId << "}";
+    return out << "{" << error.code << " at " << error.line << ":" << error.column << " \""
+               << error.parameter << "\" in " << error.sourceId << "}";
 }
 
 AnalysisRun::AnalysisRun(const std::vector<SourceFile>& files, Step last)
@@ -38,7 +38,8 @@ AnalysisRun::AnalysisRun(const std::vector<SourceFile>& files, Step last)
         }
         Bundle::BundleConfig bundle;
         bundle.name = file.bundle;
-        m_documentContexts.push_back(std::make_shared<DocumentContext>(bundle, file.sourceId, file.text, document));
+        m_documentContexts.push_back(
+            std::make_shared<DocumentContext>(bundle, file.sourceId, file.text, document));
         m_documents.push_back(document);
     }
     analyse(last);
@@ -46,8 +47,8 @@ AnalysisRun::AnalysisRun(const std::vector<SourceFile>& files, Step last)
 
 void AnalysisRun::analyse(Step last)
 {
-    context = std::make_shared<Analysis::AnalysisContext>(Analysis::AnalysisContext::groupByBundle(m_documentContexts),
-                                                          reporter);
+    context = std::make_shared<Analysis::AnalysisContext>(
+        Analysis::AnalysisContext::groupByBundle(m_documentContexts), reporter);
 
     const auto visitAll = [this](NodeVisitor& visitor) {
         for (const auto& document : m_documents) {
@@ -68,7 +69,8 @@ void AnalysisRun::analyse(Step last)
         {Step::CheckDuplicateDeclarations, [&] { context->checkDuplicateDeclarations(); }},
         {Step::InvalidateLocalDuplicateSymbols, [&] { visitAll(localDuplicates); }},
         {Step::CollectVisibleSymbols, [&] { context->collectVisibleSymbols(); }},
-        {Step::Pass1, [&] {
+        {Step::Pass1,
+         [&] {
              Pass1Visitor pass1(*context);
              visitAll(pass1);
          }},
@@ -76,13 +78,15 @@ void AnalysisRun::analyse(Step last)
         {Step::BindImplicitRhs, [&] { visitAll(implicitRhs); }},
         {Step::ValidateTraits, [&] { visitAll(validateTraits); }},
         {Step::BindTraits, [&] { visitAll(bindTraits); }},
-        {Step::Pass2, [&] {
+        {Step::Pass2,
+         [&] {
              Pass2Visitor pass2(*context);
              visitAll(pass2);
          }},
         {Step::BindLhsTypes, [&] { visitAll(lhsTypes); }},
         {Step::InvalidateGlobalDuplicateSymbols, [&] { visitAll(globalDuplicates); }},
-        {Step::BindExpressionTypes, [&] {
+        {Step::BindExpressionTypes,
+         [&] {
              BindExpressionTypesVisitor expressionTypes(context, reporter);
              visitAll(expressionTypes);
          }},
@@ -101,7 +105,8 @@ std::vector<ReportedError> AnalysisRun::errors() const
     for (const auto& error : reporter->getErrors()) {
         const auto withParameter = std::dynamic_pointer_cast<StringParameterError>(error);
         result.push_back({error->getErrorCode(), error->getLine(), error->getColumn(),
-                          withParameter ? withParameter->getParameter() : std::string{}, error->getSourceId()});
+                          withParameter ? withParameter->getParameter() : std::string{},
+                          error->getSourceId()});
     }
     return result;
 }
@@ -126,17 +131,20 @@ ModelDeclPtr AnalysisRun::model(const std::string& name, std::size_t documentInd
     return found ? found->asModelDeclaration() : ModelDeclPtr{};
 }
 
-NodePtr AnalysisRun::member(const std::string& modelName, const std::string& name, std::size_t documentIndex) const
+NodePtr AnalysisRun::member(const std::string& modelName, const std::string& name,
+                            std::size_t documentIndex) const
 {
     const auto owner = model(modelName, documentIndex);
     if (!owner) {
         throw std::out_of_range("no model " + modelName);
     }
     for (const auto& candidate : owner->getMembers()) {
-        if (const auto assignment = candidate->asVarAssignment(); assignment && assignment->getFullName() == name) {
+        if (const auto assignment = candidate->asVarAssignment();
+            assignment && assignment->getFullName() == name) {
             return candidate;
         }
-        if (const auto method = candidate->asMethodDeclaration(); method && method->getName() == name) {
+        if (const auto method = candidate->asMethodDeclaration();
+            method && method->getName() == name) {
             return candidate;
         }
     }
@@ -150,7 +158,8 @@ VarAssignPtr AnalysisRun::assignment(const std::string& modelName, const std::st
     return found ? found->asVarAssignment() : VarAssignPtr{};
 }
 
-VarAssignPtr AnalysisRun::documentAssignment(const std::string& name, std::size_t documentIndex) const
+VarAssignPtr AnalysisRun::documentAssignment(const std::string& name,
+                                             std::size_t documentIndex) const
 {
     const auto found = document(documentIndex)->findDeclaration(name, NodeType::VarAssignment);
     return found ? found->asVarAssignment() : VarAssignPtr{};

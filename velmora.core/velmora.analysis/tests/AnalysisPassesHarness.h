@@ -54,11 +54,11 @@ enum class Step {
 
 class AnalysisRun {
 public:
-    explicit AnalysisRun(const std::vector<SourceFile>& files, Step last = Step::BindExpressionTypes);
+    explicit AnalysisRun(const std::vector<SourceFile>& files,
+                         Step last = Step::BindExpressionTypes);
     explicit AnalysisRun(const std::string& text, Step last = Step::BindExpressionTypes)
         : AnalysisRun(std::vector<SourceFile>{SourceFile{text}}, last)
-    {
-    }
+    {}
 
     // Analyses the same documents again with a fresh analysis context, as a second load of
     // one loading context does; the previous context is released first and unbinds them.
@@ -71,7 +71,8 @@ public:
     // The model of that name among the members of the document.
     ModelDeclPtr model(const std::string& name, std::size_t documentIndex = 0) const;
     // The member assignment or method whose (full) name is given.
-    NodePtr member(const std::string& modelName, const std::string& name, std::size_t documentIndex = 0) const;
+    NodePtr member(const std::string& modelName, const std::string& name,
+                   std::size_t documentIndex = 0) const;
     VarAssignPtr assignment(const std::string& modelName, const std::string& name,
                             std::size_t documentIndex = 0) const;
     // The document-level assignment of that name.

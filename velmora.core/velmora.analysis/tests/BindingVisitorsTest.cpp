@@ -19,7 +19,8 @@ namespace {
 
 class BindingTest : public ::testing::Test {
 protected:
-    DocPtr bind(const std::string& text) {
+    DocPtr bind(const std::string& text)
+    {
         document = Parser::parse(text, "test.velmora", reporter);
         EXPECT_TRUE(reporter.getErrors().empty()) << text;
         BindOwningModelAndDocumentVisitor owners;
@@ -27,12 +28,17 @@ protected:
         return document;
     }
 
-    ModelDeclPtr model(std::size_t index) const { return document->getMembers().at(index)->asModelDeclaration(); }
-    VarAssignPtr member(std::size_t model, std::size_t index) const {
+    ModelDeclPtr model(std::size_t index) const
+    {
+        return document->getMembers().at(index)->asModelDeclaration();
+    }
+    VarAssignPtr member(std::size_t model, std::size_t index) const
+    {
         return this->model(model)->getMembers().at(index)->asVarAssignment();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (document) {
             document->unbind();
         }
@@ -42,7 +48,8 @@ protected:
     DocPtr document;
 };
 
-TEST_F(BindingTest, ModelMembersGetDocumentModelAndParent) {
+TEST_F(BindingTest, ModelMembersGetDocumentModelAndParent)
+{
     bind("M:\n    a is Real: 1\n    b:\n        c:\n            d: 2\n    fn f(x: Real) -> Real\n");
     const auto m = model(0);
     EXPECT_EQ(m->getOwningDocument(), document);
@@ -62,11 +69,13 @@ TEST_F(BindingTest, ModelMembersGetDocumentModelAndParent) {
     EXPECT_EQ(f->getOwningModel(), m);
 }
 
-TEST_F(BindingTest, DocumentLevelAssignmentGetsOnlyItsDocument) {
+TEST_F(BindingTest, DocumentLevelAssignmentGetsOnlyItsDocument)
+{
     // Document-level variables written in text have no block; documents built in code may.
-    const auto note =
-        Annotation::create(Token::identifier("note"), Constant::create(Token{TokenType::Number, "1", 0, 0}));
-    const auto y = VarAssignment::create({Token::identifier("y")}, Token::none(), {}, {}, {}, nullptr);
+    const auto note = Annotation::create(Token::identifier("note"),
+                                         Constant::create(Token{TokenType::Number, "1", 0, 0}));
+    const auto y =
+        VarAssignment::create({Token::identifier("y")}, Token::none(), {}, {}, {}, nullptr);
     const auto x = VarAssignment::create({Token::identifier("x")}, Token::keyword(TokenType::Is),
                                          {Token::identifier("Int")}, {note}, {y}, nullptr);
     document = Document::create("built", {x});
@@ -83,8 +92,10 @@ TEST_F(BindingTest, DocumentLevelAssignmentGetsOnlyItsDocument) {
     EXPECT_EQ(x->getQualifiedName("."), "x");
 }
 
-TEST_F(BindingTest, AnnotationsKnowTheirOwners) {
-    bind("M:\n    .kvo_model: true\n    a:\n        .kvo_x: 1\n        b is Real:\n            .kvo_y: 2\n");
+TEST_F(BindingTest, AnnotationsKnowTheirOwners)
+{
+    bind("M:\n    .kvo_model: true\n    a:\n        .kvo_x: 1\n        b is Real:\n            "
+         ".kvo_y: 2\n");
     const auto m = model(0);
     const auto modelAnnotation = m->getAnnotations().at(0);
     EXPECT_EQ(modelAnnotation->getOwningDocument(), document);
@@ -99,7 +110,8 @@ TEST_F(BindingTest, AnnotationsKnowTheirOwners) {
     EXPECT_EQ(nested->getOwningDocument(), document);
 }
 
-TEST_F(BindingTest, TraitsAndOperatorsGetTheirOwners) {
+TEST_F(BindingTest, TraitsAndOperatorsGetTheirOwners)
+{
     bind("trait T:\n    t: 1\n\nM:\n    with T\n    m: 2\n\noperator -() -> M\n");
     const auto m = model(1);
     const auto trait = m->getTraits().at(0);
@@ -110,7 +122,8 @@ TEST_F(BindingTest, TraitsAndOperatorsGetTheirOwners) {
     EXPECT_EQ(overload->getQualifiedName(), "::operator_-");
 }
 
-TEST_F(BindingTest, ExtendedSymbolsRecordTheExtendedPrefixes) {
+TEST_F(BindingTest, ExtendedSymbolsRecordTheExtendedPrefixes)
+{
     struct Case {
         std::string body; // the members of model M
         std::vector<std::string> recorded;
@@ -134,7 +147,8 @@ TEST_F(BindingTest, ExtendedSymbolsRecordTheExtendedPrefixes) {
             EXPECT_TRUE(model(0)->hasExtendedSymbol(name)) << c.body << " records " << name;
         }
         for (const auto& name : c.notRecorded) {
-            EXPECT_FALSE(model(0)->hasExtendedSymbol(name)) << c.body << " does not record " << name;
+            EXPECT_FALSE(model(0)->hasExtendedSymbol(name))
+                << c.body << " does not record " << name;
         }
         document->unbind();
     }

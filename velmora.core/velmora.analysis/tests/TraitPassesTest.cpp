@@ -1,8 +1,8 @@
 #include "AnalysisPassesHarness.h"
 
 #include "velmora/Annotation.h"
-#include "velmora/Constant.h"
 #include "velmora/BindTraitsVisitor.h"
+#include "velmora/Constant.h"
 #include "velmora/Document.h"
 #include "velmora/MethodDeclaration.h"
 #include "velmora/ModelDeclaration.h"
@@ -27,22 +27,35 @@ TEST(ValidateTraitsTest, ReportsBrokenTraitRules)
         std::vector<ReportedError> expected;
     };
     const std::vector<Case> cases{
-        {"trait extends a plain model", "P:\n    p is Real\ntrait T is P:\n    t is Real\nM:\n    with T\n    m is Real\n",
+        {"trait extends a plain model",
+         "P:\n    p is Real\ntrait T is P:\n    t is Real\nM:\n    with T\n    m is Real\n",
          {{20015, 3, 12, "P"}}},
-        {"trait names a trait", "trait U:\n    u is Real\ntrait T:\n    with U\n    t is Real\n", {{20016, 4, 10, ""}}},
-        {"name after with is no trait", "P:\n    p is Real\nM:\n    with P\n    m is Real\n", {{20015, 4, 10, "P"}}},
-        {"two traits with a common base", baseAndTwoChildren + "M:\n    with T1\n    with T2\n    m is Real\n",
+        {"trait names a trait",
+         "trait U:\n    u is Real\ntrait T:\n    with U\n    t is Real\n",
+         {{20016, 4, 10, ""}}},
+        {"name after with is no trait",
+         "P:\n    p is Real\nM:\n    with P\n    m is Real\n",
+         {{20015, 4, 10, "P"}}},
+        {"two traits with a common base",
+         baseAndTwoChildren + "M:\n    with T1\n    with T2\n    m is Real\n",
          {{20017, 8, 10, ""}, {20017, 9, 10, ""}}},
         {"a trait together with its own base",
-         "trait T1:\n    a is Real\ntrait T2 is T1:\n    b is Real\nM:\n    with T1\n    with T2\n    m is Real\n",
+         "trait T1:\n    a is Real\ntrait T2 is T1:\n    b is Real\nM:\n    with T1\n    with T2\n "
+         "   m is Real\n",
          {{20017, 7, 10, ""}}},
-        {"same trait twice without a base", "trait T:\n    a is Real\nM:\n    with T\n    with T\n    m is Real\n", {}},
-        {"same trait twice with a base", baseAndTwoChildren + "M:\n    with T1\n    with T1\n    m is Real\n",
+        {"same trait twice without a base",
+         "trait T:\n    a is Real\nM:\n    with T\n    with T\n    m is Real\n",
+         {}},
+        {"same trait twice with a base",
+         baseAndTwoChildren + "M:\n    with T1\n    with T1\n    m is Real\n",
          {{20017, 8, 10, ""}, {20017, 9, 10, ""}}},
         {"conflict with a trait of the base model",
-         baseAndTwoChildren + "A:\n    with T1\n    a is Real\nB is A:\n    with T2\n    b is Real\n",
+         baseAndTwoChildren +
+             "A:\n    with T1\n    a is Real\nB is A:\n    with T2\n    b is Real\n",
          {{20017, 11, 10, ""}}},
-        {"unrelated traits", "trait U:\n    u is Real\ntrait V:\n    v is Real\nM:\n    with U\n    with V\n    m is Real\n",
+        {"unrelated traits",
+         "trait U:\n    u is Real\ntrait V:\n    v is Real\nM:\n    with U\n    with V\n    m is "
+         "Real\n",
          {}},
     };
     for (const auto& c : cases) {
@@ -67,7 +80,8 @@ TEST(ValidateTraitsTest, InvalidatesTheOffendingNodes)
 
 TEST(ValidateTraitsTest, CommonAncestorIsNotSymmetric)
 {
-    AnalysisRun run("trait T1:\n    a is Real\ntrait T2 is T1:\n    b is Real\nM:\n    with T1\n    with T2\n    m is Real\n",
+    AnalysisRun run("trait T1:\n    a is Real\ntrait T2 is T1:\n    b is Real\nM:\n    with T1\n   "
+                    " with T2\n    m is Real\n",
                     Step::Pass1);
     const auto& traits = run.model("M")->getTraits();
     EXPECT_TRUE(ValidateTraitsVisitor::haveCommonAncestor(traits[1], traits[0]));
@@ -114,7 +128,8 @@ TEST(BindTraitsTest, CopiesTraitContentIntoEachUser)
 TEST(BindTraitsTest, ASecondAnalysisTakesTheTraitContentOverOnce)
 {
     AnalysisRun run("trait U:\n    .note: 1\n    u is Real: 1\n"
-                    "trait T is U:\n    .tag: 2\n    t is Real: u\n    fn f() -> Real\nM:\n    with T\n    m is Real\n");
+                    "trait T is U:\n    .tag: 2\n    t is Real: u\n    fn f() -> Real\nM:\n    "
+                    "with T\n    m is Real\n");
     run.analyse();
     ASSERT_TRUE(run.errors().empty()) << ::testing::PrintToString(run.errors());
     const auto inM = run.model("M")->getTraits()[0];
@@ -131,7 +146,9 @@ TEST(BindTraitsTest, ASecondAnalysisTakesTheTraitContentOverOnce)
 TEST(BindTraitsTest, ReportsACycleOfBaseTraitsOnce)
 {
     // The first type-binding pass keeps bound bases acyclic; link two traits by hand.
-    AnalysisRun run("trait A:\n    a is Real\ntrait B:\n    b is Real\nM:\n    with A\n    m is Real\n", Step::Pass1);
+    AnalysisRun run(
+        "trait A:\n    a is Real\ntrait B:\n    b is Real\nM:\n    with A\n    m is Real\n",
+        Step::Pass1);
     const auto a = run.model("A");
     const auto b = run.model("B");
     a->setBaseModel(b);
@@ -144,7 +161,8 @@ TEST(BindTraitsTest, ReportsACycleOfBaseTraitsOnce)
     EXPECT_EQ(errors[0].code, 30004u);
     EXPECT_EQ(errors[0].line, 1u);
     EXPECT_EQ(errors[0].column, 7u);
-    EXPECT_TRUE(errors[0].parameter == "A, B" || errors[0].parameter == "B, A") << errors[0].parameter;
+    EXPECT_TRUE(errors[0].parameter == "A, B" || errors[0].parameter == "B, A")
+        << errors[0].parameter;
     EXPECT_FALSE(a->isValid());
     EXPECT_FALSE(b->isValid());
     a->setBaseModel(nullptr);
@@ -152,7 +170,8 @@ TEST(BindTraitsTest, ReportsACycleOfBaseTraitsOnce)
 
 TEST(BindTraitsTest, TraitsOnABaseCycleAreCaughtByTheFirstPass)
 {
-    AnalysisRun run("trait A is B:\n    a is Real\ntrait B is A:\n    b is Real\nM:\n    with A\n    m is Real\n");
+    AnalysisRun run("trait A is B:\n    a is Real\ntrait B is A:\n    b is Real\nM:\n    with A\n  "
+                    "  m is Real\n");
     EXPECT_EQ(run.errors(), (std::vector<ReportedError>{{30004, 3, 7, "B, A"}}));
     const auto expanded = run.model("M")->getTraits()[0];
     ASSERT_TRUE(expanded->getBaseTrait());
@@ -166,7 +185,8 @@ TEST(BindTraitsTest, AnalysedDocumentsAreReleasedWithTheirRun)
     // documents must reach them through the base trait implementations.
     std::weak_ptr<Document> document;
     {
-        AnalysisRun run("trait U:\n    u is Real: 1\ntrait T is U:\n    t is Real: u\nM:\n    with T\n    m is Real\n");
+        AnalysisRun run("trait U:\n    u is Real: 1\ntrait T is U:\n    t is Real: u\nM:\n    with "
+                        "T\n    m is Real\n");
         ASSERT_TRUE(run.errors().empty()) << ::testing::PrintToString(run.errors());
         document = run.document();
     }

@@ -15,11 +15,13 @@ namespace {
 using ::testing::UnorderedElementsAreArray;
 
 // Replaces every "P" that stands for the source id at the start of an expected message.
-std::string withSourceId(const std::string& message, const std::filesystem::path& config) {
+std::string withSourceId(const std::string& message, const std::filesystem::path& config)
+{
     return config.string() + message.substr(1);
 }
 
-std::vector<std::string> dependencyTexts(const BundleConfig& bundle) {
+std::vector<std::string> dependencyTexts(const BundleConfig& bundle)
+{
     std::vector<std::string> texts;
     for (const auto& token : bundle.dependencies) {
         texts.push_back(token.text);
@@ -27,7 +29,8 @@ std::vector<std::string> dependencyTexts(const BundleConfig& bundle) {
     return texts;
 }
 
-TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens) {
+TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens)
+{
     struct Case {
         std::string text;
         std::string name;
@@ -37,15 +40,27 @@ TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens) {
     const std::vector<Case> cases = {
         {"config is BundleConfig:\n    name: \"Robots\"\n    version: \"1.0\"\n"
          "    dependencies: [\"Math==1.0\", \"Physics\"]\n",
-         "Robots", "1.0", {"\"Math==1.0\"", "\"Physics\""}},
+         "Robots",
+         "1.0",
+         {"\"Math==1.0\"", "\"Physics\""}},
         {"Other is Base:\n    name: \"B\"\n", "B", "", {}},
         {"config is BundleConfig:\n    name: 42\n", "42", "", {}},
         {"config is BundleConfig:\n    name: Physics\n    version: 2\n", "Physics", "2", {}},
         {"config is BundleConfig:\n    name: \"\"\"Tri\"\"\"\n", "Tri", "", {}},
-        {"config is BundleConfig:\n    other: 3\n    name: \"A\"\n    x.version: \"3\"\n", "A", "3", {}},
+        {"config is BundleConfig:\n    other: 3\n    name: \"A\"\n    x.version: \"3\"\n",
+         "A",
+         "3",
+         {}},
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies: []\n", "A", "", {}},
-        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [1, \"B\"]\n", "A", "", {"1", "\"B\""}},
-        {"\xEF\xBB\xBF" "config is BundleConfig:\n    name: \"Bom\"\n", "Bom", "", {}},
+        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [1, \"B\"]\n",
+         "A",
+         "",
+         {"1", "\"B\""}},
+        {"\xEF\xBB\xBF"
+         "config is BundleConfig:\n    name: \"Bom\"\n",
+         "Bom",
+         "",
+         {}},
         {"config is BundleConfig:\n    name: \"A\"\n\nLater:\n    name: \"B\"\n", "A", "", {}},
     };
     testing::TempTree tree;
@@ -60,10 +75,12 @@ TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens) {
     }
 }
 
-TEST(ReadBundleConfig, KeepsTheLexedPositionOfDependencyTokens) {
+TEST(ReadBundleConfig, KeepsTheLexedPositionOfDependencyTokens)
+{
     testing::TempTree tree;
     const auto config =
-        tree.write("b/config.velmora", "config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"M==1\"]\n");
+        tree.write("b/config.velmora",
+                   "config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"M==1\"]\n");
     const auto bundle = readBundleConfig(config);
     ASSERT_EQ(bundle.dependencies.size(), 1u);
     EXPECT_EQ(bundle.dependencies[0].kind, TokenType::String);
@@ -71,7 +88,8 @@ TEST(ReadBundleConfig, KeepsTheLexedPositionOfDependencyTokens) {
     EXPECT_EQ(bundle.dependencies[0].column, 20u);
 }
 
-TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition) {
+TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition)
+{
     struct Case {
         std::string text;
         std::string message; // "P" stands for the source id
@@ -79,25 +97,33 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition) {
     const std::vector<Case> cases = {
         {"", "P:1:1 Missing \"config is BundleConfig:\""},
         {"# only a comment\n", "P:1:1 Missing \"config is BundleConfig:\""},
-        {"x is Int: 1\n", "P:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own"},
+        {"x is Int: 1\n",
+         "P:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own"},
         {"import \"a.urdf\"\nconfig is BundleConfig:\n    name: \"A\"\n",
          "P:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own"},
         {"config is BundleConfig:\n    version: \"1\"\n", "P:1:1 BundleConfig must contain a name"},
-        {"\nconst Cfg is BundleConfig:\n    version: \"1\"\n", "P:2:7 BundleConfig must contain a name"},
-        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: \"Math\"\n", "P:3:19 Dependencies must be array"},
-        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: 5\n", "P:3:19 Dependencies must be array"},
-        {"config is BundleConfig:\n    name is String\n", "P:2:5 BundleConfig member name must have a value"},
+        {"\nconst Cfg is BundleConfig:\n    version: \"1\"\n",
+         "P:2:7 BundleConfig must contain a name"},
+        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: \"Math\"\n",
+         "P:3:19 Dependencies must be array"},
+        {"config is BundleConfig:\n    name: \"A\"\n    dependencies: 5\n",
+         "P:3:19 Dependencies must be array"},
+        {"config is BundleConfig:\n    name is String\n",
+         "P:2:5 BundleConfig member name must have a value"},
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies is String\n",
          "P:3:5 BundleConfig member dependencies must have a value"},
         {"config is BundleConfig:\n    name: \"A\"\n    version is String\n",
          "P:3:5 BundleConfig member version must have a value"},
-        {"config is BundleConfig:\n    name:\n", "P:2:5 BundleConfig member name must have a value"},
+        {"config is BundleConfig:\n    name:\n",
+         "P:2:5 BundleConfig member name must have a value"},
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies:\n    version: \"1\"\n",
          "P:3:5 BundleConfig member dependencies must have a value"},
-        {"config is BundleConfig:\n    name: \"A\"\n    version:", "P:3:5 BundleConfig member version must have a value"},
+        {"config is BundleConfig:\n    name: \"A\"\n    version:",
+         "P:3:5 BundleConfig member version must have a value"},
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"B\",\n        )\n",
          "P:3:5 BundleConfig member dependencies must have a value"},
-        {"config is BundleConfig:\n    name: f(1)\n", "P:2:11 BundleConfig member name must be a literal"},
+        {"config is BundleConfig:\n    name: f(1)\n",
+         "P:2:11 BundleConfig member name must be a literal"},
         {"config is BundleConfig:\n    name: \"A\"\n    version: 1 + 2\n",
          "P:3:14 BundleConfig member version must be a literal"},
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"B\", -1]\n",
@@ -115,14 +141,16 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition) {
     }
 }
 
-TEST(ReadBundleConfig, SyntaxErrorsAreDroppedSilently) {
+TEST(ReadBundleConfig, SyntaxErrorsAreDroppedSilently)
+{
     testing::TempTree tree;
-    const auto config = tree.write("b/config.velmora",
-                                   "config is BundleConfig:\n    name: \"A\"\n    ): ?\n    notes:\n");
+    const auto config = tree.write(
+        "b/config.velmora", "config is BundleConfig:\n    name: \"A\"\n    ): ?\n    notes:\n");
     EXPECT_EQ(readBundleConfig(config).name, "A");
 }
 
-TEST(ReadBundleConfig, MissingFileRaisesTheReaderError) {
+TEST(ReadBundleConfig, MissingFileRaisesTheReaderError)
+{
     testing::TempTree tree;
     const auto config = tree.path("none/config.velmora");
     EXPECT_THROW(
@@ -137,14 +165,13 @@ TEST(ReadBundleConfig, MissingFileRaisesTheReaderError) {
         std::runtime_error);
 }
 
-TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree) {
+TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree)
+{
     testing::TempTree tree;
     const auto config = tree.bundle("b", "B");
     const std::vector<std::filesystem::path> expected = {
-        tree.write("b/top.velmora", ""),
-        tree.write("b/arms/left/x.velmora", ""),
-        tree.write("b/arms/config.velmora", ""),
-        tree.write("b/config.yorsk", ""),
+        tree.write("b/top.velmora", ""),         tree.write("b/arms/left/x.velmora", ""),
+        tree.write("b/arms/config.velmora", ""), tree.write("b/config.yorsk", ""),
         tree.write("b/old.yorsk", ""),
     };
     tree.write("b/upper.VELMORA", "");
@@ -156,21 +183,26 @@ TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree) {
     log::LogCapture capture;
     const auto bundle = readBundleConfig(config);
     EXPECT_THAT(bundle.files, UnorderedElementsAreArray(expected));
-    EXPECT_TRUE(capture.contains("Found .yorsk file for bundle B: " + tree.path("b/old.yorsk").string() +
-                                 ", consider migrating to .velmora"));
-    EXPECT_TRUE(capture.contains("Found Velmora file for bundle B: " + tree.path("b/top.velmora").string()));
+    EXPECT_TRUE(
+        capture.contains("Found .yorsk file for bundle B: " + tree.path("b/old.yorsk").string() +
+                         ", consider migrating to .velmora"));
+    EXPECT_TRUE(capture.contains("Found Velmora file for bundle B: " +
+                                 tree.path("b/top.velmora").string()));
 }
 
-TEST(ReadBundleConfig, TheConfigurationReadIsNoModelFileOfItsBundle) {
+TEST(ReadBundleConfig, TheConfigurationReadIsNoModelFileOfItsBundle)
+{
     testing::TempTree tree;
-    const auto config = tree.write("b/config.yorsk", "config is BundleConfig:\n    name: \"Old\"\n");
+    const auto config =
+        tree.write("b/config.yorsk", "config is BundleConfig:\n    name: \"Old\"\n");
     const auto model = tree.write("b/m.yorsk", "");
     const auto bundle = readBundleConfig(config);
     EXPECT_EQ(bundle.name, "Old");
     EXPECT_EQ(bundle.files, std::vector<std::filesystem::path>{model});
 }
 
-TEST(ReadBundleConfig, SymbolicLinkLoopsEndTheListing) {
+TEST(ReadBundleConfig, SymbolicLinkLoopsEndTheListing)
+{
     testing::TempTree tree;
     const auto config = tree.bundle("b", "B");
     const auto model = tree.write("b/sub/m.velmora", "");

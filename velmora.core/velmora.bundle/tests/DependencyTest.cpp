@@ -5,7 +5,8 @@
 namespace velmora::Bundle {
 namespace {
 
-TEST(SplitDependency, SplitsAtTheFirstDoubleEquals) {
+TEST(SplitDependency, SplitsAtTheFirstDoubleEquals)
+{
     struct Case {
         std::string entry;
         std::string name;
@@ -31,7 +32,8 @@ TEST(SplitDependency, SplitsAtTheFirstDoubleEquals) {
     }
 }
 
-TEST(DependencyText, StripsTheQuotesOfStringTokensOnly) {
+TEST(DependencyText, StripsTheQuotesOfStringTokensOnly)
+{
     struct Case {
         TokenType kind;
         std::string text;

@@ -14,10 +14,12 @@
 namespace velmora {
 namespace {
 
-TEST(DocumentContext, HoldsBundlePathTextAndDocument) {
+TEST(DocumentContext, HoldsBundlePathTextAndDocument)
+{
     Bundle::BundleConfig bundle;
     bundle.name = "Robots";
-    const auto context = std::make_shared<DocumentContext>(bundle, "/b/arms/x.velmora", "X:\n    a: 1\n");
+    const auto context =
+        std::make_shared<DocumentContext>(bundle, "/b/arms/x.velmora", "X:\n    a: 1\n");
     EXPECT_EQ(context->bundle.name, "Robots");
     EXPECT_EQ(context->path, std::filesystem::path("/b/arms/x.velmora"));
     EXPECT_EQ(context->path.parent_path(), std::filesystem::path("/b/arms"));
@@ -25,17 +27,20 @@ TEST(DocumentContext, HoldsBundlePathTextAndDocument) {
     EXPECT_EQ(context->document, nullptr);
 }
 
-TEST(DocumentContext, ReleasesADocumentThatWasNeverAnalysed) {
+TEST(DocumentContext, ReleasesADocumentThatWasNeverAnalysed)
+{
     ErrorReporter reporter;
     std::weak_ptr<Document> watched;
     {
-        const auto document = Parser::parse("import \"arm.urdf\"\nM:\n    a: 1\n", "m.velmora", reporter);
+        const auto document =
+            Parser::parse("import \"arm.urdf\"\nM:\n    a: 1\n", "m.velmora", reporter);
         // Parsing bundles links each import back to its document.
         for (const auto& import : document->getImports()) {
             import->setDocument(document);
         }
         watched = document;
-        const auto context = std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+        const auto context =
+            std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
     }
     EXPECT_TRUE(watched.expired());
 }
@@ -43,7 +48,8 @@ TEST(DocumentContext, ReleasesADocumentThatWasNeverAnalysed) {
 // A stand-in for the analysis: entering the document, it links every model back to it.
 class OwnerBinder : public NodeVisitor {
 public:
-    void visitDocument(const DocPtr& document) override {
+    void visitDocument(const DocPtr& document) override
+    {
         for (const auto& member : document->getMembers()) {
             if (const auto model = member->asModelDeclaration()) {
                 model->setOwningDocument(document);
@@ -52,13 +58,15 @@ public:
     }
 };
 
-TEST(DocumentContext, ReleasesADocumentAnalysedAgainAfterAnUnbind) {
+TEST(DocumentContext, ReleasesADocumentAnalysedAgainAfterAnUnbind)
+{
     ErrorReporter reporter;
     std::weak_ptr<Document> watched;
     {
         const auto document = Parser::parse("M:\n    a: 1\n", "m.velmora", reporter);
         watched = document;
-        const auto context = std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+        const auto context =
+            std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
         OwnerBinder binder;
         document->accept(binder);
         document->unbind();

@@ -20,25 +20,29 @@ protected:
     testing::TempTree tree;
 };
 
-TEST_F(FindBundleTest, ConfigInDirectoryPrefersTheCurrentName) {
+TEST_F(FindBundleTest, ConfigInDirectoryPrefersTheCurrentName)
+{
     tree.bundle("both", "Both");
     tree.write("both/config.yorsk", "");
     tree.write("old/config.yorsk", "");
     tree.mkdir("none");
 
     log::LogCapture capture;
-    EXPECT_EQ(findVelmoraConfigInDirectory(tree.path("both")), tree.path("both") / "config.velmora");
+    EXPECT_EQ(findVelmoraConfigInDirectory(tree.path("both")),
+              tree.path("both") / "config.velmora");
     EXPECT_EQ(findVelmoraConfigInDirectory(tree.path("old")), tree.path("old") / "config.yorsk");
     EXPECT_EQ(findVelmoraConfigInDirectory(tree.path("none")), std::nullopt);
     EXPECT_EQ(findVelmoraConfigInDirectory(tree.path("missing")), std::nullopt);
     EXPECT_EQ(capture.texts(spdlog::level::warn),
               std::vector<std::string>{"config.yorsk found in " + tree.path("old").string() +
                                        " - consider migrating to .velmora"});
-    EXPECT_TRUE(capture.contains("Directory not found " + tree.path("missing").string() + ", ignoring..."));
+    EXPECT_TRUE(
+        capture.contains("Directory not found " + tree.path("missing").string() + ", ignoring..."));
     EXPECT_TRUE(capture.contains("No config.velmora found in " + tree.path("none").string()));
 }
 
-TEST_F(FindBundleTest, FindBundleFromWalksUpToTheNearestConfiguration) {
+TEST_F(FindBundleTest, FindBundleFromWalksUpToTheNearestConfiguration)
+{
     const auto outer = tree.bundle("outer", "Outer");
     const auto inner = tree.bundle("outer/inner", "Inner");
     const auto deep = tree.write("outer/inner/a/b/deep.velmora", "");
@@ -62,7 +66,8 @@ TEST_F(FindBundleTest, FindBundleFromWalksUpToTheNearestConfiguration) {
     }
 }
 
-TEST_F(FindBundleTest, FindBundleFromWithoutConfigurationGivesNone) {
+TEST_F(FindBundleTest, FindBundleFromWithoutConfigurationGivesNone)
+{
     const auto loose = tree.write("loose/m.velmora", "");
     log::LogCapture capture;
     EXPECT_EQ(FindBundle::findBundleFrom(loose), std::nullopt);
@@ -70,7 +75,8 @@ TEST_F(FindBundleTest, FindBundleFromWithoutConfigurationGivesNone) {
     EXPECT_TRUE(capture.contains("No bundle found from: " + loose.string()));
 }
 
-TEST_F(FindBundleTest, FindBundleSearchesPathsInOrderOneLevelDeep) {
+TEST_F(FindBundleTest, FindBundleSearchesPathsInOrderOneLevelDeep)
+{
     tree.bundle("p1/Math", "Math", "1.0");
     tree.bundle("p1/Robots", "Robots");
     tree.bundle("p2/Math", "Math", "2.0");
@@ -78,7 +84,8 @@ TEST_F(FindBundleTest, FindBundleSearchesPathsInOrderOneLevelDeep) {
     tree.bundle("p3", "Whole");
     tree.bundle("p3/Sub", "Sub");
     const std::vector<std::string> paths = {tree.path("p1").string(), tree.path("p2").string(),
-                                            tree.path("p3").string(), tree.path("missing").string()};
+                                            tree.path("p3").string(),
+                                            tree.path("missing").string()};
 
     struct Case {
         std::string name;
@@ -106,7 +113,8 @@ TEST_F(FindBundleTest, FindBundleSearchesPathsInOrderOneLevelDeep) {
     }
 }
 
-TEST_F(FindBundleTest, EachDiscoveryFunctionWritesItsOwnLogLines) {
+TEST_F(FindBundleTest, EachDiscoveryFunctionWritesItsOwnLogLines)
+{
     const auto config = tree.bundle("p/A", "A");
     const auto model = tree.write("p/A/m.velmora", "");
     const auto p = tree.path("p").string();
@@ -140,13 +148,15 @@ TEST_F(FindBundleTest, EachDiscoveryFunctionWritesItsOwnLogLines) {
     }
 }
 
-TEST_F(FindBundleTest, MalformedUnrelatedConfigurationEndsTheSearch) {
+TEST_F(FindBundleTest, MalformedUnrelatedConfigurationEndsTheSearch)
+{
     tree.write("p/Broken/config.velmora", "x is Int: 1\n");
     tree.bundle("p/Good", "Good");
     EXPECT_THROW(FindBundle::findBundle("Nowhere", {tree.path("p").string()}), std::runtime_error);
 }
 
-TEST_F(FindBundleTest, ResolveFromPathsReadsEveryBundleOnce) {
+TEST_F(FindBundleTest, ResolveFromPathsReadsEveryBundleOnce)
+{
     tree.bundle("p1/A", "A");
     tree.bundle("p1/B", "Same");
     tree.bundle("p2", "Same");
@@ -164,7 +174,8 @@ TEST_F(FindBundleTest, ResolveFromPathsReadsEveryBundleOnce) {
     EXPECT_EQ(bundles.back().configPath, tree.path("p2/config.velmora"));
 }
 
-TEST_F(FindBundleTest, NestedConfigurationsAreModelFilesOfTheOuterBundle) {
+TEST_F(FindBundleTest, NestedConfigurationsAreModelFilesOfTheOuterBundle)
+{
     tree.bundle("p/Outer", "Outer");
     tree.bundle("p/Outer/Inner", "Inner");
     const auto bundles = FindBundle::resolveBundleConfigFromPaths({tree.path("p").string()});

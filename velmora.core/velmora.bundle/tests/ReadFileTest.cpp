@@ -15,7 +15,8 @@ struct ReadCase {
     std::string expected;
 };
 
-TEST(ReadFile, ReturnsTheWholeContentWithoutByteOrderMark) {
+TEST(ReadFile, ReturnsTheWholeContentWithoutByteOrderMark)
+{
     const std::vector<ReadCase> cases = {
         {"plain", "M:\n    x: 1\n", "M:\n    x: 1\n"},
         {"bom", "\xEF\xBB\xBFM:\n", "M:\n"},
@@ -34,7 +35,8 @@ TEST(ReadFile, ReturnsTheWholeContentWithoutByteOrderMark) {
     }
 }
 
-TEST(ReadFile, UnreadablePathsRaiseWithTheQuotedPath) {
+TEST(ReadFile, UnreadablePathsRaiseWithTheQuotedPath)
+{
     testing::TempTree tree;
     const auto missing = tree.path("missing.velmora");
     const auto directory = tree.mkdir("dir");

@@ -19,13 +19,15 @@ using testing::names;
 class ResolveDependenciesTest : public ::testing::Test {
 protected:
     // Resolves the bundle in `dir` against the bundle path "paths".
-    bool resolve(const std::string& dir) {
+    bool resolve(const std::string& dir)
+    {
         root = readBundleConfig(tree.path(dir + "/config.velmora"));
         return FindBundle::resolveDependencies(root, {tree.path("paths").string()}, reporter);
     }
 
     // The one reported error, checked to be a 30011 with its parameter.
-    std::shared_ptr<StringParameterError> onlyError() {
+    std::shared_ptr<StringParameterError> onlyError()
+    {
         EXPECT_EQ(reporter.getErrors().size(), 1u);
         if (reporter.getErrors().empty()) {
             return {};
@@ -41,7 +43,8 @@ protected:
     BundleConfig root;
 };
 
-TEST_F(ResolveDependenciesTest, ResolvesTransitivelyWithVersions) {
+TEST_F(ResolveDependenciesTest, ResolvesTransitivelyWithVersions)
+{
     tree.bundle("root", "R", "", {"A==1.0", "B"});
     tree.bundle("paths/A", "A", "1.0", {"C==", "B==2"});
     tree.bundle("paths/B", "B", "2");
@@ -54,7 +57,8 @@ TEST_F(ResolveDependenciesTest, ResolvesTransitivelyWithVersions) {
     EXPECT_THAT(names(root.resolvedDependencies), ElementsAre("A", "B", "C"));
 }
 
-TEST_F(ResolveDependenciesTest, MissingDependencyIsReportedAtItsToken) {
+TEST_F(ResolveDependenciesTest, MissingDependencyIsReportedAtItsToken)
+{
     tree.bundle("root", "R", "", {"Nowhere==1"});
     log::LogCapture capture;
     EXPECT_FALSE(resolve("root"));
@@ -68,7 +72,8 @@ TEST_F(ResolveDependenciesTest, MissingDependencyIsReportedAtItsToken) {
     EXPECT_TRUE(root.resolvedDependencies.empty());
 }
 
-TEST_F(ResolveDependenciesTest, WrongVersionOfFoundBundle) {
+TEST_F(ResolveDependenciesTest, WrongVersionOfFoundBundle)
+{
     tree.bundle("root", "R", "", {"A==2.0"});
     tree.bundle("paths/A", "A", "1.0");
     log::LogCapture capture;
@@ -80,7 +85,8 @@ TEST_F(ResolveDependenciesTest, WrongVersionOfFoundBundle) {
     EXPECT_TRUE(root.resolvedDependencies.empty());
 }
 
-TEST_F(ResolveDependenciesTest, MismatchWithResolvedBundleNamesTheRequiringConfiguration) {
+TEST_F(ResolveDependenciesTest, MismatchWithResolvedBundleNamesTheRequiringConfiguration)
+{
     tree.bundle("root", "R", "", {"A", "B==1"});
     tree.bundle("paths/A", "A", "", {"B==2"});
     tree.bundle("paths/B", "B", "1");
@@ -94,7 +100,8 @@ TEST_F(ResolveDependenciesTest, MismatchWithResolvedBundleNamesTheRequiringConfi
     EXPECT_THAT(names(root.resolvedDependencies), ElementsAre("A", "B"));
 }
 
-TEST_F(ResolveDependenciesTest, CyclesEndWithACopyOfTheRoot) {
+TEST_F(ResolveDependenciesTest, CyclesEndWithACopyOfTheRoot)
+{
     tree.bundle("paths/R", "R", "", {"A"});
     tree.bundle("paths/A", "A", "", {"R", "A"});
     EXPECT_TRUE(resolve("paths/R"));
@@ -103,19 +110,23 @@ TEST_F(ResolveDependenciesTest, CyclesEndWithACopyOfTheRoot) {
     EXPECT_EQ(root.resolvedDependencies[1].configPath, root.configPath);
 }
 
-TEST_F(ResolveDependenciesTest, EveryUnsatisfiedDependencyIsReported) {
+TEST_F(ResolveDependenciesTest, EveryUnsatisfiedDependencyIsReported)
+{
     tree.bundle("root", "R", "", {"X", "Y", "A==9"});
     tree.bundle("paths/A", "A", "1");
     EXPECT_FALSE(resolve("root"));
     std::vector<std::string> parameters;
     for (const auto& error : reporter.getErrors()) {
-        parameters.push_back(std::dynamic_pointer_cast<StringParameterError>(error)->getParameter());
+        parameters.push_back(
+            std::dynamic_pointer_cast<StringParameterError>(error)->getParameter());
     }
     EXPECT_THAT(parameters, ElementsAre("X", "Y", "A==9"));
 }
 
-TEST_F(ResolveDependenciesTest, NonStringDependencyIsUnsatisfied) {
-    tree.write("root/config.velmora", "config is BundleConfig:\n    name: \"R\"\n    dependencies: [7]\n");
+TEST_F(ResolveDependenciesTest, NonStringDependencyIsUnsatisfied)
+{
+    tree.write("root/config.velmora",
+               "config is BundleConfig:\n    name: \"R\"\n    dependencies: [7]\n");
     EXPECT_FALSE(resolve("root"));
     const auto error = onlyError();
     ASSERT_TRUE(error);

@@ -17,14 +17,16 @@ namespace velmora::testing {
 
 class TempTree {
 public:
-    TempTree() {
+    TempTree()
+    {
         static std::atomic<int> counter{0};
         root_ = std::filesystem::temp_directory_path() /
                 ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);
     }
-    ~TempTree() {
+    ~TempTree()
+    {
         std::error_code ignored;
         std::filesystem::remove_all(root_, ignored);
     }
@@ -34,14 +36,16 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
 
-    std::filesystem::path write(const std::string& relative, const std::string& content) const {
+    std::filesystem::path write(const std::string& relative, const std::string& content) const
+    {
         const auto file = path(relative);
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << content;
         return file;
     }
 
-    std::filesystem::path mkdir(const std::string& relative) const {
+    std::filesystem::path mkdir(const std::string& relative) const
+    {
         const auto dir = path(relative);
         std::filesystem::create_directories(dir);
         return dir;
@@ -49,8 +53,10 @@ public:
 
     // A bundle directory `dir` with a configuration naming it, its version and dependencies
     // (each written as a string element, e.g. "Math==1.0").
-    std::filesystem::path bundle(const std::string& dir, const std::string& name, const std::string& version = "",
-                                 const std::vector<std::string>& dependencies = {}) const {
+    std::filesystem::path bundle(const std::string& dir, const std::string& name,
+                                 const std::string& version = "",
+                                 const std::vector<std::string>& dependencies = {}) const
+    {
         std::string text = "config is BundleConfig:\n    name: \"" + name + "\"\n";
         if (!version.empty()) {
             text += "    version: \"" + version + "\"\n";
@@ -70,7 +76,8 @@ private:
 };
 
 // The names of `bundles`, in their order.
-inline std::vector<std::string> names(const std::vector<Bundle::BundleConfig>& bundles) {
+inline std::vector<std::string> names(const std::vector<Bundle::BundleConfig>& bundles)
+{
     std::vector<std::string> result;
     for (const auto& bundle : bundles) {
         result.push_back(bundle.name);

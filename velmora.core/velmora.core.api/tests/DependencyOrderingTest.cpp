@@ -154,9 +154,12 @@ TEST_F(Ordering, QueriesStartingAtAPathsNodeAgreeWithQueriesFromTheRoot)
     ASSERT_GT(paths.size(), valueless);
     for (std::size_t k = 0; k < paths.size(); ++k) {
         const auto& path = paths[k];
-        EXPECT_EQ(tree->getOuterTypes(path, *nodes[k]), tree->getOuterTypes(path)) << path->toString();
-        for (std::size_t count = 0; k < assigned && count <= path->getSegments().size() + 1; ++count) {
-            EXPECT_EQ(tree->isModelReference(*path, count, *nodes[k]), tree->isModelReference(*path, count))
+        EXPECT_EQ(tree->getOuterTypes(path, *nodes[k]), tree->getOuterTypes(path))
+            << path->toString();
+        for (std::size_t count = 0; k < assigned && count <= path->getSegments().size() + 1;
+             ++count) {
+            EXPECT_EQ(tree->isModelReference(*path, count, *nodes[k]),
+                      tree->isModelReference(*path, count))
                 << path->toString() << " " << count;
         }
     }
@@ -226,7 +229,8 @@ TEST_F(Ordering, DocAnnotationsOfModelsAreNotAttributes)
 
 TEST_F(Ordering, ARetypedAttributeTakesTheValuesOfItsNewType)
 {
-    order("A:\n    v is Int: 1\nB is A:\n    v: 2\nBase:\n    a is A\nM is Base:\n    a becomes B\n");
+    order(
+        "A:\n    v is Int: 1\nB is A:\n    v: 2\nBase:\n    a is A\nM is Base:\n    a becomes B\n");
     const auto paths = analysis->getSymbolTree()->getAssignedPaths();
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths.front()->toString(), "M.a.B.v");

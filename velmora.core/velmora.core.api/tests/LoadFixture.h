@@ -34,7 +34,8 @@ struct Loaded {
     Core::Any valueAt(const std::string& path) const
     {
         const auto dot = path.rfind('.');
-        const auto holder = dot == std::string::npos ? root : root->resolveObjectPath(path.substr(0, dot));
+        const auto holder =
+            dot == std::string::npos ? root : root->resolveObjectPath(path.substr(0, dot));
         return holder ? holder->getDynamic(path.substr(dot == std::string::npos ? 0 : dot + 1))
                       : Core::Any::Undefined;
     }

@@ -69,8 +69,9 @@ TEST(Objects, NestedObjectsAreNamedAlongTheirPathAndOwnedByTheirHolder)
 
 TEST(Objects, ConstModelsAreSharedUnownedAndNamedByTheirFullName)
 {
-    const auto loaded = loadText("const Steel:\n    density is Real: 7.8\n"
-                                 "M:\n    a is Steel\n    b is Steel\n    d is Real: Steel.density\n");
+    const auto loaded =
+        loadText("const Steel:\n    density is Real: 7.8\n"
+                 "M:\n    a is Steel\n    b is Steel\n    d is Real: Steel.density\n");
     ASSERT_TRUE(loaded.root);
     EXPECT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
     const auto a = loaded.valueAt("a").asObject();
@@ -182,8 +183,14 @@ public:
     Gauge() { m_typeNames.push_back("velmora::testing::Gauge"); }
 };
 
-std::shared_ptr<Core::Object> makeGauge() { return std::make_shared<Gauge>(); }
-Any twice(std::vector<Any> arguments) { return Any(arguments.at(0).asReal() * 2); }
+std::shared_ptr<Core::Object> makeGauge()
+{
+    return std::make_shared<Gauge>();
+}
+Any twice(std::vector<Any> arguments)
+{
+    return Any(arguments.at(0).asReal() * 2);
+}
 Any addVectors(Any left, Any right)
 {
     auto sum = std::make_shared<Core::Object>();
@@ -212,8 +219,9 @@ Loaded loadWithNatives(const std::string& text)
 
 TEST(Natives, AModelExtendingARegisteredTypeIsMadeByItsFactory)
 {
-    const auto loaded = loadWithNatives("Gauge:\n    v is Real: 1\nDial is Gauge:\n    w is Real: 2\n"
-                                        "M:\n    d is Dial\n");
+    const auto loaded =
+        loadWithNatives("Gauge:\n    v is Real: 1\nDial is Gauge:\n    w is Real: 2\n"
+                        "M:\n    d is Dial\n");
     ASSERT_TRUE(loaded.root);
     const auto dial = loaded.valueAt("d").asObject();
     ASSERT_TRUE(std::dynamic_pointer_cast<Gauge>(dial));
@@ -223,10 +231,10 @@ TEST(Natives, AModelExtendingARegisteredTypeIsMadeByItsFactory)
 
 TEST(Natives, StaticFunctionsAndOperatorsGiveValues)
 {
-    const auto loaded = loadWithNatives(
-        "Vec:\n    x is Real\noperator +(a: Vec, b: Vec) -> Vec\n"
-        "M:\n    static fn twice(v: Real) -> Real\n    t is Real: twice(3)\n"
-        "    p is Vec: {1}\n    q is Vec: {2}\n    s is Vec: p + q\n");
+    const auto loaded =
+        loadWithNatives("Vec:\n    x is Real\noperator +(a: Vec, b: Vec) -> Vec\n"
+                        "M:\n    static fn twice(v: Real) -> Real\n    t is Real: twice(3)\n"
+                        "    p is Vec: {1}\n    q is Vec: {2}\n    s is Vec: p + q\n");
     ASSERT_TRUE(loaded.root);
     EXPECT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
     EXPECT_TRUE(loaded.valueAt("t") == Any(6.0));

@@ -36,9 +36,12 @@ public:
     };
 
     StubPlugin(std::vector<std::string> extensions, bool wantsText)
-        : m_extensions(std::move(extensions)), m_wantsText(wantsText) {}
+        : m_extensions(std::move(extensions))
+        , m_wantsText(wantsText)
+    {}
 
-    DocPtr parse(const std::string& input, ImportPtr import, ErrorReporter& reporter) override {
+    DocPtr parse(const std::string& input, ImportPtr import, ErrorReporter& reporter) override
+    {
         calls.push_back({input, import});
         if (returnsNothing) {
             return nullptr;
@@ -66,14 +69,16 @@ protected:
     const Errors& errors() { return internal().getErrorReporter()->getErrors(); }
 
     // The bundle in `dir` with its dependencies resolved against the bundle path "paths".
-    Bundle::BundleConfig resolved(const std::string& dir) {
+    Bundle::BundleConfig resolved(const std::string& dir)
+    {
         auto bundle = Bundle::readBundleConfig(tree.path(dir + "/config.velmora"));
         EXPECT_TRUE(Bundle::FindBundle::resolveDependencies(bundle, {tree.path("paths").string()},
                                                             *internal().getErrorReporter()));
         return bundle;
     }
 
-    std::shared_ptr<DocumentContext> documentOf(const std::filesystem::path& path) {
+    std::shared_ptr<DocumentContext> documentOf(const std::filesystem::path& path)
+    {
         for (const auto& document : documents()) {
             if (document->path == path) {
                 return document;
@@ -83,12 +88,15 @@ protected:
         return nullptr;
     }
 
-    std::vector<std::string> namespaceOf(const std::filesystem::path& path) {
+    std::vector<std::string> namespaceOf(const std::filesystem::path& path)
+    {
         const auto context = documentOf(path);
-        return context && context->document ? context->document->getNamespace() : std::vector<std::string>{};
+        return context && context->document ? context->document->getNamespace()
+                                            : std::vector<std::string>{};
     }
 
-    std::shared_ptr<StubPlugin> registerStub(std::vector<std::string> extensions, bool wantsText) {
+    std::shared_ptr<StubPlugin> registerStub(std::vector<std::string> extensions, bool wantsText)
+    {
         auto plugin = std::make_shared<StubPlugin>(std::move(extensions), wantsText);
         internal().registerPlugin(plugin);
         return plugin;
@@ -98,7 +106,8 @@ protected:
     VelmoraContext context{{}};
 };
 
-TEST_F(ParseBundlesTest, DocumentsGetNamespacesFromBundleAndDirectories) {
+TEST_F(ParseBundlesTest, DocumentsGetNamespacesFromBundleAndDirectories)
+{
     tree.bundle("root", "Robots", "", {"Math"});
     const auto top = tree.write("root/top.velmora", "Top:\n    a: 1\n");
     const auto left = tree.write("root/arms/left/x.velmora", "X:\n    a: 1\n");
@@ -118,12 +127,14 @@ TEST_F(ParseBundlesTest, DocumentsGetNamespacesFromBundleAndDirectories) {
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(ParseBundlesTest, DefaultBundleDocumentsHaveNoNamespace) {
+TEST_F(ParseBundlesTest, DefaultBundleDocumentsHaveNoNamespace)
+{
     tree.bundle("paths/Math", "Math");
     const auto vec = tree.write("paths/Math/vec.velmora", "Vec3:\n    x: 0\n");
     Bundle::BundleConfig bundle;
     bundle.name = "<default>";
-    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths({tree.path("paths").string()});
+    bundle.resolvedDependencies =
+        Bundle::FindBundle::resolveBundleConfigFromPaths({tree.path("paths").string()});
     documents().push_back(std::make_shared<DocumentContext>(bundle, "<no file>", "M:\n    v: 1\n"));
 
     internal().parseBundles(bundle);
@@ -134,7 +145,8 @@ TEST_F(ParseBundlesTest, DefaultBundleDocumentsHaveNoNamespace) {
     EXPECT_THAT(namespaceOf(vec), ElementsAre("Math"));
 }
 
-TEST_F(ParseBundlesTest, ByteOrderMarkIsNotParsed) {
+TEST_F(ParseBundlesTest, ByteOrderMarkIsNotParsed)
+{
     tree.bundle("root", "B");
     const auto file = tree.write("root/m.velmora", "\xEF\xBB\xBFM:\n    a: 1\n");
     internal().parseBundles(resolved("root"));
@@ -142,7 +154,8 @@ TEST_F(ParseBundlesTest, ByteOrderMarkIsNotParsed) {
     EXPECT_EQ(documentOf(file)->document->getMembers().size(), 1u);
 }
 
-TEST_F(ParseBundlesTest, UnreadableFileRaisesBeforeAnyIsParsed) {
+TEST_F(ParseBundlesTest, UnreadableFileRaisesBeforeAnyIsParsed)
+{
     tree.bundle("root", "B");
     tree.write("root/a.velmora", "A:\n    a: 1\n");
     auto bundle = resolved("root");
@@ -159,7 +172,8 @@ TEST_F(ParseBundlesTest, UnreadableFileRaisesBeforeAnyIsParsed) {
     }
 }
 
-TEST_F(ParseBundlesTest, RootReachedThroughItsDependenciesIsParsedOnce) {
+TEST_F(ParseBundlesTest, RootReachedThroughItsDependenciesIsParsedOnce)
+{
     tree.bundle("paths/R", "R", "", {"A"});
     const auto r = tree.write("paths/R/r.velmora", "Root:\n    a: 1\n");
     tree.bundle("paths/A", "A", "", {"R"});
@@ -181,7 +195,8 @@ TEST_F(ParseBundlesTest, RootReachedThroughItsDependenciesIsParsedOnce) {
     EXPECT_TRUE(errors().empty());
 }
 
-TEST_F(ParseBundlesTest, LoadingFromABundleInADependencyCycleReportsNoDuplicates) {
+TEST_F(ParseBundlesTest, LoadingFromABundleInADependencyCycleReportsNoDuplicates)
+{
     tree.bundle("paths/R", "R", "", {"A"});
     const auto r = tree.write("paths/R/r.velmora", "Root:\n    x is Real: 2\n");
     tree.bundle("paths/A", "A", "", {"R"});
@@ -199,7 +214,8 @@ TEST_F(ParseBundlesTest, LoadingFromABundleInADependencyCycleReportsNoDuplicates
     }
 }
 
-TEST_F(ParseBundlesTest, DocumentsOfAnEarlierLoadAreNotParsedAgain) {
+TEST_F(ParseBundlesTest, DocumentsOfAnEarlierLoadAreNotParsedAgain)
+{
     tree.bundle("root", "B");
     tree.write("root/a.velmora", "A:\n    a: 1\n");
     const auto bundle = resolved("root");
@@ -220,14 +236,16 @@ struct ImportCase {
 
 class ImportTest : public ParseBundlesTest {
 protected:
-    std::string expand(std::string text) const {
+    std::string expand(std::string text) const
+    {
         for (auto at = text.find('$'); at != std::string::npos; at = text.find('$')) {
             text.replace(at, 1, tree.root().string());
         }
         return text;
     }
 
-    void load(const std::vector<std::pair<std::string, std::string>>& files) {
+    void load(const std::vector<std::pair<std::string, std::string>>& files)
+    {
         tree.bundle("lib", "Lib");
         for (const auto& [name, text] : files) {
             tree.write(name, expand(text));
@@ -236,12 +254,15 @@ protected:
     }
 
     // The plug-in's model as its document's namespace places it.
-    static std::string placedModel(const DocumentContext& context) {
+    static std::string placedModel(const DocumentContext& context)
+    {
         const auto& document = *context.document;
-        return document.getNamespaceString(".") + "." + document.getMembers()[0]->asModelDeclaration()->getName();
+        return document.getNamespaceString(".") + "." +
+               document.getMembers()[0]->asModelDeclaration()->getName();
     }
 
-    std::vector<std::shared_ptr<DocumentContext>> pluginDocuments() {
+    std::vector<std::shared_ptr<DocumentContext>> pluginDocuments()
+    {
         std::vector<std::shared_ptr<DocumentContext>> result;
         for (const auto& document : documents()) {
             if (document->path.extension() != ".velmora") {
@@ -252,7 +273,8 @@ protected:
     }
 };
 
-TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken) {
+TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken)
+{
     const std::vector<ImportCase> cases = {
         {"missing file", "import \"$/none.urdf\"\n", 10023, "$/none.urdf"},
         {"name too long to look up", "import \"$/" + std::string(300, 'a') + ".urdf\"\n", 10023,
@@ -282,19 +304,23 @@ TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken) {
     }
 }
 
-TEST_F(ImportTest, PluginGetsTextOrPathAndItsDocumentAnAliasNamespace) {
+TEST_F(ImportTest, PluginGetsTextOrPathAndItsDocumentAnAliasNamespace)
+{
     tree.write("arm.urdf", "<robot/>");
     tree.write("leg.part", "leg");
     const auto urdf = registerStub({".urdf"}, true);
     const auto part = registerStub({".part"}, false);
-    load({{"lib/m.velmora", "import \"$/arm.urdf\" as Robots.Arm\nimport @\"../leg.part\"\nM:\n    a: 1\n"}});
+    load({{"lib/m.velmora",
+           "import \"$/arm.urdf\" as Robots.Arm\nimport @\"../leg.part\"\nM:\n    a: 1\n"}});
 
     EXPECT_TRUE(errors().empty());
     ASSERT_EQ(urdf->calls.size(), 1u);
     EXPECT_EQ(urdf->calls[0].input, "<robot/>");
-    EXPECT_EQ(urdf->calls[0].import->getDocument(), documentOf(tree.path("lib/m.velmora"))->document);
+    EXPECT_EQ(urdf->calls[0].import->getDocument(),
+              documentOf(tree.path("lib/m.velmora"))->document);
     ASSERT_EQ(part->calls.size(), 1u);
-    EXPECT_EQ(std::filesystem::canonical(part->calls[0].input), std::filesystem::canonical(tree.path("leg.part")));
+    EXPECT_EQ(std::filesystem::canonical(part->calls[0].input),
+              std::filesystem::canonical(tree.path("leg.part")));
 
     const auto imported = pluginDocuments();
     ASSERT_EQ(imported.size(), 2u);
@@ -314,11 +340,13 @@ TEST_F(ImportTest, PluginGetsTextOrPathAndItsDocumentAnAliasNamespace) {
     EXPECT_EQ(documents()[0]->path, tree.path("lib/m.velmora"));
 }
 
-TEST_F(ImportTest, SameFileUnderOneNamespaceYieldsOneDocument) {
+TEST_F(ImportTest, SameFileUnderOneNamespaceYieldsOneDocument)
+{
     tree.write("arm.urdf", "<robot/>");
     const auto stub = registerStub({".urdf"}, false);
     load({{"lib/a.velmora", "import \"$/arm.urdf\" as Arm\nA:\n    a: 1\n"},
-          {"lib/b.velmora", "import @\"../arm.urdf\" as Arm\nimport \"$/arm.urdf\" as Arm\nB:\n    b: 1\n"},
+          {"lib/b.velmora",
+           "import @\"../arm.urdf\" as Arm\nimport \"$/arm.urdf\" as Arm\nB:\n    b: 1\n"},
           {"lib/sub/c.velmora", "import \"$/arm.urdf\" as Arm\nC:\n    c: 1\n"},
           {"lib/d.velmora", "import \"$/arm.urdf\" as Other\nD:\n    d: 1\n"}});
 
@@ -331,7 +359,8 @@ TEST_F(ImportTest, SameFileUnderOneNamespaceYieldsOneDocument) {
     EXPECT_THAT(names, UnorderedElementsAre("Lib.Arm", "Lib.sub.Arm", "Lib.Other"));
 }
 
-TEST_F(ImportTest, PluginWithoutDocumentAddsNothing) {
+TEST_F(ImportTest, PluginWithoutDocumentAddsNothing)
+{
     tree.write("arm.urdf", "<robot/>");
     const auto stub = registerStub({".urdf"}, true);
     stub->returnsNothing = true;
@@ -340,7 +369,8 @@ TEST_F(ImportTest, PluginWithoutDocumentAddsNothing) {
     EXPECT_TRUE(pluginDocuments().empty());
 }
 
-TEST_F(ImportTest, ImportInTextGivenDirectlyIsPlacedInNoFile) {
+TEST_F(ImportTest, ImportInTextGivenDirectlyIsPlacedInNoFile)
+{
     Bundle::BundleConfig bundle;
     bundle.name = "<default>";
     documents().push_back(std::make_shared<DocumentContext>(
@@ -351,7 +381,8 @@ TEST_F(ImportTest, ImportInTextGivenDirectlyIsPlacedInNoFile) {
     EXPECT_EQ(errors()[0]->getSourceId(), "<no file>");
 }
 
-TEST_F(ParseBundlesTest, CreateAnalysisContextGroupsDocumentsAndReplacesThePrevious) {
+TEST_F(ParseBundlesTest, CreateAnalysisContextGroupsDocumentsAndReplacesThePrevious)
+{
     tree.bundle("root", "Robots", "", {"Math"});
     tree.write("root/top.velmora", "Top:\n    a: 1\n");
     tree.bundle("paths/Math", "Math");

@@ -10,10 +10,13 @@ namespace {
 
 class StubPlugin : public Plugin {
 public:
-    explicit StubPlugin(std::vector<std::string> extensions) : extensions(std::move(extensions)) {}
+    explicit StubPlugin(std::vector<std::string> extensions)
+        : extensions(std::move(extensions))
+    {}
 
     DocPtr parse(const std::string&, ImportPtr, ErrorReporter&) override { return {}; }
-    std::vector<std::string> getExtensions() override {
+    std::vector<std::string> getExtensions() override
+    {
         ++extensionQueries;
         return extensions;
     }
@@ -26,7 +29,8 @@ public:
 
 class PluginRegistrationTest : public ::testing::Test {
 protected:
-    std::shared_ptr<Plugin> pluginFor(const std::string& extension) const {
+    std::shared_ptr<Plugin> pluginFor(const std::string& extension) const
+    {
         const auto& plugins = context.getInternal().getPlugins();
         const auto found = plugins.find(extension);
         return found == plugins.end() ? nullptr : found->second;
@@ -35,7 +39,8 @@ protected:
     VelmoraContext context{{}};
 };
 
-TEST_F(PluginRegistrationTest, FirstPluginForAnExtensionKeepsIt) {
+TEST_F(PluginRegistrationTest, FirstPluginForAnExtensionKeepsIt)
+{
     auto first = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
     auto second = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
     log::LogCapture capture;
@@ -47,7 +52,8 @@ TEST_F(PluginRegistrationTest, FirstPluginForAnExtensionKeepsIt) {
     EXPECT_EQ(second->extensionQueries, 1);
 }
 
-TEST_F(PluginRegistrationTest, PluginLosingOneExtensionKeepsTheOthers) {
+TEST_F(PluginRegistrationTest, PluginLosingOneExtensionKeepsTheOthers)
+{
     auto first = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
     auto second = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf", ".sdf"});
     registerPlugin(first, context);
@@ -57,7 +63,8 @@ TEST_F(PluginRegistrationTest, PluginLosingOneExtensionKeepsTheOthers) {
     EXPECT_EQ(context.getInternal().getPlugins().size(), 2u);
 }
 
-TEST_F(PluginRegistrationTest, ExtensionsCompareByteForByte) {
+TEST_F(PluginRegistrationTest, ExtensionsCompareByteForByte)
+{
     auto lower = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
     auto upper = std::make_shared<StubPlugin>(std::vector<std::string>{".URDF"});
     log::LogCapture capture;
@@ -69,18 +76,20 @@ TEST_F(PluginRegistrationTest, ExtensionsCompareByteForByte) {
     EXPECT_TRUE(capture.texts(spdlog::level::warn).empty());
 }
 
-TEST_F(PluginRegistrationTest, PluginWithoutExtensionsIsNotEntered) {
+TEST_F(PluginRegistrationTest, PluginWithoutExtensionsIsNotEntered)
+{
     auto plugin = std::make_shared<StubPlugin>(std::vector<std::string>{});
     registerPlugin(plugin, context);
     EXPECT_TRUE(context.getInternal().getPlugins().empty());
 }
 
-TEST_F(PluginRegistrationTest, ContextKeepsItsPluginsAlive) {
+TEST_F(PluginRegistrationTest, ContextKeepsItsPluginsAlive)
+{
     auto plugin = std::make_shared<StubPlugin>(std::vector<std::string>{".a", ".b"});
     std::weak_ptr<Plugin> watch = plugin;
     registerPlugin(std::move(plugin), context);
     EXPECT_FALSE(watch.expired());
 }
 
-}  // namespace
-}  // namespace velmora::Core::Api
+} // namespace
+} // namespace velmora::Core::Api

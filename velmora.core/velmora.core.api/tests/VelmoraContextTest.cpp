@@ -1,7 +1,7 @@
+#include "velmora/VelmoraContext.h"
 #include "velmora/Error.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Uuid.h"
-#include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -12,7 +12,8 @@
 namespace velmora::Core::Api {
 namespace {
 
-TEST(VelmoraContextTest, NewContextIsEmpty) {
+TEST(VelmoraContextTest, NewContextIsEmpty)
+{
     VelmoraContext context({"/bundles/a", "/bundles/b"});
     auto& internal = context.getInternal();
     EXPECT_FALSE(context.hasErrors());
@@ -28,7 +29,8 @@ TEST(VelmoraContextTest, NewContextIsEmpty) {
     EXPECT_EQ(internal.getRuntimeContext().getUuidNamespace(), "");
 }
 
-TEST(VelmoraContextTest, OneReporterSharedByEveryStage) {
+TEST(VelmoraContextTest, OneReporterSharedByEveryStage)
+{
     VelmoraContext context({});
     auto& internal = context.getInternal();
     EXPECT_EQ(internal.getErrorReporter(), internal.getRuntimeContext().getErrorReporter());
@@ -40,7 +42,8 @@ TEST(VelmoraContextTest, OneReporterSharedByEveryStage) {
     EXPECT_EQ(context.getErrors(), (Errors{first, second}));
 }
 
-TEST(VelmoraContextTest, AllObjectsAreTheObjectSet) {
+TEST(VelmoraContextTest, AllObjectsAreTheObjectSet)
+{
     VelmoraContext context({});
     auto& objects = context.getInternal().getEvaluatorContext()->getObjects();
     auto first = std::make_shared<Object>();
@@ -52,7 +55,8 @@ TEST(VelmoraContextTest, AllObjectsAreTheObjectSet) {
     EXPECT_TRUE((all[0] == first && all[1] == second) || (all[0] == second && all[1] == first));
 }
 
-TEST(VelmoraContextTest, UuidNamespaceMakesUuidsNameBased) {
+TEST(VelmoraContextTest, UuidNamespaceMakesUuidsNameBased)
+{
     VelmoraContext context({});
     auto& runtime = context.getInternal().getRuntimeContext();
     auto object = std::make_shared<Object>();
@@ -63,7 +67,8 @@ TEST(VelmoraContextTest, UuidNamespaceMakesUuidsNameBased) {
     EXPECT_EQ(object->getUuid(), "2ED6657D-E927-568B-95E1-2665A8AEA6A2");
 }
 
-TEST(VelmoraContextTest, WithoutNamespaceUuidsAreRandom) {
+TEST(VelmoraContextTest, WithoutNamespaceUuidsAreRandom)
+{
     VelmoraContext context({});
     auto object = std::make_shared<Object>();
     object->triggerOnInit(context.getInternal().getRuntimeContext());
@@ -71,16 +76,19 @@ TEST(VelmoraContextTest, WithoutNamespaceUuidsAreRandom) {
     EXPECT_EQ(object->getUuid()[14], '4');
 }
 
-TEST(VelmoraContextTest, FailedLoadLeavesNoObjects) {
+TEST(VelmoraContextTest, FailedLoadLeavesNoObjects)
+{
     VelmoraContext context({});
     EXPECT_EQ(loadModelFromFile("/no/such/dir/model.velmora", std::nullopt, context), nullptr);
     EXPECT_TRUE(context.hasErrors());
     EXPECT_TRUE(context.getAllObjects().empty());
 }
 
-TEST(VelmoraContextTest, ObjectsHeldOnlyInAnArrayAreInitialised) {
+TEST(VelmoraContextTest, ObjectsHeldOnlyInAnArrayAreInitialised)
+{
     VelmoraContext context({});
-    const auto root = loadModelFromString("V:\n    x is Real\nM:\n    vs is V[]: [{1}, {2}]\n", std::nullopt, context);
+    const auto root = loadModelFromString("V:\n    x is Real\nM:\n    vs is V[]: [{1}, {2}]\n",
+                                          std::nullopt, context);
     ASSERT_NE(root, nullptr);
     ASSERT_FALSE(context.hasErrors());
     const Any held = root->getDynamic("vs");
@@ -97,7 +105,8 @@ TEST(VelmoraContextTest, ObjectsHeldOnlyInAnArrayAreInitialised) {
     }
 }
 
-TEST(VelmoraContextTest, DestroyingTheContextReleasesItsObjects) {
+TEST(VelmoraContextTest, DestroyingTheContextReleasesItsObjects)
+{
     std::weak_ptr<Object> watch;
     {
         VelmoraContext context({});
@@ -108,5 +117,5 @@ TEST(VelmoraContextTest, DestroyingTheContextReleasesItsObjects) {
     EXPECT_TRUE(watch.expired());
 }
 
-}  // namespace
-}  // namespace velmora::Core::Api
+} // namespace
+} // namespace velmora::Core::Api

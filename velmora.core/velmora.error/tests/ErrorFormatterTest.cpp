@@ -1,5 +1,5 @@
-#include "velmora/CycleFoundError.h"
 #include "velmora/ErrorFormatter.h"
+#include "velmora/CycleFoundError.h"
 #include "velmora/LogCapture.h"
 #include "velmora/StringParameterError.h"
 
@@ -70,7 +70,8 @@ const std::vector<PlainCase> plainCases{
     {20016, "Traits with traits are not allowed", ""},
     {20017, "Traits with common ancestor not allowed", ""},
     {20018, "Cannot change value of variable in trait", ""},
-    {20019, "Modifying referenced attribute is not allowed", "SemanticError::ReferencesAreReadOnly"},
+    {20019, "Modifying referenced attribute is not allowed",
+     "SemanticError::ReferencesAreReadOnly"},
     {30001, "Division by zero", ""},
     {30002, "Not instantiated", ""},
     {30003, "Missing assignment, owning model is not complete", "RuntimeError::MissingAssignment"},
@@ -130,9 +131,11 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          "Missing assignment mass, owning model is not complete"},
         {"30004", CircularDependency::create(1, 1, "s", "A, B"),
          "Circular dependency between models found, cycle involves: A, B"},
-        {"30008 named", ModelDeclarationNotFound::create(1, 1, "s", "Car"), "No model Car could be found"},
+        {"30008 named", ModelDeclarationNotFound::create(1, 1, "s", "Car"),
+         "No model Car could be found"},
         {"30008 empty", ModelDeclarationNotFound::create(1, 1, "s", ""), "No model could be found"},
-        {"30009", FileNotFound::create(1, 1, "s", "/x/y.velmora"), "File not found \"/x/y.velmora\""},
+        {"30009", FileNotFound::create(1, 1, "s", "/x/y.velmora"),
+         "File not found \"/x/y.velmora\""},
         {"30010", ModelNotInitializable::create(1, 1, "Car", "s"),
          "The model Car is not initializable with initializer syntax"},
         {"30011", DependencyNotSatisfied::create(1, 1, "Physics3D", "s"),

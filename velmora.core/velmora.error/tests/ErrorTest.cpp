@@ -1,5 +1,5 @@
-#include "velmora/CycleFoundError.h"
 #include "velmora/Error.h"
+#include "velmora/CycleFoundError.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/ErrorVisitor.h"
 #include "velmora/StringParameterError.h"
@@ -103,9 +103,13 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          point, "param"},
         {"ImportedFileNotFound", ImportedFileNotFound::create(7, 11, "src", "param"), 10023, point,
          "param"},
-        {"TypeNotFound", TypeNotFound::create(typePath, "src"), 20001, {{2, 4}, {2, 30}},
+        {"TypeNotFound",
+         TypeNotFound::create(typePath, "src"),
+         20001,
+         {{2, 4}, {2, 30}},
          "Physics3D.Bodies.RigidBody"},
-        {"VariableNotFound", VariableNotFound::create(7, 11, "src", "param"), 20002, point, "param"},
+        {"VariableNotFound", VariableNotFound::create(7, 11, "src", "param"), 20002, point,
+         "param"},
         {"MethodNotFound", MethodNotFound::create(methodToken, "param", "src"), 20003, methodSpan,
          "param"},
         {"MemberNotFound", MemberNotFound::create(methodToken, "src"), 20004, methodSpan, "spin"},
@@ -113,7 +117,10 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          "param"},
         {"SymbolAlreadyAssigned", SymbolAlreadyAssigned::create(methodToken, "src"), 20007,
          methodSpan, "spin"},
-        {"ExpectedTrait", ExpectedTrait::create(typePath, "src"), 20015, {{2, 4}, {2, 30}},
+        {"ExpectedTrait",
+         ExpectedTrait::create(typePath, "src"),
+         20015,
+         {{2, 4}, {2, 30}},
          "Physics3D.Bodies.RigidBody"},
         {"ReferencesAreReadOnly", ReferencesAreReadOnly::create(7, 11, "param", "src"), 20019,
          point, "param"},
@@ -124,8 +131,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
         {"ModelDeclarationNotFound", ModelDeclarationNotFound::create(7, 11, "src", "param"), 30008,
          point, "param"},
         {"FileNotFound", FileNotFound::create(7, 11, "src", "param"), 30009, point, "param"},
-        {"ModelNotInitializable", ModelNotInitializable::create(7, 11, "param", "src"), 30010, point,
-         "param"},
+        {"ModelNotInitializable", ModelNotInitializable::create(7, 11, "param", "src"), 30010,
+         point, "param"},
         {"DependencyNotSatisfied", DependencyNotSatisfied::create(7, 11, "param", "src"), 30011,
          point, "param"},
     };

@@ -23,12 +23,23 @@ TEST(NumberTextTest, ReadsEveryNumberTokenForm)
         double value;
     };
     const std::vector<Case> cases{
-        {"2", 2.0},     {"2.5", 2.5},     {".5", 0.5},      {"1.", 1.0},
-        {"1e5", 1e5},   {"1E5", 1e5},     {"2.5e-3", 2.5e-3}, {"007", 7.0},
-        {"1.5x", 1.5},  {"1.2.3", 1.2},   {"1e-310", 1e-310},
+        {"2", 2.0},
+        {"2.5", 2.5},
+        {".5", 0.5},
+        {"1.", 1.0},
+        {"1e5", 1e5},
+        {"1E5", 1e5},
+        {"2.5e-3", 2.5e-3},
+        {"007", 7.0},
+        {"1.5x", 1.5},
+        {"1.2.3", 1.2},
+        {"1e-310", 1e-310},
         // Below the range of a double: the nearest double, a subnormal or zero.
-        {"4e-320", 4e-320}, {"2.5e-324", std::numeric_limits<double>::denorm_min()},
-        {"2.4e-324", 0.0},  {"1e-999", 0.0},  {"1e-99999999999999999999", 0.0},
+        {"4e-320", 4e-320},
+        {"2.5e-324", std::numeric_limits<double>::denorm_min()},
+        {"2.4e-324", 0.0},
+        {"1e-999", 0.0},
+        {"1e-99999999999999999999", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -103,8 +114,8 @@ protected:
         localeDir_ = std::filesystem::temp_directory_path() /
                      ("velmora-locale-" + std::to_string(::getpid()));
         std::filesystem::create_directories(localeDir_);
-        const std::string command = "localedef -i de_DE -f UTF-8 " + localeDir_.string() +
-                                    "/de_DE.UTF-8 >/dev/null 2>&1";
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + localeDir_.string() + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
             ::setenv("LOCPATH", localeDir_.c_str(), 1);
             if (trySetCommaLocale()) {

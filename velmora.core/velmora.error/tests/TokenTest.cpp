@@ -85,7 +85,9 @@ TEST(TokenTest, TokenEndFollowsTheText)
         {"empty text", {TokenType::EndOfInput, "", 4, 1}, {4, 1}},
         {"multi-byte character counts bytes", {TokenType::String, "\"\xC3\xA4\"", 1, 1}, {1, 5}},
         {"multi-line string", {TokenType::MultilineString, "\nabcd", 2, 10}, {3, 5}},
-        {"multi-line string ending in newline", {TokenType::MultilineString, "\"\"\"a\n\"\"\"\n", 1, 4}, {3, 1}},
+        {"multi-line string ending in newline",
+         {TokenType::MultilineString, "\"\"\"a\n\"\"\"\n", 1, 4},
+         {3, 1}},
         {"line feed in a one-line kind is not walked", {TokenType::String, "a\nb", 1, 1}, {1, 4}},
     };
     for (const auto& c : cases) {

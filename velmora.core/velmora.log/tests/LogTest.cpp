@@ -7,7 +7,8 @@ namespace {
 
 using velmora::log::LogCapture;
 
-TEST(Log, CaptureRecordsFormattedMessagesWithLevels) {
+TEST(Log, CaptureRecordsFormattedMessagesWithLevels)
+{
     LogCapture capture;
     VELMORA_LOG_WARN("Conflicting plugins for file extension: {}", ".urdf");
     VELMORA_LOG_TRACE("hidden {}", 1);
@@ -18,13 +19,17 @@ TEST(Log, CaptureRecordsFormattedMessagesWithLevels) {
     EXPECT_EQ(capture.texts(spdlog::level::trace), std::vector<std::string>{"hidden 1"});
 }
 
-TEST(Log, CaptureRestoresTheLoggerLevel) {
+TEST(Log, CaptureRestoresTheLoggerLevel)
+{
     const auto before = velmora::log::logger().level();
-    { LogCapture capture; }
+    {
+        LogCapture capture;
+    }
     EXPECT_EQ(velmora::log::logger().level(), before);
 }
 
-TEST(Log, SetLevelByName) {
+TEST(Log, SetLevelByName)
+{
     const auto before = velmora::log::logger().level();
     velmora::log::setLevel("error");
     EXPECT_EQ(velmora::log::logger().level(), spdlog::level::err);
@@ -41,4 +46,4 @@ TEST(Log, SetLevelByName) {
     velmora::log::logger().set_level(before);
 }
 
-}  // namespace
+} // namespace

@@ -38,23 +38,29 @@ std::vector<ValueCase> valueCases()
     };
     return {
         {"2.5", constant(TokenType::Number, "2.5"), false, false, true, false, 2.5, "", "2.5"},
-        {"-3", [] { return ExprPtr(test::negated(test::numberConstant("3"))); }, false, false, true, false, -3.0,
-         std::nullopt, "-3"},
-        {"true", constant(TokenType::True, "true"), true, false, false, false, std::nullopt, "", "true"},
-        {"false", constant(TokenType::False, "false"), false, true, false, false, std::nullopt, "", "false"},
-        {"\"abc\"", constant(TokenType::String, "\"abc\""), false, false, false, true, std::nullopt, "abc",
-         "\"abc\""},
-        {"\"\"\"abc\"\"\"", constant(TokenType::MultilineString, "\"\"\"abc\"\"\""), false, false, false, true,
-         std::nullopt, "abc", "\"\"\"abc\"\"\""},
-        {"@\"p\"", constant(TokenType::ImportPath, "@\"p\""), false, false, false, false, std::nullopt, "p",
-         "@\"p\""},
-        {"a.b", [] { return test::identifierChain({"a", "b"}); }, false, false, false, false, std::nullopt,
+        {"-3", [] { return ExprPtr(test::negated(test::numberConstant("3"))); }, false, false, true,
+         false, -3.0, std::nullopt, "-3"},
+        {"true", constant(TokenType::True, "true"), true, false, false, false, std::nullopt, "",
+         "true"},
+        {"false", constant(TokenType::False, "false"), false, true, false, false, std::nullopt, "",
+         "false"},
+        {"\"abc\"", constant(TokenType::String, "\"abc\""), false, false, false, true, std::nullopt,
+         "abc", "\"abc\""},
+        {"\"\"\"abc\"\"\"", constant(TokenType::MultilineString, "\"\"\"abc\"\"\""), false, false,
+         false, true, std::nullopt, "abc", "\"\"\"abc\"\"\""},
+        {"@\"p\"", constant(TokenType::ImportPath, "@\"p\""), false, false, false, false,
+         std::nullopt, "p", "@\"p\""},
+        {"a.b",
+         [] {
+             return test::identifierChain({"a", "b"});
+         },
+         false, false, false, false, std::nullopt, std::nullopt, ""},
+        {"-\"s\"", [] { return ExprPtr(test::negated(test::stringConstant("\"s\""))); }, false,
+         false, false, false, std::nullopt, std::nullopt, "-\"s\""},
+        {"f()", [] { return ExprPtr(Call::create(test::identifierConstant("f"), {})); }, false,
+         false, false, false, std::nullopt, std::nullopt, ""},
+        {"no value", [] { return ExprPtr(); }, false, false, false, false, std::nullopt,
          std::nullopt, ""},
-        {"-\"s\"", [] { return ExprPtr(test::negated(test::stringConstant("\"s\""))); }, false, false, false, false,
-         std::nullopt, std::nullopt, "-\"s\""},
-        {"f()", [] { return ExprPtr(Call::create(test::identifierConstant("f"), {})); }, false, false, false, false,
-         std::nullopt, std::nullopt, ""},
-        {"no value", [] { return ExprPtr(); }, false, false, false, false, std::nullopt, std::nullopt, ""},
     };
 }
 
@@ -94,7 +100,8 @@ TEST(AnnotationReaders, PredicatesAndReadersByValueShape)
 
 TEST(AnnotationReaders, IdentifierIsNoValueOfAnyKind)
 {
-    const auto annotation = Annotation::create(Token::identifier("key"), test::identifierConstant("blue"));
+    const auto annotation =
+        Annotation::create(Token::identifier("key"), test::identifierConstant("blue"));
     EXPECT_FALSE(annotation->isTrue());
     EXPECT_FALSE(annotation->isFalse());
     EXPECT_FALSE(annotation->isNumber());
@@ -108,12 +115,14 @@ TEST(AnnotationReaders, IdentifierIsNoValueOfAnyKind)
 
 TEST(AnnotationReaders, StringEqualsOnlyForOneLineStrings)
 {
-    const auto oneLine = Annotation::create(Token::identifier("k"), test::stringConstant("\"abc\""));
+    const auto oneLine =
+        Annotation::create(Token::identifier("k"), test::stringConstant("\"abc\""));
     EXPECT_TRUE(oneLine->stringEquals("abc"));
     EXPECT_FALSE(oneLine->stringEquals("\"abc\""));
     EXPECT_FALSE(oneLine->stringEquals("ab"));
     const auto multiLine = Annotation::create(
-        Token::identifier("k"), Constant::create(tokenAt(TokenType::MultilineString, "\"\"\"abc\"\"\"")));
+        Token::identifier("k"),
+        Constant::create(tokenAt(TokenType::MultilineString, "\"\"\"abc\"\"\"")));
     EXPECT_TRUE(multiLine->isString());
     EXPECT_FALSE(multiLine->stringEquals("abc"));
     EXPECT_FALSE(Annotation::create(Token::identifier("k"), nullptr)->stringEquals(""));
@@ -123,13 +132,15 @@ TEST(AnnotationReaders, NumberConversionFailuresPassThrough)
 {
     const auto garbage = Annotation::create(Token::identifier("k"), test::numberConstant("x1"));
     EXPECT_THROW(garbage->asNumber(), std::invalid_argument);
-    const auto huge = Annotation::create(Token::identifier("k"), test::negated(test::numberConstant("1e999")));
+    const auto huge =
+        Annotation::create(Token::identifier("k"), test::negated(test::numberConstant("1e999")));
     EXPECT_THROW(huge->asNumber(), std::out_of_range);
 }
 
 TEST(AnnotationNode, CloneCopiesValueAndSharesOwners)
 {
-    const auto annotation = Annotation::create(tokenAt(TokenType::Identifier, "kvo_mass", 3, 6), test::numberConstant("1"));
+    const auto annotation = Annotation::create(tokenAt(TokenType::Identifier, "kvo_mass", 3, 6),
+                                               test::numberConstant("1"));
     const auto copy = annotation->clone();
     ASSERT_NE(copy, annotation);
     EXPECT_EQ(copy->getKey().text, "kvo_mass");
@@ -145,8 +156,10 @@ TEST(AnnotationNode, CloneCopiesValueAndSharesOwners)
 TEST(AnnotationNode, CloneKeepsTheSameOwnersAndUnbindDropsThem)
 {
     const auto document = Document::create("a.vm", {});
-    const auto model = ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(), {}, {}, {}, {}, {});
-    const auto assignment = VarAssignment::create({Token::identifier("x")}, Token::none(), {}, {}, {}, nullptr);
+    const auto model = ModelDeclaration::create(Token::none(), Token::identifier("M"),
+                                                Token::none(), {}, {}, {}, {}, {});
+    const auto assignment =
+        VarAssignment::create({Token::identifier("x")}, Token::none(), {}, {}, {}, nullptr);
     const auto annotation = Annotation::create(Token::identifier("k"), test::numberConstant("1"));
     annotation->setOwningDocument(document);
     annotation->setOwningModel(model);

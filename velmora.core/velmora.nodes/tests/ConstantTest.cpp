@@ -34,8 +34,10 @@ TEST(Constants, StringValueByTokenKind)
 
 TEST(Constants, StringShorterThanItsQuotesThrows)
 {
-    EXPECT_THROW(Constant::create(tokenAt(TokenType::String, ""))->getStringValue(), std::out_of_range);
-    EXPECT_THROW(Constant::create(tokenAt(TokenType::ImportPath, "@"))->getStringValue(), std::out_of_range);
+    EXPECT_THROW(Constant::create(tokenAt(TokenType::String, ""))->getStringValue(),
+                 std::out_of_range);
+    EXPECT_THROW(Constant::create(tokenAt(TokenType::ImportPath, "@"))->getStringValue(),
+                 std::out_of_range);
 }
 
 TEST(Constants, ModelReferenceNeedsAnIdentifierTypedWithAModel)

@@ -28,21 +28,24 @@ inline std::vector<Token> path(const std::string& dotted)
 inline ModelDeclPtr model(const std::string& name, const std::vector<NodePtr>& members = {},
                           const Token& qualifier = Token::none())
 {
-    return ModelDeclaration::create(qualifier, Token::identifier(name), Token::none(), {}, {}, {}, {}, members);
+    return ModelDeclaration::create(qualifier, Token::identifier(name), Token::none(), {}, {}, {},
+                                    {}, members);
 }
 
 // target is Type [: value]
-inline VarAssignPtr declaration(const std::string& target, const std::string& type, ExprPtr value = nullptr,
+inline VarAssignPtr declaration(const std::string& target, const std::string& type,
+                                ExprPtr value = nullptr,
                                 const std::vector<VarAssignPtr>& nested = {})
 {
-    return VarAssignment::create(path(target), Token::keyword(TokenType::Is), path(type), {}, nested,
-                                 std::move(value));
+    return VarAssignment::create(path(target), Token::keyword(TokenType::Is), path(type), {},
+                                 nested, std::move(value));
 }
 
 // target becomes Type
 inline VarAssignPtr retyping(const std::string& target, const std::string& type)
 {
-    return VarAssignment::create(path(target), Token::keyword(TokenType::Becomes), path(type), {}, {}, nullptr);
+    return VarAssignment::create(path(target), Token::keyword(TokenType::Becomes), path(type), {},
+                                 {}, nullptr);
 }
 
 // target: value, optionally with a nested block
@@ -52,7 +55,8 @@ inline VarAssignPtr assignment(const std::string& target, ExprPtr value = nullpt
     return VarAssignment::create(path(target), Token::none(), {}, {}, nested, std::move(value));
 }
 
-inline DocPtr document(const std::vector<std::string>& space, const std::vector<NodePtr>& members = {},
+inline DocPtr document(const std::vector<std::string>& space,
+                       const std::vector<NodePtr>& members = {},
                        const std::string& sourceId = "<no file>")
 {
     auto doc = Document::create(sourceId, members);

@@ -42,20 +42,45 @@ TEST(DocumentSymbols, AddSymbolKeepsOrReplacesByProviderNamespace)
     const Namespace physicsBodies = {"Physics3D", "Bodies"};
     const std::vector<AddSymbolCase> cases = {
         {"a new name always inserts", "RigidBody", {{{"Robotics"}, "A"}}, "A"},
-        {"a provider sharing nothing keeps the entry", "RigidBody", {{{"Robotics"}, "A"}, {{"Robotics"}, "B"}}, "A"},
-        {"a provider of the own namespace replaces", "RigidBody", {{{"Robotics"}, "A"}, {physicsBodies, "B"}}, "B"},
-        {"a qualified name needs a longer shared run", "Physics3D.Bodies.RigidBody",
-         {{{"Robotics"}, "A"}, {physicsBodies, "B"}}, "A"},
-        {"the first entry stays against an outsider", "RigidBody", {{physicsBodies, "A"}, {{"Robotics"}, "B"}}, "A"},
-        {"the last sharing provider wins", "RigidBody",
-         {{{"Robotics"}, "A"}, {{"Physics3D"}, "B"}, {{"Physics3D", "Other"}, "C"}, {{"Robotics"}, "D"}}, "C"},
-        {"a name sharing one segment needs two", "Physics3D.RigidBody",
-         {{{"Robotics"}, "A"}, {{"Physics3D"}, "B"}}, "A"},
-        {"a name sharing one segment yields to two", "Physics3D.RigidBody",
-         {{{"Robotics"}, "A"}, {physicsBodies, "B"}}, "B"},
-        {"segments are compared from the first", "Bodies.RigidBody", {{{"Robotics"}, "A"}, {{"Physics3D"}, "B"}},
+        {"a provider sharing nothing keeps the entry",
+         "RigidBody",
+         {{{"Robotics"}, "A"}, {{"Robotics"}, "B"}},
+         "A"},
+        {"a provider of the own namespace replaces",
+         "RigidBody",
+         {{{"Robotics"}, "A"}, {physicsBodies, "B"}},
          "B"},
-        {"an empty provider namespace never replaces", "RigidBody", {{{"Robotics"}, "A"}, {{}, "B"}}, "A"},
+        {"a qualified name needs a longer shared run",
+         "Physics3D.Bodies.RigidBody",
+         {{{"Robotics"}, "A"}, {physicsBodies, "B"}},
+         "A"},
+        {"the first entry stays against an outsider",
+         "RigidBody",
+         {{physicsBodies, "A"}, {{"Robotics"}, "B"}},
+         "A"},
+        {"the last sharing provider wins",
+         "RigidBody",
+         {{{"Robotics"}, "A"},
+          {{"Physics3D"}, "B"},
+          {{"Physics3D", "Other"}, "C"},
+          {{"Robotics"}, "D"}},
+         "C"},
+        {"a name sharing one segment needs two",
+         "Physics3D.RigidBody",
+         {{{"Robotics"}, "A"}, {{"Physics3D"}, "B"}},
+         "A"},
+        {"a name sharing one segment yields to two",
+         "Physics3D.RigidBody",
+         {{{"Robotics"}, "A"}, {physicsBodies, "B"}},
+         "B"},
+        {"segments are compared from the first",
+         "Bodies.RigidBody",
+         {{{"Robotics"}, "A"}, {{"Physics3D"}, "B"}},
+         "B"},
+        {"an empty provider namespace never replaces",
+         "RigidBody",
+         {{{"Robotics"}, "A"}, {{}, "B"}},
+         "A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
@@ -92,11 +117,8 @@ TEST(DocumentSymbols, ValueLookupsSeeOnlyAssignmentsAndConstModels)
     doc->addSymbol("Movable", trait, doc);
 
     const std::vector<std::tuple<std::string, NodePtr, NodePtr>> cases = {
-        {"x", attribute, attribute},
-        {"Plain", plain, nullptr},
-        {"Origin", constant, constant},
-        {"Movable", trait, nullptr},
-        {"missing", nullptr, nullptr},
+        {"x", attribute, attribute}, {"Plain", plain, nullptr},     {"Origin", constant, constant},
+        {"Movable", trait, nullptr}, {"missing", nullptr, nullptr},
     };
     for (const auto& [name, symbol, value] : cases) {
         EXPECT_EQ(doc->lookupSymbol(name), symbol) << name;
@@ -127,17 +149,14 @@ TEST(DocumentMembers, FindDeclarationMatchesKindAndName)
     const auto doc = document({}, {valueNamedM, firstM, secondM, dotted, import});
 
     const std::vector<std::tuple<std::string, NodeType, NodePtr>> cases = {
-        {"M", NodeType::ModelDeclaration, firstM},
-        {"M", NodeType::VarAssignment, valueNamedM},
-        {"a.b", NodeType::VarAssignment, dotted},
-        {"b", NodeType::VarAssignment, nullptr},
-        {"a", NodeType::VarAssignment, nullptr},
-        {"a.b", NodeType::ModelDeclaration, nullptr},
-        {"M", NodeType::Import, nullptr},
-        {"N", NodeType::ModelDeclaration, nullptr},
+        {"M", NodeType::ModelDeclaration, firstM}, {"M", NodeType::VarAssignment, valueNamedM},
+        {"a.b", NodeType::VarAssignment, dotted},  {"b", NodeType::VarAssignment, nullptr},
+        {"a", NodeType::VarAssignment, nullptr},   {"a.b", NodeType::ModelDeclaration, nullptr},
+        {"M", NodeType::Import, nullptr},          {"N", NodeType::ModelDeclaration, nullptr},
     };
     for (const auto& [name, kind, expected] : cases) {
-        EXPECT_EQ(doc->findDeclaration(name, kind), expected) << name << " of kind " << static_cast<int>(kind);
+        EXPECT_EQ(doc->findDeclaration(name, kind), expected)
+            << name << " of kind " << static_cast<int>(kind);
     }
 }
 
@@ -238,14 +257,18 @@ BoundDocument makeBoundDocument()
     const auto attribute = declaration("child", "Base");
     const auto nested = assignment("x", test::numberConstant("1"));
     const auto block = assignment("child", nullptr, {nested});
-    const auto named = model("Named", {declaration("name", "String")}, Token::keyword(TokenType::Trait));
+    const auto named =
+        model("Named", {declaration("name", "String")}, Token::keyword(TokenType::Trait));
     const auto trait = TraitImpl::create(test::path("Named"));
-    const auto derived = ModelDeclaration::create(Token::none(), Token::identifier("Derived"), Token::none(),
-                                                  test::path("Base"), {}, {trait}, {}, {attribute, block});
+    const auto derived =
+        ModelDeclaration::create(Token::none(), Token::identifier("Derived"), Token::none(),
+                                 test::path("Base"), {}, {trait}, {}, {attribute, block});
     const auto param = Parameter::create(Token::identifier("v"), test::path("Derived"));
-    const auto op = OperatorOverload::create(Token{TokenType::Minus, "-", 1, 10}, {param}, test::path("Derived"));
+    const auto op = OperatorOverload::create(Token{TokenType::Minus, "-", 1, 10}, {param},
+                                             test::path("Derived"));
     const auto import = Import::create(Token::stringLiteral("\"other.vm\""), {}, {});
-    const auto annotation = Annotation::create(Token::identifier("kvo_name"), test::stringConstant("\"n\""));
+    const auto annotation =
+        Annotation::create(Token::identifier("kvo_name"), test::stringConstant("\"n\""));
     derived->addAnnotation(annotation);
     const auto doc = document({"Robotics"}, {base, named, derived, op, import});
 
@@ -279,7 +302,9 @@ BoundDocument makeBoundDocument()
     trait->addMember(takenOver);
     trait->addAnnotation(annotation->clone());
 
-    return {doc, {doc, base, named, derived, attribute, nested, block, param, op, import, annotation, trait, takenOver}};
+    return {doc,
+            {doc, base, named, derived, attribute, nested, block, param, op, import, annotation,
+             trait, takenOver}};
 }
 
 TEST(DocumentLifetime, UnbindFreesTheWholeTree)
@@ -304,7 +329,11 @@ TEST(DocumentLifetime, WithoutUnbindTheCyclesKeepTheTreeAlive)
 TEST(DocumentUnbind, NeedsUnbindUntilUnboundAndAgainOnceEnteredOrExtended)
 {
     const std::vector<std::pair<std::string, std::function<void(const DocPtr&)>>> rebinders = {
-        {"a visitor enters", [](const DocPtr& doc) { NodeVisitor visitor; doc->accept(visitor); }},
+        {"a visitor enters",
+         [](const DocPtr& doc) {
+             NodeVisitor visitor;
+             doc->accept(visitor);
+         }},
         {"a symbol is added", [](const DocPtr& doc) { doc->addSymbol("M", model("M"), doc); }},
         {"symbols are copied", [](const DocPtr& doc) { doc->copySymbolsFrom(*document({})); }},
         {"a member is added", [](const DocPtr& doc) { doc->addMember(model("M")); }},

@@ -14,7 +14,8 @@
 
 namespace velmora::test {
 
-inline Token tokenAt(TokenType kind, std::string text, std::uint64_t line = 1, std::uint64_t column = 1)
+inline Token tokenAt(TokenType kind, std::string text, std::uint64_t line = 1,
+                     std::uint64_t column = 1)
 {
     return Token{kind, std::move(text), line, column};
 }

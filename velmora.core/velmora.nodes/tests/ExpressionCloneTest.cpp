@@ -61,16 +61,26 @@ std::vector<CloneCase> cloneCases()
 {
     return {
         {"BinaryOp",
-         [] { return withRange(BinaryOp::create(numberConstant("1"), identifierConstant("b"),
-                                                tokenAt(TokenType::Plus, "+", 4, 4))); },
+         [] {
+             return withRange(BinaryOp::create(numberConstant("1"), identifierConstant("b"),
+                                               tokenAt(TokenType::Plus, "+", 4, 4)));
+         },
          TokenRule::Unset},
-        {"Indexing", [] { return withRange(Indexing::create(identifierConstant("a"), numberConstant("0"))); },
+        {"Indexing",
+         [] { return withRange(Indexing::create(identifierConstant("a"), numberConstant("0"))); },
          TokenRule::Unset},
-        {"Call", [] { return withRange(Call::create(identifierConstant("f"), {numberConstant("1")})); },
+        {"Call",
+         [] { return withRange(Call::create(identifierConstant("f"), {numberConstant("1")})); },
          TokenRule::Unset},
-        {"MemberAccess", [] { return withRange(test::identifierChain({"a", "b"})); }, TokenRule::Unset},
-        {"Array", [] { return Array::create({numberConstant("1")}, kStart, kEnd); }, TokenRule::Kept},
-        {"Initializer", [] { return Initializer::create({numberConstant("1")}, kStart, kEnd); }, TokenRule::Kept},
+        {"MemberAccess",
+         [] {
+             return withRange(test::identifierChain({"a", "b"}));
+         },
+         TokenRule::Unset},
+        {"Array", [] { return Array::create({numberConstant("1")}, kStart, kEnd); },
+         TokenRule::Kept},
+        {"Initializer", [] { return Initializer::create({numberConstant("1")}, kStart, kEnd); },
+         TokenRule::Kept},
     };
 }
 
@@ -148,7 +158,8 @@ TEST(ExpressionClone, CopiesAreDeepAndDropOverloadsAndMethods)
     EXPECT_EQ(negation->clone()->asUnary()->getOperatorOverload(), nullptr);
 
     const auto call = Call::create(test::identifierChain({"obj", "m"}), {left, right});
-    call->setMethodDeclaration(MethodDeclaration::create(Token::none(), Token::identifier("m"), {}, {}));
+    call->setMethodDeclaration(
+        MethodDeclaration::create(Token::none(), Token::identifier("m"), {}, {}));
     const auto callCopy = call->clone()->asCall();
     ASSERT_TRUE(callCopy);
     ASSERT_EQ(callCopy->getArguments().size(), 2u);

@@ -24,7 +24,8 @@ TEST(Imports, PathToOpen)
 
 TEST(Imports, SourceIdOfTheImportingDocument)
 {
-    const auto import = Import::create(Token::stringLiteral("\"robot.urdf\""), test::path("Robot"), {});
+    const auto import =
+        Import::create(Token::stringLiteral("\"robot.urdf\""), test::path("Robot"), {});
     EXPECT_EQ(import->getSourceId(), "");
     const auto doc = test::document({}, {import}, "/models/arm.vm");
     import->setDocument(doc);

@@ -15,7 +15,8 @@ namespace {
 
 ModelDeclPtr emptyModel(const std::string& name)
 {
-    return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {}, {}, {}, {});
+    return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {},
+                                    {}, {}, {});
 }
 
 VarAssignPtr assignment(const std::string& name)

@@ -21,9 +21,9 @@ struct ChainCase {
     std::vector<std::string> segments;
     std::vector<std::string> tokensSkippingThis;
     std::vector<std::string> tokensKeepingThis;
-    std::string path;               // getPath(false, true)
-    std::string pathWithoutLast;    // getPath(true, true)
-    std::string pathKeepingThis;    // getPath(false, false)
+    std::string path;                       // getPath(false, true)
+    std::string pathWithoutLast;            // getPath(true, true)
+    std::string pathKeepingThis;            // getPath(false, false)
     std::string pathKeepingThisWithoutLast; // getPath(true, false)
 };
 
@@ -35,24 +35,81 @@ MemberAccessPtr chainOf(const std::vector<std::string>& names)
 std::vector<ChainCase> chainCases()
 {
     const auto onCall = [] {
-        return MemberAccess::create(Call::create(test::identifierConstant("f"), {}), Token::identifier("x"));
+        return MemberAccess::create(Call::create(test::identifierConstant("f"), {}),
+                                    Token::identifier("x"));
     };
     const auto onArray = [] {
-        return MemberAccess::create(Array::create({test::numberConstant("1")}, {}, {}), Token::identifier("x"));
+        return MemberAccess::create(Array::create({test::numberConstant("1")}, {}, {}),
+                                    Token::identifier("x"));
     };
-    const auto callInChain = [onCall] { return MemberAccess::create(onCall(), Token::identifier("y")); };
-    const auto onNumber = [] { return MemberAccess::create(test::numberConstant("1"), Token::identifier("x")); };
+    const auto callInChain = [onCall] {
+        return MemberAccess::create(onCall(), Token::identifier("y"));
+    };
+    const auto onNumber = [] {
+        return MemberAccess::create(test::numberConstant("1"), Token::identifier("x"));
+    };
     const auto noOperand = [] { return MemberAccess::create(nullptr, Token::identifier("x")); };
     return {
-        {"a.x", [] { return chainOf({"a", "x"}); }, true, {"a", "x"}, {"a", "x"}, {"a", "x"}, "a.x", "a", "a.x", "a"},
-        {"a.b.c", [] { return chainOf({"a", "b", "c"}); }, true, {"a", "b", "c"}, {"a", "b", "c"}, {"a", "b", "c"},
-         "a.b.c", "a.b", "a.b.c", "a.b"},
-        {"this.x", [] { return chainOf({"this", "x"}); }, true, {"this", "x"}, {"x"}, {"this", "x"}, "x", "",
-         "this.x", "this"},
-        {"this.a.b", [] { return chainOf({"this", "a", "b"}); }, true, {"this", "a", "b"}, {"a", "b"},
-         {"this", "a", "b"}, "a.b", "a", "this.a.b", "this.a"},
-        {"a.this.b", [] { return chainOf({"a", "this", "b"}); }, true, {"a", "this", "b"}, {"a", "this", "b"},
-         {"a", "this", "b"}, "a.this.b", "a.this", "a.this.b", "a.this"},
+        {"a.x",
+         [] {
+             return chainOf({"a", "x"});
+         },
+         true,
+         {"a", "x"},
+         {"a", "x"},
+         {"a", "x"},
+         "a.x",
+         "a",
+         "a.x",
+         "a"},
+        {"a.b.c",
+         [] {
+             return chainOf({"a", "b", "c"});
+         },
+         true,
+         {"a", "b", "c"},
+         {"a", "b", "c"},
+         {"a", "b", "c"},
+         "a.b.c",
+         "a.b",
+         "a.b.c",
+         "a.b"},
+        {"this.x",
+         [] {
+             return chainOf({"this", "x"});
+         },
+         true,
+         {"this", "x"},
+         {"x"},
+         {"this", "x"},
+         "x",
+         "",
+         "this.x",
+         "this"},
+        {"this.a.b",
+         [] {
+             return chainOf({"this", "a", "b"});
+         },
+         true,
+         {"this", "a", "b"},
+         {"a", "b"},
+         {"this", "a", "b"},
+         "a.b",
+         "a",
+         "this.a.b",
+         "this.a"},
+        {"a.this.b",
+         [] {
+             return chainOf({"a", "this", "b"});
+         },
+         true,
+         {"a", "this", "b"},
+         {"a", "this", "b"},
+         {"a", "this", "b"},
+         "a.this.b",
+         "a.this",
+         "a.this.b",
+         "a.this"},
         {"f().x", onCall, false, {}, {}, {}, "", "", "", ""},
         {"f().x.y", callInChain, false, {}, {}, {}, "", "", "", ""},
         {"[1].x", onArray, false, {}, {}, {}, "", "", "", ""},

@@ -19,13 +19,15 @@ TEST(MethodDeclarations, StaticQualifier)
         {Token::keyword(TokenType::Const), false},
     };
     for (const auto& [qualifier, expected] : cases) {
-        EXPECT_EQ(MethodDeclaration::create(qualifier, Token::identifier("f"), {}, {})->isStatic(), expected);
+        EXPECT_EQ(MethodDeclaration::create(qualifier, Token::identifier("f"), {}, {})->isStatic(),
+                  expected);
     }
 }
 
 TEST(MethodDeclarations, NamesWithAndWithoutOwningModel)
 {
-    const auto method = MethodDeclaration::create(Token::none(), Token::identifier("length"), {}, {});
+    const auto method =
+        MethodDeclaration::create(Token::none(), Token::identifier("length"), {}, {});
     EXPECT_EQ(method->getName(), "length");
     EXPECT_EQ(method->getUnderscoredName(), "length");
     EXPECT_EQ(method->getSourceId(), "");
@@ -53,8 +55,8 @@ TEST(MethodDeclarations, UnbindDropsOwnerReturnTypeAndParameterTypes)
     const TypePtr real = PrimitiveType::create(PrimitiveKind::Real);
     const auto parameter = Parameter::create(Token::identifier("a"), test::path("Real"));
     parameter->setType(real);
-    const auto method = MethodDeclaration::create(Token::keyword(TokenType::Static), Token::identifier("f"),
-                                                  {parameter}, test::path("Real"));
+    const auto method = MethodDeclaration::create(
+        Token::keyword(TokenType::Static), Token::identifier("f"), {parameter}, test::path("Real"));
     method->setReturnType(real);
     method->setOwningModel(test::model("M"));
 

@@ -31,7 +31,8 @@ protected:
 
     // `name` with the given base (or none) and trait models, all created on first mention.
     ModelDeclPtr model(const std::string& name, const std::string& base = "",
-                       const std::vector<std::string>& traits = {}, const std::vector<VarAssignPtr>& members = {})
+                       const std::vector<std::string>& traits = {},
+                       const std::vector<VarAssignPtr>& members = {})
     {
         std::vector<TraitImplPtr> traitImpls;
         for (const auto& traitName : traits) {
@@ -40,8 +41,9 @@ protected:
             traitImpls.push_back(trait);
         }
         std::vector<NodePtr> memberNodes(members.begin(), members.end());
-        auto declaration = ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {},
-                                                    traitImpls, {}, memberNodes);
+        auto declaration =
+            ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {},
+                                     traitImpls, {}, memberNodes);
         m_models[name] = declaration;
         if (!base.empty()) {
             declaration->setBaseModel(get(base));
@@ -56,9 +58,15 @@ protected:
     }
 
     // Rebinds an existing model's base, for cycles.
-    void setBase(const std::string& name, const std::string& base) { get(name)->setBaseModel(get(base)); }
+    void setBase(const std::string& name, const std::string& base)
+    {
+        get(name)->setBaseModel(get(base));
+    }
 
-    bool converts(const std::string& from, const std::string& to) { return get(from)->isConvertibleTo(get(to)); }
+    bool converts(const std::string& from, const std::string& to)
+    {
+        return get(from)->isConvertibleTo(get(to));
+    }
 
     std::map<std::string, ModelDeclPtr> m_models;
 };
@@ -76,16 +84,16 @@ TEST_F(ModelConversion, BasesAndTraits)
         std::string to;
         bool converts;
     };
-    const std::vector<Case> cases = {
-        {"A", "A", true},
-        {"B", "A", true},  {"A", "B", false}, // a model does not convert to a model derived from it
-        {"C", "A", true},  {"A", "C", false},
-        {"C", "T", true},  // a trait implemented by the base's base
-        {"M", "T2", true}, {"M", "T1", true}, // a trait's base
-        {"T1", "M", false},
-        {"M", "Unrelated", true},
-        {"A", "Other", false}, {"Other", "A", false},
-    };
+    const std::vector<Case> cases =
+        {
+            {"A", "A", true},      {"B", "A", true},
+            {"A", "B", false}, // a model does not convert to a model derived from it
+            {"C", "A", true},      {"A", "C", false},
+            {"C", "T", true},                         // a trait implemented by the base's base
+            {"M", "T2", true},     {"M", "T1", true}, // a trait's base
+            {"T1", "M", false},    {"M", "Unrelated", true},
+            {"A", "Other", false}, {"Other", "A", false},
+        };
     for (const auto& c : cases) {
         EXPECT_EQ(converts(c.from, c.to), c.converts) << c.from << " -> " << c.to;
     }
@@ -94,15 +102,16 @@ TEST_F(ModelConversion, BasesAndTraits)
 TEST_F(ModelConversion, SameNameIsNotTheSameModel)
 {
     const auto first = model("A");
-    const auto second = ModelDeclaration::create(Token::none(), Token::identifier("A"), Token::none(), {}, {}, {}, {}, {});
+    const auto second = ModelDeclaration::create(Token::none(), Token::identifier("A"),
+                                                 Token::none(), {}, {}, {}, {}, {});
     EXPECT_FALSE(first->isConvertibleTo(second));
 }
 
 TEST_F(ModelConversion, UnboundTraitModelsAreSkipped)
 {
     auto unbound = TraitImpl::create({Token::identifier("Missing")});
-    const auto m = ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(), {}, {}, {unbound},
-                                            {}, {});
+    const auto m = ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(),
+                                            {}, {}, {unbound}, {}, {});
     m->setBaseModel(model("Base"));
     EXPECT_TRUE(m->isConvertibleTo(get("Base")));
     EXPECT_FALSE(m->isConvertibleTo(model("X")));
@@ -125,8 +134,9 @@ TEST_F(ModelConversion, CyclesTerminate)
         bool converts;
     };
     const std::vector<Case> cases = {
-        {"Self", "Self", true}, {"Self", "Elsewhere", false}, {"P", "Q", true},     {"Q", "P", true},
-        {"P", "Elsewhere", false}, {"TraitLoop", "Elsewhere", false}, {"R", "P", true}, {"R", "Elsewhere", false},
+        {"Self", "Self", true}, {"Self", "Elsewhere", false}, {"P", "Q", true},
+        {"Q", "P", true},       {"P", "Elsewhere", false},    {"TraitLoop", "Elsewhere", false},
+        {"R", "P", true},       {"R", "Elsewhere", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(converts(c.from, c.to), c.converts) << c.from << " -> " << c.to;
@@ -159,7 +169,8 @@ TEST(ModelTypeNames, TypePointerGivesTheDottedNameModelPointerThePlainName)
 {
     const auto document = Document::create("math.vm", {});
     document->addNamespaceSegment("Math");
-    const auto vec = ModelDeclaration::create(Token::none(), Token::identifier("Vec3"), Token::none(), {}, {}, {}, {}, {});
+    const auto vec = ModelDeclaration::create(Token::none(), Token::identifier("Vec3"),
+                                              Token::none(), {}, {}, {}, {}, {});
     vec->setOwningDocument(document);
     const TypePtr asType = vec;
     EXPECT_EQ(vec->getName(), "Vec3");
@@ -176,14 +187,17 @@ TEST_F(ModelConversion, ArraysOfModelsFollowTheModels)
     model("Base");
     model("Derived", "Base");
     EXPECT_TRUE(ArrayType::create(get("Derived"))->isConvertibleTo(ArrayType::create(get("Base"))));
-    EXPECT_FALSE(ArrayType::create(get("Base"))->isConvertibleTo(ArrayType::create(get("Derived"))));
+    EXPECT_FALSE(
+        ArrayType::create(get("Base"))->isConvertibleTo(ArrayType::create(get("Derived"))));
 }
 
 // An attribute declaration `name is <type>` with its type bound.
-VarAssignPtr declaration(const std::string& name, const TypePtr& type, const Token& keyword = Token::keyword(TokenType::Is))
+VarAssignPtr declaration(const std::string& name, const TypePtr& type,
+                         const Token& keyword = Token::keyword(TokenType::Is))
 {
     auto assignment = VarAssignment::create({Token::identifier(name)}, keyword,
-                                            {Token::identifier(type ? type->getName() : "Unknown")}, {}, {}, nullptr);
+                                            {Token::identifier(type ? type->getName() : "Unknown")},
+                                            {}, {}, nullptr);
     assignment->setType(type);
     return assignment;
 }
@@ -213,7 +227,9 @@ InitializerTypePtr initializerOf(const std::vector<TypePtr>& elementTypes)
 TEST_F(ModelConversion, BraceInitializerMatchesAttributeDeclarations)
 {
     model("Vec2", "", {}, {declaration("x", real()), declaration("y", integer())});
-    model("Vec3", "Vec2", {}, {declaration("z", real()), declaration("x", integer(), Token::keyword(TokenType::Becomes))});
+    model("Vec3", "Vec2", {},
+          {declaration("z", real()),
+           declaration("x", integer(), Token::keyword(TokenType::Becomes))});
     model("Untyped", "", {}, {declaration("x", nullptr)});
     model("WithTrait", "", {"Vec2"}, {declaration("x", real()), declaration("y", integer())});
     struct Case {
@@ -229,7 +245,10 @@ TEST_F(ModelConversion, BraceInitializerMatchesAttributeDeclarations)
         {"{Real} to Vec2", {real()}, "Vec2", false},
         {"{Real, Int, Real} to Vec2", {real(), integer(), real()}, "Vec2", false},
         {"{Real, unbound} to Vec2", {real(), nullptr}, "Vec2", false},
-        {"{Real, Int, Real} to Vec3 (base first, becomes skipped)", {real(), integer(), real()}, "Vec3", true},
+        {"{Real, Int, Real} to Vec3 (base first, becomes skipped)",
+         {real(), integer(), real()},
+         "Vec3",
+         true},
         {"{Real} to Untyped", {real()}, "Untyped", false},
         {"{Real, Int} to WithTrait", {real(), integer()}, "WithTrait", false},
     };

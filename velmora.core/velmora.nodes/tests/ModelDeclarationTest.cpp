@@ -42,8 +42,8 @@ public:
     ModelDeclPtr make(const std::string& name, const std::vector<NodePtr>& members = {},
                       const std::vector<TraitImplPtr>& traits = {})
     {
-        auto m = ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {}, traits, {},
-                                          members);
+        auto m = ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {},
+                                          {}, traits, {}, members);
         m_models.push_back(m);
         for (const auto& trait : traits) {
             trait->setOwningModel(m);
@@ -117,9 +117,9 @@ TEST(ModelNames, PlainNameAndTypeName)
 
 TEST(ModelNames, Qualifiers)
 {
-    const auto external = ModelDeclaration::create(Token::keyword(TokenType::Const), Token::identifier("M"),
-                                                   Token::keyword(TokenType::External), test::path("Engine.Body"),
-                                                   {}, {}, {}, {});
+    const auto external = ModelDeclaration::create(
+        Token::keyword(TokenType::Const), Token::identifier("M"),
+        Token::keyword(TokenType::External), test::path("Engine.Body"), {}, {}, {}, {});
     EXPECT_TRUE(external->isConst());
     EXPECT_FALSE(external->isTrait());
     EXPECT_TRUE(external->isExternal());
@@ -203,18 +203,24 @@ TEST_F(Models, FindAssignmentBySegments)
     trait->setBaseModel(traitBase);
 
     const auto tokens = test::path("q.a.b");
-    const std::vector<std::tuple<std::string, std::vector<Token>, std::size_t, std::size_t, VarAssignPtr>> cases = {
-        {"own symbol", test::path("x"), 0, 0, own},
-        {"joined path through the base", tokens, 1, 2, ab},
-        {"a trait comes before the base", test::path("y"), 0, 0, fromTrait},
-        {"the trait's base chain", test::path("t"), 0, 0, fromTraitBase},
-        {"not the trait's own traits", test::path("u"), 0, 0, nullptr},
-        {"a method is no assignment", test::path("f"), 0, 0, nullptr},
-        {"first after last looks up the empty name", tokens, 3, 2, emptyNamed},
-        {"an empty token list looks up the empty name", {}, 0, static_cast<std::size_t>(-1), emptyNamed},
-        {"a last index past the end is cut", tokens, 1, 7, ab},
-        {"unknown", tokens, 0, 2, nullptr},
-    };
+    const std::vector<
+        std::tuple<std::string, std::vector<Token>, std::size_t, std::size_t, VarAssignPtr>>
+        cases = {
+            {"own symbol", test::path("x"), 0, 0, own},
+            {"joined path through the base", tokens, 1, 2, ab},
+            {"a trait comes before the base", test::path("y"), 0, 0, fromTrait},
+            {"the trait's base chain", test::path("t"), 0, 0, fromTraitBase},
+            {"not the trait's own traits", test::path("u"), 0, 0, nullptr},
+            {"a method is no assignment", test::path("f"), 0, 0, nullptr},
+            {"first after last looks up the empty name", tokens, 3, 2, emptyNamed},
+            {"an empty token list looks up the empty name",
+             {},
+             0,
+             static_cast<std::size_t>(-1),
+             emptyNamed},
+            {"a last index past the end is cut", tokens, 1, 7, ab},
+            {"unknown", tokens, 0, 2, nullptr},
+        };
     for (const auto& [description, segments, first, last, expected] : cases) {
         EXPECT_EQ(m->findAssignmentBySegments(segments, first, last), expected) << description;
     }
@@ -241,7 +247,8 @@ TEST_F(Models, MemberLookups)
     m->setBaseModel(base);
 
     const std::vector<std::tuple<std::string, NodePtr>> findMemberCases = {
-        {"x", ax}, {"f", f}, {"y", y}, {"h", h}, {"w", w}, {"k", baseK}, {"g", nullptr}, {"a", nullptr},
+        {"x", ax}, {"f", f},     {"y", y},       {"h", h},
+        {"w", w},  {"k", baseK}, {"g", nullptr}, {"a", nullptr},
     };
     for (const auto& [name, expected] : findMemberCases) {
         EXPECT_EQ(m->findMember(name), expected) << "findMember " << name;
@@ -262,14 +269,17 @@ TEST_F(Models, MemberLookups)
         {"y", NodeType::ModelDeclaration, nullptr},
     };
     for (const auto& [name, kind, expected] : ofKindCases) {
-        EXPECT_EQ(m->findMemberOfKind(name, kind), expected) << name << " of kind " << static_cast<int>(kind);
+        EXPECT_EQ(m->findMemberOfKind(name, kind), expected)
+            << name << " of kind " << static_cast<int>(kind);
     }
 
     EXPECT_EQ(m->findDeclaredAttribute("y"), y);
     EXPECT_EQ(m->findDeclaredAttribute("w"), w);
     EXPECT_EQ(m->findDeclaredAttribute("x"), nullptr) << "a.x is no single-name declaration";
     EXPECT_EQ(m->findDeclaredAttribute("z"), nullptr) << "traits are not searched";
-    EXPECT_EQ(make("Plain", {assignment("p", test::numberConstant("1"))})->findDeclaredAttribute("p"), nullptr);
+    EXPECT_EQ(
+        make("Plain", {assignment("p", test::numberConstant("1"))})->findDeclaredAttribute("p"),
+        nullptr);
 }
 
 TEST_F(Models, AllDeclarationsBaseFirst)
@@ -277,19 +287,22 @@ TEST_F(Models, AllDeclarationsBaseFirst)
     const auto ax = declaration("x", "Real");
     const auto by = declaration("y", "Int");
     const auto base = make("A", {ax, assignment("v", test::numberConstant("1"))});
-    const auto derived = make("B", {by, retyping("x", "Int"), declaration("p.q", "Real"), method("f")});
+    const auto derived =
+        make("B", {by, retyping("x", "Int"), declaration("p.q", "Real"), method("f")});
     derived->setBaseModel(base);
     EXPECT_EQ(derived->getAllDeclarations(), (std::vector<VarAssignPtr>{ax, by}));
 
     const auto repeated = declaration("x", "Real");
     const auto again = make("C", {repeated});
     again->setBaseModel(base);
-    EXPECT_EQ(again->getAllDeclarations(), (std::vector<VarAssignPtr>{ax, repeated})) << "both entries stay";
+    EXPECT_EQ(again->getAllDeclarations(), (std::vector<VarAssignPtr>{ax, repeated}))
+        << "both entries stay";
 }
 
 TEST_F(Models, Initializable)
 {
-    const auto plain = make("Plain", {declaration("a", "T"), assignment("b", test::numberConstant("1"))});
+    const auto plain =
+        make("Plain", {declaration("a", "T"), assignment("b", test::numberConstant("1"))});
     const auto dotted = make("Dotted", {declaration("a.b", "T")});
     const auto inner = declaration("c", "T");
     const auto block = assignment("a", nullptr, {inner});
@@ -314,8 +327,15 @@ TEST_F(Models, NeedsNoAssignment)
     using Build = std::function<ModelDeclPtr(Models&)>;
     const std::vector<std::tuple<std::string, Build, bool>> cases = {
         {"no members, traits or base", [](Models& t) { return t.make("C"); }, true},
-        {"invalid", [](Models& t) { auto m = t.make("C"); m->setValid(false); return m; }, false},
-        {"attribute of a complete model", [&](Models& t) { return t.make("C", {typedBy("p", empty)}); }, true},
+        {"invalid",
+         [](Models& t) {
+             auto m = t.make("C");
+             m->setValid(false);
+             return m;
+         },
+         false},
+        {"attribute of a complete model",
+         [&](Models& t) { return t.make("C", {typedBy("p", empty)}); }, true},
         {"attribute with a value",
          [&](Models& t) {
              auto a = typedBy("p", empty);
@@ -325,15 +345,17 @@ TEST_F(Models, NeedsNoAssignment)
          false},
         {"attribute with a nested block",
          [&](Models& t) {
-             auto a = VarAssignment::create(test::path("p"), Token::keyword(TokenType::Is), test::path("Empty"), {},
+             auto a = VarAssignment::create(test::path("p"), Token::keyword(TokenType::Is),
+                                            test::path("Empty"), {},
                                             {assignment("q", test::numberConstant("1"))}, nullptr);
              a->setType(empty);
              return t.make("C", {a});
          },
          false},
-        {"attribute with an unbound type", [](Models& t) { return t.make("C", {declaration("p", "Nowhere")}); },
-         false},
-        {"attribute of a primitive type", [&](Models& t) { return t.make("C", {typedBy("p", real)}); }, false},
+        {"attribute with an unbound type",
+         [](Models& t) { return t.make("C", {declaration("p", "Nowhere")}); }, false},
+        {"attribute of a primitive type",
+         [&](Models& t) { return t.make("C", {typedBy("p", real)}); }, false},
         {"attribute typed through its target declaration",
          [&](Models& t) {
              auto a = assignment("p");
@@ -341,8 +363,8 @@ TEST_F(Models, NeedsNoAssignment)
              return t.make("C", {a});
          },
          true},
-        {"attribute of a model that needs a value", [&](Models& t) { return t.make("C", {typedBy("p", withValue)}); },
-         false},
+        {"attribute of a model that needs a value",
+         [&](Models& t) { return t.make("C", {typedBy("p", withValue)}); }, false},
         {"invalid member",
          [&](Models& t) {
              auto f = method("f");
@@ -367,7 +389,8 @@ TEST_F(Models, NeedsNoAssignment)
              return m;
          },
          true},
-        {"trait that needs a value", [&](Models& t) { return t.make("C", {}, {traitOf(withValue)}); }, false},
+        {"trait that needs a value",
+         [&](Models& t) { return t.make("C", {}, {traitOf(withValue)}); }, false},
         {"invalid trait implementation",
          [&](Models& t) {
              auto impl = traitOf(empty);
@@ -375,7 +398,8 @@ TEST_F(Models, NeedsNoAssignment)
              return t.make("C", {}, {impl});
          },
          false},
-        {"unbound trait model", [](Models& t) { return t.make("C", {}, {traitOf(nullptr)}); }, true},
+        {"unbound trait model", [](Models& t) { return t.make("C", {}, {traitOf(nullptr)}); },
+         true},
     };
     for (const auto& [description, build, expected] : cases) {
         EXPECT_EQ(build(*this)->needsNoAssignment(), expected) << description;
@@ -387,8 +411,9 @@ TEST(ModelUnbind, ReleasesLinksAndKeepsNameAndExtendedSymbols)
     const auto attribute = declaration("x", "Real");
     const auto annotation = Annotation::create(Token::identifier("k"), test::numberConstant("1"));
     const auto trait = TraitImpl::create(test::path("T"));
-    const auto m = ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(), test::path("Base"),
-                                            {annotation}, {trait}, {}, {attribute});
+    const auto m =
+        ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(),
+                                 test::path("Base"), {annotation}, {trait}, {}, {attribute});
     const auto doc = document({"Robotics"}, {m});
     const auto base = model("Base");
     m->setOwningDocument(doc);

@@ -46,49 +46,118 @@ std::vector<NodeCase> nodeCases()
     const Token plus{TokenType::Plus, "+", 1, 3};
     const std::vector<Token> path = {Token::identifier("a")};
     return {
-        {"Document", [] { return Document::create("<no file>", {}); }, NodeType::Document, {"asDocument"},
+        {"Document",
+         [] { return Document::create("<no file>", {}); },
+         NodeType::Document,
+         {"asDocument"},
          "visitDocument"},
         {"ModelDeclaration",
          [] {
-             return ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(), {}, {}, {}, {}, {});
+             return ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(),
+                                             {}, {}, {}, {}, {});
          },
-         NodeType::ModelDeclaration, {"asModelDeclaration", "asType"}, "visitModelDeclaration"},
-        {"VarAssignment", [path] { return VarAssignment::create(path, Token::none(), {}, {}, {}, nullptr); },
-         NodeType::VarAssignment, {"asVarAssignment"}, "visitVarAssignment"},
+         NodeType::ModelDeclaration,
+         {"asModelDeclaration", "asType"},
+         "visitModelDeclaration"},
+        {"VarAssignment",
+         [path] { return VarAssignment::create(path, Token::none(), {}, {}, {}, nullptr); },
+         NodeType::VarAssignment,
+         {"asVarAssignment"},
+         "visitVarAssignment"},
         {"MethodDeclaration",
          [] { return MethodDeclaration::create(Token::none(), Token::identifier("f"), {}, {}); },
-         NodeType::MethodDeclaration, {"asMethodDeclaration"}, "visitMethodDeclaration"},
-        {"Parameter", [path] { return Parameter::create(Token::identifier("p"), path); }, NodeType::Parameter,
-         {"asParameter"}, "visitParameter"},
-        {"OperatorOverload", [path] { return OperatorOverload::create(Token{TokenType::Minus, "-", 1, 10}, {}, path); },
-         NodeType::OperatorOverload, {"asOperatorOverload"}, "visitOperatorOverload"},
-        {"Import", [] { return Import::create(Token::stringLiteral("\"a.vm\""), {}, {}); }, NodeType::Import,
-         {"asImport"}, "visitImport"},
-        {"TraitImpl", [path] { return TraitImpl::create(path); }, NodeType::TraitImpl, {"asTraitImpl"},
+         NodeType::MethodDeclaration,
+         {"asMethodDeclaration"},
+         "visitMethodDeclaration"},
+        {"Parameter",
+         [path] { return Parameter::create(Token::identifier("p"), path); },
+         NodeType::Parameter,
+         {"asParameter"},
+         "visitParameter"},
+        {"OperatorOverload",
+         [path] {
+             return OperatorOverload::create(Token{TokenType::Minus, "-", 1, 10}, {}, path);
+         },
+         NodeType::OperatorOverload,
+         {"asOperatorOverload"},
+         "visitOperatorOverload"},
+        {"Import",
+         [] { return Import::create(Token::stringLiteral("\"a.vm\""), {}, {}); },
+         NodeType::Import,
+         {"asImport"},
+         "visitImport"},
+        {"TraitImpl",
+         [path] { return TraitImpl::create(path); },
+         NodeType::TraitImpl,
+         {"asTraitImpl"},
          "visitTraitImpl"},
-        {"Deletion", [path] { return Deletion::create(path); }, NodeType::Deletion, {"asDeletion"},
+        {"Deletion",
+         [path] { return Deletion::create(path); },
+         NodeType::Deletion,
+         {"asDeletion"},
          "visitDeletion"},
-        {"BinaryOp", [plus] { return BinaryOp::create(numberConstant("1"), numberConstant("2"), plus); },
-         NodeType::BinaryOp, {"asBinaryOp"}, "visitBinaryOp"},
-        {"Unary", [] { return test::negated(numberConstant("1")); }, NodeType::Unary, {"asUnary"}, "visitUnary"},
-        {"Indexing", [] { return Indexing::create(identifierConstant("a"), numberConstant("0")); },
-         NodeType::Indexing, {"asIndexing"}, "visitIndexing"},
-        {"Initializer", [] { return Initializer::create({numberConstant("1")}, {}, {}); }, NodeType::Initializer,
-         {"asInitializer"}, "visitInitializer"},
-        {"InitializerType", [] { return InitializerType::create(Initializer::create({}, {}, {})); },
-         NodeType::InitializerType, {"asInitializerType", "asType"}, "visitInitializerType"},
-        {"PrimitiveType", [] { return PrimitiveType::create(PrimitiveKind::Real); }, NodeType::PrimitiveType,
-         {"asPrimitiveType", "asType"}, "visitPrimitiveType"},
-        {"ArrayType", [] { return ArrayType::createAnonymous(); }, NodeType::ArrayType, {"asArrayType", "asType"},
+        {"BinaryOp",
+         [plus] { return BinaryOp::create(numberConstant("1"), numberConstant("2"), plus); },
+         NodeType::BinaryOp,
+         {"asBinaryOp"},
+         "visitBinaryOp"},
+        {"Unary",
+         [] { return test::negated(numberConstant("1")); },
+         NodeType::Unary,
+         {"asUnary"},
+         "visitUnary"},
+        {"Indexing",
+         [] { return Indexing::create(identifierConstant("a"), numberConstant("0")); },
+         NodeType::Indexing,
+         {"asIndexing"},
+         "visitIndexing"},
+        {"Initializer",
+         [] { return Initializer::create({numberConstant("1")}, {}, {}); },
+         NodeType::Initializer,
+         {"asInitializer"},
+         "visitInitializer"},
+        {"InitializerType",
+         [] { return InitializerType::create(Initializer::create({}, {}, {})); },
+         NodeType::InitializerType,
+         {"asInitializerType", "asType"},
+         "visitInitializerType"},
+        {"PrimitiveType",
+         [] { return PrimitiveType::create(PrimitiveKind::Real); },
+         NodeType::PrimitiveType,
+         {"asPrimitiveType", "asType"},
+         "visitPrimitiveType"},
+        {"ArrayType",
+         [] { return ArrayType::createAnonymous(); },
+         NodeType::ArrayType,
+         {"asArrayType", "asType"},
          "visitArrayType"},
-        {"Annotation", [] { return Annotation::create(Token::identifier("k"), numberConstant("1")); },
-         NodeType::Annotation, {"asAnnotation"}, "visitAnnotation"},
-        {"Constant", [] { return numberConstant("1"); }, NodeType::Constant, {"asConstant"}, "visitConstant"},
-        {"Array", [] { return Array::create({numberConstant("1")}, {}, {}); }, NodeType::Array, {"asArray"},
+        {"Annotation",
+         [] { return Annotation::create(Token::identifier("k"), numberConstant("1")); },
+         NodeType::Annotation,
+         {"asAnnotation"},
+         "visitAnnotation"},
+        {"Constant",
+         [] { return numberConstant("1"); },
+         NodeType::Constant,
+         {"asConstant"},
+         "visitConstant"},
+        {"Array",
+         [] { return Array::create({numberConstant("1")}, {}, {}); },
+         NodeType::Array,
+         {"asArray"},
          "visitArray"},
-        {"Call", [] { return Call::create(identifierConstant("f"), {}); }, NodeType::Call, {"asCall"}, "visitCall"},
-        {"MemberAccess", [] { return test::identifierChain({"a", "b"}); }, NodeType::MemberAccess,
-         {"asMemberAccess"}, "visitMemberAccess"},
+        {"Call",
+         [] { return Call::create(identifierConstant("f"), {}); },
+         NodeType::Call,
+         {"asCall"},
+         "visitCall"},
+        {"MemberAccess",
+         [] {
+             return test::identifierChain({"a", "b"});
+         },
+         NodeType::MemberAccess,
+         {"asMemberAccess"},
+         "visitMemberAccess"},
     };
 }
 
@@ -166,8 +235,9 @@ TEST(NodeKinds, KindNumbersAndPredicates)
         const NodePtr node = nodeCase.make();
         EXPECT_EQ(node->getNodeType(), nodeCase.kind);
         EXPECT_TRUE(node->isValid());
-        const bool typeNode = nodeCase.kind == NodeType::ModelDeclaration || nodeCase.kind == NodeType::ArrayType
-            || nodeCase.kind == NodeType::PrimitiveType;
+        const bool typeNode = nodeCase.kind == NodeType::ModelDeclaration ||
+                              nodeCase.kind == NodeType::ArrayType ||
+                              nodeCase.kind == NodeType::PrimitiveType;
         EXPECT_EQ(node->isType(), typeNode);
         EXPECT_EQ(node->isArray(), nodeCase.kind == NodeType::Array);
         EXPECT_EQ(node->isConstant(), nodeCase.kind == NodeType::Constant);
@@ -189,13 +259,27 @@ TEST(NodeKinds, KindNumbersAndPredicates)
 TEST(NodeKinds, KindNumbersAreFixed)
 {
     const std::vector<std::pair<NodeType, int>> numbers = {
-        {NodeType::Document, 0},         {NodeType::ModelDeclaration, 1}, {NodeType::VarDeclaration, 2},
-        {NodeType::VarAssignment, 3},    {NodeType::BinaryOp, 4},         {NodeType::MethodDeclaration, 5},
-        {NodeType::Parameter, 6},        {NodeType::Array, 7},            {NodeType::ArrayType, 8},
-        {NodeType::Constant, 9},         {NodeType::Call, 10},            {NodeType::MemberAccess, 11},
-        {NodeType::PrimitiveType, 12},   {NodeType::Unary, 13},           {NodeType::Indexing, 14},
-        {NodeType::OperatorOverload, 15}, {NodeType::Annotation, 16},     {NodeType::Import, 17},
-        {NodeType::TraitImpl, 18},       {NodeType::Initializer, 19},     {NodeType::InitializerType, 20},
+        {NodeType::Document, 0},
+        {NodeType::ModelDeclaration, 1},
+        {NodeType::VarDeclaration, 2},
+        {NodeType::VarAssignment, 3},
+        {NodeType::BinaryOp, 4},
+        {NodeType::MethodDeclaration, 5},
+        {NodeType::Parameter, 6},
+        {NodeType::Array, 7},
+        {NodeType::ArrayType, 8},
+        {NodeType::Constant, 9},
+        {NodeType::Call, 10},
+        {NodeType::MemberAccess, 11},
+        {NodeType::PrimitiveType, 12},
+        {NodeType::Unary, 13},
+        {NodeType::Indexing, 14},
+        {NodeType::OperatorOverload, 15},
+        {NodeType::Annotation, 16},
+        {NodeType::Import, 17},
+        {NodeType::TraitImpl, 18},
+        {NodeType::Initializer, 19},
+        {NodeType::InitializerType, 20},
         {NodeType::Deletion, 21},
     };
     for (const auto& [kind, number] : numbers) {
@@ -219,10 +303,16 @@ public:
     std::vector<std::pair<std::string, std::shared_ptr<const void>>> calls;
 
     void visitDocument(const DocPtr& n) override { record("visitDocument", n); }
-    void visitModelDeclaration(const ModelDeclPtr& n) override { record("visitModelDeclaration", n); }
+    void visitModelDeclaration(const ModelDeclPtr& n) override
+    {
+        record("visitModelDeclaration", n);
+    }
     void visitVarDeclaration(const VarDeclPtr& n) override { record("visitVarDeclaration", n); }
     void visitVarAssignment(const VarAssignPtr& n) override { record("visitVarAssignment", n); }
-    void visitMethodDeclaration(const MethodDeclPtr& n) override { record("visitMethodDeclaration", n); }
+    void visitMethodDeclaration(const MethodDeclPtr& n) override
+    {
+        record("visitMethodDeclaration", n);
+    }
     void visitConstant(const ConstantPtr& n) override { record("visitConstant", n); }
     void visitCall(const CallPtr& n) override { record("visitCall", n); }
     void visitMemberAccess(const MemberAccessPtr& n) override { record("visitMemberAccess", n); }
@@ -233,12 +323,18 @@ public:
     void visitArrayType(const ArrayTypePtr& n) override { record("visitArrayType", n); }
     void visitParameter(const ParamPtr& n) override { record("visitParameter", n); }
     void visitIndexing(const IndexingPtr& n) override { record("visitIndexing", n); }
-    void visitOperatorOverload(const OpOverloadPtr& n) override { record("visitOperatorOverload", n); }
+    void visitOperatorOverload(const OpOverloadPtr& n) override
+    {
+        record("visitOperatorOverload", n);
+    }
     void visitAnnotation(const AnnotationPtr& n) override { record("visitAnnotation", n); }
     void visitImport(const ImportPtr& n) override { record("visitImport", n); }
     void visitTraitImpl(const TraitImplPtr& n) override { record("visitTraitImpl", n); }
     void visitInitializer(const InitializerPtr& n) override { record("visitInitializer", n); }
-    void visitInitializerType(const InitializerTypePtr& n) override { record("visitInitializerType", n); }
+    void visitInitializerType(const InitializerTypePtr& n) override
+    {
+        record("visitInitializerType", n);
+    }
     void visitDeletion(const DeletionPtr& n) override { record("visitDeletion", n); }
 
 private:

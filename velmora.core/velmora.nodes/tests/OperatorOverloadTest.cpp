@@ -24,11 +24,13 @@ OpOverloadPtr overload(const std::string& op, const std::vector<TypePtr>& parame
 {
     std::vector<ParamPtr> parameters;
     for (std::size_t i = 0; i < parameterTypes.size(); ++i) {
-        auto parameter = Parameter::create(Token::identifier("p" + std::to_string(i)), test::path("T"));
+        auto parameter =
+            Parameter::create(Token::identifier("p" + std::to_string(i)), test::path("T"));
         parameter->setType(parameterTypes[i]);
         parameters.push_back(parameter);
     }
-    return OperatorOverload::create(Token{TokenType::Minus, op, 3, 10}, parameters, test::path("Math.Vec3"));
+    return OperatorOverload::create(Token{TokenType::Minus, op, 3, 10}, parameters,
+                                    test::path("Math.Vec3"));
 }
 
 TEST(OperatorOverloadKey, RegistryKeys)
@@ -45,7 +47,10 @@ TEST(OperatorOverloadKey, RegistryKeys)
         {{"Math"}, "+", {vec3, vec3}, "Math::operator_+::Math.Vec3::Math.Vec3"},
         {{"Math"}, "*", {real, vec3}, "Math::operator_*::Real::Math.Vec3"},
         {{"Math"}, "/", {vec3, integer, real}, "Math::operator_/::Math.Vec3::Int"},
-        {{"Physics3D", "Bodies"}, "*", {nested, real}, "Physics3D::Bodies::operator_*::Physics3D.Bodies.RigidBody::Real"},
+        {{"Physics3D", "Bodies"},
+         "*",
+         {nested, real},
+         "Physics3D::Bodies::operator_*::Physics3D.Bodies.RigidBody::Real"},
         {{}, "+", {real, real}, "::operator_+::Real::Real"},
         {{"Math"}, "-", {}, "Math::operator_-"},
     };

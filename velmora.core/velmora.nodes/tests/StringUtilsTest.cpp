@@ -30,7 +30,8 @@ TEST(StringUtilsTest, SplitKeepsEveryElement)
         {"abc", "", {"abc"}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(splitString(c.text, c.separator), c.expected) << "\"" << c.text << "\" at \"" << c.separator << "\"";
+        EXPECT_EQ(splitString(c.text, c.separator), c.expected)
+            << "\"" << c.text << "\" at \"" << c.separator << "\"";
     }
 }
 
@@ -44,14 +45,10 @@ struct JoinCase {
 TEST(StringUtilsTest, JoinFromStartIndex)
 {
     const std::vector<JoinCase> cases = {
-        {{"x", "y", "z"}, ".", 0, "x.y.z"},
-        {{"x", "y", "z"}, ".", 1, "y.z"},
-        {{"x", "y", "z"}, ".", 2, "z"},
-        {{"x", "y", "z"}, ".", 3, ""},
-        {{"x", "y", "z"}, ".", 7, ""},
-        {{}, ".", 0, ""},
-        {{"", "", ""}, ", ", 0, ", , "},
-        {{"a", "b"}, "", 0, "ab"},
+        {{"x", "y", "z"}, ".", 0, "x.y.z"}, {{"x", "y", "z"}, ".", 1, "y.z"},
+        {{"x", "y", "z"}, ".", 2, "z"},     {{"x", "y", "z"}, ".", 3, ""},
+        {{"x", "y", "z"}, ".", 7, ""},      {{}, ".", 0, ""},
+        {{"", "", ""}, ", ", 0, ", , "},    {{"a", "b"}, "", 0, "ab"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(joinStrings(c.strings, c.separator, c.start), c.expected) << "start " << c.start;

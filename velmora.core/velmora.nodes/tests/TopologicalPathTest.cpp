@@ -38,9 +38,15 @@ protected:
         T = TraitImpl::create(path("B"));
         T->setTraitModel(B);
         T->setOwningModel(M);
-        nodes = {{"M", M}, {"N", N}, {"A", A}, {"B", B}, {"T", T},
-                 {"a", declaration("a", "A")}, {"b", declaration("b", "Real")},
-                 {"x", declaration("x", "Real")}, {"y", declaration("y", "Real")},
+        nodes = {{"M", M},
+                 {"N", N},
+                 {"A", A},
+                 {"B", B},
+                 {"T", T},
+                 {"a", declaration("a", "A")},
+                 {"b", declaration("b", "Real")},
+                 {"x", declaration("x", "Real")},
+                 {"y", declaration("y", "Real")},
                  {"a.b", declaration("a.b", "Real")}};
     }
 
@@ -86,7 +92,8 @@ TEST_F(TopologicalPathTest, SegmentsOfEachNodeKind)
         EXPECT_TRUE(target->getSegments()[i].isMember());
     }
 
-    auto annotated = TopologicalPath::extend(build({"M"}), Annotation::create(Token::identifier("kvo_x"), nullptr));
+    auto annotated = TopologicalPath::extend(
+        build({"M"}), Annotation::create(Token::identifier("kvo_x"), nullptr));
     EXPECT_EQ(annotated->getSegments().back().name, "kvo_x");
     EXPECT_EQ(annotated->getSegments().back().index, 1u);
     EXPECT_EQ(annotated->getMemberCount(), 1u);
@@ -130,9 +137,15 @@ TEST_F(TopologicalPathTest, ParentFollowsTheWorkedResults)
         std::size_t parentLength; // the parent is always a prefix of the path
     };
     const std::vector<Case> cases{
-        {{"M", "a", "A", "b"}, 2},      {{"M", "a", "A", "B", "b"}, 2}, {{"M", "a", "A", "T", "b"}, 2},
-        {{"M", "a.b"}, 1},              {{"M", "a", "b"}, 1},           {{"M", "T", "b"}, 2},
-        {{"M"}, 1},                     {{"M", "T"}, 2},                {{"x"}, 0},
+        {{"M", "a", "A", "b"}, 2},
+        {{"M", "a", "A", "B", "b"}, 2},
+        {{"M", "a", "A", "T", "b"}, 2},
+        {{"M", "a.b"}, 1},
+        {{"M", "a", "b"}, 1},
+        {{"M", "T", "b"}, 2},
+        {{"M"}, 1},
+        {{"M", "T"}, 2},
+        {{"x"}, 0},
         {{"x", "y"}, 1},
     };
     for (const auto& c : cases) {
@@ -163,7 +176,8 @@ TEST_F(TopologicalPathTest, CommonPrefix)
 {
     auto x1 = build({"M", "a", "A", "x"});
     auto y1 = build({"M", "a", "A", "y"});
-    EXPECT_EQ(segmentNodes(TopologicalPath::commonPrefix({x1, y1})), segmentNodes(TopologicalPath::prefix(x1, 3)));
+    EXPECT_EQ(segmentNodes(TopologicalPath::commonPrefix({x1, y1})),
+              segmentNodes(TopologicalPath::prefix(x1, 3)));
 
     auto inM = build({"M", "a"});
     auto inN = build({"N", "a"});
@@ -204,7 +218,7 @@ TEST_F(TopologicalPathTest, SegmentQueries)
     const auto& segments = p->getSegments();
     EXPECT_EQ(segments[0].getType(), M);
     EXPECT_EQ(segments[1].getType(), B);
-    EXPECT_EQ(segments[2].getType(), A);      // through the target declaration
+    EXPECT_EQ(segments[2].getType(), A);       // through the target declaration
     EXPECT_EQ(segments[3].getType(), nullptr); // no declaration at index 1
     EXPECT_EQ(p->getValue(), write->getValue());
     EXPECT_EQ(segments[0].getValue(), nullptr);
@@ -252,8 +266,10 @@ TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
     {
         log::LogCapture capture;
         p->setOuterTypes({A, real, real});
-        EXPECT_EQ(capture.texts(spdlog::level::err),
-                  std::vector<std::string>{"Mismatching length in TopologicalPath::setOuterTypes (3 != 2) for N.M.a.N.A.b"});
+        EXPECT_EQ(
+            capture.texts(spdlog::level::err),
+            std::vector<std::string>{
+                "Mismatching length in TopologicalPath::setOuterTypes (3 != 2) for N.M.a.N.A.b"});
     }
     for (const auto& segment : p->getSegments()) {
         EXPECT_EQ(segment.outerType, nullptr);

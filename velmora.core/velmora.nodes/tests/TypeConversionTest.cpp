@@ -23,7 +23,12 @@ TypePtr primitive(PrimitiveKind kind)
 TEST(PrimitiveTypes, Names)
 {
     const std::vector<std::pair<int, std::string>> cases = {
-        {0, "Real"}, {1, "Int"}, {2, "Bool"}, {3, "String"}, {7, "<Unknown primitive type>"}, {-1, "<Unknown primitive type>"},
+        {0, "Real"},
+        {1, "Int"},
+        {2, "Bool"},
+        {3, "String"},
+        {7, "<Unknown primitive type>"},
+        {-1, "<Unknown primitive type>"},
     };
     for (const auto& [code, name] : cases) {
         const auto type = PrimitiveType::create(static_cast<PrimitiveKind>(code));
@@ -47,7 +52,8 @@ TEST(PrimitiveTypes, ConversionTable)
     for (std::size_t from = 0; from < kinds.size(); ++from) {
         for (std::size_t to = 0; to < kinds.size(); ++to) {
             // separate nodes: conversion compares codes, not identity
-            EXPECT_EQ(primitive(kinds[from])->isConvertibleTo(primitive(kinds[to])), converts[from][to])
+            EXPECT_EQ(primitive(kinds[from])->isConvertibleTo(primitive(kinds[to])),
+                      converts[from][to])
                 << from << " -> " << to;
         }
     }
@@ -124,21 +130,33 @@ TEST(ArrayTypes, ConversionTable)
         {"Real[] to Int[]", ArrayType::create(real()), ArrayType::create(integer()), false},
         {"Int[][] to Real[][]", ArrayType::create(ArrayType::create(integer())),
          ArrayType::create(ArrayType::create(real())), true},
-        {"Int[][] to Real[]", ArrayType::create(ArrayType::create(integer())), ArrayType::create(real()), false},
+        {"Int[][] to Real[]", ArrayType::create(ArrayType::create(integer())),
+         ArrayType::create(real()), false},
         {"anonymous to Int[]", ArrayType::createAnonymous(), ArrayType::create(integer()), true},
         {"Int[] to anonymous", ArrayType::create(integer()), ArrayType::createAnonymous(), true},
-        {"anonymous to anonymous", ArrayType::createAnonymous(), ArrayType::createAnonymous(), true},
+        {"anonymous to anonymous", ArrayType::createAnonymous(), ArrayType::createAnonymous(),
+         true},
         {"anonymous to Real", ArrayType::createAnonymous(), real(), false},
         {"Real[] to Real", ArrayType::create(real()), real(), false},
         {"[1, 2.5] to Real[]", literalType({integer(), real()}), ArrayType::create(real()), true},
-        {"[1, 2.5] to Int[]", literalType({integer(), real()}), ArrayType::create(integer()), false},
-        {"[1, unbound] to Real[]", literalType({integer(), nullptr}), ArrayType::create(real()), false},
-        {"[1, unbound] to anonymous", literalType({integer(), nullptr}), ArrayType::createAnonymous(), true},
+        {"[1, 2.5] to Int[]", literalType({integer(), real()}), ArrayType::create(integer()),
+         false},
+        {"[1, unbound] to Real[]", literalType({integer(), nullptr}), ArrayType::create(real()),
+         false},
+        {"[1, unbound] to anonymous", literalType({integer(), nullptr}),
+         ArrayType::createAnonymous(), true},
         {"[] literal to Real[]", literalType({}), ArrayType::create(real()), true},
-        {"Int[] to [1] literal type", ArrayType::create(integer()), literalType({integer()}), false},
-        {"unbound element to Real[]", [real] { auto t = ArrayType::create(real()); t->unbind(); return t; }(),
+        {"Int[] to [1] literal type", ArrayType::create(integer()), literalType({integer()}),
+         false},
+        {"unbound element to Real[]",
+         [real] {
+             auto t = ArrayType::create(real());
+             t->unbind();
+             return t;
+         }(),
          ArrayType::create(real()), false},
-        {"element is no type", ArrayType::create(numberConstant("1")), ArrayType::create(real()), false},
+        {"element is no type", ArrayType::create(numberConstant("1")), ArrayType::create(real()),
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.from->isConvertibleTo(c.to), c.converts) << c.name;

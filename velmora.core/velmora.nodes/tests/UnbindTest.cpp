@@ -30,7 +30,8 @@ using test::numberConstant;
 
 // Builds a tree with cycles, hands back its root, and checks that the whole tree
 // is freed once the root is unbound and dropped.
-void expectReleasedAfterUnbind(const std::function<NodePtr(std::vector<std::weak_ptr<Node>>&)>& build)
+void expectReleasedAfterUnbind(
+    const std::function<NodePtr(std::vector<std::weak_ptr<Node>>&)>& build)
 {
     std::vector<std::weak_ptr<Node>> watched;
     NodePtr root = build(watched);
@@ -93,7 +94,8 @@ TEST(Unbind, NestedExpressionsReleaseTheirTypes)
         const auto call = Call::create(identifierConstant("f"), {argument});
         const auto negation = test::negated(call);
         // each expression typed with a type that holds the expression itself
-        for (const ExprPtr& expression : std::vector<ExprPtr>{index, indexed, argument, call, negation}) {
+        for (const ExprPtr& expression :
+             std::vector<ExprPtr>{index, indexed, argument, call, negation}) {
             expression->setType(ArrayType::create(expression));
             watched.push_back(expression);
         }
@@ -105,18 +107,24 @@ TEST(Unbind, AnalysedDocumentIsFreed)
 {
     expectReleasedAfterUnbind([](auto& watched) {
         const auto document = Document::create("<no file>", {});
-        const auto overload = OperatorOverload::create(test::tokenAt(TokenType::Minus, "-"), {}, {});
-        const auto model = ModelDeclaration::create(Token::none(), Token::identifier("M"), Token::none(), {}, {}, {},
-                                                    {}, {});
-        const auto method = MethodDeclaration::create(Token::none(), Token::identifier("f"), {}, {});
+        const auto overload =
+            OperatorOverload::create(test::tokenAt(TokenType::Minus, "-"), {}, {});
+        const auto model = ModelDeclaration::create(Token::none(), Token::identifier("M"),
+                                                    Token::none(), {}, {}, {}, {}, {});
+        const auto method =
+            MethodDeclaration::create(Token::none(), Token::identifier("f"), {}, {});
         const auto call = Call::create(identifierConstant("f"), {});
         const auto member = test::identifierChain({"this", "x"})->asMemberAccess();
-        const auto difference = BinaryOp::create(call, member, test::tokenAt(TokenType::Minus, "-"));
+        const auto difference =
+            BinaryOp::create(call, member, test::tokenAt(TokenType::Minus, "-"));
         const auto negation = test::negated(difference);
-        const auto valueAnnotation = Annotation::create(Token::identifier("unit"), test::stringConstant("\"m\""));
-        const auto attribute = VarAssignment::create({Token::identifier("x")}, Token::keyword(TokenType::Is),
-                                                     {Token::identifier("M")}, {valueAnnotation}, {}, negation);
-        const auto modelAnnotation = Annotation::create(Token::identifier("kvo_name"), identifierConstant("M"));
+        const auto valueAnnotation =
+            Annotation::create(Token::identifier("unit"), test::stringConstant("\"m\""));
+        const auto attribute =
+            VarAssignment::create({Token::identifier("x")}, Token::keyword(TokenType::Is),
+                                  {Token::identifier("M")}, {valueAnnotation}, {}, negation);
+        const auto modelAnnotation =
+            Annotation::create(Token::identifier("kvo_name"), identifierConstant("M"));
         document->addMember(overload);
         document->addMember(model);
         model->addMember(method);
@@ -147,8 +155,9 @@ TEST(Unbind, AnalysedDocumentIsFreed)
         negation->setOperatorOverload(overload);
         negation->setType(model);
 
-        for (const NodePtr& node : std::vector<NodePtr>{overload, model, method, call, member, difference, negation,
-                                                        valueAnnotation, attribute, modelAnnotation}) {
+        for (const NodePtr& node :
+             std::vector<NodePtr>{overload, model, method, call, member, difference, negation,
+                                  valueAnnotation, attribute, modelAnnotation}) {
             watched.push_back(node);
         }
         return document;

@@ -34,7 +34,8 @@ struct NestedBlock {
     VarAssignPtr outer;
 
     explicit NestedBlock(VarAssignPtr innerAssignment, const std::string& outerTarget = "a")
-        : inner(std::move(innerAssignment)), outer(assignment(outerTarget, nullptr, {inner}))
+        : inner(std::move(innerAssignment))
+        , outer(assignment(outerTarget, nullptr, {inner}))
     {
         outer->setOwningModel(owner);
         inner->setParentAssignment(outer);
@@ -190,7 +191,8 @@ TEST(VarAssignmentPredicates, HasNestedDeclarationAtAnyDepth)
     const auto top = assignment("a", nullptr, {assignment("x", test::numberConstant("1")), middle});
     middle->setParentAssignment(top);
     EXPECT_TRUE(top->hasNestedDeclaration());
-    EXPECT_FALSE(assignment("a", nullptr, {assignment("x", test::numberConstant("1"))})->hasNestedDeclaration());
+    EXPECT_FALSE(assignment("a", nullptr, {assignment("x", test::numberConstant("1"))})
+                     ->hasNestedDeclaration());
     top->unbind();
 }
 
@@ -226,10 +228,11 @@ TEST(VarAssignmentClone, DeepCopyWithSharedBindings)
     const auto owner = model("M");
     const auto type = PrimitiveType::create(PrimitiveKind::Real);
     const auto nested = assignment("c", test::numberConstant("2"));
-    const auto annotation = Annotation::create(Token::identifier("unit"), test::stringConstant("\"kg\""));
-    const auto original = VarAssignment::create(test::path("a.b"), Token::keyword(TokenType::Is),
-                                                test::path("Real"), {annotation}, {nested},
-                                                test::numberConstant("1"));
+    const auto annotation =
+        Annotation::create(Token::identifier("unit"), test::stringConstant("\"kg\""));
+    const auto original =
+        VarAssignment::create(test::path("a.b"), Token::keyword(TokenType::Is), test::path("Real"),
+                              {annotation}, {nested}, test::numberConstant("1"));
     annotation->setOwningAssignment(original);
     nested->setParentAssignment(original);
     original->setType(type);
@@ -275,7 +278,8 @@ TEST(VarAssignmentUnbind, DropsLinksAndKeepsSyntax)
     const auto value = test::identifierConstant("y");
     const auto annotation = Annotation::create(Token::identifier("k"), test::numberConstant("1"));
     const auto nested = assignment("c", test::numberConstant("2"));
-    const auto a = VarAssignment::create(test::path("a.b"), Token::none(), {}, {annotation}, {nested}, value);
+    const auto a =
+        VarAssignment::create(test::path("a.b"), Token::none(), {}, {annotation}, {nested}, value);
     const auto owner = model("M");
     a->setOwningDocument(document({}, {}, "m.vm"));
     a->setOwningModel(owner);

@@ -34,19 +34,22 @@ TEST(ParserDeclarations, EmptyTextAndCommentsGiveAnEmptyDocument)
 
 TEST(ParserDeclarations, TopLevelItemsKeepTheirOrder)
 {
-    const Parsed parsed = parseText("import \"a\"\nM\noperator -(a: V) -> V\nx is Real: 1\nN is M\n");
+    const Parsed parsed =
+        parseText("import \"a\"\nM\noperator -(a: V) -> V\nx is Real: 1\nN is M\n");
     ASSERT_TRUE(parsed.errors.empty());
     std::vector<NodeType> kinds;
     for (const NodePtr& member : parsed.document->getMembers()) {
         kinds.push_back(member->getNodeType());
     }
-    EXPECT_EQ(kinds, (std::vector<NodeType>{NodeType::Import, NodeType::ModelDeclaration, NodeType::OperatorOverload,
-                                            NodeType::VarAssignment, NodeType::ModelDeclaration}));
+    EXPECT_EQ(kinds, (std::vector<NodeType>{NodeType::Import, NodeType::ModelDeclaration,
+                                            NodeType::OperatorOverload, NodeType::VarAssignment,
+                                            NodeType::ModelDeclaration}));
 }
 
 TEST(ParserDeclarations, ModelHeader)
 {
-    const ModelDeclPtr model = onlyModel(parseText("trait Body is external Physics3D.Bodies.RigidBody:\n    m: 1\n"));
+    const ModelDeclPtr model =
+        onlyModel(parseText("trait Body is external Physics3D.Bodies.RigidBody:\n    m: 1\n"));
     ASSERT_TRUE(model);
     EXPECT_TRUE(model->isTrait());
     EXPECT_TRUE(model->isExternal());
@@ -107,13 +110,14 @@ TEST_P(AssignmentForms, HoldTargetKeywordTypeAndValue)
     EXPECT_EQ(assignment->getValue() ? ExpressionDump::of(assignment->getValue()) : "", form.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, AssignmentForms,
-                         testing::Values(AssignmentCase{"x is Real", "x", TokenType::Is, "Real", ""},
-                                         AssignmentCase{"x: 1", "x", TokenType::None, "", "1"},
-                                         AssignmentCase{"x is Real: 1", "x", TokenType::Is, "Real", "1"},
-                                         AssignmentCase{"b.c becomes S", "b.c", TokenType::Becomes, "S", ""},
-                                         AssignmentCase{"p is Math.Vec3[]: []", "p", TokenType::Is, "Math.Vec3.[.]",
-                                                        "[]"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AssignmentForms,
+    testing::Values(AssignmentCase{"x is Real", "x", TokenType::Is, "Real", ""},
+                    AssignmentCase{"x: 1", "x", TokenType::None, "", "1"},
+                    AssignmentCase{"x is Real: 1", "x", TokenType::Is, "Real", "1"},
+                    AssignmentCase{"b.c becomes S", "b.c", TokenType::Becomes, "S", ""},
+                    AssignmentCase{"p is Math.Vec3[]: []", "p", TokenType::Is, "Math.Vec3.[.]",
+                                   "[]"}));
 
 TEST(ParserDeclarations, TypeReferenceHoldsBracketTokens)
 {
@@ -197,14 +201,17 @@ TEST_P(ImportPaths, ResolveAgainstTheImportingFile)
 INSTANTIATE_TEST_SUITE_P(
     Paths, ImportPaths,
     testing::Values(
-        ImportCase{"/models/robot/main.velmora", "import @\"parts/arm.urdf\"\n", "/models/robot/parts/arm.urdf", "", 0},
-        ImportCase{"robot/main.velmora", "import @\"arm.urdf\" as Arm\n", "robot/arm.urdf", "Arm", 0},
+        ImportCase{"/models/robot/main.velmora", "import @\"parts/arm.urdf\"\n",
+                   "/models/robot/parts/arm.urdf", "", 0},
+        ImportCase{"robot/main.velmora", "import @\"arm.urdf\" as Arm\n", "robot/arm.urdf", "Arm",
+                   0},
         ImportCase{"main.velmora", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
         ImportCase{"<no file>", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
         // Only "/" separates directories; a backslash is part of a POSIX file name.
         ImportCase{"dir\\main.velmora", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
         ImportCase{"robot/main.velmora", "import \"lib/arm.urdf\"\n", "lib/arm.urdf", "", 0},
-        ImportCase{"robot/main.velmora", "import \"a\" as X.Y:\n    .scale: 2\n    .up: \"z\"\n", "a", "X.Y", 2}));
+        ImportCase{"robot/main.velmora", "import \"a\" as X.Y:\n    .scale: 2\n    .up: \"z\"\n",
+                   "a", "X.Y", 2}));
 
 TEST(ParserDeclarations, ImportAnnotationsStandOnLaterLines)
 {
@@ -246,8 +253,9 @@ TEST(ParserDeclarations, ErrorsCarryTheSourceId)
 
 TEST(ParserDeclarations, ParseNeverThrowsOnBadText)
 {
-    for (const char* text : {"\x01\x02@", "M:\n\t.\n\t\"", "import @", "```", "operator", "M:\n    fn f(a: ,",
-                             "x is Real: ((((", "M:\n    a.b.c.\n", "const trait M", "\"\"\"open"}) {
+    for (const char* text :
+         {"\x01\x02@", "M:\n\t.\n\t\"", "import @", "```", "operator", "M:\n    fn f(a: ,",
+          "x is Real: ((((", "M:\n    a.b.c.\n", "const trait M", "\"\"\"open"}) {
         EXPECT_NO_THROW(parseText(text)) << text;
     }
 }

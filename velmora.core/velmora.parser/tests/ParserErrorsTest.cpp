@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 10002: a body of deletions alone; the declaration is kept.
         ErrorCase{"M:\n    delete x\n", {{10002, 3, 1}}, "M\n\n"},
         // 10003: no indented body after ":"; the declaration is dropped.
-        ErrorCase{"A is B:\nC\n", {{10003, 2, 1}}, "C\n\n"},
-        ErrorCase{"M:\n", {{10003, 2, 1}}, ""},
+        ErrorCase{"A is B:\nC\n", {{10003, 2, 1}}, "C\n\n"}, ErrorCase{"M:\n", {{10003, 2, 1}}, ""},
         ErrorCase{"M: x\n", {{10003, 1, 4}}, ""},
         // 10007: a body item of the wrong form is skipped with its indented lines.
         ErrorCase{"M:\n    5\n        6\n    x: 1\n", {{10007, 2, 5}}, "M:\n    x: 1\n\n"},
@@ -103,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"M:\n    x is Real y\n", {{10007, 2, 15}}, "M\n\n"},
         // 10016: tokens after a value; the value is dropped, the typed declaration kept.
         ErrorCase{"M:\n    x: 1 2\n", {{10016, 2, 10}}, "M\n\n"},
-        ErrorCase{"M:\n    x is Real: 1 2\n    y: 3\n", {{10016, 2, 18}}, "M:\n    x is Real\n    y: 3\n\n"},
+        ErrorCase{"M:\n    x is Real: 1 2\n    y: 3\n",
+                  {{10016, 2, 18}},
+                  "M:\n    x is Real\n    y: 3\n\n"},
         // 10007 in a nested block ends the block; what was built stays.
         ErrorCase{"M:\n    a:\n        .k: 1\n        5\n        b: 2\n    c: 3\n",
                   {{10007, 4, 9}},
@@ -111,21 +112,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Methods, ParserErrors,
-    testing::Values(
-        ErrorCase{"M:\n    fn f(a: Real\n        )\n", {{10008, 2, 17}}, "M\n\n"},
-        ErrorCase{"M:\n    fn (a: Real)\n", {{10005, 2, 8}}, "M\n\n"},
-        ErrorCase{"M:\n    fn\n    x: 1\n", {{10005, 2, 8}}, "M:\n    x: 1\n\n"},
-        ErrorCase{"M:\n    fn f(1: Real)\n", {{10005, 2, 10}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(a\n", {{10005, 2, 11}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(a Real)\n", {{10015, 2, 12}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(a:)\n", {{10013, 2, 12}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f\n", {{10007, 2, 9}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(a: Real x)\n", {{10007, 2, 18}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(", {{10014, 2, 10}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f() ->\n", {{10009, 2, 16}}, "M\n\n"},
-        ErrorCase{"M:\n    static\n    x: 1\n", {{10008, 2, 11}}, "M:\n    x: 1\n\n"},
-        ErrorCase{"M:\n    static x\n", {{10007, 2, 12}}, "M\n\n"},
-        ErrorCase{"M:\n    fn f(a: Real, b: V[],) -> R\n", {}, "M:\n    fn f(a: Real, b: V[]) -> R\n\n"}));
+    testing::Values(ErrorCase{"M:\n    fn f(a: Real\n        )\n", {{10008, 2, 17}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn (a: Real)\n", {{10005, 2, 8}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn\n    x: 1\n", {{10005, 2, 8}}, "M:\n    x: 1\n\n"},
+                    ErrorCase{"M:\n    fn f(1: Real)\n", {{10005, 2, 10}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(a\n", {{10005, 2, 11}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(a Real)\n", {{10015, 2, 12}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(a:)\n", {{10013, 2, 12}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f\n", {{10007, 2, 9}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(a: Real x)\n", {{10007, 2, 18}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(", {{10014, 2, 10}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f() ->\n", {{10009, 2, 16}}, "M\n\n"},
+                    ErrorCase{"M:\n    static\n    x: 1\n", {{10008, 2, 11}}, "M:\n    x: 1\n\n"},
+                    ErrorCase{"M:\n    static x\n", {{10007, 2, 12}}, "M\n\n"},
+                    ErrorCase{"M:\n    fn f(a: Real, b: V[],) -> R\n",
+                              {},
+                              "M:\n    fn f(a: Real, b: V[]) -> R\n\n"}));
 
 INSTANTIATE_TEST_SUITE_P(
     OperatorsImportsAnnotationsTraits, ParserErrors,
@@ -204,21 +206,21 @@ TEST_P(ErrorSpans, CoverTheTokenOrNothing)
     EXPECT_EQ((SourcePosition{error->getEndLine(), error->getEndColumn()}), spanCase.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Spans, ErrorSpans,
-    testing::Values(SpanCase{"A is B:\nCd\n", 10003, {2, 1}, {2, 3}},
-                    SpanCase{"  Mo\n", 10006, {1, 3}, {1, 5}},
-                    SpanCase{"const\nM\n", 10020, {1, 1}, {1, 6}},
-                    SpanCase{"Foo", 10014, {1, 4}, {1, 4}},
-                    SpanCase{"M:\n    delete x\n", 10002, {3, 1}, {3, 1}},
-                    SpanCase{"M:\n    x.(: 2\n", 10005, {2, 7}, {2, 8}},
-                    SpanCase{"M:\n    fn f(a Real)\n", 10015, {2, 12}, {2, 16}},
-                    SpanCase{"M:\n    .k: ab + 2\n", 10019, {2, 9}, {2, 11}},
-                    SpanCase{"M:\n    x: a[1 23]\n", 10007, {2, 12}, {2, 14}},
-                    SpanCase{"M:\n    x 1\n", 10012, {2, 7}, {2, 7}},
-                    SpanCase{"M:\n    x.y\nN\n", 10008, {2, 8}, {2, 8}},
-                    SpanCase{"M:\n    x: [1, 2,]\n", 10016, {2, 14}, {2, 14}},
-                    SpanCase{"x is Real: 1 2\n", 10016, {1, 14}, {1, 14}}));
+INSTANTIATE_TEST_SUITE_P(Spans, ErrorSpans,
+                         testing::Values(SpanCase{"A is B:\nCd\n", 10003, {2, 1}, {2, 3}},
+                                         SpanCase{"  Mo\n", 10006, {1, 3}, {1, 5}},
+                                         SpanCase{"const\nM\n", 10020, {1, 1}, {1, 6}},
+                                         SpanCase{"Foo", 10014, {1, 4}, {1, 4}},
+                                         SpanCase{"M:\n    delete x\n", 10002, {3, 1}, {3, 1}},
+                                         SpanCase{"M:\n    x.(: 2\n", 10005, {2, 7}, {2, 8}},
+                                         SpanCase{
+                                             "M:\n    fn f(a Real)\n", 10015, {2, 12}, {2, 16}},
+                                         SpanCase{"M:\n    .k: ab + 2\n", 10019, {2, 9}, {2, 11}},
+                                         SpanCase{"M:\n    x: a[1 23]\n", 10007, {2, 12}, {2, 14}},
+                                         SpanCase{"M:\n    x 1\n", 10012, {2, 7}, {2, 7}},
+                                         SpanCase{"M:\n    x.y\nN\n", 10008, {2, 8}, {2, 8}},
+                                         SpanCase{"M:\n    x: [1, 2,]\n", 10016, {2, 14}, {2, 14}},
+                                         SpanCase{"x is Real: 1 2\n", 10016, {1, 14}, {1, 14}}));
 
 } // namespace
 } // namespace velmora::test

@@ -27,44 +27,42 @@ TEST_P(ExpressionStructure, GroupsAsExpected)
     EXPECT_EQ(ExpressionDump::of(value), GetParam().structure);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Precedence, ExpressionStructure,
-    testing::Values(StructureCase{"1 - 2 - 3", "(- (- 1 2) 3)"},
-                    StructureCase{"1 + 2 * 3", "(+ 1 (* 2 3))"},
-                    StructureCase{"1 * 2 + 3", "(+ (* 1 2) 3)"},
-                    StructureCase{"8 / 4 / 2", "(/ (/ 8 4) 2)"},
-                    StructureCase{"1 - (2 - 3)", "(- 1 (- 2 3))"},
-                    StructureCase{"(a + b) * c", "(* (+ a b) c)"},
-                    StructureCase{"- - x", "(neg (neg x))"},
-                    StructureCase{"-a.b", "(neg (. a b))"},
-                    StructureCase{"-a * b", "(* (neg a) b)"},
-                    StructureCase{"a - -b", "(- a (neg b))"},
-                    StructureCase{"((x))", "x"}));
+INSTANTIATE_TEST_SUITE_P(Precedence, ExpressionStructure,
+                         testing::Values(StructureCase{"1 - 2 - 3", "(- (- 1 2) 3)"},
+                                         StructureCase{"1 + 2 * 3", "(+ 1 (* 2 3))"},
+                                         StructureCase{"1 * 2 + 3", "(+ (* 1 2) 3)"},
+                                         StructureCase{"8 / 4 / 2", "(/ (/ 8 4) 2)"},
+                                         StructureCase{"1 - (2 - 3)", "(- 1 (- 2 3))"},
+                                         StructureCase{"(a + b) * c", "(* (+ a b) c)"},
+                                         StructureCase{"- - x", "(neg (neg x))"},
+                                         StructureCase{"-a.b", "(neg (. a b))"},
+                                         StructureCase{"-a * b", "(* (neg a) b)"},
+                                         StructureCase{"a - -b", "(- a (neg b))"},
+                                         StructureCase{"((x))", "x"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Postfix, ExpressionStructure,
-    testing::Values(StructureCase{"f(a)(b)", "(call (call f a) b)"},
-                    StructureCase{"f()", "(call f)"},
-                    StructureCase{"a.b[0].c", "(. ([] (. a b) 0) c)"},
-                    StructureCase{"a[1][2]", "([] ([] a 1) 2)"},
-                    StructureCase{"o.m(1, x + 2)", "(call (. o m) 1 (+ x 2))"},
-                    StructureCase{"(a + b).c", "(. (+ a b) c)"},
-                    StructureCase{"[1, [2]][0]", "([] [1 [2]] 0)"},
-                    StructureCase{"{1, a.b}", "{1 (. a b)}"},
-                    StructureCase{"[]", "[]"},
-                    StructureCase{"1 .x", "(. 1 x)"},
-                    StructureCase{"`is`", "is"},
-                    StructureCase{"true", "true"}));
+INSTANTIATE_TEST_SUITE_P(Postfix, ExpressionStructure,
+                         testing::Values(StructureCase{"f(a)(b)", "(call (call f a) b)"},
+                                         StructureCase{"f()", "(call f)"},
+                                         StructureCase{"a.b[0].c", "(. ([] (. a b) 0) c)"},
+                                         StructureCase{"a[1][2]", "([] ([] a 1) 2)"},
+                                         StructureCase{"o.m(1, x + 2)", "(call (. o m) 1 (+ x 2))"},
+                                         StructureCase{"(a + b).c", "(. (+ a b) c)"},
+                                         StructureCase{"[1, [2]][0]", "([] [1 [2]] 0)"},
+                                         StructureCase{"{1, a.b}", "{1 (. a b)}"},
+                                         StructureCase{"[]", "[]"},
+                                         StructureCase{"1 .x", "(. 1 x)"},
+                                         StructureCase{"`is`", "is"},
+                                         StructureCase{"true", "true"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    OverSeveralLines, ExpressionStructure,
-    testing::Values(StructureCase{"f(a,\n        b)", "(call f a b)"},
-                    StructureCase{"[1\n    , 2,\n3]", "[1 2 3]"},
-                    StructureCase{"{\n1,\n2\n}", "{1 2}"},
-                    StructureCase{"(a +\n        b)", "(+ a b)"},
-                    StructureCase{"(a\n    [1])", "([] a 1)"},
-                    StructureCase{"(f\n(1))", "(call f 1)"},
-                    StructureCase{"\"\"\"a\nb\"\"\" + \"c\"", "(+ \"\"\"a\nb\"\"\" \"c\")"}));
+INSTANTIATE_TEST_SUITE_P(OverSeveralLines, ExpressionStructure,
+                         testing::Values(StructureCase{"f(a,\n        b)", "(call f a b)"},
+                                         StructureCase{"[1\n    , 2,\n3]", "[1 2 3]"},
+                                         StructureCase{"{\n1,\n2\n}", "{1 2}"},
+                                         StructureCase{"(a +\n        b)", "(+ a b)"},
+                                         StructureCase{"(a\n    [1])", "([] a 1)"},
+                                         StructureCase{"(f\n(1))", "(call f 1)"},
+                                         StructureCase{"\"\"\"a\nb\"\"\" + \"c\"",
+                                                       "(+ \"\"\"a\nb\"\"\" \"c\")"}));
 
 TEST(ParserExpressions, OperatorNodesCoverTheirOperands)
 {
@@ -108,8 +106,11 @@ TEST(ParserExpressions, ImportPathValueBecomesStringBesideTheFile)
 {
     const Parsed parsed = parseText("M:\n    x: @\"mesh.stl\"\n", "models/robot/Arm.velmora");
     ASSERT_TRUE(parsed.errors.empty());
-    const ExprPtr value =
-        parsed.document->getMembers()[0]->asModelDeclaration()->getMembers()[0]->asVarAssignment()->getValue();
+    const ExprPtr value = parsed.document->getMembers()[0]
+                              ->asModelDeclaration()
+                              ->getMembers()[0]
+                              ->asVarAssignment()
+                              ->getValue();
     const Token token = value->asConstant()->getToken();
     EXPECT_EQ(token.kind, TokenType::String);
     EXPECT_EQ(token.text, "\"models/robot/mesh.stl\"");
@@ -139,7 +140,8 @@ TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
     const NestingCase& nesting = GetParam();
     const std::size_t allowed = Parser::maxNestingDepth - 1;
     const auto value = [&](std::size_t depth) {
-        return "M:\n    x: " + repeat(nesting.open, depth) + "1" + repeat(nesting.close, depth) + "\n    y: 2\n";
+        return "M:\n    x: " + repeat(nesting.open, depth) + "1" + repeat(nesting.close, depth) +
+               "\n    y: 2\n";
     };
     const Parsed accepted = parseText(value(allowed));
     EXPECT_TRUE(accepted.errors.empty());
@@ -151,23 +153,26 @@ TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
     EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, NestingBound,
-                         testing::Values(NestingCase{"Parentheses", "(", ")"}, NestingCase{"Arrays", "[", "]"},
-                                         NestingCase{"Initializers", "{", "}"}, NestingCase{"Calls", "f(", ")"},
-                                         NestingCase{"Indexing", "a[", "]"}, NestingCase{"UnaryMinus", "-", ""},
-                                         NestingCase{"RightOperands", "1 - (", ")"}),
-                         [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NestingBound,
+    testing::Values(NestingCase{"Parentheses", "(", ")"}, NestingCase{"Arrays", "[", "]"},
+                    NestingCase{"Initializers", "{", "}"}, NestingCase{"Calls", "f(", ")"},
+                    NestingCase{"Indexing", "a[", "]"}, NestingCase{"UnaryMinus", "-", ""},
+                    NestingCase{"RightOperands", "1 - (", ")"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ParserExpressions, LongChainsAreBoundedToo)
 {
     const std::vector<std::pair<std::string, std::string>> chains = {
         {"1", " + 1"}, {"a", ".b"}, {"f", "()"}, {"a", "[0]"}, {"1", " * 2"}};
     for (const auto& [head, link] : chains) {
-        const Parsed refused = parseText("M:\n    x: " + head + repeat(link, 100000) + "\n    y: 2\n");
+        const Parsed refused =
+            parseText("M:\n    x: " + head + repeat(link, 100000) + "\n    y: 2\n");
         ASSERT_EQ(refused.errors.size(), 1u) << link;
         EXPECT_EQ(refused.errors[0].code, 10016u);
         EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
-        const Parsed accepted = parseText("M:\n    x: " + head + repeat(link, Parser::maxNestingDepth - 1) + "\n");
+        const Parsed accepted =
+            parseText("M:\n    x: " + head + repeat(link, Parser::maxNestingDepth - 1) + "\n");
         EXPECT_TRUE(accepted.errors.empty()) << link;
     }
 }

@@ -74,7 +74,10 @@ public:
         return dump.m_text;
     }
 
-    void visitConstant(const ConstantPtr& constant) override { m_text += constant->getToken().text; }
+    void visitConstant(const ConstantPtr& constant) override
+    {
+        m_text += constant->getToken().text;
+    }
     void visitBinaryOp(const BinaryOpPtr& op) override
     {
         m_text += "(" + op->getOperator() + " ";
@@ -111,7 +114,10 @@ public:
         indexing->getIndex()->accept(*this);
         m_text += ")";
     }
-    void visitArray(const ArrayPtr& array) override { m_text += "[" + joined(array->getElements()) + "]"; }
+    void visitArray(const ArrayPtr& array) override
+    {
+        m_text += "[" + joined(array->getElements()) + "]";
+    }
     void visitInitializer(const InitializerPtr& initializer) override
     {
         m_text += "{" + joined(initializer->getElements()) + "}";
@@ -136,7 +142,8 @@ inline ExprPtr firstValue(const std::string& text)
     const Parsed parsed = parseText(text);
     EXPECT_TRUE(parsed.errors.empty()) << text;
     for (const NodePtr& member : parsed.document->getMembers()) {
-        if (const ModelDeclPtr model = member->asModelDeclaration(); model && !model->getMembers().empty()) {
+        if (const ModelDeclPtr model = member->asModelDeclaration();
+            model && !model->getMembers().empty()) {
             if (const VarAssignPtr assignment = model->getMembers().front()->asVarAssignment()) {
                 return assignment->getValue();
             }

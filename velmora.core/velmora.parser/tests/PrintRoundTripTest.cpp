@@ -34,21 +34,20 @@ TEST(PrintRoundTrip, FreeLayoutPrintsToTextThatReadsBackTheSame)
     const Parsed reparsed = parseText(printed);
     EXPECT_TRUE(reparsed.errors.empty());
     EXPECT_EQ(print(reparsed.document), printed);
-    EXPECT_EQ(printed,
-              "Robot is Base:\n"
-              "    .description: \"two-armed demo robot\"\n"
-              "    arms is Arm[]: [Arm.left(1, 2), Arm.right(3, 4)]\n"
-              "    reach is Real: base_height + right.length * 2\n"
-              "    offset: {1, 2, 3}\n"
-              "    weight: 1 - 2 - (3 - 4) + --5\n"
-              "    nested:\n"
-              "        .k: 1\n"
-              "        deeper:\n"
-              "            value: (a + b) * c\n"
-              "\n"
-              "\n"
-              "    text: \"\"\"multi\nline\"\"\" + \"tail\"\n"
-              "\n");
+    EXPECT_EQ(printed, "Robot is Base:\n"
+                       "    .description: \"two-armed demo robot\"\n"
+                       "    arms is Arm[]: [Arm.left(1, 2), Arm.right(3, 4)]\n"
+                       "    reach is Real: base_height + right.length * 2\n"
+                       "    offset: {1, 2, 3}\n"
+                       "    weight: 1 - 2 - (3 - 4) + --5\n"
+                       "    nested:\n"
+                       "        .k: 1\n"
+                       "        deeper:\n"
+                       "            value: (a + b) * c\n"
+                       "\n"
+                       "\n"
+                       "    text: \"\"\"multi\nline\"\"\" + \"tail\"\n"
+                       "\n");
 }
 
 TEST(PrintRoundTrip, NestingCloseToTheBoundReadsBackTheSame)
@@ -75,11 +74,13 @@ TEST_P(ExpressionRoundTrip, KeepsTheTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Expressions, ExpressionRoundTrip,
-                         testing::Values("(a + b) * c", "a - (b - c)", "(a - b) - c", "a / (b / c)", "(a * b) / c",
-                                         "-(a + b)", "(-a).b", "-(a.b)", "(-a)(1)", "(a * b)[0]", "(1).x", "(.5).x",
-                                         "(1.).x", "1.5 .x", "(1e3).x", "{1, {2, [3]}}", "f({a - (b + c)})",
-                                         "`is`.`a b`", "`a#b`(`c:d`, `e,f`)", "- - -x", "a - -(b - c)",
-                                         "\"\"\"a\nb\"\"\".c", "1 - 2 * (3 - 4) / (5 * 6)"));
+                         testing::Values("(a + b) * c", "a - (b - c)", "(a - b) - c", "a / (b / c)",
+                                         "(a * b) / c", "-(a + b)", "(-a).b", "-(a.b)", "(-a)(1)",
+                                         "(a * b)[0]", "(1).x", "(.5).x", "(1.).x", "1.5 .x",
+                                         "(1e3).x", "{1, {2, [3]}}", "f({a - (b + c)})",
+                                         "`is`.`a b`", "`a#b`(`c:d`, `e,f`)", "- - -x",
+                                         "a - -(b - c)", "\"\"\"a\nb\"\"\".c",
+                                         "1 - 2 * (3 - 4) / (5 * 6)"));
 
 struct TextCase {
     const char* text;
@@ -97,13 +98,15 @@ TEST_P(PrintedText, IsTheCanonicalForm)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, PrintedText,
-    testing::Values(TextCase{"M:\n    x: ((a)) + (b * c)\n", "M:\n    x: a + b * c\n\n"},
-                    TextCase{"M:\n    x: (1).x\n", "M:\n    x: 1 .x\n\n"},
-                    TextCase{"M:\n    .`fn`: 1\n    `x y`.z is `T t`: 2\n", "M:\n    .`fn`: 1\n    `x y`.z is `T t`: 2\n\n"},
-                    TextCase{"M:\n    fn `f g`(`a b`: `T t`.U[])\n", "M:\n    fn `f g`(`a b`: `T t`.U[])\n\n"},
-                    TextCase{"`const` is `is`:\n    `with` is A\n", "`const` is `is`:\n    `with` is A\n\n"},
-                    TextCase{"M:\n    with T\n    delete x\n", "M:\n    with T\n\n"},
-                    TextCase{"import \"a\"\n", ""}));
+    testing::Values(
+        TextCase{"M:\n    x: ((a)) + (b * c)\n", "M:\n    x: a + b * c\n\n"},
+        TextCase{"M:\n    x: (1).x\n", "M:\n    x: 1 .x\n\n"},
+        TextCase{"M:\n    .`fn`: 1\n    `x y`.z is `T t`: 2\n",
+                 "M:\n    .`fn`: 1\n    `x y`.z is `T t`: 2\n\n"},
+        TextCase{"M:\n    fn `f g`(`a b`: `T t`.U[])\n", "M:\n    fn `f g`(`a b`: `T t`.U[])\n\n"},
+        TextCase{"`const` is `is`:\n    `with` is A\n", "`const` is `is`:\n    `with` is A\n\n"},
+        TextCase{"M:\n    with T\n    delete x\n", "M:\n    with T\n\n"},
+        TextCase{"import \"a\"\n", ""}));
 
 } // namespace
 } // namespace velmora::test

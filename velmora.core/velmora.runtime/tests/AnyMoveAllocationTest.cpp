@@ -13,7 +13,8 @@ namespace {
 std::atomic<long> allocationCount{0};
 }
 
-void* operator new(std::size_t size) {
+void* operator new(std::size_t size)
+{
     ++allocationCount;
     if (void* memory = std::malloc(size == 0 ? 1 : size)) {
         return memory;
@@ -21,18 +22,21 @@ void* operator new(std::size_t size) {
     throw std::bad_alloc();
 }
 
-void operator delete(void* memory) noexcept {
+void operator delete(void* memory) noexcept
+{
     std::free(memory);
 }
 
-void operator delete(void* memory, std::size_t) noexcept {
+void operator delete(void* memory, std::size_t) noexcept
+{
     std::free(memory);
 }
 
 namespace velmora::Core {
 namespace {
 
-TEST(AnyMoveAllocationTest, MovingAnyKindAllocatesNothing) {
+TEST(AnyMoveAllocationTest, MovingAnyKindAllocatesNothing)
+{
     auto object = std::make_shared<Object>();
     std::vector<Any> values;
     values.reserve(6);
@@ -54,5 +58,5 @@ TEST(AnyMoveAllocationTest, MovingAnyKindAllocatesNothing) {
     EXPECT_EQ(targets[2].asObject(), object);
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -13,11 +13,13 @@ namespace {
 
 using Kind = Any::Kind;
 
-std::shared_ptr<Object> makeObject() {
+std::shared_ptr<Object> makeObject()
+{
     return std::make_shared<Object>();
 }
 
-TEST(AnyTest, KindNumbersAreFixed) {
+TEST(AnyTest, KindNumbersAreFixed)
+{
     EXPECT_EQ(static_cast<int>(Kind::Int), 0);
     EXPECT_EQ(static_cast<int>(Kind::Real), 1);
     EXPECT_EQ(static_cast<int>(Kind::Bool), 2);
@@ -35,7 +37,8 @@ struct KindCase {
     bool isInt, isReal, isBool, isString, isArray, isObject, isUndefined;
 };
 
-TEST(AnyTest, ConstructorsGiveTheirKindAndTestsMatch) {
+TEST(AnyTest, ConstructorsGiveTheirKindAndTestsMatch)
+{
     auto object = makeObject();
     std::weak_ptr<Object> expired = makeObject();
     const std::vector<KindCase> cases = {
@@ -43,16 +46,21 @@ TEST(AnyTest, ConstructorsGiveTheirKindAndTestsMatch) {
         {"double", Any(2.5), Kind::Real, false, true, false, false, false, false, false},
         {"int64", Any(std::int64_t(3)), Kind::Int, true, false, false, false, false, false, false},
         {"bool", Any(true), Kind::Bool, false, false, true, false, false, false, false},
-        {"string", Any(std::string("s")), Kind::String, false, false, false, true, false, false, false},
+        {"string", Any(std::string("s")), Kind::String, false, false, false, true, false, false,
+         false},
         {"literal", Any("s"), Kind::String, false, false, false, true, false, false, false},
-        {"vector", Any(std::vector<Any>{Any(1.0)}), Kind::Array, false, false, false, false, true, false, false},
+        {"vector", Any(std::vector<Any>{Any(1.0)}), Kind::Array, false, false, false, false, true,
+         false, false},
         {"object", Any(object), Kind::Object, false, false, false, false, false, true, false},
-        {"empty object", Any(std::shared_ptr<Object>()), Kind::Undefined, false, false, false, false, false, false, true},
+        {"empty object", Any(std::shared_ptr<Object>()), Kind::Undefined, false, false, false,
+         false, false, false, true},
         {"null", Any(nullptr), Kind::Undefined, false, false, false, false, false, false, true},
-        {"reference", Any(std::weak_ptr<Object>(object)), Kind::Reference, false, false, false, false, false, true, false},
+        {"reference", Any(std::weak_ptr<Object>(object)), Kind::Reference, false, false, false,
+         false, false, true, false},
         {"expired reference", Any(expired), Kind::Undefined, false, false, false, false, false,
          false, true},
-        {"Any::Undefined", Any::Undefined, Kind::Undefined, false, false, false, false, false, false, true},
+        {"Any::Undefined", Any::Undefined, Kind::Undefined, false, false, false, false, false,
+         false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -67,7 +75,8 @@ TEST(AnyTest, ConstructorsGiveTheirKindAndTestsMatch) {
     }
 }
 
-TEST(AnyTest, DerivedObjectPointerMakesAnObject) {
+TEST(AnyTest, DerivedObjectPointerMakesAnObject)
+{
     struct Derived : Object {};
     auto derived = std::make_shared<Derived>();
     Any value(derived);
@@ -76,7 +85,8 @@ TEST(AnyTest, DerivedObjectPointerMakesAnObject) {
 }
 
 // Every accessor against every kind: either the value it returns is checked or the exact text.
-TEST(AnyTest, AccessorsAcceptOnlyTheirKinds) {
+TEST(AnyTest, AccessorsAcceptOnlyTheirKinds)
+{
     auto object = makeObject();
     const std::vector<std::pair<const char*, Any>> values = {
         {"Int", Any(std::int64_t(3))},
@@ -95,21 +105,40 @@ TEST(AnyTest, AccessorsAcceptOnlyTheirKinds) {
         std::function<void(const Any&)> call;
     };
     const std::vector<Accessor> accessors = {
-        {"asInt", {"Int"}, "Any does not represent an Int", [](const Any& a) { EXPECT_EQ(a.asInt(), 3); }},
-        {"asReal", {"Real", "Int"}, "Any does not represent a Real", [](const Any& a) { EXPECT_EQ(a.asReal(), 3.0); }},
-        {"asBool", {"Bool"}, "Any does not represent a Bool", [](const Any& a) { EXPECT_TRUE(a.asBool()); }},
-        {"asString", {"String"}, "Any does not represent a String", [](const Any& a) { EXPECT_EQ(a.asString(), "x"); }},
-        {"asArray", {"Array"}, "Any does not represent an Array", [](const Any& a) { EXPECT_TRUE(a.asArray().empty()); }},
-        {"asObject", {"Object", "Reference"}, "Any does not represent an Object",
+        {"asInt",
+         {"Int"},
+         "Any does not represent an Int",
+         [](const Any& a) { EXPECT_EQ(a.asInt(), 3); }},
+        {"asReal",
+         {"Real", "Int"},
+         "Any does not represent a Real",
+         [](const Any& a) { EXPECT_EQ(a.asReal(), 3.0); }},
+        {"asBool",
+         {"Bool"},
+         "Any does not represent a Bool",
+         [](const Any& a) { EXPECT_TRUE(a.asBool()); }},
+        {"asString",
+         {"String"},
+         "Any does not represent a String",
+         [](const Any& a) { EXPECT_EQ(a.asString(), "x"); }},
+        {"asArray",
+         {"Array"},
+         "Any does not represent an Array",
+         [](const Any& a) { EXPECT_TRUE(a.asArray().empty()); }},
+        {"asObject",
+         {"Object", "Reference"},
+         "Any does not represent an Object",
          [&](const Any& a) { EXPECT_EQ(a.asObject(), object); }},
-        {"asReference", {"Reference", "Object"}, "Any does not represent an Reference",
+        {"asReference",
+         {"Reference", "Object"},
+         "Any does not represent an Reference",
          [&](const Any& a) { EXPECT_EQ(a.asReference().lock(), object); }},
     };
     for (const auto& accessor : accessors) {
         for (const auto& [kindName, value] : values) {
             SCOPED_TRACE(std::string(accessor.name) + " of " + kindName);
-            const bool accepted = std::find(accessor.accepts.begin(), accessor.accepts.end(), kindName) !=
-                                  accessor.accepts.end();
+            const bool accepted = std::find(accessor.accepts.begin(), accessor.accepts.end(),
+                                            kindName) != accessor.accepts.end();
             if (accepted) {
                 accessor.call(value);
                 continue;
@@ -124,7 +153,8 @@ TEST(AnyTest, AccessorsAcceptOnlyTheirKinds) {
     }
 }
 
-TEST(AnyTest, ReferenceOutlivedByItsTargetStaysAReference) {
+TEST(AnyTest, ReferenceOutlivedByItsTargetStaysAReference)
+{
     auto object = makeObject();
     Any reference{std::weak_ptr<Object>(object)};
     object.reset();
@@ -133,7 +163,8 @@ TEST(AnyTest, ReferenceOutlivedByItsTargetStaysAReference) {
     EXPECT_EQ(reference.asObject(), nullptr);
 }
 
-TEST(AnyTest, ObjectHoldsItsTargetAliveAndReferenceDoesNot) {
+TEST(AnyTest, ObjectHoldsItsTargetAliveAndReferenceDoesNot)
+{
     auto object = makeObject();
     std::weak_ptr<Object> watch = object;
     Any owning(object);
@@ -145,7 +176,8 @@ TEST(AnyTest, ObjectHoldsItsTargetAliveAndReferenceDoesNot) {
     EXPECT_EQ(reference.asObject(), nullptr);
 }
 
-TEST(AnyTest, CopyingAnArrayCopiesElementsButSharesObjects) {
+TEST(AnyTest, CopyingAnArrayCopiesElementsButSharesObjects)
+{
     auto first = makeObject();
     auto second = makeObject();
     Any original(std::vector<Any>{Any(first), Any(second)});
@@ -158,7 +190,8 @@ TEST(AnyTest, CopyingAnArrayCopiesElementsButSharesObjects) {
     EXPECT_EQ(original.asArray().size(), 2u);
 }
 
-TEST(AnyTest, MovedFromValueKeepsItsKindWithAnEmptyPayload) {
+TEST(AnyTest, MovedFromValueKeepsItsKindWithAnEmptyPayload)
+{
     auto object = makeObject();
     Any text(std::string(100, 'x'));
     Any movedText(std::move(text));
@@ -184,7 +217,8 @@ TEST(AnyTest, MovedFromValueKeepsItsKindWithAnEmptyPayload) {
     EXPECT_EQ(real.asReal(), 1.5);
 }
 
-TEST(AnyTest, SelfMoveAssignmentKeepsTheValue) {
+TEST(AnyTest, SelfMoveAssignmentKeepsTheValue)
+{
     Any text("abc");
     Any& alias = text;
     text = std::move(alias);
@@ -192,7 +226,8 @@ TEST(AnyTest, SelfMoveAssignmentKeepsTheValue) {
 }
 
 // An Any assigned one of its own array elements must not read the element after releasing it.
-TEST(AnyTest, AssigningAnElementOfItsOwnArray) {
+TEST(AnyTest, AssigningAnElementOfItsOwnArray)
+{
     auto object = makeObject();
     const std::vector<std::pair<const char*, Any>> elements = {
         {"Real", Any(1.5)},
@@ -223,7 +258,8 @@ struct EqualityCase {
     bool equal;
 };
 
-TEST(AnyTest, EqualityRules) {
+TEST(AnyTest, EqualityRules)
+{
     auto object = makeObject();
     auto other = makeObject();
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -240,12 +276,14 @@ TEST(AnyTest, EqualityRules) {
         {"same object", Any(object), Any(object), true},
         {"different objects with equal fields", Any(object), Any(other), false},
         {"Object and Reference to it", Any(object), Any(std::weak_ptr<Object>(object)), false},
-        {"References to the same object", Any(std::weak_ptr<Object>(object)), Any(std::weak_ptr<Object>(object)), true},
-        {"References to different objects", Any(std::weak_ptr<Object>(object)), Any(std::weak_ptr<Object>(other)),
-         false},
-        {"equal arrays", Any(std::vector<Any>{Any(1.0), Any("a")}), Any(std::vector<Any>{Any(1.0), Any("a")}), true},
-        {"arrays of different length", Any(std::vector<Any>{Any(1.0)}), Any(std::vector<Any>{Any(1.0), Any(1.0)}),
-         false},
+        {"References to the same object", Any(std::weak_ptr<Object>(object)),
+         Any(std::weak_ptr<Object>(object)), true},
+        {"References to different objects", Any(std::weak_ptr<Object>(object)),
+         Any(std::weak_ptr<Object>(other)), false},
+        {"equal arrays", Any(std::vector<Any>{Any(1.0), Any("a")}),
+         Any(std::vector<Any>{Any(1.0), Any("a")}), true},
+        {"arrays of different length", Any(std::vector<Any>{Any(1.0)}),
+         Any(std::vector<Any>{Any(1.0), Any(1.0)}), false},
         {"arrays differing in order", Any(std::vector<Any>{Any(1.0), Any(2.0)}),
          Any(std::vector<Any>{Any(2.0), Any(1.0)}), false},
         {"Undefined and Undefined", Any(), Any::Undefined, true},
@@ -259,12 +297,14 @@ TEST(AnyTest, EqualityRules) {
     }
 }
 
-TEST(AnyTest, SameValueEqualsItselfEvenWhenNaN) {
+TEST(AnyTest, SameValueEqualsItselfEvenWhenNaN)
+{
     Any nan(std::numeric_limits<double>::quiet_NaN());
     EXPECT_TRUE(nan == nan);
 }
 
-TEST(AnyTest, ExpiredReferencesAreEqual) {
+TEST(AnyTest, ExpiredReferencesAreEqual)
+{
     auto first = makeObject();
     auto second = makeObject();
     Any a{std::weak_ptr<Object>(first)};
@@ -275,10 +315,11 @@ TEST(AnyTest, ExpiredReferencesAreEqual) {
     EXPECT_EQ(a, b);
 }
 
-TEST(AnyTest, MovingIsNoexcept) {
+TEST(AnyTest, MovingIsNoexcept)
+{
     EXPECT_TRUE(std::is_nothrow_move_constructible_v<Any>);
     EXPECT_TRUE(std::is_nothrow_move_assignable_v<Any>);
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -18,26 +18,32 @@ namespace {
 
 constexpr const char* PlainStub = R"("__type_list":["velmora::Core::Object"])";
 
-std::shared_ptr<Object> named(const std::string& name) {
+std::shared_ptr<Object> named(const std::string& name)
+{
     auto object = std::make_shared<Object>();
     object->setName(name);
     return object;
 }
 
-AnnotationPtr annotationOf(const std::string& key, ExprPtr value) {
+AnnotationPtr annotationOf(const std::string& key, ExprPtr value)
+{
     return Annotation::create(Token{TokenType::Identifier, key, 1, 1}, std::move(value));
 }
 
-ExprPtr constant(TokenType kind, const std::string& text) {
+ExprPtr constant(TokenType kind, const std::string& text)
+{
     return Constant::create(Token{kind, text, 1, 5});
 }
 
-TEST(ObjectJsonTest, EmptyPlainObjectWritesOnlyItsIdentity) {
+TEST(ObjectJsonTest, EmptyPlainObjectWritesOnlyItsIdentity)
+{
     Object object;
-    EXPECT_EQ(object.toJson(false), R"({"__name":"","__uuid":"","__type_list":["velmora::Core::Object"]})");
+    EXPECT_EQ(object.toJson(false),
+              R"({"__name":"","__uuid":"","__type_list":["velmora::Core::Object"]})");
 }
 
-TEST(ObjectJsonTest, FieldValues) {
+TEST(ObjectJsonTest, FieldValues)
+{
     struct Case {
         const char* label;
         Any value;
@@ -59,7 +65,8 @@ TEST(ObjectJsonTest, FieldValues) {
         {"NaN", Any(std::numeric_limits<double>::quiet_NaN()), "null"},
         {"Int", Any(std::int64_t(-42)), "-42"},
         {"Bool", Any(false), "false"},
-        {"Array of Int and Bool", Any(std::vector<Any>{Any(std::int64_t(1)), Any(true)}), "[1,true]"},
+        {"Array of Int and Bool", Any(std::vector<Any>{Any(std::int64_t(1)), Any(true)}),
+         "[1,true]"},
         {"empty Array", Any(std::vector<Any>{}), "[]"},
         {"Undefined", Any(), "null"},
     };
@@ -67,17 +74,19 @@ TEST(ObjectJsonTest, FieldValues) {
         SCOPED_TRACE(c.label);
         Object object;
         object.setDynamic("f", Any(c.value));
-        EXPECT_EQ(object.toJson(false),
-                  std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"f":)" + c.json + "}");
+        EXPECT_EQ(object.toJson(false), std::string(R"({"__name":"","__uuid":"",)") + PlainStub +
+                                            R"(,"f":)" + c.json + "}");
     }
 }
 
-TEST(ObjectJsonTest, GoneReferenceWritesNull) {
+TEST(ObjectJsonTest, GoneReferenceWritesNull)
+{
     Object object;
     auto target = named("t");
     object.setDynamic("r", Any(std::weak_ptr<Object>(target)));
     target.reset();
-    EXPECT_EQ(object.toJson(true), std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"r":null})");
+    EXPECT_EQ(object.toJson(true),
+              std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"r":null})");
 }
 
 // A class whose qualified name needs escaping, to reach the type list.
@@ -86,19 +95,22 @@ public:
     OddlyNamed() { m_typeNames.push_back("odd\\\"name"); }
 };
 
-TEST(ObjectJsonTest, TextsNeedingEscapesAreEscapedEverywhere) {
+TEST(ObjectJsonTest, TextsNeedingEscapesAreEscapedEverywhere)
+{
     auto object = std::make_shared<OddlyNamed>();
     object->setName("na\"me");
     object->setDynamic("mem\\ber", Any(std::int64_t(1)));
     object->addAnnotation(annotationOf("k\t", constant(TokenType::String, "\"say \"hi\"\"")));
-    EXPECT_EQ(object->toJson(false),
-              R"({"__name":"na\"me","__uuid":"","__type_list":["velmora::Core::Object","odd\\\"name"],)"
-              R"("mem\\ber":1,".k\t":"say \"hi\""})");
+    EXPECT_EQ(
+        object->toJson(false),
+        R"({"__name":"na\"me","__uuid":"","__type_list":["velmora::Core::Object","odd\\\"name"],)"
+        R"("mem\\ber":1,".k\t":"say \"hi\""})");
 }
 
 class NestedJsonTest : public ::testing::Test {
 protected:
-    NestedJsonTest() {
+    NestedJsonTest()
+    {
         root->setDynamic("child", Any(child));
         child->setDynamic("x", Any(1.0));
         context.setUuidv5Namespace("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
@@ -109,39 +121,46 @@ protected:
     std::shared_ptr<Object> child = named("child");
 };
 
-TEST_F(NestedJsonTest, ChildWithUuidIsAStubUnlessWrittenInFull) {
+TEST_F(NestedJsonTest, ChildWithUuidIsAStubUnlessWrittenInFull)
+{
     child->triggerOnInit(context);
     const std::string childUuid = child->getUuid();
     EXPECT_EQ(root->toJson(false), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
-                                       R"(,"child":{"__name":"child","__uuid":")" + childUuid + R"(",)" +
-                                       PlainStub + "}}");
+                                       R"(,"child":{"__name":"child","__uuid":")" + childUuid +
+                                       R"(",)" + PlainStub + "}}");
     EXPECT_EQ(root->toJson(true), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
-                                      R"(,"child":{"__name":"child","__uuid":")" + childUuid + R"(",)" +
-                                      PlainStub + R"(,"x":1}})");
+                                      R"(,"child":{"__name":"child","__uuid":")" + childUuid +
+                                      R"(",)" + PlainStub + R"(,"x":1}})");
 }
 
-TEST_F(NestedJsonTest, ChildWithoutUuidIsWrittenInline) {
+TEST_F(NestedJsonTest, ChildWithoutUuidIsWrittenInline)
+{
     EXPECT_EQ(root->toJson(false), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
-                                       R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub + R"(,"x":1}})");
+                                       R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub +
+                                       R"(,"x":1}})");
 }
 
-TEST(ObjectJsonLoopTest, LoopIsCutWithALog) {
+TEST(ObjectJsonLoopTest, LoopIsCutWithALog)
+{
     log::LogCapture capture;
     auto owner = named("owner");
     auto child = named("child");
     owner->setDynamic("child", Any(child));
     child->setDynamic("back", Any(std::weak_ptr<Object>(owner)));
     const std::string expected = std::string(R"({"__name":"owner","__uuid":"",)") + PlainStub +
-                                 R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub + R"(,"back":{}}})";
+                                 R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub +
+                                 R"(,"back":{}}})";
     for (bool writeNested : {false, true}) {
         SCOPED_TRACE(writeNested);
         EXPECT_EQ(owner->toJson(writeNested), expected);
     }
     EXPECT_EQ(capture.texts(spdlog::level::err),
-              (std::vector<std::string>{"Loop detected for owner in child", "Loop detected for owner in child"}));
+              (std::vector<std::string>{"Loop detected for owner in child",
+                                        "Loop detected for owner in child"}));
 }
 
-TEST_F(NestedJsonTest, SameObjectTwiceIsNoLoop) {
+TEST_F(NestedJsonTest, SameObjectTwiceIsNoLoop)
+{
     log::LogCapture capture;
     root->setDynamic("list", Any(std::vector<Any>{Any(child), Any(child)}));
     const std::string json = root->toJson(true);
@@ -149,7 +168,8 @@ TEST_F(NestedJsonTest, SameObjectTwiceIsNoLoop) {
     EXPECT_TRUE(capture.texts(spdlog::level::err).empty());
 }
 
-TEST(ObjectJsonAnnotationTest, AnnotationValues) {
+TEST(ObjectJsonAnnotationTest, AnnotationValues)
+{
     struct Case {
         const char* label;
         ExprPtr value;
@@ -162,7 +182,8 @@ TEST(ObjectJsonAnnotationTest, AnnotationValues) {
         {"true", constant(TokenType::True, "true"), "true"},
         {"false", constant(TokenType::False, "false"), "false"},
         {"string", constant(TokenType::String, "\"abc\""), R"("abc")"},
-        {"multi-line string", constant(TokenType::MultilineString, "\"\"\"a\nb\"\"\""), R"("a\nb")"},
+        {"multi-line string", constant(TokenType::MultilineString, "\"\"\"a\nb\"\"\""),
+         R"("a\nb")"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -174,14 +195,16 @@ TEST(ObjectJsonAnnotationTest, AnnotationValues) {
     }
 }
 
-TEST(ObjectJsonAnnotationTest, UnsupportedValuesWriteNullWithALog) {
+TEST(ObjectJsonAnnotationTest, UnsupportedValuesWriteNullWithALog)
+{
     struct Case {
         const char* label;
         ExprPtr value;
     };
     const std::vector<Case> cases = {
         {"identifier", constant(TokenType::Identifier, "x")},
-        {"member path", MemberAccess::create(constant(TokenType::Identifier, "a"), Token{TokenType::Identifier, "b", 1, 7})},
+        {"member path", MemberAccess::create(constant(TokenType::Identifier, "a"),
+                                             Token{TokenType::Identifier, "b", 1, 7})},
         {"no value", nullptr},
         {"number beyond a double", constant(TokenType::Number, "1e999")},
     };
@@ -190,19 +213,23 @@ TEST(ObjectJsonAnnotationTest, UnsupportedValuesWriteNullWithALog) {
         log::LogCapture capture;
         auto object = named("o");
         object->addAnnotation(annotationOf("k", c.value));
-        EXPECT_EQ(object->toJson(false), std::string(R"({"__name":"o","__uuid":"",)") + PlainStub + R"(,".k":null})");
+        EXPECT_EQ(object->toJson(false),
+                  std::string(R"({"__name":"o","__uuid":"",)") + PlainStub + R"(,".k":null})");
         EXPECT_EQ(capture.texts(spdlog::level::err),
-                  std::vector<std::string>{"Unexpected annotation value in Object::writeMembersAsJson for o"});
+                  std::vector<std::string>{
+                      "Unexpected annotation value in Object::writeMembersAsJson for o"});
     }
 }
 
-TEST(ObjectJsonTest, GeneratedClassListsItsTypedFields) {
+TEST(ObjectJsonTest, GeneratedClassListsItsTypedFields)
+{
     auto body = std::make_shared<testing::Body>();
     body->setName("b");
-    EXPECT_EQ(body->toJson(false),
-              R"({"__name":"b","__uuid":"","__type_list":["velmora::Core::Object","velmora::Test::Body"],)"
-              R"("parts":[],"position":null})");
+    EXPECT_EQ(
+        body->toJson(false),
+        R"({"__name":"b","__uuid":"","__type_list":["velmora::Core::Object","velmora::Test::Body"],)"
+        R"("parts":[],"position":null})");
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -13,13 +13,15 @@ using testing::Body;
 using testing::Vec;
 
 template <typename T>
-std::shared_ptr<T> named(const std::string& name) {
+std::shared_ptr<T> named(const std::string& name)
+{
     auto object = std::make_shared<T>();
     object->setName(name);
     return object;
 }
 
-std::vector<std::string> namesOf(const ObjectSet& objects) {
+std::vector<std::string> namesOf(const ObjectSet& objects)
+{
     std::vector<std::string> names;
     for (const auto& object : objects) {
         names.push_back(object->getName());
@@ -28,7 +30,8 @@ std::vector<std::string> namesOf(const ObjectSet& objects) {
     return names;
 }
 
-TEST(CollectReachableObjectsTest, FollowsFieldsDynamicObjectsAndArraysButNotReferences) {
+TEST(CollectReachableObjectsTest, FollowsFieldsDynamicObjectsAndArraysButNotReferences)
+{
     auto root = named<Body>("root");
     auto position = named<Vec>("position");
     auto part = named<Body>("part");
@@ -42,17 +45,20 @@ TEST(CollectReachableObjectsTest, FollowsFieldsDynamicObjectsAndArraysButNotRefe
     root->setDynamic("parts", Any(std::vector<Any>{Any(part)}));
     part->setDynamic("position", Any(partPosition));
     root->setDynamic("dynamic", Any(dynamic));
-    dynamic->setDynamic("list", Any(std::vector<Any>{Any(inDynamicArray), Any(std::vector<Any>{Any(inNestedArray)})}));
+    dynamic->setDynamic("list", Any(std::vector<Any>{Any(inDynamicArray),
+                                                     Any(std::vector<Any>{Any(inNestedArray)})}));
     root->setDynamic("link", Any(std::weak_ptr<Object>(onlyReferenced)));
     root->setDynamic("links", Any(std::vector<Any>{Any(std::weak_ptr<Object>(onlyReferenced))}));
 
     ObjectSet objects;
     root->collectReachableObjects(objects);
-    EXPECT_EQ(namesOf(objects), (std::vector<std::string>{"dynamic", "inDynamicArray", "inNestedArray", "part",
-                                                          "partPosition", "position"}));
+    EXPECT_EQ(namesOf(objects),
+              (std::vector<std::string>{"dynamic", "inDynamicArray", "inNestedArray", "part",
+                                        "partPosition", "position"}));
 }
 
-TEST(CollectReachableObjectsTest, CyclesEndAndTheStartIsAddedOnlyWhenReachedAgain) {
+TEST(CollectReachableObjectsTest, CyclesEndAndTheStartIsAddedOnlyWhenReachedAgain)
+{
     auto a = named<Object>("a");
     auto b = named<Object>("b");
     a->setDynamic("b", Any(b));
@@ -64,17 +70,19 @@ TEST(CollectReachableObjectsTest, CyclesEndAndTheStartIsAddedOnlyWhenReachedAgai
     objects.clear();
     a->collectReachableObjects(objects);
     EXPECT_EQ(namesOf(objects), (std::vector<std::string>{"a", "b"}));
-    b->setDynamic("a", Any());  // break the cycle so both are freed
+    b->setDynamic("a", Any()); // break the cycle so both are freed
 }
 
-TEST(CollectReachableObjectsTest, EmptyObjectFieldsAreSkipped) {
+TEST(CollectReachableObjectsTest, EmptyObjectFieldsAreSkipped)
+{
     Body body;
     ObjectSet objects;
     body.collectReachableObjects(objects);
     EXPECT_TRUE(objects.empty());
 }
 
-TEST(CollectReachableObjectsTest, LongChainsDoNotExhaustTheStack) {
+TEST(CollectReachableObjectsTest, LongChainsDoNotExhaustTheStack)
+{
     auto root = named<Object>("root");
     auto current = root;
     for (int i = 0; i < 200000; ++i) {
@@ -95,7 +103,8 @@ TEST(CollectReachableObjectsTest, LongChainsDoNotExhaustTheStack) {
     }
 }
 
-TEST(TypedQueriesTest, SameObjectUnderTwoMembers) {
+TEST(TypedQueriesTest, SameObjectUnderTwoMembers)
+{
     auto holder = named<Object>("holder");
     auto vec = named<Vec>("vec");
     auto other = named<Body>("other");
@@ -115,7 +124,8 @@ TEST(TypedQueriesTest, SameObjectUnderTwoMembers) {
     EXPECT_EQ(holder->findObjectFieldsOfType<Object>().size(), 2u);
 }
 
-TEST(TypedQueriesTest, EntriesIncludeLiveReferencesOnly) {
+TEST(TypedQueriesTest, EntriesIncludeLiveReferencesOnly)
+{
     auto holder = named<Object>("holder");
     auto vec = named<Vec>("vec");
     auto gone = named<Vec>("gone");
@@ -128,7 +138,8 @@ TEST(TypedQueriesTest, EntriesIncludeLiveReferencesOnly) {
     EXPECT_TRUE(holder->findObjectFieldsOfType<Vec>().empty());
 }
 
-TEST(TypedQueriesTest, TypedFieldsOfGeneratedClassesAreFound) {
+TEST(TypedQueriesTest, TypedFieldsOfGeneratedClassesAreFound)
+{
     auto body = named<Body>("body");
     auto position = named<Vec>("position");
     body->setDynamic("position", Any(position));
@@ -138,7 +149,8 @@ TEST(TypedQueriesTest, TypedFieldsOfGeneratedClassesAreFound) {
     EXPECT_EQ(body->findObjectFieldsOfType<Vec>(), std::vector<std::shared_ptr<Vec>>{position});
 }
 
-TEST(TypedQueriesTest, NestedObjectsOfAType) {
+TEST(TypedQueriesTest, NestedObjectsOfAType)
+{
     auto root = named<Body>("root");
     auto part = named<Body>("part");
     auto deepVec = named<Vec>("deepVec");
@@ -157,14 +169,15 @@ TEST(TypedQueriesTest, NestedObjectsOfAType) {
     EXPECT_EQ(bodies, std::vector<std::shared_ptr<Body>>{part});
 }
 
-TEST(TypedQueriesTest, NestedObjectsLeaveOutTheObjectReachedAgainThroughACycle) {
+TEST(TypedQueriesTest, NestedObjectsLeaveOutTheObjectReachedAgainThroughACycle)
+{
     auto root = named<Body>("root");
     auto part = named<Body>("part");
     root->setDynamic("part", Any(part));
     part->setDynamic("back", Any(root));
     EXPECT_EQ(root->findNestedObjectsOfType<Body>(), std::vector<std::shared_ptr<Body>>{part});
-    part->setDynamic("back", Any());  // break the cycle so both are freed
+    part->setDynamic("back", Any()); // break the cycle so both are freed
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -15,13 +15,15 @@ namespace {
 using testing::Body;
 using testing::Vec;
 
-std::shared_ptr<Object> plainObject(const std::string& name = "") {
+std::shared_ptr<Object> plainObject(const std::string& name = "")
+{
     auto object = std::make_shared<Object>();
     object->setName(name);
     return object;
 }
 
-AnnotationPtr annotation(const std::string& key, const std::string& number) {
+AnnotationPtr annotation(const std::string& key, const std::string& number)
+{
     return Annotation::create(Token{TokenType::Identifier, key, 1, 1},
                               Constant::create(Token{TokenType::Number, number, 1, 1}));
 }
@@ -31,7 +33,8 @@ protected:
     RuntimeContext context{std::make_shared<ErrorReporter>()};
 };
 
-TEST_F(ObjectTest, NewPlainObjectIsEmpty) {
+TEST_F(ObjectTest, NewPlainObjectIsEmpty)
+{
     Object object;
     EXPECT_EQ(object.getTypeNames(), std::vector<std::string>{"velmora::Core::Object"});
     EXPECT_EQ(object.getUuid(), "");
@@ -43,12 +46,15 @@ TEST_F(ObjectTest, NewPlainObjectIsEmpty) {
     EXPECT_FALSE(object.hasDeclaredMember("anything"));
 }
 
-TEST_F(ObjectTest, GeneratedConstructorsAppendTheirNames) {
+TEST_F(ObjectTest, GeneratedConstructorsAppendTheirNames)
+{
     Body body;
-    EXPECT_EQ(body.getTypeNames(), (std::vector<std::string>{"velmora::Core::Object", "velmora::Test::Body"}));
+    EXPECT_EQ(body.getTypeNames(),
+              (std::vector<std::string>{"velmora::Core::Object", "velmora::Test::Body"}));
 }
 
-TEST_F(ObjectTest, DynamicFieldIsReplacedBySettingItAgain) {
+TEST_F(ObjectTest, DynamicFieldIsReplacedBySettingItAgain)
+{
     Object object;
     object.setDynamic("x", Any(std::int64_t(3)));
     EXPECT_EQ(object.getDynamic("x"), Any(std::int64_t(3)));
@@ -56,7 +62,8 @@ TEST_F(ObjectTest, DynamicFieldIsReplacedBySettingItAgain) {
     EXPECT_EQ(object.getDynamic("x"), Any("text"));
 }
 
-TEST_F(ObjectTest, DynamicObjectReadsBackAsReferenceAndIsListed) {
+TEST_F(ObjectTest, DynamicObjectReadsBackAsReferenceAndIsListed)
+{
     auto object = plainObject();
     auto held = plainObject("held");
     auto referenced = plainObject("referenced");
@@ -73,7 +80,8 @@ TEST_F(ObjectTest, DynamicObjectReadsBackAsReferenceAndIsListed) {
     EXPECT_EQ(fields, std::vector<std::shared_ptr<Object>>{held});
 }
 
-TEST_F(ObjectTest, DynamicObjectIsHeldStrongly) {
+TEST_F(ObjectTest, DynamicObjectIsHeldStrongly)
+{
     auto object = plainObject();
     auto held = plainObject();
     std::weak_ptr<Object> watch = held;
@@ -84,19 +92,22 @@ TEST_F(ObjectTest, DynamicObjectIsHeldStrongly) {
     EXPECT_TRUE(watch.expired());
 }
 
-TEST_F(ObjectTest, EmptyDynamicObjectIsSkippedWithALog) {
+TEST_F(ObjectTest, EmptyDynamicObjectIsSkippedWithALog)
+{
     log::LogCapture capture;
     Object object;
     Any value(plainObject());
-    Any taken(std::move(value));  // leaves an Object value without a pointer behind
+    Any taken(std::move(value)); // leaves an Object value without a pointer behind
     object.setDynamic("broken", std::move(value));
     std::vector<std::shared_ptr<Object>> fields;
     object.extractObjectFieldsTo(fields);
     EXPECT_TRUE(fields.empty());
-    EXPECT_EQ(capture.texts(spdlog::level::err), std::vector<std::string>{"Invalid object in __dynamicFields"});
+    EXPECT_EQ(capture.texts(spdlog::level::err),
+              std::vector<std::string>{"Invalid object in __dynamicFields"});
 }
 
-TEST_F(ObjectTest, ExtractEntriesListsTypedFieldsThenDynamicOnes) {
+TEST_F(ObjectTest, ExtractEntriesListsTypedFieldsThenDynamicOnes)
+{
     Vec vec;
     vec.setDynamic("x", Any(std::int64_t(2)));
     vec.setDynamic("extra", Any(true));
@@ -108,14 +119,16 @@ TEST_F(ObjectTest, ExtractEntriesListsTypedFieldsThenDynamicOnes) {
     EXPECT_EQ(entries[1].first, "extra");
 }
 
-TEST_F(ObjectTest, TypedFieldOfWrongKindThrowsAndKeepsItsValue) {
+TEST_F(ObjectTest, TypedFieldOfWrongKindThrowsAndKeepsItsValue)
+{
     Vec vec;
     vec.setDynamic("x", Any(1.5));
     EXPECT_THROW(vec.setDynamic("x", Any("no")), std::runtime_error);
     EXPECT_EQ(vec.x, 1.5);
 }
 
-TEST_F(ObjectTest, TriggerOnInitRunsOnce) {
+TEST_F(ObjectTest, TriggerOnInitRunsOnce)
+{
     auto object = plainObject("thing");
     context.setUuidv5Namespace("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
     object->triggerOnInit(context);
@@ -127,7 +140,8 @@ TEST_F(ObjectTest, TriggerOnInitRunsOnce) {
     EXPECT_EQ(object->getUuid(), uuid);
 }
 
-TEST_F(ObjectTest, GeneratedHookRunsOnceBeforeTheUuid) {
+TEST_F(ObjectTest, GeneratedHookRunsOnceBeforeTheUuid)
+{
     Body body;
     body.triggerOnInit(context);
     body.triggerOnInit(context);
@@ -135,7 +149,8 @@ TEST_F(ObjectTest, GeneratedHookRunsOnceBeforeTheUuid) {
     EXPECT_FALSE(body.getUuid().empty());
 }
 
-TEST_F(ObjectTest, NameBasedUuidsFollowTheName) {
+TEST_F(ObjectTest, NameBasedUuidsFollowTheName)
+{
     context.setUuidv5Namespace("6ba7b810-9dad-11d1-80b4-00c04fd430c8");
     auto first = plainObject("www.example.com");
     auto second = plainObject("www.example.com");
@@ -145,7 +160,8 @@ TEST_F(ObjectTest, NameBasedUuidsFollowTheName) {
     EXPECT_EQ(second->getUuid(), first->getUuid());
 }
 
-TEST_F(ObjectTest, UnknownMethodLogsAndGivesUndefined) {
+TEST_F(ObjectTest, UnknownMethodLogsAndGivesUndefined)
+{
     log::LogCapture capture;
     Object object;
     EXPECT_TRUE(object.callDynamic("frobnicate", {Any(1.0)}).isUndefined());
@@ -153,7 +169,8 @@ TEST_F(ObjectTest, UnknownMethodLogsAndGivesUndefined) {
               std::vector<std::string>{"frobnicate was not found and will return Any::Undefined"});
 }
 
-TEST_F(ObjectTest, EqualsComparesPlainMembersBothWays) {
+TEST_F(ObjectTest, EqualsComparesPlainMembersBothWays)
+{
     struct Case {
         const char* label;
         std::vector<std::pair<std::string, Any>> left;
@@ -161,14 +178,24 @@ TEST_F(ObjectTest, EqualsComparesPlainMembersBothWays) {
         bool equal;
     };
     const std::vector<Case> cases = {
-        {"same plain members", {{"a", Any(1.0)}, {"b", Any("q")}}, {{"b", Any("q")}, {"a", Any(1.0)}}, true},
-        {"extra member on the left", {{"a", Any(1.0)}, {"b", Any("q")}, {"c", Any(std::int64_t(1))}},
-         {{"a", Any(1.0)}, {"b", Any("q")}}, false},
-        {"extra member on the right", {{"a", Any(1.0)}, {"b", Any("q")}},
-         {{"a", Any(1.0)}, {"b", Any("q")}, {"c", Any(std::int64_t(1))}}, false},
+        {"same plain members",
+         {{"a", Any(1.0)}, {"b", Any("q")}},
+         {{"b", Any("q")}, {"a", Any(1.0)}},
+         true},
+        {"extra member on the left",
+         {{"a", Any(1.0)}, {"b", Any("q")}, {"c", Any(std::int64_t(1))}},
+         {{"a", Any(1.0)}, {"b", Any("q")}},
+         false},
+        {"extra member on the right",
+         {{"a", Any(1.0)}, {"b", Any("q")}},
+         {{"a", Any(1.0)}, {"b", Any("q")}, {"c", Any(std::int64_t(1))}},
+         false},
         {"different value", {{"a", Any(1.0)}}, {{"a", Any(2.0)}}, false},
         {"Int against Real", {{"a", Any(std::int64_t(1))}}, {{"a", Any(1.0)}}, false},
-        {"array members", {{"a", Any(std::vector<Any>{})}}, {{"a", Any(std::vector<Any>{})}}, false},
+        {"array members",
+         {{"a", Any(std::vector<Any>{})}},
+         {{"a", Any(std::vector<Any>{})}},
+         false},
         {"no members", {}, {}, true},
     };
     for (const auto& c : cases) {
@@ -186,13 +213,15 @@ TEST_F(ObjectTest, EqualsComparesPlainMembersBothWays) {
     }
 }
 
-TEST_F(ObjectTest, ObjectWithObjectMemberNeverEqualsEvenItself) {
+TEST_F(ObjectTest, ObjectWithObjectMemberNeverEqualsEvenItself)
+{
     auto object = plainObject();
     object->setDynamic("child", Any(plainObject()));
     EXPECT_FALSE(object->equals(*object));
 }
 
-TEST_F(ObjectTest, EqualsNeedsTheSameClassChain) {
+TEST_F(ObjectTest, EqualsNeedsTheSameClassChain)
+{
     Vec vec;
     Object plain;
     plain.setDynamic("x", Any(0.0));
@@ -202,7 +231,8 @@ TEST_F(ObjectTest, EqualsNeedsTheSameClassChain) {
     EXPECT_TRUE(vec.equals(other));
 }
 
-TEST_F(ObjectTest, ResolveObjectPath) {
+TEST_F(ObjectTest, ResolveObjectPath)
+{
     auto root = plainObject("root");
     auto a = plainObject("a");
     auto b = plainObject("b");
@@ -218,8 +248,10 @@ TEST_F(ObjectTest, ResolveObjectPath) {
         std::shared_ptr<Object> expected;
     };
     const std::vector<Case> cases = {
-        {"a.b", b}, {"a", a}, {"a.c", nullptr}, {"", nullptr}, {"a.", nullptr},
-        {"missing", nullptr}, {"gone", nullptr}, {"gone.x", nullptr},
+        {"a.b", b},        {"a", a},
+        {"a.c", nullptr},  {"", nullptr},
+        {"a.", nullptr},   {"missing", nullptr},
+        {"gone", nullptr}, {"gone.x", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -227,7 +259,8 @@ TEST_F(ObjectTest, ResolveObjectPath) {
     }
 }
 
-TEST_F(ObjectTest, FindAnnotationsKeepsTheOrderAdded) {
+TEST_F(ObjectTest, FindAnnotationsKeepsTheOrderAdded)
+{
     Object object;
     auto first = annotation("kvo_a", "1");
     auto other = annotation("kvo_b", "2");
@@ -240,7 +273,8 @@ TEST_F(ObjectTest, FindAnnotationsKeepsTheOrderAdded) {
     EXPECT_EQ(object.getAnnotations().size(), 3u);
 }
 
-TEST_F(ObjectTest, OwnerIsHeldWeakly) {
+TEST_F(ObjectTest, OwnerIsHeldWeakly)
+{
     auto owner = plainObject();
     Object child;
     child.setOwner(owner);
@@ -249,12 +283,13 @@ TEST_F(ObjectTest, OwnerIsHeldWeakly) {
     EXPECT_EQ(child.getOwner(), nullptr);
 }
 
-TEST_F(ObjectTest, DeclaredMembers) {
+TEST_F(ObjectTest, DeclaredMembers)
+{
     Object object;
     object.addDeclaredMember("density");
     EXPECT_TRUE(object.hasDeclaredMember("density"));
     EXPECT_FALSE(object.hasDeclaredMember("Density"));
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

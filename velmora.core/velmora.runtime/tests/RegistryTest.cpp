@@ -11,17 +11,42 @@ namespace {
 using testing::Body;
 using testing::Vec;
 
-std::shared_ptr<Object> makeVec() { return std::make_shared<Vec>(); }
-std::shared_ptr<Object> makeBody() { return std::make_shared<Body>(); }
+std::shared_ptr<Object> makeVec()
+{
+    return std::make_shared<Vec>();
+}
+std::shared_ptr<Object> makeBody()
+{
+    return std::make_shared<Body>();
+}
 
-Any first(std::vector<Any>) { return Any("first"); }
-Any second(std::vector<Any>) { return Any("second"); }
-Any leftMinusRight(Any left, Any right) { return Any(left.asReal() - right.asReal()); }
-Any rightMinusLeft(Any left, Any right) { return Any(right.asReal() - left.asReal()); }
-Any negate(Any operand) { return Any(-operand.asReal()); }
-Any negateTwice(Any operand) { return operand; }
+Any first(std::vector<Any>)
+{
+    return Any("first");
+}
+Any second(std::vector<Any>)
+{
+    return Any("second");
+}
+Any leftMinusRight(Any left, Any right)
+{
+    return Any(left.asReal() - right.asReal());
+}
+Any rightMinusLeft(Any left, Any right)
+{
+    return Any(right.asReal() - left.asReal());
+}
+Any negate(Any operand)
+{
+    return Any(-operand.asReal());
+}
+Any negateTwice(Any operand)
+{
+    return operand;
+}
 
-TEST(RegistryTest, LastRegistrationOfAKeyWins) {
+TEST(RegistryTest, LastRegistrationOfAKeyWins)
+{
     EvaluatorContext context;
     registerTypeFactory(context, "Test::Thing", &makeVec);
     registerTypeFactory(context, "Test::Thing", &makeBody);
@@ -38,7 +63,8 @@ TEST(RegistryTest, LastRegistrationOfAKeyWins) {
     EXPECT_EQ(context.findUnaryOperator("Test::operator_-::Real"), &negateTwice);
 }
 
-TEST(RegistryTest, KeysAreExactAndMapsSeparate) {
+TEST(RegistryTest, KeysAreExactAndMapsSeparate)
+{
     EvaluatorContext context;
     registerTypeFactory(context, "Physics3D::Bodies::RigidBody", &makeBody);
     registerBinaryOperator(context, "Math::operator_*::Real::Math.Quat", &leftMinusRight);
@@ -68,7 +94,8 @@ TEST(RegistryTest, KeysAreExactAndMapsSeparate) {
     EXPECT_EQ(made->getTypeNames().back(), "velmora::Test::Body");
 }
 
-TEST(RegistryTest, ObjectSetKeepsEveryObjectOnce) {
+TEST(RegistryTest, ObjectSetKeepsEveryObjectOnce)
+{
     EvaluatorContext context;
     auto object = std::make_shared<Object>();
     context.getObjects().insert(object);
@@ -77,33 +104,41 @@ TEST(RegistryTest, ObjectSetKeepsEveryObjectOnce) {
     EXPECT_EQ(context.getObjects().size(), 2u);
 }
 
-Any vecLength(Object* self, std::vector<Any> arguments) {
+Any vecLength(Object* self, std::vector<Any> arguments)
+{
     auto* vec = dynamic_cast<Vec*>(self);
     return Any(vec->x * arguments.at(0).asReal());
 }
 
-Any vecName(Object* self, std::vector<Any>) { return Any(self->getName()); }
+Any vecName(Object* self, std::vector<Any>)
+{
+    return Any(self->getName());
+}
 
 class MethodTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Vec::methods.clear();
         Body::methods.clear();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         Vec::methods.clear();
         Body::methods.clear();
     }
 };
 
-TEST_F(MethodTableTest, RegisteredMethodGetsTheObjectAndArguments) {
+TEST_F(MethodTableTest, RegisteredMethodGetsTheObjectAndArguments)
+{
     Vec::methods["scaled"] = &vecLength;
     Vec vec;
     vec.setDynamic("x", Any(2.0));
     EXPECT_EQ(vec.callDynamic("scaled", {Any(3.0)}), Any(6.0));
 }
 
-TEST_F(MethodTableTest, ReRegistrationReplacesWithoutGrowing) {
+TEST_F(MethodTableTest, ReRegistrationReplacesWithoutGrowing)
+{
     Vec::methods["m"] = &vecLength;
     Vec::methods.try_emplace("m").first->second = &vecName;
     EXPECT_EQ(Vec::methods.size(), 1u);
@@ -112,7 +147,8 @@ TEST_F(MethodTableTest, ReRegistrationReplacesWithoutGrowing) {
     EXPECT_EQ(vec->callDynamic("m", {}), Any("v"));
 }
 
-TEST_F(MethodTableTest, MissingMethodLogsAndLeavesTheTableAlone) {
+TEST_F(MethodTableTest, MissingMethodLogsAndLeavesTheTableAlone)
+{
     Vec::methods["known"] = &vecName;
     Body::methods["bodyOnly"] = &vecName;
     Vec vec;
@@ -127,7 +163,8 @@ TEST_F(MethodTableTest, MissingMethodLogsAndLeavesTheTableAlone) {
     EXPECT_EQ(Vec::methods.count("bodyOnly"), 0u);
 }
 
-TEST_F(MethodTableTest, EntryWithoutFunctionIsNeverCalled) {
+TEST_F(MethodTableTest, EntryWithoutFunctionIsNeverCalled)
+{
     Vec::methods.try_emplace("unset");
     Vec vec;
     log::LogCapture capture;
@@ -135,5 +172,5 @@ TEST_F(MethodTableTest, EntryWithoutFunctionIsNeverCalled) {
     EXPECT_TRUE(capture.contains("unset was not found and will return Any::Undefined"));
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -9,7 +9,8 @@
 namespace velmora::Core {
 namespace {
 
-std::string toHex(const Sha1::Digest& digest) {
+std::string toHex(const Sha1::Digest& digest)
+{
     std::string text;
     for (auto byte : digest) {
         text += fmt::format("{:02x}", byte);
@@ -17,13 +18,15 @@ std::string toHex(const Sha1::Digest& digest) {
     return text;
 }
 
-std::string digestOf(const std::string& input) {
+std::string digestOf(const std::string& input)
+{
     Sha1 sha1;
     sha1.update(input.data(), input.size());
     return toHex(sha1.finish());
 }
 
-TEST(Sha1Test, KnownDigests) {
+TEST(Sha1Test, KnownDigests)
+{
     struct Case {
         std::string input;
         const char* digest;
@@ -31,7 +34,8 @@ TEST(Sha1Test, KnownDigests) {
     const std::vector<Case> cases = {
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
         // Lengths around the padding boundary: 55, 56, 63 and 64 bytes.
         {std::string(55, 'a'), "c1c8bbdc22796e28c0e15163d20899b65621d65a"},
@@ -45,7 +49,8 @@ TEST(Sha1Test, KnownDigests) {
     }
 }
 
-TEST(Sha1Test, OneUpdateOrManyGiveTheSameDigest) {
+TEST(Sha1Test, OneUpdateOrManyGiveTheSameDigest)
+{
     std::string input;
     for (int i = 0; i < 300; ++i) {
         input += static_cast<char>(i * 7);
@@ -61,7 +66,8 @@ TEST(Sha1Test, OneUpdateOrManyGiveTheSameDigest) {
     }
 }
 
-TEST(Sha1Test, ResetStartsAFreshDigest) {
+TEST(Sha1Test, ResetStartsAFreshDigest)
+{
     Sha1 sha1;
     sha1.update("xyz", 3);
     sha1.finish();
@@ -70,5 +76,5 @@ TEST(Sha1Test, ResetStartsAFreshDigest) {
     EXPECT_EQ(toHex(sha1.finish()), "a9993e364706816aba3e25717850c26c9cd0d89d");
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

@@ -17,24 +17,28 @@ public:
 
     double x = 0.0;
 
-    void setDynamic(const std::string& name, Any&& value) override {
+    void setDynamic(const std::string& name, Any&& value) override
+    {
         if (name == "x") {
             x = value.asReal();
             return;
         }
         Object::setDynamic(name, std::move(value));
     }
-    Any getDynamic(const std::string& name) const override {
+    Any getDynamic(const std::string& name) const override
+    {
         if (name == "x") {
             return Any(x);
         }
         return Object::getDynamic(name);
     }
-    void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const override {
+    void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const override
+    {
         entries.emplace_back("x", getDynamic("x"));
         Object::extractEntriesTo(entries);
     }
-    Any callDynamic(const std::string& name, const std::vector<Any>& arguments) override {
+    Any callDynamic(const std::string& name, const std::vector<Any>& arguments) override
+    {
         return callMethod(methods, *this, name, arguments);
     }
 };
@@ -50,17 +54,20 @@ public:
     std::vector<std::shared_ptr<Body>> parts;
     int hookCalls = 0;
 
-    void on_init(RuntimeContext& context) override {
+    void on_init(RuntimeContext& context) override
+    {
         ++hookCalls;
         Object::on_init(context);
     }
-    void triggerOnInit(RuntimeContext& context) override {
+    void triggerOnInit(RuntimeContext& context) override
+    {
         if (!m_initialized) {
             Body::on_init(context);
             Object::triggerOnInit(context);
         }
     }
-    void setDynamic(const std::string& name, Any&& value) override {
+    void setDynamic(const std::string& name, Any&& value) override
+    {
         if (name == "parts") {
             parts.clear();
             for (const auto& element : value.asArray()) {
@@ -74,7 +81,8 @@ public:
         }
         Object::setDynamic(name, std::move(value));
     }
-    Any getDynamic(const std::string& name) const override {
+    Any getDynamic(const std::string& name) const override
+    {
         if (name == "parts") {
             std::vector<Any> elements;
             for (const auto& part : parts) {
@@ -87,18 +95,21 @@ public:
         }
         return Object::getDynamic(name);
     }
-    void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const override {
+    void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const override
+    {
         entries.emplace_back("parts", getDynamic("parts"));
         entries.emplace_back("position", getDynamic("position"));
         Object::extractEntriesTo(entries);
     }
-    void extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const override {
+    void extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const override
+    {
         objects.push_back(position);
         Object::extractObjectFieldsTo(objects);
     }
-    Any callDynamic(const std::string& name, const std::vector<Any>& arguments) override {
+    Any callDynamic(const std::string& name, const std::vector<Any>& arguments) override
+    {
         return callMethod(methods, *this, name, arguments);
     }
 };
 
-}  // namespace velmora::Core::testing
+} // namespace velmora::Core::testing

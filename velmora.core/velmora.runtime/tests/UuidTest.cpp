@@ -1,6 +1,6 @@
+#include "velmora/Uuid.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/RuntimeContext.h"
-#include "velmora/Uuid.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,8 @@ namespace {
 constexpr const char* DnsNamespace = "6ba7b810-9dad-11d1-80b4-00c04fd430c8";
 constexpr const char* NilUuid = "00000000-0000-0000-0000-000000000000";
 
-TEST(UuidTest, NameBasedVectors) {
+TEST(UuidTest, NameBasedVectors)
+{
     struct Case {
         const char* namespaceId;
         const char* name;
@@ -21,7 +22,8 @@ TEST(UuidTest, NameBasedVectors) {
     };
     const std::vector<Case> cases = {
         {DnsNamespace, "www.example.com", "2ED6657D-E927-568B-95E1-2665A8AEA6A2"},
-        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "www.example.com", "2ED6657D-E927-568B-95E1-2665A8AEA6A2"},
+        {"6BA7B810-9DAD-11D1-80B4-00C04FD430C8", "www.example.com",
+         "2ED6657D-E927-568B-95E1-2665A8AEA6A2"},
         {NilUuid, "obj", "0E2EC1FD-2823-5878-AD1E-E299DBCA04F4"},
         // A namespace that is not a uuid counts as the nil namespace.
         {"abc", "obj", "0E2EC1FD-2823-5878-AD1E-E299DBCA04F4"},
@@ -32,7 +34,8 @@ TEST(UuidTest, NameBasedVectors) {
     }
 }
 
-TEST(UuidTest, ValidUuidTexts) {
+TEST(UuidTest, ValidUuidTexts)
+{
     struct Case {
         std::string text;
         bool valid;
@@ -54,7 +57,8 @@ TEST(UuidTest, ValidUuidTexts) {
     }
 }
 
-TEST(UuidTest, ParseReadsTheBytesInOrder) {
+TEST(UuidTest, ParseReadsTheBytesInOrder)
+{
     const UuidBytes bytes = parseUuid(DnsNamespace);
     const UuidBytes expected = {0x6b, 0xa7, 0xb8, 0x10, 0x9d, 0xad, 0x11, 0xd1,
                                 0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
@@ -67,7 +71,8 @@ protected:
     RuntimeContext context{std::make_shared<ErrorReporter>()};
 };
 
-TEST_F(GenerateUuidTest, RandomUuidsAreLowerCaseVersion4) {
+TEST_F(GenerateUuidTest, RandomUuidsAreLowerCaseVersion4)
+{
     std::set<std::string> seen;
     for (int i = 0; i < 200; ++i) {
         const std::string uuid = generateUuid(context, "same");
@@ -83,7 +88,8 @@ TEST_F(GenerateUuidTest, RandomUuidsAreLowerCaseVersion4) {
     EXPECT_EQ(seen.size(), 200u);
 }
 
-TEST_F(GenerateUuidTest, NameBasedUuidsDependOnTheNameOnly) {
+TEST_F(GenerateUuidTest, NameBasedUuidsDependOnTheNameOnly)
+{
     context.setUuidv5Namespace(DnsNamespace);
     EXPECT_EQ(context.getUuidMode(), RuntimeContext::NameBasedUuids);
     const std::string uuid = generateUuid(context, "www.example.com");
@@ -93,18 +99,20 @@ TEST_F(GenerateUuidTest, NameBasedUuidsDependOnTheNameOnly) {
     EXPECT_NE(generateUuid(context, "other"), uuid);
 }
 
-TEST_F(GenerateUuidTest, UnknownModeGivesTheNilUuid) {
+TEST_F(GenerateUuidTest, UnknownModeGivesTheNilUuid)
+{
     context.setUuidMode(2);
     EXPECT_EQ(generateUuid(context, "x"), NilUuid);
     context.setUuidMode(-1);
     EXPECT_EQ(generateUuid(context, "x"), NilUuid);
 }
 
-TEST_F(GenerateUuidTest, NewContextIsRandomWithEmptyNamespace) {
+TEST_F(GenerateUuidTest, NewContextIsRandomWithEmptyNamespace)
+{
     EXPECT_EQ(context.getUuidMode(), RuntimeContext::RandomUuids);
     EXPECT_EQ(context.getUuidNamespace(), "");
     EXPECT_NE(context.getErrorReporter(), nullptr);
 }
 
-}  // namespace
-}  // namespace velmora::Core
+} // namespace
+} // namespace velmora::Core

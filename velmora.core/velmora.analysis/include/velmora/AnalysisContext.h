@@ -27,13 +27,15 @@ struct DocumentGroup {
 // declaration it took out of a document.
 class AnalysisContext {
 public:
-    AnalysisContext(std::vector<DocumentGroup> documentGroups, std::shared_ptr<ErrorReporter> errorReporter);
+    AnalysisContext(std::vector<DocumentGroup> documentGroups,
+                    std::shared_ptr<ErrorReporter> errorReporter);
     ~AnalysisContext();
     AnalysisContext(const AnalysisContext&) = delete;
     AnalysisContext& operator=(const AnalysisContext&) = delete;
 
     // Groups document contexts by bundle name, in the order each name first occurs.
-    static std::vector<DocumentGroup> groupByBundle(const std::vector<std::shared_ptr<DocumentContext>>& documents);
+    static std::vector<DocumentGroup>
+    groupByBundle(const std::vector<std::shared_ptr<DocumentContext>>& documents);
 
     // Reports 20006 for every top-level declaration whose qualified name is declared more
     // than once; only the first of each name stays in its document. A removed declaration is

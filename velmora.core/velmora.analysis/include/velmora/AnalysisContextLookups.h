@@ -17,7 +17,8 @@ namespace velmora::Analysis {
 // the context's primitive nodes; a path ending in "[" "]" gives a new array type over the
 // rest; any other path is looked up, joined with ".", in the document's symbol map and must
 // name a model declaration. Empty when nothing is found.
-TypePtr resolveType(const AnalysisContext& context, const DocPtr& document, const std::vector<Token>& typePath);
+TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
+                    const std::vector<Token>& typePath);
 
 // The model declaration that the dotted path names in the document's symbol map, or empty.
 ModelDeclPtr lookupModelDeclaration(const DocPtr& document, const std::vector<Token>& path);

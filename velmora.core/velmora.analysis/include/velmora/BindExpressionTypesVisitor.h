@@ -2,8 +2,8 @@
 
 #include "velmora/ErrorCodes.h"
 #include "velmora/NodeVisitor.h"
-#include "velmora/TopologicalPath.h"
 #include "velmora/Token.h"
+#include "velmora/TopologicalPath.h"
 
 #include <memory>
 

@@ -43,7 +43,8 @@ public:
     // an annotation path, the node holding the annotation), so that queries about the paths
     // need not walk from the root.
     void collectAssignedPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
-    void collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
+    void collectValuelessDeclarationPaths(PathList& paths,
+                                          SymbolTreeNodeList* nodes = nullptr) const;
     void collectAnnotationPaths(PathList& paths, SymbolTreeNodeList* nodes = nullptr) const;
     // The node of the path's first `segmentCount` segments, as from the root, for a path that
     // names `named`: read upwards from that node while its names match the path's, else
@@ -65,7 +66,8 @@ private:
     // The same for the path's first `segmentCount` segments.
     const SymbolTreeNode* findNode(const TopologicalPath& path, std::size_t segmentCount) const;
     static bool holdsModelReference(const SymbolTreeNode* node);
-    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named) const;
+    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path,
+                                    const SymbolTreeNode* named) const;
 
     std::unordered_map<NodePtr, SymbolTreeNodePtr> m_roots;
     // The roots in the order given, so that every collection runs in that fixed order.

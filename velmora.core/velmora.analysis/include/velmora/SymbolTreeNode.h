@@ -85,19 +85,19 @@ public:
                                     const std::vector<AnnotationPtr>& annotations,
                                     const std::vector<VarAssignPtr>& members);
     void grow_branches_from_types(const TopologicalPathPtr& path,
-                                  const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited);
+                                  const std::vector<VarAssignPtr>& members,
+                                  TopologicalPathSet& visited);
     void grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
                         TopologicalPathSet& visited);
     // Returns the index of the first member whose branch is missing (then stops), else the
     // member count.
-    std::size_t grow_max_paths_from_members(const TopologicalPathPtr& path,
-                                            const std::vector<VarAssignPtr>& members,
-                                            TopologicalPathSet& assignedHere,
-                                            std::unordered_set<const SymbolTreeNode*>& assignedNodes);
+    std::size_t grow_max_paths_from_members(
+        const TopologicalPathPtr& path, const std::vector<VarAssignPtr>& members,
+        TopologicalPathSet& assignedHere, std::unordered_set<const SymbolTreeNode*>& assignedNodes);
     // The members before `found` are known to have their branches.
     void grow_max_paths_from_types(const TopologicalPathPtr& path,
-                                   const std::vector<VarAssignPtr>& members, TopologicalPathSet& visited,
-                                   std::size_t found = 0);
+                                   const std::vector<VarAssignPtr>& members,
+                                   TopologicalPathSet& visited, std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
     void checkCompleteness(TopologicalPath& path) const;

@@ -18,7 +18,8 @@ namespace {
 
 // Calls `visit` with every document of every group, in group and document order.
 template <typename Visit>
-void forEachDocument(const std::vector<DocumentGroup>& groups, Visit&& visit) {
+void forEachDocument(const std::vector<DocumentGroup>& groups, Visit&& visit)
+{
     for (const auto& group : groups) {
         for (const auto& context : group.documents) {
             if (context->document) {
@@ -29,7 +30,8 @@ void forEachDocument(const std::vector<DocumentGroup>& groups, Visit&& visit) {
 }
 
 // The name under which a top-level member is checked for duplicates; empty for none.
-std::string qualifiedName(const NodePtr& member) {
+std::string qualifiedName(const NodePtr& member)
+{
     if (const auto model = member->asModelDeclaration()) {
         return model->getFullName(".");
     }
@@ -40,7 +42,8 @@ std::string qualifiedName(const NodePtr& member) {
 }
 
 // The name under which a top-level member is visible without prefix; null or empty for none.
-const std::string* visibleName(const Node& member) {
+const std::string* visibleName(const Node& member)
+{
     if (member.isModelDeclaration()) {
         return &static_cast<const ModelDeclaration&>(member).getName();
     }
@@ -51,7 +54,9 @@ const std::string* visibleName(const Node& member) {
     return nullptr;
 }
 
-std::size_t sharedLeadingSegments(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::size_t sharedLeadingSegments(const std::vector<std::string>& a,
+                                  const std::vector<std::string>& b)
+{
     const auto limit = std::min(a.size(), b.size());
     std::size_t shared = 0;
     while (shared < limit && a[shared] == b[shared]) {
@@ -64,14 +69,16 @@ std::size_t sharedLeadingSegments(const std::vector<std::string>& a, const std::
 
 AnalysisContext::AnalysisContext(std::vector<DocumentGroup> documentGroups,
                                  std::shared_ptr<ErrorReporter> errorReporter)
-    : Real(PrimitiveType::create(PrimitiveKind::Real)),
-      String(PrimitiveType::create(PrimitiveKind::String)),
-      Bool(PrimitiveType::create(PrimitiveKind::Bool)),
-      Int(PrimitiveType::create(PrimitiveKind::Int)),
-      m_documentGroups(std::move(documentGroups)),
-      m_errorReporter(std::move(errorReporter)) {}
+    : Real(PrimitiveType::create(PrimitiveKind::Real))
+    , String(PrimitiveType::create(PrimitiveKind::String))
+    , Bool(PrimitiveType::create(PrimitiveKind::Bool))
+    , Int(PrimitiveType::create(PrimitiveKind::Int))
+    , m_documentGroups(std::move(documentGroups))
+    , m_errorReporter(std::move(errorReporter))
+{}
 
-AnalysisContext::~AnalysisContext() {
+AnalysisContext::~AnalysisContext()
+{
     // The links written by the passes form cycles that would keep the syntax trees alive.
     forEachDocument(m_documentGroups, [](const DocPtr& document) { document->unbind(); });
     for (const auto& node : m_removedDeclarations) {
@@ -79,13 +86,15 @@ AnalysisContext::~AnalysisContext() {
     }
 }
 
-std::vector<DocumentGroup> AnalysisContext::groupByBundle(
-    const std::vector<std::shared_ptr<DocumentContext>>& documents) {
+std::vector<DocumentGroup>
+AnalysisContext::groupByBundle(const std::vector<std::shared_ptr<DocumentContext>>& documents)
+{
     std::vector<DocumentGroup> groups;
     for (const auto& context : documents) {
-        auto group = std::find_if(groups.begin(), groups.end(), [&](const DocumentGroup& candidate) {
-            return candidate.bundleName == context->bundle.name;
-        });
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const DocumentGroup& candidate) {
+                return candidate.bundleName == context->bundle.name;
+            });
         if (group == groups.end()) {
             group = groups.insert(groups.end(), DocumentGroup{context->bundle.name, {}});
         }
@@ -94,11 +103,13 @@ std::vector<DocumentGroup> AnalysisContext::groupByBundle(
     return groups;
 }
 
-void AnalysisContext::checkDuplicateDeclarations() {
+void AnalysisContext::checkDuplicateDeclarations()
+{
     // Sorted by name in one array; a stable sort keeps equal names in document order.
     std::vector<std::pair<std::string, NodePtr>> declarations;
     std::size_t members = 0;
-    forEachDocument(m_documentGroups, [&](const DocPtr& document) { members += document->getMembers().size(); });
+    forEachDocument(m_documentGroups,
+                    [&](const DocPtr& document) { members += document->getMembers().size(); });
     declarations.reserve(members);
     forEachDocument(m_documentGroups, [&](const DocPtr& document) {
         for (const auto& member : document->getMembers()) {
@@ -110,8 +121,9 @@ void AnalysisContext::checkDuplicateDeclarations() {
     std::stable_sort(declarations.begin(), declarations.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto first = declarations.begin(); first != declarations.end();) {
-        const auto last = std::find_if(first, declarations.end(),
-                                       [&](const auto& declaration) { return declaration.first != first->first; });
+        const auto last = std::find_if(first, declarations.end(), [&](const auto& declaration) {
+            return declaration.first != first->first;
+        });
         if (std::next(first) != last) {
             for (auto it = first; it != last; ++it) {
                 reportDuplicateDeclaration(it->first, it->second, it != first);
@@ -121,7 +133,9 @@ void AnalysisContext::checkDuplicateDeclarations() {
     }
 }
 
-void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove) {
+void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const NodePtr& node,
+                                                 bool remove)
+{
     Token position;
     DocPtr owningDocument;
     if (const auto model = node->asModelDeclaration()) {
@@ -134,7 +148,8 @@ void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const 
         owningDocument = assignment->getOwningDocument();
     }
     m_errorReporter->reportError(SymbolAlreadyDefined::create(
-        position.line, position.column, owningDocument ? owningDocument->getSourceId() : std::string{}, name));
+        position.line, position.column,
+        owningDocument ? owningDocument->getSourceId() : std::string{}, name));
     if (remove && owningDocument) {
         owningDocument->removeMember(node);
         // Out of the tree, the node is no longer unbound with its document; its owner
@@ -144,7 +159,8 @@ void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const 
     }
 }
 
-void AnalysisContext::collectVisibleSymbols() {
+void AnalysisContext::collectVisibleSymbols()
+{
     // Documents with the same namespace see the same symbols: computed once, then copied.
     std::unordered_map<std::string, DocPtr> filled;
     forEachDocument(m_documentGroups, [&](const DocPtr& viewing) {
@@ -161,7 +177,8 @@ void AnalysisContext::collectVisibleSymbols() {
                     continue;
                 }
                 for (const auto& prefix : prefixes) {
-                    viewing->addSymbol(prefix.empty() ? *name : prefix + "." + *name, member, declaring);
+                    viewing->addSymbol(prefix.empty() ? *name : prefix + "." + *name, member,
+                                       declaring);
                 }
             }
         });
@@ -169,7 +186,9 @@ void AnalysisContext::collectVisibleSymbols() {
     });
 }
 
-std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing, const DocPtr& declaring) {
+std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing,
+                                                          const DocPtr& declaring)
+{
     const auto& declared = declaring->getNamespace();
     std::vector<std::string> prefixes;
     for (auto k = sharedLeadingSegments(viewing->getNamespace(), declared) + 1; k-- > 0;) {
@@ -178,12 +197,15 @@ std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing,
     return prefixes;
 }
 
-std::vector<NodePtr> AnalysisContext::collectSymbolTreeRoots(const ModelDeclPtr& selectedModel) const {
+std::vector<NodePtr>
+AnalysisContext::collectSymbolTreeRoots(const ModelDeclPtr& selectedModel) const
+{
     std::vector<NodePtr> roots;
     forEachDocument(m_documentGroups, [&](const DocPtr& document) {
         for (const auto& member : document->getMembers()) {
             const auto model = member->asModelDeclaration();
-            if ((model && (model->isConst() || model == selectedModel)) || member->isVarAssignment()) {
+            if ((model && (model->isConst() || model == selectedModel)) ||
+                member->isVarAssignment()) {
                 roots.push_back(member);
             }
         }
@@ -191,7 +213,8 @@ std::vector<NodePtr> AnalysisContext::collectSymbolTreeRoots(const ModelDeclPtr&
     return roots;
 }
 
-void AnalysisContext::buildSymbolTree(const std::vector<NodePtr>& roots) {
+void AnalysisContext::buildSymbolTree(const std::vector<NodePtr>& roots)
+{
     m_symbolTree = SymbolTree::create(roots, m_errorReporter);
 }
 

@@ -58,7 +58,8 @@ OpOverloadPtr findOperatorOverload(const AnalysisContext& context, const std::st
 
 } // namespace
 
-TypePtr resolveType(const AnalysisContext& context, const DocPtr& document, const std::vector<Token>& typePath)
+TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
+                    const std::vector<Token>& typePath)
 {
     if (typePath.size() == 1) {
         if (auto primitive = primitiveNamed(context, typePath.front().text)) {

@@ -42,22 +42,23 @@ bool isPrimitive(const PrimitiveTypePtr& type, PrimitiveKind kind)
 
 MethodDeclPtr findMethod(const ModelDeclPtr& model, const std::string& name)
 {
-    const auto member = model ? model->findMemberOfKind(name, NodeType::MethodDeclaration) : NodePtr{};
+    const auto member =
+        model ? model->findMemberOfKind(name, NodeType::MethodDeclaration) : NodePtr{};
     return member ? member->asMethodDeclaration() : MethodDeclPtr{};
 }
 
 } // namespace
 
-BindExpressionTypesVisitor::BindExpressionTypesVisitor(std::shared_ptr<Analysis::AnalysisContext> context,
-                                                       std::shared_ptr<ErrorReporter> errorReporter)
-    : m_context(std::move(context)),
-      m_errorReporter(std::move(errorReporter)),
-      m_real(PrimitiveType::create(PrimitiveKind::Real)),
-      m_string(PrimitiveType::create(PrimitiveKind::String)),
-      m_bool(PrimitiveType::create(PrimitiveKind::Bool)),
-      m_int(PrimitiveType::create(PrimitiveKind::Int))
-{
-}
+BindExpressionTypesVisitor::BindExpressionTypesVisitor(
+    std::shared_ptr<Analysis::AnalysisContext> context,
+    std::shared_ptr<ErrorReporter> errorReporter)
+    : m_context(std::move(context))
+    , m_errorReporter(std::move(errorReporter))
+    , m_real(PrimitiveType::create(PrimitiveKind::Real))
+    , m_string(PrimitiveType::create(PrimitiveKind::String))
+    , m_bool(PrimitiveType::create(PrimitiveKind::Bool))
+    , m_int(PrimitiveType::create(PrimitiveKind::Int))
+{}
 
 // --- Traversal -------------------------------------------------------------------------
 
@@ -223,7 +224,8 @@ void BindExpressionTypesVisitor::typeIdentifier(const ConstantPtr& constant)
             constant->setType(segment->getType());
             constant->setDeclaration(segment->node);
         }
-    } else if (const auto symbol = m_document ? m_document->lookupValueSymbol(token.text) : NodePtr{}) {
+    } else if (const auto symbol =
+                   m_document ? m_document->lookupValueSymbol(token.text) : NodePtr{}) {
         if (const auto assignment = symbol->asVarAssignment()) {
             constant->setType(assignment->getType());
         } else {
@@ -252,7 +254,8 @@ void BindExpressionTypesVisitor::visitMemberAccess(const MemberAccessPtr& access
     if (access->isIdentifierChain() && m_document) {
         if (const auto symbol = m_document->lookupValueSymbol(access->getPath(false, false))) {
             const auto assignment = symbol->asVarAssignment();
-            access->setType(assignment ? assignment->getType() : TypePtr(symbol->asModelDeclaration()));
+            access->setType(assignment ? assignment->getType()
+                                       : TypePtr(symbol->asModelDeclaration()));
         }
     }
     if (access->getType()) {
@@ -273,7 +276,8 @@ void BindExpressionTypesVisitor::visitMemberAccess(const MemberAccessPtr& access
     }
 }
 
-void BindExpressionTypesVisitor::typeMemberOfModel(const MemberAccessPtr& access, const ModelDeclPtr& model)
+void BindExpressionTypesVisitor::typeMemberOfModel(const MemberAccessPtr& access,
+                                                   const ModelDeclPtr& model)
 {
     VarAssignPtr found;
     if (access->isIdentifierChain()) {
@@ -335,8 +339,8 @@ bool BindExpressionTypesVisitor::bindStaticCall(const CallPtr& call)
         bindMethod(call, method);
         callee->setType(method);
     } else {
-        m_errorReporter->reportError(MethodNotFound::create(callee->getName(), callee->getPath(false, false),
-                                                            m_document->getSourceId()));
+        m_errorReporter->reportError(MethodNotFound::create(
+            callee->getName(), callee->getPath(false, false), m_document->getSourceId()));
         call->setValid(false);
     }
     return true;
@@ -394,7 +398,8 @@ void BindExpressionTypesVisitor::checkArity(const CallPtr& call)
         call->setValid(false);
     } else if (arguments.size() < expected) {
         // Just after the last argument, or inside the empty parentheses.
-        const auto last = arguments.empty() ? call->getCallee()->getEndToken() : arguments.back()->getEndToken();
+        const auto last =
+            arguments.empty() ? call->getCallee()->getEndToken() : arguments.back()->getEndToken();
         const auto column = last.column + last.text.size() + (arguments.empty() ? 1 : 0);
         reportError(SemanticError::WrongNumberOfArguments, Token{last.kind, {}, last.line, column});
         call->setValid(false);
@@ -443,16 +448,19 @@ void BindExpressionTypesVisitor::visitBinaryOp(const BinaryOpPtr& operation)
             operation->setType(m_context->Real);
         } else if (leftPrimitive->getPrimitive() == rightPrimitive->getPrimitive()) {
             operation->setType(left);
-        } else if (isPrimitive(leftPrimitive, PrimitiveKind::Real) && isPrimitive(rightPrimitive, PrimitiveKind::Int)) {
+        } else if (isPrimitive(leftPrimitive, PrimitiveKind::Real) &&
+                   isPrimitive(rightPrimitive, PrimitiveKind::Int)) {
             operation->setType(left);
-        } else if (isPrimitive(leftPrimitive, PrimitiveKind::Int) && isPrimitive(rightPrimitive, PrimitiveKind::Real)) {
+        } else if (isPrimitive(leftPrimitive, PrimitiveKind::Int) &&
+                   isPrimitive(rightPrimitive, PrimitiveKind::Real)) {
             operation->setType(right);
         } else {
             invalidate(operation, SemanticError::TypeMismatch);
         }
         return;
     }
-    if (const auto overload = Analysis::findBinaryOperatorOverload(*m_context, operation->getOperator(), left, right)) {
+    if (const auto overload = Analysis::findBinaryOperatorOverload(
+            *m_context, operation->getOperator(), left, right)) {
         operation->setType(overload->getReturnType());
         operation->setOperatorOverload(overload);
     } else {
@@ -472,14 +480,16 @@ void BindExpressionTypesVisitor::visitUnary(const UnaryPtr& operation)
         return;
     }
     if (const auto primitive = type->asPrimitiveType()) {
-        if (isPrimitive(primitive, PrimitiveKind::Real) || isPrimitive(primitive, PrimitiveKind::Int)) {
+        if (isPrimitive(primitive, PrimitiveKind::Real) ||
+            isPrimitive(primitive, PrimitiveKind::Int)) {
             operation->setType(type);
         } else {
             invalidate(operation, SemanticError::TypeMismatch);
         }
         return;
     }
-    if (const auto overload = Analysis::findUnaryOperatorOverload(*m_context, operation->getOperator(), type)) {
+    if (const auto overload =
+            Analysis::findUnaryOperatorOverload(*m_context, operation->getOperator(), type)) {
         operation->setType(overload->getReturnType());
         operation->setOperatorOverload(overload);
     } else {
@@ -495,7 +505,8 @@ void BindExpressionTypesVisitor::visitArray(const ArrayPtr& array)
     for (const auto& element : array->getElements()) {
         element->accept(*this);
     }
-    array->setType(array->getElements().empty() ? ArrayType::createAnonymous() : ArrayType::create(array));
+    array->setType(array->getElements().empty() ? ArrayType::createAnonymous()
+                                                : ArrayType::create(array));
 }
 
 void BindExpressionTypesVisitor::visitIndexing(const IndexingPtr& indexing)
@@ -516,7 +527,8 @@ void BindExpressionTypesVisitor::visitIndexing(const IndexingPtr& indexing)
         }
     }
     const auto indexType = index->getType();
-    if (!isPrimitive(indexType ? indexType->asPrimitiveType() : PrimitiveTypePtr{}, PrimitiveKind::Int)) {
+    if (!isPrimitive(indexType ? indexType->asPrimitiveType() : PrimitiveTypePtr{},
+                     PrimitiveKind::Int)) {
         reportError(SemanticError::TypeMismatch, index->getStartToken());
     }
 }
@@ -544,11 +556,13 @@ void BindExpressionTypesVisitor::reportError(ErrorCode code, const Token& token)
 {
     auto sourceId = m_document ? m_document->getSourceId() : std::string{};
     if (code.value() == SemanticError::VariableNotFound) {
-        m_errorReporter->reportError(VariableNotFound::create(token.line, token.column, std::move(sourceId), token.text));
+        m_errorReporter->reportError(
+            VariableNotFound::create(token.line, token.column, std::move(sourceId), token.text));
     } else if (code.value() == SemanticError::MemberNotFound) {
         m_errorReporter->reportError(MemberNotFound::create(token, std::move(sourceId)));
     } else {
-        m_errorReporter->reportError(Error::create(code, token.line, token.column, std::move(sourceId)));
+        m_errorReporter->reportError(
+            Error::create(code, token.line, token.column, std::move(sourceId)));
     }
 }
 

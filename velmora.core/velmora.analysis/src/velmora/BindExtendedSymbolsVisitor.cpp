@@ -6,19 +6,22 @@
 
 namespace velmora {
 
-void BindExtendedSymbolsVisitor::visitDocument(const DocPtr& document) {
+void BindExtendedSymbolsVisitor::visitDocument(const DocPtr& document)
+{
     for (const auto& member : document->getMembers()) {
         member->accept(*this);
     }
 }
 
-void BindExtendedSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model) {
+void BindExtendedSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
     for (const auto& member : model->getMembers()) {
         member->accept(*this);
     }
 }
 
-void BindExtendedSymbolsVisitor::visitVarAssignment(const VarAssignPtr& assignment) {
+void BindExtendedSymbolsVisitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
     if (assignment->isNestedDeclaration()) {
         if (const auto model = assignment->getOwningModel()) {
             model->addExtendedSymbol(assignment->getFullNamePrefix());

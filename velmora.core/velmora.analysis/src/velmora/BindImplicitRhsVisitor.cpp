@@ -20,7 +20,8 @@ ExprPtr pathToModel(const ModelDeclaration& model)
             segments.push_back(Token::identifier(name));
         }
     }
-    segments.push_back(segments.empty() ? Token::identifier(model.getName()) : model.getNameToken());
+    segments.push_back(segments.empty() ? Token::identifier(model.getName())
+                                        : model.getNameToken());
     return segmentsToExpression(segments);
 }
 

@@ -27,8 +27,7 @@ ModelDeclPtr boundModelType(const NodePtr& declaration)
 
 BindLhsTypesVisitor::BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 void BindLhsTypesVisitor::visitDocument(const DocPtr& document)
 {
@@ -84,7 +83,8 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
                 return;
             }
             const auto type = assignment->getType();
-            const auto inherited = declarations.empty() ? VarAssignPtr{} : declarations.back()->asVarAssignment();
+            const auto inherited =
+                declarations.empty() ? VarAssignPtr{} : declarations.back()->asVarAssignment();
             if (type && inherited && !type->isConvertibleTo(inherited->getType())) {
                 reportTypeMismatch(assignment, m_model->getSourceId());
                 assignment->setValid(false);
@@ -98,7 +98,8 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
     m_enclosing.pop_back();
 }
 
-bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment, std::vector<NodePtr>& declarations)
+bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
+                                                 std::vector<NodePtr>& declarations)
 {
     const auto& own = assignment->getTargetSegments();
     // Only an assignment nested in another one has names before its own.
@@ -135,8 +136,9 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
         }
         if (!found) {
             const auto& name = own[d];
-            m_errorReporter->reportError(VariableNotFound::create(name.line, name.column, assignment->getSourceId(),
-                                                                  assignment->getNamePrefix(d + 1)));
+            m_errorReporter->reportError(
+                VariableNotFound::create(name.line, name.column, assignment->getSourceId(),
+                                         assignment->getNamePrefix(d + 1)));
             return false;
         }
         declarations.push_back(found);
@@ -145,7 +147,8 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
     return true;
 }
 
-VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment, const std::vector<Token>& full,
+VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment,
+                                                const std::vector<Token>& full,
                                                 std::size_t last) const
 {
     if (const auto base = m_model->getBaseModel()) {
@@ -167,7 +170,8 @@ VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment, 
     return {};
 }
 
-VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>& full, std::size_t last) const
+VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>& full,
+                                                       std::size_t last) const
 {
     std::size_t k = 0;
     for (const auto& enclosing : m_enclosing) {
@@ -175,7 +179,8 @@ VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>&
         const auto& targets = enclosing->getTargetDeclarations();
         for (std::size_t i = 0; i < targets.size(); ++i, ++k) {
             const bool ownDeclaration = i + 1 == targets.size() && enclosing->hasTypeSegments();
-            const auto type = ownDeclaration ? modelTypeOf(enclosing->getType()) : boundModelType(targets[i]);
+            const auto type =
+                ownDeclaration ? modelTypeOf(enclosing->getType()) : boundModelType(targets[i]);
             if (!type) {
                 continue;
             }
@@ -192,11 +197,14 @@ VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>&
     return {};
 }
 
-void BindLhsTypesVisitor::reportTypeMismatch(const VarAssignPtr& assignment, const std::string& sourceId)
+void BindLhsTypesVisitor::reportTypeMismatch(const VarAssignPtr& assignment,
+                                             const std::string& sourceId)
 {
     const auto& typePath = assignment->getTypeSegments();
-    const Token position = typePath.empty() ? assignment->getTargetSegments().back() : typePath.front();
-    m_errorReporter->reportError(Error::create(SemanticError::TypeMismatch, position.line, position.column, sourceId));
+    const Token position =
+        typePath.empty() ? assignment->getTargetSegments().back() : typePath.front();
+    m_errorReporter->reportError(
+        Error::create(SemanticError::TypeMismatch, position.line, position.column, sourceId));
 }
 
 } // namespace velmora

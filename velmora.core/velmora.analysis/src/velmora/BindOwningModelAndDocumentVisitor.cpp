@@ -10,7 +10,8 @@
 
 namespace velmora {
 
-void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document) {
+void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document)
+{
     m_currentDocument = document;
     for (const auto& member : document->getMembers()) {
         if (const auto model = member->asModelDeclaration()) {
@@ -26,7 +27,8 @@ void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document) {
     m_currentDocument.reset();
 }
 
-void BindOwningModelAndDocumentVisitor::visitModelDeclaration(const ModelDeclPtr& model) {
+void BindOwningModelAndDocumentVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
     m_currentModel = model;
     for (const auto& member : model->getMembers()) {
         member->accept(*this);
@@ -41,11 +43,13 @@ void BindOwningModelAndDocumentVisitor::visitModelDeclaration(const ModelDeclPtr
     m_currentModel.reset();
 }
 
-void BindOwningModelAndDocumentVisitor::visitMethodDeclaration(const MethodDeclPtr& method) {
+void BindOwningModelAndDocumentVisitor::visitMethodDeclaration(const MethodDeclPtr& method)
+{
     method->setOwningModel(m_currentModel);
 }
 
-void BindOwningModelAndDocumentVisitor::visitVarAssignment(const VarAssignPtr& assignment) {
+void BindOwningModelAndDocumentVisitor::visitVarAssignment(const VarAssignPtr& assignment)
+{
     if (m_currentDocument) {
         assignment->setOwningDocument(m_currentDocument);
     }

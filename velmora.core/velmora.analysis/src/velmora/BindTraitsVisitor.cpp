@@ -13,8 +13,7 @@ namespace velmora {
 
 BindTraitsVisitor::BindTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 void BindTraitsVisitor::visitDocument(const DocPtr& document)
 {
@@ -50,8 +49,8 @@ void BindTraitsVisitor::bindTrait(const TraitImplPtr& trait, TraitModelSet& expa
     }
     if (expanding.count(traitModel) != 0) {
         const auto& name = traitModel->getNameToken();
-        m_errorReporter->reportError(
-            CircularDependency::create(name.line, name.column, traitModel->getSourceId(), describeCycle(expanding)));
+        m_errorReporter->reportError(CircularDependency::create(
+            name.line, name.column, traitModel->getSourceId(), describeCycle(expanding)));
         for (const auto& model : expanding) {
             model->setValid(false);
         }

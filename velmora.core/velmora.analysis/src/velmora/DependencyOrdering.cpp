@@ -29,9 +29,9 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
         if (tree.isModelReference(*path, i + 1, node)) {
             const auto token = segment.getToken();
             const auto written = TopologicalPath::firstSegments(path, i + 1);
-            errorReporter.reportError(ReferencesAreReadOnly::create(
-                token.line, token.column, written->toMemberString(),
-                segments.back().getSourceId()));
+            errorReporter.reportError(ReferencesAreReadOnly::create(token.line, token.column,
+                                                                    written->toMemberString(),
+                                                                    segments.back().getSourceId()));
         }
     }
 }

@@ -13,7 +13,9 @@
 
 namespace velmora {
 
-FindEdgesVisitor::FindEdgesVisitor(SymbolTreePtr tree) : m_tree(std::move(tree)) {}
+FindEdgesVisitor::FindEdgesVisitor(SymbolTreePtr tree)
+    : m_tree(std::move(tree))
+{}
 
 void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path, const SymbolTreeNode& node)
 {
@@ -28,7 +30,8 @@ void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path, const SymbolTre
     value->accept(*this);
 }
 
-void FindEdgesVisitor::addDescendantEdges(const TopologicalPathPtr& path, const SymbolTreeNode& node)
+void FindEdgesVisitor::addDescendantEdges(const TopologicalPathPtr& path,
+                                          const SymbolTreeNode& node)
 {
     if (const auto* named = m_tree->findNode(*path, path->getSegments().size(), node)) {
         named->collectAssignedPaths(m_read);
@@ -100,8 +103,8 @@ void FindEdgesVisitor::visitMemberAccess(const MemberAccessPtr& access)
     for (std::size_t k = 1; k <= names.size() && !found; ++k) {
         prefix += (k > 1 ? "." : "") + names[k - 1];
         if (const auto symbol = lookupValueSymbol(prefix)) {
-            m_read = m_tree->getAssignedPathsOfMemberAccess(TopologicalPath::create(symbol), access,
-                                                            k);
+            m_read =
+                m_tree->getAssignedPathsOfMemberAccess(TopologicalPath::create(symbol), access, k);
             found = true;
         }
     }

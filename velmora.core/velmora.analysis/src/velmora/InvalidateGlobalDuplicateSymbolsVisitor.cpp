@@ -12,8 +12,7 @@ namespace velmora {
 InvalidateGlobalDuplicateSymbolsVisitor::InvalidateGlobalDuplicateSymbolsVisitor(
     std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 void InvalidateGlobalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
@@ -51,7 +50,8 @@ void InvalidateGlobalDuplicateSymbolsVisitor::visitMethodDeclaration(const Metho
     if (!base || name == "on_init" || !base->hasSymbol(name)) {
         return;
     }
-    reportSymbolAlreadyDefined(*m_errorReporter, method->getNameToken(), method->getSourceId(), name);
+    reportSymbolAlreadyDefined(*m_errorReporter, method->getNameToken(), method->getSourceId(),
+                               name);
     method->setValid(false);
 }
 

@@ -11,8 +11,7 @@ namespace velmora {
 InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
     std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
@@ -39,7 +38,8 @@ void InvalidateLocalDuplicateSymbolsVisitor::visitMethodDeclaration(const Method
     if (m_seen.insert(name).second) {
         return;
     }
-    reportSymbolAlreadyDefined(*m_errorReporter, method->getNameToken(), method->getSourceId(), name);
+    reportSymbolAlreadyDefined(*m_errorReporter, method->getNameToken(), method->getSourceId(),
+                               name);
     method->setValid(false);
 }
 

@@ -43,7 +43,9 @@ std::string describeModels(const std::vector<ModelDeclPtr>& models)
 
 } // namespace
 
-Pass1Visitor::Pass1Visitor(Analysis::AnalysisContext& context) : m_context(&context) {}
+Pass1Visitor::Pass1Visitor(Analysis::AnalysisContext& context)
+    : m_context(&context)
+{}
 
 void Pass1Visitor::visitDocument(const DocPtr& document)
 {
@@ -88,8 +90,8 @@ void Pass1Visitor::bindBaseModel(const ModelDeclPtr& model)
     }
     if (const auto cycle = cycleThroughBase(model, base); !cycle.empty()) {
         const auto& name = model->getNameToken();
-        m_context->getErrorReporter()->reportError(
-            CircularDependency::create(name.line, name.column, model->getSourceId(), describeModels(cycle)));
+        m_context->getErrorReporter()->reportError(CircularDependency::create(
+            name.line, name.column, model->getSourceId(), describeModels(cycle)));
         return;
     }
     model->setBaseModel(base);
@@ -135,7 +137,8 @@ void Pass1Visitor::visitMethodDeclaration(const MethodDeclPtr& method)
 void Pass1Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
 {
     const auto count = overload->getParameters().size();
-    const bool arityFits = overload->getOperatorToken().kind == TokenType::Minus ? count <= 2 : count == 2;
+    const bool arityFits =
+        overload->getOperatorToken().kind == TokenType::Minus ? count <= 2 : count == 2;
     if (!arityFits) {
         reportError(SemanticError::InvalidOperatorParameterCount, overload->getOperatorToken());
         overload->setValid(false);
@@ -202,11 +205,12 @@ void Pass1Visitor::reportError(ErrorCode code, const Token& token)
 {
     auto sourceId = currentSourceId();
     if (code.value() == SemanticError::SymbolAlreadyDefined) {
-        m_context->getErrorReporter()->reportError(
-            SymbolAlreadyDefined::create(token.line, token.column, std::move(sourceId), token.text));
+        m_context->getErrorReporter()->reportError(SymbolAlreadyDefined::create(
+            token.line, token.column, std::move(sourceId), token.text));
         return;
     }
-    m_context->getErrorReporter()->reportError(Error::create(code, token.line, token.column, std::move(sourceId)));
+    m_context->getErrorReporter()->reportError(
+        Error::create(code, token.line, token.column, std::move(sourceId)));
 }
 
 std::string Pass1Visitor::currentSourceId() const

@@ -27,7 +27,8 @@ bool clash(const OperatorOverload& first, const OperatorOverload& second)
     for (std::size_t i = 0; i < left.size(); ++i) {
         const auto leftType = left[i]->getType();
         const auto rightType = right[i]->getType();
-        if (!leftType || !rightType || first.getOperatorToken().text != second.getOperatorToken().text) {
+        if (!leftType || !rightType ||
+            first.getOperatorToken().text != second.getOperatorToken().text) {
             return false;
         }
         if (!leftType->isConvertibleTo(rightType) && !rightType->isConvertibleTo(leftType)) {
@@ -39,7 +40,9 @@ bool clash(const OperatorOverload& first, const OperatorOverload& second)
 
 } // namespace
 
-Pass2Visitor::Pass2Visitor(Analysis::AnalysisContext& context) : m_context(&context) {}
+Pass2Visitor::Pass2Visitor(Analysis::AnalysisContext& context)
+    : m_context(&context)
+{}
 
 void Pass2Visitor::visitDocument(const DocPtr& document)
 {
@@ -71,8 +74,8 @@ void Pass2Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
 
 void Pass2Visitor::reportError(ErrorCode code, const Token& token)
 {
-    m_context->getErrorReporter()->reportError(
-        Error::create(code, token.line, token.column, m_document ? m_document->getSourceId() : std::string{}));
+    m_context->getErrorReporter()->reportError(Error::create(
+        code, token.line, token.column, m_document ? m_document->getSourceId() : std::string{}));
 }
 
 } // namespace velmora

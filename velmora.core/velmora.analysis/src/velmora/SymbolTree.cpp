@@ -30,8 +30,7 @@ std::size_t rootSegmentCount(const TopologicalPath& path, const NodePtr& root,
 
 SymbolTree::SymbolTree(std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
                                  std::shared_ptr<ErrorReporter> errorReporter)
@@ -80,7 +79,8 @@ const SymbolTreeNode* SymbolTree::findNode(const TopologicalPathPtr& path) const
     return path ? findNode(*path, path->getSegments().size()) : nullptr;
 }
 
-const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount) const
+const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path,
+                                           std::size_t segmentCount) const
 {
     segmentCount = std::min(segmentCount, path.getSegments().size());
     if (segmentCount == 0) {

@@ -107,7 +107,7 @@ ModelDeclPtr memberModelType(const VarAssignment& member)
 // The paths into the models whose content the last node of `path` takes over: a model's valid
 // traits and its base model (unless that is `skipModel`), or a trait implementation's trait.
 std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, const NodePtr& last,
-                                            const ModelDeclPtr& skipModel)
+                                             const ModelDeclPtr& skipModel)
 {
     std::vector<TopologicalPathPtr> extensions;
     if (const auto model = last->asModelDeclaration()) {
@@ -130,9 +130,9 @@ std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, con
 
 SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
                                std::shared_ptr<ErrorReporter> errorReporter)
-    : m_errorReporter(std::move(errorReporter)), m_tree(std::move(tree))
-{
-}
+    : m_errorReporter(std::move(errorReporter))
+    , m_tree(std::move(tree))
+{}
 
 SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
                                          std::shared_ptr<ErrorReporter> errorReporter)
@@ -184,8 +184,7 @@ SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t 
                                        std::size_t firstSegment)
 {
     const auto& segments = path.getSegments();
-    const std::size_t end =
-        limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
+    const std::size_t end = limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
     const auto* node = nodeInRange(path, firstSegment, end);
     return node ? const_cast<SymbolTreeNode*>(node)->shared_from_this() : nullptr;
 }
@@ -308,8 +307,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
                                       std::size_t limit, std::size_t firstSegment) const
 {
     const auto& segments = path.getSegments();
-    const std::size_t end =
-        limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
+    const std::size_t end = limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
     const auto* node = this;
     for (std::size_t i = firstSegment; i < end; ++i) {
         const auto& segment = segments[i];
@@ -329,7 +327,8 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
 }
 
 bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
-                                          std::size_t firstSegment, const SymbolTreeNode& root) const
+                                          std::size_t firstSegment,
+                                          const SymbolTreeNode& root) const
 {
     const auto& segments = path.getSegments();
     const auto begin = std::min(firstSegment, segments.size());
@@ -373,7 +372,7 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
     if (namesThisNode || tree) {
         const auto value = path->getValue();
         const auto valueType = value ? value->getType() : nullptr;
-        const auto declaredType = !namesThisNode ? tree->getDeclaredType(path)
+        const auto declaredType = !namesThisNode  ? tree->getDeclaredType(path)
                                   : m_declaration ? m_declaration->getType()
                                                   : nullptr;
         if (valueType && declaredType && value->isValid() &&
@@ -525,8 +524,8 @@ std::size_t SymbolTreeNode::grow_max_paths_from_members(
                                   TopologicalPath::extend(path, member)->toString());
                 return k;
             }
-            overridden = overridden ||
-                         (node->m_assignedPath && !assignedHere.count(node->m_assignedPath));
+            overridden =
+                overridden || (node->m_assignedPath && !assignedHere.count(node->m_assignedPath));
         }
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {

@@ -30,8 +30,7 @@ std::vector<ModelDeclPtr> withBaseChain(const ModelDeclPtr& model)
 
 ValidateTraitsVisitor::ValidateTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporter)
     : m_errorReporter(std::move(errorReporter))
-{
-}
+{}
 
 void ValidateTraitsVisitor::visitDocument(const DocPtr& document)
 {
@@ -53,13 +52,14 @@ void ValidateTraitsVisitor::validateTraitModel(const ModelDeclPtr& trait)
 {
     const auto base = trait->getBaseModel();
     if (base && !base->isTrait()) {
-        m_errorReporter->reportError(ExpectedTrait::create(trait->getExtendsSegments(), trait->getSourceId()));
+        m_errorReporter->reportError(
+            ExpectedTrait::create(trait->getExtendsSegments(), trait->getSourceId()));
         trait->setValid(false);
     }
     for (const auto& named : trait->getTraits()) {
         const auto& first = named->getSegments().front();
-        m_errorReporter->reportError(
-            Error::create(SemanticError::TraitWithTraits, first.line, first.column, trait->getSourceId()));
+        m_errorReporter->reportError(Error::create(SemanticError::TraitWithTraits, first.line,
+                                                   first.column, trait->getSourceId()));
         named->setValid(false);
     }
 }
@@ -72,7 +72,8 @@ void ValidateTraitsVisitor::validateTraitUses(const ModelDeclPtr& model)
             continue;
         }
         if (!traitModel->isTrait()) {
-            m_errorReporter->reportError(ExpectedTrait::create(trait->getSegments(), model->getSourceId()));
+            m_errorReporter->reportError(
+                ExpectedTrait::create(trait->getSegments(), model->getSourceId()));
             trait->setValid(false);
             continue;
         }
@@ -80,21 +81,24 @@ void ValidateTraitsVisitor::validateTraitUses(const ModelDeclPtr& model)
     }
 }
 
-void ValidateTraitsVisitor::checkCommonAncestors(const ModelDeclPtr& model, const TraitImplPtr& trait)
+void ValidateTraitsVisitor::checkCommonAncestors(const ModelDeclPtr& model,
+                                                 const TraitImplPtr& trait)
 {
     const auto& first = trait->getSegments().front();
     for (const auto& owner : withBaseChain(model)) {
         for (const auto& other : owner->getTraits()) {
             if (other != trait && haveCommonAncestor(trait, other)) {
-                m_errorReporter->reportError(Error::create(SemanticError::TraitsWithCommonAncestor, first.line,
-                                                           first.column, model->getSourceId()));
+                m_errorReporter->reportError(Error::create(SemanticError::TraitsWithCommonAncestor,
+                                                           first.line, first.column,
+                                                           model->getSourceId()));
                 trait->setValid(false);
             }
         }
     }
 }
 
-bool ValidateTraitsVisitor::haveCommonAncestor(const TraitImplPtr& first, const TraitImplPtr& second)
+bool ValidateTraitsVisitor::haveCommonAncestor(const TraitImplPtr& first,
+                                               const TraitImplPtr& second)
 {
     const auto a = first->getTraitModel();
     const auto b = second->getTraitModel();

@@ -32,7 +32,8 @@ std::optional<BundleConfig> findBundleFrom(const std::filesystem::path& path);
 
 // The first bundle on the bundle paths whose configuration has that name. A bundle path
 // holding a configuration is one bundle; otherwise its direct subdirectories are searched.
-std::optional<BundleConfig> findBundle(const std::string& name, const std::vector<std::string>& bundlePaths);
+std::optional<BundleConfig> findBundle(const std::string& name,
+                                       const std::vector<std::string>& bundlePaths);
 
 // Every bundle on the bundle paths, each configuration file once.
 std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths);

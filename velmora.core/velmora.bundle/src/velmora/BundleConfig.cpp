@@ -23,18 +23,21 @@ namespace velmora::Bundle {
 namespace {
 
 // Raises the configuration error `message` placed at a token of the file.
-[[noreturn]] void fail(const std::string& sourceId, const Token& at, const std::string& message) {
+[[noreturn]] void fail(const std::string& sourceId, const Token& at, const std::string& message)
+{
     throw std::runtime_error(fmt::format("{}:{}:{} {}", sourceId, at.line, at.column, message));
 }
 
 // The member assignment of the configuration model whose target ends in `name`.
-VarAssignPtr findMember(const ModelDeclPtr& config, const std::string& name) {
+VarAssignPtr findMember(const ModelDeclPtr& config, const std::string& name)
+{
     const auto member = config->findMemberOfKind(name, NodeType::VarAssignment);
     return member ? member->asVarAssignment() : VarAssignPtr{};
 }
 
 // The value of a member; a member written without one is malformed.
-ExprPtr valueOf(const VarAssignPtr& member, const std::string& name, const std::string& sourceId) {
+ExprPtr valueOf(const VarAssignPtr& member, const std::string& name, const std::string& sourceId)
+{
     auto value = member->getValue();
     if (!value) {
         fail(sourceId, member->getTargetSegments().front(),
@@ -45,7 +48,8 @@ ExprPtr valueOf(const VarAssignPtr& member, const std::string& name, const std::
 
 // The text of a literal member: a string without its quotes, any other literal as written.
 std::optional<std::string> literalMember(const ModelDeclPtr& config, const std::string& name,
-                                         const std::string& sourceId) {
+                                         const std::string& sourceId)
+{
     const auto member = findMember(config, name);
     if (!member) {
         return std::nullopt;
@@ -53,7 +57,8 @@ std::optional<std::string> literalMember(const ModelDeclPtr& config, const std::
     const auto value = valueOf(member, name, sourceId);
     const auto constant = value->asConstant();
     if (!constant) {
-        fail(sourceId, value->getStartToken(), fmt::format("BundleConfig member {} must be a literal", name));
+        fail(sourceId, value->getStartToken(),
+             fmt::format("BundleConfig member {} must be a literal", name));
     }
     switch (constant->getToken().kind) {
     case TokenType::String:
@@ -69,7 +74,9 @@ std::optional<std::string> literalMember(const ModelDeclPtr& config, const std::
 // document: the parser drops it with a syntax error. Such a member of the configuration is
 // malformed like one written without a value, instead of silently reading as absent. The
 // members are found in the tokens at the column of the configuration body's first line.
-void rejectDroppedMembers(const std::string& text, const std::string& sourceId, const ModelDeclPtr& config) {
+void rejectDroppedMembers(const std::string& text, const std::string& sourceId,
+                          const ModelDeclPtr& config)
+{
     static constexpr std::array<std::string_view, 3> readMembers{"name", "version", "dependencies"};
     ErrorReporter lexerErrors;
     const auto tokens = tokenize(text.data(), text.size(), sourceId, lexerErrors);
@@ -83,16 +90,19 @@ void rejectDroppedMembers(const std::string& text, const std::string& sourceId, 
     for (auto token = body; token + 1 != tokens.end(); ++token) {
         const bool startsItsLine = token == body || (token - 1)->line != token->line;
         const auto next = token + 1;
-        if (startsItsLine && token->column == body->column && token->kind == TokenType::Identifier
-            && next->kind == TokenType::Colon && next->line == token->line
-            && std::find(readMembers.begin(), readMembers.end(), token->text) != readMembers.end()
-            && !findMember(config, token->text)) {
-            fail(sourceId, *token, fmt::format("BundleConfig member {} must have a value", token->text));
+        if (startsItsLine && token->column == body->column &&
+            token->kind == TokenType::Identifier && next->kind == TokenType::Colon &&
+            next->line == token->line &&
+            std::find(readMembers.begin(), readMembers.end(), token->text) != readMembers.end() &&
+            !findMember(config, token->text)) {
+            fail(sourceId, *token,
+                 fmt::format("BundleConfig member {} must have a value", token->text));
         }
     }
 }
 
-std::vector<Token> dependencyTokens(const ModelDeclPtr& config, const std::string& sourceId) {
+std::vector<Token> dependencyTokens(const ModelDeclPtr& config, const std::string& sourceId)
+{
     const auto member = findMember(config, "dependencies");
     if (!member) {
         return {};
@@ -115,7 +125,8 @@ std::vector<Token> dependencyTokens(const ModelDeclPtr& config, const std::strin
 
 } // namespace
 
-BundleConfig readBundleConfig(const std::filesystem::path& configPath) {
+BundleConfig readBundleConfig(const std::filesystem::path& configPath)
+{
     const auto text = readFile(configPath);
     const auto sourceId = configPath.string();
 
@@ -124,12 +135,14 @@ BundleConfig readBundleConfig(const std::filesystem::path& configPath) {
     const auto document = Parser::parse(text, sourceId, discarded);
     const auto& members = document->getMembers();
     if (members.empty()) {
-        throw std::runtime_error(fmt::format("{}:1:1 Missing \"config is BundleConfig:\"", sourceId));
+        throw std::runtime_error(
+            fmt::format("{}:1:1 Missing \"config is BundleConfig:\"", sourceId));
     }
     const auto config = members.front()->asModelDeclaration();
     if (!config) {
-        throw std::runtime_error(
-            fmt::format("{}:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own", sourceId));
+        throw std::runtime_error(fmt::format(
+            "{}:1:1 \"config is BundleConfig:\" missing. Tip: must be on a line of it's own",
+            sourceId));
     }
 
     rejectDroppedMembers(text, sourceId, config);

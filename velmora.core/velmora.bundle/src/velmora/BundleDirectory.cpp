@@ -15,7 +15,8 @@ constexpr const char* legacyConfigFileName = "config.yorsk";
 constexpr const char* modelExtension = ".velmora";
 constexpr const char* legacyModelExtension = ".yorsk";
 
-void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& visited) {
+void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& visited)
+{
     // Symbolic links may lead back into a directory already listed; each is listed once.
     if (!visited.insert(fs::canonical(dir)).second) {
         return;
@@ -35,8 +36,8 @@ void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& vis
             VELMORA_LOG_DEBUG("Found Velmora file for bundle {}: {}", config.name, path.string());
             config.files.push_back(path);
         } else if (extension == legacyModelExtension) {
-            VELMORA_LOG_WARN("Found .yorsk file for bundle {}: {}, consider migrating to .velmora", config.name,
-                             path.string());
+            VELMORA_LOG_WARN("Found .yorsk file for bundle {}: {}, consider migrating to .velmora",
+                             config.name, path.string());
             config.files.push_back(path);
         }
     }
@@ -44,7 +45,8 @@ void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& vis
 
 } // namespace
 
-std::optional<fs::path> findVelmoraConfigInDirectory(const fs::path& dir) {
+std::optional<fs::path> findVelmoraConfigInDirectory(const fs::path& dir)
+{
     if (!fs::exists(dir)) {
         VELMORA_LOG_DEBUG("Directory not found {}, ignoring...", dir.string());
         return std::nullopt;
@@ -61,7 +63,8 @@ std::optional<fs::path> findVelmoraConfigInDirectory(const fs::path& dir) {
     return std::nullopt;
 }
 
-std::optional<fs::path> findVelmoraConfigFrom(const fs::path& dir) {
+std::optional<fs::path> findVelmoraConfigFrom(const fs::path& dir)
+{
     for (auto current = dir;; current = current.parent_path()) {
         if (auto config = findVelmoraConfigInDirectory(current)) {
             return config;
@@ -72,7 +75,8 @@ std::optional<fs::path> findVelmoraConfigFrom(const fs::path& dir) {
     }
 }
 
-void traverseBundleDirectory(BundleConfig& config, const fs::path& dir) {
+void traverseBundleDirectory(BundleConfig& config, const fs::path& dir)
+{
     std::set<fs::path> visited;
     traverse(config, dir, visited);
 }

@@ -5,7 +5,8 @@ namespace velmora::Bundle {
 namespace {
 
 // The text between `open` leading and `close` trailing characters, or "" when the text is too short.
-std::string strip(const std::string& text, std::size_t open, std::size_t close) {
+std::string strip(const std::string& text, std::size_t open, std::size_t close)
+{
     if (text.size() < open + close) {
         return {};
     }
@@ -14,7 +15,8 @@ std::string strip(const std::string& text, std::size_t open, std::size_t close) 
 
 } // namespace
 
-std::string dependencyText(const Token& token) {
+std::string dependencyText(const Token& token)
+{
     switch (token.kind) {
     case TokenType::String:
         return strip(token.text, 1, 1);
@@ -27,7 +29,8 @@ std::string dependencyText(const Token& token) {
     }
 }
 
-std::pair<std::string, std::string> splitDependency(const std::string& entry) {
+std::pair<std::string, std::string> splitDependency(const std::string& entry)
+{
     const auto separator = entry.find("==");
     if (entry.size() <= 1 || separator == std::string::npos) {
         return {entry, {}};

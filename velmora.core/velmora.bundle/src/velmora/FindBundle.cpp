@@ -16,7 +16,8 @@ namespace {
 // `visit` returns true to stop the walk; the result tells whether it did. A bundle path that
 // is no directory holds no bundle. With `traceEntries`, every listed entry is logged.
 bool forEachConfigOnPath(const fs::path& bundlePath, bool traceEntries,
-                         const std::function<bool(const fs::path&)>& visit) {
+                         const std::function<bool(const fs::path&)>& visit)
+{
     if (auto config = findVelmoraConfigInDirectory(bundlePath)) {
         return visit(*config);
     }
@@ -39,7 +40,8 @@ bool forEachConfigOnPath(const fs::path& bundlePath, bool traceEntries,
 
 } // namespace
 
-std::optional<BundleConfig> findBundleFrom(const fs::path& path) {
+std::optional<BundleConfig> findBundleFrom(const fs::path& path)
+{
     const auto status = fs::status(path);
     fs::path start;
     if (fs::is_directory(status)) {
@@ -57,7 +59,9 @@ std::optional<BundleConfig> findBundleFrom(const fs::path& path) {
     return std::nullopt;
 }
 
-std::optional<BundleConfig> findBundle(const std::string& name, const std::vector<std::string>& bundlePaths) {
+std::optional<BundleConfig> findBundle(const std::string& name,
+                                       const std::vector<std::string>& bundlePaths)
+{
     std::optional<BundleConfig> found;
     for (const auto& bundlePath : bundlePaths) {
         const bool stopped = forEachConfigOnPath(bundlePath, false, [&](const fs::path& config) {
@@ -77,13 +81,16 @@ std::optional<BundleConfig> findBundle(const std::string& name, const std::vecto
     return std::nullopt;
 }
 
-std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths) {
+std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths)
+{
     std::vector<BundleConfig> result;
     for (const auto& bundlePath : bundlePaths) {
         VELMORA_LOG_TRACE("Looking for bundles in {}", bundlePath);
         forEachConfigOnPath(bundlePath, true, [&](const fs::path& config) {
-            const bool known = std::any_of(result.begin(), result.end(),
-                                           [&](const BundleConfig& bundle) { return bundle.configPath == config; });
+            const bool known =
+                std::any_of(result.begin(), result.end(), [&](const BundleConfig& bundle) {
+                    return bundle.configPath == config;
+                });
             if (!known) {
                 VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
                 result.push_back(readBundleConfig(config));

@@ -12,17 +12,20 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-[[noreturn]] void failToOpen(const std::filesystem::path& path) {
+[[noreturn]] void failToOpen(const std::filesystem::path& path)
+{
     throw std::runtime_error("Failed to open file \"" + path.string() + "\"");
 }
 
 } // namespace
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path)
+{
     return readFile(std::filesystem::path(path));
 }
 
-std::string readFile(const std::filesystem::path& path) {
+std::string readFile(const std::filesystem::path& path)
+{
     // A directory opens like a file on POSIX but cannot be read; it must not pass for an empty file.
     std::error_code status;
     if (std::filesystem::is_directory(path, status)) {

@@ -8,16 +8,18 @@ namespace velmora::Bundle::FindBundle {
 
 namespace {
 
-void reportUnsatisfied(ErrorReporter& errorReporter, const BundleConfig& requiring, const Token& dependency,
-                       const std::string& entry) {
-    errorReporter.reportError(
-        DependencyNotSatisfied::create(dependency.line, dependency.column, entry, requiring.configPath.string()));
+void reportUnsatisfied(ErrorReporter& errorReporter, const BundleConfig& requiring,
+                       const Token& dependency, const std::string& entry)
+{
+    errorReporter.reportError(DependencyNotSatisfied::create(dependency.line, dependency.column,
+                                                             entry, requiring.configPath.string()));
 }
 
 } // namespace
 
 bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bundlePaths,
-                         ErrorReporter& errorReporter) {
+                         ErrorReporter& errorReporter)
+{
     bool ok = true;
     std::vector<BundleConfig> stack{root};
     while (!stack.empty()) {
@@ -34,8 +36,8 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                 }
                 resolved = true;
                 if (!version.empty() && version != found.version) {
-                    VELMORA_LOG_ERROR("Mismatch in version for {}, both {} and {} found", name, found.version,
-                                      version);
+                    VELMORA_LOG_ERROR("Mismatch in version for {}, both {} and {} found", name,
+                                      found.version, version);
                     reportUnsatisfied(errorReporter, current, dependency, entry);
                     ok = false;
                 }
@@ -50,8 +52,8 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                 reportUnsatisfied(errorReporter, current, dependency, entry);
                 ok = false;
             } else if (!version.empty() && version != candidate->version) {
-                VELMORA_LOG_ERROR("Bundle {} depends on {} of version {} but found version {}", current.name, name,
-                                  version, candidate->version);
+                VELMORA_LOG_ERROR("Bundle {} depends on {} of version {} but found version {}",
+                                  current.name, name, version, candidate->version);
                 reportUnsatisfied(errorReporter, current, dependency, entry);
                 ok = false;
             } else {

@@ -28,7 +28,7 @@ public:
     virtual ~Plugin() = default;
 };
 
-}  // namespace velmora
+} // namespace velmora
 
 namespace velmora::Core::Api {
 
@@ -37,4 +37,4 @@ class VelmoraContext;
 // Enters the plug-in in the context under each of its extensions.
 void registerPlugin(std::shared_ptr<Plugin> plugin, VelmoraContext& context);
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

@@ -39,4 +39,4 @@ private:
     std::unique_ptr<VelmoraContextInternal> m_internal;
 };
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

@@ -15,7 +15,7 @@
 namespace velmora {
 class ErrorReporter;
 struct DocumentContext;
-}  // namespace velmora
+} // namespace velmora
 
 namespace velmora::Analysis {
 class AnalysisContext;
@@ -62,12 +62,18 @@ public:
     std::vector<std::shared_ptr<DocumentContext>>& getDocuments() { return m_documents; }
 
     // The latest analysis; empty until the first one.
-    std::shared_ptr<Analysis::AnalysisContext> getAnalysisContext() const { return m_analysisContext; }
+    std::shared_ptr<Analysis::AnalysisContext> getAnalysisContext() const
+    {
+        return m_analysisContext;
+    }
     void setAnalysisContext(std::shared_ptr<Analysis::AnalysisContext> analysisContext);
 
     std::shared_ptr<EvaluatorContext> getEvaluatorContext() const { return m_registry; }
     // The runtime context's reporter: the context's only one.
-    std::shared_ptr<ErrorReporter> getErrorReporter() const { return m_runtimeContext->getErrorReporter(); }
+    std::shared_ptr<ErrorReporter> getErrorReporter() const
+    {
+        return m_runtimeContext->getErrorReporter();
+    }
     RuntimeContext& getRuntimeContext() { return *m_runtimeContext; }
 
 private:
@@ -79,4 +85,4 @@ private:
     std::unique_ptr<RuntimeContext> m_runtimeContext;
 };
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

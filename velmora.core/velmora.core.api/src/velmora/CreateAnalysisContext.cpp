@@ -4,7 +4,8 @@
 
 namespace velmora::Core::Api {
 
-void VelmoraContextInternal::createAnalysisContext() {
+void VelmoraContextInternal::createAnalysisContext()
+{
     // The previous analysis context (which unbinds the documents) goes once the new one is stored.
     auto previous = std::move(m_analysisContext);
     m_analysisContext = std::make_shared<Analysis::AnalysisContext>(

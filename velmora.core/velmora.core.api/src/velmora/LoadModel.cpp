@@ -32,7 +32,8 @@ velmora::Bundle::BundleConfig defaultBundle(const std::vector<std::string>& bund
 {
     velmora::Bundle::BundleConfig bundle;
     bundle.name = defaultBundleName;
-    bundle.resolvedDependencies = velmora::Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
+    bundle.resolvedDependencies =
+        velmora::Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
     return bundle;
 }
 
@@ -71,7 +72,8 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
 DocPtr VelmoraContextInternal::parseString(const std::string& text)
 {
     auto bundle = defaultBundle(getBundlePaths());
-    getDocuments().push_back(std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
+    getDocuments().push_back(
+        std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
     parseBundles(bundle);
     for (const auto& documentContext : getDocuments()) {
         if (documentContext->bundle.name == defaultBundleName &&

@@ -25,7 +25,8 @@ namespace {
 constexpr const char* defaultBundleName = "<default>";
 
 // The bundle name, then the directories from the bundle's top directory down to the file.
-void assignNamespace(Document& document, const DocumentContext& context) {
+void assignNamespace(Document& document, const DocumentContext& context)
+{
     const auto& bundle = context.bundle;
     if (bundle.name != defaultBundleName) {
         document.addNamespaceSegment(bundle.name);
@@ -43,7 +44,8 @@ void assignNamespace(Document& document, const DocumentContext& context) {
 }
 
 // Every alias segment but the last, which names the plug-in's model.
-std::vector<std::string> aliasNamespace(const Import& import) {
+std::vector<std::string> aliasNamespace(const Import& import)
+{
     std::vector<std::string> segments;
     const auto& alias = import.getAliasSegments();
     for (std::size_t i = 0; i + 1 < alias.size(); ++i) {
@@ -53,7 +55,8 @@ std::vector<std::string> aliasNamespace(const Import& import) {
 }
 
 // Places a plug-in document: in the importing document's namespace, then the alias's.
-void assignImportedNamespace(Document& document, const Import& import) {
+void assignImportedNamespace(Document& document, const Import& import)
+{
     if (const auto importing = import.getDocument()) {
         document.copyNamespaceFrom(*importing);
     }
@@ -64,7 +67,8 @@ void assignImportedNamespace(Document& document, const Import& import) {
 
 // Identifies what an import brings in: the file, the namespace it lands in and the model
 // name the alias gives. The same file imported twice this way yields one document.
-std::string importKey(const fs::path& file, const Import& import) {
+std::string importKey(const fs::path& file, const Import& import)
+{
     std::vector<std::string> segments;
     if (const auto importing = import.getDocument()) {
         segments = importing->getNamespace();
@@ -79,7 +83,8 @@ std::string importKey(const fs::path& file, const Import& import) {
 
 } // namespace
 
-void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
+void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
+{
     auto& reporter = *getErrorReporter();
 
     // Every file is read before any is parsed. A bundle reached again through the
@@ -88,12 +93,14 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
     // bundle path), so bundles are told apart by the file their path names.
     std::set<fs::path> readBundles;
     const auto firstRead = [&](const Bundle::BundleConfig& source) {
-        return source.configPath.empty() || readBundles.insert(fs::weakly_canonical(source.configPath)).second;
+        return source.configPath.empty() ||
+               readBundles.insert(fs::weakly_canonical(source.configPath)).second;
     };
     firstRead(bundle);
     const auto readFiles = [&](const Bundle::BundleConfig& source) {
         for (const auto& file : source.files) {
-            m_documents.push_back(std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
+            m_documents.push_back(
+                std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
         }
     };
     for (const auto& dependency : bundle.resolvedDependencies) {
@@ -133,15 +140,15 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
         // A path the system cannot even look up (a name too long, say) finds no file either.
         std::error_code lookupError;
         if (!fs::exists(fs::status(file, lookupError))) {
-            reporter.reportError(
-                ImportedFileNotFound::create(pathToken.line, pathToken.column, import->getSourceId(), file.string()));
+            reporter.reportError(ImportedFileNotFound::create(
+                pathToken.line, pathToken.column, import->getSourceId(), file.string()));
             continue;
         }
         VELMORA_LOG_DEBUG("Parsing imported document {}", file.string());
         const auto plugin = m_plugins.find(file.extension().string());
         if (plugin == m_plugins.end()) {
-            reporter.reportError(NoPluginForImportedFile::create(pathToken.line, pathToken.column,
-                                                                 import->getSourceId(), file.string()));
+            reporter.reportError(NoPluginForImportedFile::create(
+                pathToken.line, pathToken.column, import->getSourceId(), file.string()));
             continue;
         }
         if (!imported.insert(importKey(file, *import)).second) {
@@ -149,12 +156,14 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle) {
         }
         const bool wantsText = plugin->second->wantsFileContents();
         const auto text = wantsText ? readFile(file) : std::string{};
-        const auto document = plugin->second->parse(wantsText ? text : file.string(), import, reporter);
+        const auto document =
+            plugin->second->parse(wantsText ? text : file.string(), import, reporter);
         if (!document) {
             continue;
         }
         assignImportedNamespace(*document, *import);
-        m_documents.push_back(std::make_shared<DocumentContext>(bundle, file.string(), text, document));
+        m_documents.push_back(
+            std::make_shared<DocumentContext>(bundle, file.string(), text, document));
     }
 }
 

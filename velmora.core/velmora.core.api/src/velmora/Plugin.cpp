@@ -5,8 +5,9 @@
 
 namespace velmora::Core::Api {
 
-void registerPlugin(std::shared_ptr<Plugin> plugin, VelmoraContext& context) {
+void registerPlugin(std::shared_ptr<Plugin> plugin, VelmoraContext& context)
+{
     context.getInternal().registerPlugin(std::move(plugin));
 }
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

@@ -6,25 +6,30 @@
 namespace velmora::Core::Api {
 
 VelmoraContext::VelmoraContext(const std::vector<std::string>& bundlePaths)
-    : m_internal(std::make_unique<VelmoraContextInternal>(bundlePaths)) {}
+    : m_internal(std::make_unique<VelmoraContextInternal>(bundlePaths))
+{}
 
 VelmoraContext::~VelmoraContext() = default;
 
-Errors VelmoraContext::getErrors() const {
+Errors VelmoraContext::getErrors() const
+{
     return m_internal->getErrorReporter()->getErrors();
 }
 
-bool VelmoraContext::hasErrors() const {
+bool VelmoraContext::hasErrors() const
+{
     return !m_internal->getErrorReporter()->getErrors().empty();
 }
 
-std::vector<std::shared_ptr<Object>> VelmoraContext::getAllObjects() const {
+std::vector<std::shared_ptr<Object>> VelmoraContext::getAllObjects() const
+{
     const ObjectSet& objects = m_internal->getEvaluatorContext()->getObjects();
     return {objects.begin(), objects.end()};
 }
 
-void VelmoraContext::setUuidv5Namespace(std::string namespaceId) {
+void VelmoraContext::setUuidv5Namespace(std::string namespaceId)
+{
     m_internal->getRuntimeContext().setUuidv5Namespace(std::move(namespaceId));
 }
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

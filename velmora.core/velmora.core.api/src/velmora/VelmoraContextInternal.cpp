@@ -6,13 +6,15 @@
 namespace velmora::Core::Api {
 
 VelmoraContextInternal::VelmoraContextInternal(std::vector<std::string> bundlePaths)
-    : m_bundlePaths(std::move(bundlePaths)),
-      m_registry(std::make_shared<EvaluatorContext>()),
-      m_runtimeContext(std::make_unique<RuntimeContext>(std::make_shared<ErrorReporter>())) {}
+    : m_bundlePaths(std::move(bundlePaths))
+    , m_registry(std::make_shared<EvaluatorContext>())
+    , m_runtimeContext(std::make_unique<RuntimeContext>(std::make_shared<ErrorReporter>()))
+{}
 
 VelmoraContextInternal::~VelmoraContextInternal() = default;
 
-void VelmoraContextInternal::registerPlugin(std::shared_ptr<Plugin> plugin) {
+void VelmoraContextInternal::registerPlugin(std::shared_ptr<Plugin> plugin)
+{
     for (const auto& extension : plugin->getExtensions()) {
         if (!m_plugins.try_emplace(extension, plugin).second) {
             VELMORA_LOG_WARN("Conflicting plugins for file extension: {}", extension);
@@ -20,8 +22,10 @@ void VelmoraContextInternal::registerPlugin(std::shared_ptr<Plugin> plugin) {
     }
 }
 
-void VelmoraContextInternal::setAnalysisContext(std::shared_ptr<Analysis::AnalysisContext> analysisContext) {
+void VelmoraContextInternal::setAnalysisContext(
+    std::shared_ptr<Analysis::AnalysisContext> analysisContext)
+{
     m_analysisContext = std::move(analysisContext);
 }
 
-}  // namespace velmora::Core::Api
+} // namespace velmora::Core::Api

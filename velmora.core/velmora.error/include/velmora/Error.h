@@ -33,7 +33,8 @@ public:
     static std::shared_ptr<Error> createRange(ErrorCode code, std::uint64_t fromLine,
                                               std::uint64_t fromColumn, std::uint64_t toLine,
                                               std::uint64_t toColumn, std::string sourceId);
-    static std::shared_ptr<Error> fromToken(ErrorCode code, const Token& token, std::string sourceId);
+    static std::shared_ptr<Error> fromToken(ErrorCode code, const Token& token,
+                                            std::string sourceId);
 
     // Returns the visitor's text for this error (double dispatch on the error's class).
     virtual std::string accept(ErrorVisitor& visitor) const;

@@ -70,10 +70,18 @@ enum class RuntimeError : std::uint64_t {
 // codes below 10001). Converts implicitly from each, so creators take any of them.
 class ErrorCode {
 public:
-    constexpr ErrorCode(std::uint64_t value) : value_(value) {}
-    constexpr ErrorCode(SyntaxError code) : value_(static_cast<std::uint64_t>(code)) {}
-    constexpr ErrorCode(SemanticError code) : value_(static_cast<std::uint64_t>(code)) {}
-    constexpr ErrorCode(RuntimeError code) : value_(static_cast<std::uint64_t>(code)) {}
+    constexpr ErrorCode(std::uint64_t value)
+        : value_(value)
+    {}
+    constexpr ErrorCode(SyntaxError code)
+        : value_(static_cast<std::uint64_t>(code))
+    {}
+    constexpr ErrorCode(SemanticError code)
+        : value_(static_cast<std::uint64_t>(code))
+    {}
+    constexpr ErrorCode(RuntimeError code)
+        : value_(static_cast<std::uint64_t>(code))
+    {}
 
     constexpr std::uint64_t value() const { return value_; }
 
@@ -82,8 +90,17 @@ private:
 };
 
 // Comparing a numeric code (as returned by Error::getErrorCode) with an enumerator.
-constexpr bool operator==(std::uint64_t code, SyntaxError e) { return code == static_cast<std::uint64_t>(e); }
-constexpr bool operator==(std::uint64_t code, SemanticError e) { return code == static_cast<std::uint64_t>(e); }
-constexpr bool operator==(std::uint64_t code, RuntimeError e) { return code == static_cast<std::uint64_t>(e); }
+constexpr bool operator==(std::uint64_t code, SyntaxError e)
+{
+    return code == static_cast<std::uint64_t>(e);
+}
+constexpr bool operator==(std::uint64_t code, SemanticError e)
+{
+    return code == static_cast<std::uint64_t>(e);
+}
+constexpr bool operator==(std::uint64_t code, RuntimeError e)
+{
+    return code == static_cast<std::uint64_t>(e);
+}
 
 } // namespace velmora

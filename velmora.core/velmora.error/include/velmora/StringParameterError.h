@@ -38,8 +38,7 @@ public:
 protected:
     CodedStringParameterError(SourceRange range, std::string sourceId, std::string parameter)
         : StringParameterError(Code, range, std::move(sourceId), std::move(parameter))
-    {
-    }
+    {}
 };
 
 // 10022; parameter: the imported file.
@@ -140,9 +139,8 @@ private:
 class ReferencesAreReadOnly final
     : public CodedStringParameterError<SemanticError::ReferencesAreReadOnly> {
 public:
-    static std::shared_ptr<ReferencesAreReadOnly> create(std::uint64_t line, std::uint64_t column,
-                                                         std::string attribute,
-                                                         std::string sourceId);
+    static std::shared_ptr<ReferencesAreReadOnly>
+    create(std::uint64_t line, std::uint64_t column, std::string attribute, std::string sourceId);
 
 private:
     using CodedStringParameterError::CodedStringParameterError;
@@ -152,9 +150,8 @@ private:
 class MissingAssignmentError final
     : public CodedStringParameterError<RuntimeError::MissingAssignment> {
 public:
-    static std::shared_ptr<MissingAssignmentError> create(std::uint64_t line, std::uint64_t column,
-                                                          std::string sourceId,
-                                                          std::string assignment);
+    static std::shared_ptr<MissingAssignmentError>
+    create(std::uint64_t line, std::uint64_t column, std::string sourceId, std::string assignment);
 
 private:
     using CodedStringParameterError::CodedStringParameterError;
@@ -175,10 +172,8 @@ private:
 class ModelDeclarationNotFound final
     : public CodedStringParameterError<RuntimeError::ModelDeclarationNotFound> {
 public:
-    static std::shared_ptr<ModelDeclarationNotFound> create(std::uint64_t line,
-                                                            std::uint64_t column,
-                                                            std::string sourceId,
-                                                            std::string modelName);
+    static std::shared_ptr<ModelDeclarationNotFound>
+    create(std::uint64_t line, std::uint64_t column, std::string sourceId, std::string modelName);
 
 private:
     using CodedStringParameterError::CodedStringParameterError;
@@ -209,9 +204,8 @@ private:
 class DependencyNotSatisfied final
     : public CodedStringParameterError<RuntimeError::DependencyNotSatisfied> {
 public:
-    static std::shared_ptr<DependencyNotSatisfied> create(std::uint64_t line, std::uint64_t column,
-                                                          std::string dependency,
-                                                          std::string sourceId);
+    static std::shared_ptr<DependencyNotSatisfied>
+    create(std::uint64_t line, std::uint64_t column, std::string dependency, std::string sourceId);
 
 private:
     using CodedStringParameterError::CodedStringParameterError;

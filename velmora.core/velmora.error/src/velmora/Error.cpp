@@ -25,14 +25,16 @@ SourceRange SourceRange::ofTokenPath(const std::vector<Token>& tokens)
 }
 
 Error::Error(ErrorCode code, SourceRange range, std::string sourceId)
-    : code_(code.value()), range_(range), sourceId_(std::move(sourceId))
-{
-}
+    : code_(code.value())
+    , range_(range)
+    , sourceId_(std::move(sourceId))
+{}
 
 std::shared_ptr<Error> Error::create(ErrorCode code, std::uint64_t line, std::uint64_t column,
                                      std::string sourceId)
 {
-    return std::shared_ptr<Error>(new Error(code, SourceRange::at(line, column), std::move(sourceId)));
+    return std::shared_ptr<Error>(
+        new Error(code, SourceRange::at(line, column), std::move(sourceId)));
 }
 
 std::shared_ptr<Error> Error::createRange(ErrorCode code, std::uint64_t fromLine,
@@ -45,7 +47,8 @@ std::shared_ptr<Error> Error::createRange(ErrorCode code, std::uint64_t fromLine
 
 std::shared_ptr<Error> Error::fromToken(ErrorCode code, const Token& token, std::string sourceId)
 {
-    return std::shared_ptr<Error>(new Error(code, SourceRange::ofToken(token), std::move(sourceId)));
+    return std::shared_ptr<Error>(
+        new Error(code, SourceRange::ofToken(token), std::move(sourceId)));
 }
 
 std::string Error::accept(ErrorVisitor& visitor) const

@@ -25,15 +25,13 @@ std::string joinedPath(const std::vector<Token>& tokens)
 
 StringParameterError::StringParameterError(ErrorCode code, SourceRange range, std::string sourceId,
                                            std::string parameter)
-    : Error(code, range, std::move(sourceId)), parameter_(std::move(parameter))
-{
-}
+    : Error(code, range, std::move(sourceId))
+    , parameter_(std::move(parameter))
+{}
 
-std::shared_ptr<StringParameterError> StringParameterError::create(ErrorCode code,
-                                                                   std::uint64_t line,
-                                                                   std::uint64_t column,
-                                                                   std::string sourceId,
-                                                                   std::string parameter)
+std::shared_ptr<StringParameterError>
+StringParameterError::create(ErrorCode code, std::uint64_t line, std::uint64_t column,
+                             std::string sourceId, std::string parameter)
 {
     return std::shared_ptr<StringParameterError>(new StringParameterError(
         code, SourceRange::at(line, column), std::move(sourceId), std::move(parameter)));

@@ -71,21 +71,36 @@ SourcePosition tokenEnd(const Token& token)
 std::string_view keywordText(TokenType kind)
 {
     switch (kind) {
-    case TokenType::Is: return "is";
-    case TokenType::Becomes: return "becomes";
-    case TokenType::Fn: return "fn";
-    case TokenType::Static: return "static";
-    case TokenType::True: return "true";
-    case TokenType::False: return "false";
-    case TokenType::Operator: return "operator";
-    case TokenType::Const: return "const";
-    case TokenType::External: return "external";
-    case TokenType::Import: return "import";
-    case TokenType::As: return "as";
-    case TokenType::Trait: return "trait";
-    case TokenType::With: return "with";
-    case TokenType::Delete: return "delete";
-    default: return {};
+    case TokenType::Is:
+        return "is";
+    case TokenType::Becomes:
+        return "becomes";
+    case TokenType::Fn:
+        return "fn";
+    case TokenType::Static:
+        return "static";
+    case TokenType::True:
+        return "true";
+    case TokenType::False:
+        return "false";
+    case TokenType::Operator:
+        return "operator";
+    case TokenType::Const:
+        return "const";
+    case TokenType::External:
+        return "external";
+    case TokenType::Import:
+        return "import";
+    case TokenType::As:
+        return "as";
+    case TokenType::Trait:
+        return "trait";
+    case TokenType::With:
+        return "with";
+    case TokenType::Delete:
+        return "delete";
+    default:
+        return {};
     }
 }
 

@@ -12,11 +12,10 @@ namespace velmora::Core {
 
 Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
                      std::shared_ptr<velmora::ErrorReporter> errorReporter)
-    : m_registry(std::move(registry)),
-      m_errorReporter(std::move(errorReporter)),
-      m_expressionEvaluator(std::make_shared<ExpressionEvaluator>(m_registry, m_errorReporter))
-{
-}
+    : m_registry(std::move(registry))
+    , m_errorReporter(std::move(errorReporter))
+    , m_expressionEvaluator(std::make_shared<ExpressionEvaluator>(m_registry, m_errorReporter))
+{}
 
 std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_ptr<Object>& root,
                                                              const velmora::TopologicalPath& path,
@@ -27,9 +26,10 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
         return nullptr;
     }
     const auto& first = segments.front();
-    auto start = first.isConstModel()
-                     ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
-                     : root;
+    auto start =
+        first.isConstModel()
+            ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
+            : root;
     return walkMembers(root, path, std::move(start), 1, segmentCount);
 }
 
@@ -43,8 +43,8 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
     // the segment; built only when an object is created.
     const auto instanceName = [&](std::size_t last) {
         std::string name = segments.front().isConstModel() ? segments.front().getFullName()
-                           : root->getDeclaration()         ? root->getDeclaration()->getName()
-                                                            : root->getName();
+                           : root->getDeclaration()        ? root->getDeclaration()->getName()
+                                                           : root->getName();
         for (std::size_t i = 1; i <= last; ++i) {
             if (segments[i].isMember()) {
                 name += '.';
@@ -80,9 +80,9 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         if (!current) {
             // A reference whose object is gone: nothing can be reached through it.
             const auto token = segment.getToken();
-            m_errorReporter->reportError(velmora::Error::create(
-                velmora::RuntimeError::NotInstantiated, token.line, token.column,
-                segment.getSourceId()));
+            m_errorReporter->reportError(
+                velmora::Error::create(velmora::RuntimeError::NotInstantiated, token.line,
+                                       token.column, segment.getSourceId()));
             return nullptr;
         }
     }
@@ -167,7 +167,8 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
             continue;
         }
         const auto& first = path->getSegments().front().node;
-        if (first->isVarAssignment() && static_cast<const velmora::VarAssignment&>(*first).isTopLevel()) {
+        if (first->isVarAssignment() &&
+            static_cast<const velmora::VarAssignment&>(*first).isTopLevel()) {
             continue;
         }
         if (!evalPath(root, path)) {

@@ -1,5 +1,6 @@
 #include "velmora/ExpressionEvaluator.h"
 
+#include "RealLiteral.h"
 #include "velmora/Array.h"
 #include "velmora/ArrayType.h"
 #include "velmora/BinaryOp.h"
@@ -17,7 +18,6 @@
 #include "velmora/OperatorOverload.h"
 #include "velmora/Parameter.h"
 #include "velmora/PrimitiveType.h"
-#include "RealLiteral.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/Unary.h"
 #include "velmora/VarAssignment.h"
@@ -77,9 +77,9 @@ bool holdsObject(const Any& value)
 
 ExpressionEvaluator::ExpressionEvaluator(std::shared_ptr<EvaluatorContext> registry,
                                          std::shared_ptr<velmora::ErrorReporter> errorReporter)
-    : m_registry(std::move(registry)), m_errorReporter(std::move(errorReporter))
-{
-}
+    : m_registry(std::move(registry))
+    , m_errorReporter(std::move(errorReporter))
+{}
 
 Any ExpressionEvaluator::evaluate(const velmora::ExprPtr& expression,
                                   const velmora::TypePtr& expectedType)
@@ -129,9 +129,8 @@ void ExpressionEvaluator::failWithLog(const std::string& text)
 
 void ExpressionEvaluator::report(velmora::ErrorCode code, const velmora::Token& token)
 {
-    m_errorReporter->reportError(velmora::Error::create(code, token.line, token.column,
-                                                        m_document ? m_document->getSourceId()
-                                                                   : std::string()));
+    m_errorReporter->reportError(velmora::Error::create(
+        code, token.line, token.column, m_document ? m_document->getSourceId() : std::string()));
     fail();
 }
 
@@ -252,7 +251,8 @@ void ExpressionEvaluator::visitIdentifier(const velmora::ConstantPtr& constant)
 void ExpressionEvaluator::visitDocumentValue(const velmora::VarAssignPtr& assignment,
                                              const velmora::TypePtr& expectedType)
 {
-    if (const auto known = m_documentValues.find(assignment.get()); known != m_documentValues.end()) {
+    if (const auto known = m_documentValues.find(assignment.get());
+        known != m_documentValues.end()) {
         push(known->second);
         return;
     }
@@ -312,7 +312,8 @@ void ExpressionEvaluator::visitCall(const velmora::CallPtr& call)
             failWithLog("Missing owning model on method declaration " + name);
             return;
         }
-        const auto function = m_registry->findStaticFunction(owner->getFullName("::") + "::" + name);
+        const auto function =
+            m_registry->findStaticFunction(owner->getFullName("::") + "::" + name);
         pushNativeResult(function ? function(values) : Any::Undefined, method->getReturnType(),
                          position);
         return;
@@ -401,7 +402,8 @@ void ExpressionEvaluator::visitUnary(const velmora::UnaryPtr& operation)
             push(Any(-value.asReal()));
         } else if (own && own->getPrimitive() == velmora::PrimitiveKind::Int) {
             std::int64_t negated = 0;
-            const bool overflowed = __builtin_sub_overflow(std::int64_t{0}, value.asInt(), &negated);
+            const bool overflowed =
+                __builtin_sub_overflow(std::int64_t{0}, value.asInt(), &negated);
             pushIntResult(overflowed, negated, position);
         } else {
             fail();
@@ -552,11 +554,13 @@ TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declar
     return nullptr;
 }
 
-std::shared_ptr<Object> ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
-                                                            const std::shared_ptr<Object>& owner)
+std::shared_ptr<Object>
+ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
+                                    const std::shared_ptr<Object>& owner)
 {
     if (declaration->isConst()) {
-        if (const auto found = m_constInstances.find(declaration); found != m_constInstances.end()) {
+        if (const auto found = m_constInstances.find(declaration);
+            found != m_constInstances.end()) {
             return found->second;
         }
     }

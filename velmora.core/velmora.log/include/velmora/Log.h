@@ -17,11 +17,17 @@ spdlog::logger& logger();
 // any other name throws std::runtime_error("<name> is not a valid loglevel").
 void setLevel(std::string_view name);
 
-}  // namespace velmora::log
+} // namespace velmora::log
 
-#define VELMORA_LOG_TRACE(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::trace, __VA_ARGS__)
-#define VELMORA_LOG_DEBUG(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::debug, __VA_ARGS__)
-#define VELMORA_LOG_INFO(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::info, __VA_ARGS__)
-#define VELMORA_LOG_WARN(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::warn, __VA_ARGS__)
-#define VELMORA_LOG_ERROR(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::err, __VA_ARGS__)
-#define VELMORA_LOG_CRITICAL(...) SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::critical, __VA_ARGS__)
+#define VELMORA_LOG_TRACE(...)                                                                     \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::trace, __VA_ARGS__)
+#define VELMORA_LOG_DEBUG(...)                                                                     \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::debug, __VA_ARGS__)
+#define VELMORA_LOG_INFO(...)                                                                      \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::info, __VA_ARGS__)
+#define VELMORA_LOG_WARN(...)                                                                      \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::warn, __VA_ARGS__)
+#define VELMORA_LOG_ERROR(...)                                                                     \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::err, __VA_ARGS__)
+#define VELMORA_LOG_CRITICAL(...)                                                                  \
+    SPDLOG_LOGGER_CALL(&::velmora::log::logger(), spdlog::level::critical, __VA_ARGS__)

@@ -37,4 +37,4 @@ private:
     spdlog::level::level_enum previousLevel_;
 };
 
-}  // namespace velmora::log
+} // namespace velmora::log

@@ -8,7 +8,8 @@
 
 namespace velmora::log {
 
-spdlog::logger& logger() {
+spdlog::logger& logger()
+{
     static spdlog::logger* const configured = [] {
         auto defaultLogger = spdlog::default_logger();
         if (!defaultLogger) {
@@ -22,7 +23,8 @@ spdlog::logger& logger() {
     return *configured;
 }
 
-void setLevel(std::string_view name) {
+void setLevel(std::string_view name)
+{
     static constexpr std::array<std::pair<std::string_view, spdlog::level::level_enum>, 6> levels{{
         {"trace", spdlog::level::trace},
         {"debug", spdlog::level::debug},
@@ -40,4 +42,4 @@ void setLevel(std::string_view name) {
     throw std::runtime_error(std::string(name) + " is not a valid loglevel");
 }
 
-}  // namespace velmora::log
+} // namespace velmora::log

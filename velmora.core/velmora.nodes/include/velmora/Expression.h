@@ -28,7 +28,9 @@ public:
     void unbind() override { m_type.reset(); }
 
 protected:
-    explicit Expression(NodeType nodeType) : Node(nodeType) {}
+    explicit Expression(NodeType nodeType)
+        : Node(nodeType)
+    {}
 
     // Clones of all expressions, in order.
     static std::vector<ExprPtr> cloneAll(const std::vector<ExprPtr>& expressions);

@@ -11,7 +11,8 @@ namespace velmora {
 // A document-level import of another file: import "path" [as Alias][: annotations].
 class Import : public Node, public std::enable_shared_from_this<Import> {
 public:
-    static ImportPtr create(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations);
+    static ImportPtr create(Token path, std::vector<Token> aliasSegments,
+                            std::vector<AnnotationPtr> annotations);
 
     // The file to open: a string token's text without its quotes, any other token's text as is.
     std::string getPath() const;

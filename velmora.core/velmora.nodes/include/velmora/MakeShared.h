@@ -11,9 +11,9 @@ namespace detail {
 template <class T>
 struct SharedAllocated final : T {
     template <class... Args>
-    explicit SharedAllocated(Args&&... args) : T(std::forward<Args>(args)...)
-    {
-    }
+    explicit SharedAllocated(Args&&... args)
+        : T(std::forward<Args>(args)...)
+    {}
 };
 
 } // namespace detail

@@ -39,7 +39,8 @@ public:
     // The assignment the chain denotes. `tokens` are the chain's segment
     // tokens; `count` is how many leading tokens this member access covers
     // (the whole length for the outermost one).
-    VarAssignPtr lookupDeclarationFromSegments(const std::vector<Token>& tokens, std::size_t count) const;
+    VarAssignPtr lookupDeclarationFromSegments(const std::vector<Token>& tokens,
+                                               std::size_t count) const;
 
     MemberAccessPtr asMemberAccess() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;

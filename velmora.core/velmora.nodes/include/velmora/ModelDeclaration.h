@@ -31,9 +31,11 @@ class ModelDeclaration : public Type, public std::enable_shared_from_this<ModelD
 public:
     // `qualifier` is a const or trait token, `external` the external keyword; either may be
     // the None token.
-    static ModelDeclPtr create(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
-                               std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
-                               std::vector<DeletionPtr> deletions, std::vector<NodePtr> members);
+    static ModelDeclPtr create(Token qualifier, Token name, Token external,
+                               std::vector<Token> extendsSegments,
+                               std::vector<AnnotationPtr> annotations,
+                               std::vector<TraitImplPtr> traits, std::vector<DeletionPtr> deletions,
+                               std::vector<NodePtr> members);
 
     void addMember(NodePtr member) { m_members.push_back(std::move(member)); }
     void addMembers(const std::vector<NodePtr>& members);
@@ -63,7 +65,10 @@ public:
     void setBaseModel(ModelDeclPtr base) { m_baseModel = std::move(base); }
 
     // The assigned attribute paths in evaluation order, stored by the dependency ordering.
-    const std::vector<std::shared_ptr<TopologicalPath>>& getSortedAssignments() const { return m_sortedAssignments; }
+    const std::vector<std::shared_ptr<TopologicalPath>>& getSortedAssignments() const
+    {
+        return m_sortedAssignments;
+    }
     void setSortedAssignments(std::vector<std::shared_ptr<TopologicalPath>> paths)
     {
         m_sortedAssignments = std::move(paths);
@@ -82,7 +87,10 @@ public:
     bool isConvertibleTo(const TypePtr& other) const override;
 
     // Registers a member under `name`; the first registration of a name wins.
-    void registerSymbol(const std::string& name, NodePtr node) { m_symbols.try_emplace(name, std::move(node)); }
+    void registerSymbol(const std::string& name, NodePtr node)
+    {
+        m_symbols.try_emplace(name, std::move(node));
+    }
     // The name is registered in this model or a model on its base chain.
     bool hasSymbol(const std::string& name) const;
     // The assignment registered under tokens first..last (inclusive) joined with "."; the
@@ -125,9 +133,10 @@ public:
     void unbind() override;
 
 protected:
-    ModelDeclaration(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
-                     std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
-                     std::vector<DeletionPtr> deletions, std::vector<NodePtr> members);
+    ModelDeclaration(Token qualifier, Token name, Token external,
+                     std::vector<Token> extendsSegments, std::vector<AnnotationPtr> annotations,
+                     std::vector<TraitImplPtr> traits, std::vector<DeletionPtr> deletions,
+                     std::vector<NodePtr> members);
 
 private:
     using ModelSet = std::unordered_set<const ModelDeclaration*>;

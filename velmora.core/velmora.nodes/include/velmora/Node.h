@@ -159,7 +159,9 @@ public:
     virtual ~Node() = default;
 
 protected:
-    explicit Node(NodeType nodeType) : m_nodeType(nodeType) {}
+    explicit Node(NodeType nodeType)
+        : m_nodeType(nodeType)
+    {}
 
 private:
     NodeType m_nodeType;

@@ -12,7 +12,8 @@ namespace velmora {
 // the native implementation under the key that `getQualifiedName` gives.
 class OperatorOverload : public Node, public std::enable_shared_from_this<OperatorOverload> {
 public:
-    static OpOverloadPtr create(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments);
+    static OpOverloadPtr create(Token op, std::vector<ParamPtr> parameters,
+                                std::vector<Token> returnTypeSegments);
 
     Token getOperatorToken() const { return m_operator; }
     const std::vector<ParamPtr>& getParameters() const { return m_parameters; }
@@ -37,7 +38,8 @@ public:
     void unbind() override;
 
 protected:
-    OperatorOverload(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments);
+    OperatorOverload(Token op, std::vector<ParamPtr> parameters,
+                     std::vector<Token> returnTypeSegments);
 
 private:
     Token m_operator;

@@ -16,6 +16,7 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
 
 // The strings from `start` to the end joined with `separator`; empty when `start` is not
 // below the number of strings.
-std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator, std::size_t start);
+std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator,
+                        std::size_t start);
 
 } // namespace velmora

@@ -24,7 +24,9 @@ public:
     virtual bool isConvertibleTo(const TypePtr& other) const = 0;
 
 protected:
-    explicit Type(NodeType nodeType) : Node(nodeType) {}
+    explicit Type(NodeType nodeType)
+        : Node(nodeType)
+    {}
 
     // The model rule of the conversion relation: `model` converts to `target`
     // when `target` is the same declaration or is reached through bound trait

@@ -16,9 +16,10 @@ namespace velmora {
 class VarAssignment : public Node, public std::enable_shared_from_this<VarAssignment> {
 public:
     // `keyword` is an `is` or `becomes` token, or the None token.
-    static VarAssignPtr create(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
-                               std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments,
-                               ExprPtr value);
+    static VarAssignPtr create(std::vector<Token> targetSegments, Token keyword,
+                               std::vector<Token> typeSegments,
+                               std::vector<AnnotationPtr> annotations,
+                               std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
 
     // A deep copy: copied annotations, nested assignments (whose parent is the copy) and value;
     // the same bound type and owners; no target declarations and no parent of its own.
@@ -65,7 +66,10 @@ public:
     TypePtr getDeclaredType() const;
     // One declaration per target name, in target order; bound by the analysis.
     const std::vector<NodePtr>& getTargetDeclarations() const { return m_targetDeclarations; }
-    void setTargetDeclarations(const std::vector<NodePtr>& declarations) { m_targetDeclarations = declarations; }
+    void setTargetDeclarations(const std::vector<NodePtr>& declarations)
+    {
+        m_targetDeclarations = declarations;
+    }
     // The target declarations of every enclosing assignment, outermost first, then the own ones.
     std::vector<NodePtr> getFullTargetDeclarations() const;
 
@@ -85,7 +89,8 @@ public:
 
 protected:
     VarAssignment(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
-                  std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
+                  std::vector<AnnotationPtr> annotations,
+                  std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
 
 private:
     std::vector<Token> m_targetSegments;

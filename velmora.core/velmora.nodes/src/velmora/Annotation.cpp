@@ -32,9 +32,10 @@ ConstantPtr negatedConstantOf(const ExprPtr& value)
 } // namespace
 
 Annotation::Annotation(Token key, ExprPtr value)
-    : Node(NodeType::Annotation), m_key(std::move(key)), m_value(std::move(value))
-{
-}
+    : Node(NodeType::Annotation)
+    , m_key(std::move(key))
+    , m_value(std::move(value))
+{}
 
 AnnotationPtr Annotation::create(Token key, ExprPtr value)
 {
@@ -77,14 +78,15 @@ bool Annotation::isFalse() const
 
 bool Annotation::isNumber() const
 {
-    return hasTokenKind(constantOf(m_value), TokenType::Number)
-        || hasTokenKind(negatedConstantOf(m_value), TokenType::Number);
+    return hasTokenKind(constantOf(m_value), TokenType::Number) ||
+           hasTokenKind(negatedConstantOf(m_value), TokenType::Number);
 }
 
 bool Annotation::isString() const
 {
     const ConstantPtr constant = constantOf(m_value);
-    return hasTokenKind(constant, TokenType::String) || hasTokenKind(constant, TokenType::MultilineString);
+    return hasTokenKind(constant, TokenType::String) ||
+           hasTokenKind(constant, TokenType::MultilineString);
 }
 
 bool Annotation::stringEquals(const std::string& text) const

@@ -6,7 +6,8 @@
 namespace velmora {
 
 Array::Array(std::vector<ExprPtr> elements, Token start, Token end)
-    : Expression(NodeType::Array), m_elements(std::move(elements))
+    : Expression(NodeType::Array)
+    , m_elements(std::move(elements))
 {
     setStartToken(start);
     setEndToken(end);

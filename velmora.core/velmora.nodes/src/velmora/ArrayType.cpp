@@ -7,9 +7,10 @@
 namespace velmora {
 
 ArrayType::ArrayType(NodePtr element, bool anonymous)
-    : Type(NodeType::ArrayType), m_element(std::move(element)), m_anonymous(anonymous)
-{
-}
+    : Type(NodeType::ArrayType)
+    , m_element(std::move(element))
+    , m_anonymous(anonymous)
+{}
 
 ArrayTypePtr ArrayType::create(NodePtr element)
 {

@@ -6,9 +6,11 @@
 namespace velmora {
 
 BinaryOp::BinaryOp(ExprPtr left, ExprPtr right, Token op)
-    : Expression(NodeType::BinaryOp), m_operator(std::move(op)), m_left(std::move(left)), m_right(std::move(right))
-{
-}
+    : Expression(NodeType::BinaryOp)
+    , m_operator(std::move(op))
+    , m_left(std::move(left))
+    , m_right(std::move(right))
+{}
 
 BinaryOpPtr BinaryOp::create(ExprPtr left, ExprPtr right, Token op)
 {

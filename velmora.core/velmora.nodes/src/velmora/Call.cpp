@@ -6,9 +6,10 @@
 namespace velmora {
 
 Call::Call(ExprPtr callee, std::vector<ExprPtr> arguments)
-    : Expression(NodeType::Call), m_callee(std::move(callee)), m_arguments(std::move(arguments))
-{
-}
+    : Expression(NodeType::Call)
+    , m_callee(std::move(callee))
+    , m_arguments(std::move(arguments))
+{}
 
 CallPtr Call::create(ExprPtr callee, std::vector<ExprPtr> arguments)
 {

@@ -6,7 +6,9 @@
 
 namespace velmora {
 
-Constant::Constant(Token token) : Expression(NodeType::Constant), m_token(std::move(token))
+Constant::Constant(Token token)
+    : Expression(NodeType::Constant)
+    , m_token(std::move(token))
 {
     setStartToken(m_token);
     setEndToken(m_token);

@@ -6,9 +6,9 @@
 namespace velmora {
 
 Deletion::Deletion(std::vector<Token> targetSegments)
-    : Node(NodeType::Deletion), m_targetSegments(std::move(targetSegments))
-{
-}
+    : Node(NodeType::Deletion)
+    , m_targetSegments(std::move(targetSegments))
+{}
 
 DeletionPtr Deletion::create(std::vector<Token> targetSegments)
 {

@@ -16,16 +16,18 @@ namespace {
 // Number of positions, from the first, at which both lists hold equal strings.
 std::size_t commonLeadingCount(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    const auto mismatch = std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
+    const auto mismatch =
+        std::mismatch(a.begin(), a.begin() + std::min(a.size(), b.size()), b.begin());
     return static_cast<std::size_t>(mismatch.first - a.begin());
 }
 
 } // namespace
 
 Document::Document(std::string sourceId, std::vector<NodePtr> members)
-    : Node(NodeType::Document), m_sourceId(std::move(sourceId)), m_members(std::move(members))
-{
-}
+    : Node(NodeType::Document)
+    , m_sourceId(std::move(sourceId))
+    , m_members(std::move(members))
+{}
 
 DocPtr Document::create(std::string sourceId, std::vector<NodePtr> members)
 {
@@ -59,10 +61,12 @@ NodePtr Document::findDeclaration(const std::string& name, NodeType kind) const
         if (member->getNodeType() != kind) {
             continue;
         }
-        if (const ModelDeclPtr model = member->asModelDeclaration(); model && model->getName() == name) {
+        if (const ModelDeclPtr model = member->asModelDeclaration();
+            model && model->getName() == name) {
             return member;
         }
-        if (const VarAssignPtr assignment = member->asVarAssignment(); assignment && assignment->getName() == name) {
+        if (const VarAssignPtr assignment = member->asVarAssignment();
+            assignment && assignment->getName() == name) {
             return member;
         }
     }
@@ -71,8 +75,9 @@ NodePtr Document::findDeclaration(const std::string& name, NodeType kind) const
 
 NodePtr Document::findLastMemberOfKind(NodeType kind) const
 {
-    const auto found = std::find_if(m_members.rbegin(), m_members.rend(),
-                                    [kind](const NodePtr& member) { return member->getNodeType() == kind; });
+    const auto found =
+        std::find_if(m_members.rbegin(), m_members.rend(),
+                     [kind](const NodePtr& member) { return member->getNodeType() == kind; });
     return found != m_members.rend() ? *found : nullptr;
 }
 
@@ -107,7 +112,8 @@ void Document::addSymbol(const std::string& name, NodePtr node, const DocPtr& pr
     if (inserted) {
         return;
     }
-    const std::size_t providerShared = provider ? commonLeadingCount(provider->getNamespace(), m_namespace) : 0;
+    const std::size_t providerShared =
+        provider ? commonLeadingCount(provider->getNamespace(), m_namespace) : 0;
     const std::size_t nameShared = commonLeadingCount(splitString(name, "."), m_namespace);
     if (providerShared > nameShared) {
         entry->second = std::move(node);

@@ -7,12 +7,14 @@
 namespace velmora {
 
 Import::Import(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations)
-    : Node(NodeType::Import), m_path(std::move(path)), m_aliasSegments(std::move(aliasSegments)),
-      m_annotations(std::move(annotations))
-{
-}
+    : Node(NodeType::Import)
+    , m_path(std::move(path))
+    , m_aliasSegments(std::move(aliasSegments))
+    , m_annotations(std::move(annotations))
+{}
 
-ImportPtr Import::create(Token path, std::vector<Token> aliasSegments, std::vector<AnnotationPtr> annotations)
+ImportPtr Import::create(Token path, std::vector<Token> aliasSegments,
+                         std::vector<AnnotationPtr> annotations)
 {
     return makeShared<Import>(std::move(path), std::move(aliasSegments), std::move(annotations));
 }

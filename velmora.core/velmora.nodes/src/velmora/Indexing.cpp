@@ -6,9 +6,10 @@
 namespace velmora {
 
 Indexing::Indexing(ExprPtr array, ExprPtr index)
-    : Expression(NodeType::Indexing), m_array(std::move(array)), m_index(std::move(index))
-{
-}
+    : Expression(NodeType::Indexing)
+    , m_array(std::move(array))
+    , m_index(std::move(index))
+{}
 
 IndexingPtr Indexing::create(ExprPtr array, ExprPtr index)
 {

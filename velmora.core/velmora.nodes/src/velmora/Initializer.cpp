@@ -6,7 +6,8 @@
 namespace velmora {
 
 Initializer::Initializer(std::vector<ExprPtr> elements, Token start, Token end)
-    : Expression(NodeType::Initializer), m_elements(std::move(elements))
+    : Expression(NodeType::Initializer)
+    , m_elements(std::move(elements))
 {
     setStartToken(start);
     setEndToken(end);

@@ -9,9 +9,9 @@
 namespace velmora {
 
 InitializerType::InitializerType(InitializerPtr initializer)
-    : Type(NodeType::InitializerType), m_initializer(std::move(initializer))
-{
-}
+    : Type(NodeType::InitializerType)
+    , m_initializer(std::move(initializer))
+{}
 
 InitializerTypePtr InitializerType::create(InitializerPtr initializer)
 {

@@ -33,9 +33,10 @@ bool isThis(const Token& token)
 } // namespace
 
 MemberAccess::MemberAccess(ExprPtr operand, Token name)
-    : Expression(NodeType::MemberAccess), m_name(std::move(name)), m_operand(std::move(operand))
-{
-}
+    : Expression(NodeType::MemberAccess)
+    , m_name(std::move(name))
+    , m_operand(std::move(operand))
+{}
 
 MemberAccessPtr MemberAccess::create(ExprPtr operand, Token name)
 {
@@ -99,7 +100,8 @@ std::string MemberAccess::getPath(bool withoutLast, bool skipThis) const
     return prefix.empty() ? m_name.text : prefix + "." + m_name.text;
 }
 
-VarAssignPtr MemberAccess::lookupDeclarationFromSegments(const std::vector<Token>& tokens, std::size_t count) const
+VarAssignPtr MemberAccess::lookupDeclarationFromSegments(const std::vector<Token>& tokens,
+                                                         std::size_t count) const
 {
     if (const auto access = m_operand ? m_operand->asMemberAccess() : nullptr) {
         if (count == 0) {

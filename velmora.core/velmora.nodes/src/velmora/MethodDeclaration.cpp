@@ -9,16 +9,19 @@ namespace velmora {
 
 MethodDeclaration::MethodDeclaration(Token qualifier, Token name, std::vector<ParamPtr> parameters,
                                      std::vector<Token> returnTypeSegments)
-    : Type(NodeType::MethodDeclaration), m_qualifier(std::move(qualifier)), m_name(std::move(name)),
-      m_parameters(std::move(parameters)), m_returnTypeSegments(std::move(returnTypeSegments))
-{
-}
+    : Type(NodeType::MethodDeclaration)
+    , m_qualifier(std::move(qualifier))
+    , m_name(std::move(name))
+    , m_parameters(std::move(parameters))
+    , m_returnTypeSegments(std::move(returnTypeSegments))
+{}
 
-MethodDeclPtr MethodDeclaration::create(Token qualifier, Token name, std::vector<ParamPtr> parameters,
+MethodDeclPtr MethodDeclaration::create(Token qualifier, Token name,
+                                        std::vector<ParamPtr> parameters,
                                         std::vector<Token> returnTypeSegments)
 {
-    return makeShared<MethodDeclaration>(std::move(qualifier), std::move(name), std::move(parameters),
-                                         std::move(returnTypeSegments));
+    return makeShared<MethodDeclaration>(std::move(qualifier), std::move(name),
+                                         std::move(parameters), std::move(returnTypeSegments));
 }
 
 std::string MethodDeclaration::getSourceId() const

@@ -33,35 +33,46 @@ bool isMemberNamed(const NodePtr& member, const std::string& name)
 
 // Tokens first..last (inclusive, cut at the end of the list) joined with "."; empty when the
 // range holds no token.
-std::string joinSegmentRange(const std::vector<Token>& segments, std::size_t first, std::size_t last)
+std::string joinSegmentRange(const std::vector<Token>& segments, std::size_t first,
+                             std::size_t last)
 {
     if (segments.empty() || first > last || first >= segments.size()) {
         return {};
     }
     const std::size_t end = std::min(last, segments.size() - 1) + 1;
-    return segmentsToString(std::vector<Token>(segments.begin() + static_cast<std::ptrdiff_t>(first),
-                                               segments.begin() + static_cast<std::ptrdiff_t>(end)));
+    return segmentsToString(
+        std::vector<Token>(segments.begin() + static_cast<std::ptrdiff_t>(first),
+                           segments.begin() + static_cast<std::ptrdiff_t>(end)));
 }
 
 } // namespace
 
-ModelDeclaration::ModelDeclaration(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
-                                   std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
+ModelDeclaration::ModelDeclaration(Token qualifier, Token name, Token external,
+                                   std::vector<Token> extendsSegments,
+                                   std::vector<AnnotationPtr> annotations,
+                                   std::vector<TraitImplPtr> traits,
                                    std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
-    : Type(NodeType::ModelDeclaration), m_qualifier(std::move(qualifier)), m_name(std::move(name)),
-      m_external(std::move(external)), m_extendsSegments(std::move(extendsSegments)),
-      m_annotations(std::move(annotations)), m_traits(std::move(traits)), m_deletions(std::move(deletions)),
-      m_members(std::move(members))
-{
-}
+    : Type(NodeType::ModelDeclaration)
+    , m_qualifier(std::move(qualifier))
+    , m_name(std::move(name))
+    , m_external(std::move(external))
+    , m_extendsSegments(std::move(extendsSegments))
+    , m_annotations(std::move(annotations))
+    , m_traits(std::move(traits))
+    , m_deletions(std::move(deletions))
+    , m_members(std::move(members))
+{}
 
-ModelDeclPtr ModelDeclaration::create(Token qualifier, Token name, Token external, std::vector<Token> extendsSegments,
-                                      std::vector<AnnotationPtr> annotations, std::vector<TraitImplPtr> traits,
-                                      std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
+ModelDeclPtr ModelDeclaration::create(Token qualifier, Token name, Token external,
+                                      std::vector<Token> extendsSegments,
+                                      std::vector<AnnotationPtr> annotations,
+                                      std::vector<TraitImplPtr> traits,
+                                      std::vector<DeletionPtr> deletions,
+                                      std::vector<NodePtr> members)
 {
-    return makeShared<ModelDeclaration>(std::move(qualifier), std::move(name), std::move(external),
-                                        std::move(extendsSegments), std::move(annotations), std::move(traits),
-                                        std::move(deletions), std::move(members));
+    return makeShared<ModelDeclaration>(
+        std::move(qualifier), std::move(name), std::move(external), std::move(extendsSegments),
+        std::move(annotations), std::move(traits), std::move(deletions), std::move(members));
 }
 
 void ModelDeclaration::addMembers(const std::vector<NodePtr>& members)
@@ -81,7 +92,8 @@ std::string ModelDeclaration::getSourceId() const
 
 std::string ModelDeclaration::getFullName(const std::string& separator) const
 {
-    const std::vector<std::string>& space = m_owningDocument ? m_owningDocument->getNamespace() : m_rememberedNamespace;
+    const std::vector<std::string>& space =
+        m_owningDocument ? m_owningDocument->getNamespace() : m_rememberedNamespace;
     if (space.empty()) {
         return m_name.text;
     }
@@ -97,7 +109,8 @@ std::vector<const ModelDeclaration*> ModelDeclaration::baseChain() const
 {
     std::vector<const ModelDeclaration*> chain;
     ModelSet seen;
-    for (const ModelDeclaration* model = this; model && seen.insert(model).second; model = model->m_baseModel.get()) {
+    for (const ModelDeclaration* model = this; model && seen.insert(model).second;
+         model = model->m_baseModel.get()) {
         chain.push_back(model);
     }
     return chain;
@@ -112,12 +125,13 @@ VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) cons
 bool ModelDeclaration::hasSymbol(const std::string& name) const
 {
     const auto chain = baseChain();
-    return std::any_of(chain.begin(), chain.end(),
-                       [&name](const ModelDeclaration* model) { return model->m_symbols.contains(name); });
+    return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
+        return model->m_symbols.contains(name);
+    });
 }
 
-VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>& segments, std::size_t first,
-                                                        std::size_t last) const
+VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>& segments,
+                                                        std::size_t first, std::size_t last) const
 {
     const std::string name = joinSegmentRange(segments, first, last);
     for (const ModelDeclaration* model : baseChain()) {
@@ -142,8 +156,9 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>
 bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
 {
     const auto chain = baseChain();
-    return std::any_of(chain.begin(), chain.end(),
-                       [&name](const ModelDeclaration* model) { return model->m_extendedSymbols.contains(name); });
+    return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
+        return model->m_extendedSymbols.contains(name);
+    });
 }
 
 NodePtr ModelDeclaration::findMember(const std::string& name) const
@@ -177,7 +192,8 @@ NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kin
     return findMemberOfKind(name, kind, visited);
 }
 
-NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kind, ModelSet& visited) const
+NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kind,
+                                           ModelSet& visited) const
 {
     if (!visited.insert(this).second) {
         return nullptr;
@@ -188,7 +204,8 @@ NodePtr ModelDeclaration::findMemberOfKind(const std::string& name, NodeType kin
     if (kind == NodeType::MethodDeclaration) {
         for (const auto& trait : m_traits) {
             const ModelDeclPtr traitModel = trait->getTraitModel();
-            if (NodePtr found = traitModel ? traitModel->findMemberOfKind(name, kind, visited) : nullptr) {
+            if (NodePtr found =
+                    traitModel ? traitModel->findMemberOfKind(name, kind, visited) : nullptr) {
                 return found;
             }
         }
@@ -201,8 +218,9 @@ VarAssignPtr ModelDeclaration::findDeclaredAttribute(const std::string& name) co
     for (const ModelDeclaration* model : baseChain()) {
         for (const auto& member : model->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
-            if (assignment && assignment->hasTypeSegments() && assignment->getTargetSegments().size() == 1
-                && assignment->getTargetSegments().front().text == name) {
+            if (assignment && assignment->hasTypeSegments() &&
+                assignment->getTargetSegments().size() == 1 &&
+                assignment->getTargetSegments().front().text == name) {
                 return assignment;
             }
         }
@@ -217,8 +235,8 @@ std::vector<VarAssignPtr> ModelDeclaration::getAllDeclarations() const
     for (auto model = chain.rbegin(); model != chain.rend(); ++model) {
         for (const auto& member : (*model)->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
-            if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments()
-                && assignment->getKeyword().kind != TokenType::Becomes) {
+            if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments() &&
+                assignment->getKeyword().kind != TokenType::Becomes) {
                 declarations.push_back(assignment);
             }
         }
@@ -231,7 +249,8 @@ bool ModelDeclaration::isInitializable() const
     for (const ModelDeclaration* model : baseChain()) {
         for (const auto& member : model->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
-            if (assignment && (assignment->isNestedDeclaration() || assignment->hasNestedDeclaration())) {
+            if (assignment &&
+                (assignment->isNestedDeclaration() || assignment->hasNestedDeclaration())) {
                 return false;
             }
         }
@@ -250,7 +269,8 @@ bool ModelDeclaration::needsNoAssignment(ModelSet& inProgress) const
     if (!isValid() || !inProgress.insert(this).second) {
         return false;
     }
-    bool result = !m_baseModel || !m_baseModel->isValid() || m_baseModel->needsNoAssignment(inProgress);
+    bool result =
+        !m_baseModel || !m_baseModel->isValid() || m_baseModel->needsNoAssignment(inProgress);
     for (auto trait = m_traits.begin(); result && trait != m_traits.end(); ++trait) {
         const ModelDeclPtr traitModel = (*trait)->getTraitModel();
         result = (*trait)->isValid() && (!traitModel || traitModel->needsNoAssignment(inProgress));
@@ -272,8 +292,8 @@ bool ModelDeclaration::membersNeedNoAssignment(ModelSet& inProgress) const
         }
         const TypePtr type = assignment->getDeclaredType();
         const ModelDeclPtr model = type ? type->asModelDeclaration() : nullptr;
-        if (assignment->getValue() || !assignment->getNestedAssignments().empty() || !model
-            || !model->needsNoAssignment(inProgress)) {
+        if (assignment->getValue() || !assignment->getNestedAssignments().empty() || !model ||
+            !model->needsNoAssignment(inProgress)) {
             return false;
         }
     }

@@ -4,8 +4,8 @@ namespace velmora {
 
 bool Node::isType() const
 {
-    return m_nodeType == NodeType::ModelDeclaration || m_nodeType == NodeType::ArrayType
-        || m_nodeType == NodeType::PrimitiveType;
+    return m_nodeType == NodeType::ModelDeclaration || m_nodeType == NodeType::ArrayType ||
+           m_nodeType == NodeType::PrimitiveType;
 }
 
 void removeInvalidNodes(std::vector<NodePtr>& nodes)

@@ -49,8 +49,8 @@ bool isNameStart(char byte)
 
 bool isKeyword(const std::string& text)
 {
-    for (auto kind = static_cast<std::uint32_t>(TokenType::Is); kind <= static_cast<std::uint32_t>(TokenType::Delete);
-         ++kind) {
+    for (auto kind = static_cast<std::uint32_t>(TokenType::Is);
+         kind <= static_cast<std::uint32_t>(TokenType::Delete); ++kind) {
         if (keywordText(static_cast<TokenType>(kind)) == text) {
             return true;
         }
@@ -62,7 +62,8 @@ bool isKeyword(const std::string& text)
 bool isPlainIdentifier(const std::string& text)
 {
     return !text.empty() && isNameStart(text[0]) &&
-           std::all_of(text.begin(), text.end(), [](char byte) { return isNameStart(byte) || isDigit(byte); }) &&
+           std::all_of(text.begin(), text.end(),
+                       [](char byte) { return isNameStart(byte) || isDigit(byte); }) &&
            !isKeyword(text);
 }
 
@@ -81,16 +82,16 @@ bool numberTakesDot(const ConstantPtr& constant)
 
 bool lessAsSignedBytes(const std::string& left, const std::string& right)
 {
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(), [](char a, char b) {
-        return static_cast<signed char>(a) < static_cast<signed char>(b);
-    });
+    return std::lexicographical_compare(
+        left.begin(), left.end(), right.begin(), right.end(),
+        [](char a, char b) { return static_cast<signed char>(a) < static_cast<signed char>(b); });
 }
 
 } // namespace
 
-NodeToStringVisitor::NodeToStringVisitor(bool sortMembers) : sortMembers(sortMembers)
-{
-}
+NodeToStringVisitor::NodeToStringVisitor(bool sortMembers)
+    : sortMembers(sortMembers)
+{}
 
 std::string NodeToStringVisitor::getText() const
 {
@@ -168,8 +169,9 @@ std::string NodeToStringVisitor::sortKey(const NodePtr& node)
 
 void NodeToStringVisitor::sortByKey(std::vector<NodePtr>& nodes)
 {
-    std::sort(nodes.begin(), nodes.end(),
-              [](const NodePtr& left, const NodePtr& right) { return lessAsSignedBytes(sortKey(left), sortKey(right)); });
+    std::sort(nodes.begin(), nodes.end(), [](const NodePtr& left, const NodePtr& right) {
+        return lessAsSignedBytes(sortKey(left), sortKey(right));
+    });
 }
 
 void NodeToStringVisitor::printNodes(const std::vector<NodePtr>& nodes)
@@ -249,7 +251,8 @@ void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
         printSegments(model->getExtendsSegments());
     }
     // Trait lines alone get the ":" too: a body is read only after one.
-    if (!model->getMembers().empty() || !model->getAnnotations().empty() || !model->getTraits().empty()) {
+    if (!model->getMembers().empty() || !model->getAnnotations().empty() ||
+        !model->getTraits().empty()) {
         write(":");
     }
     indentedBody([&] {

@@ -17,16 +17,19 @@ constexpr std::size_t keyedParameterCount = 2;
 
 } // namespace
 
-OperatorOverload::OperatorOverload(Token op, std::vector<ParamPtr> parameters, std::vector<Token> returnTypeSegments)
-    : Node(NodeType::OperatorOverload), m_operator(std::move(op)), m_parameters(std::move(parameters)),
-      m_returnTypeSegments(std::move(returnTypeSegments))
-{
-}
+OperatorOverload::OperatorOverload(Token op, std::vector<ParamPtr> parameters,
+                                   std::vector<Token> returnTypeSegments)
+    : Node(NodeType::OperatorOverload)
+    , m_operator(std::move(op))
+    , m_parameters(std::move(parameters))
+    , m_returnTypeSegments(std::move(returnTypeSegments))
+{}
 
 OpOverloadPtr OperatorOverload::create(Token op, std::vector<ParamPtr> parameters,
                                        std::vector<Token> returnTypeSegments)
 {
-    return makeShared<OperatorOverload>(std::move(op), std::move(parameters), std::move(returnTypeSegments));
+    return makeShared<OperatorOverload>(std::move(op), std::move(parameters),
+                                        std::move(returnTypeSegments));
 }
 
 std::string OperatorOverload::getQualifiedName() const

@@ -7,9 +7,10 @@
 namespace velmora {
 
 Parameter::Parameter(Token name, std::vector<Token> typeSegments)
-    : Node(NodeType::Parameter), m_name(std::move(name)), m_typeSegments(std::move(typeSegments))
-{
-}
+    : Node(NodeType::Parameter)
+    , m_name(std::move(name))
+    , m_typeSegments(std::move(typeSegments))
+{}
 
 ParamPtr Parameter::create(Token name, std::vector<Token> typeSegments)
 {

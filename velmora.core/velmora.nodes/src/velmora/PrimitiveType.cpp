@@ -5,9 +5,10 @@
 
 namespace velmora {
 
-PrimitiveType::PrimitiveType(PrimitiveKind primitive) : Type(NodeType::PrimitiveType), m_primitive(primitive)
-{
-}
+PrimitiveType::PrimitiveType(PrimitiveKind primitive)
+    : Type(NodeType::PrimitiveType)
+    , m_primitive(primitive)
+{}
 
 PrimitiveTypePtr PrimitiveType::create(PrimitiveKind primitive)
 {
@@ -40,7 +41,8 @@ bool PrimitiveType::isConvertibleTo(const TypePtr& other) const
         return false;
     }
     const auto target = static_cast<const PrimitiveType&>(*other).getPrimitive();
-    return target == m_primitive || (m_primitive == PrimitiveKind::Int && target == PrimitiveKind::Real);
+    return target == m_primitive ||
+           (m_primitive == PrimitiveKind::Int && target == PrimitiveKind::Real);
 }
 
 void PrimitiveType::accept(NodeVisitor& visitor)

@@ -19,7 +19,8 @@ std::vector<std::string> splitString(const std::string& text, const std::string&
     return parts;
 }
 
-std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator, std::size_t start)
+std::string joinStrings(const std::vector<std::string>& strings, const std::string& separator,
+                        std::size_t start)
 {
     std::string joined;
     for (std::size_t i = start; i < strings.size(); ++i) {

@@ -119,12 +119,14 @@ std::string TopologicalPath::Segment::getSourceId() const
 
 bool TopologicalPath::Segment::isConstModel() const
 {
-    return node && node->isModelDeclaration() && static_cast<const ModelDeclaration&>(*node).isConst();
+    return node && node->isModelDeclaration() &&
+           static_cast<const ModelDeclaration&>(*node).isConst();
 }
 
 bool TopologicalPath::Segment::operator!=(const Segment& other) const
 {
-    const bool bothModels = node && other.node && node->isModelDeclaration() && other.node->isModelDeclaration();
+    const bool bothModels =
+        node && other.node && node->isModelDeclaration() && other.node->isModelDeclaration();
     const bool bothTraits = node && other.node && node->isTraitImpl() && other.node->isTraitImpl();
     if (bothModels || bothTraits) {
         return node != other.node;
@@ -166,7 +168,8 @@ TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
 std::uint64_t TopologicalPath::countMembers(const Segments& segments)
 {
     return static_cast<std::uint64_t>(
-        std::count_if(segments.begin(), segments.end(), [](const Segment& segment) { return segment.isMember(); }));
+        std::count_if(segments.begin(), segments.end(),
+                      [](const Segment& segment) { return segment.isMember(); }));
 }
 
 TopologicalPathPtr TopologicalPath::create(const NodePtr& node)
@@ -180,7 +183,8 @@ TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const
 {
     auto extended = allocate();
     extended->m_segments.reserve(path->m_segments.size() + segmentCountOf(node));
-    extended->m_segments.insert(extended->m_segments.end(), path->m_segments.begin(), path->m_segments.end());
+    extended->m_segments.insert(extended->m_segments.end(), path->m_segments.begin(),
+                                path->m_segments.end());
     extended->m_memberCount = path->m_memberCount;
     extended->appendNode(node);
     return extended;
@@ -200,7 +204,8 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
 TopologicalPathPtr TopologicalPath::firstSegments(const TopologicalPathPtr& path, std::uint64_t n)
 {
     const auto count = std::min<std::uint64_t>(n, path->m_segments.size());
-    return fromSegments(Segments(path->m_segments.begin(), path->m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
+    return fromSegments(Segments(path->m_segments.begin(),
+                                 path->m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
 }
 
 TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths)
@@ -213,8 +218,10 @@ TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths
     std::size_t k = 0;
     for (; k < shortest; ++k) {
         const auto& reference = first->m_segments[k];
-        const bool allEqual = std::none_of(paths.begin(), paths.end(),
-                                           [&](const TopologicalPathPtr& path) { return path->m_segments[k] != reference; });
+        const bool allEqual =
+            std::none_of(paths.begin(), paths.end(), [&](const TopologicalPathPtr& path) {
+                return path->m_segments[k] != reference;
+            });
         if (!allEqual) {
             break;
         }
@@ -239,7 +246,8 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
         return 0;
     }
     if (node->isAnnotation()) {
-        segments.push_back(Segment{node, nullptr, static_cast<const Annotation&>(*node).getKey().text, 1});
+        segments.push_back(
+            Segment{node, nullptr, static_cast<const Annotation&>(*node).getKey().text, 1});
         return 1;
     }
     return 0;
@@ -305,8 +313,8 @@ void TopologicalPath::popNode()
 void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
 {
     if (types.size() != m_memberCount) {
-        VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}", types.size(),
-                          m_memberCount, toString());
+        VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}",
+                          types.size(), m_memberCount, toString());
         return;
     }
     std::size_t k = 0;
@@ -361,7 +369,8 @@ ExprPtr TopologicalPath::getValue() const
 bool TopologicalPath::isDeclaration() const
 {
     const auto& node = m_segments.back().node;
-    return node && node->isVarAssignment() && static_cast<const VarAssignment&>(*node).hasTypeSegments();
+    return node && node->isVarAssignment() &&
+           static_cast<const VarAssignment&>(*node).hasTypeSegments();
 }
 
 bool TopologicalPath::lastNodeRepeats() const

@@ -8,9 +8,9 @@
 namespace velmora {
 
 TraitImpl::TraitImpl(std::vector<Token> traitSegments)
-    : Node(NodeType::TraitImpl), m_segments(std::move(traitSegments))
-{
-}
+    : Node(NodeType::TraitImpl)
+    , m_segments(std::move(traitSegments))
+{}
 
 TraitImplPtr TraitImpl::create(std::vector<Token> traitSegments)
 {

@@ -6,7 +6,9 @@
 namespace velmora {
 
 Unary::Unary(Token op, ExprPtr operand)
-    : Expression(NodeType::Unary), m_operator(std::move(op)), m_operand(std::move(operand))
+    : Expression(NodeType::Unary)
+    , m_operator(std::move(op))
+    , m_operand(std::move(operand))
 {
     setStartToken(m_operator);
     if (m_operand) {

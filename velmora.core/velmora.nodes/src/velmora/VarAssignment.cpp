@@ -10,21 +10,27 @@
 
 namespace velmora {
 
-VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword, std::vector<Token> typeSegments,
-                             std::vector<AnnotationPtr> annotations, std::vector<VarAssignPtr> nestedAssignments,
-                             ExprPtr value)
-    : Node(NodeType::VarAssignment), m_targetSegments(std::move(targetSegments)), m_keyword(std::move(keyword)),
-      m_typeSegments(std::move(typeSegments)), m_annotations(std::move(annotations)),
-      m_nestedAssignments(std::move(nestedAssignments)), m_value(std::move(value))
-{
-}
+VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword,
+                             std::vector<Token> typeSegments,
+                             std::vector<AnnotationPtr> annotations,
+                             std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
+    : Node(NodeType::VarAssignment)
+    , m_targetSegments(std::move(targetSegments))
+    , m_keyword(std::move(keyword))
+    , m_typeSegments(std::move(typeSegments))
+    , m_annotations(std::move(annotations))
+    , m_nestedAssignments(std::move(nestedAssignments))
+    , m_value(std::move(value))
+{}
 
 VarAssignPtr VarAssignment::create(std::vector<Token> targetSegments, Token keyword,
-                                   std::vector<Token> typeSegments, std::vector<AnnotationPtr> annotations,
+                                   std::vector<Token> typeSegments,
+                                   std::vector<AnnotationPtr> annotations,
                                    std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
 {
-    return makeShared<VarAssignment>(std::move(targetSegments), std::move(keyword), std::move(typeSegments),
-                                          std::move(annotations), std::move(nestedAssignments), std::move(value));
+    return makeShared<VarAssignment>(std::move(targetSegments), std::move(keyword),
+                                     std::move(typeSegments), std::move(annotations),
+                                     std::move(nestedAssignments), std::move(value));
 }
 
 VarAssignPtr VarAssignment::clone() const
@@ -59,7 +65,8 @@ std::string VarAssignment::getNamePrefix(std::size_t count) const
 
 std::vector<Token> VarAssignment::getFullSegments() const
 {
-    std::vector<Token> segments = m_parentAssignment ? m_parentAssignment->getFullSegments() : std::vector<Token>();
+    std::vector<Token> segments =
+        m_parentAssignment ? m_parentAssignment->getFullSegments() : std::vector<Token>();
     segments.insert(segments.end(), m_targetSegments.begin(), m_targetSegments.end());
     return segments;
 }
@@ -124,9 +131,11 @@ TypePtr VarAssignment::getDeclaredType() const
 
 std::vector<NodePtr> VarAssignment::getFullTargetDeclarations() const
 {
-    std::vector<NodePtr> declarations =
-        m_parentAssignment ? m_parentAssignment->getFullTargetDeclarations() : std::vector<NodePtr>();
-    declarations.insert(declarations.end(), m_targetDeclarations.begin(), m_targetDeclarations.end());
+    std::vector<NodePtr> declarations = m_parentAssignment
+                                            ? m_parentAssignment->getFullTargetDeclarations()
+                                            : std::vector<NodePtr>();
+    declarations.insert(declarations.end(), m_targetDeclarations.begin(),
+                        m_targetDeclarations.end());
     return declarations;
 }
 
@@ -159,7 +168,8 @@ bool VarAssignment::isExtendedInBase() const
     }
     const std::vector<NodePtr> declarations = getFullTargetDeclarations();
     for (std::size_t i = 0; i + 1 < declarations.size(); ++i) {
-        const ModelDeclPtr model = declarations[i] ? declarations[i]->asModelDeclaration() : nullptr;
+        const ModelDeclPtr model =
+            declarations[i] ? declarations[i]->asModelDeclaration() : nullptr;
         if (model && model->hasExtendedSymbol(fullName)) {
             return true;
         }

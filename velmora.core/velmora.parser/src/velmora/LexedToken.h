@@ -27,6 +27,7 @@ struct LexedToken {
 };
 
 // What `tokenize` finds, as byte ranges of `source`.
-std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter);
+std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId,
+                            ErrorReporter& reporter);
 
 } // namespace velmora

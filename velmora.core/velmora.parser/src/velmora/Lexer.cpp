@@ -45,13 +45,12 @@ KeywordTable makeKeywordTable()
 class Lexer {
 public:
     Lexer(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
-        : reporter_(reporter),
-          source_(source),
-          length_(length),
-          keywords_(makeKeywordTable()),
-          sourceId_(std::move(sourceId))
-    {
-    }
+        : reporter_(reporter)
+        , source_(source)
+        , length_(length)
+        , keywords_(makeKeywordTable())
+        , sourceId_(std::move(sourceId))
+    {}
 
     std::vector<LexedToken> run()
     {
@@ -150,17 +149,39 @@ private:
         case '#':
             advanceUntilAnyOf("\n");
             break;
-        case '(': addToken(TokenType::LeftParen); break;
-        case ')': addToken(TokenType::RightParen); break;
-        case '{': addToken(TokenType::LeftBrace); break;
-        case '}': addToken(TokenType::RightBrace); break;
-        case '[': addToken(TokenType::LeftBracket); break;
-        case ']': addToken(TokenType::RightBracket); break;
-        case '*': addToken(TokenType::Star); break;
-        case '+': addToken(TokenType::Plus); break;
-        case ',': addToken(TokenType::Comma); break;
-        case '/': addToken(TokenType::Slash); break;
-        case ':': addToken(TokenType::Colon); break;
+        case '(':
+            addToken(TokenType::LeftParen);
+            break;
+        case ')':
+            addToken(TokenType::RightParen);
+            break;
+        case '{':
+            addToken(TokenType::LeftBrace);
+            break;
+        case '}':
+            addToken(TokenType::RightBrace);
+            break;
+        case '[':
+            addToken(TokenType::LeftBracket);
+            break;
+        case ']':
+            addToken(TokenType::RightBracket);
+            break;
+        case '*':
+            addToken(TokenType::Star);
+            break;
+        case '+':
+            addToken(TokenType::Plus);
+            break;
+        case ',':
+            addToken(TokenType::Comma);
+            break;
+        case '/':
+            addToken(TokenType::Slash);
+            break;
+        case ':':
+            addToken(TokenType::Colon);
+            break;
         case '-':
             if (nextIs('>')) {
                 advance();
@@ -303,7 +324,8 @@ private:
 
 } // namespace
 
-std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
+std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId,
+                            ErrorReporter& reporter)
 {
     return Lexer(source, length, std::move(sourceId), reporter).run();
 }

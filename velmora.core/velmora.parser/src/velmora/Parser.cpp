@@ -16,13 +16,16 @@ DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorRepor
     return parser.parseDocument();
 }
 
-ParserImpl::ParserImpl(const std::vector<LexedToken>& tokens, const char* source, std::string sourceId,
-                       ErrorReporter& reporter)
-    : m_tokens(tokens), m_source(source), m_sourceId(std::move(sourceId)), m_reporter(reporter)
-{
-}
+ParserImpl::ParserImpl(const std::vector<LexedToken>& tokens, const char* source,
+                       std::string sourceId, ErrorReporter& reporter)
+    : m_tokens(tokens)
+    , m_source(source)
+    , m_sourceId(std::move(sourceId))
+    , m_reporter(reporter)
+{}
 
-ParserImpl::NestingLevel::NestingLevel(std::size_t& depth) : m_depth(depth)
+ParserImpl::NestingLevel::NestingLevel(std::size_t& depth)
+    : m_depth(depth)
 {
     ++m_depth;
 }
@@ -146,7 +149,8 @@ bool ParserImpl::check_expr(TokenType kind, Line line, const BracketStack& stack
     return peekType() == kind && onLineOrInBrackets(line, stack);
 }
 
-bool ParserImpl::check2_expr(TokenType first, TokenType second, Line line, const BracketStack& stack) const
+bool ParserImpl::check2_expr(TokenType first, TokenType second, Line line,
+                             const BracketStack& stack) const
 {
     return check_expr(first, line, stack) || check_expr(second, line, stack);
 }

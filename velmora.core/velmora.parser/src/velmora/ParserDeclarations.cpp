@@ -52,8 +52,10 @@ bool isLiteral(const ExprPtr& value)
         return constant->getToken().kind != TokenType::Identifier;
     }
     if (const UnaryPtr unary = value->asUnary()) {
-        const ConstantPtr operand = unary->getOperand() ? unary->getOperand()->asConstant() : nullptr;
-        return unary->getOperator() == "-" && operand && operand->getToken().kind == TokenType::Number;
+        const ConstantPtr operand =
+            unary->getOperand() ? unary->getOperand()->asConstant() : nullptr;
+        return unary->getOperator() == "-" && operand &&
+               operand->getToken().kind == TokenType::Number;
     }
     return false;
 }
@@ -127,7 +129,8 @@ NodePtr ParserImpl::parseDeclaration()
 
 // A header with "is": a model extending another, with or without a body, or a
 // document-level variable.
-NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name, Column declarationColumn)
+NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name,
+                                   Column declarationColumn)
 {
     const Token is = consume();
     Token external = Token::none();
@@ -165,8 +168,8 @@ NodePtr ParserImpl::parseExtension(const Token& qualifier, const Token& name, Co
     return ModelDeclaration::create(qualifier, name, external, std::move(type), {}, {}, {}, {});
 }
 
-NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyword, std::vector<Token> type,
-                                            const Token& colon)
+NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyword,
+                                            std::vector<Token> type, const Token& colon)
 {
     ExprPtr value;
     if (peekLine() == name.line) {
@@ -174,7 +177,8 @@ NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyw
         // rule reports it as the token that starts no expression.
         value = parseValueOnLine(name.line, name.column);
     } else if (peekLine() != name.line && peekColumn() > name.column) {
-        reportAfterToken(atEndOfInput() ? SyntaxError::UnexpectedEndOfFile : SyntaxError::UnexpectedEndOfLine,
+        reportAfterToken(atEndOfInput() ? SyntaxError::UnexpectedEndOfFile
+                                        : SyntaxError::UnexpectedEndOfLine,
                          name);
         skipIndentedLines(name.column);
     } else {
@@ -184,8 +188,8 @@ NodePtr ParserImpl::parseTopLevelAssignment(const Token& name, const Token& keyw
     return VarAssignment::create({name}, keyword, std::move(type), {}, {}, std::move(value));
 }
 
-ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& name, const Token& external,
-                                        std::vector<Token> extends)
+ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& name,
+                                        const Token& external, std::vector<Token> extends)
 {
     const Column column = declarationColumn(qualifier, name);
     if (peekColumn() <= column || peekLine() == name.line) {
@@ -231,8 +235,9 @@ ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& nam
             failed = true;
         } else {
             const Token identifier = consume();
-            const Column at = peekLine() == identifier.line ? peekColumn()
-                                                            : identifier.column + identifier.text.size() + 1;
+            const Column at = peekLine() == identifier.line
+                                  ? peekColumn()
+                                  : identifier.column + identifier.text.size() + 1;
             reportAt(SyntaxError::ExpectedIsKeyword, identifier.line, at);
             skipIndentedLines(identifier.column);
             failed = true;
@@ -241,8 +246,9 @@ ModelDeclPtr ParserImpl::parseModelBody(const Token& qualifier, const Token& nam
     if (members.empty() && annotations.empty() && traits.empty() && !failed) {
         reportAtCurrent(SyntaxError::ExpectedModelMembers);
     }
-    return ModelDeclaration::create(qualifier, name, external, std::move(extends), std::move(annotations),
-                                    std::move(traits), std::move(deletions), std::move(members));
+    return ModelDeclaration::create(qualifier, name, external, std::move(extends),
+                                    std::move(annotations), std::move(traits), std::move(deletions),
+                                    std::move(members));
 }
 
 VarAssignPtr ParserImpl::parseAssignment()
@@ -259,7 +265,8 @@ VarAssignPtr ParserImpl::parseAssignment()
         throw std::runtime_error("Missing symbolref - should never happen");
     }
     if (atEndOfInput() || peekLine() != line) {
-        reportAfterToken(atEndOfInput() ? SyntaxError::UnexpectedEndOfFile : SyntaxError::UnexpectedEndOfLine,
+        reportAfterToken(atEndOfInput() ? SyntaxError::UnexpectedEndOfFile
+                                        : SyntaxError::UnexpectedEndOfLine,
                          target.back());
         skipIndentedLines(column);
         return nullptr;
@@ -274,7 +281,8 @@ VarAssignPtr ParserImpl::parseAssignment()
             return nullptr;
         }
         if (type.empty()) {
-            reportAt(SyntaxError::ExpectedType, keyword.line, keyword.column + keyword.text.size() + 1);
+            reportAt(SyntaxError::ExpectedType, keyword.line,
+                     keyword.column + keyword.text.size() + 1);
             skipIndentedLines(column);
             return nullptr;
         }
@@ -284,8 +292,9 @@ VarAssignPtr ParserImpl::parseAssignment()
     ExprPtr value;
     if (check(TokenType::Colon, line)) {
         const Token colon = consume();
-        const bool blockFollows = (peekType() == TokenType::Identifier || peekType() == TokenType::Dot) &&
-                                  peekLine() > line && peekColumn() > column;
+        const bool blockFollows =
+            (peekType() == TokenType::Identifier || peekType() == TokenType::Dot) &&
+            peekLine() > line && peekColumn() > column;
         if (blockFollows) {
             parseNestedBlock(column, annotations, nested);
         } else if (peekLine() == line) {
@@ -294,7 +303,8 @@ VarAssignPtr ParserImpl::parseAssignment()
             reportAt(SyntaxError::ExpectedInitializingValue, colon.line, colon.column + 2);
             skipIndentedLines(column);
         }
-        if (!value && keyword.kind == TokenType::None && type.empty() && annotations.empty() && nested.empty()) {
+        if (!value && keyword.kind == TokenType::None && type.empty() && annotations.empty() &&
+            nested.empty()) {
             return nullptr;
         }
     } else if (!atEndOfInput() && peekLine() == line) {
@@ -302,8 +312,8 @@ VarAssignPtr ParserImpl::parseAssignment()
         skipIndentedLines(column);
         return nullptr;
     }
-    return VarAssignment::create(std::move(target), std::move(keyword), std::move(type), std::move(annotations),
-                                 std::move(nested), std::move(value));
+    return VarAssignment::create(std::move(target), std::move(keyword), std::move(type),
+                                 std::move(annotations), std::move(nested), std::move(value));
 }
 
 void ParserImpl::parseNestedBlock(Column column, std::vector<AnnotationPtr>& annotations,
@@ -381,7 +391,8 @@ MethodDeclPtr ParserImpl::parseMethodDeclaration()
     if (!parseSignature(line, name, parameters, returnType)) {
         return nullptr;
     }
-    return MethodDeclaration::create(std::move(qualifier), name, std::move(parameters), std::move(returnType));
+    return MethodDeclaration::create(std::move(qualifier), name, std::move(parameters),
+                                     std::move(returnType));
 }
 
 OpOverloadPtr ParserImpl::parseOperatorOverload()
@@ -392,7 +403,8 @@ OpOverloadPtr ParserImpl::parseOperatorOverload()
         return nullptr;
     }
     const Token keyword = consume();
-    if (!check2(TokenType::Plus, TokenType::Minus, line) && !check2(TokenType::Star, TokenType::Slash, line)) {
+    if (!check2(TokenType::Plus, TokenType::Minus, line) &&
+        !check2(TokenType::Star, TokenType::Slash, line)) {
         reportAt(SyntaxError::ExpectedOperator, line, keyword.column + 9);
         return nullptr;
     }
@@ -451,7 +463,8 @@ bool ParserImpl::parseParameters(const Token& leftParen, std::vector<ParamPtr>& 
 }
 
 // The ")" that closes a parameter list, and an optional "->" with the return type.
-bool ParserImpl::parseSignatureEnd(Line line, const Token& leftParen, std::vector<Token>& returnType)
+bool ParserImpl::parseSignatureEnd(Line line, const Token& leftParen,
+                                   std::vector<Token>& returnType)
 {
     if (peekLine() != leftParen.line) {
         reportAfterToken(SyntaxError::UnexpectedEndOfLine, previous());
@@ -509,8 +522,8 @@ ImportPtr ParserImpl::parseImport()
     std::vector<AnnotationPtr> annotations;
     if (match(TokenType::Colon, line)) {
         Line previousLine = line;
-        while (!pastEnd() && peekType() == TokenType::Dot && peekNextType() == TokenType::Identifier &&
-               peekLine() > previousLine) {
+        while (!pastEnd() && peekType() == TokenType::Dot &&
+               peekNextType() == TokenType::Identifier && peekLine() > previousLine) {
             previousLine = peekLine();
             if (AnnotationPtr annotation = parseAnnotation()) {
                 annotations.push_back(std::move(annotation));
@@ -526,7 +539,8 @@ Token ParserImpl::resolveImportPath(const Token& token) const
 {
     const std::string& text = token.text;
     const std::size_t separator = m_sourceId.rfind('/');
-    const std::string directory = separator == std::string::npos ? std::string() : m_sourceId.substr(0, separator + 1);
+    const std::string directory =
+        separator == std::string::npos ? std::string() : m_sourceId.substr(0, separator + 1);
     const std::string path = text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string();
     return Token{TokenType::String, "\"" + directory + path + "\"", token.line, token.column};
 }
@@ -574,7 +588,8 @@ bool ParserImpl::parseNameAfterKeyword(std::vector<Token>& name)
 {
     const Token keyword = consume();
     if (!check(TokenType::Identifier, keyword.line)) {
-        reportAt(SyntaxError::ExpectedIdentifier, keyword.line, keyword.column + keyword.text.size() + 1);
+        reportAt(SyntaxError::ExpectedIdentifier, keyword.line,
+                 keyword.column + keyword.text.size() + 1);
         skipIndentedLines(keyword.column);
         return false;
     }

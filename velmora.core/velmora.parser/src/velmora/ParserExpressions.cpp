@@ -31,17 +31,20 @@ ExprPtr ParserImpl::parseExpression(Line line)
 
 ParserImpl::Parsed ParserImpl::parseAdditive(Line& line, BracketStack& stack)
 {
-    return parseBinaryLevel(line, stack, TokenType::Plus, TokenType::Minus, &ParserImpl::parseMultiplicative);
+    return parseBinaryLevel(line, stack, TokenType::Plus, TokenType::Minus,
+                            &ParserImpl::parseMultiplicative);
 }
 
 ParserImpl::Parsed ParserImpl::parseMultiplicative(Line& line, BracketStack& stack)
 {
-    return parseBinaryLevel(line, stack, TokenType::Star, TokenType::Slash, &ParserImpl::parseUnary);
+    return parseBinaryLevel(line, stack, TokenType::Star, TokenType::Slash,
+                            &ParserImpl::parseUnary);
 }
 
 // One left-associative level of two-operand operators over the next level.
-ParserImpl::Parsed ParserImpl::parseBinaryLevel(Line& line, BracketStack& stack, TokenType first, TokenType second,
-                                                Parsed (ParserImpl::*parseOperand)(Line&, BracketStack&))
+ParserImpl::Parsed
+ParserImpl::parseBinaryLevel(Line& line, BracketStack& stack, TokenType first, TokenType second,
+                             Parsed (ParserImpl::*parseOperand)(Line&, BracketStack&))
 {
     Parsed left = (this->*parseOperand)(line, stack);
     while (left.node && check2_expr(first, second, line, stack)) {
@@ -183,7 +186,8 @@ ParserImpl::Parsed ParserImpl::parsePrimary(Line& line, BracketStack& stack)
         return {Constant::create(consumeOnLine(line)), 1};
     case TokenType::MultilineString: {
         const Token token = consume();
-        line = token.line + static_cast<Line>(std::count(token.text.begin(), token.text.end(), '\n'));
+        line =
+            token.line + static_cast<Line>(std::count(token.text.begin(), token.text.end(), '\n'));
         return {Constant::create(token), 1};
     }
     case TokenType::ImportPath:
@@ -224,7 +228,8 @@ ParserImpl::Parsed ParserImpl::parseParenthesized(Line& line, BracketStack& stac
 
 // An array literal "[a, b]" or an initializer "{a, b}": elements separated by commas that
 // may stand on any line inside the brackets; no trailing comma.
-ParserImpl::Parsed ParserImpl::parseBracketList(Line& line, BracketStack& stack, TokenType closingKind)
+ParserImpl::Parsed ParserImpl::parseBracketList(Line& line, BracketStack& stack,
+                                                TokenType closingKind)
 {
     const Token opening = consumeOnLine(line);
     stack.push_back(opening.kind);

@@ -94,8 +94,8 @@ private:
     NodePtr parseTopLevel();
     NodePtr parseDeclaration();
     NodePtr parseExtension(const Token& qualifier, const Token& name, Column declarationColumn);
-    NodePtr parseTopLevelAssignment(const Token& name, const Token& keyword, std::vector<Token> type,
-                                    const Token& colon);
+    NodePtr parseTopLevelAssignment(const Token& name, const Token& keyword,
+                                    std::vector<Token> type, const Token& colon);
     ModelDeclPtr parseModelBody(const Token& qualifier, const Token& name, const Token& external,
                                 std::vector<Token> extends);
     VarAssignPtr parseAssignment();

@@ -43,7 +43,9 @@ public:
     // Object when the pointer is set, Undefined when it is empty.
     Any(std::shared_ptr<Object> object) noexcept;
     template <typename T, typename = std::enable_if_t<std::is_convertible_v<T*, Object*>>>
-    Any(std::shared_ptr<T> object) noexcept : Any(std::shared_ptr<Object>(std::move(object))) {}
+    Any(std::shared_ptr<T> object) noexcept
+        : Any(std::shared_ptr<Object>(std::move(object)))
+    {}
     // Reference when the target is alive, else Undefined.
     Any(std::weak_ptr<Object> reference) noexcept;
 
@@ -93,4 +95,4 @@ private:
 
 inline const Any Any::Undefined{};
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

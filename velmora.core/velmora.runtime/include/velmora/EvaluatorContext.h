@@ -23,16 +23,20 @@ using UnaryOperatorFunction = Any (*)(Any operand);
 
 class EvaluatorContext;
 
-}  // namespace velmora::Core
+} // namespace velmora::Core
 
 namespace velmora {
 
-void registerTypeFactory(Core::EvaluatorContext& context, const char* key, Core::TypeFactory factory);
-void registerStaticFunction(Core::EvaluatorContext& context, const char* key, Core::StaticFunction function);
-void registerBinaryOperator(Core::EvaluatorContext& context, const char* key, Core::BinaryOperatorFunction function);
-void registerUnaryOperator(Core::EvaluatorContext& context, const char* key, Core::UnaryOperatorFunction function);
+void registerTypeFactory(Core::EvaluatorContext& context, const char* key,
+                         Core::TypeFactory factory);
+void registerStaticFunction(Core::EvaluatorContext& context, const char* key,
+                            Core::StaticFunction function);
+void registerBinaryOperator(Core::EvaluatorContext& context, const char* key,
+                            Core::BinaryOperatorFunction function);
+void registerUnaryOperator(Core::EvaluatorContext& context, const char* key,
+                           Core::UnaryOperatorFunction function);
 
-}  // namespace velmora
+} // namespace velmora
 
 namespace velmora::Core {
 
@@ -49,10 +53,14 @@ public:
     const ObjectSet& getObjects() const { return m_objects; }
 
 private:
-    friend void velmora::registerTypeFactory(Core::EvaluatorContext&, const char*, Core::TypeFactory);
-    friend void velmora::registerStaticFunction(Core::EvaluatorContext&, const char*, Core::StaticFunction);
-    friend void velmora::registerBinaryOperator(Core::EvaluatorContext&, const char*, Core::BinaryOperatorFunction);
-    friend void velmora::registerUnaryOperator(Core::EvaluatorContext&, const char*, Core::UnaryOperatorFunction);
+    friend void velmora::registerTypeFactory(Core::EvaluatorContext&, const char*,
+                                             Core::TypeFactory);
+    friend void velmora::registerStaticFunction(Core::EvaluatorContext&, const char*,
+                                                Core::StaticFunction);
+    friend void velmora::registerBinaryOperator(Core::EvaluatorContext&, const char*,
+                                                Core::BinaryOperatorFunction);
+    friend void velmora::registerUnaryOperator(Core::EvaluatorContext&, const char*,
+                                               Core::UnaryOperatorFunction);
 
     std::unordered_map<std::string, TypeFactory> m_typeFactories;
     std::unordered_map<std::string, StaticFunction> m_staticFunctions;
@@ -61,4 +69,4 @@ private:
     ObjectSet m_objects;
 };
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

@@ -19,6 +19,7 @@ using MethodTable = std::unordered_map<std::string, MethodFn>;
 // The callDynamic of a generated class: calls the method registered under `name` in the
 // class's table with a copy of the arguments. A name the table does not hold is answered as
 // Object::callDynamic answers it; the table is never changed.
-Any callMethod(const MethodTable& table, Object& self, const std::string& name, const std::vector<Any>& arguments);
+Any callMethod(const MethodTable& table, Object& self, const std::string& name,
+               const std::vector<Any>& arguments);
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

@@ -75,7 +75,10 @@ public:
     // The annotations whose key is exactly `key`, in the order added.
     std::vector<AnnotationPtr> findAnnotations(const std::string& key) const;
 
-    bool hasDeclaredMember(const std::string& name) const { return m_declaredMembers.count(name) > 0; }
+    bool hasDeclaredMember(const std::string& name) const
+    {
+        return m_declaredMembers.count(name) > 0;
+    }
     void addDeclaredMember(const std::string& name) { m_declaredMembers.insert(name); }
 
     // Value comparison of two objects of the same class chain whose members are all plain
@@ -106,7 +109,8 @@ public:
     std::string toJson(bool writeNested) const;
 
     using ObjectsBeingWritten = std::unordered_set<const Object*>;
-    void writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten, bool writeNested) const;
+    void writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
+                            bool writeNested) const;
     static void writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
                                  ObjectsBeingWritten& beingWritten, bool writeNested);
 
@@ -126,6 +130,6 @@ private:
     std::weak_ptr<Object> m_owner;
 };
 
-}  // namespace velmora::Core
+} // namespace velmora::Core
 
 #include "velmora/ObjectQueries.h"

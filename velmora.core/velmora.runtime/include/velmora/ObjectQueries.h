@@ -9,7 +9,8 @@
 namespace velmora::Core {
 
 template <typename T>
-std::vector<std::pair<std::string, std::shared_ptr<T>>> Object::findEntriesOfType() const {
+std::vector<std::pair<std::string, std::shared_ptr<T>>> Object::findEntriesOfType() const
+{
     std::vector<std::pair<std::string, Any>> entries;
     extractEntriesTo(entries);
     std::vector<std::pair<std::string, std::shared_ptr<T>>> found;
@@ -25,7 +26,8 @@ std::vector<std::pair<std::string, std::shared_ptr<T>>> Object::findEntriesOfTyp
 }
 
 template <typename T>
-std::vector<std::shared_ptr<T>> Object::findObjectFieldsOfType() const {
+std::vector<std::shared_ptr<T>> Object::findObjectFieldsOfType() const
+{
     std::vector<std::shared_ptr<Object>> fields;
     extractObjectFieldsTo(fields);
     std::vector<std::shared_ptr<T>> found;
@@ -40,7 +42,8 @@ std::vector<std::shared_ptr<T>> Object::findObjectFieldsOfType() const {
 }
 
 template <typename T>
-std::vector<std::shared_ptr<T>> Object::findNestedObjectsOfType() const {
+std::vector<std::shared_ptr<T>> Object::findNestedObjectsOfType() const
+{
     ObjectSet reachable;
     collectReachableObjects(reachable);
     std::vector<std::shared_ptr<T>> found;
@@ -56,4 +59,4 @@ std::vector<std::shared_ptr<T>> Object::findNestedObjectsOfType() const {
     return found;
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

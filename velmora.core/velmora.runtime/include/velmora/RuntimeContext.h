@@ -37,4 +37,4 @@ private:
     std::shared_ptr<ErrorReporter> errorReporter;
 };
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

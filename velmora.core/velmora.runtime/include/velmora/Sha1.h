@@ -35,4 +35,4 @@ private:
     std::array<std::uint32_t, 5> chaining{};
 };
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

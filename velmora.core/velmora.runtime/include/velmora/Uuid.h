@@ -27,4 +27,4 @@ UuidBytes parseUuid(const std::string& text);
 // True for 36 bytes with "-" at positions 8, 13, 18 and 23 and hex digits everywhere else.
 bool isValidUuid(const std::string& text);
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

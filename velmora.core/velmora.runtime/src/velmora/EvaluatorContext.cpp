@@ -5,48 +5,60 @@ namespace velmora::Core {
 namespace {
 
 template <typename Function>
-Function find(const std::unordered_map<std::string, Function>& functions, const std::string& key) {
+Function find(const std::unordered_map<std::string, Function>& functions, const std::string& key)
+{
     const auto found = functions.find(key);
     return found == functions.end() ? nullptr : found->second;
 }
 
-}  // namespace
+} // namespace
 
-TypeFactory EvaluatorContext::findTypeFactory(const std::string& key) const {
+TypeFactory EvaluatorContext::findTypeFactory(const std::string& key) const
+{
     return find(m_typeFactories, key);
 }
 
-StaticFunction EvaluatorContext::findStaticFunction(const std::string& key) const {
+StaticFunction EvaluatorContext::findStaticFunction(const std::string& key) const
+{
     return find(m_staticFunctions, key);
 }
 
-BinaryOperatorFunction EvaluatorContext::findBinaryOperator(const std::string& key) const {
+BinaryOperatorFunction EvaluatorContext::findBinaryOperator(const std::string& key) const
+{
     return find(m_binaryOperators, key);
 }
 
-UnaryOperatorFunction EvaluatorContext::findUnaryOperator(const std::string& key) const {
+UnaryOperatorFunction EvaluatorContext::findUnaryOperator(const std::string& key) const
+{
     return find(m_unaryOperators, key);
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core
 
 namespace velmora {
 
-void registerTypeFactory(Core::EvaluatorContext& context, const char* key, Core::TypeFactory factory) {
+void registerTypeFactory(Core::EvaluatorContext& context, const char* key,
+                         Core::TypeFactory factory)
+{
     context.m_typeFactories.insert_or_assign(key, factory);
 }
 
-void registerStaticFunction(Core::EvaluatorContext& context, const char* key, Core::StaticFunction function) {
+void registerStaticFunction(Core::EvaluatorContext& context, const char* key,
+                            Core::StaticFunction function)
+{
     context.m_staticFunctions.insert_or_assign(key, function);
 }
 
 void registerBinaryOperator(Core::EvaluatorContext& context, const char* key,
-                            Core::BinaryOperatorFunction function) {
+                            Core::BinaryOperatorFunction function)
+{
     context.m_binaryOperators.insert_or_assign(key, function);
 }
 
-void registerUnaryOperator(Core::EvaluatorContext& context, const char* key, Core::UnaryOperatorFunction function) {
+void registerUnaryOperator(Core::EvaluatorContext& context, const char* key,
+                           Core::UnaryOperatorFunction function)
+{
     context.m_unaryOperators.insert_or_assign(key, function);
 }
 
-}  // namespace velmora
+} // namespace velmora

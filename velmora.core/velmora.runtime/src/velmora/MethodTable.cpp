@@ -4,7 +4,9 @@
 
 namespace velmora::Core {
 
-Any callMethod(const MethodTable& table, Object& self, const std::string& name, const std::vector<Any>& arguments) {
+Any callMethod(const MethodTable& table, Object& self, const std::string& name,
+               const std::vector<Any>& arguments)
+{
     const auto found = table.find(name);
     if (found == table.end() || found->second == nullptr) {
         return self.Object::callDynamic(name, arguments);
@@ -12,4 +14,4 @@ Any callMethod(const MethodTable& table, Object& self, const std::string& name, 
     return found->second(&self, arguments);
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

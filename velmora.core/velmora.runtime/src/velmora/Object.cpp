@@ -7,19 +7,24 @@
 
 namespace velmora::Core {
 
-Object::Object() : m_typeNames{"velmora::Core::Object"} {}
+Object::Object()
+    : m_typeNames{"velmora::Core::Object"}
+{}
 
 Object::~Object() = default;
 
-void Object::on_init(RuntimeContext& context) {
+void Object::on_init(RuntimeContext& context)
+{
     m_uuid = generateUuid(context, m_name);
 }
 
-void Object::setDynamic(const std::string& name, Any&& value) {
+void Object::setDynamic(const std::string& name, Any&& value)
+{
     __dynamicFields.insert_or_assign(name, std::move(value));
 }
 
-void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const {
+void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
+{
     for (const auto& [name, value] : __dynamicFields) {
         if (value.getKind() != Any::Kind::Object) {
             continue;
@@ -33,11 +38,13 @@ void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects
     }
 }
 
-void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const {
+void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const
+{
     entries.insert(entries.end(), __dynamicFields.begin(), __dynamicFields.end());
 }
 
-Any Object::getDynamic(const std::string& name) const {
+Any Object::getDynamic(const std::string& name) const
+{
     const auto found = __dynamicFields.find(name);
     if (found == __dynamicFields.end()) {
         return Any::Undefined;
@@ -48,12 +55,14 @@ Any Object::getDynamic(const std::string& name) const {
     return found->second;
 }
 
-Any Object::callDynamic(const std::string& name, const std::vector<Any>&) {
+Any Object::callDynamic(const std::string& name, const std::vector<Any>&)
+{
     VELMORA_LOG_ERROR("{} was not found and will return Any::Undefined", name);
     return Any::Undefined;
 }
 
-void Object::triggerOnInit(RuntimeContext& context) {
+void Object::triggerOnInit(RuntimeContext& context)
+{
     if (m_initialized) {
         return;
     }
@@ -61,7 +70,8 @@ void Object::triggerOnInit(RuntimeContext& context) {
     Object::on_init(context);
 }
 
-std::vector<AnnotationPtr> Object::findAnnotations(const std::string& key) const {
+std::vector<AnnotationPtr> Object::findAnnotations(const std::string& key) const
+{
     std::vector<AnnotationPtr> found;
     for (const auto& annotation : m_annotations) {
         if (annotation->getKey().text == key) {
@@ -75,7 +85,8 @@ namespace {
 
 // True when every plain entry of `object` reads back equal from `other`; false as soon as
 // an entry holds an object, a reference or an array.
-bool plainEntriesMatch(const Object& object, const Object& other) {
+bool plainEntriesMatch(const Object& object, const Object& other)
+{
     std::vector<std::pair<std::string, Any>> entries;
     object.extractEntriesTo(entries);
     for (const auto& [name, value] : entries) {
@@ -89,16 +100,18 @@ bool plainEntriesMatch(const Object& object, const Object& other) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-bool Object::equals(const Object& other) const {
+bool Object::equals(const Object& other) const
+{
     if (m_typeNames.empty() || m_typeNames != other.m_typeNames) {
         return false;
     }
     return plainEntriesMatch(*this, other) && plainEntriesMatch(other, *this);
 }
 
-std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const {
+std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const
+{
     const std::vector<std::string> parts = splitString(path, ".");
     if (parts.empty()) {
         return {};
@@ -124,7 +137,8 @@ namespace {
 // Adds the Object elements of an array (and of arrays inside it) that are new to the set,
 // and queues them to be walked.
 void addArrayElements(const std::vector<Any>& elements, ObjectSet& objects,
-                      std::vector<std::shared_ptr<Object>>& pending) {
+                      std::vector<std::shared_ptr<Object>>& pending)
+{
     for (const auto& element : elements) {
         if (element.getKind() == Any::Kind::Object) {
             auto object = element.asObject();
@@ -138,7 +152,9 @@ void addArrayElements(const std::vector<Any>& elements, ObjectSet& objects,
 }
 
 // Adds the objects that `object` holds directly, in its object fields and in its arrays.
-void addHeldObjects(const Object& object, ObjectSet& objects, std::vector<std::shared_ptr<Object>>& pending) {
+void addHeldObjects(const Object& object, ObjectSet& objects,
+                    std::vector<std::shared_ptr<Object>>& pending)
+{
     std::vector<std::shared_ptr<Object>> fields;
     object.extractObjectFieldsTo(fields);
     for (auto& field : fields) {
@@ -155,9 +171,10 @@ void addHeldObjects(const Object& object, ObjectSet& objects, std::vector<std::s
     }
 }
 
-}  // namespace
+} // namespace
 
-void Object::collectReachableObjects(ObjectSet& objects) const {
+void Object::collectReachableObjects(ObjectSet& objects) const
+{
     // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
     std::vector<std::shared_ptr<Object>> pending;
     addHeldObjects(*this, objects, pending);
@@ -168,4 +185,4 @@ void Object::collectReachableObjects(ObjectSet& objects) const {
     }
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

@@ -17,35 +17,48 @@ namespace {
 
 // A JSON string: tab, line feed, carriage return, double quote and backslash get their
 // two-character escapes, any other control byte a \u escape; every other byte stays as it is.
-void writeString(std::ostream& out, const std::string& text) {
+void writeString(std::ostream& out, const std::string& text)
+{
     out << '"';
     for (const char c : text) {
         switch (c) {
-            case '\t': out << "\\t"; break;
-            case '\n': out << "\\n"; break;
-            case '\r': out << "\\r"; break;
-            case '"': out << "\\\""; break;
-            case '\\': out << "\\\\"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    char escaped[7];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out << escaped;
-                } else {
-                    out << c;
-                }
+        case '\t':
+            out << "\\t";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[7];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out << escaped;
+            } else {
+                out << c;
+            }
         }
     }
     out << '"';
 }
 
-void writeKey(std::ostream& out, const std::string& key) {
+void writeKey(std::ostream& out, const std::string& key)
+{
     writeString(out, key);
     out << ':';
 }
 
 // Finite values in the stream's default format (six significant digits); others as null.
-void writeReal(std::ostream& out, double value) {
+void writeReal(std::ostream& out, double value)
+{
     if (std::isfinite(value)) {
         out << value;
     } else {
@@ -54,7 +67,8 @@ void writeReal(std::ostream& out, double value) {
 }
 
 // The three keys every object and every stub starts with.
-void writeIdentity(std::ostream& out, const Object& object) {
+void writeIdentity(std::ostream& out, const Object& object)
+{
     writeKey(out, "__name");
     writeString(out, object.getName());
     out << ',';
@@ -74,7 +88,8 @@ void writeIdentity(std::ostream& out, const Object& object) {
 }
 
 // Writes the annotation's value; false when the value is of no supported shape.
-bool writeAnnotationValue(std::ostream& out, const Annotation& annotation) {
+bool writeAnnotationValue(std::ostream& out, const Annotation& annotation)
+{
     if (annotation.isNumber()) {
         double number;
         try {
@@ -95,9 +110,10 @@ bool writeAnnotationValue(std::ostream& out, const Annotation& annotation) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
-std::string Object::toJson(bool writeNested) const {
+std::string Object::toJson(bool writeNested) const
+{
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << '{';
@@ -108,7 +124,9 @@ std::string Object::toJson(bool writeNested) const {
     return out.str();
 }
 
-void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten, bool writeNested) const {
+void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
+                                bool writeNested) const
+{
     writeIdentity(out, *this);
     std::vector<std::pair<std::string, Any>> entries;
     extractEntriesTo(entries);
@@ -121,66 +139,69 @@ void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWri
         out << ',';
         writeKey(out, "." + annotation->getKey().text);
         if (!writeAnnotationValue(out, *annotation)) {
-            VELMORA_LOG_ERROR("Unexpected annotation value in Object::writeMembersAsJson for {}", m_name);
+            VELMORA_LOG_ERROR("Unexpected annotation value in Object::writeMembersAsJson for {}",
+                              m_name);
             out << "null";
         }
     }
 }
 
 void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
-                              ObjectsBeingWritten& beingWritten, bool writeNested) {
+                              ObjectsBeingWritten& beingWritten, bool writeNested)
+{
     switch (value.getKind()) {
-        case Any::Kind::Object:
-        case Any::Kind::Reference: {
-            const auto nested = value.asObject();
-            if (!nested) {
-                out << "null";
-                return;
-            }
-            out << '{';
-            if (writeNested || nested->getUuid().empty()) {
-                if (beingWritten.count(nested.get()) > 0) {
-                    VELMORA_LOG_ERROR("Loop detected for {} in {}", nested->getName(), writer.getName());
-                } else {
-                    beingWritten.insert(nested.get());
-                    nested->writeMembersAsJson(out, beingWritten, writeNested);
-                    beingWritten.erase(nested.get());
-                }
-            } else {
-                writeIdentity(out, *nested);
-            }
-            out << '}';
-            return;
-        }
-        case Any::Kind::Array: {
-            out << '[';
-            bool first = true;
-            for (const auto& element : value.asArray()) {
-                if (!first) {
-                    out << ',';
-                }
-                first = false;
-                writeValueAsJson(writer, out, element, beingWritten, writeNested);
-            }
-            out << ']';
-            return;
-        }
-        case Any::Kind::Real:
-            writeReal(out, value.asReal());
-            return;
-        case Any::Kind::Int:
-            out << value.asInt();
-            return;
-        case Any::Kind::String:
-            writeString(out, value.asString());
-            return;
-        case Any::Kind::Bool:
-            out << (value.asBool() ? "true" : "false");
-            return;
-        case Any::Kind::Undefined:
+    case Any::Kind::Object:
+    case Any::Kind::Reference: {
+        const auto nested = value.asObject();
+        if (!nested) {
             out << "null";
             return;
+        }
+        out << '{';
+        if (writeNested || nested->getUuid().empty()) {
+            if (beingWritten.count(nested.get()) > 0) {
+                VELMORA_LOG_ERROR("Loop detected for {} in {}", nested->getName(),
+                                  writer.getName());
+            } else {
+                beingWritten.insert(nested.get());
+                nested->writeMembersAsJson(out, beingWritten, writeNested);
+                beingWritten.erase(nested.get());
+            }
+        } else {
+            writeIdentity(out, *nested);
+        }
+        out << '}';
+        return;
+    }
+    case Any::Kind::Array: {
+        out << '[';
+        bool first = true;
+        for (const auto& element : value.asArray()) {
+            if (!first) {
+                out << ',';
+            }
+            first = false;
+            writeValueAsJson(writer, out, element, beingWritten, writeNested);
+        }
+        out << ']';
+        return;
+    }
+    case Any::Kind::Real:
+        writeReal(out, value.asReal());
+        return;
+    case Any::Kind::Int:
+        out << value.asInt();
+        return;
+    case Any::Kind::String:
+        writeString(out, value.asString());
+        return;
+    case Any::Kind::Bool:
+        out << (value.asBool() ? "true" : "false");
+        return;
+    case Any::Kind::Undefined:
+        out << "null";
+        return;
     }
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

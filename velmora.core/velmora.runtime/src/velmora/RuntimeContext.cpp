@@ -3,11 +3,13 @@
 namespace velmora::Core {
 
 RuntimeContext::RuntimeContext(std::shared_ptr<ErrorReporter> errorReporter)
-    : errorReporter(std::move(errorReporter)) {}
+    : errorReporter(std::move(errorReporter))
+{}
 
-void RuntimeContext::setUuidv5Namespace(std::string namespaceId) {
+void RuntimeContext::setUuidv5Namespace(std::string namespaceId)
+{
     uuidMode = NameBasedUuids;
     this->namespaceId = std::move(namespaceId);
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

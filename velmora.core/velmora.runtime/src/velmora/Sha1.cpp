@@ -7,19 +7,22 @@ namespace velmora::Core {
 
 namespace {
 
-std::uint32_t rotateLeft(std::uint32_t value, int bits) {
+std::uint32_t rotateLeft(std::uint32_t value, int bits)
+{
     return (value << bits) | (value >> (32 - bits));
 }
 
-}  // namespace
+} // namespace
 
-void Sha1::reset() {
+void Sha1::reset()
+{
     byteCount = 0;
     bufferedCount = 0;
     chaining = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
 }
 
-void Sha1::update(const void* data, std::size_t length) {
+void Sha1::update(const void* data, std::size_t length)
+{
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     byteCount += length;
     while (length > 0) {
@@ -41,7 +44,8 @@ void Sha1::update(const void* data, std::size_t length) {
     }
 }
 
-void Sha1::finish(std::uint8_t* digest) {
+void Sha1::finish(std::uint8_t* digest)
+{
     const std::uint64_t bitCount = byteCount * 8;
     buffer[bufferedCount++] = 0x80;
     if (bufferedCount > BlockSize - 8) {
@@ -62,13 +66,15 @@ void Sha1::finish(std::uint8_t* digest) {
     }
 }
 
-Sha1::Digest Sha1::finish() {
+Sha1::Digest Sha1::finish()
+{
     Digest digest;
     finish(digest.data());
     return digest;
 }
 
-void Sha1::processBlock(const std::uint8_t* block) {
+void Sha1::processBlock(const std::uint8_t* block)
+{
     std::uint32_t w[80];
     for (int t = 0; t < 16; ++t) {
         w[t] = (std::uint32_t(block[t * 4]) << 24) | (std::uint32_t(block[t * 4 + 1]) << 16) |
@@ -77,7 +83,8 @@ void Sha1::processBlock(const std::uint8_t* block) {
     for (int t = 16; t < 80; ++t) {
         w[t] = rotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
     }
-    std::uint32_t a = chaining[0], b = chaining[1], c = chaining[2], d = chaining[3], e = chaining[4];
+    std::uint32_t a = chaining[0], b = chaining[1], c = chaining[2], d = chaining[3],
+                  e = chaining[4];
     for (int t = 0; t < 80; ++t) {
         std::uint32_t f;
         std::uint32_t k;
@@ -108,4 +115,4 @@ void Sha1::processBlock(const std::uint8_t* block) {
     chaining[4] += e;
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core

@@ -16,11 +16,13 @@ namespace {
 
 constexpr const char* NilUuid = "00000000-0000-0000-0000-000000000000";
 
-bool isHyphenPosition(std::size_t position) {
+bool isHyphenPosition(std::size_t position)
+{
     return position == 8 || position == 13 || position == 18 || position == 23;
 }
 
-int hexValue(char c) {
+int hexValue(char c)
+{
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -34,7 +36,8 @@ int hexValue(char c) {
 }
 
 // Sixteen bytes from the kernel's random source.
-UuidBytes randomBytes() {
+UuidBytes randomBytes()
+{
     UuidBytes bytes;
     std::size_t filled = 0;
     while (filled < bytes.size()) {
@@ -53,7 +56,8 @@ UuidBytes randomBytes() {
 // A random version-4 GUID written field by field: Data1, Data2, Data3, the first two tail
 // bytes as one number, and the last six tail bytes as one number whose least significant
 // byte is the third tail byte.
-std::string randomUuid() {
+std::string randomUuid()
+{
     UuidBytes bytes = randomBytes();
     const std::uint32_t data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
                                 (std::uint32_t(bytes[2]) << 8) | bytes[3];
@@ -65,23 +69,26 @@ std::string randomUuid() {
     for (int i = 7; i >= 2; --i) {
         tailRest = (tailRest << 8) | tail[i];
     }
-    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", data1, data2, data3, tailHead, tailRest);
+    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", data1, data2, data3, tailHead,
+                       tailRest);
 }
 
-}  // namespace
+} // namespace
 
-std::string generateUuid(const RuntimeContext& context, std::string name) {
+std::string generateUuid(const RuntimeContext& context, std::string name)
+{
     switch (context.getUuidMode()) {
-        case RuntimeContext::RandomUuids:
-            return randomUuid();
-        case RuntimeContext::NameBasedUuids:
-            return uuidV5(context.getUuidNamespace(), name);
-        default:
-            return NilUuid;
+    case RuntimeContext::RandomUuids:
+        return randomUuid();
+    case RuntimeContext::NameBasedUuids:
+        return uuidV5(context.getUuidNamespace(), name);
+    default:
+        return NilUuid;
     }
 }
 
-std::string uuidV5(const std::string& namespaceId, const std::string& name) {
+std::string uuidV5(const std::string& namespaceId, const std::string& name)
+{
     const UuidBytes namespaceBytes = parseUuid(namespaceId);
     Sha1 sha1;
     sha1.update(namespaceBytes.data(), namespaceBytes.size());
@@ -100,7 +107,8 @@ std::string uuidV5(const std::string& namespaceId, const std::string& name) {
     return text;
 }
 
-UuidBytes parseUuid(const std::string& text) {
+UuidBytes parseUuid(const std::string& text)
+{
     UuidBytes bytes{};
     if (!isValidUuid(text)) {
         return bytes;
@@ -112,17 +120,20 @@ UuidBytes parseUuid(const std::string& text) {
         }
     }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(hexValue(digits[2 * i]) * 16 + hexValue(digits[2 * i + 1]));
+        bytes[i] =
+            static_cast<std::uint8_t>(hexValue(digits[2 * i]) * 16 + hexValue(digits[2 * i + 1]));
     }
     return bytes;
 }
 
-bool isValidUuid(const std::string& text) {
+bool isValidUuid(const std::string& text)
+{
     if (text.size() != 36) {
         return false;
     }
     for (std::size_t position = 0; position < text.size(); ++position) {
-        const bool valid = isHyphenPosition(position) ? text[position] == '-' : hexValue(text[position]) >= 0;
+        const bool valid =
+            isHyphenPosition(position) ? text[position] == '-' : hexValue(text[position]) >= 0;
         if (!valid) {
             return false;
         }
@@ -130,4 +141,4 @@ bool isValidUuid(const std::string& text) {
     return true;
 }
 
-}  // namespace velmora::Core
+} // namespace velmora::Core
