@@ -1,5 +1,6 @@
 #include "velmora/ErrorFormatter.h"
 #include "velmora/CycleFoundError.h"
+#include "velmora/ErrorCodeText.h"
 #include "velmora/LogCapture.h"
 #include "velmora/StringParameterError.h"
 
@@ -213,6 +214,28 @@ TEST(ErrorFormatterDerivedTest, EveryVisitGoesThroughTheOverriddenLayout)
               "[e] Variable \"v\" not found");
     EXPECT_EQ(formatter.format(*CycleFoundError::create(Token::identifier("a"), "e", "M", "a")),
               "[e] Found cyclic dependencies in model M, nodes a");
+}
+
+constexpr ErrorCodeText furtherCodeTexts[]{
+#define VELMORA_ERROR_CODE VELMORA_ERROR_CODE_TEXT
+#include "FurtherErrorCodes.def"
+};
+
+TEST(ErrorCodeTextTest, ListLinesGiveNameClassAndTexts)
+{
+    const ErrorCodeText* plain = findErrorCodeText(furtherCodeTexts, 7);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->enumeratorName, "EngineError::NoAssembly");
+    EXPECT_FALSE(plain->hasOwnClass);
+    EXPECT_STREQ(plain->message, "No assembly");
+    EXPECT_EQ(plain->withParameter, nullptr);
+
+    const ErrorCodeText* withClass = findErrorCodeText(furtherCodeTexts, 8);
+    ASSERT_NE(withClass, nullptr);
+    EXPECT_TRUE(withClass->hasOwnClass);
+    EXPECT_STREQ(withClass->withParameter, "Shape \"{}\" not found");
+
+    EXPECT_EQ(findErrorCodeText(furtherCodeTexts, 20001), nullptr);
 }
 
 } // namespace

@@ -4,67 +4,39 @@
 
 namespace velmora {
 
+// The three enumerations take their enumerators from the lines of ErrorCodes.def that name them.
+#define VELMORA_ERROR_CODE(code, enumeration, enumerator, errorClass, message, withParameter)      \
+    VELMORA_ENUMERATOR_OF_##enumeration(enumerator, code)
+
+#define VELMORA_ENUMERATOR_OF_SyntaxError(enumerator, code) enumerator = code,
+#define VELMORA_ENUMERATOR_OF_SemanticError(enumerator, code)
+#define VELMORA_ENUMERATOR_OF_RuntimeError(enumerator, code)
 enum class SyntaxError : std::uint64_t {
-    ExpectedDeclarationName = 10001,
-    ExpectedModelMembers = 10002,
-    ExpectedIndentedBlock = 10003,
-    UnexpectedCharacter = 10004,
-    ExpectedIdentifier = 10005,
-    UnexpectedIndentation = 10006,
-    InvalidSyntax = 10007,
-    UnexpectedEndOfLine = 10008,
-    ExpectedReturnType = 10009,
-    ExpectedModelReference = 10010,
-    ExpectedInitializingValue = 10011,
-    ExpectedIsKeyword = 10012,
-    ExpectedType = 10013,
-    UnexpectedEndOfFile = 10014,
-    ExpectedColon = 10015,
-    InvalidExpression = 10016,
-    StringNotTerminated = 10017,
-    ExpectedOperator = 10018,
-    AnnotationValueNotConstant = 10019,
-    MisplacedConstQualifier = 10020,
-    EmptyIdentifierString = 10021,
-    NoPluginForImportedFile = 10022,
-    ImportedFileNotFound = 10023,
+#include "velmora/ErrorCodes.def"
 };
+#undef VELMORA_ENUMERATOR_OF_SyntaxError
+#undef VELMORA_ENUMERATOR_OF_SemanticError
 
+#define VELMORA_ERROR_CODE(code, enumeration, enumerator, errorClass, message, withParameter)      \
+    VELMORA_ENUMERATOR_OF_##enumeration(enumerator, code)
+#define VELMORA_ENUMERATOR_OF_SyntaxError(enumerator, code)
+#define VELMORA_ENUMERATOR_OF_SemanticError(enumerator, code) enumerator = code,
 enum class SemanticError : std::uint64_t {
-    TypeNotFound = 20001,
-    VariableNotFound = 20002,
-    MethodNotFound = 20003,
-    MemberNotFound = 20004,
-    TypeMismatch = 20005,
-    SymbolAlreadyDefined = 20006,
-    SymbolAlreadyAssigned = 20007,
-    CycleFound = 20008,
-    WrongNumberOfArguments = 20009,
-    InvalidOperatorParameterCount = 20010,
-    OperatorAlreadyDefined = 20011,
-    ConstModelVariableChanged = 20012,
-    MissingConst = 20013,
-    NestedDeclaration = 20014,
-    ExpectedTrait = 20015,
-    TraitWithTraits = 20016,
-    TraitsWithCommonAncestor = 20017,
-    TraitVariableChanged = 20018,
-    ReferencesAreReadOnly = 20019,
+#include "velmora/ErrorCodes.def"
 };
+#undef VELMORA_ENUMERATOR_OF_SemanticError
+#undef VELMORA_ENUMERATOR_OF_RuntimeError
 
+#define VELMORA_ERROR_CODE(code, enumeration, enumerator, errorClass, message, withParameter)      \
+    VELMORA_ENUMERATOR_OF_##enumeration(enumerator, code)
+#define VELMORA_ENUMERATOR_OF_SemanticError(enumerator, code)
+#define VELMORA_ENUMERATOR_OF_RuntimeError(enumerator, code) enumerator = code,
 enum class RuntimeError : std::uint64_t {
-    DivisionByZero = 30001,
-    NotInstantiated = 30002,
-    MissingAssignment = 30003,
-    CircularDependency = 30004,
-    IndexOutOfBounds = 30005,
-    MissingImplementation = 30006,
-    IntValueOutOfBounds = 30007,
-    ModelDeclarationNotFound = 30008,
-    FileNotFound = 30009,
-    ModelNotInitializable = 30010,
-    DependencyNotSatisfied = 30011,
+#include "velmora/ErrorCodes.def"
 };
+#undef VELMORA_ENUMERATOR_OF_SyntaxError
+#undef VELMORA_ENUMERATOR_OF_SemanticError
+#undef VELMORA_ENUMERATOR_OF_RuntimeError
 
 // An error code: one of the enumerators above, or any other number (the engine side uses
 // codes below 10001). Converts implicitly from each, so creators take any of them.
