@@ -1,24 +1,12 @@
 #include "AnalysisPassesHarness.h"
 
-#include "velmora/BindExpressionTypesVisitor.h"
-#include "velmora/BindExtendedSymbolsVisitor.h"
-#include "velmora/BindImplicitRhsVisitor.h"
-#include "velmora/BindLhsTypesVisitor.h"
-#include "velmora/BindOwningModelAndDocumentVisitor.h"
-#include "velmora/BindTraitsVisitor.h"
 #include "velmora/Document.h"
-#include "velmora/InvalidateGlobalDuplicateSymbolsVisitor.h"
-#include "velmora/InvalidateLocalDuplicateSymbolsVisitor.h"
 #include "velmora/MethodDeclaration.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Parser.h"
-#include "velmora/Pass1Visitor.h"
-#include "velmora/Pass2Visitor.h"
 #include "velmora/StringParameterError.h"
-#include "velmora/ValidateTraitsVisitor.h"
 #include "velmora/VarAssignment.h"
 
-#include <functional>
 #include <stdexcept>
 
 namespace velmora::test {
@@ -50,53 +38,7 @@ void AnalysisRun::analyse(Step last)
     context = std::make_shared<Analysis::AnalysisContext>(
         Analysis::AnalysisContext::groupByBundle(m_documentContexts), reporter);
 
-    const auto visitAll = [this](NodeVisitor& visitor) {
-        for (const auto& document : m_documents) {
-            document->accept(visitor);
-        }
-    };
-    BindOwningModelAndDocumentVisitor owners;
-    visitAll(owners);
-
-    InvalidateLocalDuplicateSymbolsVisitor localDuplicates(reporter);
-    BindExtendedSymbolsVisitor extendedSymbols;
-    BindImplicitRhsVisitor implicitRhs;
-    ValidateTraitsVisitor validateTraits(reporter);
-    BindTraitsVisitor bindTraits(reporter);
-    BindLhsTypesVisitor lhsTypes(reporter);
-    InvalidateGlobalDuplicateSymbolsVisitor globalDuplicates(reporter);
-    const std::vector<std::pair<Step, std::function<void()>>> steps{
-        {Step::CheckDuplicateDeclarations, [&] { context->checkDuplicateDeclarations(); }},
-        {Step::InvalidateLocalDuplicateSymbols, [&] { visitAll(localDuplicates); }},
-        {Step::CollectVisibleSymbols, [&] { context->collectVisibleSymbols(); }},
-        {Step::Pass1,
-         [&] {
-             Pass1Visitor pass1(*context);
-             visitAll(pass1);
-         }},
-        {Step::BindExtendedSymbols, [&] { visitAll(extendedSymbols); }},
-        {Step::BindImplicitRhs, [&] { visitAll(implicitRhs); }},
-        {Step::ValidateTraits, [&] { visitAll(validateTraits); }},
-        {Step::BindTraits, [&] { visitAll(bindTraits); }},
-        {Step::Pass2,
-         [&] {
-             Pass2Visitor pass2(*context);
-             visitAll(pass2);
-         }},
-        {Step::BindLhsTypes, [&] { visitAll(lhsTypes); }},
-        {Step::InvalidateGlobalDuplicateSymbols, [&] { visitAll(globalDuplicates); }},
-        {Step::BindExpressionTypes,
-         [&] {
-             BindExpressionTypesVisitor expressionTypes(context, reporter);
-             visitAll(expressionTypes);
-         }},
-    };
-    for (const auto& [step, run] : steps) {
-        run();
-        if (step == last) {
-            break;
-        }
-    }
+    Analysis::runAnalysisPasses(context, m_documents, last);
 }
 
 std::vector<ReportedError> AnalysisRun::errors() const

@@ -4,6 +4,7 @@
 // analysis driver runs them, and reads back the errors in a form that tests compare.
 
 #include "velmora/AnalysisContext.h"
+#include "velmora/AnalysisPasses.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Node.h"
 
@@ -36,21 +37,8 @@ struct ReportedError {
 
 std::ostream& operator<<(std::ostream& out, const ReportedError& error);
 
-// The passes after owner binding, in order; a run stops after the one it is given.
-enum class Step {
-    CheckDuplicateDeclarations,
-    InvalidateLocalDuplicateSymbols,
-    CollectVisibleSymbols,
-    Pass1,
-    BindExtendedSymbols,
-    BindImplicitRhs,
-    ValidateTraits,
-    BindTraits,
-    Pass2,
-    BindLhsTypes,
-    InvalidateGlobalDuplicateSymbols,
-    BindExpressionTypes,
-};
+// The passes in their order; a run stops after the one it is given.
+using Step = Analysis::AnalysisPass;
 
 class AnalysisRun {
 public:
