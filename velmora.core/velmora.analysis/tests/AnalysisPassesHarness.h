@@ -21,7 +21,7 @@ struct SourceFile {
     std::string sourceId = "test.velmora";
     // Namespace segments, outermost first.
     std::vector<std::string> space = {};
-    std::string bundle = "<default>";
+    std::string bundle = std::string(Bundle::defaultBundleName);
 };
 
 // One reported error: code, position, source id and (for errors that carry one) parameter.

@@ -4,10 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace velmora::Bundle {
+
+// The name of the bundle that text given directly and files outside every bundle belong to.
+inline constexpr std::string_view defaultBundleName = "<default>";
 
 // One bundle as read from its configuration file. Two records with the same
 // configPath are the same bundle.

@@ -66,7 +66,6 @@ public:
     {
         return m_analysisContext;
     }
-    void setAnalysisContext(std::shared_ptr<Analysis::AnalysisContext> analysisContext);
 
     std::shared_ptr<EvaluatorContext> getEvaluatorContext() const { return m_registry; }
     // The runtime context's reporter: the context's only one.

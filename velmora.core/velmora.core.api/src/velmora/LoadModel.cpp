@@ -5,10 +5,8 @@
 #include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/Evaluator.h"
-#include "velmora/FindBundle.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
-#include "velmora/ReadFile.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/SymbolTree.h"
 #include "velmora/VelmoraContext.h"
@@ -16,73 +14,7 @@
 
 #include <fmt/format.h>
 
-#include <filesystem>
-#include <stdexcept>
-
 namespace velmora::Core::Api {
-
-namespace {
-
-const std::string defaultBundleName = "<default>";
-const std::string textSourceId = "<no file>";
-
-// The bundle of a file outside every bundle directory, or of text given directly: every bundle
-// on the bundle paths is one of its dependencies.
-velmora::Bundle::BundleConfig defaultBundle(const std::vector<std::string>& bundlePaths)
-{
-    velmora::Bundle::BundleConfig bundle;
-    bundle.name = defaultBundleName;
-    bundle.resolvedDependencies =
-        velmora::Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
-    return bundle;
-}
-
-} // namespace
-
-DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
-{
-    const std::filesystem::path path(pathText);
-    if (!std::filesystem::exists(path)) {
-        getErrorReporter()->reportError(velmora::FileNotFound::create(0, 0, pathText, pathText));
-        return nullptr;
-    }
-    auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);
-    if (bundle) {
-        if (!velmora::Bundle::FindBundle::resolveDependencies(*bundle, getBundlePaths(),
-                                                              *getErrorReporter())) {
-            return nullptr;
-        }
-        getBundlePaths().push_back(bundle->configPath.parent_path().string());
-    } else {
-        auto text = velmora::readFile(path);
-        bundle = defaultBundle(getBundlePaths());
-        getDocuments().push_back(
-            std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
-    }
-    parseBundles(*bundle);
-    for (const auto& documentContext : getDocuments()) {
-        if (documentContext->bundle.name == bundle->name && documentContext->path == path) {
-            return documentContext->document;
-        }
-    }
-    throw std::runtime_error(
-        fmt::format("Unexpected error - could not find file {} in parsed bundle", pathText));
-}
-
-DocPtr VelmoraContextInternal::parseString(const std::string& text)
-{
-    auto bundle = defaultBundle(getBundlePaths());
-    getDocuments().push_back(
-        std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
-    parseBundles(bundle);
-    for (const auto& documentContext : getDocuments()) {
-        if (documentContext->bundle.name == defaultBundleName &&
-            documentContext->path == textSourceId) {
-            return documentContext->document;
-        }
-    }
-    throw std::runtime_error("Unexpected error - could not find parsed document");
-}
 
 std::shared_ptr<Object> loadModelFromFile(const std::string& path,
                                           std::optional<std::string> modelName,

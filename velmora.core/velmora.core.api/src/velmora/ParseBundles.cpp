@@ -4,6 +4,7 @@
 #include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/ErrorReporter.h"
+#include "velmora/FindBundle.h"
 #include "velmora/Import.h"
 #include "velmora/Log.h"
 #include "velmora/Parser.h"
@@ -11,8 +12,11 @@
 #include "velmora/StringParameterError.h"
 #include "velmora/StringUtils.h"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 #include <unordered_set>
 
@@ -22,13 +26,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* defaultBundleName = "<default>";
+const std::string textSourceId = "<no file>";
+
+// The bundle of a file outside every bundle directory, or of text given directly: every bundle
+// on the bundle paths is one of its dependencies.
+Bundle::BundleConfig defaultBundle(const std::vector<std::string>& bundlePaths)
+{
+    Bundle::BundleConfig bundle;
+    bundle.name = Bundle::defaultBundleName;
+    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
+    return bundle;
+}
 
 // The bundle name, then the directories from the bundle's top directory down to the file.
 void assignNamespace(Document& document, const DocumentContext& context)
 {
     const auto& bundle = context.bundle;
-    if (bundle.name != defaultBundleName) {
+    if (bundle.name != Bundle::defaultBundleName) {
         document.addNamespaceSegment(bundle.name);
     }
     if (bundle.configPath.empty()) {
@@ -165,6 +179,51 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
         m_documents.push_back(
             std::make_shared<DocumentContext>(bundle, file.string(), text, document));
     }
+}
+
+DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
+{
+    const std::filesystem::path path(pathText);
+    if (!std::filesystem::exists(path)) {
+        getErrorReporter()->reportError(velmora::FileNotFound::create(0, 0, pathText, pathText));
+        return nullptr;
+    }
+    auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);
+    if (bundle) {
+        if (!velmora::Bundle::FindBundle::resolveDependencies(*bundle, getBundlePaths(),
+                                                              *getErrorReporter())) {
+            return nullptr;
+        }
+        getBundlePaths().push_back(bundle->configPath.parent_path().string());
+    } else {
+        auto text = velmora::readFile(path);
+        bundle = defaultBundle(getBundlePaths());
+        getDocuments().push_back(
+            std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
+    }
+    parseBundles(*bundle);
+    for (const auto& documentContext : getDocuments()) {
+        if (documentContext->bundle.name == bundle->name && documentContext->path == path) {
+            return documentContext->document;
+        }
+    }
+    throw std::runtime_error(
+        fmt::format("Unexpected error - could not find file {} in parsed bundle", pathText));
+}
+
+DocPtr VelmoraContextInternal::parseString(const std::string& text)
+{
+    auto bundle = defaultBundle(getBundlePaths());
+    getDocuments().push_back(
+        std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
+    parseBundles(bundle);
+    for (const auto& documentContext : getDocuments()) {
+        if (documentContext->bundle.name == Bundle::defaultBundleName &&
+            documentContext->path == textSourceId) {
+            return documentContext->document;
+        }
+    }
+    throw std::runtime_error("Unexpected error - could not find parsed document");
 }
 
 } // namespace velmora::Core::Api

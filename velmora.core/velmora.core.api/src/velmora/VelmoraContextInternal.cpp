@@ -22,10 +22,4 @@ void VelmoraContextInternal::registerPlugin(std::shared_ptr<Plugin> plugin)
     }
 }
 
-void VelmoraContextInternal::setAnalysisContext(
-    std::shared_ptr<Analysis::AnalysisContext> analysisContext)
-{
-    m_analysisContext = std::move(analysisContext);
-}
-
 } // namespace velmora::Core::Api
