@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/NodeVisitor.h"
+#include "velmora/DefaultWalkVisitor.h"
 #include "velmora/Token.h"
 
 #include <cstddef>
@@ -14,11 +14,10 @@ class ErrorReporter;
 // Resolves every name of an assignment's target path to the declaration it denotes and
 // stores them as the assignment's target declarations; checks re-typing with "becomes".
 // Members copied from traits are bound in the context of each model that names the trait.
-class BindLhsTypesVisitor : public NodeVisitor {
+class BindLhsTypesVisitor : public DefaultWalkVisitor {
 public:
     explicit BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorReporter);
 
-    void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
     void visitTraitImpl(const TraitImplPtr& trait) override;
     void visitVarAssignment(const VarAssignPtr& assignment) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/NodeVisitor.h"
+#include "velmora/DefaultWalkVisitor.h"
 
 #include <vector>
 
@@ -9,7 +9,7 @@ namespace velmora {
 // First pass of an analysis run: links every declaration node to the document, model
 // declaration and enclosing assignment that own it. One instance visits all documents in
 // turn; its state is empty between documents.
-class BindOwningModelAndDocumentVisitor : public NodeVisitor {
+class BindOwningModelAndDocumentVisitor : public DefaultWalkVisitor {
 public:
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/NodeVisitor.h"
+#include "velmora/DefaultWalkVisitor.h"
 
 #include <memory>
 #include <string>
@@ -14,14 +14,13 @@ class ErrorReporter;
 // annotations and assignments (methods are shared, not copied) and, for the trait model's
 // base trait, a further trait implementation expanded the same way. A chain of base traits
 // that comes back to a trait being expanded is reported as a circular dependency.
-class BindTraitsVisitor : public NodeVisitor {
+class BindTraitsVisitor : public DefaultWalkVisitor {
 public:
     // The trait models being expanded along one chain, by identity.
     using TraitModelSet = std::unordered_set<ModelDeclPtr>;
 
     explicit BindTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporter);
 
-    void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
     void visitTraitImpl(const TraitImplPtr& trait) override;
 

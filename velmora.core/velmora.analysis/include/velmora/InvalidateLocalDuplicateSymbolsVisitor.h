@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/NodeVisitor.h"
+#include "velmora/DefaultWalkVisitor.h"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@ class ErrorReporter;
 // Within one model, methods and typed declarations (by full name) share one namespace: the
 // first of a name survives, every later one is reported (20006) and invalidated, and the
 // model's invalid members are dropped.
-class InvalidateLocalDuplicateSymbolsVisitor : public NodeVisitor {
+class InvalidateLocalDuplicateSymbolsVisitor : public DefaultWalkVisitor {
 public:
     explicit InvalidateLocalDuplicateSymbolsVisitor(std::shared_ptr<ErrorReporter> errorReporter);
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "velmora/DefaultWalkVisitor.h"
 #include "velmora/ErrorCodes.h"
-#include "velmora/NodeVisitor.h"
 #include "velmora/Token.h"
 
 #include <vector>
@@ -19,7 +19,7 @@ class AnalysisContext;
 //
 // A model whose base chain would lead back to itself is reported as a circular dependency
 // and keeps no base model, so that the bound base links never form a cycle.
-class Pass1Visitor : public NodeVisitor {
+class Pass1Visitor : public DefaultWalkVisitor {
 public:
     explicit Pass1Visitor(Analysis::AnalysisContext& context);
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "velmora/DefaultWalkVisitor.h"
 #include "velmora/ErrorCodes.h"
-#include "velmora/NodeVisitor.h"
 #include "velmora/Token.h"
 
 namespace velmora {
@@ -13,7 +13,7 @@ class AnalysisContext;
 // Second type-binding pass, after the trait passes: reports operator overloads that are
 // defined twice (both of a pair are reported and invalidated) and drops model members
 // invalidated since the first pass.
-class Pass2Visitor : public NodeVisitor {
+class Pass2Visitor : public DefaultWalkVisitor {
 public:
     explicit Pass2Visitor(Analysis::AnalysisContext& context);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "velmora/NodeVisitor.h"
+#include "velmora/DefaultWalkVisitor.h"
 
 #include <memory>
 
@@ -11,11 +11,10 @@ class ErrorReporter;
 // Enforces the trait rules: a trait extends only a trait and names no traits itself, a name
 // after "with" is a trait, and no two traits of a model (with those of its base models)
 // share an ancestor.
-class ValidateTraitsVisitor : public NodeVisitor {
+class ValidateTraitsVisitor : public DefaultWalkVisitor {
 public:
     explicit ValidateTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporter);
 
-    void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
 
     // Reports 20017 on `trait` once for every other trait implementation of the model and

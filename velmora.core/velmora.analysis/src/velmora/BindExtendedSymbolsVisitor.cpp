@@ -6,20 +6,6 @@
 
 namespace velmora {
 
-void BindExtendedSymbolsVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
-void BindExtendedSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
-{
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void BindExtendedSymbolsVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 {
     if (assignment->isNestedDeclaration()) {
@@ -27,9 +13,7 @@ void BindExtendedSymbolsVisitor::visitVarAssignment(const VarAssignPtr& assignme
             model->addExtendedSymbol(assignment->getFullNamePrefix());
         }
     }
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
 }
 
 } // namespace velmora

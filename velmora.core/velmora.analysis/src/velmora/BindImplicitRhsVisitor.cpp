@@ -27,20 +27,6 @@ ExprPtr pathToModel(const ModelDeclaration& model)
 
 } // namespace
 
-void BindImplicitRhsVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
-void BindImplicitRhsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
-{
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void BindImplicitRhsVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 {
     const auto type = assignment->getType();

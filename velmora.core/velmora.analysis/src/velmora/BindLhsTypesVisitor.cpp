@@ -29,13 +29,6 @@ BindLhsTypesVisitor::BindLhsTypesVisitor(std::shared_ptr<ErrorReporter> errorRep
     : m_errorReporter(std::move(errorReporter))
 {}
 
-void BindLhsTypesVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void BindLhsTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     if (model->isTrait()) {
@@ -92,9 +85,7 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
         }
     }
     m_enclosing.push_back(assignment);
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
     m_enclosing.pop_back();
 }
 

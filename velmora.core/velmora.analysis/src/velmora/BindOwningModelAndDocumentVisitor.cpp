@@ -30,9 +30,7 @@ void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document)
 void BindOwningModelAndDocumentVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     m_currentModel = model;
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    DefaultWalkVisitor::visitModelDeclaration(model);
     for (const auto& annotation : model->getAnnotations()) {
         annotation->setOwningDocument(m_currentDocument);
         annotation->setOwningModel(m_currentModel);
@@ -65,9 +63,7 @@ void BindOwningModelAndDocumentVisitor::visitVarAssignment(const VarAssignPtr& a
         annotation->setOwningModel(m_currentModel);
         annotation->setOwningAssignment(assignment);
     }
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
     m_assignments.pop_back();
 }
 

@@ -15,13 +15,6 @@ BindTraitsVisitor::BindTraitsVisitor(std::shared_ptr<ErrorReporter> errorReporte
     : m_errorReporter(std::move(errorReporter))
 {}
 
-void BindTraitsVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void BindTraitsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     if (model->isTrait()) {

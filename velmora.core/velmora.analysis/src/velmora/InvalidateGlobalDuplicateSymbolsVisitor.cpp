@@ -14,13 +14,6 @@ InvalidateGlobalDuplicateSymbolsVisitor::InvalidateGlobalDuplicateSymbolsVisitor
     : m_errorReporter(std::move(errorReporter))
 {}
 
-void InvalidateGlobalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void InvalidateGlobalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     for (const auto& trait : model->getTraits()) {
@@ -67,9 +60,7 @@ void InvalidateGlobalDuplicateSymbolsVisitor::visitVarAssignment(const VarAssign
             assignment->setValid(false);
         }
     }
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
 }
 
 } // namespace velmora

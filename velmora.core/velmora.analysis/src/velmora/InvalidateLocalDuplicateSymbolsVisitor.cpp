@@ -26,9 +26,7 @@ void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& documen
 void InvalidateLocalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     m_seen.clear();
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    DefaultWalkVisitor::visitModelDeclaration(model);
     model->removeInvalidMembers();
 }
 
@@ -53,9 +51,7 @@ void InvalidateLocalDuplicateSymbolsVisitor::visitVarAssignment(const VarAssignP
             assignment->setValid(false);
         }
     }
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
 }
 
 } // namespace velmora

@@ -51,9 +51,7 @@ void Pass1Visitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
     // Visiting binds types and marks invalid members; the list itself only changes afterwards.
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
+    DefaultWalkVisitor::visitDocument(document);
     document->removeInvalidMembers();
     m_document.reset();
 }
@@ -169,9 +167,7 @@ void Pass1Visitor::visitVarAssignment(const VarAssignPtr& assignment)
             owner->registerSymbol(assignment->getFullName(), assignment);
         }
     }
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    DefaultWalkVisitor::visitVarAssignment(assignment);
 }
 
 void Pass1Visitor::visitParameters(const std::vector<ParamPtr>& parameters)

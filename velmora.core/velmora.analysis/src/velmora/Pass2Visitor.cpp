@@ -47,9 +47,7 @@ Pass2Visitor::Pass2Visitor(Analysis::AnalysisContext& context)
 void Pass2Visitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
+    DefaultWalkVisitor::visitDocument(document);
     m_document.reset();
 }
 

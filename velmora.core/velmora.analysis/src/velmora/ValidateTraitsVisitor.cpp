@@ -32,13 +32,6 @@ ValidateTraitsVisitor::ValidateTraitsVisitor(std::shared_ptr<ErrorReporter> erro
     : m_errorReporter(std::move(errorReporter))
 {}
 
-void ValidateTraitsVisitor::visitDocument(const DocPtr& document)
-{
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
-}
-
 void ValidateTraitsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     if (model->isTrait()) {
