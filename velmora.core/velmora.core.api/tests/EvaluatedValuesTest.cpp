@@ -108,7 +108,7 @@ const std::vector<ValueCase> cases = {
               "reach", Any(2.4)}};
 
 INSTANTIATE_TEST_SUITE_P(Load, EvaluatedValues, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::testing

@@ -101,7 +101,7 @@ const std::vector<ErrorCase> cases = {
               "<no file>:1:1 No model Car could be found"}};
 
 INSTANTIATE_TEST_SUITE_P(Load, LoadErrors, ::testing::ValuesIn(cases),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(LoadErrors, AMissingModelIsLoggedWithTheNameSought)
 {
@@ -111,7 +111,7 @@ TEST(LoadErrors, AMissingModelIsLoggedWithTheNameSought)
         std::string logLine;
         std::string errorLine;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> loadCases{
         {"M:\n    x is Real: 1\n", std::string("Car"),
          "No model declaration could be found for model named \"Car\"  in <no file>",
          "<no file>:1:1 No model Car could be found"},
@@ -121,7 +121,7 @@ TEST(LoadErrors, AMissingModelIsLoggedWithTheNameSought)
          "No model declaration could be found for model named \"k\"  in <no file>",
          "<no file>:1:1 No model k could be found"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : loadCases) {
         SCOPED_TRACE(c.logLine);
         log::LogCapture capture;
         const auto loaded = loadText(c.text, c.modelName);

@@ -90,9 +90,9 @@ protected:
 
     std::vector<std::string> namespaceOf(const std::filesystem::path& path)
     {
-        const auto context = documentOf(path);
-        return context && context->document ? context->document->getNamespace()
-                                            : std::vector<std::string>{};
+        const auto found = documentOf(path);
+        return found && found->document ? found->document->getNamespace()
+                                        : std::vector<std::string>{};
     }
 
     std::shared_ptr<StubPlugin> registerStub(std::vector<std::string> extensions, bool wantsText)

@@ -10,8 +10,8 @@ namespace {
 
 class StubPlugin : public Plugin {
 public:
-    explicit StubPlugin(std::vector<std::string> extensions)
-        : extensions(std::move(extensions))
+    explicit StubPlugin(std::vector<std::string> served)
+        : extensions(std::move(served))
     {}
 
     DocPtr parse(const std::string&, ImportPtr, ErrorReporter&) override { return {}; }

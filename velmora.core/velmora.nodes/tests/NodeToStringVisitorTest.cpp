@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionCase{"Initializer", Initializer::create({number("1"), id("b")}, {}, {}),
                        "{1, b}"},
         ExpressionCase{"EmptyInitializer", Initializer::create({}, {}, {}), "{}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace
 } // namespace velmora

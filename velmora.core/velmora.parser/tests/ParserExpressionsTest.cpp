@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NestingCase{"Initializers", "{", "}"}, NestingCase{"Calls", "f(", ")"},
                     NestingCase{"Indexing", "a[", "]"}, NestingCase{"UnaryMinus", "-", ""},
                     NestingCase{"RightOperands", "1 - (", ")"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(ParserExpressions, LongChainsAreBoundedToo)
 {

@@ -14,8 +14,8 @@ namespace velmora {
 // their document and a document that was never analysed would otherwise keep itself alive.
 // A document that the last analysis already unbound is not walked again.
 struct DocumentContext {
-    DocumentContext(Bundle::BundleConfig bundle, const std::string& path, std::string text,
-                    DocPtr document = {});
+    DocumentContext(Bundle::BundleConfig bundleConfig, const std::string& filePath,
+                    std::string fileText, DocPtr parsedDocument = {});
     ~DocumentContext();
     DocumentContext(const DocumentContext&) = delete;
     DocumentContext& operator=(const DocumentContext&) = delete;

@@ -4,12 +4,12 @@
 
 namespace velmora {
 
-DocumentContext::DocumentContext(Bundle::BundleConfig bundle, const std::string& path,
-                                 std::string text, DocPtr document)
-    : bundle(std::move(bundle))
-    , path(path)
-    , text(std::move(text))
-    , document(std::move(document))
+DocumentContext::DocumentContext(Bundle::BundleConfig bundleConfig, const std::string& filePath,
+                                 std::string fileText, DocPtr parsedDocument)
+    : bundle(std::move(bundleConfig))
+    , path(filePath)
+    , text(std::move(fileText))
+    , document(std::move(parsedDocument))
 {}
 
 DocumentContext::~DocumentContext()

@@ -68,7 +68,7 @@ private:
     static std::string sortKey(const NodePtr& node);
     static void sortByKey(std::vector<NodePtr>& nodes);
 
-    bool sortMembers;
+    bool m_sortMembers;
     std::ostringstream buffer;
     std::int32_t indentLevel = 0;
     bool atLineStart = false;

@@ -90,7 +90,7 @@ bool lessAsSignedBytes(const std::string& left, const std::string& right)
 } // namespace
 
 NodeToStringVisitor::NodeToStringVisitor(bool sortMembers)
-    : sortMembers(sortMembers)
+    : m_sortMembers(sortMembers)
 {}
 
 std::string NodeToStringVisitor::getText() const
@@ -177,7 +177,7 @@ void NodeToStringVisitor::sortByKey(std::vector<NodePtr>& nodes)
 void NodeToStringVisitor::printNodes(const std::vector<NodePtr>& nodes)
 {
     std::vector<NodePtr> ordered = nodes;
-    if (sortMembers) {
+    if (m_sortMembers) {
         sortByKey(ordered);
     }
     for (const NodePtr& node : ordered) {

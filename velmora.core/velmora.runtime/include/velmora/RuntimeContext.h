@@ -19,12 +19,12 @@ public:
     static constexpr std::int32_t NameBasedUuids = 1;
 
     // Random uuids, empty namespace.
-    explicit RuntimeContext(std::shared_ptr<ErrorReporter> errorReporter);
+    explicit RuntimeContext(std::shared_ptr<ErrorReporter> reporter);
 
     std::shared_ptr<ErrorReporter> getErrorReporter() const { return errorReporter; }
 
     // Switches to name-based version-5 uuids in the given namespace; the text is not checked.
-    void setUuidv5Namespace(std::string namespaceId);
+    void setUuidv5Namespace(std::string uuidNamespace);
 
     // 0 random, 1 name-based; any other mode makes nil uuids.
     std::int32_t getUuidMode() const { return uuidMode; }

@@ -2,14 +2,14 @@
 
 namespace velmora::Core {
 
-RuntimeContext::RuntimeContext(std::shared_ptr<ErrorReporter> errorReporter)
-    : errorReporter(std::move(errorReporter))
+RuntimeContext::RuntimeContext(std::shared_ptr<ErrorReporter> reporter)
+    : errorReporter(std::move(reporter))
 {}
 
-void RuntimeContext::setUuidv5Namespace(std::string namespaceId)
+void RuntimeContext::setUuidv5Namespace(std::string uuidNamespace)
 {
     uuidMode = NameBasedUuids;
-    this->namespaceId = std::move(namespaceId);
+    namespaceId = std::move(uuidNamespace);
 }
 
 } // namespace velmora::Core
