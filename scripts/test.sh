@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs every test: the plain build, the build
-# under AddressSanitizer + UndefinedBehaviorSanitizer, and a short run of the fuzz target.
+# Installs what is needed, checks the format, then builds with warnings as errors and runs
+# every test: the plain build, the build under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and a short run of the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 
-scripts/build.sh build
+scripts/check-format.sh
+
+scripts/build.sh build -DVELMORA_WERROR=ON
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/build.sh build-sanitize -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
+scripts/build.sh build-sanitize -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
