@@ -8,6 +8,8 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -24,21 +26,27 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    Core::Api::VelmoraContext context(commandLine.bundlePaths);
+    if (commandLine.uuidNamespace)
+        context.setUuidv5Namespace(*commandLine.uuidNamespace);
+    std::shared_ptr<Core::Object> root;
+    std::optional<std::string> raised;
     try {
-        Core::Api::VelmoraContext context(commandLine.bundlePaths);
-        if (commandLine.uuidNamespace)
-            context.setUuidv5Namespace(*commandLine.uuidNamespace);
-        const auto root =
-            Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
-
-        ErrorFormatter formatter;
-        for (const auto& error : context.getErrors())
-            std::cerr << formatter.format(*error) << '\n';
-        if (root)
-            std::cout << root->toJson(true) << '\n';
-        return context.hasErrors() || !root ? 1 : 0;
+        root = Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
     } catch (const std::exception& e) {
-        std::cerr << "velmora: " << e.what() << '\n';
+        // A load that raises (a native's runtime error, an unreadable file) still leaves the
+        // errors reported before it: they come first, then the raised text.
+        raised = e.what();
+    }
+
+    ErrorFormatter formatter;
+    for (const auto& error : context.getErrors())
+        std::cerr << formatter.format(*error) << '\n';
+    if (raised) {
+        std::cerr << "velmora: " << *raised << '\n';
         return 1;
     }
+    if (root)
+        std::cout << root->toJson(true) << '\n';
+    return context.hasErrors() || !root ? 1 : 0;
 }

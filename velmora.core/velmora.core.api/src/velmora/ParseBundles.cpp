@@ -217,10 +217,11 @@ DocPtr VelmoraContextInternal::parseString(const std::string& text)
     getDocuments().push_back(
         std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
     parseBundles(bundle);
-    for (const auto& documentContext : getDocuments()) {
-        if (documentContext->bundle.name == Bundle::defaultBundleName &&
-            documentContext->path == textSourceId) {
-            return documentContext->document;
+    // The text just added is the last of its kind: an earlier load's text stays in the context.
+    const auto& documents = getDocuments();
+    for (auto found = documents.rbegin(); found != documents.rend(); ++found) {
+        if ((*found)->bundle.name == Bundle::defaultBundleName && (*found)->path == textSourceId) {
+            return (*found)->document;
         }
     }
     throw std::runtime_error("Unexpected error - could not find parsed document");

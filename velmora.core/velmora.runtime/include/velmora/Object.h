@@ -10,11 +10,15 @@
 //   the direct base class;
 // - extractEntriesTo lists the fields of the whole class chain in byte order of their names
 //   (values read through getDynamic) and then calls Object::extractEntriesTo;
-// - extractObjectFieldsTo lists the own single-object fields (empty ones included) and then
-//   calls the direct base class's version;
-// - callDynamic looks the name up in the class's own MethodTable (callMethod, MethodTable.h);
+// - extractObjectFieldsTo lists the single-object fields of the whole class chain (empty ones
+//   included, arrays not) in byte order of their names, each as the most derived class narrows
+//   it, and then calls Object::extractObjectFieldsTo; the intermediate bases are not called;
+// - callDynamic looks the name up in the class's own MethodTable only (callMethod,
+//   MethodTable.h);
 // - a class with its own on_init overrides triggerOnInit: when not yet initialised it calls
-//   its own on_init and then the direct base class's triggerOnInit.
+//   its own on_init and then the direct base class's triggerOnInit; every other class inherits
+//   triggerOnInit, so subclasses keep the hook.
+// GeneratedClass.h holds the shared implementation of the field operations.
 
 #include "velmora/Any.h"
 #include "velmora/Node.h"

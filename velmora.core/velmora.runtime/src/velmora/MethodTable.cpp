@@ -4,6 +4,16 @@
 
 namespace velmora::Core {
 
+void fillMethodTable(ClassMethods& methods,
+                     std::initializer_list<std::pair<const char*, MethodFn>> entries)
+{
+    std::call_once(methods.filled, [&] {
+        for (const auto& [name, function] : entries) {
+            methods.table.insert_or_assign(name, function);
+        }
+    });
+}
+
 Any callMethod(const MethodTable& table, Object& self, const std::string& name,
                const std::vector<Any>& arguments)
 {

@@ -1,0 +1,112 @@
+# velmora_add_bundle(<Name> [DEPS <bundle names>...] [SOURCE_DIR <dir>])
+#
+# Adds the bundle in SOURCE_DIR (default: the calling folder) as the static library
+# velmora_bundle_<Name>: the classes velmora-bundlegen generates from model/ (with the model files
+# of the DEPS bundles, whose libraries it links) plus the hand-written src/**/*.cpp. include/ of
+# the bundle, if present, and the generated headers are public. The generator reruns when a model
+# file of the bundle or of a dependency, generator.txt or the tool changes; it rewrites only the
+# files whose text changed. tests/**/*.cpp become the test program velmora_bundle_<Name>_tests.
+function(velmora_add_bundle name)
+  cmake_parse_arguments(ARG "" "SOURCE_DIR" "DEPS" ${ARGN})
+  if(ARG_SOURCE_DIR)
+    set(source_dir ${ARG_SOURCE_DIR})
+    set(output_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  else()
+    set(source_dir ${CMAKE_CURRENT_SOURCE_DIR})
+    set(output_dir ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  set(model_dir ${source_dir}/model)
+  if(NOT EXISTS ${model_dir}/config.velmora)
+    message(FATAL_ERROR "Bundle ${name}: ${model_dir}/config.velmora is missing")
+  endif()
+  set(target velmora_bundle_${name})
+
+  file(GLOB_RECURSE model_files CONFIGURE_DEPENDS ${model_dir}/*.velmora)
+  list(REMOVE_ITEM model_files ${model_dir}/config.velmora)
+  list(SORT model_files)
+
+  set(dependency_args)
+  set(dependency_targets)
+  set(all_model_dirs ${model_dir})
+  set(all_model_files ${model_files} ${model_dir}/config.velmora)
+  foreach(dependency IN LISTS ARG_DEPS)
+    set(dependency_target velmora_bundle_${dependency})
+    if(NOT TARGET ${dependency_target})
+      message(FATAL_ERROR "Bundle ${name} needs bundle ${dependency}, which is not added before it")
+    endif()
+    get_target_property(dirs ${dependency_target} VELMORA_BUNDLE_MODEL_DIRS)
+    get_target_property(files ${dependency_target} VELMORA_BUNDLE_MODEL_FILES)
+    list(APPEND all_model_dirs ${dirs})
+    list(APPEND all_model_files ${files})
+    list(APPEND dependency_targets ${dependency_target})
+  endforeach()
+  list(REMOVE_DUPLICATES all_model_dirs)
+  list(REMOVE_DUPLICATES all_model_files)
+  foreach(dir IN LISTS all_model_dirs)
+    if(NOT dir STREQUAL model_dir)
+      list(APPEND dependency_args --dependency ${dir})
+    endif()
+  endforeach()
+
+  set(directives ${source_dir}/generator.txt)
+  set(directive_args)
+  if(EXISTS ${directives})
+    set(directive_args --directives ${directives})
+    list(APPEND all_model_files ${directives})
+  endif()
+
+  # One source per model file and the registration; the headers of the previous run are known
+  # from the generator's file list, so that changed headers rebuild what includes them.
+  set(generated_sources ${output_dir}/src/${name}Registration.cpp)
+  foreach(file IN LISTS model_files)
+    file(RELATIVE_PATH relative ${model_dir} ${file})
+    list(APPEND generated_sources ${output_dir}/src/${relative}.cpp)
+  endforeach()
+  set(file_list ${output_dir}/generated-files.txt)
+  set(generated_headers)
+  if(EXISTS ${file_list})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file_list})
+    file(STRINGS ${file_list} listed)
+    foreach(file IN LISTS listed)
+      if(file MATCHES "\\.h$")
+        list(APPEND generated_headers ${output_dir}/${file})
+      endif()
+    endforeach()
+  endif()
+  set(stamp ${output_dir}/generated.stamp)
+  add_custom_command(
+    OUTPUT ${stamp}
+    BYPRODUCTS ${generated_sources} ${generated_headers} ${file_list}
+    COMMAND velmora-bundlegen --model ${model_dir} --output ${output_dir} ${dependency_args}
+            ${directive_args} --stamp ${stamp}
+    DEPENDS velmora-bundlegen ${all_model_files}
+    COMMENT "Generating the classes of bundle ${name}"
+    VERBATIM)
+
+  file(GLOB_RECURSE hand_written CONFIGURE_DEPENDS ${source_dir}/src/*.cpp)
+  add_library(${target} STATIC ${stamp} ${generated_sources} ${hand_written})
+  target_include_directories(${target} PUBLIC ${output_dir} PRIVATE ${source_dir}/src)
+  if(EXISTS ${source_dir}/include)
+    target_include_directories(${target} PUBLIC ${source_dir}/include)
+  endif()
+  target_link_libraries(${target} PUBLIC velmora_runtime ${dependency_targets})
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  target_compile_definitions(${target} PUBLIC VELMORA_BUNDLE_${name}_MODEL_DIR="${model_dir}")
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VELMORA_BUNDLE_MODEL_DIRS "${all_model_dirs}"
+    VELMORA_BUNDLE_MODEL_FILES "${all_model_files}")
+
+  if(VELMORA_TESTS)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${source_dir}/tests/*.cpp)
+    if(tests)
+      add_executable(${target}_tests ${tests})
+      target_link_libraries(${target}_tests PRIVATE ${target} velmora_core_api GTest::gmock
+                                                    GTest::gtest_main)
+      target_compile_options(${target}_tests PRIVATE ${VELMORA_WARNINGS})
+      target_compile_definitions(${target}_tests PRIVATE
+        VELMORA_TEST_DATA_DIR="${source_dir}/tests/data")
+      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,275 @@
+// The field operations of generated classes, on the fixture bundle's classes.
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/Fixture/Fixture.h"
+#include "velmora/FixtureBase/Frame.h"
+#include "velmora/LogCapture.h"
+#include "velmora/RuntimeContext.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velmora::Fixture {
+namespace {
+
+using Core::Any;
+
+std::vector<std::string> entryNames(const Core::Object& object)
+{
+    std::vector<std::pair<std::string, Any>> entries;
+    object.extractEntriesTo(entries);
+    std::vector<std::string> names;
+    for (const auto& entry : entries) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Object& object)
+{
+    std::vector<std::shared_ptr<Core::Object>> objects;
+    object.extractObjectFieldsTo(objects);
+    return objects;
+}
+
+struct ChainCase {
+    std::shared_ptr<Core::Object> object;
+    std::vector<std::string> typeNames;
+};
+
+TEST(GeneratedClass, TypeNamesRunFromTheRootToTheClassWithoutTraits)
+{
+    const std::vector<ChainCase> cases = {
+        {std::make_shared<RigidKinematics>(),
+         {"velmora::Core::Object", "velmora::FixtureBase::Frame", "velmora::Fixture::Kinematics",
+          "velmora::Fixture::RigidKinematics"}},
+        {std::make_shared<RigidBody>(),
+         {"velmora::Core::Object", "velmora::Fixture::Body", "velmora::Fixture::RigidBody"}},
+        {std::make_shared<Probe>(), {"velmora::Core::Object", "velmora::Fixture::Probe"}},
+        {std::make_shared<Parts::Motors::Servo>(),
+         {"velmora::Core::Object", "velmora::Fixture::Parts::Motors::Motor",
+          "velmora::Fixture::Parts::Motors::Servo"}},
+        {std::make_shared<Parts::Motors::spare_motor>(),
+         {"velmora::Core::Object", "velmora::Fixture::Parts::Motors::Motor",
+          "velmora::Fixture::Parts::Motors::spare_motor"}},
+    };
+    for (const auto& [object, typeNames] : cases) {
+        EXPECT_EQ(object->getTypeNames(), typeNames);
+    }
+}
+
+TEST(GeneratedClass, ListingsCoverTheWholeChainInByteOrderThenTheDynamicFields)
+{
+    RigidBody body;
+    body.setDynamic("Zeta", Any(1.0));
+    EXPECT_EQ(entryNames(body),
+              (std::vector<std::string>{"active", "count", "flags", "gain", "ids", "kinematics",
+                                        "label", "mass", "parts", "samples", "source_id", "Zeta"}));
+    const auto dynamicObject = std::make_shared<Vec>();
+    body.setDynamic("extra", Any(dynamicObject));
+    EXPECT_EQ(objectFields(body),
+              (std::vector<std::shared_ptr<Core::Object>>{nullptr, dynamicObject}));
+    Mount mount;
+    EXPECT_EQ(entryNames(mount), (std::vector<std::string>{"sensor", "sensors"}));
+    EXPECT_EQ(objectFields(mount), (std::vector<std::shared_ptr<Core::Object>>{nullptr}));
+
+    Probe probe;
+    EXPECT_EQ(entryNames(probe), (std::vector<std::string>{"gain", "range", "source_id"}));
+    RigidKinematics kinematics;
+    EXPECT_EQ(entryNames(kinematics), (std::vector<std::string>{"origin", "speed", "spin"}));
+}
+
+TEST(GeneratedClass, NewObjectsListEmptyValues)
+{
+    Body body;
+    std::vector<std::pair<std::string, Any>> entries;
+    body.extractEntriesTo(entries);
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(entries[0].second, Any(false));              // active
+    EXPECT_EQ(entries[1].second, Any(std::int64_t(0)));    // count
+    EXPECT_EQ(entries[2].second, Any(std::vector<Any>{})); // flags
+    EXPECT_TRUE(entries[3].second.isArray());              // ids
+    EXPECT_TRUE(entries[4].second.isUndefined());          // kinematics
+    EXPECT_EQ(entries[5].second, Any(std::string()));      // label
+    EXPECT_EQ(entries[6].second, Any(0.0));                // mass
+}
+
+struct ErrorCase {
+    std::string field;
+    Any value;
+    std::string message;
+};
+
+TEST(GeneratedClass, ValuesOfTheWrongKindRaiseAndLeaveTheFieldAlone)
+{
+    const auto vec = std::make_shared<Vec>();
+    const std::vector<ErrorCase> cases = {
+        {"mass", Any("heavy"), "Any does not represent a Real"},
+        {"count", Any(1.5), "Any does not represent an Int"},
+        {"active", Any(std::int64_t(1)), "Any does not represent a Bool"},
+        {"label", Any(2.0), "Any does not represent a String"},
+        {"kinematics", Any(2.0), "Any does not represent an Object"},
+        {"samples", Any(vec), "Any does not represent an Array"},
+        {"mass", Any(), "Any does not represent a Real"},
+    };
+    for (const auto& [field, value, message] : cases) {
+        SCOPED_TRACE(field);
+        RigidBody body;
+        body.setDynamic("mass", Any(3.0));
+        body.setDynamic("count", Any(std::int64_t(4)));
+        body.setDynamic("active", Any(true));
+        body.setDynamic("label", Any("tag"));
+        const auto kinematics = std::make_shared<RigidKinematics>();
+        body.setDynamic("kinematics", Any(kinematics));
+        std::vector<Any> before;
+        for (const auto& name : {"mass", "count", "active", "label", "kinematics"}) {
+            before.push_back(body.getDynamic(name));
+        }
+        Any copy = value;
+        try {
+            body.setDynamic(field, std::move(copy));
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+        std::vector<Any> after;
+        for (const auto& name : {"mass", "count", "active", "label", "kinematics"}) {
+            after.push_back(body.getDynamic(name));
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(GeneratedClass, ArraysAreEmptiedFirstAndKeepWhatWasConvertedBeforeABadElement)
+{
+    Body body;
+    body.setDynamic("samples", Any(std::vector<Any>{Any(std::int64_t(1)), Any(2.5)}));
+    EXPECT_EQ(body.samples(), (std::vector<double>{1.0, 2.5}));
+    body.setDynamic("samples", Any(std::vector<Any>{Any(3.0)}));
+    EXPECT_EQ(body.samples(), (std::vector<double>{3.0}));
+    EXPECT_THROW(body.setDynamic("samples", Any(std::vector<Any>{Any(4.0), Any("x"), Any(5.0)})),
+                 std::runtime_error);
+    EXPECT_EQ(body.samples(), (std::vector<double>{4.0}));
+    EXPECT_THROW(body.setDynamic("samples", Any("no array")), std::runtime_error);
+    EXPECT_TRUE(body.samples().empty());
+
+    body.setDynamic("ids", Any(std::vector<Any>{Any(std::int64_t(7))}));
+    EXPECT_THROW(body.setDynamic("ids", Any(std::vector<Any>{Any(std::int64_t(8)), Any(9.0)})),
+                 std::runtime_error);
+    EXPECT_EQ(body.ids(), (std::vector<std::int64_t>{8}));
+    body.setDynamic("flags", Any(std::vector<Any>{Any(true), Any(false)}));
+    EXPECT_EQ(body.getDynamic("flags"), Any(std::vector<Any>{Any(true), Any(false)}));
+
+    const auto kinematics = std::make_shared<Kinematics>();
+    body.setDynamic("parts", Any(std::vector<Any>{Any(kinematics), Any(std::make_shared<Vec>()),
+                                                  Any(kinematics)}));
+    EXPECT_EQ(body.parts(),
+              (std::vector<std::shared_ptr<Kinematics>>{kinematics, nullptr, kinematics}));
+    EXPECT_EQ(body.getDynamic("parts"),
+              Any(std::vector<Any>{Any(kinematics), Any(), Any(kinematics)}));
+    EXPECT_THROW(body.setDynamic("parts", Any(std::vector<Any>{Any(kinematics), Any(1.0)})),
+                 std::runtime_error);
+    EXPECT_EQ(body.parts().size(), 1u);
+}
+
+TEST(GeneratedClass, AnObjectOfAnotherClassIsStoredEmpty)
+{
+    Body body;
+    body.setDynamic("kinematics", Any(std::make_shared<Kinematics>()));
+    body.setDynamic("kinematics", Any(std::make_shared<Vec>()));
+    EXPECT_EQ(body.kinematics(), nullptr);
+    EXPECT_TRUE(body.getDynamic("kinematics").isUndefined());
+    EXPECT_EQ(objectFields(body), (std::vector<std::shared_ptr<Core::Object>>{nullptr}));
+
+    const auto gone = std::make_shared<Kinematics>();
+    const std::weak_ptr<Core::Object> reference = gone;
+    const auto alive = std::make_shared<Kinematics>();
+    body.setDynamic("kinematics", Any(std::weak_ptr<Core::Object>(alive)));
+    EXPECT_EQ(body.kinematics(), alive);
+}
+
+TEST(GeneratedClass, NarrowedFieldsStoreInTheBaseMemberAndReadNarrowed)
+{
+    RigidBody body;
+    const auto plain = std::make_shared<Kinematics>();
+    body.setDynamic("kinematics", Any(plain));
+    EXPECT_EQ(body.kinematics(), nullptr);
+    EXPECT_EQ(static_cast<Body&>(body).kinematics(), nullptr);
+    EXPECT_TRUE(body.getDynamic("kinematics").isUndefined());
+
+    const auto rigid = std::make_shared<RigidKinematics>();
+    body.setDynamic("kinematics", Any(rigid));
+    EXPECT_EQ(body.kinematics(), rigid);
+    EXPECT_EQ(static_cast<Body&>(body).kinematics(), rigid);
+    EXPECT_EQ(objectFields(body)[0], rigid);
+
+    body.setDynamic("parts", Any(std::vector<Any>{Any(rigid), Any(plain)}));
+    EXPECT_EQ(body.parts(), (std::vector<std::shared_ptr<RigidKinematics>>{rigid, nullptr}));
+    EXPECT_EQ(static_cast<Body&>(body).parts().size(), 2u);
+
+    // The same-type redeclaration behaves as the base's field.
+    body.setDynamic("mass", Any(std::int64_t(2)));
+    EXPECT_EQ(body.mass(), 2.0);
+    EXPECT_EQ(body.getDynamic("mass"), Any(2.0));
+}
+
+TEST(GeneratedClass, TraitFieldsAndTraitTypedFieldsCrossCast)
+{
+    const auto rigid = std::make_shared<RigidBody>();
+    rigid->setDynamic("gain", Any(std::int64_t(3)));
+    rigid->setDynamic("source_id", Any(std::int64_t(11)));
+    const std::shared_ptr<Sensor> sensor = rigid;
+    EXPECT_EQ(sensor->gain(), 3.0);
+    EXPECT_EQ(sensor->source_id(), 11);
+    EXPECT_EQ(rigid->getDynamic("source_id"), Any(std::int64_t(11)));
+
+    Mount holder;
+    const auto probe = std::make_shared<Probe>();
+    holder.setDynamic("sensor", Any(probe));
+    EXPECT_EQ(holder.getDynamic("sensor"), Any(probe));
+    EXPECT_EQ(holder.sensor(), std::shared_ptr<Source>(probe));
+    EXPECT_EQ(objectFields(holder)[0], probe);
+    holder.setDynamic("sensors", Any(std::vector<Any>{Any(rigid), Any(std::make_shared<Body>())}));
+    EXPECT_EQ(holder.getDynamic("sensors"), Any(std::vector<Any>{Any(rigid), Any()}));
+    holder.setDynamic("sensor", Any(std::make_shared<Vec>()));
+    EXPECT_TRUE(holder.getDynamic("sensor").isUndefined());
+}
+
+TEST(GeneratedClass, UndeclaredNamesBecomeDynamicFieldsAndNamesMatchExactly)
+{
+    Body body;
+    body.setDynamic("Mass", Any(5.0));
+    EXPECT_EQ(body.mass(), 0.0);
+    EXPECT_EQ(body.getDynamic("Mass"), Any(5.0));
+    EXPECT_TRUE(body.getDynamic("never").isUndefined());
+}
+
+TEST(GeneratedClass, ConstructorStoresTheModelDefaultsWhenToldTo)
+{
+    Codes codes;
+    EXPECT_EQ(codes.first(), 1);
+    EXPECT_EQ(codes.second(), -2);
+    EXPECT_EQ(codes.scale(), 2.5);
+    EXPECT_TRUE(codes.enabled());
+    EXPECT_EQ(codes.name(), "codes");
+}
+
+TEST(GeneratedClass, OnInitRunsOnceAndSubclassesKeepIt)
+{
+    Core::RuntimeContext context(std::make_shared<ErrorReporter>());
+    for (const auto& motor : std::vector<std::shared_ptr<Parts::Motors::Motor>>{
+             std::make_shared<Parts::Motors::Motor>(), std::make_shared<Parts::Motors::Servo>()}) {
+        motor->triggerOnInit(context);
+        const auto uuid = motor->getUuid();
+        motor->triggerOnInit(context);
+        EXPECT_EQ(motor->hookRuns(), 1);
+        EXPECT_EQ(motor->getUuid(), uuid);
+        EXPECT_FALSE(uuid.empty());
+        EXPECT_TRUE(motor->isInitialized());
+    }
+}
+
+} // namespace
+} // namespace velmora::Fixture

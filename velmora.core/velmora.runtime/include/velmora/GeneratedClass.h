@@ -1,0 +1,220 @@
+#pragma once
+
+// The one implementation of the field operations of generated model classes. A generated class
+// holds only constant tables built from the templates below and forwards its overrides of
+// setDynamic, getDynamic, extractEntriesTo and extractObjectFieldsTo to the functions at the end
+// of this file:
+// - its own fields (declared, narrowed and those of the traits it adds), in declared order: name
+//   and the two conversions between the member and an Any;
+// - every field name of its class chain and traits, sorted byte-wise;
+// - every single-object field of the chain, sorted byte-wise, read as narrowed by the class.
+
+#include "velmora/Any.h"
+#include "velmora/Object.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace velmora::Core {
+
+struct FieldDescriptor {
+    std::string_view name;
+    // Converts the value to the field's kind and stores it; the value accessor's runtime error
+    // passes to the caller.
+    void (*set)(Object& self, Any&& value);
+    Any (*get)(const Object& self);
+};
+
+struct ObjectFieldDescriptor {
+    std::string_view name;
+    std::shared_ptr<Object> (*get)(const Object& self);
+};
+
+struct ClassFields {
+    std::span<const FieldDescriptor> own;
+    std::span<const std::string_view> sortedNames;
+    std::span<const ObjectFieldDescriptor> sortedObjectFields;
+};
+
+namespace Fields {
+
+template <typename T>
+struct IsSharedPtr : std::false_type {};
+template <typename T>
+struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
+    using Element = T;
+};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+template <auto Member>
+struct MemberType;
+template <typename Owner, typename T, T Owner::*Member>
+struct MemberType<Member> {
+    using Type = T;
+};
+
+// The object viewed as a T: itself when its class is or derives from T (a cross-cast to a trait
+// interface included), else empty.
+template <typename T, typename From>
+std::shared_ptr<T> narrow(const std::shared_ptr<From>& object)
+{
+    if constexpr (std::is_base_of_v<T, From>) {
+        return object;
+    } else {
+        return std::dynamic_pointer_cast<T>(object);
+    }
+}
+
+// A model object or trait interface as the object behind it.
+template <typename T>
+std::shared_ptr<Object> asObject(const std::shared_ptr<T>& pointer)
+{
+    return narrow<Object>(pointer);
+}
+
+template <typename Element>
+void assignArray(std::vector<Element>& target, const Any& value);
+
+template <typename T>
+T fromAny(const Any& value)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        return value.asReal();
+    } else if constexpr (std::is_same_v<T, std::int64_t>) {
+        return value.asInt();
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return value.asBool();
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return value.asString();
+    } else if constexpr (IsVector<T>::value) {
+        T elements;
+        assignArray(elements, value);
+        return elements;
+    } else {
+        static_assert(IsSharedPtr<T>::value, "no conversion from Any to this type");
+        return narrow<typename IsSharedPtr<T>::Element>(value.asObject());
+    }
+}
+
+template <typename T>
+Any toAny(const T& value)
+{
+    if constexpr (IsSharedPtr<T>::value) {
+        return Any(asObject(value));
+    } else if constexpr (IsVector<T>::value) {
+        std::vector<Any> elements;
+        elements.reserve(value.size());
+        for (const auto& element : value) {
+            elements.push_back(toAny<typename IsVector<T>::Element>(element));
+        }
+        return Any(std::move(elements));
+    } else {
+        return Any(value);
+    }
+}
+
+// Empties the vector, then appends every element of the Array converted to Element: a value of
+// the wrong kind stops there, leaving the elements before it.
+template <typename Element>
+void assignArray(std::vector<Element>& target, const Any& value)
+{
+    target.clear();
+    for (const auto& element : value.asArray()) {
+        target.push_back(fromAny<Element>(element));
+    }
+}
+
+// Assigns a member of class Class (its own, a base's or a trait's) from an Any; Narrow is the
+// class or trait the class narrows an inherited object field to (void: no narrowing).
+template <typename Class, auto Member, typename Narrow = void>
+void setField(Object& self, Any&& value)
+{
+    using T = typename MemberType<Member>::Type;
+    auto& target = static_cast<Class&>(self).*Member;
+    if constexpr (IsVector<T>::value) {
+        if constexpr (std::is_void_v<Narrow>) {
+            assignArray(target, value);
+        } else {
+            target.clear();
+            for (const auto& element : value.asArray()) {
+                target.push_back(fromAny<std::shared_ptr<Narrow>>(element));
+            }
+        }
+    } else if constexpr (std::is_void_v<Narrow>) {
+        target = fromAny<T>(value);
+    } else {
+        target = fromAny<std::shared_ptr<Narrow>>(value);
+    }
+}
+
+// The member as its class narrowed it (for a narrowed array: every element narrowed).
+template <typename Class, auto Member, typename Narrow = void>
+auto readField(const Object& self)
+{
+    const auto& member = static_cast<const Class&>(self).*Member;
+    if constexpr (std::is_void_v<Narrow>) {
+        return member;
+    } else if constexpr (IsVector<typename MemberType<Member>::Type>::value) {
+        std::vector<std::shared_ptr<Narrow>> narrowed;
+        narrowed.reserve(member.size());
+        for (const auto& element : member) {
+            narrowed.push_back(narrow<Narrow>(element));
+        }
+        return narrowed;
+    } else {
+        return narrow<Narrow>(member);
+    }
+}
+
+template <typename Class, auto Member, typename Narrow = void>
+Any getField(const Object& self)
+{
+    return toAny(readField<Class, Member, Narrow>(self));
+}
+
+template <typename Class, auto Member, typename Narrow = void>
+std::shared_ptr<Object> getObjectField(const Object& self)
+{
+    return asObject(readField<Class, Member, Narrow>(self));
+}
+
+} // namespace Fields
+
+template <typename Class, auto Member, typename Narrow = void>
+constexpr FieldDescriptor field(std::string_view name)
+{
+    return {name, &Fields::setField<Class, Member, Narrow>,
+            &Fields::getField<Class, Member, Narrow>};
+}
+
+template <typename Class, auto Member, typename Narrow = void>
+constexpr ObjectFieldDescriptor objectField(std::string_view name)
+{
+    return {name, &Fields::getObjectField<Class, Member, Narrow>};
+}
+
+// True when the name is one of the class's own fields, which then took the value.
+bool setOwnField(const ClassFields& fields, Object& self, const std::string& name, Any&& value);
+// True when the name is one of the class's own fields; `value` is then its value.
+bool getOwnField(const ClassFields& fields, const Object& self, const std::string& name,
+                 Any& value);
+// Every field of the chain through the object's own getDynamic, then the dynamic fields.
+void extractFieldEntries(const ClassFields& fields, const Object& self,
+                         std::vector<std::pair<std::string, Any>>& entries);
+// Every single-object field of the chain (empty ones too), then the dynamic objects.
+void extractObjectFields(const ClassFields& fields, const Object& self,
+                         std::vector<std::shared_ptr<Object>>& objects);
+
+} // namespace velmora::Core
