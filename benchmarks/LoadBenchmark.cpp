@@ -1,7 +1,7 @@
 // Time and throughput of tokenizing, parsing, the whole load (parse, analysis, ordering,
 // evaluation, initialisation) and releasing a loaded context, over generated models at sizes N,
-// 4N and 16N. Each benchmark also fits the growth of its time to O(N): the whole load must stay
-// linear in the model size.
+// 4N, 16N and 64N. Each benchmark also fits the growth of its time to O(N): the whole load must
+// stay linear in the model size.
 
 #include "GeneratedModels.h"
 
@@ -102,7 +102,7 @@ void releasing(benchmark::State& state, Generator generate)
 // Each timed release waits for an untimed load; a fixed count keeps the run short.
 constexpr benchmark::IterationCount releasingIterations = 20;
 
-// Sizes N, 4N and 16N.
+// Sizes N, 4N, 16N and 64N.
 template <std::int64_t N>
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
@@ -110,6 +110,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Arg(N)
         ->Arg(4 * N)
         ->Arg(16 * N)
+        ->Arg(64 * N)
         ->Complexity(benchmark::oN)
         ->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", [](const std::vector<double>& values) {
