@@ -4,66 +4,132 @@
 
 #include "velmora/ErrorCodes.h"
 
+#include <array>
+#include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 
 namespace velmora {
 
 namespace {
 
-bool isDigit(char byte)
+constexpr bool isDigit(char byte)
 {
     return byte >= '0' && byte <= '9';
 }
 
-bool isLetter(char byte)
+constexpr bool isLetter(char byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
 }
 
+constexpr std::array<bool, 256> identifierBytes = [] {
+    std::array<bool, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        table[static_cast<std::size_t>(byte)] = isLetter(c) || isDigit(c) || c == '_';
+    }
+    return table;
+}();
+
 bool isIdentifierByte(char byte)
 {
-    return isLetter(byte) || isDigit(byte) || byte == '_';
+    return identifierBytes[static_cast<unsigned char>(byte)];
 }
 
-using KeywordTable = std::unordered_map<std::string_view, TokenType>;
-
-KeywordTable makeKeywordTable()
+bool isBlank(char byte)
 {
-    KeywordTable table;
-    for (auto kind = static_cast<std::uint32_t>(TokenType::Is);
-         kind <= static_cast<std::uint32_t>(TokenType::Delete); ++kind) {
-        const auto type = static_cast<TokenType>(kind);
-        table.emplace(keywordText(type), type);
+    return byte == ' ' || byte == '\t' || byte == '\r';
+}
+
+// The keywords by their first letter; no two keywords share a first letter with a third.
+class KeywordTable {
+public:
+    KeywordTable()
+    {
+        for (auto kind = static_cast<std::uint32_t>(TokenType::Is);
+             kind <= static_cast<std::uint32_t>(TokenType::Delete); ++kind) {
+            const auto type = static_cast<TokenType>(kind);
+            const std::string_view text = keywordText(type);
+            auto& slots = m_byFirstLetter[static_cast<std::size_t>(text.front() - 'a')];
+            (slots[0].text.empty() ? slots[0] : slots[1]) = Entry{text, type};
+        }
     }
+
+    // The keyword's kind, or Identifier for any other name.
+    TokenType kindOf(std::string_view name) const
+    {
+        if (name.front() < 'a' || name.front() > 'z') {
+            return TokenType::Identifier;
+        }
+        for (const Entry& entry : m_byFirstLetter[static_cast<std::size_t>(name.front() - 'a')]) {
+            if (entry.text == name) {
+                return entry.kind;
+            }
+        }
+        return TokenType::Identifier;
+    }
+
+private:
+    struct Entry {
+        std::string_view text;
+        TokenType kind = TokenType::Identifier;
+    };
+
+    std::array<std::array<Entry, 2>, 26> m_byFirstLetter{};
+};
+
+const KeywordTable& keywordTable()
+{
+    static const KeywordTable table;
     return table;
 }
 
-// The working state of one tokenize call. Every read of a byte is checked against the
-// length, so no input makes the lexer look past the end of its buffer.
+// A token of the list being built, from the byte range of its text and its position: a
+// LexedToken keeps the range, a Token copies the text.
+template <typename T>
+T makeToken(const char* source, std::size_t textBegin, std::size_t textEnd, std::uint64_t line,
+            std::uint64_t column, TokenType kind)
+{
+    if constexpr (std::is_same_v<T, LexedToken>) {
+        return LexedToken{textBegin, textEnd, line, column, kind};
+    } else {
+        return Token{kind, std::string(source + textBegin, textEnd - textBegin), line, column};
+    }
+}
+
+// The working state of one tokenize call, writing tokens of type T. Every read of a byte is
+// checked against the length, so no input makes the lexer look past the end of its buffer.
+template <typename T>
 class Lexer {
 public:
     Lexer(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
         : reporter_(reporter)
         , source_(source)
         , length_(length)
-        , keywords_(makeKeywordTable())
+        , keywords_(keywordTable())
         , sourceId_(std::move(sourceId))
     {}
 
-    std::vector<LexedToken> run()
+    std::vector<T> run()
     {
         // A token takes a few bytes of text on average; reserving up front spares the
         // repeated regrowth of a long token list.
         tokens_.reserve(length_ / 4 + 1);
         while (!atEnd()) {
+            // Blanks, the commonest bytes between tokens, are passed over without dispatch.
+            advanceWithinLine(isBlank);
+            if (atEnd()) {
+                break;
+            }
             start_ = current_;
             startLine_ = line_;
             startColumn_ = column_;
             scanToken();
         }
-        tokens_.push_back(LexedToken{current_, current_, line_, column_, TokenType::EndOfInput});
+        tokens_.push_back(
+            makeToken<T>(source_, current_, current_, line_, column_, TokenType::EndOfInput));
         return std::move(tokens_);
     }
 
@@ -94,11 +160,25 @@ private:
         return byte;
     }
 
-    void advanceWhile(bool (*predicate)(char))
+    // Moves over the bytes that satisfy the predicate, which holds for no newline.
+    void advanceWithinLine(bool (*predicate)(char))
     {
-        while (!atEnd() && predicate(source_[current_])) {
-            advance();
+        const std::size_t begin = current_;
+        while (current_ < length_ && predicate(source_[current_])) {
+            ++current_;
         }
+        column_ += current_ - begin;
+    }
+
+    // Moves up to the next newline or the end.
+    void advanceToLineEnd()
+    {
+        const void* newline = std::memchr(source_ + current_, '\n', length_ - current_);
+        const std::size_t end =
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - source_)
+                    : length_;
+        column_ += end - current_;
+        current_ = end;
     }
 
     void advanceUntilAnyOf(std::string_view stops)
@@ -125,7 +205,8 @@ private:
     // Appends the bytes from textBegin to textEnd, placed at the token's first byte.
     void addTokenWithText(TokenType kind, std::size_t textBegin, std::size_t textEnd)
     {
-        tokens_.push_back(LexedToken{textBegin, textEnd, startLine_, startColumn_, kind});
+        tokens_.push_back(
+            makeToken<T>(source_, textBegin, textEnd, startLine_, startColumn_, kind));
     }
 
     void scanToken()
@@ -147,7 +228,7 @@ private:
             }
             break;
         case '#':
-            advanceUntilAnyOf("\n");
+            advanceToLineEnd();
             break;
         case '(':
             addToken(TokenType::LeftParen);
@@ -217,10 +298,8 @@ private:
 
     void scanIdentifier()
     {
-        advanceWhile(isIdentifierByte);
-        const std::string_view text(source_ + start_, current_ - start_);
-        const auto keyword = keywords_.find(text);
-        addToken(keyword != keywords_.end() ? keyword->second : TokenType::Identifier);
+        advanceWithinLine(isIdentifierByte);
+        addToken(keywords_.kindOf(std::string_view(source_ + start_, current_ - start_)));
     }
 
     void scanBackquotedIdentifier()
@@ -258,7 +337,7 @@ private:
         }
         if (!nextIs('"')) {
             reportHere(SyntaxError::UnexpectedCharacter);
-            advanceUntilAnyOf("\n");
+            advanceToLineEnd();
             return;
         }
         advance();
@@ -282,14 +361,14 @@ private:
 
     void scanNumber()
     {
-        advanceWhile(isDigit);
+        advanceWithinLine(isDigit);
         if (nextIs('.')) {
             advance();
             if (!nextIsDigit()) {
                 addToken(TokenType::Number);
                 return;
             }
-            advanceWhile(isDigit);
+            advanceWithinLine(isDigit);
         }
         if (nextIs('e') || nextIs('E')) {
             const std::size_t exponentStart = current_;
@@ -303,7 +382,7 @@ private:
                 advanceUntilAnyOf(" \t\n");
                 return;
             }
-            advanceWhile(isDigit);
+            advanceWithinLine(isDigit);
         }
         addToken(TokenType::Number);
     }
@@ -317,9 +396,9 @@ private:
     std::size_t current_ = 0;
     std::uint64_t line_ = 1;
     std::uint64_t column_ = 1;
-    KeywordTable keywords_;
+    const KeywordTable& keywords_;
     std::string sourceId_;
-    std::vector<LexedToken> tokens_;
+    std::vector<T> tokens_;
 };
 
 } // namespace
@@ -327,19 +406,13 @@ private:
 std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId,
                             ErrorReporter& reporter)
 {
-    return Lexer(source, length, std::move(sourceId), reporter).run();
+    return Lexer<LexedToken>(source, length, std::move(sourceId), reporter).run();
 }
 
 std::vector<Token> tokenize(const char* source, std::size_t length, std::string sourceId,
                             ErrorReporter& reporter)
 {
-    const std::vector<LexedToken> lexed = lex(source, length, std::move(sourceId), reporter);
-    std::vector<Token> tokens;
-    tokens.reserve(lexed.size());
-    for (const LexedToken& token : lexed) {
-        tokens.push_back(token.toToken(source));
-    }
-    return tokens;
+    return Lexer<Token>(source, length, std::move(sourceId), reporter).run();
 }
 
 } // namespace velmora
