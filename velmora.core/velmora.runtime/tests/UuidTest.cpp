@@ -88,6 +88,17 @@ TEST_F(GenerateUuidTest, RandomUuidsAreLowerCaseVersion4)
     EXPECT_EQ(seen.size(), 200u);
 }
 
+TEST_F(GenerateUuidTest, EveryContextDrawsItsOwnRandomUuids)
+{
+    RuntimeContext other{std::make_shared<ErrorReporter>()};
+    std::set<std::string> seen;
+    for (int i = 0; i < 50; ++i) {
+        seen.insert(generateUuid(context, "same"));
+        seen.insert(generateUuid(other, "same"));
+    }
+    EXPECT_EQ(seen.size(), 100u);
+}
+
 TEST_F(GenerateUuidTest, NameBasedUuidsDependOnTheNameOnly)
 {
     context.setUuidv5Namespace(DnsNamespace);

@@ -3,8 +3,11 @@
 // The settings that every object's initialisation reads: how uuids are made and the
 // loading context's error reporter.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace velmora {
@@ -31,10 +34,15 @@ public:
     void setUuidMode(std::int32_t mode) { uuidMode = mode; }
     const std::string& getUuidNamespace() const { return namespaceId; }
 
+    // Sixteen random bytes for a random uuid, drawn from a generator that the first call seeds
+    // from the system's randomness; later calls make no system call.
+    std::array<std::uint8_t, 16> randomUuidBytes();
+
 private:
     std::int32_t uuidMode = RandomUuids;
     std::string namespaceId;
     std::shared_ptr<ErrorReporter> errorReporter;
+    std::optional<std::mt19937_64> randomEngine;
 };
 
 } // namespace velmora::Core

@@ -4,11 +4,6 @@
 #include "velmora/Sha1.h"
 
 #include <fmt/format.h>
-#include <sys/random.h>
-
-#include <cerrno>
-#include <cstring>
-#include <system_error>
 
 namespace velmora::Core {
 
@@ -35,30 +30,12 @@ int hexValue(char c)
     return -1;
 }
 
-// Sixteen bytes from the kernel's random source.
-UuidBytes randomBytes()
-{
-    UuidBytes bytes;
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw std::system_error(errno, std::generic_category(), "getrandom");
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    return bytes;
-}
-
 // A random version-4 GUID written field by field: Data1, Data2, Data3, the first two tail
 // bytes as one number, and the last six tail bytes as one number whose least significant
 // byte is the third tail byte.
-std::string randomUuid()
+std::string randomUuid(RuntimeContext& context)
 {
-    UuidBytes bytes = randomBytes();
+    const UuidBytes bytes = context.randomUuidBytes();
     const std::uint32_t data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
                                 (std::uint32_t(bytes[2]) << 8) | bytes[3];
     const unsigned data2 = (unsigned(bytes[4]) << 8) | bytes[5];
@@ -75,11 +52,11 @@ std::string randomUuid()
 
 } // namespace
 
-std::string generateUuid(const RuntimeContext& context, std::string name)
+std::string generateUuid(RuntimeContext& context, std::string name)
 {
     switch (context.getUuidMode()) {
     case RuntimeContext::RandomUuids:
-        return randomUuid();
+        return randomUuid(context);
     case RuntimeContext::NameBasedUuids:
         return uuidV5(context.getUuidNamespace(), name);
     default:
