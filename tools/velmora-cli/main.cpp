@@ -6,6 +6,8 @@
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -26,7 +28,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    Core::Api::VelmoraContext context(commandLine.bundlePaths);
+    // The context lives until the process ends: its objects and trees are never released one
+    // by one (see the end).
+    auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
     if (commandLine.uuidNamespace)
         context.setUuidv5Namespace(*commandLine.uuidNamespace);
     std::shared_ptr<Core::Object> root;
@@ -42,11 +46,18 @@ int main(int argc, char** argv)
     ErrorFormatter formatter;
     for (const auto& error : context.getErrors())
         std::cerr << formatter.format(*error) << '\n';
+    int exitCode = 1;
     if (raised) {
         std::cerr << "velmora: " << *raised << '\n';
-        return 1;
+    } else {
+        if (root)
+            std::cout << root->toJson(true) << '\n';
+        exitCode = context.hasErrors() || !root ? 1 : 0;
     }
-    if (root)
-        std::cout << root->toJson(true) << '\n';
-    return context.hasErrors() || !root ? 1 : 0;
+    // Nothing follows the output, so the process ends at once and hands all its memory back
+    // together, instead of freeing the loaded model piece by piece.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }

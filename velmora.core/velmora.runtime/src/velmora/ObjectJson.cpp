@@ -19,35 +19,44 @@ namespace {
 // two-character escapes, any other control byte a \u escape; every other byte stays as it is.
 void writeString(std::ostream& out, const std::string& text)
 {
-    out << '"';
-    for (const char c : text) {
+    out.put('"');
+    // Runs of bytes that need no escape are written in one piece.
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char* escape = nullptr;
+        char unicodeEscape[7];
         switch (c) {
         case '\t':
-            out << "\\t";
+            escape = "\\t";
             break;
         case '\n':
-            out << "\\n";
+            escape = "\\n";
             break;
         case '\r':
-            out << "\\r";
+            escape = "\\r";
             break;
         case '"':
-            out << "\\\"";
+            escape = "\\\"";
             break;
         case '\\':
-            out << "\\\\";
+            escape = "\\\\";
             break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
-                char escaped[7];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                out << escaped;
-            } else {
-                out << c;
+                std::snprintf(unicodeEscape, sizeof unicodeEscape, "\\u%04x",
+                              static_cast<unsigned>(c));
+                escape = unicodeEscape;
             }
         }
+        if (escape) {
+            out.write(text.data() + runStart, static_cast<std::streamsize>(i - runStart));
+            out << escape;
+            runStart = i + 1;
+        }
     }
-    out << '"';
+    out.write(text.data() + runStart, static_cast<std::streamsize>(text.size() - runStart));
+    out.put('"');
 }
 
 void writeKey(std::ostream& out, const std::string& key)
