@@ -6,12 +6,42 @@
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
+
+namespace {
+
+// A one-shot load of a large model spends much of its time faulting in fresh heap pages one
+// by one. The heap is grown once, up front, by a generous reserve (which costs nothing until
+// touched) and that reserve is marked for huge pages, so it is faulted in 2 MB at a time.
+// Freed memory is kept, as the process ends right after its output.
+void reserveHeap()
+{
+    constexpr std::size_t reserve = std::size_t{512} << 20;
+    constexpr std::size_t hugePage = std::size_t{2} << 20;
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(reserve * 2));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(hugePage * 16));
+    mallopt(M_TOP_PAD, static_cast<int>(reserve));
+    const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    void* volatile block = malloc(hugePage);
+    free(block);
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    if (end > first) {
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -28,6 +58,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    reserveHeap();
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
