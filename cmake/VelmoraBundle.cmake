@@ -48,9 +48,10 @@ function(velmora_add_bundle name)
     endif()
   endforeach()
 
-  set(directives ${source_dir}/generator.txt)
+  # Globbed, so that adding or removing generator.txt reconfigures.
+  file(GLOB directives CONFIGURE_DEPENDS ${source_dir}/generator.txt)
   set(directive_args)
-  if(EXISTS ${directives})
+  if(directives)
     set(directive_args --directives ${directives})
     list(APPEND all_model_files ${directives})
   endif()

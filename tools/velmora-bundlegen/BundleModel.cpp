@@ -489,6 +489,15 @@ private:
                                               "the generated header of the bundle has that name",
                                               info.name));
         }
+        for (const auto& other : m_model.classes) {
+            const auto& space = other->namespaces;
+            if (space.size() > info.namespaces.size() &&
+                space[info.namespaces.size()] == info.name &&
+                std::equal(info.namespaces.begin(), info.namespaces.end(), space.begin())) {
+                refuse(info.position, fmt::format("model {} has the name of the namespace of {}",
+                                                  info.modelPath(), other->modelPath()));
+            }
+        }
         const auto fields = chainFields(info);
         std::set<std::string> accessors;
         for (const auto& chained : fields) {

@@ -104,6 +104,10 @@ TEST_F(Refusals, BadBundleInputFailsNamingDeclarationAndPosition)
         {"a field named like its class",
          {{"Bad/model/M.velmora", "size:\n    size is Real: 0\n"}},
          "M.velmora:2:5 field size has the name of its class"},
+        {"a model named like a namespace",
+         {{"Bad/model/Parts.velmora", "Parts:\n    x is Real: 0\n"},
+          {"Bad/model/Parts/Gear.velmora", "Gear:\n    y is Real: 0\n"}},
+         "Parts.velmora:1:1 model Bad.Parts has the name of the namespace of Bad.Parts.Gear"},
         {"a trait declared again where the base carries it",
          {{"Bad/model/M.velmora", "trait T:\n    x is Real: 0\nA:\n    with Bad.T\n"
                                   "B is Bad.A:\n    with Bad.T\n"}},
