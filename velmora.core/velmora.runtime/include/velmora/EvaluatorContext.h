@@ -8,6 +8,7 @@
 #include "velmora/Any.h"
 #include "velmora/Object.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -47,6 +48,12 @@ public:
     StaticFunction findStaticFunction(const std::string& key) const;
     BinaryOperatorFunction findBinaryOperator(const std::string& key) const;
     UnaryOperatorFunction findUnaryOperator(const std::string& key) const;
+
+    // The number of keys in each map.
+    std::size_t getTypeFactoryCount() const { return m_typeFactories.size(); }
+    std::size_t getStaticFunctionCount() const { return m_staticFunctions.size(); }
+    std::size_t getBinaryOperatorCount() const { return m_binaryOperators.size(); }
+    std::size_t getUnaryOperatorCount() const { return m_unaryOperators.size(); }
 
     // Every object of the evaluated model(s); the evaluator inserts, the loader reads.
     ObjectSet& getObjects() { return m_objects; }
