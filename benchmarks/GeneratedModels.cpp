@@ -61,4 +61,30 @@ std::string deepInheritance(std::size_t size)
     return text;
 }
 
+std::string mathModel(std::size_t size)
+{
+    std::string text = "Probe:\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out,
+                       "    p{0} is Math.Vec3: Math.Vec3.from_xyz({0}, 1, 2) + Math.Vec3.X_AXIS()\n"
+                       "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0}.length()\n",
+                       i);
+    }
+    return text;
+}
+
+std::string plainModel(std::size_t size)
+{
+    std::string text = "Probe:\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out,
+                       "    p{0} is Real: {0} + 1 + 2 + 1\n"
+                       "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0} / 2\n",
+                       i);
+    }
+    return text;
+}
+
 } // namespace velmora::benchmarks

@@ -17,6 +17,12 @@ std::string wideModel(std::size_t size);
 // most derived model of every chain.
 std::string deepInheritance(std::size_t size);
 
+// One model with `size` vectors made, added, multiplied and measured by Math natives.
+std::string mathModel(std::size_t size);
+// The same members as mathModel computed on Reals alone, for a load without the built-in
+// bundles.
+std::string plainModel(std::size_t size);
+
 constexpr std::size_t inheritanceDepth = 32;
 
 } // namespace velmora::benchmarks

@@ -5,6 +5,7 @@
 
 #include "GeneratedModels.h"
 
+#include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Lexer.h"
 #include "velmora/Parser.h"
@@ -52,12 +53,18 @@ void parsing(benchmark::State& state, Generator generate)
     finish(state, text);
 }
 
+// Whether a load registers the built-in bundles first.
+enum class Bundles { None, Builtin };
+
 // A fresh context loads the text; empty with the benchmark marked failed when the load
 // reported errors.
 std::unique_ptr<velmora::Core::Api::VelmoraContext> load(benchmark::State& state,
-                                                         const std::string& text)
+                                                         const std::string& text, Bundles bundles)
 {
     auto context = std::make_unique<velmora::Core::Api::VelmoraContext>(std::vector<std::string>{});
+    if (bundles == Bundles::Builtin) {
+        velmora::registerBuiltinBundles(*context);
+    }
     const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, *context);
     if (!root || context->hasErrors()) {
         state.SkipWithError("the generated model did not load without errors");
@@ -66,13 +73,14 @@ std::unique_ptr<velmora::Core::Api::VelmoraContext> load(benchmark::State& state
     return context;
 }
 
-// The whole load: parse, analysis, ordering, evaluation and initialisation. Releasing the
-// context afterwards is timed apart (releasing), as a program pays it once, at its end.
-void loading(benchmark::State& state, Generator generate)
+// The whole load: parse, analysis, ordering, evaluation and initialisation (with the built-in
+// bundles: their registration and the parsing and analysis of their model files too). Releasing
+// the context afterwards is timed apart (releasing), as a program pays it once, at its end.
+void loading(benchmark::State& state, Generator generate, Bundles bundles)
 {
     const auto text = generate(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
-        auto context = load(state, text);
+        auto context = load(state, text, bundles);
         if (!context) {
             break;
         }
@@ -89,7 +97,7 @@ void releasing(benchmark::State& state, Generator generate)
     const auto text = generate(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
-        auto context = load(state, text);
+        auto context = load(state, text, Bundles::None);
         state.ResumeTiming();
         if (!context) {
             break;
@@ -102,32 +110,46 @@ void releasing(benchmark::State& state, Generator generate)
 // Each timed release waits for an untimed load; a fixed count keeps the run short.
 constexpr benchmark::IterationCount releasingIterations = 20;
 
-// Sizes N, 4N, 16N and 64N.
-template <std::int64_t N>
-void sizes(benchmark::internal::Benchmark* benchmark)
+// The minimum over repetitions is the figure least disturbed by other work on the machine.
+benchmark::internal::Benchmark* withMinimum(benchmark::internal::Benchmark* benchmark)
 {
-    // The minimum over repetitions is the figure least disturbed by other work on the machine.
-    benchmark->Arg(N)
-        ->Arg(4 * N)
-        ->Arg(16 * N)
-        ->Arg(64 * N)
-        ->Complexity(benchmark::oN)
-        ->Unit(benchmark::kMillisecond)
+    return benchmark->Unit(benchmark::kMillisecond)
         ->ComputeStatistics("min", [](const std::vector<double>& values) {
             return *std::min_element(values.begin(), values.end());
         });
 }
 
+// Sizes N, 4N, 16N and 64N.
+template <std::int64_t N>
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    withMinimum(benchmark->Arg(N)->Arg(4 * N)->Arg(16 * N)->Arg(64 * N)->Complexity(benchmark::oN));
+}
+
 #define VELMORA_LOAD_BENCHMARKS(name, generator, n)                                                \
     BENCHMARK_CAPTURE(tokenizing, name, generator)->Apply(sizes<n>);                               \
     BENCHMARK_CAPTURE(parsing, name, generator)->Apply(sizes<n>);                                  \
-    BENCHMARK_CAPTURE(loading, name, generator)->Apply(sizes<n>);                                  \
+    BENCHMARK_CAPTURE(loading, name, generator, Bundles::None)->Apply(sizes<n>);                   \
     BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)->Iterations(releasingIterations)
 
 VELMORA_LOAD_BENCHMARKS(many_models, velmora::benchmarks::manyModels, 100);
 VELMORA_LOAD_BENCHMARKS(dependency_chain, velmora::benchmarks::dependencyChain, 250);
 VELMORA_LOAD_BENCHMARKS(wide_model, velmora::benchmarks::wideModel, 125);
 VELMORA_LOAD_BENCHMARKS(deep_inheritance, velmora::benchmarks::deepInheritance, 4);
+
+// What the built-in bundles add to a load: a small model calling Math natives with them,
+// against a model of the same size without them.
+void builtinProbe(benchmark::internal::Benchmark* benchmark)
+{
+    withMinimum(benchmark->Arg(10));
+}
+
+BENCHMARK_CAPTURE(loading, math_with_builtin_bundles, velmora::benchmarks::mathModel,
+                  Bundles::Builtin)
+    ->Apply(builtinProbe);
+BENCHMARK_CAPTURE(loading, same_size_without_bundles, velmora::benchmarks::plainModel,
+                  Bundles::None)
+    ->Apply(builtinProbe);
 
 } // namespace
 

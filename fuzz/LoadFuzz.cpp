@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes to a whole load (loadModelFromString): parsing, every analysis pass,
-// the symbol tree, dependency ordering, evaluation and initialisation. Besides crashes, hangs
-// and sanitizer reports, only the two runtime errors a load may raise on model text are
-// accepted: arithmetic on a value that is not a number (the dynamic value's accessor error)
-// and a Real literal beyond the range of a double.
+// Feeds arbitrary bytes to a whole load (loadModelFromString) with the built-in bundles
+// registered: parsing, every analysis pass, the symbol tree, dependency ordering, evaluation
+// with calls into the bundles' natives, and initialisation. Besides crashes, hangs and sanitizer
+// reports, only the runtime errors a load may raise on model text are accepted: a value of the
+// wrong kind (the dynamic value's accessor error), a Real literal beyond the range of a double,
+// and a Math kernel missing an operand or a list element.
 
+#include "velmora/BuiltinBundles.h"
 #include "velmora/Log.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -22,6 +24,17 @@ bool startsWith(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
+bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool isExpectedRuntimeError(std::string_view message)
+{
+    return startsWith(message, "Any does not represent") ||
+           (startsWith(message, "velmora::Math::") && endsWith(message, " is missing"));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -34,6 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     velmora::Core::Api::VelmoraContext context({});
+    velmora::registerBuiltinBundles(context);
     try {
         velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
     } catch (const std::out_of_range& error) {
@@ -41,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             throw;
         }
     } catch (const std::runtime_error& error) {
-        if (!startsWith(error.what(), "Any does not represent")) {
+        if (!isExpectedRuntimeError(error.what())) {
             throw;
         }
     }

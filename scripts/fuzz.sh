@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (parse/print round trips, whole loads) with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the
-# example models and the test fixtures, and runs each: scripts/fuzz.sh <seconds per target>.
-# Fails on any finding.
+# example models, the test fixtures and fuzz/seeds, and runs each:
+# scripts/fuzz.sh <seconds per target>. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
@@ -15,7 +15,8 @@ cmake --build "$dir" --target "${targets[@]}"
 
 seeds="$dir/fuzz/seeds"
 mkdir -p "$seeds"
-find examples velmora.core -name '*.velmora' \( -path 'examples/*' -o -path '*/tests/data/*' \) -print0 |
+find examples velmora.core fuzz/seeds -name '*.velmora' \
+  \( -path 'examples/*' -o -path '*/tests/data/*' -o -path 'fuzz/seeds/*' \) -print0 |
   while IFS= read -r -d '' fixture; do
     cp "$fixture" "$seeds/seed-$(printf '%s' "$fixture" | tr '/' '_')"
   done

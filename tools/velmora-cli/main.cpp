@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorFormatter.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv)
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
+    registerBuiltinBundles(context);
     if (commandLine.uuidNamespace)
         context.setUuidv5Namespace(*commandLine.uuidNamespace);
     std::shared_ptr<Core::Object> root;

@@ -1,0 +1,17 @@
+#pragma once
+
+// The bundles the library carries: their natives and their model directories.
+
+namespace velmora::Core::Api {
+class VelmoraContext;
+}
+
+namespace velmora {
+
+// Registers the natives of every built-in bundle into the context's registry (Math first) and
+// appends each bundle's model directory to the context's bundle paths, after the caller's own,
+// so that model text names the built-in types without a bundle path of its own. The
+// directories are those of the source tree, fixed when the build is configured.
+void registerBuiltinBundles(Core::Api::VelmoraContext& context);
+
+} // namespace velmora

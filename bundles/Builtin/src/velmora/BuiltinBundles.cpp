@@ -1,0 +1,32 @@
+#include "velmora/BuiltinBundles.h"
+
+#include "velmora/Math/Math.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraContextInternal.h"
+
+namespace velmora {
+
+namespace {
+
+struct BuiltinBundle {
+    void (*registerBundle)(Core::EvaluatorContext& context);
+    const char* modelDirectory;
+};
+
+// In the order of registration.
+constexpr BuiltinBundle builtinBundles[] = {
+    {&Math::registerBundle, VELMORA_BUNDLE_Math_MODEL_DIR},
+};
+
+} // namespace
+
+void registerBuiltinBundles(Core::Api::VelmoraContext& context)
+{
+    auto& internal = context.getInternal();
+    for (const auto& bundle : builtinBundles) {
+        bundle.registerBundle(*internal.getEvaluatorContext());
+        internal.getBundlePaths().emplace_back(bundle.modelDirectory);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,44 @@
+// The built-in entry point: natives registered, model directories after the caller's paths, and
+// model text naming Math types loading with no bundle path of its own.
+
+#include "velmora/BuiltinBundles.h"
+
+#include "velmora/EvaluatorContext.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraContextInternal.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
+{
+    Core::Api::VelmoraContext context({"/first", "/second"});
+    registerBuiltinBundles(context);
+    const std::vector<std::string> expected = {"/first", "/second", VELMORA_BUNDLE_Math_MODEL_DIR};
+    EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
+    EXPECT_NE(context.getInternal().getEvaluatorContext()->findTypeFactory("Math::Vec3"), nullptr);
+}
+
+TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root = Core::Api::loadModelFromString(
+        "Use:\n    v is Math.Vec3: Math.Vec3.from_xyz(1, 2, 3)\n", std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    const auto v = root->resolveObjectPath("v");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->getTypeNames().back(), "velmora::Math::Vec3");
+    EXPECT_EQ(v->getDynamic("z"), Core::Any(3.0));
+}
+
+} // namespace
+} // namespace velmora
