@@ -6,6 +6,7 @@
 #include "velmora/TopologicalPath.h"
 
 #include <memory>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -24,8 +25,14 @@ class AnalysisContext;
 // against the type of the object in whose body the current assignment is written.
 class BindExpressionTypesVisitor : public NodeVisitor {
 public:
+    // How often a model's own parts are typed: once where typing them again could bind or
+    // report nothing new, or again in every model that extends the model (the plain walk,
+    // which gives the same results and errors; kept to check that).
+    enum class BaseTyping { Once, InEveryExtendingModel };
+
     BindExpressionTypesVisitor(std::shared_ptr<Analysis::AnalysisContext> context,
-                               std::shared_ptr<ErrorReporter> errorReporter);
+                               std::shared_ptr<ErrorReporter> errorReporter,
+                               BaseTyping baseTyping = BaseTyping::Once);
 
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
@@ -47,6 +54,8 @@ public:
     void reportError(ErrorCode code, const Token& token);
 
 private:
+    // Types the model's annotations, trait implementations and members (not its base model).
+    void typeOwnParts(const ModelDeclPtr& model);
     // Appends the node to the current path, made on first use.
     void enter(const NodePtr& node);
     void leave();
@@ -71,6 +80,9 @@ private:
     std::shared_ptr<ErrorReporter> m_errorReporter;
     DocPtr m_document;
     std::shared_ptr<TopologicalPath> m_path;
+    // Models whose own parts were typed without a report, with the document current after it.
+    std::unordered_map<const ModelDeclaration*, DocPtr> m_settledModels;
+    BaseTyping m_baseTyping;
     // Reused for looking up a single name by segments.
     std::vector<Token> m_singleSegment;
     PrimitiveTypePtr m_real;

@@ -51,9 +51,10 @@ MethodDeclPtr findMethod(const ModelDeclPtr& model, const std::string& name)
 
 BindExpressionTypesVisitor::BindExpressionTypesVisitor(
     std::shared_ptr<Analysis::AnalysisContext> context,
-    std::shared_ptr<ErrorReporter> errorReporter)
+    std::shared_ptr<ErrorReporter> errorReporter, BaseTyping baseTyping)
     : m_context(std::move(context))
     , m_errorReporter(std::move(errorReporter))
+    , m_baseTyping(baseTyping)
     , m_real(PrimitiveType::create(PrimitiveKind::Real))
     , m_string(PrimitiveType::create(PrimitiveKind::String))
     , m_bool(PrimitiveType::create(PrimitiveKind::Bool))
@@ -80,15 +81,7 @@ void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model
     enter(model);
     // A model met again on the path is reached through its own base chain: stop there.
     if (!m_path->lastNodeRepeats()) {
-        for (const auto& annotation : model->getAnnotations()) {
-            annotation->accept(*this);
-        }
-        for (const auto& trait : model->getTraits()) {
-            trait->accept(*this);
-        }
-        for (const auto& member : model->getMembers()) {
-            member->accept(*this);
-        }
+        typeOwnParts(model);
         // The base model's members are typed again in the context of every model extending it.
         const auto base = model->getBaseModel();
         if (base && base->isValid()) {
@@ -96,6 +89,32 @@ void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model
         }
     }
     leave();
+}
+
+void BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
+{
+    // A model's own parts are typed against the model itself (or a trait's model, or an
+    // attribute's type), whichever models extend it, and only from what earlier passes bound
+    // and from the parts' own state. So a typing that reported nothing changed nothing, and
+    // typing the parts again would bind the same and report nothing: it is skipped, leaving the
+    // current document where the typing left it.
+    if (const auto settled = m_settledModels.find(model.get()); settled != m_settledModels.end()) {
+        m_document = settled->second;
+        return;
+    }
+    const auto reported = m_errorReporter->getErrors().size();
+    for (const auto& annotation : model->getAnnotations()) {
+        annotation->accept(*this);
+    }
+    for (const auto& trait : model->getTraits()) {
+        trait->accept(*this);
+    }
+    for (const auto& member : model->getMembers()) {
+        member->accept(*this);
+    }
+    if (m_baseTyping == BaseTyping::Once && m_errorReporter->getErrors().size() == reported) {
+        m_settledModels.emplace(model.get(), m_document);
+    }
 }
 
 void BindExpressionTypesVisitor::visitTraitImpl(const TraitImplPtr& trait)

@@ -4,6 +4,7 @@
 #include "velmora/Type.h"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -141,8 +142,48 @@ protected:
 private:
     using ModelSet = std::unordered_set<const ModelDeclaration*>;
 
-    // This model, its base model, that model's base and so on, each model once.
-    std::vector<const ModelDeclaration*> baseChain() const;
+    // This model, its base model, that model's base and so on, each model once; walked in
+    // place, without building a list.
+    class BaseChain {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = const ModelDeclaration*;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const value_type*;
+            using reference = value_type;
+
+            Iterator() = default;
+            Iterator(const ModelDeclaration* model, std::size_t remaining)
+                : m_model(remaining > 0 ? model : nullptr)
+                , m_remaining(remaining)
+            {}
+            const ModelDeclaration* operator*() const { return m_model; }
+            Iterator& operator++();
+            Iterator operator++(int)
+            {
+                Iterator before = *this;
+                ++*this;
+                return before;
+            }
+            friend bool operator==(const Iterator& a, const Iterator& b)
+            {
+                return a.m_model == b.m_model;
+            }
+
+        private:
+            const ModelDeclaration* m_model = nullptr;
+            std::size_t m_remaining = 0;
+        };
+
+        Iterator begin() const { return {m_first, m_length}; }
+        Iterator end() const { return {}; }
+
+        const ModelDeclaration* m_first;
+        std::size_t m_length;
+    };
+    BaseChain baseChain() const;
     // The assignment this model's own symbol map holds under `name`, or empty.
     VarAssignPtr lookupOwnAssignment(const std::string& name) const;
     NodePtr findOwnMemberOfKind(const std::string& name, NodeType kind) const;

@@ -105,15 +105,62 @@ bool ModelDeclaration::isConvertibleTo(const TypePtr& other) const
     return isModelConvertibleTo(*this, other);
 }
 
-std::vector<const ModelDeclaration*> ModelDeclaration::baseChain() const
+namespace {
+
+const ModelDeclaration* baseOf(const ModelDeclaration* model)
 {
-    std::vector<const ModelDeclaration*> chain;
-    ModelSet seen;
-    for (const ModelDeclaration* model = this; model && seen.insert(model).second;
-         model = model->m_baseModel.get()) {
-        chain.push_back(model);
+    return model->getBaseModel().get();
+}
+
+// How many distinct models the chain from `first` through the base models holds: it ends at a
+// model without base or, when the bases form a cycle, before the first model met again.
+// Brent's cycle detection finds that without remembering the models seen.
+std::size_t distinctChainLength(const ModelDeclaration* first)
+{
+    std::size_t power = 1;
+    std::size_t cycleLength = 1;
+    const ModelDeclaration* tortoise = first;
+    const ModelDeclaration* hare = baseOf(first);
+    std::size_t length = 1;
+    while (hare != tortoise) {
+        if (!hare) {
+            return length;
+        }
+        if (power == cycleLength) {
+            tortoise = hare;
+            power *= 2;
+            cycleLength = 0;
+        }
+        hare = baseOf(hare);
+        ++cycleLength;
+        ++length;
     }
-    return chain;
+    // A cycle of cycleLength models; the models before it are counted from the start.
+    std::size_t beforeCycle = 0;
+    tortoise = first;
+    hare = first;
+    for (std::size_t i = 0; i < cycleLength; ++i) {
+        hare = baseOf(hare);
+    }
+    while (tortoise != hare) {
+        tortoise = baseOf(tortoise);
+        hare = baseOf(hare);
+        ++beforeCycle;
+    }
+    return beforeCycle + cycleLength;
+}
+
+} // namespace
+
+ModelDeclaration::BaseChain ModelDeclaration::baseChain() const
+{
+    return BaseChain{this, distinctChainLength(this)};
+}
+
+ModelDeclaration::BaseChain::Iterator& ModelDeclaration::BaseChain::Iterator::operator++()
+{
+    m_model = --m_remaining > 0 ? m_model->m_baseModel.get() : nullptr;
+    return *this;
 }
 
 VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) const
@@ -124,7 +171,7 @@ VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) cons
 
 bool ModelDeclaration::hasSymbol(const std::string& name) const
 {
-    const auto chain = baseChain();
+    const BaseChain chain = baseChain();
     return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
         return model->m_symbols.contains(name);
     });
@@ -155,7 +202,7 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>
 
 bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
 {
-    const auto chain = baseChain();
+    const BaseChain chain = baseChain();
     return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
         return model->m_extendedSymbols.contains(name);
     });
@@ -230,9 +277,10 @@ VarAssignPtr ModelDeclaration::findDeclaredAttribute(const std::string& name) co
 
 std::vector<VarAssignPtr> ModelDeclaration::getAllDeclarations() const
 {
-    const auto chain = baseChain();
+    const BaseChain chain = baseChain();
+    const std::vector<const ModelDeclaration*> models(chain.begin(), chain.end());
     std::vector<VarAssignPtr> declarations;
-    for (auto model = chain.rbegin(); model != chain.rend(); ++model) {
+    for (auto model = models.rbegin(); model != models.rend(); ++model) {
         for (const auto& member : (*model)->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
             if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments() &&
