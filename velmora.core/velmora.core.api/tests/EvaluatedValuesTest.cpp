@@ -56,6 +56,12 @@ TEST_P(EvaluatedValues, HaveTheirValueAndKind)
 
 const std::string arm = "Arm:\n    length is Real: 2\n    joints is Int: 3\n";
 
+// A trait extending a trait: a model taking over T also takes over U's members.
+const std::string traitChain = "trait U:\n    u is Real: 1\n\ntrait T is U:\n    t is Real: 2\n\n";
+const std::string threeTraits =
+    "trait V:\n    v is Real: 0.5\ntrait W is V:\n    w is Real: v + 1\n"
+    "trait X is W:\n    x is Real: w * 2\n";
+
 const std::vector<ValueCase> cases = {
     ValueCase{"IntLiteralDeclaredRealStaysInt", "M:\n    x is Real: 1\n", "x",
               Any(std::int64_t{1})},
@@ -105,7 +111,32 @@ const std::vector<ValueCase> cases = {
               "    length is Real: segment_length * segments\n"
               "Robot:\n    base_height is Real: 0.4\n    right is Arm:\n        segments: 4\n"
               "    reach is Real: base_height + right.length\n",
-              "reach", Any(2.4)}};
+              "reach", Any(2.4)},
+    ValueCase{"BaseTraitMember", traitChain + "M:\n    with T\n", "u", Any(std::int64_t{1})},
+    ValueCase{"BaseTraitStringMember",
+              "trait U:\n    s is String: \"u\"\ntrait T is U:\n    t is Real: 2\nM:\n    with T\n",
+              "s", Any(std::string("u"))},
+    ValueCase{"TraitMemberBesideBaseTraitMember", traitChain + "M:\n    with T\n", "t",
+              Any(std::int64_t{2})},
+    ValueCase{"BaseTraitMemberReadInModel", traitChain + "M:\n    with T\n    x is Real: t + u\n",
+              "x", Any(3.0)},
+    ValueCase{"BaseTraitMemberBesideReader", traitChain + "M:\n    with T\n    x is Real: t + u\n",
+              "u", Any(std::int64_t{1})},
+    ValueCase{"ThreeLevelTraitChain", threeTraits + "M:\n    with X\n    y is Real: x + w + v\n",
+              "y", Any(5.0)},
+    ValueCase{"ThreeLevelTraitChainDeepestMember", threeTraits + "M:\n    with X\n", "v", Any(0.5)},
+    ValueCase{"BaseTraitMemberOverriddenInModel",
+              traitChain + "M:\n    with T\n    u: 5\n    x is Real: t + u\n", "x", Any(7.0)},
+    ValueCase{"BaseTraitMemberOverriddenInDerivedTrait",
+              "trait U:\n    u is Real: 1\ntrait T is U:\n    u: 4\nM:\n    with T\n", "u",
+              Any(std::int64_t{4})},
+    ValueCase{"BaseTraitMemberReadFromAnotherModel",
+              traitChain + "A:\n    with T\nM:\n    a is A\n    y is Real: a.u + a.t\n", "y",
+              Any(3.0)},
+    ValueCase{"BaseTraitMemberOfAttribute", traitChain + "A:\n    with T\nM:\n    a is A\n", "a.u",
+              Any(std::int64_t{1})},
+    ValueCase{"BaseTraitMemberThroughBaseModel",
+              traitChain + "B:\n    with T\nM is B:\n    x is Real: t + u\n", "x", Any(3.0)}};
 
 INSTANTIATE_TEST_SUITE_P(Load, EvaluatedValues, ::testing::ValuesIn(cases),
                          [](const auto& testInfo) { return testInfo.param.name; });

@@ -104,8 +104,11 @@ ModelDeclPtr memberModelType(const VarAssignment& member)
     return member.getType()->asModelDeclaration();
 }
 
-// The paths into the models whose content the last node of `path` takes over: a model's valid
-// traits and its base model (unless that is `skipModel`), or a trait implementation's trait.
+// The paths into the bodies whose content the last node of `path` takes over: a model's valid
+// traits and its base model (unless that is `skipModel`), or a trait implementation's base trait
+// implementation. A trait implementation holds the copies of its trait model's members, and its
+// base trait implementation those of the trait model's base: the tree grows from these copies,
+// which the analysis binds in the implementing model, never from the trait models' own members.
 std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, const NodePtr& last,
                                              const ModelDeclPtr& skipModel)
 {
@@ -120,8 +123,10 @@ std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, con
         if (base && base != skipModel) {
             extensions.push_back(TopologicalPath::extend(path, base));
         }
-    } else if (auto trait = last->asTraitImpl(); trait && trait->getTraitModel()) {
-        extensions.push_back(TopologicalPath::extend(path, trait->getTraitModel()));
+    } else if (const auto trait = last->asTraitImpl()) {
+        if (const auto base = trait->getBaseTrait(); base && base->isValid()) {
+            extensions.push_back(TopologicalPath::extend(path, base));
+        }
     }
     return extensions;
 }

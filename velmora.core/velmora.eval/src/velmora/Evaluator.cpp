@@ -143,6 +143,14 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     }
     if (value.isUndefined()) {
         VELMORA_LOG_DEBUG("Failed to evaluate value of assignment to {}", path->toString());
+        // A failure that no stage has explained yet must not let the load pass with the member
+        // unset: it is reported at the member.
+        if (m_errorReporter->getErrors().empty()) {
+            const auto token = last.getToken();
+            m_errorReporter->reportError(
+                velmora::Error::create(velmora::RuntimeError::NotInstantiated, token.line,
+                                       token.column, last.getSourceId()));
+        }
         return true;
     }
     holder->setDynamic(member, std::move(value));
