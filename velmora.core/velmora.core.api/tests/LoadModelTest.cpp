@@ -3,6 +3,8 @@
 
 #include "LoadFixture.h"
 
+#include "velmora/Document.h"
+#include "velmora/DocumentContext.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Registry.h"
 #include "velmora/VelmoraContextInternal.h"
@@ -316,6 +318,32 @@ TEST(HalfAnalysed, UnknownNamesAndTypesStillGiveARoot)
     ASSERT_TRUE(loaded.root);
     EXPECT_TRUE(loaded.valueAt("c") == Any(std::int64_t{1}));
     EXPECT_TRUE(loaded.context->hasErrors());
+}
+
+TEST(Release, EveryNodeOfALoadGoesWithItsContext)
+{
+    const std::vector<std::string> texts = {
+        // A const model taking over a trait whose member has the const model's type.
+        "trait N:\n e is re\nconst re:\n with N\n",
+        "A:\n e is re\nconst re:\n a is A\n",
+        "trait U:\n    u is Real: 1\ntrait T is U:\n    t is Real: u\nM:\n    with T\n",
+    };
+    for (const auto& text : texts) {
+        std::vector<std::weak_ptr<Node>> watched;
+        {
+            auto loaded = loadText(text);
+            for (const auto& document : loaded.context->getInternal().getDocuments()) {
+                ASSERT_TRUE(document->document);
+                watched.emplace_back(document->document);
+                for (const auto& member : document->document->getMembers()) {
+                    watched.emplace_back(member);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            EXPECT_TRUE(watched[i].expired()) << "node " << i << " of " << text;
+        }
+    }
 }
 
 } // namespace

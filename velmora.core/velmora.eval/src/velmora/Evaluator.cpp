@@ -10,6 +10,21 @@
 
 namespace velmora::Core {
 
+namespace {
+
+// Whether `object` is `holder` or one of the objects holding it, up the owners.
+bool holdsOrIs(const std::shared_ptr<Object>& object, std::shared_ptr<Object> holder)
+{
+    for (; holder; holder = holder->getOwner()) {
+        if (holder == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
                      std::shared_ptr<velmora::ErrorReporter> errorReporter)
     : m_registry(std::move(registry))
@@ -131,7 +146,14 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 
     if (value.isObject()) {
         const auto object = value.asObject();
-        if (object && (!object->getDeclaration() || !object->getDeclaration()->isConst())) {
+        const bool isConst =
+            object && object->getDeclaration() && object->getDeclaration()->isConst();
+        // A const model reached again below its own shared instance (a model cycle, reported by
+        // the analysis) would hold itself: the member refers to it without holding it.
+        if (isConst && value.getKind() == Any::Kind::Object && holdsOrIs(object, holder)) {
+            value = Any(std::weak_ptr<Object>(object));
+        }
+        if (object && !isConst) {
             if (object->getName().empty()) {
                 object->setName(holder->getName() + "." + member);
             }
