@@ -3,7 +3,8 @@
 // with calls into the bundles' natives, and initialisation. Besides crashes, hangs and sanitizer
 // reports, only the runtime errors a load may raise on model text are accepted: a value of the
 // wrong kind (the dynamic value's accessor error), a Real literal beyond the range of a double,
-// and a Math kernel missing an operand or a list element.
+// a native given another number of arguments than it declares (a call the analysis let through
+// in a document full of errors), and a Math kernel missing an operand or a list element.
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/Log.h"
@@ -32,6 +33,8 @@ bool endsWith(std::string_view text, std::string_view suffix)
 bool isExpectedRuntimeError(std::string_view message)
 {
     return startsWith(message, "Any does not represent") ||
+           (message.find(" expects ") != std::string_view::npos &&
+            message.find(" arguments, got ") != std::string_view::npos) ||
            (startsWith(message, "velmora::Math::") && endsWith(message, " is missing"));
 }
 
