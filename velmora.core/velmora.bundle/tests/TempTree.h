@@ -20,21 +20,21 @@ public:
     TempTree()
     {
         static std::atomic<int> counter{0};
-        root_ = std::filesystem::temp_directory_path() /
-                ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
+        m_root = std::filesystem::temp_directory_path() /
+                 ("velmora-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
     }
     ~TempTree()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(m_root, ignored);
     }
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+    const std::filesystem::path& root() const { return m_root; }
+    std::filesystem::path path(const std::string& relative) const { return m_root / relative; }
 
     std::filesystem::path write(const std::string& relative, const std::string& content) const
     {
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    std::filesystem::path m_root;
 };
 
 // The names of `bundles`, in their order.

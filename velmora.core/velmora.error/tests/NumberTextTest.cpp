@@ -107,17 +107,17 @@ class CommaLocaleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        previous_ = std::setlocale(LC_NUMERIC, nullptr);
+        m_previous = std::setlocale(LC_NUMERIC, nullptr);
         if (trySetCommaLocale()) {
             return;
         }
-        localeDir_ = std::filesystem::temp_directory_path() /
-                     ("velmora-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(localeDir_);
+        m_localeDir = std::filesystem::temp_directory_path() /
+                      ("velmora-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_localeDir);
         const std::string command =
-            "localedef -i de_DE -f UTF-8 " + localeDir_.string() + "/de_DE.UTF-8 >/dev/null 2>&1";
+            "localedef -i de_DE -f UTF-8 " + m_localeDir.string() + "/de_DE.UTF-8 >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0) {
-            ::setenv("LOCPATH", localeDir_.c_str(), 1);
+            ::setenv("LOCPATH", m_localeDir.c_str(), 1);
             if (trySetCommaLocale()) {
                 return;
             }
@@ -127,10 +127,10 @@ protected:
 
     void TearDown() override
     {
-        std::setlocale(LC_NUMERIC, previous_.c_str());
+        std::setlocale(LC_NUMERIC, m_previous.c_str());
         ::unsetenv("LOCPATH");
-        if (!localeDir_.empty()) {
-            std::filesystem::remove_all(localeDir_);
+        if (!m_localeDir.empty()) {
+            std::filesystem::remove_all(m_localeDir);
         }
     }
 
@@ -146,8 +146,8 @@ private:
         return false;
     }
 
-    std::string previous_;
-    std::filesystem::path localeDir_;
+    std::string m_previous;
+    std::filesystem::path m_localeDir;
 };
 
 TEST_F(CommaLocaleTest, ConversionIgnoresTheProcessLocale)

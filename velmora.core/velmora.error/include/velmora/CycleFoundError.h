@@ -18,15 +18,15 @@ public:
 
     std::string accept(ErrorVisitor& visitor) const override;
 
-    std::string getModelName() const { return modelName_; }
-    std::string getNodes() const { return nodes_; }
+    std::string getModelName() const { return m_modelName; }
+    std::string getNodes() const { return m_nodes; }
 
 private:
     CycleFoundError(SourceRange range, std::string sourceId, std::string modelName,
                     std::string nodes);
 
-    std::string modelName_;
-    std::string nodes_;
+    std::string m_modelName;
+    std::string m_nodes;
 };
 
 } // namespace velmora

@@ -43,20 +43,20 @@ public:
     Error(const Error&) = delete;
     Error& operator=(const Error&) = delete;
 
-    std::uint64_t getErrorCode() const { return code_; }
-    std::uint64_t getLine() const { return range_.from.line; }
-    std::uint64_t getColumn() const { return range_.from.column; }
-    std::uint64_t getEndLine() const { return range_.to.line; }
-    std::uint64_t getEndColumn() const { return range_.to.column; }
-    std::string getSourceId() const { return sourceId_; }
+    std::uint64_t getErrorCode() const { return m_code; }
+    std::uint64_t getLine() const { return m_range.from.line; }
+    std::uint64_t getColumn() const { return m_range.from.column; }
+    std::uint64_t getEndLine() const { return m_range.to.line; }
+    std::uint64_t getEndColumn() const { return m_range.to.column; }
+    std::string getSourceId() const { return m_sourceId; }
 
 protected:
     Error(ErrorCode code, SourceRange range, std::string sourceId);
 
 private:
-    std::uint64_t code_;
-    SourceRange range_;
-    std::string sourceId_;
+    std::uint64_t m_code;
+    SourceRange m_range;
+    std::string m_sourceId;
 };
 
 using Errors = std::vector<std::shared_ptr<Error>>;

@@ -43,22 +43,22 @@ enum class RuntimeError : std::uint64_t {
 class ErrorCode {
 public:
     constexpr ErrorCode(std::uint64_t value)
-        : value_(value)
+        : m_value(value)
     {}
     constexpr ErrorCode(SyntaxError code)
-        : value_(static_cast<std::uint64_t>(code))
+        : m_value(static_cast<std::uint64_t>(code))
     {}
     constexpr ErrorCode(SemanticError code)
-        : value_(static_cast<std::uint64_t>(code))
+        : m_value(static_cast<std::uint64_t>(code))
     {}
     constexpr ErrorCode(RuntimeError code)
-        : value_(static_cast<std::uint64_t>(code))
+        : m_value(static_cast<std::uint64_t>(code))
     {}
 
-    constexpr std::uint64_t value() const { return value_; }
+    constexpr std::uint64_t value() const { return m_value; }
 
 private:
-    std::uint64_t value_;
+    std::uint64_t m_value;
 };
 
 // Comparing a numeric code (as returned by Error::getErrorCode) with an enumerator.

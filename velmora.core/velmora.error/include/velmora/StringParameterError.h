@@ -19,14 +19,14 @@ public:
 
     std::string accept(ErrorVisitor& visitor) const override;
 
-    std::string getParameter() const { return parameter_; }
+    std::string getParameter() const { return m_parameter; }
 
 protected:
     StringParameterError(ErrorCode code, SourceRange range, std::string sourceId,
                          std::string parameter);
 
 private:
-    std::string parameter_;
+    std::string m_parameter;
 };
 
 // Base of the named string-parameter errors: fixes the code, adds nothing else.

@@ -9,8 +9,8 @@ namespace velmora {
 CycleFoundError::CycleFoundError(SourceRange range, std::string sourceId, std::string modelName,
                                  std::string nodes)
     : Error(SemanticError::CycleFound, range, std::move(sourceId))
-    , modelName_(std::move(modelName))
-    , nodes_(std::move(nodes))
+    , m_modelName(std::move(modelName))
+    , m_nodes(std::move(nodes))
 {}
 
 std::shared_ptr<CycleFoundError> CycleFoundError::create(const Token& token, std::string sourceId,

@@ -25,9 +25,9 @@ SourceRange SourceRange::ofTokenPath(const std::vector<Token>& tokens)
 }
 
 Error::Error(ErrorCode code, SourceRange range, std::string sourceId)
-    : code_(code.value())
-    , range_(range)
-    , sourceId_(std::move(sourceId))
+    : m_code(code.value())
+    , m_range(range)
+    , m_sourceId(std::move(sourceId))
 {}
 
 std::shared_ptr<Error> Error::create(ErrorCode code, std::uint64_t line, std::uint64_t column,

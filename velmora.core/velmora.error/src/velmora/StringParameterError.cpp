@@ -26,7 +26,7 @@ std::string joinedPath(const std::vector<Token>& tokens)
 StringParameterError::StringParameterError(ErrorCode code, SourceRange range, std::string sourceId,
                                            std::string parameter)
     : Error(code, range, std::move(sourceId))
-    , parameter_(std::move(parameter))
+    , m_parameter(std::move(parameter))
 {}
 
 std::shared_ptr<StringParameterError>

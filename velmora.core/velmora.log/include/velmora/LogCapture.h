@@ -33,8 +33,8 @@ public:
 
 private:
     class Sink;
-    std::shared_ptr<Sink> sink_;
-    spdlog::level::level_enum previousLevel_;
+    std::shared_ptr<Sink> m_sink;
+    spdlog::level::level_enum m_previousLevel;
 };
 
 } // namespace velmora::log

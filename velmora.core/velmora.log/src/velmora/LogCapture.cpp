@@ -14,50 +14,50 @@ public:
     std::vector<CapturedLine> lines()
     {
         std::lock_guard lock(mutex_);
-        return lines_;
+        return m_lines;
     }
     void clear()
     {
         std::lock_guard lock(mutex_);
-        lines_.clear();
+        m_lines.clear();
     }
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override
     {
-        lines_.push_back({msg.level, std::string(msg.payload.begin(), msg.payload.end())});
+        m_lines.push_back({msg.level, std::string(msg.payload.begin(), msg.payload.end())});
     }
     void flush_() override {}
 
 private:
-    std::vector<CapturedLine> lines_;
+    std::vector<CapturedLine> m_lines;
 };
 
 LogCapture::LogCapture(spdlog::level::level_enum level)
-    : sink_(std::make_shared<Sink>())
-    , previousLevel_(logger().level())
+    : m_sink(std::make_shared<Sink>())
+    , m_previousLevel(logger().level())
 {
-    sink_->set_level(level);
-    logger().sinks().push_back(sink_);
-    logger().set_level(std::min(level, previousLevel_));
+    m_sink->set_level(level);
+    logger().sinks().push_back(m_sink);
+    logger().set_level(std::min(level, m_previousLevel));
 }
 
 LogCapture::~LogCapture()
 {
     auto& sinks = logger().sinks();
-    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink_), sinks.end());
-    logger().set_level(previousLevel_);
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
+    logger().set_level(m_previousLevel);
 }
 
 std::vector<CapturedLine> LogCapture::lines() const
 {
-    return sink_->lines();
+    return m_sink->lines();
 }
 
 std::vector<std::string> LogCapture::texts() const
 {
     std::vector<std::string> result;
-    for (auto& line : sink_->lines())
+    for (auto& line : m_sink->lines())
         result.push_back(std::move(line.text));
     return result;
 }
@@ -65,7 +65,7 @@ std::vector<std::string> LogCapture::texts() const
 std::vector<std::string> LogCapture::texts(spdlog::level::level_enum level) const
 {
     std::vector<std::string> result;
-    for (auto& line : sink_->lines())
+    for (auto& line : m_sink->lines())
         if (line.level == level)
             result.push_back(std::move(line.text));
     return result;
@@ -79,7 +79,7 @@ bool LogCapture::contains(const std::string& text) const
 
 void LogCapture::clear()
 {
-    sink_->clear();
+    m_sink->clear();
 }
 
 } // namespace velmora::log

@@ -105,57 +105,57 @@ template <typename T>
 class Lexer {
 public:
     Lexer(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
-        : reporter_(reporter)
-        , source_(source)
-        , length_(length)
-        , keywords_(keywordTable())
-        , sourceId_(std::move(sourceId))
+        : m_reporter(reporter)
+        , m_source(source)
+        , m_length(length)
+        , m_keywords(keywordTable())
+        , m_sourceId(std::move(sourceId))
     {}
 
     std::vector<T> run()
     {
         // A token takes a few bytes of text on average; reserving up front spares the
         // repeated regrowth of a long token list.
-        tokens_.reserve(length_ / 4 + 1);
+        m_tokens.reserve(m_length / 4 + 1);
         while (!atEnd()) {
             // Blanks, the commonest bytes between tokens, are passed over without dispatch.
             advanceWithinLine(isBlank);
             if (atEnd()) {
                 break;
             }
-            start_ = current_;
-            startLine_ = line_;
-            startColumn_ = column_;
+            m_start = m_current;
+            m_startLine = m_line;
+            m_startColumn = m_column;
             scanToken();
         }
-        tokens_.push_back(
-            makeToken<T>(source_, current_, current_, line_, column_, TokenType::EndOfInput));
-        return std::move(tokens_);
+        m_tokens.push_back(
+            makeToken<T>(m_source, m_current, m_current, m_line, m_column, TokenType::EndOfInput));
+        return std::move(m_tokens);
     }
 
 private:
-    bool atEnd() const { return current_ >= length_; }
+    bool atEnd() const { return m_current >= m_length; }
 
     // Whether the byte `offset` places after the current one exists and equals `byte`.
     bool nextIs(char byte, std::size_t offset = 0) const
     {
-        return current_ + offset < length_ && source_[current_ + offset] == byte;
+        return m_current + offset < m_length && m_source[m_current + offset] == byte;
     }
 
     bool nextIsDigit(std::size_t offset = 0) const
     {
-        return current_ + offset < length_ && isDigit(source_[current_ + offset]);
+        return m_current + offset < m_length && isDigit(m_source[m_current + offset]);
     }
 
     // Moves over one byte; a newline moves to the next line.
     char advance()
     {
-        const char byte = source_[current_++];
+        const char byte = m_source[m_current++];
         if (byte == '\n') {
-            ++line_;
-            column_ = 1;
+            ++m_line;
+            m_column = 1;
         } else {
-            ++column_;
+            ++m_column;
         }
         return byte;
     }
@@ -163,50 +163,50 @@ private:
     // Moves over the bytes that satisfy the predicate, which holds for no newline.
     void advanceWithinLine(bool (*predicate)(char))
     {
-        const std::size_t begin = current_;
-        while (current_ < length_ && predicate(source_[current_])) {
-            ++current_;
+        const std::size_t begin = m_current;
+        while (m_current < m_length && predicate(m_source[m_current])) {
+            ++m_current;
         }
-        column_ += current_ - begin;
+        m_column += m_current - begin;
     }
 
     // Moves up to the next newline or the end.
     void advanceToLineEnd()
     {
-        const void* newline = std::memchr(source_ + current_, '\n', length_ - current_);
+        const void* newline = std::memchr(m_source + m_current, '\n', m_length - m_current);
         const std::size_t end =
-            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - source_)
-                    : length_;
-        column_ += end - current_;
-        current_ = end;
+            newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - m_source)
+                    : m_length;
+        m_column += end - m_current;
+        m_current = end;
     }
 
     void advanceUntilAnyOf(std::string_view stops)
     {
-        while (!atEnd() && stops.find(source_[current_]) == std::string_view::npos) {
+        while (!atEnd() && stops.find(m_source[m_current]) == std::string_view::npos) {
             advance();
         }
     }
 
     void report(SyntaxError code, std::uint64_t line, std::uint64_t column)
     {
-        reporter_.reportError(Error::create(code, line, column, sourceId_));
+        m_reporter.reportError(Error::create(code, line, column, m_sourceId));
     }
 
-    void reportHere(SyntaxError code) { report(code, line_, column_); }
+    void reportHere(SyntaxError code) { report(code, m_line, m_column); }
 
     // Appends the bytes from the token start to the current index, less `droppedBytes` at the
     // end, placed at the token's first byte.
     void addToken(TokenType kind, std::size_t droppedBytes = 0)
     {
-        addTokenWithText(kind, start_, current_ - droppedBytes);
+        addTokenWithText(kind, m_start, m_current - droppedBytes);
     }
 
     // Appends the bytes from textBegin to textEnd, placed at the token's first byte.
     void addTokenWithText(TokenType kind, std::size_t textBegin, std::size_t textEnd)
     {
-        tokens_.push_back(
-            makeToken<T>(source_, textBegin, textEnd, startLine_, startColumn_, kind));
+        m_tokens.push_back(
+            makeToken<T>(m_source, textBegin, textEnd, m_startLine, m_startColumn, kind));
     }
 
     void scanToken()
@@ -290,7 +290,7 @@ private:
             } else if (isLetter(byte) || byte == '_') {
                 scanIdentifier();
             } else {
-                report(SyntaxError::UnexpectedCharacter, startLine_, startColumn_);
+                report(SyntaxError::UnexpectedCharacter, m_startLine, m_startColumn);
             }
             break;
         }
@@ -299,7 +299,7 @@ private:
     void scanIdentifier()
     {
         advanceWithinLine(isIdentifierByte);
-        addToken(keywords_.kindOf(std::string_view(source_ + start_, current_ - start_)));
+        addToken(m_keywords.kindOf(std::string_view(m_source + m_start, m_current - m_start)));
     }
 
     void scanBackquotedIdentifier()
@@ -310,10 +310,10 @@ private:
             return;
         }
         advance();
-        if (current_ - start_ == 2) {
-            report(SyntaxError::EmptyIdentifierString, startLine_, startColumn_);
+        if (m_current - m_start == 2) {
+            report(SyntaxError::EmptyIdentifierString, m_startLine, m_startColumn);
         }
-        addTokenWithText(TokenType::Identifier, start_ + 1, current_ - 1);
+        addTokenWithText(TokenType::Identifier, m_start + 1, m_current - 1);
     }
 
     // The rest of a one-line string whose opening quote is read; the token text runs from
@@ -371,14 +371,14 @@ private:
             advanceWithinLine(isDigit);
         }
         if (nextIs('e') || nextIs('E')) {
-            const std::size_t exponentStart = current_;
+            const std::size_t exponentStart = m_current;
             advance();
             if (nextIs('-')) {
                 advance();
             }
             if (!nextIsDigit()) {
                 reportHere(SyntaxError::InvalidExpression);
-                addToken(TokenType::Number, current_ - exponentStart);
+                addToken(TokenType::Number, m_current - exponentStart);
                 advanceUntilAnyOf(" \t\n");
                 return;
             }
@@ -387,18 +387,18 @@ private:
         addToken(TokenType::Number);
     }
 
-    ErrorReporter& reporter_;
-    const char* source_;
-    std::size_t length_;
-    std::size_t start_ = 0;
-    std::uint64_t startLine_ = 1;
-    std::uint64_t startColumn_ = 1;
-    std::size_t current_ = 0;
-    std::uint64_t line_ = 1;
-    std::uint64_t column_ = 1;
-    const KeywordTable& keywords_;
-    std::string sourceId_;
-    std::vector<T> tokens_;
+    ErrorReporter& m_reporter;
+    const char* m_source;
+    std::size_t m_length;
+    std::size_t m_start = 0;
+    std::uint64_t m_startLine = 1;
+    std::uint64_t m_startColumn = 1;
+    std::size_t m_current = 0;
+    std::uint64_t m_line = 1;
+    std::uint64_t m_column = 1;
+    const KeywordTable& m_keywords;
+    std::string m_sourceId;
+    std::vector<T> m_tokens;
 };
 
 } // namespace
