@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -44,10 +47,10 @@ class Refusals : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = fs::temp_directory_path() /
-                 ("velmora-bundlegen-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        // Unique per process and test: ctest runs the tests of this file side by side.
+        static std::atomic<int> counter{0};
+        m_root = fs::temp_directory_path() / ("velmora-bundlegen-" + std::to_string(::getpid()) +
+                                              "-" + std::to_string(counter++));
         fs::remove_all(m_root);
     }
     void TearDown() override { fs::remove_all(m_root); }
