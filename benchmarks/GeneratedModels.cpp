@@ -61,30 +61,33 @@ std::string deepInheritance(std::size_t size)
     return text;
 }
 
-std::string mathModel(std::size_t size)
+namespace {
+
+// A model "Probe" with `size` groups of three members; `members` is the format of one group,
+// its member index in place of {0}.
+std::string probeModel(std::size_t size, const char* members)
 {
     std::string text = "Probe:\n";
     auto out = std::back_inserter(text);
     for (std::size_t i = 0; i < size; ++i) {
-        fmt::format_to(out,
-                       "    p{0} is Math.Vec3: Math.Vec3.from_xyz({0}, 1, 2) + Math.Vec3.X_AXIS()\n"
-                       "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0}.length()\n",
-                       i);
+        fmt::format_to(out, fmt::runtime(members), i);
     }
     return text;
 }
 
+} // namespace
+
+std::string mathModel(std::size_t size)
+{
+    return probeModel(size,
+                      "    p{0} is Math.Vec3: Math.Vec3.from_xyz({0}, 1, 2) + Math.Vec3.X_AXIS()\n"
+                      "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0}.length()\n");
+}
+
 std::string plainModel(std::size_t size)
 {
-    std::string text = "Probe:\n";
-    auto out = std::back_inserter(text);
-    for (std::size_t i = 0; i < size; ++i) {
-        fmt::format_to(out,
-                       "    p{0} is Real: {0} + 1 + 2 + 1\n"
-                       "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0} / 2\n",
-                       i);
-    }
-    return text;
+    return probeModel(size, "    p{0} is Real: {0} + 1 + 2 + 1\n"
+                            "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0} / 2\n");
 }
 
 } // namespace velmora::benchmarks
