@@ -465,6 +465,10 @@ private:
             writeMembers(out, info);
         }
         out << "\nprivate:\n    struct Fields;\n";
+        if (info.onInit) {
+            out << "    // Set while this class's on_init runs on the object.\n"
+                << "    bool m_onInitRunning = false;\n";
+        }
         writeFriends(out, info);
         out << "};\n";
     }
@@ -515,9 +519,15 @@ private:
             << "    return velmora::Core::callMethod(s_methods.table, *this, name, "
                "arguments);\n}\n";
         if (info.onInit) {
+            // The flag is set only after on_init has returned; an object reached again through
+            // its own fields while its on_init runs returns at once, and an exception leaves the
+            // object uninitialised, to be initialised again later.
             out << "\nvoid " << name << "::triggerOnInit(velmora::Core::RuntimeContext& context)\n"
-                << "{\n    if (!m_initialized) {\n        " << name << "::on_init(context);\n"
-                << "        " << base << "::triggerOnInit(context);\n    }\n}\n";
+                << "{\n    if (m_initialized || m_onInitRunning) {\n        return;\n    }\n"
+                << "    m_onInitRunning = true;\n    try {\n        " << name
+                << "::on_init(context);\n    } catch (...) {\n        m_onInitRunning = false;\n"
+                << "        throw;\n    }\n    m_onInitRunning = false;\n    " << base
+                << "::triggerOnInit(context);\n}\n";
         }
         for (const auto& chained : ownFieldAccess(info)) {
             if (chained.field->redeclared && !(chained.type == chained.declared)) {

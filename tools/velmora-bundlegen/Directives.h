@@ -2,7 +2,8 @@
 
 // The side channel of a bundle (generator.txt beside its model folder): what the model files do
 // not say about the hand-written code. One directive a line; "#" starts a comment line.
-//   on_init <Model.Path>                       the class has a hand-written on_init
+//   on_init <Model.Path>                       the class has a hand-written on_init, run
+//                                              once by the generated triggerOnInit
 //   argument_order <native key> <i1> <i2> ...  the implementation takes the model's arguments
 //                                              i1, i2, ... (counted from 1) in this order
 //   same_native <key> <other key>              <key> is registered to the native of <other key>

@@ -268,7 +268,24 @@ TEST(GeneratedClass, OnInitRunsOnceAndSubclassesKeepIt)
         EXPECT_EQ(motor->getUuid(), uuid);
         EXPECT_FALSE(uuid.empty());
         EXPECT_TRUE(motor->isInitialized());
+        EXPECT_FALSE(motor->initializedDuringHook());
     }
+}
+
+TEST(GeneratedClass, OnInitThatThrowsLeavesTheObjectUninitialisedAndRunsAgainLater)
+{
+    Core::RuntimeContext context(std::make_shared<ErrorReporter>());
+    const auto motor = std::make_shared<Parts::Motors::Servo>();
+    motor->setDynamic("power", Any(-1.0));
+    EXPECT_THROW(motor->triggerOnInit(context), std::runtime_error);
+    EXPECT_FALSE(motor->isInitialized());
+    EXPECT_TRUE(motor->getUuid().empty());
+
+    motor->setDynamic("power", Any(2.0));
+    motor->triggerOnInit(context);
+    EXPECT_EQ(motor->hookRuns(), 2);
+    EXPECT_TRUE(motor->isInitialized());
+    EXPECT_FALSE(motor->getUuid().empty());
 }
 
 } // namespace
