@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -287,11 +288,9 @@ public:
         }
         out << "\n} // namespace\n\nnamespace velmora::" << m_model.bundleName
             << " {\n\nvoid registerBundle(velmora::Core::EvaluatorContext& context)\n{\n";
-        for (std::size_t i = 0; i < m_classes.size(); ++i) {
-            if (!m_classes[i]->isTrait) {
-                out << "    velmora::registerTypeFactory(context, \"" << m_classes[i]->registryKey()
-                    << "\", &create" << i << ");\n";
-            }
+        for (const auto i : factoryOrder()) {
+            out << "    velmora::registerTypeFactory(context, \"" << m_classes[i]->registryKey()
+                << "\", &create" << i << ");\n";
         }
         for (const auto* native : m_natives) {
             const char* function = nullptr;
@@ -340,6 +339,22 @@ public:
     }
 
 private:
+    // The indexes of the model classes in ascending byte order of their registry keys, so that
+    // the registration does not depend on the order in which the model files were found.
+    std::vector<std::size_t> factoryOrder() const
+    {
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < m_classes.size(); ++i) {
+            if (!m_classes[i]->isTrait) {
+                order.push_back(i);
+            }
+        }
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return m_classes[a]->registryKey() < m_classes[b]->registryKey();
+        });
+        return order;
+    }
+
     std::size_t glueIndex(const NativeInfo& native) const
     {
         const NativeInfo* target = native.sameAs ? native.sameAs : &native;
