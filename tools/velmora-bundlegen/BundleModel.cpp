@@ -483,12 +483,6 @@ private:
                 }
             }
         }
-        const bool atRoot = info.namespaces.size() == 1;
-        if (atRoot && (info.name == "Forward" || info.name == info.namespaces.front())) {
-            refuse(info.position, fmt::format("a model at the bundle root may not be named {}: "
-                                              "the generated header of the bundle has that name",
-                                              info.name));
-        }
         for (const auto& other : m_model.classes) {
             const auto& space = other->namespaces;
             if (space.size() > info.namespaces.size() &&
@@ -631,7 +625,10 @@ std::string ClassInfo::qualifiedName() const
 
 std::string ClassInfo::headerPath() const
 {
-    return "velmora/" + joined(namespaces, "/") + "/" + name + ".h";
+    const bool namedLikeBundleHeader =
+        namespaces.size() == 1 && (name == namespaces.front() || name == "Forward");
+    return "velmora/" + joined(namespaces, "/") + "/" + name +
+           (namedLikeBundleHeader ? ".model.h" : ".h");
 }
 
 std::string ClassInfo::cppNamespace() const

@@ -79,6 +79,11 @@ struct NativeInfo {
     std::vector<std::size_t> order;
     // Registered with the glue of this native instead of its own.
     const NativeInfo* sameAs = nullptr;
+    // Declared by the model, not implemented yet: no C++ declaration, glue or registration.
+    bool unimplemented = false;
+
+    // Whether the bundle's code defines an implementation of its own for it.
+    bool hasImplementation() const { return sameAs == nullptr && !unimplemented; }
 };
 
 struct ClassInfo {
@@ -109,8 +114,10 @@ struct ClassInfo {
     std::string registryKey() const;   // "Physics3D::Bodies::RigidBody"
     std::string modelPath() const;     // "Physics3D.Bodies.RigidBody"
     std::string qualifiedName() const; // "velmora::Physics3D::Bodies::RigidBody"
-    std::string headerPath() const;    // "velmora/Physics3D/Bodies/RigidBody.h"
-    std::string cppNamespace() const;  // "velmora::Physics3D::Bodies"
+    // "velmora/Physics3D/Bodies/RigidBody.h"; a model at the bundle root named like the bundle
+    // or "Forward" gets "<Name>.model.h", as the bundle's own headers have those names.
+    std::string headerPath() const;
+    std::string cppNamespace() const; // "velmora::Physics3D::Bodies"
 };
 
 // A field of a class's whole chain as the class sees it.

@@ -163,7 +163,7 @@ public:
             << " {\n// Hand-written helpers of the bundle that write members of its classes.\n"
             << "struct Natives;\n}\n";
         for (const auto& native : m_model.operators) {
-            if (native.sameAs != nullptr) {
+            if (!native.hasImplementation()) {
                 continue;
             }
             out << "\nnamespace " << operatorNamespace(native) << " {\n"
@@ -313,7 +313,7 @@ public:
         for (const auto* info : m_classes) {
             std::vector<const NativeInfo*> methods;
             for (const auto& native : info->natives) {
-                if (native.kind == NativeKind::Method) {
+                if (native.kind == NativeKind::Method && !native.unimplemented) {
                     methods.push_back(&native);
                 }
             }
@@ -334,7 +334,9 @@ public:
     void collectNatives()
     {
         for (auto* native : m_model.allNatives()) {
-            m_natives.push_back(native);
+            if (!native->unimplemented) {
+                m_natives.push_back(native);
+            }
         }
     }
 
@@ -375,7 +377,7 @@ private:
         }
         out << "    friend struct velmora::" << m_model.bundleName << "::Natives;\n";
         for (const auto& native : m_model.operators) {
-            if (native.sameAs == nullptr) {
+            if (native.hasImplementation()) {
                 out << "    friend " << resultType(native) << " " << operatorNamespace(native)
                     << "::operator" << native.name << "(" << parameterList(native, false) << ");\n";
             }
@@ -462,7 +464,7 @@ private:
         }
         bool firstNative = true;
         for (const auto& native : info.natives) {
-            if (native.sameAs != nullptr) {
+            if (!native.hasImplementation()) {
                 continue;
             }
             out << (firstNative ? "\n    // Natives, defined by the bundle's own code.\n" : "")

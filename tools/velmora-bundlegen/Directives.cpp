@@ -44,6 +44,8 @@ public:
             classNamed(name).extraMembers.push_back(declaration);
         } else if (directive == "argument_order") {
             argumentOrder(nativeNamed(name), words);
+        } else if (directive == "unimplemented") {
+            unimplemented(nativeNamed(name));
         } else if (directive == "same_native") {
             std::string other;
             if (!(words >> other)) {
@@ -123,11 +125,23 @@ private:
         }
         const bool sameReceiver = native.kind != NativeKind::Method || native.owner == target.owner;
         if (&native == &target || native.kind != target.kind || types != targetTypes ||
-            native.result != target.result || !sameReceiver || target.sameAs != nullptr) {
+            native.result != target.result || !sameReceiver || target.sameAs != nullptr ||
+            target.unimplemented) {
             fail(fmt::format("{} cannot share the native of {}: the declarations differ",
                              native.key, target.key));
         }
         native.sameAs = &target;
+    }
+
+    void unimplemented(NativeInfo& native)
+    {
+        for (const auto* other : m_model.allNatives()) {
+            if (other->sameAs == &native) {
+                fail(fmt::format("{} shares the native of {}, which is unimplemented", other->key,
+                                 native.key));
+            }
+        }
+        native.unimplemented = true;
     }
 
     std::string m_path;

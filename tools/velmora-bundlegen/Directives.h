@@ -7,6 +7,9 @@
 //   argument_order <native key> <i1> <i2> ...  the implementation takes the model's arguments
 //                                              i1, i2, ... (counted from 1) in this order
 //   same_native <key> <other key>              <key> is registered to the native of <other key>
+//   unimplemented <native key>                 the bundle has no implementation yet: nothing is
+//                                              declared or registered for it, so a call reports
+//                                              the missing implementation
 //   stores_defaults <Model.Path>               the constructor stores the model's defaults
 //   member <Model.Path> <C++ declaration>      a hand-written member declaration of the class
 // A native key is the registry key of a static function or operator, or the class's key, "::"

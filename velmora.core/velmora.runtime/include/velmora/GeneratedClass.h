@@ -11,6 +11,7 @@
 
 #include "velmora/Any.h"
 #include "velmora/Object.h"
+#include "velmora/TakeOver.h"
 
 #include <cstdint>
 #include <memory>
