@@ -81,6 +81,8 @@ struct NativeInfo {
     const NativeInfo* sameAs = nullptr;
     // Declared by the model, not implemented yet: no C++ declaration, glue or registration.
     bool unimplemented = false;
+    // The glue reads the declared arguments and ignores any further ones.
+    bool ignoresExtraArguments = false;
 
     // Whether the bundle's code defines an implementation of its own for it.
     bool hasImplementation() const { return sameAs == nullptr && !unimplemented; }

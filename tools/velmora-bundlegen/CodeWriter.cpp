@@ -611,8 +611,10 @@ private:
         }
         out << ")\n{\n";
         if (isList) {
-            out << "    velmora::Core::checkArgumentCount(arguments, " << native.parameters.size()
-                << ", \"" << native.key << "\");\n";
+            out << "    velmora::Core::"
+                << (native.ignoresExtraArguments ? "checkMinimumArgumentCount"
+                                                 : "checkArgumentCount")
+                << "(arguments, " << native.parameters.size() << ", \"" << native.key << "\");\n";
         }
         if (isMethod) {
             out << "    auto& receiver = velmora::Core::methodReceiver<"

@@ -52,6 +52,8 @@ public:
                 fail("same_native names one native only");
             }
             sameNative(nativeNamed(name), nativeNamed(other));
+        } else if (directive == "ignores_extra_arguments") {
+            ignoresExtraArguments(nativeNamed(name));
         } else {
             fail(fmt::format("unknown directive {}", directive));
         }
@@ -111,6 +113,14 @@ private:
                              native.key, native.parameters.size()));
         }
         native.order = std::move(order);
+    }
+
+    void ignoresExtraArguments(NativeInfo& native)
+    {
+        if (native.kind != NativeKind::Static && native.kind != NativeKind::Method) {
+            fail(fmt::format("{} is an operator: its operands are fixed", native.key));
+        }
+        native.ignoresExtraArguments = true;
     }
 
     void sameNative(NativeInfo& native, const NativeInfo& target)

@@ -10,6 +10,8 @@
 //   unimplemented <native key>                 the bundle has no implementation yet: nothing is
 //                                              declared or registered for it, so a call reports
 //                                              the missing implementation
+//   ignores_extra_arguments <key>              the glue of the static function or method reads
+//                                              the declared arguments and ignores further ones
 //   stores_defaults <Model.Path>               the constructor stores the model's defaults
 //   member <Model.Path> <C++ declaration>      a hand-written member declaration of the class
 // A native key is the registry key of a static function or operator, or the class's key, "::"

@@ -99,6 +99,25 @@ TEST(Natives, GlueCountsArgumentsAndReordersThem)
     EXPECT_EQ(made->callDynamic("length", {}), Any(std::sqrt(5.0)));
 }
 
+TEST(Natives, GlueOfANativeIgnoringExtraArgumentsReadsOnlyTheDeclaredOnes)
+{
+    FixtureContext fixture;
+    const auto vec = fixture.registry()
+                         .findStaticFunction("Fixture::Vec::make")({Any(3.0), Any(4.0)})
+                         .asObject();
+    for (const auto& arguments : std::vector<std::vector<Any>>{
+             {Any(2.0)}, {Any(2.0), Any("ignored")}, {Any(std::int64_t(2)), Any(), Any(7.0)}}) {
+        EXPECT_EQ(vec->callDynamic("scaled_length", arguments), Any(10.0));
+    }
+    try {
+        vec->callDynamic("scaled_length", {});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Fixture::Vec::scaled_length expects at least 1 arguments, got 0");
+    }
+}
+
 TEST(Natives, MethodsOfTheBaseAreNotFoundOnTheDerivedClass)
 {
     FixtureContext fixture;

@@ -14,6 +14,11 @@ namespace velmora::Core {
 // arguments are exactly as many as the declaration lists.
 void checkArgumentCount(const std::vector<Any>& arguments, std::size_t expected, const char* key);
 
+// Raises std::runtime_error "<key> expects at least <expected> arguments, got <given>" when fewer
+// arguments are given than the declaration lists; further ones are the native's to ignore.
+void checkMinimumArgumentCount(const std::vector<Any>& arguments, std::size_t expected,
+                               const char* key);
+
 // Raises std::runtime_error "<key> called on an object of another class".
 [[noreturn]] void throwWrongReceiver(const char* key);
 

@@ -14,6 +14,15 @@ void checkArgumentCount(const std::vector<Any>& arguments, std::size_t expected,
     }
 }
 
+void checkMinimumArgumentCount(const std::vector<Any>& arguments, std::size_t expected,
+                               const char* key)
+{
+    if (arguments.size() < expected) {
+        throw std::runtime_error(fmt::format("{} expects at least {} arguments, got {}", key,
+                                             expected, arguments.size()));
+    }
+}
+
 void throwWrongReceiver(const char* key)
 {
     throw std::runtime_error(fmt::format("{} called on an object of another class", key));
