@@ -21,7 +21,8 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
 {
     Core::Api::VelmoraContext context({"/first", "/second"});
     registerBuiltinBundles(context);
-    const std::vector<std::string> expected = {"/first", "/second", VELMORA_BUNDLE_Math_MODEL_DIR};
+    const std::vector<std::string> expected = {"/first", "/second", VELMORA_BUNDLE_Math_MODEL_DIR,
+                                               VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
     EXPECT_NE(context.getInternal().getEvaluatorContext()->findTypeFactory("Math::Vec3"), nullptr);
 }

@@ -3,6 +3,7 @@
 #include "velmora/Math/Math.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
+#include "velmora/Visuals/Visuals.h"
 
 namespace velmora {
 
@@ -16,6 +17,7 @@ struct BuiltinBundle {
 // In the order of registration.
 constexpr BuiltinBundle builtinBundles[] = {
     {&Math::registerBundle, VELMORA_BUNDLE_Math_MODEL_DIR},
+    {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
 
 } // namespace
