@@ -85,6 +85,8 @@ private:
     std::shared_ptr<EvaluatorContext> m_registry;
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
+    // The member order of every declaration instantiated so far, shared by its objects.
+    std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<const MemberOrder>> m_memberOrders;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
     velmora::DocPtr m_document;
     bool m_failed = false;

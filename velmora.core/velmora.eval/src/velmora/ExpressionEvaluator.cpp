@@ -1,5 +1,6 @@
 #include "velmora/ExpressionEvaluator.h"
 
+#include "MemberOrder.h"
 #include "RealLiteral.h"
 #include "velmora/Array.h"
 #include "velmora/ArrayType.h"
@@ -570,6 +571,11 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
         object = std::make_shared<Object>();
     }
     object->setDeclaration(declaration);
+    auto& order = m_memberOrders[declaration];
+    if (!order) {
+        order = buildMemberOrder(*declaration);
+    }
+    object->setMemberOrder(order);
     if (declaration->isConst()) {
         object->setName(declaration->getFullName("."));
         m_constInstances.emplace(declaration, object);

@@ -21,12 +21,12 @@
 // GeneratedClass.h holds the shared implementation of the field operations.
 
 #include "velmora/Any.h"
+#include "velmora/DynamicFields.h"
 #include "velmora/Node.h"
 
 #include <iosfwd>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -48,11 +48,14 @@ public:
     virtual ~Object();
     // Per-class initialisation hook; the base version sets the uuid for the object's name.
     virtual void on_init(RuntimeContext& context);
-    // Stores a member value; the base version moves it into __dynamicFields.
+    // Stores a member value; the base version moves it into __dynamicFields (a new name takes
+    // its place in member order, a known one keeps it).
     virtual void setDynamic(const std::string& name, Any&& value);
-    // Appends the object-valued members; the base version lists the dynamic Objects.
+    // Appends the object-valued members; the base version lists the dynamic Objects, in member
+    // order.
     virtual void extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const;
-    // Appends every member with its value; the base version lists the dynamic fields.
+    // Appends every member with its value; the base version lists the dynamic fields, in member
+    // order.
     virtual void extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const;
     // Reads a member; a dynamic Object comes back as a Reference, a missing name as Undefined.
     virtual Any getDynamic(const std::string& name) const;
@@ -73,6 +76,11 @@ public:
 
     const ModelDeclPtr& getDeclaration() const { return m_declaration; }
     void setDeclaration(ModelDeclPtr declaration) { m_declaration = std::move(declaration); }
+    // The order of the dynamic members that the model declaration names (DynamicFields.h).
+    void setMemberOrder(std::shared_ptr<const MemberOrder> order)
+    {
+        __dynamicFields.setOrder(std::move(order));
+    }
 
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
     void addAnnotation(AnnotationPtr annotation) { m_annotations.push_back(std::move(annotation)); }
@@ -122,8 +130,8 @@ protected:
     // The fully qualified class names of the class chain, most basic first.
     std::vector<std::string> m_typeNames;
     bool m_initialized = false;
-    // Members that no generated class holds as a typed field.
-    std::unordered_map<std::string, Any> __dynamicFields;
+    // Members that no generated class holds as a typed field, in member order.
+    DynamicFields __dynamicFields;
 
 private:
     std::vector<AnnotationPtr> m_annotations;

@@ -20,7 +20,7 @@ void Object::on_init(RuntimeContext& context)
 
 void Object::setDynamic(const std::string& name, Any&& value)
 {
-    __dynamicFields.insert_or_assign(name, std::move(value));
+    __dynamicFields.store(name, std::move(value));
 }
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
@@ -45,14 +45,14 @@ void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries)
 
 Any Object::getDynamic(const std::string& name) const
 {
-    const auto found = __dynamicFields.find(name);
-    if (found == __dynamicFields.end()) {
+    const Any* found = __dynamicFields.find(name);
+    if (!found) {
         return Any::Undefined;
     }
-    if (found->second.getKind() == Any::Kind::Object) {
-        return Any(found->second.asReference());
+    if (found->getKind() == Any::Kind::Object) {
+        return Any(found->asReference());
     }
-    return found->second;
+    return *found;
 }
 
 Any Object::callDynamic(const std::string& name, const std::vector<Any>&)

@@ -1,0 +1,91 @@
+// The order in which an evaluated object lists its dynamic members: the order its model
+// declares them (a base model's members first, source order within each model), then the
+// members no declaration names, in the order first stored.
+
+#include "LoadFixture.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+namespace {
+
+std::vector<std::string> memberNames(const Core::Object& object)
+{
+    std::vector<std::pair<std::string, Core::Any>> entries;
+    object.extractEntriesTo(entries);
+    std::vector<std::string> names;
+    for (const auto& entry : entries) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+// Members m<count-1> ... m0 in source order, each read from the one after it, so they are
+// evaluated and stored last to first.
+std::string readBackwards(const std::string& model, int count)
+{
+    std::string text = model;
+    for (int i = count - 1; i > 0; --i) {
+        text += "    m" + std::to_string(i) + " is Real: m" + std::to_string(i - 1) + " + 1\n";
+    }
+    return text + "    m0 is Real: 1\n";
+}
+
+struct OrderCase {
+    std::string name;
+    std::string text;
+    std::string holder; // dotted path from the root; empty for the root
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MemberOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(MemberOrder, FollowsTheDeclarations)
+{
+    const auto& c = GetParam();
+    const auto loaded = loadText(c.text);
+    ASSERT_TRUE(loaded.root);
+    ASSERT_TRUE(loaded.errorLines().empty()) << ::testing::PrintToString(loaded.errorLines());
+    const auto holder = c.holder.empty() ? loaded.root : loaded.root->resolveObjectPath(c.holder);
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(memberNames(*holder), c.expected);
+}
+
+std::vector<std::string> backwardsNames(int count)
+{
+    std::vector<std::string> names;
+    for (int i = count - 1; i >= 0; --i) {
+        names.push_back("m" + std::to_string(i));
+    }
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, MemberOrder,
+    ::testing::Values(
+        OrderCase{"ManyMembersStoredLastToFirst", readBackwards("M:\n", 64), "",
+                  backwardsNames(64)},
+        OrderCase{"BaseMembersFirstAndARedefinedOneKeepsItsPlace",
+                  "Base:\n    zeta is Real: alpha\n    alpha is Real: 1\n"
+                  "M is Base:\n    omega is Real: 2\n    zeta: 3\n    beta is Real: omega\n",
+                  "", std::vector<std::string>{"zeta", "alpha", "omega", "beta"}},
+        OrderCase{"TraitMembersBeforeTheModelsOwn",
+                  "trait U:\n    u is Real: 1\ntrait T is U:\n    t is Real: 2\n"
+                  "M:\n    z is Real: t\n    with T\n    a is Real: u\n",
+                  "", std::vector<std::string>{"u", "t", "z", "a"}},
+        OrderCase{"MembersNoDeclarationNamesLastInTheOrderStored",
+                  "Part:\n    own is Real: 1\n"
+                  "M:\n    part is Part\n    part.late is Real: part.early + 1\n"
+                  "    part.early is Real: 2\n",
+                  "part", std::vector<std::string>{"own", "early", "late"}}),
+    [](const auto& info) { return info.param.name; });
+
+} // namespace
+} // namespace velmora::testing

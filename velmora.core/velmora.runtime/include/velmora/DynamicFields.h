@@ -1,0 +1,51 @@
+#pragma once
+
+// The members of an object that no generated class holds as a typed field, listed in member
+// order: first the members the object's model declaration names, in the order of a
+// MemberOrder (a base model's members before the derived model's, source order within each),
+// then every other member in the order it was first stored. A name stored again keeps its
+// place. Look-ups go through a hash index; no listing follows hash or address order.
+
+#include "velmora/Any.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velmora::Core {
+
+// Member name -> rank: the place of the member among those a model declaration names.
+using MemberOrder = std::unordered_map<std::string, std::size_t>;
+
+class DynamicFields {
+public:
+    using Entry = std::pair<std::string, Any>;
+
+    // The value stored under `name`; null when there is none.
+    const Any* find(const std::string& name) const;
+    // Stores `value` under `name`, replacing an earlier value in its place.
+    void store(const std::string& name, Any&& value);
+    // Sets the order of the named members; members stored before are put in that order too.
+    void setOrder(std::shared_ptr<const MemberOrder> order);
+
+    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+
+private:
+    // The rank of a name; the largest value for a name the order does not hold.
+    std::size_t rankOf(const std::string& name) const;
+    // Rebuilds the index of the entries from `first` on.
+    void reindexFrom(std::size_t first);
+
+    std::vector<Entry> m_entries;
+    std::vector<std::size_t> m_ranks;
+    std::unordered_map<std::string, std::size_t> m_index;
+    std::shared_ptr<const MemberOrder> m_order;
+};
+
+} // namespace velmora::Core
