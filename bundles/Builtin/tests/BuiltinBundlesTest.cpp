@@ -1,5 +1,5 @@
 // The built-in entry point: natives registered, model directories after the caller's paths, and
-// model text naming Math types loading with no bundle path of its own.
+// model text naming Math and Physics types loading with no bundle path of its own.
 
 #include "velmora/BuiltinBundles.h"
 
@@ -22,9 +22,12 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
     Core::Api::VelmoraContext context({"/first", "/second"});
     registerBuiltinBundles(context);
     const std::vector<std::string> expected = {"/first", "/second", VELMORA_BUNDLE_Math_MODEL_DIR,
+                                               VELMORA_BUNDLE_Physics_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
-    EXPECT_NE(context.getInternal().getEvaluatorContext()->findTypeFactory("Math::Vec3"), nullptr);
+    const auto& registry = *context.getInternal().getEvaluatorContext();
+    EXPECT_NE(registry.findTypeFactory("Math::Vec3"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("Physics::Signals::RPYvalue"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
@@ -39,6 +42,22 @@ TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
     ASSERT_TRUE(v);
     EXPECT_EQ(v->getTypeNames().back(), "velmora::Math::Vec3");
     EXPECT_EQ(v->getDynamic("z"), Core::Any(3.0));
+}
+
+TEST(BuiltinBundles, PhysicsLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root =
+        Core::Api::loadModelFromString("Use:\n    speed is Physics.Signals.Velocity1DValue: "
+                                       "Physics.Signals.Velocity1DValue.create(2)\n",
+                                       std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    const auto speed = root->resolveObjectPath("speed");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->getTypeNames().back(), "velmora::Physics::Signals::Velocity1DValue");
+    EXPECT_EQ(speed->getDynamic("value"), Core::Any(2.0));
 }
 
 } // namespace

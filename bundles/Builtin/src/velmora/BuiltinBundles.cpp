@@ -1,6 +1,7 @@
 #include "velmora/BuiltinBundles.h"
 
 #include "velmora/Math/Math.h"
+#include "velmora/Physics/Physics.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/Visuals/Visuals.h"
@@ -17,6 +18,7 @@ struct BuiltinBundle {
 // In the order of registration.
 constexpr BuiltinBundle builtinBundles[] = {
     {&Math::registerBundle, VELMORA_BUNDLE_Math_MODEL_DIR},
+    {&Physics::registerBundle, VELMORA_BUNDLE_Physics_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
 
