@@ -83,6 +83,8 @@ struct NativeInfo {
     bool unimplemented = false;
     // The glue reads the declared arguments and ignores any further ones.
     bool ignoresExtraArguments = false;
+    // The glue converts the arguments from the last to the first.
+    bool convertsLastFirst = false;
 
     // Whether the bundle's code defines an implementation of its own for it.
     bool hasImplementation() const { return sameAs == nullptr && !unimplemented; }

@@ -620,8 +620,12 @@ private:
             out << "    auto& receiver = velmora::Core::methodReceiver<"
                 << native.owner->qualifiedName() << ">(self, \"" << native.key << "\");\n";
         }
-        std::string call;
-        for (const auto index2 : native.order) {
+        // Converted in the implementation's order, or from the last argument to the first.
+        auto conversion = native.order;
+        if (native.convertsLastFirst) {
+            std::sort(conversion.rbegin(), conversion.rend());
+        }
+        for (const auto index2 : conversion) {
             const auto& parameter = native.parameters[index2];
             std::string source;
             if (isList) {
@@ -633,6 +637,9 @@ private:
             }
             out << "    auto a" << index2 << " = velmora::Core::Fields::fromAny<"
                 << cppType(parameter.type) << ">(" << source << ");\n";
+        }
+        std::string call;
+        for (const auto index2 : native.order) {
             call += fmt::format("{}std::move(a{})", call.empty() ? "" : ", ", index2);
         }
         std::string callee;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include <string_view>
 
 namespace velmora::BundleGen {
 
@@ -53,7 +54,13 @@ public:
             }
             sameNative(nativeNamed(name), nativeNamed(other));
         } else if (directive == "ignores_extra_arguments") {
-            ignoresExtraArguments(nativeNamed(name));
+            for (auto* native : nativesMatching(name)) {
+                ignoresExtraArguments(*native);
+            }
+        } else if (directive == "converts_last_first") {
+            for (auto* native : nativesMatching(name)) {
+                native->convertsLastFirst = true;
+            }
         } else {
             fail(fmt::format("unknown directive {}", directive));
         }
@@ -87,6 +94,29 @@ private:
             }
         }
         fail(fmt::format("no native {} in bundle {}", key, m_model.bundleName));
+    }
+
+    // The native of the key, or for a key ending in "*" every static function and method whose
+    // key starts with the text before it (at least one).
+    std::vector<NativeInfo*> nativesMatching(const std::string& key)
+    {
+        if (key.back() != '*') {
+            return {&nativeNamed(key)};
+        }
+        const std::string_view prefix(key.data(), key.size() - 1);
+        std::vector<NativeInfo*> natives;
+        for (auto* native : m_model.allNatives()) {
+            const bool listed =
+                native->kind == NativeKind::Static || native->kind == NativeKind::Method;
+            if (listed && native->key.starts_with(prefix)) {
+                natives.push_back(native);
+            }
+        }
+        if (natives.empty()) {
+            fail(fmt::format("no static function or method matches {} in bundle {}", key,
+                             m_model.bundleName));
+        }
+        return natives;
     }
 
     void argumentOrder(NativeInfo& native, std::istringstream& words)

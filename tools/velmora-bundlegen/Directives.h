@@ -12,10 +12,13 @@
 //                                              the missing implementation
 //   ignores_extra_arguments <key>              the glue of the static function or method reads
 //                                              the declared arguments and ignores further ones
+//   converts_last_first <key>                  the glue converts the arguments from the last to
+//                                              the first (the implementation's order stays)
 //   stores_defaults <Model.Path>               the constructor stores the model's defaults
 //   member <Model.Path> <C++ declaration>      a hand-written member declaration of the class
 // A native key is the registry key of a static function or operator, or the class's key, "::"
-// and the name for a method.
+// and the name for a method. ignores_extra_arguments and converts_last_first also take a key
+// ending in "*": every static function and method whose key starts with the text before it.
 
 #include "BundleModel.h"
 

@@ -118,6 +118,30 @@ TEST(Natives, GlueOfANativeIgnoringExtraArgumentsReadsOnlyTheDeclaredOnes)
     }
 }
 
+TEST(Natives, GlueConvertingLastFirstReadsTheLastArgumentFirst)
+{
+    FixtureContext fixture;
+    const auto weighted = fixture.registry().findStaticFunction("Fixture::Vec::weighted");
+    const auto vec = fixture.registry()
+                         .findStaticFunction("Fixture::Vec::make")({Any(3.0), Any(4.0)})
+                         .asObject();
+    // The implementation still takes the arguments in declared order.
+    EXPECT_EQ(weighted({Any(2.0), Any(vec), Any("ignored")}), Any(10.0));
+    const std::pair<std::vector<Any>, std::string> faults[] = {
+        {{Any("first"), Any("second")}, "Any does not represent an Object"},
+        {{Any("first"), Any(vec)}, "Any does not represent a Real"},
+        {{Any(2.0)}, "Fixture::Vec::weighted expects at least 2 arguments, got 1"},
+    };
+    for (const auto& [arguments, message] : faults) {
+        try {
+            weighted(arguments);
+            ADD_FAILURE() << "no error for " << message;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()), message);
+        }
+    }
+}
+
 TEST(Natives, MethodsOfTheBaseAreNotFoundOnTheDerivedClass)
 {
     FixtureContext fixture;
