@@ -1,0 +1,70 @@
+#pragma once
+
+// Shared by the Physics tests: a registry holding the bundle, objects made by factory key, and
+// the message a call raises.
+
+#include "velmora/Physics/Physics.h"
+
+#include "velmora/EvaluatorContext.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::Physics::test {
+
+class Registry {
+public:
+    Registry() { registerBundle(m_context); }
+
+    std::shared_ptr<Core::Object> make(const std::string& key) const
+    {
+        const auto factory = m_context.findTypeFactory(key);
+        if (factory == nullptr) {
+            throw std::logic_error("no factory " + key);
+        }
+        return factory();
+    }
+
+    Core::Any call(const std::string& key, std::vector<Core::Any> arguments) const
+    {
+        const auto function = m_context.findStaticFunction(key);
+        if (function == nullptr) {
+            throw std::logic_error("no static function " + key);
+        }
+        return function(std::move(arguments));
+    }
+
+    const Core::EvaluatorContext& context() const { return m_context; }
+
+private:
+    Core::EvaluatorContext m_context;
+};
+
+// The message of the runtime error the call raises; empty when it raises none.
+inline std::string raised(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// The names extractEntriesTo lists, in order.
+inline std::vector<std::string> entryNames(const Core::Object& object)
+{
+    std::vector<std::pair<std::string, Core::Any>> entries;
+    object.extractEntriesTo(entries);
+    std::vector<std::string> names;
+    for (const auto& entry : entries) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+} // namespace velmora::Physics::test
