@@ -4,7 +4,8 @@
 // reports, only the runtime errors a load may raise on model text are accepted: a value of the
 // wrong kind (the dynamic value's accessor error), a Real literal beyond the range of a double,
 // a native given another number of arguments than it declares (a call the analysis let through
-// in a document full of errors), and a Math kernel missing an operand or a list element.
+// in a document full of errors), a Math kernel missing an operand or a list element, and a
+// signal's value read as another kind.
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/Log.h"
@@ -35,7 +36,8 @@ bool isExpectedRuntimeError(std::string_view message)
     return startsWith(message, "Any does not represent") ||
            (message.find(" expects ") != std::string_view::npos &&
             message.find(" arguments, got ") != std::string_view::npos) ||
-           (startsWith(message, "velmora::Math::") && endsWith(message, " is missing"));
+           (startsWith(message, "velmora::Math::") && endsWith(message, " is missing")) ||
+           (startsWith(message, "Value is not a Physics::Signals::") && endsWith(message, "!"));
 }
 
 } // namespace
