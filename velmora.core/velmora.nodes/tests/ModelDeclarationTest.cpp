@@ -389,6 +389,25 @@ TEST_F(Models, NeedsNoAssignment)
              return m;
          },
          true},
+        {"value two bases down",
+         [&](Models& t) {
+             auto middle = t.make("Middle");
+             middle->setBaseModel(withValue);
+             auto m = t.make("C");
+             m->setBaseModel(middle);
+             return m;
+         },
+         false},
+        {"value below an invalid base is ignored",
+         [&](Models& t) {
+             auto invalidBase = t.make("InvalidBase");
+             invalidBase->setValid(false);
+             invalidBase->setBaseModel(withValue);
+             auto m = t.make("C");
+             m->setBaseModel(invalidBase);
+             return m;
+         },
+         true},
         {"trait that needs a value",
          [&](Models& t) { return t.make("C", {}, {traitOf(withValue)}); }, false},
         {"invalid trait implementation",

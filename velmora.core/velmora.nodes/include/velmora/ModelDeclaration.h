@@ -189,6 +189,9 @@ private:
     NodePtr findOwnMemberOfKind(const std::string& name, NodeType kind) const;
     NodePtr findMemberOfKind(const std::string& name, NodeType kind, ModelSet& visited) const;
     bool needsNoAssignment(ModelSet& inProgress) const;
+    // A member of this model or of a model along its valid bases rules out needing no
+    // assignment on its own (also true for an invalid model).
+    bool chainHoldsAssignedMember() const;
     bool membersNeedNoAssignment(ModelSet& inProgress) const;
 
     Token m_qualifier;

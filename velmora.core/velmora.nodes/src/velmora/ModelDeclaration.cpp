@@ -306,10 +306,56 @@ bool ModelDeclaration::isInitializable() const
     return true;
 }
 
+namespace {
+
+// Whether the member leaves room for a model that needs no assignment: a valid member other than
+// an assignment, or a valid, valueless, blockless attribute declaration of a model type, which
+// is then written to `modelType`.
+bool mayNeedNoAssignment(const NodePtr& member, ModelDeclPtr& modelType)
+{
+    modelType = nullptr;
+    if (!member->isValid()) {
+        return false;
+    }
+    const VarAssignPtr assignment = member->asVarAssignment();
+    if (!assignment) {
+        return true;
+    }
+    const TypePtr type = assignment->getDeclaredType();
+    modelType = type ? type->asModelDeclaration() : nullptr;
+    return !assignment->getValue() && assignment->getNestedAssignments().empty() && modelType;
+}
+
+} // namespace
+
 bool ModelDeclaration::needsNoAssignment() const
 {
+    // Most models hold a value or a plain attribute themselves or along their valid bases; that
+    // answers without the walk through traits and attribute types.
+    if (chainHoldsAssignedMember()) {
+        return false;
+    }
     ModelSet inProgress;
     return needsNoAssignment(inProgress);
+}
+
+bool ModelDeclaration::chainHoldsAssignedMember() const
+{
+    if (!isValid()) {
+        return true;
+    }
+    ModelDeclPtr modelType;
+    for (const ModelDeclaration* model : baseChain()) {
+        if (!model->isValid()) {
+            return false;
+        }
+        for (const auto& member : model->m_members) {
+            if (!mayNeedNoAssignment(member, modelType)) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 bool ModelDeclaration::needsNoAssignment(ModelSet& inProgress) const
@@ -330,18 +376,10 @@ bool ModelDeclaration::needsNoAssignment(ModelSet& inProgress) const
 
 bool ModelDeclaration::membersNeedNoAssignment(ModelSet& inProgress) const
 {
+    ModelDeclPtr modelType;
     for (const auto& member : m_members) {
-        if (!member->isValid()) {
-            return false;
-        }
-        const VarAssignPtr assignment = member->asVarAssignment();
-        if (!assignment) {
-            continue;
-        }
-        const TypePtr type = assignment->getDeclaredType();
-        const ModelDeclPtr model = type ? type->asModelDeclaration() : nullptr;
-        if (assignment->getValue() || !assignment->getNestedAssignments().empty() || !model ||
-            !model->needsNoAssignment(inProgress)) {
+        if (!mayNeedNoAssignment(member, modelType) ||
+            (modelType && !modelType->needsNoAssignment(inProgress))) {
             return false;
         }
     }
