@@ -162,6 +162,12 @@ TEST(BaseTypingTest, OnceGivesWhatTypingInEveryExtendingModelGives)
         {"bases named before their models", "C is B:\n    c is Real: b + a\n\n"
                                             "B is A:\n    b is Real: a[0]\n\n"
                                             "A:\n    a is Real: 1\n"},
+        {"bases in a cycle beside a settled chain", "A is B:\n    a is Real: b + 1\n\n"
+                                                    "B is A:\n    b is Real: a + 1\n\n"
+                                                    "C:\n    c is Real: 1\n\n"
+                                                    "D is C:\n    d is Real: c + x\n\n"
+                                                    "E is D:\n    e is Real: d\n\n"
+                                                    "F is E:\n    f is Real: e + c\n"},
     };
     for (const auto& [name, text] : cases) {
         const std::string once = analyse(text, BaseTyping::Once);

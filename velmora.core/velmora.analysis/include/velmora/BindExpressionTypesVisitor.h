@@ -54,8 +54,9 @@ public:
     void reportError(ErrorCode code, const Token& token);
 
 private:
-    // Types the model's annotations, trait implementations and members (not its base model).
-    void typeOwnParts(const ModelDeclPtr& model);
+    // Types the model's annotations, trait implementations and members (not its base model);
+    // true when they are settled (see m_settledModels).
+    bool typeOwnParts(const ModelDeclPtr& model);
     // Appends the node to the current path, made on first use.
     void enter(const NodePtr& node);
     void leave();
@@ -82,6 +83,9 @@ private:
     std::shared_ptr<TopologicalPath> m_path;
     // Models whose own parts were typed without a report, with the document current after it.
     std::unordered_map<const ModelDeclaration*, DocPtr> m_settledModels;
+    // Models whose own parts and those of every model along their base chain are settled, with
+    // the document current after walking the chain.
+    std::unordered_map<const ModelDeclaration*, DocPtr> m_settledChains;
     BaseTyping m_baseTyping;
     // Reused for looking up a single name by segments.
     std::vector<Token> m_singleSegment;

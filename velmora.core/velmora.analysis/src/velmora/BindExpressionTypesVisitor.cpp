@@ -77,21 +77,32 @@ void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model
     if (model->isTrait()) {
         return;
     }
+    // A model whose own parts and whole base chain are settled would be walked to no effect
+    // but for the document the walk leaves current.
+    if (const auto settled = m_settledChains.find(model.get()); settled != m_settledChains.end()) {
+        m_document = settled->second;
+        return;
+    }
     m_document = model->getOwningDocument();
     enter(model);
     // A model met again on the path is reached through its own base chain: stop there.
     if (!m_path->lastNodeRepeats()) {
-        typeOwnParts(model);
+        const bool ownPartsSettled = typeOwnParts(model);
         // The base model's members are typed again in the context of every model extending it.
         const auto base = model->getBaseModel();
-        if (base && base->isValid()) {
+        const bool walksBase = base && base->isValid();
+        if (walksBase) {
             base->accept(*this);
+        }
+        // A chain that ends without meeting a model again, every model of it settled.
+        if (ownPartsSettled && (!walksBase || m_settledChains.contains(base.get()))) {
+            m_settledChains.emplace(model.get(), m_document);
         }
     }
     leave();
 }
 
-void BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
+bool BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
 {
     // A model's own parts are typed against the model itself (or a trait's model, or an
     // attribute's type), whichever models extend it, and only from what earlier passes bound
@@ -100,7 +111,7 @@ void BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
     // current document where the typing left it.
     if (const auto settled = m_settledModels.find(model.get()); settled != m_settledModels.end()) {
         m_document = settled->second;
-        return;
+        return true;
     }
     const auto reported = m_errorReporter->getErrors().size();
     for (const auto& annotation : model->getAnnotations()) {
@@ -114,7 +125,9 @@ void BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
     }
     if (m_baseTyping == BaseTyping::Once && m_errorReporter->getErrors().size() == reported) {
         m_settledModels.emplace(model.get(), m_document);
+        return true;
     }
+    return false;
 }
 
 void BindExpressionTypesVisitor::visitTraitImpl(const TraitImplPtr& trait)
