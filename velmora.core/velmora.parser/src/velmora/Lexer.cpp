@@ -114,9 +114,10 @@ public:
 
     std::vector<T> run()
     {
-        // A token takes a few bytes of text on average; reserving up front spares the
-        // repeated regrowth of a long token list.
-        m_tokens.reserve(m_length / 4 + 1);
+        // A token takes a few bytes of text on average (short names and operators between
+        // blanks: down to three and a half); reserving up front spares the regrowth, and the
+        // move of every token made so far, of a long token list.
+        m_tokens.reserve(m_length / 3 + 1);
         while (!atEnd()) {
             // Blanks, the commonest bytes between tokens, are passed over without dispatch.
             advanceWithinLine(isBlank);
