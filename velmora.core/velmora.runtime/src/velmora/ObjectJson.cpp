@@ -5,11 +5,15 @@
 #include "velmora/Annotation.h"
 #include "velmora/Log.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdio>
 #include <locale>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <type_traits>
 
 namespace velmora::Core {
 
@@ -17,7 +21,7 @@ namespace {
 
 // A JSON string: tab, line feed, carriage return, double quote and backslash get their
 // two-character escapes, any other control byte a \u escape; every other byte stays as it is.
-void writeString(std::ostream& out, const std::string& text)
+void writeString(std::ostream& out, std::string_view text)
 {
     out.put('"');
     // Runs of bytes that need no escape are written in one piece.
@@ -59,17 +63,32 @@ void writeString(std::ostream& out, const std::string& text)
     out.put('"');
 }
 
-void writeKey(std::ostream& out, const std::string& key)
+void writeKey(std::ostream& out, std::string_view key)
 {
     writeString(out, key);
     out << ':';
+}
+
+// A number formatted into a small buffer, the text the stream's default format gives ("%g":
+// six significant digits; integers in full), without the stream's number formatting machinery.
+template <typename Number>
+void writeNumber(std::ostream& out, Number value)
+{
+    char text[32];
+    char* end = text;
+    if constexpr (std::is_floating_point_v<Number>) {
+        end = fmt::format_to(text, "{:g}", value);
+    } else {
+        end = fmt::format_to(text, "{}", value);
+    }
+    out.write(text, end - text);
 }
 
 // Finite values in the stream's default format (six significant digits); others as null.
 void writeReal(std::ostream& out, double value)
 {
     if (std::isfinite(value)) {
-        out << value;
+        writeNumber(out, value);
     } else {
         out << "null";
     }
@@ -199,7 +218,7 @@ void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any
         writeReal(out, value.asReal());
         return;
     case Any::Kind::Int:
-        out << value.asInt();
+        writeNumber(out, value.asInt());
         return;
     case Any::Kind::String:
         writeString(out, value.asString());
