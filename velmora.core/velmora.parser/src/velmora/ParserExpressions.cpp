@@ -269,11 +269,40 @@ ParserImpl::Parsed ParserImpl::deeper(ExprPtr node, std::size_t childDepth, cons
     return {std::move(node), childDepth + 1};
 }
 
+namespace {
+
+// How many tokens a dotted name from `first` on takes on the line: its names, and the brackets
+// of a "[]" right after it.
+std::size_t dottedNameTokenCount(const std::vector<LexedToken>& tokens, std::size_t first,
+                                 std::uint64_t line)
+{
+    const auto isAt = [&tokens, line](std::size_t index, TokenType kind) {
+        return index < tokens.size() && tokens[index].kind == kind && tokens[index].line == line;
+    };
+    std::size_t count = 0;
+    std::size_t index = first;
+    while (isAt(index, TokenType::Identifier)) {
+        ++count;
+        ++index;
+        if (!isAt(index, TokenType::Dot)) {
+            break;
+        }
+        ++index;
+    }
+    if (isAt(index, TokenType::LeftBracket) && isAt(index + 1, TokenType::RightBracket)) {
+        count += 2;
+    }
+    return count;
+}
+
+} // namespace
+
 std::vector<Token> ParserImpl::parseDottedName(Line line, bool& failed)
 {
     std::vector<Token> names;
-    // Room for a short dotted name with a "[]" suffix, so most names never regrow.
-    names.reserve(4);
+    // The list is kept in the node: sized to the name (and a "[]" after it) so that it neither
+    // regrows nor holds unused room.
+    names.reserve(dottedNameTokenCount(m_tokens, m_cursor, line));
     while (check(TokenType::Identifier, line)) {
         names.push_back(consume());
         if (!check(TokenType::Dot, line)) {
