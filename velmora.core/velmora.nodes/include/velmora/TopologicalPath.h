@@ -34,7 +34,11 @@ public:
         // Position of the name in an assignment's target; 1 for an annotation; else 0.
         std::uint64_t index = 0;
 
-        bool isModelOrTrait() const;
+        // Asked of every segment by every walk along a path: defined here, to be inlined.
+        bool isModelOrTrait() const
+        {
+            return node && (node->isModelDeclaration() || node->isTraitImpl());
+        }
         bool isMember() const { return !isModelOrTrait(); }
 
         TypePtr getType() const;

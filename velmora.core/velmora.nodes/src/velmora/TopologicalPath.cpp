@@ -16,11 +16,6 @@ namespace velmora {
 
 // --- Segment ---------------------------------------------------------------------------
 
-bool TopologicalPath::Segment::isModelOrTrait() const
-{
-    return node && (node->isModelDeclaration() || node->isTraitImpl());
-}
-
 // The segment kinds are told apart by the node type; the casts below rely on that check.
 TypePtr TopologicalPath::Segment::getType() const
 {
