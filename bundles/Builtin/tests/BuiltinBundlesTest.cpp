@@ -1,5 +1,5 @@
 // The built-in entry point: natives registered, model directories after the caller's paths, and
-// model text naming Math and Physics types loading with no bundle path of its own.
+// model text naming Math, Physics and Physics1D types loading with no bundle path of its own.
 
 #include "velmora/BuiltinBundles.h"
 
@@ -21,13 +21,17 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
 {
     Core::Api::VelmoraContext context({"/first", "/second"});
     registerBuiltinBundles(context);
-    const std::vector<std::string> expected = {"/first", "/second", VELMORA_BUNDLE_Math_MODEL_DIR,
+    const std::vector<std::string> expected = {"/first",
+                                               "/second",
+                                               VELMORA_BUNDLE_Math_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics_MODEL_DIR,
+                                               VELMORA_BUNDLE_Physics1D_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
     const auto& registry = *context.getInternal().getEvaluatorContext();
     EXPECT_NE(registry.findTypeFactory("Math::Vec3"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics::Signals::RPYvalue"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("Physics1D::Bodies::RotationalBody"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
@@ -58,6 +62,25 @@ TEST(BuiltinBundles, PhysicsLoadsWithoutABundlePath)
     ASSERT_TRUE(speed);
     EXPECT_EQ(speed->getTypeNames().back(), "velmora::Physics::Signals::Velocity1DValue");
     EXPECT_EQ(speed->getDynamic("value"), Core::Any(2.0));
+}
+
+TEST(BuiltinBundles, Physics1DLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root = Core::Api::loadModelFromString(
+        "Use:\n    body is Physics1D.Bodies.RotationalBody:\n        inertia.inertia: 2\n",
+        std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    const auto body = root->resolveObjectPath("body");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getTypeNames().back(), "velmora::Physics1D::Bodies::RotationalBody");
+    const auto kinematics = body->getDynamic("kinematics");
+    ASSERT_TRUE(kinematics.isObject());
+    EXPECT_EQ(kinematics.asObject()->getTypeNames().back(),
+              "velmora::Physics1D::Bodies::RotationalKinematics");
+    EXPECT_EQ(root->resolveObjectPath("body.inertia")->getDynamic("inertia"), Core::Any(2.0));
 }
 
 } // namespace

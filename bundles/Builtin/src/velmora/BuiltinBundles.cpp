@@ -2,6 +2,7 @@
 
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
+#include "velmora/Physics1D/Physics1D.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/Visuals/Visuals.h"
@@ -19,6 +20,7 @@ struct BuiltinBundle {
 constexpr BuiltinBundle builtinBundles[] = {
     {&Math::registerBundle, VELMORA_BUNDLE_Math_MODEL_DIR},
     {&Physics::registerBundle, VELMORA_BUNDLE_Physics_MODEL_DIR},
+    {&Physics1D::registerBundle, VELMORA_BUNDLE_Physics1D_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
 
