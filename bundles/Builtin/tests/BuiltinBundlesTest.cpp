@@ -26,6 +26,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Math_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics1D_MODEL_DIR,
+                                               VELMORA_BUNDLE_Simulation_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
     const auto& registry = *context.getInternal().getEvaluatorContext();

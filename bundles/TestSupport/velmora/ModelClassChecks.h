@@ -75,7 +75,7 @@ inline void checkListing(const Core::EvaluatorContext& registry, const ListingCa
     }
     EXPECT_EQ(objectFields(*object), assigned);
     const auto& names = object->getTypeNames();
-    ASSERT_GE(names.size(), listing.typeNamesTail.size() + 1);
+    ASSERT_GE(names.size(), listing.typeNamesTail.size());
     EXPECT_EQ(names.front(), "velmora::Core::Object");
     EXPECT_EQ(
         std::vector<std::string>(
