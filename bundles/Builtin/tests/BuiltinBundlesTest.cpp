@@ -1,5 +1,6 @@
 // The built-in entry point: natives registered, model directories after the caller's paths, and
-// model text naming Math, Physics and Physics1D types loading with no bundle path of its own.
+// model text naming Math, Physics, Physics1D and Physics3D types loading with no bundle path of its
+// own.
 
 #include "velmora/BuiltinBundles.h"
 
@@ -26,6 +27,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Math_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics1D_MODEL_DIR,
+                                               VELMORA_BUNDLE_Physics3D_MODEL_DIR,
                                                VELMORA_BUNDLE_Simulation_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
@@ -33,6 +35,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
     EXPECT_NE(registry.findTypeFactory("Math::Vec3"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics::Signals::RPYvalue"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics1D::Bodies::RotationalBody"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("Physics3D::Bodies::RigidBody"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
@@ -82,6 +85,53 @@ TEST(BuiltinBundles, Physics1DLoadsWithoutABundlePath)
     EXPECT_EQ(kinematics.asObject()->getTypeNames().back(),
               "velmora::Physics1D::Bodies::RotationalKinematics");
     EXPECT_EQ(root->resolveObjectPath("body.inertia")->getDynamic("inertia"), Core::Any(2.0));
+}
+
+// The value of a dotted member path below the root.
+Core::Any valueAt(const Core::Object& root, const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    const auto owner = root.resolveObjectPath(path.substr(0, dot));
+    return owner ? owner->getDynamic(path.substr(dot + 1)) : Core::Any::Undefined;
+}
+
+TEST(BuiltinBundles, ASystemWithARigidBodyLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root = Core::Api::loadModelFromString(R"(Cart is Physics3D.System:
+    chassis is Physics3D.Bodies.RigidBody
+    hook is Physics3D.Charges.MateConnector
+)",
+                                                     std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    EXPECT_EQ(root->getTypeNames().back(), "velmora::Physics3D::System");
+    const auto chassis = root->resolveObjectPath("chassis");
+    ASSERT_TRUE(chassis);
+    EXPECT_EQ(chassis->getTypeNames().back(), "velmora::Physics3D::Bodies::RigidBody");
+    EXPECT_EQ(chassis->getDynamic("is_dynamic"), Core::Any(true));
+    const std::vector<std::pair<std::string, Core::Any>> expected = {
+        {"local_transform.position.x", Core::Any(0.0)},
+        {"local_transform.rotation.w", Core::Any(1.0)},
+        {"chassis.kinematics.local_transform.position.z", Core::Any(0.0)},
+        {"chassis.kinematics.local_transform.rotation.w", Core::Any(1.0)},
+        {"chassis.kinematics.local_cm_transform.rotation.w", Core::Any(1.0)},
+        {"chassis.kinematics.initial_local_linear_velocity.x", Core::Any(0.0)},
+        {"chassis.inertia.mass", Core::Any(1.0)},
+        {"chassis.inertia.tensor.e11", Core::Any(1.0)},
+        {"hook.main_axis.z", Core::Any(1.0)},
+        {"hook.normal.x", Core::Any(1.0)},
+        {"hook.position.y", Core::Any(0.0)},
+    };
+    for (const auto& [path, value] : expected) {
+        EXPECT_EQ(valueAt(*root, path), value) << path;
+    }
+    const auto kinematics = chassis->resolveObjectPath("kinematics");
+    ASSERT_TRUE(kinematics);
+    EXPECT_EQ(kinematics->getTypeNames().back(), "velmora::Physics3D::Bodies::RigidBodyKinematics");
+    EXPECT_EQ(root->resolveObjectPath("local_transform")->getTypeNames().back(),
+              "velmora::Math::AffineTransform");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
+#include "velmora/Physics3D/Physics3D.h"
 #include "velmora/Simulation/Simulation.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
@@ -22,6 +23,7 @@ constexpr BuiltinBundle builtinBundles[] = {
     {&Math::registerBundle, VELMORA_BUNDLE_Math_MODEL_DIR},
     {&Physics::registerBundle, VELMORA_BUNDLE_Physics_MODEL_DIR},
     {&Physics1D::registerBundle, VELMORA_BUNDLE_Physics1D_MODEL_DIR},
+    {&Physics3D::registerBundle, VELMORA_BUNDLE_Physics3D_MODEL_DIR},
     {&Simulation::registerBundle, VELMORA_BUNDLE_Simulation_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
