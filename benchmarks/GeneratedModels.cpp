@@ -90,4 +90,24 @@ std::string plainModel(std::size_t size)
                             "    d{0} is Real: p{0} * p{0}\n    l{0} is Real: p{0} / 2\n");
 }
 
+std::string systemModel(std::size_t size)
+{
+    std::string text = "Probe is Physics3D.System:\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out, "    body{0} is Physics3D.Bodies.RigidBody\n", i);
+    }
+    return text;
+}
+
+std::string plainSystemModel(std::size_t size)
+{
+    std::string text = "Probe:\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t i = 0; i < size; ++i) {
+        fmt::format_to(out, "    body{0} is Real: {0}\n", i);
+    }
+    return text;
+}
+
 } // namespace velmora::benchmarks

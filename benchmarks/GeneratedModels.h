@@ -22,6 +22,11 @@ std::string mathModel(std::size_t size);
 // The same members as mathModel computed on Reals alone, for a load without the built-in
 // bundles.
 std::string plainModel(std::size_t size);
+// A Physics3D system holding `size` rigid bodies, all of whose fields the model files fill.
+std::string systemModel(std::size_t size);
+// A model of `size` Real members, the same number of lines as systemModel, for a load without
+// the built-in bundles.
+std::string plainSystemModel(std::size_t size);
 
 constexpr std::size_t inheritanceDepth = 32;
 

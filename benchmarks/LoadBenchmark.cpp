@@ -151,6 +151,19 @@ BENCHMARK_CAPTURE(loading, same_size_without_bundles, velmora::benchmarks::plain
                   Bundles::None)
     ->Apply(builtinProbe);
 
+// The same for a Physics3D system with one rigid body, against a model of one Real member.
+void systemProbe(benchmark::internal::Benchmark* benchmark)
+{
+    withMinimum(benchmark->Arg(1));
+}
+
+BENCHMARK_CAPTURE(loading, system_with_builtin_bundles, velmora::benchmarks::systemModel,
+                  Bundles::Builtin)
+    ->Apply(systemProbe);
+BENCHMARK_CAPTURE(loading, system_size_without_bundles, velmora::benchmarks::plainSystemModel,
+                  Bundles::None)
+    ->Apply(systemProbe);
+
 } // namespace
 
 int main(int argc, char** argv)
