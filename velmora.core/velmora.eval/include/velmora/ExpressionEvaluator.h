@@ -9,6 +9,7 @@
 #include "velmora/Token.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -34,9 +35,12 @@ public:
     void setCurrentObject(std::shared_ptr<Object> object) { m_currentObject = std::move(object); }
 
     // A new object for the declaration, made by the nearest registered ancestor's factory (a
-    // plain object when there is none), or the one shared instance of a const model.
+    // plain object when there is none), or the one shared instance of a const model. `block`
+    // is the assignment whose indented block fills the object, if any: the members it names
+    // are listed after the declaration's (DynamicFields.h).
     std::shared_ptr<Object> createInstance(const velmora::ModelDeclPtr& declaration,
-                                           const std::shared_ptr<Object>& owner);
+                                           const std::shared_ptr<Object>& owner,
+                                           const velmora::VarAssignPtr& block = nullptr);
     // The factory registered for the declaration or its nearest base model, or none.
     TypeFactory findFactory(const velmora::ModelDeclPtr& declaration) const;
 
@@ -85,8 +89,11 @@ private:
     std::shared_ptr<EvaluatorContext> m_registry;
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
-    // The member order of every declaration instantiated so far, shared by its objects.
-    std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<const MemberOrder>> m_memberOrders;
+    // The member order of every declaration (with the block filling its object) instantiated
+    // so far, shared by its objects.
+    std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
+             std::shared_ptr<const MemberOrder>>
+        m_memberOrders;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
     velmora::DocPtr m_document;
     bool m_failed = false;

@@ -83,7 +83,8 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
                 VELMORA_LOG_ERROR("target type of {} in {} not found", member, path.toString(end));
                 return nullptr;
             }
-            const auto created = m_expressionEvaluator->createInstance(model, current);
+            const auto created = m_expressionEvaluator->createInstance(
+                model, current, segment.node ? segment.node->asVarAssignment() : nullptr);
             if (!model->isConst()) {
                 created->setName(instanceName(i));
             }
@@ -141,7 +142,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     if (const auto expression = path->getValue()) {
         value = m_expressionEvaluator->evaluate(expression, type);
     } else if (const auto model = type ? type->asModelDeclaration() : nullptr) {
-        value = Any(m_expressionEvaluator->createInstance(model, holder));
+        value =
+            Any(m_expressionEvaluator->createInstance(model, holder, last.node->asVarAssignment()));
     }
 
     if (value.isObject()) {

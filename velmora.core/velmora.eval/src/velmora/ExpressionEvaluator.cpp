@@ -557,7 +557,8 @@ TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declar
 
 std::shared_ptr<Object>
 ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
-                                    const std::shared_ptr<Object>& owner)
+                                    const std::shared_ptr<Object>& owner,
+                                    const velmora::VarAssignPtr& block)
 {
     if (declaration->isConst()) {
         if (const auto found = m_constInstances.find(declaration);
@@ -571,9 +572,10 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
         object = std::make_shared<Object>();
     }
     object->setDeclaration(declaration);
-    auto& order = m_memberOrders[declaration];
+    const auto filling = block && !block->getNestedAssignments().empty() ? block : nullptr;
+    auto& order = m_memberOrders[{declaration, filling}];
     if (!order) {
-        order = buildMemberOrder(*declaration);
+        order = buildMemberOrder(*declaration, filling.get());
     }
     object->setMemberOrder(order);
     if (declaration->isConst()) {

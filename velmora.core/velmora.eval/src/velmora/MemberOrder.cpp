@@ -11,12 +11,18 @@ namespace velmora::Core {
 
 namespace {
 
+void addMember(const velmora::VarAssignment& assignment, MemberOrder& order)
+{
+    if (!assignment.getTargetSegments().empty()) {
+        order.try_emplace(assignment.getTargetSegments().front().text, order.size());
+    }
+}
+
 void addMembers(const std::vector<velmora::NodePtr>& members, MemberOrder& order)
 {
     for (const auto& member : members) {
-        const auto assignment = member ? member->asVarAssignment() : nullptr;
-        if (assignment && !assignment->getTargetSegments().empty()) {
-            order.try_emplace(assignment->getTargetSegments().front().text, order.size());
+        if (const auto assignment = member ? member->asVarAssignment() : nullptr) {
+            addMember(*assignment, order);
         }
     }
 }
@@ -33,7 +39,8 @@ void addTraitMembers(const velmora::TraitImplPtr& trait, MemberOrder& order,
 
 } // namespace
 
-std::shared_ptr<const MemberOrder> buildMemberOrder(const velmora::ModelDeclaration& model)
+std::shared_ptr<const MemberOrder> buildMemberOrder(const velmora::ModelDeclaration& model,
+                                                    const velmora::VarAssignment* block)
 {
     std::vector<const velmora::ModelDeclaration*> chain;
     std::unordered_set<const velmora::ModelDeclaration*> seen;
@@ -48,6 +55,13 @@ std::shared_ptr<const MemberOrder> buildMemberOrder(const velmora::ModelDeclarat
             addTraitMembers(trait, *order, visitedTraits);
         }
         addMembers((*current)->getMembers(), *order);
+    }
+    if (block) {
+        for (const auto& nested : block->getNestedAssignments()) {
+            if (nested) {
+                addMember(*nested, *order);
+            }
+        }
     }
     return order;
 }
