@@ -1,6 +1,5 @@
 // The built-in entry point: natives registered, model directories after the caller's paths, and
-// model text naming Math, Physics, Physics1D and Physics3D types loading with no bundle path of its
-// own.
+// model text naming types of the built-in bundles loading with no bundle path of its own.
 
 #include "velmora/BuiltinBundles.h"
 
@@ -28,6 +27,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Physics_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics1D_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics3D_MODEL_DIR,
+                                               VELMORA_BUNDLE_DriveTrain_MODEL_DIR,
                                                VELMORA_BUNDLE_Simulation_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
@@ -36,6 +36,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
     EXPECT_NE(registry.findTypeFactory("Physics::Signals::RPYvalue"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics1D::Bodies::RotationalBody"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics3D::Bodies::RigidBody"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("DriveTrain::GearBox"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
@@ -93,6 +94,26 @@ Core::Any valueAt(const Core::Object& root, const std::string& path)
     const auto dot = path.rfind('.');
     const auto owner = root.resolveObjectPath(path.substr(0, dot));
     return owner ? owner->getDynamic(path.substr(dot + 1)) : Core::Any::Undefined;
+}
+
+TEST(BuiltinBundles, DriveTrainLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root = Core::Api::loadModelFromString(
+        "Use:\n    box is DriveTrain.GearBox:\n        forward_gears: [3, 1.5]\n"
+        "    hinge is Physics3D.Interactions.Hinge\n"
+        "    actuator is DriveTrain.HingeActuator:\n        mate_3d: hinge\n",
+        std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    const auto box = root->resolveObjectPath("box");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->getTypeNames().back(), "velmora::DriveTrain::GearBox");
+    EXPECT_EQ(box->getDynamic("forward_gears"),
+              Core::Any(std::vector<Core::Any>{Core::Any(3.0), Core::Any(1.5)}));
+    EXPECT_EQ(root->resolveObjectPath("actuator")->getDynamic("mate_3d"),
+              Core::Any(root->resolveObjectPath("hinge")));
 }
 
 TEST(BuiltinBundles, ASystemWithARigidBodyLoadsWithoutABundlePath)

@@ -1,5 +1,6 @@
 #include "velmora/BuiltinBundles.h"
 
+#include "velmora/DriveTrain/DriveTrain.h"
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
@@ -24,6 +25,7 @@ constexpr BuiltinBundle builtinBundles[] = {
     {&Physics::registerBundle, VELMORA_BUNDLE_Physics_MODEL_DIR},
     {&Physics1D::registerBundle, VELMORA_BUNDLE_Physics1D_MODEL_DIR},
     {&Physics3D::registerBundle, VELMORA_BUNDLE_Physics3D_MODEL_DIR},
+    {&DriveTrain::registerBundle, VELMORA_BUNDLE_DriveTrain_MODEL_DIR},
     {&Simulation::registerBundle, VELMORA_BUNDLE_Simulation_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
