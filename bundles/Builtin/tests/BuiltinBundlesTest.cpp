@@ -29,6 +29,8 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Physics3D_MODEL_DIR,
                                                VELMORA_BUNDLE_DriveTrain_MODEL_DIR,
                                                VELMORA_BUNDLE_Simulation_MODEL_DIR,
+                                               VELMORA_BUNDLE_Vehicles_MODEL_DIR,
+                                               VELMORA_BUNDLE_Terrain_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
     const auto& registry = *context.getInternal().getEvaluatorContext();

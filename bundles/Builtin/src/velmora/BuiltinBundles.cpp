@@ -6,6 +6,8 @@
 #include "velmora/Physics1D/Physics1D.h"
 #include "velmora/Physics3D/Physics3D.h"
 #include "velmora/Simulation/Simulation.h"
+#include "velmora/Terrain/Terrain.h"
+#include "velmora/Vehicles/Vehicles.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/Visuals/Visuals.h"
@@ -27,6 +29,8 @@ constexpr BuiltinBundle builtinBundles[] = {
     {&Physics3D::registerBundle, VELMORA_BUNDLE_Physics3D_MODEL_DIR},
     {&DriveTrain::registerBundle, VELMORA_BUNDLE_DriveTrain_MODEL_DIR},
     {&Simulation::registerBundle, VELMORA_BUNDLE_Simulation_MODEL_DIR},
+    {&Vehicles::registerBundle, VELMORA_BUNDLE_Vehicles_MODEL_DIR},
+    {&Terrain::registerBundle, VELMORA_BUNDLE_Terrain_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
 };
 
