@@ -30,35 +30,35 @@ struct ListingCase {
     std::vector<std::string> objectFields;
 };
 
-const std::string object = "velmora::Core::Object";
+const std::string rootType = "velmora::Core::Object";
 
 const std::vector<ListingCase>& listingCases()
 {
     static const std::vector<ListingCase> cases = {
         {[] { return std::make_shared<RobotInput>(); },
-         {object, "velmora::Physics::Signals::Input", "velmora::Robotics::Signals::RobotInput"},
+         {rootType, "velmora::Physics::Signals::Input", "velmora::Robotics::Signals::RobotInput"},
          {"reference_id", "targets", "type"},
          {}},
         {[] { return std::make_shared<RobotInputSignal>(); },
-         {object, "velmora::Physics::Signals::InputSignal",
+         {rootType, "velmora::Physics::Signals::InputSignal",
           "velmora::Robotics::Signals::RobotInputSignal"},
          {"control_events", "target", "values"},
          {"target"}},
         {[] { return std::make_shared<RobotOutput>(); },
-         {object, "velmora::Physics::Signals::Output", "velmora::Robotics::Signals::RobotOutput"},
+         {rootType, "velmora::Physics::Signals::Output", "velmora::Robotics::Signals::RobotOutput"},
          {"enabled", "joint_sources", "object_sources", "sensors", "type"},
          {}},
         {[] { return std::make_shared<RobotOutputSignal>(); },
-         {object, "velmora::Physics::Signals::OutputSignal",
+         {rootType, "velmora::Physics::Signals::OutputSignal",
           "velmora::Robotics::Signals::RobotOutputSignal"},
          {"angles", "angular_velocities", "object_values", "sensor_values", "source", "torques"},
          {"source"}},
         {[] { return std::make_shared<Sensor>(); },
-         {object, "velmora::Robotics::Signals::Sensor"},
+         {rootType, "velmora::Robotics::Signals::Sensor"},
          {"outputs", "reference_id"},
          {}},
         {[] { return std::make_shared<SensorValues>(); },
-         {object, "velmora::Robotics::Signals::SensorValues"},
+         {rootType, "velmora::Robotics::Signals::SensorValues"},
          {"name", "values"},
          {}},
     };

@@ -74,20 +74,13 @@ std::shared_ptr<RobotOutputSignal> RobotOutputSignal::create(
 }
 
 std::shared_ptr<SensorValues>
-SensorValues::create(std::vector<std::shared_ptr<velmora::Physics::Signals::Value>> objects,
-                     std::string sensorName)
+SensorValues::create(std::string sensorName,
+                     std::vector<std::shared_ptr<velmora::Physics::Signals::Value>> objects)
 {
     auto sensorValues = std::make_shared<SensorValues>();
     sensorValues->m_name = std::move(sensorName);
     sensorValues->m_values = std::move(objects);
     return sensorValues;
-}
-
-std::shared_ptr<SensorValues>
-SensorValues::create(std::string sensorName,
-                     std::vector<std::shared_ptr<velmora::Physics::Signals::Value>> objects)
-{
-    return create(std::move(objects), std::move(sensorName));
 }
 
 } // namespace velmora::Robotics::Signals
