@@ -28,6 +28,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Physics1D_MODEL_DIR,
                                                VELMORA_BUNDLE_Physics3D_MODEL_DIR,
                                                VELMORA_BUNDLE_DriveTrain_MODEL_DIR,
+                                               VELMORA_BUNDLE_Robotics_MODEL_DIR,
                                                VELMORA_BUNDLE_Simulation_MODEL_DIR,
                                                VELMORA_BUNDLE_Vehicles_MODEL_DIR,
                                                VELMORA_BUNDLE_Terrain_MODEL_DIR,
@@ -39,6 +40,8 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
     EXPECT_NE(registry.findTypeFactory("Physics1D::Bodies::RotationalBody"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics3D::Bodies::RigidBody"), nullptr);
     EXPECT_NE(registry.findTypeFactory("DriveTrain::GearBox"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("Robotics::Signals::RobotInput"), nullptr);
+    EXPECT_NE(registry.findStaticFunction("Robotics::Signals::SensorValues::create"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)
@@ -155,6 +158,23 @@ TEST(BuiltinBundles, ASystemWithARigidBodyLoadsWithoutABundlePath)
     EXPECT_EQ(kinematics->getTypeNames().back(), "velmora::Physics3D::Bodies::RigidBodyKinematics");
     EXPECT_EQ(root->resolveObjectPath("local_transform")->getTypeNames().back(),
               "velmora::Math::AffineTransform");
+}
+
+TEST(BuiltinBundles, RoboticsLoadsWithoutABundlePath)
+{
+    Core::Api::VelmoraContext context({});
+    registerBuiltinBundles(context);
+    const auto root = Core::Api::loadModelFromString(
+        "Use:\n    port is Robotics.Signals.RobotInput\n"
+        "    command is Robotics.Signals.RobotInputSignal: "
+        "Robotics.Signals.RobotInputSignal.create([0.5], [true], port)\n",
+        std::nullopt, context);
+    ASSERT_TRUE(root);
+    EXPECT_FALSE(context.hasErrors());
+    const auto command = root->resolveObjectPath("command");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->getTypeNames().back(), "velmora::Robotics::Signals::RobotInputSignal");
+    EXPECT_EQ(command->getDynamic("target").asObject(), root->resolveObjectPath("port"));
 }
 
 } // namespace

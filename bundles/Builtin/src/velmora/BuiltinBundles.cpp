@@ -5,6 +5,7 @@
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
 #include "velmora/Physics3D/Physics3D.h"
+#include "velmora/Robotics/Robotics.h"
 #include "velmora/Simulation/Simulation.h"
 #include "velmora/Terrain/Terrain.h"
 #include "velmora/Vehicles/Vehicles.h"
@@ -28,6 +29,7 @@ constexpr BuiltinBundle builtinBundles[] = {
     {&Physics1D::registerBundle, VELMORA_BUNDLE_Physics1D_MODEL_DIR},
     {&Physics3D::registerBundle, VELMORA_BUNDLE_Physics3D_MODEL_DIR},
     {&DriveTrain::registerBundle, VELMORA_BUNDLE_DriveTrain_MODEL_DIR},
+    {&Robotics::registerBundle, VELMORA_BUNDLE_Robotics_MODEL_DIR},
     {&Simulation::registerBundle, VELMORA_BUNDLE_Simulation_MODEL_DIR},
     {&Vehicles::registerBundle, VELMORA_BUNDLE_Vehicles_MODEL_DIR},
     {&Terrain::registerBundle, VELMORA_BUNDLE_Terrain_MODEL_DIR},
