@@ -4,8 +4,9 @@
 // reports, only the runtime errors a load may raise on model text are accepted: a value of the
 // wrong kind (the dynamic value's accessor error), a Real literal beyond the range of a double,
 // a native given another number of arguments than it declares (a call the analysis let through
-// in a document full of errors), a Math kernel missing an operand or a list element, and a
-// signal's value read as another kind.
+// in a document full of errors), a Math kernel missing an operand or a list element, a signal's
+// value read as another kind, and a Physics3D native given an object of another type or a
+// transform to reduce that is missing.
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/Log.h"
@@ -37,7 +38,10 @@ bool isExpectedRuntimeError(std::string_view message)
            (message.find(" expects ") != std::string_view::npos &&
             message.find(" arguments, got ") != std::string_view::npos) ||
            (startsWith(message, "velmora::Math::") && endsWith(message, " is missing")) ||
-           (startsWith(message, "Value is not a Physics::Signals::") && endsWith(message, "!"));
+           (startsWith(message, "Value is not a Physics::Signals::") && endsWith(message, "!")) ||
+           (startsWith(message, "Physics3D::") &&
+            message.find(" expects a ") != std::string_view::npos) ||
+           endsWith(message, " has no local_transform to reduce to the world system");
 }
 
 } // namespace

@@ -70,7 +70,8 @@ System::reduce_body_to_world_system_transform(std::shared_ptr<Bodies::RigidBody>
 {
     if (!body) {
         throw std::runtime_error(
-            "reduce_body_to_world_system_transform expects a Physics3D.Bodies.RigidBody");
+            "Physics3D::System::reduce_body_to_world_system_transform expects a "
+            "Physics3D.Bodies.RigidBody");
     }
     return reduceToWorldSystemTransform(*body);
 }

@@ -120,12 +120,12 @@ TEST_F(Physics3DDefaults, ABodyTheModelDoesNotNameIsNeverARigidBody)
     connector is Physics3D.Charges.RedirectedMateConnector
 )");
     ASSERT_TRUE(root);
-    for (const char* path : {"reference_body", "connector.redirected_parent"}) {
-        const auto value = root->resolveObjectPath(path);
-        ASSERT_TRUE(value) << path;
-        EXPECT_EQ(value->getTypeNames().back(), "velmora::Physics3D::Bodies::Body") << path;
-        EXPECT_EQ(std::dynamic_pointer_cast<Bodies::RigidBody>(value), nullptr) << path;
-    }
+    const auto value = root->resolveObjectPath("connector.redirected_parent");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->getTypeNames().back(), "velmora::Physics3D::Bodies::Body");
+    EXPECT_EQ(std::dynamic_pointer_cast<Bodies::RigidBody>(value), nullptr);
+    // The system's own plain body is no rigid body, so its initialisation chose the member.
+    EXPECT_EQ(root->resolveObjectPath("reference_body"), root->resolveObjectPath("body"));
 }
 
 TEST_F(Physics3DDefaults, AStructuralPlanarConnectorStandsOnItsPlane)

@@ -32,16 +32,14 @@ std::vector<double> rowMajor(const Any& value)
 
 class Natives : public ::testing::Test {
 protected:
-    Natives() { test::registerBundles(m_registry); }
-
     Any tensor(std::vector<Any> arguments)
     {
-        const auto function = m_registry.findStaticFunction(tensorKey);
+        const auto function = m_bundles.registryOf().findStaticFunction(tensorKey);
         EXPECT_TRUE(function);
         return function(std::move(arguments));
     }
 
-    Core::EvaluatorContext m_registry;
+    Testing::BundleContext m_bundles;
 };
 
 TEST_F(Natives, SymmetricTensorFromTheDiagonalAndThreeElements)
@@ -51,6 +49,8 @@ TEST_F(Natives, SymmetricTensorFromTheDiagonalAndThreeElements)
     EXPECT_EQ(rowMajor(tensor({d, Any(4.0), Any(5.0), Any(6.0)})), expected);
     EXPECT_EQ(rowMajor(tensor({d, Any(std::int64_t{4}), Any(5.0), Any(std::int64_t{6})})),
               expected);
+    // Arguments beyond the four are not read.
+    EXPECT_EQ(rowMajor(tensor({d, Any(4.0), Any(5.0), Any(6.0), Any(std::string("x"))})), expected);
 }
 
 TEST_F(Natives, SymmetricTensorErrorsFollowTheConversionOrder)
@@ -75,7 +75,7 @@ TEST_F(Natives, SymmetricTensorErrorsFollowTheConversionOrder)
          "Physics3D::Bodies::Inertia::symmetric_tensor expects a Math.Vec3 as its diagonal"},
         {"three arguments",
          {d, Any(1.0), Any(1.0)},
-         "Physics3D::Bodies::Inertia::symmetric_tensor expects 4 arguments, got 3"},
+         "Physics3D::Bodies::Inertia::symmetric_tensor expects at least 4 arguments, got 3"},
     };
     for (const auto& c : cases) {
         try {
@@ -89,10 +89,11 @@ TEST_F(Natives, SymmetricTensorErrorsFollowTheConversionOrder)
 
 TEST(NativesInModelText, TheTensorIsAStaticFunctionOfInertia)
 {
-    test::ModelLoad load;
-    const auto root = load.load("S is Physics3D.System:\n"
-                                "    tensor is Math.Matrix3x3: Physics3D.Bodies.Inertia."
-                                "symmetric_tensor(Math.Vec3.from_xyz(1, 2, 3), 4, 5, 6)\n");
+    Testing::BundleContext bundles;
+    const auto root = test::loadWithoutErrors(
+        bundles, "S is Physics3D.System:\n"
+                 "    tensor is Math.Matrix3x3: Physics3D.Bodies.Inertia."
+                 "symmetric_tensor(Math.Vec3.from_xyz(1, 2, 3), 4, 5, 6)\n");
     ASSERT_TRUE(root);
     EXPECT_EQ(rowMajor(root->getDynamic("tensor")),
               (std::vector<double>{1, 4, 5, 4, 2, 6, 5, 6, 3}));
@@ -116,7 +117,7 @@ TEST(WorldTransformMethods, TheBodysOwnersDecideNotTheSystemCalledOn)
     EXPECT_EQ(world->position()->z(), 0.0);
 
     const auto own = std::dynamic_pointer_cast<Math::AffineTransform>(
-        other->callDynamic("reduce_to_world_system_transform", {}).asObject());
+        other->callDynamic("reduce_to_world_system_transform", {Any(1.0)}).asObject());
     ASSERT_TRUE(own);
     EXPECT_EQ(own->position()->z(), 9.0);
 }
@@ -132,9 +133,11 @@ TEST(WorldTransformMethods, ArgumentsOfTheWrongKindRaise)
     const Case cases[] = {
         {"a number", Any(1.0), "Any does not represent an Object"},
         {"a system", objectValue(std::make_shared<System>()),
-         "reduce_body_to_world_system_transform expects a Physics3D.Bodies.RigidBody"},
+         "Physics3D::System::reduce_body_to_world_system_transform expects a "
+         "Physics3D.Bodies.RigidBody"},
         {"a plain body", objectValue(std::make_shared<Bodies::Body>()),
-         "reduce_body_to_world_system_transform expects a Physics3D.Bodies.RigidBody"},
+         "Physics3D::System::reduce_body_to_world_system_transform expects a "
+         "Physics3D.Bodies.RigidBody"},
     };
     for (const auto& c : cases) {
         try {

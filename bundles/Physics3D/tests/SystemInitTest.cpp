@@ -87,8 +87,9 @@ TEST(ReferenceBody, PlacedMembersFirstThenTheSmallestName)
          "z"},
     };
     for (const auto& c : cases) {
-        test::ModelLoad load;
-        const auto root = load.load(std::string("S is Physics3D.System:\n") + c.members);
+        Testing::BundleContext bundles;
+        const auto root =
+            test::loadWithoutErrors(bundles, std::string("S is Physics3D.System:\n") + c.members);
         ASSERT_TRUE(root) << c.what;
         EXPECT_EQ(referenceMember(*root), c.expected) << c.what;
     }
@@ -96,13 +97,14 @@ TEST(ReferenceBody, PlacedMembersFirstThenTheSmallestName)
 
 TEST(ReferenceBody, ARigidBodyIsKeptAndNoCandidateLeavesTheFieldAsItWas)
 {
-    test::ModelLoad load;
-    const auto root = load.load("S is Physics3D.System:\n"
-                                "    inner is Physics3D.System:\n"
-                                "        kept is Physics3D.Bodies.RigidBody\n"
-                                "    placed is Physics3D.Bodies.RigidBody\n"
-                                "    placed.kinematics.local_transform.position.x: 1\n"
-                                "    reference_body: inner.kept\n");
+    Testing::BundleContext bundles;
+    const auto root =
+        test::loadWithoutErrors(bundles, "S is Physics3D.System:\n"
+                                         "    inner is Physics3D.System:\n"
+                                         "        kept is Physics3D.Bodies.RigidBody\n"
+                                         "    placed is Physics3D.Bodies.RigidBody\n"
+                                         "    placed.kinematics.local_transform.position.x: 1\n"
+                                         "    reference_body: inner.kept\n");
     ASSERT_TRUE(root);
     EXPECT_EQ(root->getDynamic("reference_body").asObject(), root->resolveObjectPath("inner.kept"));
 
@@ -198,15 +200,15 @@ long indexOf(const std::vector<std::string>& lines, const std::string& line)
 
 TEST(SystemInit, SubSystemsFirstThenOneSnapThenTheTopSystemsUuid)
 {
-    test::ModelLoad load;
+    Testing::BundleContext bundles;
     registerTypeFactory(
-        *load.context().getInternal().getEvaluatorContext(), "Physics3D::System",
+        bundles.registryOf(), "Physics3D::System",
         []() -> std::shared_ptr<Core::Object> { return std::make_shared<LoggingSystem>(); });
     log::LogCapture capture;
-    const auto root = load.load("S is Physics3D.System:\n"
-                                "    t is Physics3D.System:\n"
-                                "        u is Physics3D.System\n"
-                                "    v is Physics3D.System\n");
+    const auto root = test::loadWithoutErrors(bundles, "S is Physics3D.System:\n"
+                                                       "    t is Physics3D.System:\n"
+                                                       "        u is Physics3D.System\n"
+                                                       "    v is Physics3D.System\n");
     ASSERT_TRUE(root);
     const auto lines = initLines(capture);
     EXPECT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
@@ -218,21 +220,21 @@ TEST(SystemInit, SubSystemsFirstThenOneSnapThenTheTopSystemsUuid)
         EXPECT_LT(indexOf(lines, inner), snap) << inner;
     }
     EXPECT_EQ(indexOf(lines, "initialised S uuid"), snap + 1);
-    for (const auto& object : load.context().getAllObjects()) {
+    for (const auto& object : bundles.context().getAllObjects()) {
         EXPECT_TRUE(object->isInitialized()) << object->getName();
     }
 }
 
 TEST(SystemInit, EveryOwnerlessSystemSnapsTheSharedConstInstanceToo)
 {
-    test::ModelLoad load;
+    Testing::BundleContext bundles;
     log::LogCapture capture;
-    const auto root = load.load("const Shared is Physics3D.System:\n"
-                                "    b is Physics3D.Bodies.RigidBody\n"
-                                "S is Physics3D.System:\n"
-                                "    one is Shared\n"
-                                "    two is Shared\n"
-                                "    t is Physics3D.System\n");
+    const auto root = test::loadWithoutErrors(bundles, "const Shared is Physics3D.System:\n"
+                                                       "    b is Physics3D.Bodies.RigidBody\n"
+                                                       "S is Physics3D.System:\n"
+                                                       "    one is Shared\n"
+                                                       "    two is Shared\n"
+                                                       "    t is Physics3D.System\n");
     ASSERT_TRUE(root);
     EXPECT_THAT(initLines(capture),
                 ::testing::UnorderedElementsAre("Snapping S 0 0 0", "Snapping Shared 0 0 0"));

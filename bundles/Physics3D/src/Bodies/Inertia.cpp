@@ -9,8 +9,8 @@ namespace velmora::Physics3D::Bodies {
 
 // The symmetric matrix with the diagonal d and the elements a (row 0, column 1), b (0, 2) and
 // c (1, 2).
-std::shared_ptr<Math::Matrix3x3> Inertia::symmetric_tensor(double c, double b, double a,
-                                                           std::shared_ptr<Math::Vec3> d)
+std::shared_ptr<Math::Matrix3x3> Inertia::symmetric_tensor(std::shared_ptr<Math::Vec3> d, double a,
+                                                           double b, double c)
 {
     if (!d) {
         throw std::runtime_error(
