@@ -60,8 +60,8 @@ std::vector<Kind> kinds(const std::shared_ptr<Math::Vec3>& vector)
              {"velocity_3d", "Velocity3DValue"}}) {
         rows.push_back({suffix, valueClass, Any(vector), Any(vector), "as_vec3"});
     }
-    rows.push_back({"bool", "BoolValue", Any(true), Any(true)});
-    rows.push_back({"int", "IntValue", Any(std::int64_t{-7}), Any(std::int64_t{-7})});
+    rows.push_back({"bool", "BoolValue", Any(true), Any(true), ""});
+    rows.push_back({"int", "IntValue", Any(std::int64_t{-7}), Any(std::int64_t{-7}), ""});
     return rows;
 }
 
