@@ -2,19 +2,171 @@
 
 // The Snap solver: moves the bodies and sub-systems of a top-level system so that the two
 // connectors of every mate meet. One solver serves one run and is discarded afterwards.
+//
+// Its model of the scene: a frame per system and per body held by a system, a record per mate
+// to satisfy, the degrees of freedom that satisfied joints leave to the frames they placed,
+// and the constraints that mark placed or held frames. Every collection keeps the order in
+// which it was filled, so the order of gathering decides every "which first".
 
+#include "IdentityMap.h"
+#include "SnapConstraint.h"
+#include "SnapDOF.h"
+#include "SnapFrame.h"
+#include "SnapMate.h"
+
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace velmora::Core {
+class Object;
+}
+namespace velmora::Math {
+class AffineTransform;
+class Vec3;
+} // namespace velmora::Math
 namespace velmora::Physics3D {
 class System;
+}
+namespace velmora::Physics3D::Bodies {
+class Body;
+}
+namespace velmora::Physics3D::Charges {
+class MateConnector;
+class RedirectedMateConnector;
+} // namespace velmora::Physics3D::Charges
+namespace velmora::Physics3D::Interactions {
+class Mate;
 }
 
 namespace velmora::Physics3D::Snap {
 
+using RotationalRanges = std::vector<std::shared_ptr<Interactions::RotationalRange>>;
+using LinearRanges = std::vector<std::shared_ptr<Interactions::LinearRange>>;
+// Model objects, not owned: non-dynamic rigid bodies and kinematically controlled entries.
+using FixedList = std::vector<const Core::Object*>;
+using Frames = IdentityMap<const Core::Object, std::shared_ptr<SnapFrame>>;
+using Mates = IdentityMap<const Interactions::Mate, std::shared_ptr<SnapMate>>;
+using DOFs = std::vector<std::shared_ptr<SnapDOF>>;
+
 class Snap {
 public:
-    Snap() = default;
+    Snap();
+    // Breaks the references between records (frames and their degrees of freedom, mates and
+    // their pending degree of freedom), so that every record goes with the run.
+    ~Snap();
+    Snap(const Snap&) = delete;
+    Snap& operator=(const Snap&) = delete;
 
     // Snaps the system and everything it holds; exceptions of the model's operations pass on.
     void snap(System& system);
+
+    // Gathering.
+    // Appends the RotationalRange and LinearRange fields of the system and of its sub-systems,
+    // each once, in listing order.
+    void collectRanges(const System& system, RotationalRanges& rotational,
+                       LinearRanges& linear) const;
+    // Makes the mates, the frames of the system's bodies and of the system itself, and recurses
+    // into the sub-systems; appends the fixed bodies and the kinematically controlled entries.
+    void collectFramesAndMates(const System& system, FixedList& fixed,
+                               const RotationalRanges& rotational, const LinearRanges& linear);
+    // Records the object of every frame, then every frame's parent and depth.
+    void buildHierarchy();
+    // Marks the frames of the fixed entries fixed and placed; entries without frame are left out.
+    void fixFrames(const FixedList& fixed);
+
+    // Frames and degrees of freedom.
+    // The frame of the connector's owner or, unless told to ignore it, of a redirected
+    // connector's redirected parent; empty when there is none.
+    std::shared_ptr<SnapFrame> frameOf(const Charges::MateConnector& connector,
+                                       bool ignoreRedirect = false) const;
+    // Climbing from the first connector's frame: the frame whose parent is the common ancestor
+    // of both connectors' frames (the root when the first frame is that ancestor).
+    std::shared_ptr<SnapFrame> topFrameBelowAncestor(const Charges::MateConnector& first,
+                                                     const Charges::MateConnector& second) const;
+    // The main axis (as a vector), resp. the position (as a point), of the degree of freedom's
+    // connector in `frame`'s space; false when the connector has no frame.
+    bool dofAxisIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
+                   std::shared_ptr<Math::Vec3>& axis) const;
+    bool dofPointIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
+                    std::shared_ptr<Math::Vec3>& point) const;
+    // Every frame from `frame` up to `ancestor` (excluded) is placed or given by the model, and
+    // all its degrees of freedom are resolved.
+    bool isChainSettled(const std::shared_ptr<SnapFrame>& frame,
+                        const std::shared_ptr<SnapFrame>& ancestor) const;
+    // The frame is that of a rigid body that its owning system names as reference body.
+    bool isReferenceBodyFrame(const std::shared_ptr<SnapFrame>& frame) const;
+
+    // Connectors.
+    // Writes "position" (the transform's position object), "main_axis" and "normal" (the axes
+    // carried by the transform, made unit), computed in full before the first is written.
+    void placeConnector(Charges::MateConnector& connector,
+                        const std::shared_ptr<Math::AffineTransform>& transform,
+                        const std::shared_ptr<Math::Vec3>& mainAxis,
+                        const std::shared_ptr<Math::Vec3>& normal) const;
+    bool hasUnresolvedRedirect(const Interactions::Mate& mate) const;
+    // Re-expresses the redirected connectors among the mate's first two in their parent's
+    // space, each once per run; true when none is left unresolved.
+    bool resolveRedirects(const Interactions::Mate& mate);
+    bool resolveRedirect(Charges::RedirectedMateConnector& connector);
+    bool hasAdaptiveConnector(const Interactions::Mate& mate) const;
+    // Gives the adaptive connector among the mate's first two the point and axes of the other.
+    bool adaptConnector(const Interactions::Mate& mate);
+
+    // Joints.
+    // The degrees of freedom the mate's joint leaves to `frame` through `connector`, appended
+    // to the frame's; later ones on the same frame are resolved at once unless they agree.
+    DOFs updateDOFs(const std::shared_ptr<SnapMate>& snapMate,
+                    const std::shared_ptr<Charges::MateConnector>& connector,
+                    const std::shared_ptr<SnapFrame>& frame);
+    // Places `frame` so that `from` (on its side) meets `to`, records the constraint, gives the
+    // frame the mate's degrees of freedom and applies the joint's starting values.
+    void constrain(const std::shared_ptr<SnapFrame>& frame,
+                   const std::shared_ptr<SnapMate>& snapMate,
+                   const std::shared_ptr<Charges::MateConnector>& from,
+                   const std::shared_ptr<Charges::MateConnector>& to);
+    // Turns the degree of freedom's frame by `angle` (radians) about its connector's line.
+    void rotateFrame(double angle, const SnapDOF& dof) const;
+    // Slides the degree of freedom's frame by `distance` times its connector's main axis.
+    void translateFrame(double distance, const SnapDOF& dof) const;
+
+    // The solver's state.
+    const Mates& mates() const { return m_mates; }
+    const Frames& frames() const { return m_frames; }
+    std::shared_ptr<SnapFrame> frameFor(const Core::Object& object) const;
+    const Core::Object* objectOf(const std::shared_ptr<SnapFrame>& frame) const;
+    // Adds a constraint for the frame; the number of constraints is the measure of progress.
+    void addConstraint(const std::shared_ptr<SnapFrame>& frame, int kind);
+    bool isConstrained(const std::shared_ptr<SnapFrame>& frame) const;
+    std::size_t constraintCount() const { return m_constraintCount; }
+
+private:
+    // The frame of a body held by `system`, or of the system itself; empty (with a warning)
+    // when the object has no local transform.
+    std::shared_ptr<SnapFrame> makeBodyFrame(const Bodies::Body& body) const;
+    std::shared_ptr<SnapFrame> makeSystemFrame(const System& system) const;
+    void collectMate(const std::shared_ptr<Interactions::Mate>& mate,
+                     const RotationalRanges& rotational, const LinearRanges& linear);
+    void collectRanges(const System& system, RotationalRanges& rotational, LinearRanges& linear,
+                       std::unordered_set<const System*>& visited) const;
+    void collectFramesAndMates(const System& system, FixedList& fixed,
+                               const RotationalRanges& rotational, const LinearRanges& linear,
+                               std::unordered_set<const System*>& visited);
+    // Applies the joint's starting values (initial angle and position, else a range bound) to
+    // the degrees of freedom `dofs`.
+    void applyStartingValues(const std::shared_ptr<SnapMate>& snapMate,
+                             const std::shared_ptr<Charges::MateConnector>& from,
+                             const std::shared_ptr<Charges::MateConnector>& to,
+                             const std::shared_ptr<SnapFrame>& top, DOFs dofs);
+
+    System* m_system = nullptr;
+    Mates m_mates;
+    Frames m_frames;
+    IdentityMap<const SnapFrame, const Core::Object*> m_frameObjects;
+    IdentityMap<const SnapFrame, std::vector<std::shared_ptr<SnapConstraint>>> m_constraints;
+    std::size_t m_constraintCount = 0;
+    std::unordered_set<const Charges::RedirectedMateConnector*> m_resolvedRedirects;
 };
 
 } // namespace velmora::Physics3D::Snap
