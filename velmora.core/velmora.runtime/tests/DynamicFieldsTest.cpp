@@ -70,6 +70,22 @@ TEST(DynamicFields, AnOrderGivenLaterSortsTheMembersStoredBefore)
     EXPECT_TRUE(object.getDynamic("p") == Any(std::int64_t{1}));
 }
 
+TEST(DynamicFields, ListingBetweenStoresKeepsMemberOrderAndLookUps)
+{
+    Object object;
+    object.setMemberOrder(order({"a", "b", "c", "d"}));
+    store(object, {"y", "c"});
+    EXPECT_EQ(names(object), (std::vector<std::string>{"c", "y"}));
+    store(object, {"d", "x", "a"});
+    EXPECT_TRUE(object.getDynamic("x") == Any(std::int64_t{1}));
+    EXPECT_EQ(names(object), (std::vector<std::string>{"a", "c", "d", "y", "x"}));
+    object.setDynamic("c", Any(true));
+    store(object, {"b"});
+    EXPECT_EQ(names(object), (std::vector<std::string>{"a", "b", "c", "d", "y", "x"}));
+    EXPECT_TRUE(object.getDynamic("c") == Any(true));
+    EXPECT_TRUE(object.getDynamic("y") == Any(std::int64_t{1}));
+}
+
 TEST(DynamicFields, ManyMembersStoredLastToFirstKeepTheirLookUps)
 {
     std::vector<std::string> declared;

@@ -31,20 +31,26 @@ public:
     // Sets the order of the named members; members stored before are put in that order too.
     void setOrder(std::shared_ptr<const MemberOrder> order);
 
-    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    std::vector<Entry>::const_iterator begin() const { return ordered().begin(); }
+    std::vector<Entry>::const_iterator end() const { return ordered().end(); }
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
 
 private:
+    // The entries in member order. A new name is appended, as values come in evaluation order
+    // rather than member order; the first listing after a name stored out of order sorts the
+    // entries once, instead of every store moving the entries after its place. (An object is
+    // filled by one thread before others read it.)
+    const std::vector<Entry>& ordered() const;
     // The rank of a name; the largest value for a name the order does not hold.
     std::size_t rankOf(const std::string& name) const;
-    // Rebuilds the index of the entries from `first` on.
-    void reindexFrom(std::size_t first);
 
-    std::vector<Entry> m_entries;
-    std::vector<std::size_t> m_ranks;
-    std::unordered_map<std::string, std::size_t> m_index;
+    mutable std::vector<Entry> m_entries;
+    mutable std::vector<std::size_t> m_ranks;
+    // Name -> place in m_entries.
+    mutable std::unordered_map<std::string, std::size_t> m_index;
+    // Whether the ranks of the entries ascend (equal ranks in the order first stored).
+    mutable bool m_ordered = true;
     std::shared_ptr<const MemberOrder> m_order;
 };
 

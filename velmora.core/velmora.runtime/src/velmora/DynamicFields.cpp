@@ -18,39 +18,50 @@ void DynamicFields::store(const std::string& name, Any&& value)
         m_entries[found->second].second = std::move(value);
         return;
     }
-    // After every entry of the same or a lower rank: unnamed members keep the order in which
-    // they were first stored.
+    // After every entry of the same or a lower rank once sorted: unnamed members keep the order
+    // in which they were first stored.
     const std::size_t rank = rankOf(name);
-    const auto place = std::upper_bound(m_ranks.begin(), m_ranks.end(), rank);
-    const auto position = static_cast<std::size_t>(place - m_ranks.begin());
-    m_ranks.insert(place, rank);
-    m_entries.emplace(m_entries.begin() + static_cast<std::ptrdiff_t>(position), name,
-                      std::move(value));
-    reindexFrom(position);
+    if (!m_ranks.empty() && rank < m_ranks.back()) {
+        m_ordered = false;
+    }
+    m_index.emplace(name, m_entries.size());
+    m_entries.emplace_back(name, std::move(value));
+    m_ranks.push_back(rank);
 }
 
 void DynamicFields::setOrder(std::shared_ptr<const MemberOrder> order)
 {
     m_order = std::move(order);
-    if (m_entries.empty()) {
-        return;
-    }
-    std::vector<std::size_t> ranks(m_entries.size());
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        ranks[i] = rankOf(m_entries[i].first);
+        m_ranks[i] = rankOf(m_entries[i].first);
+    }
+    m_ordered = std::is_sorted(m_ranks.begin(), m_ranks.end());
+}
+
+const std::vector<DynamicFields::Entry>& DynamicFields::ordered() const
+{
+    if (m_ordered) {
+        return m_entries;
     }
     std::vector<std::size_t> positions(m_entries.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     std::stable_sort(positions.begin(), positions.end(),
-                     [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+                     [this](std::size_t a, std::size_t b) { return m_ranks[a] < m_ranks[b]; });
     std::vector<Entry> entries;
+    std::vector<std::size_t> ranks;
     entries.reserve(m_entries.size());
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        entries.push_back(std::move(m_entries[positions[i]]));
-        m_ranks[i] = ranks[positions[i]];
+    ranks.reserve(m_ranks.size());
+    for (const auto position : positions) {
+        entries.push_back(std::move(m_entries[position]));
+        ranks.push_back(m_ranks[position]);
     }
     m_entries = std::move(entries);
-    reindexFrom(0);
+    m_ranks = std::move(ranks);
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_index[m_entries[i].first] = i;
+    }
+    m_ordered = true;
+    return m_entries;
 }
 
 std::size_t DynamicFields::rankOf(const std::string& name) const
@@ -61,13 +72,6 @@ std::size_t DynamicFields::rankOf(const std::string& name) const
         }
     }
     return std::numeric_limits<std::size_t>::max();
-}
-
-void DynamicFields::reindexFrom(std::size_t first)
-{
-    for (std::size_t i = first; i < m_entries.size(); ++i) {
-        m_index.insert_or_assign(m_entries[i].first, i);
-    }
 }
 
 } // namespace velmora::Core
