@@ -99,7 +99,7 @@ TEST(NativesInModelText, TheTensorIsAStaticFunctionOfInertia)
               (std::vector<double>{1, 4, 5, 4, 2, 6, 5, 6, 3}));
 }
 
-TEST(WorldTransformMethods, TheBodysOwnersDecideNotTheSystemCalledOn)
+TEST_F(Natives, WorldTransformMethodsTheBodysOwnersDecideNotTheSystemCalledOn)
 {
     const auto outer = std::make_shared<System>();
     outer->setDynamic("local_transform", objectValue(makeTransform(1, 0, 0, nullptr)));
@@ -122,7 +122,7 @@ TEST(WorldTransformMethods, TheBodysOwnersDecideNotTheSystemCalledOn)
     EXPECT_EQ(own->position()->z(), 9.0);
 }
 
-TEST(WorldTransformMethods, ArgumentsOfTheWrongKindRaise)
+TEST_F(Natives, WorldTransformMethodArgumentsOfTheWrongKindRaise)
 {
     const auto system = std::make_shared<System>();
     struct Case {

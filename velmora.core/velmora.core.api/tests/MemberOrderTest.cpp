@@ -80,17 +80,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "trait U:\n    u is Real: 1\ntrait T is U:\n    t is Real: 2\n"
                   "M:\n    z is Real: t\n    with T\n    a is Real: u\n",
                   "", std::vector<std::string>{"u", "t", "z", "a"}},
-        OrderCase{"AnIndentedBlocksMembersAfterTheDeclarationsInSourceOrder",
-                  "Part:\n    own is Real: 1\n"
-                  "M:\n    part is Part:\n        z is Real: part.y + 1\n        y is Real: part.own\n"
-                  "        x is Real: 3\n",
-                  "part", std::vector<std::string>{"own", "z", "y", "x"}},
+        OrderCase{
+            "AnIndentedBlocksMembersAfterTheDeclarationsInSourceOrder",
+            "Part:\n    own is Real: 1\n"
+            "M:\n    part is Part:\n        z is Real: part.y + 1\n        y is Real: part.own\n"
+            "        x is Real: 3\n",
+            "part", std::vector<std::string>{"own", "z", "y", "x"}},
         OrderCase{"MembersNoDeclarationNamesLastInTheOrderStored",
                   "Part:\n    own is Real: 1\n"
                   "M:\n    part is Part\n    part.late is Real: part.early + 1\n"
                   "    part.early is Real: 2\n",
                   "part", std::vector<std::string>{"own", "early", "late"}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::testing

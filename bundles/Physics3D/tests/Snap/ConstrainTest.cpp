@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                   -0.5,
                   {true, true}},
         StartCase{"CylindricalNeither", "Cylindrical", ab, "", "", 0.0, 0.0, {false, false}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST_F(Constrain, AnAngleWithoutFreeDegreeOfFreedomIsReported)
 {

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {R, T},
                               {false, true}},
                       DOFCase{"LockLeavesNone", {{"lock", "c"}}, {}, {}}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(SnapRecords, LiveUntilTheRunEnds)
 {

@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftOutCase{"KinematicsWithoutTransform", "mech.a.kinematics",
                                   "local_transform"},
                       LeftOutCase{"SystemWithoutTransform", "mech.sub", "local_transform"}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::Physics3D::Snap::test

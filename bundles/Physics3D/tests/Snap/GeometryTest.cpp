@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirectionCase{"ZeroFirst", {0, 0, 0}, {1, 0, 0}, false},
         DirectionCase{"ZeroBoth", {0, 0, 0}, {0, 0, 0}, false},
         DirectionCase{"NotANumber", {std::nan(""), 0, 0}, {1, 0, 0}, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 struct LineCase {
     std::string name;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"SecondBehind", {0, 0, 1}, {1, 1, 1}, {0, 0, 1}, {1, 1, -4}, false},
         LineCase{"ParallelLineBeside", {0, 0, 1}, {1, 1, 1}, {0, 0, 1}, {2, 1, 1}, false},
         LineCase{"JustApartAcross", {0, 0, 1}, {0, 0, 0}, {0, 0, 1}, {1e-4, 0, 0}, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 struct WrapCase {
     std::string name;
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"Infinity", infinity, notANumber, 0.0},
                       WrapCase{"MinusInfinity", -infinity, notANumber, 0.0},
                       WrapCase{"NotANumber", notANumber, notANumber, 0.0}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::Physics3D::Snap::test
