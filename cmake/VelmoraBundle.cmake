@@ -5,7 +5,8 @@
 # of the DEPS bundles, whose libraries it links) plus the hand-written src/**/*.cpp. include/ of
 # the bundle, if present, and the generated headers are public. The generator reruns when a model
 # file of the bundle or of a dependency, generator.txt or the tool changes; it rewrites only the
-# files whose text changed. tests/**/*.cpp become the test program velmora_bundle_<Name>_tests.
+# files whose text changed. tests/**/*.cpp become the test program velmora_bundle_<Name>_tests,
+# which also sees the shared table checks of bundles/TestSupport.
 function(velmora_add_bundle name)
   cmake_parse_arguments(ARG "" "SOURCE_DIR" "DEPS" ${ARGN})
   if(ARG_SOURCE_DIR)
@@ -105,6 +106,8 @@ function(velmora_add_bundle name)
       target_link_libraries(${target}_tests PRIVATE ${target} velmora_core_api GTest::gmock
                                                     GTest::gtest_main)
       target_compile_options(${target}_tests PRIVATE ${VELMORA_WARNINGS})
+      # The table checks every bundle's tests share.
+      target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/bundles/TestSupport)
       target_compile_definitions(${target}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${source_dir}/tests/data")
       gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60)

@@ -3,6 +3,7 @@
 // Shared by the Physics tests: a registry holding the bundle, objects made by factory key, and
 // the message a call raises.
 
+#include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
 
 #include "velmora/EvaluatorContext.h"
@@ -55,16 +56,6 @@ inline std::string raised(const std::function<void()>& call)
     return {};
 }
 
-// The names extractEntriesTo lists, in order.
-inline std::vector<std::string> entryNames(const Core::Object& object)
-{
-    std::vector<std::pair<std::string, Core::Any>> entries;
-    object.extractEntriesTo(entries);
-    std::vector<std::string> names;
-    for (const auto& entry : entries) {
-        names.push_back(entry.first);
-    }
-    return names;
-}
+using velmora::Testing::entryNames;
 
 } // namespace velmora::Physics::test

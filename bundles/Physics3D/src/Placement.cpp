@@ -6,6 +6,8 @@
 #include "velmora/Physics3D/Bodies/RigidBodyKinematics.h"
 #include "velmora/Physics3D/System.h"
 
+#include "Snap/Geometry.h"
+
 #include <fmt/format.h>
 
 #include <initializer_list>
@@ -23,18 +25,6 @@ bool declaresAll(const Core::Object& part, std::initializer_list<const char*> na
         }
     }
     return true;
-}
-
-// A new transform whose new parts have the values of the given one's; an empty part reads as
-// zero or the identity.
-std::shared_ptr<Math::AffineTransform> copyOf(const Math::AffineTransform& transform)
-{
-    const auto position = transform.position();
-    const auto rotation = transform.rotation();
-    return Math::AffineTransform::from(
-        position ? Math::Vec3::from_xyz(position->x(), position->y(), position->z()) : nullptr,
-        rotation ? Math::Quat::from_xyzw(rotation->x(), rotation->y(), rotation->z(), rotation->w())
-                 : nullptr);
 }
 
 const Math::AffineTransform& required(const std::shared_ptr<Math::AffineTransform>& transform,
@@ -55,10 +45,10 @@ std::shared_ptr<Math::AffineTransform> ownTransform(const Core::Object& object)
 {
     if (const auto* body = dynamic_cast<const Bodies::RigidBody*>(&object)) {
         const auto kinematics = body->kinematics();
-        return copyOf(required(kinematics ? kinematics->local_transform() : nullptr, object));
+        return Snap::copyOf(required(kinematics ? kinematics->local_transform() : nullptr, object));
     }
     if (const auto* system = dynamic_cast<const System*>(&object)) {
-        return copyOf(required(system->local_transform(), object));
+        return Snap::copyOf(required(system->local_transform(), object));
     }
     return Math::AffineTransform::create();
 }
@@ -85,7 +75,7 @@ std::shared_ptr<Math::AffineTransform> reduceToWorldSystemTransform(const Core::
 {
     auto transform = ownTransform(object);
     for (auto owner = systemOwnerOf(object); owner; owner = systemOwnerOf(*owner)) {
-        transform = copyOf(required(owner->local_transform(), *owner)) * transform;
+        transform = Snap::copyOf(required(owner->local_transform(), *owner)) * transform;
     }
     return transform;
 }

@@ -4,6 +4,7 @@
 // the helpers the Physics3D tests share.
 
 #include "velmora/Math/Math.h"
+#include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics3D/Physics3D.h"
 
@@ -55,16 +56,6 @@ private:
     Core::Api::VelmoraContext m_context;
 };
 
-// The names extractEntriesTo lists, in its order.
-inline std::vector<std::string> entryNames(const Core::Object& object)
-{
-    std::vector<std::pair<std::string, Core::Any>> entries;
-    object.extractEntriesTo(entries);
-    std::vector<std::string> names;
-    for (const auto& entry : entries) {
-        names.push_back(entry.first);
-    }
-    return names;
-}
+using velmora::Testing::entryNames;
 
 } // namespace velmora::Physics3D::Testing

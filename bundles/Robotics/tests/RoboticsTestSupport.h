@@ -6,6 +6,7 @@
 #include "velmora/DriveTrain/DriveTrain.h"
 #include "velmora/ErrorFormatter.h"
 #include "velmora/Math/Math.h"
+#include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
 #include "velmora/Physics3D/Physics3D.h"
@@ -67,16 +68,7 @@ private:
     Core::Api::VelmoraContext m_context;
 };
 
-inline std::vector<std::string> entryNames(const Core::Object& object)
-{
-    std::vector<std::pair<std::string, Core::Any>> entries;
-    object.extractEntriesTo(entries);
-    std::vector<std::string> names;
-    for (const auto& entry : entries) {
-        names.push_back(entry.first);
-    }
-    return names;
-}
+using velmora::Testing::entryNames;
 
 inline std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Object& object)
 {
