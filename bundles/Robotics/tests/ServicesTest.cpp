@@ -3,6 +3,7 @@
 
 #include "RoboticsTestSupport.h"
 
+#include "velmora/ErrorReporter.h"
 #include "velmora/Physics/Charges/Material.h"
 #include "velmora/Physics/Signals/AngleValue.h"
 #include "velmora/Physics/Signals/BoolInputSignal.h"
@@ -10,8 +11,10 @@
 #include "velmora/Physics/Signals/InputOutputType.h"
 #include "velmora/Physics/Signals/Output.h"
 #include "velmora/Physics/Signals/RealInputSignal.h"
+#include "velmora/Physics3D/Bodies/RigidBody.h"
 #include "velmora/Physics3D/Interactions/Mate.h"
 #include "velmora/Physics3D/System.h"
+#include "velmora/RuntimeContext.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,19 @@ TEST(Services, SystemAndMateListings)
               (std::vector<std::string>{"charges", "clearance", "dissipation",
                                         "enable_interaction_input", "enable_snap", "enabled",
                                         "flexibility", "interaction_enabled_output", "toughness"}));
+}
+
+TEST(Services, SystemInitialisationChoosesTheSmallestNamedRigidBody)
+{
+    const auto system = std::make_shared<Physics3D::System>();
+    const auto second = std::make_shared<Physics3D::Bodies::RigidBody>();
+    const auto first = std::make_shared<Physics3D::Bodies::RigidBody>();
+    system->setDynamic("wheel", Any(second));
+    system->setDynamic("chassis", Any(first));
+    Core::RuntimeContext context(std::make_shared<ErrorReporter>());
+    system->triggerOnInit(context);
+    EXPECT_TRUE(system->isInitialized());
+    EXPECT_EQ(system->getDynamic("reference_body").asObject(), first);
 }
 
 } // namespace

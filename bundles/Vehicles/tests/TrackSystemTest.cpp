@@ -304,6 +304,9 @@ TEST_F(VehiclesRegistry, TheSystemDoesNotInitialiseTheWheelsOfItsArray)
     EXPECT_FALSE(listed->isInitialized());
     listed->triggerOnInit(context);
     EXPECT_TRUE(listed->isInitialized());
+    // A wheel is a system: its own initialisation takes its rigid body as the reference body.
+    EXPECT_EQ(listed->getDynamic("reference_body").asObject(),
+              listed->getDynamic("body").asObject());
 }
 
 TEST_F(VehiclesRegistry, TypedAccessorsGiveTheStoredValues)
