@@ -64,9 +64,9 @@ TEST(SignalNatives, RegistrationHoldsTheSignalFactoriesAndFourStatics)
         EXPECT_NE(registry.findStaticFunction(key), nullptr) << key;
     }
     EXPECT_EQ(registry.getBinaryOperatorCount() + registry.getUnaryOperatorCount(), 0u);
-    // The ports' process is declared in the model text and not built yet.
-    EXPECT_EQ(RobotInput::s_methods.table.count("process"), 0u);
-    EXPECT_EQ(RobotOutput::s_methods.table.count("process"), 0u);
+    // The ports' process is each port's one method.
+    EXPECT_EQ(RobotInput::s_methods.table.count("process"), 1u);
+    EXPECT_EQ(RobotOutput::s_methods.table.count("process"), 1u);
 }
 
 TEST(SignalNatives, InputSignalCreateMakesPlainRealValues)
@@ -434,14 +434,16 @@ TEST(SignalNatives, ModelTextFailuresLeaveTheLoad)
               }),
               expected);
 
-    RoboticsContext unbuilt;
-    unbuilt.load("M:\n    port is Robotics.Signals.RobotInput\n"
-                 "    command is Robotics.Signals.RobotInputSignal: "
-                 "Robotics.Signals.RobotInputSignal.create([], [], port)\n"
-                 "    out is Physics.Signals.InputSignal[]: port.process(command)\n");
-    ASSERT_EQ(unbuilt.errors().size(), 1u);
-    EXPECT_NE(unbuilt.errors().front().find("Missing implementation (or registration)"),
-              std::string::npos);
+    // The port's process is built: a port without targets splits an empty command into nothing.
+    RoboticsContext built;
+    const auto root =
+        built.load("M:\n    port is Robotics.Signals.RobotInput\n"
+                   "    command is Robotics.Signals.RobotInputSignal: "
+                   "Robotics.Signals.RobotInputSignal.create([], [], port)\n"
+                   "    out is Physics.Signals.InputSignal[]: port.process(command)\n");
+    ASSERT_TRUE(built.errors().empty()) << built.errors().front();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getDynamic("out"), Any(std::vector<Any>{}));
 }
 
 } // namespace
