@@ -26,11 +26,17 @@ Any list(std::vector<Any> elements)
     return Any(std::move(elements));
 }
 
-TEST(PortNatives, ProcessIsInItsOwnClassesTablesOnly)
+// The method tables are filled when the bundle is registered.
+class PortNatives : public ::testing::Test {
+protected:
+    PortNatives() { registerBundle(m_registry); }
+
+    Core::EvaluatorContext m_registry;
+};
+
+TEST_F(PortNatives, ProcessIsInItsOwnClassesTablesOnly)
 {
-    Core::EvaluatorContext registry;
-    registerBundle(registry);
-    registerBundle(registry);
+    registerBundle(m_registry);
     EXPECT_EQ(RobotInput::s_methods.table.size(), 1u);
     EXPECT_EQ(RobotOutput::s_methods.table.size(), 1u);
     EXPECT_EQ(RobotInput::s_methods.table.count("process"), 1u);
@@ -53,7 +59,7 @@ TEST(PortNatives, ProcessIsInItsOwnClassesTablesOnly)
     EXPECT_TRUE(std::make_shared<RobotInput>()->callDynamic("Process", {signal}).isUndefined());
 }
 
-TEST(PortNatives, InputProcessAnswersAnArrayOfTheNewSignals)
+TEST_F(PortNatives, InputProcessAnswersAnArrayOfTheNewSignals)
 {
     RoboticsContext context;
     const auto port = std::make_shared<RobotInput>();
@@ -85,7 +91,7 @@ TEST(PortNatives, InputProcessAnswersAnArrayOfTheNewSignals)
     }
 }
 
-TEST(PortNatives, OutputProcessConvertsItsArguments)
+TEST_F(PortNatives, OutputProcessConvertsItsArguments)
 {
     const auto port = std::make_shared<RobotOutput>();
     const auto shoulder = std::make_shared<Physics::Signals::Output>();
@@ -111,7 +117,7 @@ TEST(PortNatives, OutputProcessConvertsItsArguments)
     EXPECT_EQ(unsourced->angles(), (std::vector<double>{0.25}));
 }
 
-TEST(PortNatives, ArgumentsOfTheWrongKindRaise)
+TEST_F(PortNatives, ArgumentsOfTheWrongKindRaise)
 {
     const auto input = std::make_shared<RobotInput>();
     const auto output = std::make_shared<RobotOutput>();
@@ -145,7 +151,7 @@ TEST(PortNatives, ArgumentsOfTheWrongKindRaise)
     }
 }
 
-TEST(PortNatives, ModelTextCallsProcessOnBothPorts)
+TEST_F(PortNatives, ModelTextCallsProcessOnBothPorts)
 {
     RoboticsContext context;
     const auto root = context.load(
@@ -198,7 +204,7 @@ TEST(PortNatives, ModelTextCallsProcessOnBothPorts)
               (std::vector<std::shared_ptr<Physics::Signals::Value>>{rpy->value()}));
 }
 
-TEST(PortNatives, AModelTextCallThatRaisesLeavesTheLoad)
+TEST_F(PortNatives, AModelTextCallThatRaisesLeavesTheLoad)
 {
     RoboticsContext context;
     const auto expected =

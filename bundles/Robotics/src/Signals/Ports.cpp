@@ -137,6 +137,9 @@ std::vector<std::shared_ptr<InputSignal>> RobotInput::process(std::shared_ptr<In
     return made;
 }
 
+// Raises the reading function's runtime error when a matched signal of an angle, angular-velocity
+// or torque joint source carries a value of another kind; no signal is made then, and the port
+// and the signals stay as they were. The caller inside a simulation step catches it.
 std::shared_ptr<RobotOutputSignal> RobotOutput::process(std::shared_ptr<Output> source,
                                                         OutputSignals signals)
 {
