@@ -10,6 +10,9 @@ set(VELMORA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=a
 if(VELMORA_SANITIZE)
   add_compile_options(${VELMORA_SANITIZER_FLAGS})
   add_link_options(${VELMORA_SANITIZER_FLAGS})
+  # The sanitizers' metadata gives a position-independent program millions of relocations,
+  # which the loader applies at every start: half a second for each test process.
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Every log call site is compiled in; the logger's runtime level decides what is written.
@@ -31,6 +34,17 @@ function(velmora_add_library target)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
+# velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...>)
+# A GoogleTest program whose tests CTest runs one by one. Test code is compiled without
+# optimisation whatever the build type: it builds faster, and the code under test keeps its own.
+function(velmora_add_test_executable target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -O0)
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()
+
 # velmora_add_tests(<target> DEPS <targets...>)
 # Test sources are tests/**/*.cpp of the calling folder; test data stays beside them
 # and is reachable through the VELMORA_TEST_DATA_DIR definition.
@@ -43,10 +57,7 @@ function(velmora_add_tests target)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no tests under ${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
-  add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS})
   target_compile_definitions(${target} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()

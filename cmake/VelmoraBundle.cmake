@@ -102,15 +102,11 @@ function(velmora_add_bundle name)
   if(VELMORA_TESTS)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${source_dir}/tests/*.cpp)
     if(tests)
-      add_executable(${target}_tests ${tests})
-      target_link_libraries(${target}_tests PRIVATE ${target} velmora_core_api GTest::gmock
-                                                    GTest::gtest_main)
-      target_compile_options(${target}_tests PRIVATE ${VELMORA_WARNINGS})
+      velmora_add_test_executable(${target}_tests SOURCES ${tests} DEPS ${target} velmora_core_api)
       # The table checks every bundle's tests share.
       target_include_directories(${target}_tests PRIVATE ${PROJECT_SOURCE_DIR}/bundles/TestSupport)
       target_compile_definitions(${target}_tests PRIVATE
         VELMORA_TEST_DATA_DIR="${source_dir}/tests/data")
-      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60)
     endif()
   endif()
 endfunction()
