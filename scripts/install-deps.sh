@@ -6,6 +6,8 @@ packages=(
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  pkg-config liburdfdom-dev liburdfdom-headers-dev libtinyxml-dev libconsole-bridge-dev
+  dart-doc
 )
 missing=()
 for p in "${packages[@]}"; do

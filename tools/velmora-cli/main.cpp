@@ -4,6 +4,7 @@
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorFormatter.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
     registerBuiltinBundles(context);
+    Plugins::Urdf::registerUrdfPlugin(context);
     if (commandLine.uuidNamespace)
         context.setUuidv5Namespace(*commandLine.uuidNamespace);
     std::shared_ptr<Core::Object> root;

@@ -103,6 +103,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          point, "param"},
         {"ImportedFileNotFound", ImportedFileNotFound::create(7, 11, "src", "param"), 10023, point,
          "param"},
+        {"InvalidUrdfFile", InvalidUrdfFile::create(7, 11, "src", "path", "reason"), 10024, point,
+         "path: reason"},
         {"TypeNotFound",
          TypeNotFound::create(typePath, "src"),
          20001,

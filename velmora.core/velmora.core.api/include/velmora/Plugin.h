@@ -21,7 +21,7 @@ public:
     virtual DocPtr parse(const std::string& input, ImportPtr import, ErrorReporter& reporter) = 0;
     // The extensions served, each with its leading dot (".urdf").
     virtual std::vector<std::string> getExtensions() = 0;
-    // Significant digits used when the plug-in writes numbers into model text.
+    // Digits after the decimal point of every number the plug-in writes into model text.
     virtual void setPrecision(std::int32_t precision) = 0;
     // True when parse expects the file's whole text, false when it expects the path.
     virtual bool wantsFileContents() = 0;

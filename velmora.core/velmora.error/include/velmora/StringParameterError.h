@@ -65,6 +65,17 @@ private:
     using CodedStringParameterError::CodedStringParameterError;
 };
 
+// 10024; parameter: the URDF file's path, ": " and the reason it was rejected.
+class InvalidUrdfFile final : public CodedStringParameterError<SyntaxError::InvalidUrdfFile> {
+public:
+    static std::shared_ptr<InvalidUrdfFile> create(std::uint64_t line, std::uint64_t column,
+                                                   std::string sourceId, const std::string& path,
+                                                   const std::string& reason);
+
+private:
+    using CodedStringParameterError::CodedStringParameterError;
+};
+
 // 20001; spans the written type path, parameter: the path joined with ".".
 class TypeNotFound final : public CodedStringParameterError<SemanticError::TypeNotFound> {
 public:

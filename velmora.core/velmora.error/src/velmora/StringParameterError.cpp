@@ -60,6 +60,15 @@ std::shared_ptr<ImportedFileNotFound> ImportedFileNotFound::create(std::uint64_t
         SourceRange::at(line, column), std::move(sourceId), std::move(importedFile)));
 }
 
+std::shared_ptr<InvalidUrdfFile> InvalidUrdfFile::create(std::uint64_t line, std::uint64_t column,
+                                                         std::string sourceId,
+                                                         const std::string& path,
+                                                         const std::string& reason)
+{
+    return std::shared_ptr<InvalidUrdfFile>(new InvalidUrdfFile(
+        SourceRange::at(line, column), std::move(sourceId), path + ": " + reason));
+}
+
 std::shared_ptr<TypeNotFound> TypeNotFound::create(const std::vector<Token>& nameTokens,
                                                    std::string sourceId)
 {

@@ -1,0 +1,195 @@
+#include "UrdfPluginImpl.h"
+
+#include "velmora/Constant.h"
+#include "velmora/Document.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+#include <regex>
+#include <system_error>
+
+namespace velmora::Plugins::Urdf {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string cmTransform = "kinematics.local_cm_transform";
+
+// URDF cylinders lie along their z axis, the model's along y: a quarter turn about x carries
+// one onto the other. The factor is written as it always has been, not as the square root of
+// one half.
+const urdf::Rotation quarterTurnAboutX(0.7071, 0, 0, 0.7071);
+
+std::vector<Token> typeSegments(const char* bundle, const char* space, const std::string& kind)
+{
+    return {Token::identifier(bundle), Token::identifier(space), Token::identifier(kind)};
+}
+
+// The kind's model name, shared by the contact geometries and the visuals; empty for a kind
+// without one.
+std::string kindName(const urdf::Geometry& geometry)
+{
+    switch (geometry.type) {
+    case urdf::Geometry::CYLINDER:
+        return "Cylinder";
+    case urdf::Geometry::BOX:
+        return "Box";
+    case urdf::Geometry::SPHERE:
+        return "Sphere";
+    case urdf::Geometry::MESH:
+        return "ExternalTriMeshGeometry";
+    }
+    return {};
+}
+
+// A name with a scheme ("package://", "file://") is a reference, not a file name.
+bool hasScheme(const std::string& name)
+{
+    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+    return std::regex_search(name, scheme);
+}
+
+// The text of a file name enclosed in double quotes, or the name itself.
+std::string unquoted(const std::string& name)
+{
+    const bool enclosed = name.size() >= 2 && name.front() == '"' && name.back() == '"' &&
+                          name.find('"', 1) == name.size() - 1;
+    return enclosed ? name.substr(1, name.size() - 2) : name;
+}
+
+} // namespace
+
+std::string UrdfPluginImpl::meshPath(const std::string& fileName) const
+{
+    const auto name = unquoted(fileName);
+    if (!m_meshDirectory || name.empty() || hasScheme(name) || fs::path(name).is_absolute()) {
+        return name;
+    }
+    std::error_code error;
+    const auto directory = fs::weakly_canonical(*m_meshDirectory, error);
+    const auto resolved = error ? fs::path() : fs::weakly_canonical(directory / name, error);
+    if (error) {
+        throw rejection(fmt::format("the mesh {} cannot be resolved: {}", name, error.message()));
+    }
+    const auto inside = resolved.lexically_relative(directory);
+    if (inside.empty() || inside == "." || *inside.begin() == "..") {
+        throw rejection(
+            fmt::format("the mesh {} lies outside the directory of the URDF file", name));
+    }
+    return resolved.string();
+}
+
+std::vector<VarAssignPtr> UrdfPluginImpl::geometryAssignments(const urdf::Pose& origin,
+                                                              const urdf::Geometry& geometry) const
+{
+    std::vector<VarAssignPtr> nested;
+    const auto placement = [&](const urdf::Rotation& rotation) {
+        appendVec3(nested, origin.position, "local_transform.position");
+        appendQuat(nested, rotation, "local_transform.rotation");
+    };
+    switch (geometry.type) {
+    case urdf::Geometry::CYLINDER: {
+        const auto& cylinder = static_cast<const urdf::Cylinder&>(geometry);
+        placement(origin.rotation * quarterTurnAboutX);
+        nested.push_back(makeRealAssignment("radius", cylinder.radius));
+        nested.push_back(makeRealAssignment("height", cylinder.length));
+        break;
+    }
+    case urdf::Geometry::BOX:
+        placement(origin.rotation);
+        appendVec3(nested, static_cast<const urdf::Box&>(geometry).dim, "size");
+        break;
+    case urdf::Geometry::SPHERE:
+        placement(origin.rotation);
+        nested.push_back(
+            makeRealAssignment("radius", static_cast<const urdf::Sphere&>(geometry).radius));
+        break;
+    case urdf::Geometry::MESH: {
+        const auto& mesh = static_cast<const urdf::Mesh&>(geometry);
+        nested.push_back(makeStringAssignment("path", meshPath(mesh.filename)));
+        placement(origin.rotation);
+        appendVec3(nested, mesh.scale, "scale");
+        break;
+    }
+    }
+    return nested;
+}
+
+void UrdfPluginImpl::mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr& robot,
+                             const DocPtr& document)
+{
+    const auto& name = link->name;
+    const auto declaration =
+        ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(),
+                                 typeSegments("Robotics", "Links", "RigidLink"), {}, {}, {}, {});
+    m_linkDeclarations.try_emplace(name, declaration);
+    document->addMember(declaration);
+    declaration->setOwningDocument(document);
+
+    const auto member =
+        VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
+                              {Token::identifier(name)}, {}, {}, nullptr);
+    robot->addMember(member);
+    member->setOwningModel(robot);
+
+    if (const auto& inertial = link->inertial) {
+        addVec3Assignments(inertial->origin.position, cmTransform + ".position", declaration);
+        addQuatAssignments(inertial->origin.rotation, cmTransform + ".rotation", declaration);
+        const std::pair<const char*, double> values[]{
+            {"inertia.mass", inertial->mass},      {"inertia.tensor.e00", inertial->ixx},
+            {"inertia.tensor.e11", inertial->iyy}, {"inertia.tensor.e22", inertial->izz},
+            {"inertia.tensor.e01", inertial->ixy}, {"inertia.tensor.e10", inertial->ixy},
+            {"inertia.tensor.e02", inertial->ixz}, {"inertia.tensor.e20", inertial->ixz},
+            {"inertia.tensor.e12", inertial->iyz}, {"inertia.tensor.e21", inertial->iyz},
+        };
+        for (const auto& [path, value] : values) {
+            declaration->addMember(makeRealAssignment(path, value));
+        }
+    }
+
+    const auto addGeometry = [&](const char* target, TokenType keyword, const char* bundle,
+                                 const char* space, const urdf::Pose& origin,
+                                 const urdf::GeometrySharedPtr& geometry) {
+        if (!geometry || kindName(*geometry).empty()) {
+            return;
+        }
+        const auto assignment =
+            VarAssignment::create({Token::identifier(target)}, Token::keyword(keyword),
+                                  typeSegments(bundle, space, kindName(*geometry)), {},
+                                  geometryAssignments(origin, *geometry), nullptr);
+        declaration->addMember(assignment);
+        assignment->setOwningModel(declaration);
+    };
+    if (const auto& collision = link->collision) {
+        addGeometry("contact_geometry", TokenType::Becomes, "Physics3D", "Charges",
+                    collision->origin, collision->geometry);
+    }
+    if (const auto& visual = link->visual) {
+        addGeometry("visual", TokenType::Is, "Visuals", "Geometries", visual->origin,
+                    visual->geometry);
+    }
+}
+
+void UrdfPluginImpl::addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot) const
+{
+    const std::pair<std::vector<const char*>, const char*> values[]{
+        {{"inertia", "mass"}, "0.00000000000001"},
+        {{"inertia", "tensor", "e00"}, "0.000000000001"},
+        {{"inertia", "tensor", "e11"}, "0.000000000001"},
+        {{"inertia", "tensor", "e22"}, "0.000000000001"},
+    };
+    for (const auto& [path, text] : values) {
+        std::vector<Token> target{Token::identifier(linkName)};
+        for (const char* piece : path) {
+            target.push_back(Token::identifier(piece));
+        }
+        robot->addMember(
+            VarAssignment::create(std::move(target), Token::none(), {}, {}, {},
+                                  Constant::create(Token{TokenType::Number, text, 0, 0})));
+    }
+}
+
+} // namespace velmora::Plugins::Urdf

@@ -1,0 +1,145 @@
+#include "UrdfPluginImpl.h"
+
+#include "UrdfReader.h"
+
+#include "velmora/Document.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/Import.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/StringParameterError.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velmora::Plugins::Urdf {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string sourceId = "urdf";
+
+// Empties the tables of a parse when it ends, also by an exception.
+class ClearOnExit {
+public:
+    explicit ClearOnExit(std::function<void()> clear)
+        : m_clear(std::move(clear))
+    {}
+    ~ClearOnExit() { m_clear(); }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+
+private:
+    std::function<void()> m_clear;
+};
+
+// The model name: the import's last alias segment, else the robot's own name.
+std::string modelName(const ImportPtr& import, const urdf::ModelInterface& model)
+{
+    if (import && !import->getAliasSegments().empty()) {
+        return import->getAliasSegments().back().text;
+    }
+    return model.getName();
+}
+
+// The directory of the imported URDF file, made absolute; none without an import.
+std::optional<fs::path> urdfDirectory(const ImportPtr& import)
+{
+    if (!import) {
+        return std::nullopt;
+    }
+    return fs::absolute(fs::path(import->getPath())).parent_path();
+}
+
+void report(ErrorReporter& reporter, const ImportPtr& import, const std::string& reason)
+{
+    if (!import) {
+        reporter.reportError(InvalidUrdfFile::create(0, 0, sourceId, sourceId, reason));
+        return;
+    }
+    const auto& token = import->getPathToken();
+    reporter.reportError(InvalidUrdfFile::create(token.line, token.column, import->getSourceId(),
+                                                 import->getPath(), reason));
+}
+
+// The links in ascending byte order of their names (urdfdom keeps them in such a table).
+std::vector<urdf::LinkSharedPtr> linksByName(const urdf::ModelInterface& model)
+{
+    std::vector<urdf::LinkSharedPtr> links;
+    links.reserve(model.links_.size());
+    for (const auto& [name, link] : model.links_) {
+        links.push_back(link);
+    }
+    return links;
+}
+
+} // namespace
+
+void UrdfPluginImpl::setPrecision(std::int32_t precision)
+{
+    if (precision < 0 || precision > maximumPrecision) {
+        throw std::runtime_error(fmt::format(
+            "URDF precision {} is out of range: digits after the decimal point go from 0 to {}",
+            precision, maximumPrecision));
+    }
+    m_precision = precision;
+}
+
+void UrdfPluginImpl::clear()
+{
+    m_linkDeclarations.clear();
+    m_kinematicGroups.clear();
+    m_kinematicGroupRoot.clear();
+    m_element.clear();
+    m_meshDirectory.reset();
+}
+
+DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
+                             ErrorReporter& reporter)
+{
+    ClearOnExit clearOnExit([this] { clear(); });
+    try {
+        const auto model = readUrdf(text);
+        setMeshDirectory(urdfDirectory(import));
+
+        const auto robot = ModelDeclaration::create(
+            Token::none(), Token::identifier(modelName(import, *model)), Token::none(),
+            {Token::identifier("Robotics"), Token::identifier("Robots"),
+             Token::identifier("Robot")},
+            {}, {}, {}, {});
+        const auto document = Document::create(sourceId, std::vector<NodePtr>{robot});
+
+        const auto links = linksByName(*model);
+        for (const auto& link : links) {
+            setElement(fmt::format("link {}", link->name));
+            mapLink(link, robot, document);
+        }
+        for (const auto& link : links) {
+            for (const auto& joint : link->child_joints) {
+                setElement(fmt::format("joint {}", joint->name));
+                mapJoint(joint, robot, document);
+            }
+        }
+        setElement({});
+        for (const bool massive : {true, false}) {
+            for (const auto& link : links) {
+                if (static_cast<bool>(link->inertial) == massive) {
+                    collectKinematicGroup(link, link);
+                }
+            }
+        }
+        addKinematicLocks(robot);
+        return document;
+    } catch (const RejectedUrdf& rejected) {
+        report(reporter, import, rejected.what());
+        return nullptr;
+    }
+}
+
+} // namespace velmora::Plugins::Urdf

@@ -1,0 +1,180 @@
+#include "UrdfReader.h"
+
+#include "UrdfPluginImpl.h"
+
+#include "velmora/Log.h"
+
+#include <console_bridge/console.h>
+#include <fmt/format.h>
+#include <tinyxml.h>
+#include <urdf_parser/urdf_parser.h>
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+namespace velmora::Plugins::Urdf {
+
+namespace {
+
+// An element starts at "<" followed by a letter, "_" or any byte from 127 on.
+bool startsElement(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 127;
+}
+
+// The position after the first `end` at or after `from`; the end of the text without one.
+std::size_t pastNext(std::string_view text, std::size_t from, std::string_view end)
+{
+    const auto found = text.find(end, from);
+    return found == std::string_view::npos ? text.size() : found + end.size();
+}
+
+// Takes in urdfdom's console output while it lives: error lines are kept, every other line
+// goes to the log at debug level. urdfdom logs through one process-wide channel, so the
+// handler is one static object that forwards to the capture in place.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+        : m_previousLevel(console_bridge::getLogLevel())
+    {
+        handler().m_capture = this;
+        console_bridge::useOutputHandler(&handler());
+        console_bridge::setLogLevel(console_bridge::CONSOLE_BRIDGE_LOG_DEBUG);
+    }
+    ~ConsoleCapture()
+    {
+        console_bridge::setLogLevel(m_previousLevel);
+        console_bridge::restorePreviousOutputHandler();
+        handler().m_capture = nullptr;
+    }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    const std::vector<std::string>& errors() const { return m_errors; }
+
+private:
+    class Handler : public console_bridge::OutputHandler {
+    public:
+        void log(const std::string& text, console_bridge::LogLevel level, const char*, int) override
+        {
+            if (m_capture != nullptr && level == console_bridge::CONSOLE_BRIDGE_LOG_ERROR) {
+                m_capture->m_errors.push_back(text);
+            } else {
+                VELMORA_LOG_DEBUG("URDF reader: {}", text);
+            }
+        }
+        ConsoleCapture* m_capture = nullptr;
+    };
+
+    static Handler& handler()
+    {
+        static Handler instance;
+        return instance;
+    }
+
+    console_bridge::LogLevel m_previousLevel;
+    std::vector<std::string> m_errors;
+};
+
+// The line and column of the XML reader's fault in the text; empty when the text is well-formed
+// XML, or when the reader knows no position (an empty text).
+std::string xmlFault(const std::string& text)
+{
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (!document.Error() || document.ErrorRow() <= 0) {
+        return {};
+    }
+    return fmt::format(" (line {}, column {})", document.ErrorRow(), document.ErrorCol());
+}
+
+std::string joinedReasons(const std::vector<std::string>& errors)
+{
+    if (errors.empty()) {
+        return "urdfdom accepted no robot";
+    }
+    std::string reason;
+    for (const auto& error : errors) {
+        reason += reason.empty() ? error : "; " + error;
+    }
+    return reason;
+}
+
+} // namespace
+
+std::size_t elementNestingDepth(std::string_view text)
+{
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        const auto rest = text.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = pastNext(text, i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = pastNext(text, i + 9, "]]>");
+        } else if (rest.starts_with("</")) {
+            depth -= depth > 0 ? 1 : 0;
+            i = pastNext(text, i + 2, ">");
+        } else if (rest.size() < 2 || !startsElement(static_cast<unsigned char>(rest[1]))) {
+            // Declarations, document types and anything else the reader skips to its ">".
+            i = pastNext(text, i + 1, ">");
+        } else {
+            deepest = std::max(deepest, ++depth);
+            // The start tag ends at the first ">" outside a quoted attribute value; "/>"
+            // closes the element at once.
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] != '>') {
+                if (text[j] == '"' || text[j] == '\'') {
+                    const auto close = text.find(text[j], j + 1);
+                    j = close == std::string_view::npos ? text.size() : close + 1;
+                } else {
+                    ++j;
+                }
+            }
+            if (j < text.size() && text[j - 1] == '/') {
+                --depth;
+            }
+            i = j + 1;
+        }
+    }
+    return deepest;
+}
+
+urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
+{
+    if (const auto depth = elementNestingDepth(text); depth > maximumNesting) {
+        throw RejectedUrdf(fmt::format("elements nested {} deep, more than the {} allowed", depth,
+                                       maximumNesting));
+    }
+    urdf::ModelInterfaceSharedPtr model;
+    std::vector<std::string> errors;
+    {
+        ConsoleCapture capture;
+        try {
+            model = urdf::parseURDF(text);
+        } catch (const std::exception& error) {
+            errors = capture.errors();
+            errors.emplace_back(error.what());
+        }
+        if (!model && errors.empty()) {
+            errors = capture.errors();
+        }
+        if (model) {
+            for (const auto& error : capture.errors()) {
+                VELMORA_LOG_DEBUG("URDF reader: {}", error);
+            }
+        }
+    }
+    if (!model) {
+        throw RejectedUrdf(joinedReasons(errors) + xmlFault(text));
+    }
+    return model;
+}
+
+} // namespace velmora::Plugins::Urdf

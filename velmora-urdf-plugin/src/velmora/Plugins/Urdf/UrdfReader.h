@@ -1,0 +1,28 @@
+#pragma once
+
+// Reading URDF text into urdfdom's model, with every rejection turned into a reason.
+
+#include <urdf_model/model.h>
+#include <urdf_world/types.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmora::Plugins::Urdf {
+
+// The deepest element nesting the XML reader would descend to: no element that the reader
+// reaches lies deeper. Text the reader refuses early may count deeper than it would go.
+std::size_t elementNestingDepth(std::string_view text);
+
+// Deeper nesting is refused before the text reaches the XML reader, which descends one call
+// per level. A robot description needs about six.
+inline constexpr std::size_t maximumNesting = 256;
+
+// The robot that `text` describes. Raises RejectedUrdf with urdfdom's own reason when urdfdom
+// accepts no model (for malformed XML with the line and column of the fault), and when the
+// nesting is deeper than maximumNesting. While it runs, urdfdom's console output is taken in:
+// its error lines make the reason, every other line goes to the log at debug level.
+urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text);
+
+} // namespace velmora::Plugins::Urdf

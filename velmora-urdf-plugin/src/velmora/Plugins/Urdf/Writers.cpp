@@ -1,0 +1,117 @@
+#include "UrdfPluginImpl.h"
+
+#include "velmora/Constant.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/StringUtils.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+
+namespace velmora::Plugins::Urdf {
+
+namespace {
+
+std::vector<Token> identifiers(const std::string& path)
+{
+    std::vector<Token> tokens;
+    for (auto& piece : splitString(path, ".")) {
+        tokens.push_back(Token::identifier(std::move(piece)));
+    }
+    return tokens;
+}
+
+VarAssignPtr valueAssignment(const std::string& path, Token value)
+{
+    return VarAssignment::create(identifiers(path), Token::none(), {}, {}, {},
+                                 Constant::create(std::move(value)));
+}
+
+void appendTo(const ModelDeclPtr& declaration, const std::vector<VarAssignPtr>& assignments)
+{
+    for (const auto& assignment : assignments) {
+        declaration->addMember(assignment);
+    }
+}
+
+} // namespace
+
+RejectedUrdf UrdfPluginImpl::rejection(const std::string& reason) const
+{
+    return RejectedUrdf(m_element.empty() ? reason : m_element + ": " + reason);
+}
+
+void UrdfPluginImpl::requireFinite(double x, const std::string& what) const
+{
+    if (!std::isfinite(x)) {
+        throw rejection(fmt::format("{} is not a finite number ({})", what, x));
+    }
+}
+
+Token UrdfPluginImpl::makeNumberToken(double x) const
+{
+    requireFinite(x, "a number to write");
+    return Token{TokenType::Number, fmt::format("{:.{}f}", x, m_precision), 0, 0};
+}
+
+Token UrdfPluginImpl::makeStringToken(const std::string& s) const
+{
+    const auto quote = s.find('"');
+    const bool enclosed = s.size() >= 2 && quote == 0 && s.find('"', 1) == s.size() - 1;
+    if (enclosed) {
+        return Token::stringLiteral(s);
+    }
+    if (quote != std::string::npos || s.find_first_of("\r\n") != std::string::npos) {
+        throw rejection(fmt::format(
+            "the name {} holds a double quote or a line break, which a model string cannot", s));
+    }
+    return Token::stringLiteral("\"" + s + "\"");
+}
+
+VarAssignPtr UrdfPluginImpl::makeRealAssignment(const std::string& path, double x) const
+{
+    requireFinite(x, path);
+    return valueAssignment(path, makeNumberToken(x));
+}
+
+VarAssignPtr UrdfPluginImpl::makeStringAssignment(const std::string& path,
+                                                  const std::string& s) const
+{
+    return valueAssignment(path, makeStringToken(s));
+}
+
+void UrdfPluginImpl::appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
+                                const std::string& prefix) const
+{
+    out.push_back(makeRealAssignment(prefix + ".x", v.x));
+    out.push_back(makeRealAssignment(prefix + ".y", v.y));
+    out.push_back(makeRealAssignment(prefix + ".z", v.z));
+}
+
+void UrdfPluginImpl::appendQuat(std::vector<VarAssignPtr>& out, const urdf::Rotation& q,
+                                const std::string& prefix) const
+{
+    out.push_back(makeRealAssignment(prefix + ".x", q.x));
+    out.push_back(makeRealAssignment(prefix + ".y", q.y));
+    out.push_back(makeRealAssignment(prefix + ".z", q.z));
+    out.push_back(makeRealAssignment(prefix + ".w", q.w));
+}
+
+void UrdfPluginImpl::addVec3Assignments(const urdf::Vector3& v, const std::string& prefix,
+                                        const ModelDeclPtr& declaration) const
+{
+    std::vector<VarAssignPtr> assignments;
+    appendVec3(assignments, v, prefix);
+    appendTo(declaration, assignments);
+}
+
+void UrdfPluginImpl::addQuatAssignments(const urdf::Rotation& q, const std::string& prefix,
+                                        const ModelDeclPtr& declaration) const
+{
+    std::vector<VarAssignPtr> assignments;
+    appendQuat(assignments, q, prefix);
+    appendTo(declaration, assignments);
+}
+
+} // namespace velmora::Plugins::Urdf

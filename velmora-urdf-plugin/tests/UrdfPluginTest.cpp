@@ -1,0 +1,187 @@
+#include "UrdfPluginImpl.h"
+#include "UrdfTestSupport.h"
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/Plugin.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/VarAssignment.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraContextInternal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velmora::Plugins::Urdf {
+namespace {
+
+using namespace testing;
+
+const std::string twoLinks = robot("<link name=\"b\"/><link name=\"B\"/>"
+                                   "<joint name=\"j\" type=\"fixed\"><parent link=\"b\"/>"
+                                   "<child link=\"B\"/></joint>");
+
+std::vector<std::string> memberNames(const std::vector<NodePtr>& members)
+{
+    std::vector<std::string> names;
+    for (const auto& member : members) {
+        if (const auto model = member->asModelDeclaration()) {
+            names.push_back(model->getName());
+        } else if (const auto assignment = member->asVarAssignment()) {
+            names.push_back(assignment->getName());
+        }
+    }
+    return names;
+}
+
+std::string extendsPath(const ModelDeclPtr& model)
+{
+    std::string path;
+    for (const auto& segment : model->getExtendsSegments()) {
+        path += (path.empty() ? "" : ".") + segment.text;
+    }
+    return path;
+}
+
+TEST(UrdfPlugin, ServesUrdfFilesByTheirText)
+{
+    UrdfPlugin plugin;
+    EXPECT_EQ(plugin.getExtensions(), std::vector<std::string>{".urdf"});
+    EXPECT_TRUE(plugin.wantsFileContents());
+
+    Core::Api::VelmoraContext context({});
+    registerUrdfPlugin(context);
+    const auto& plugins = context.getInternal().getPlugins();
+    ASSERT_EQ(plugins.count(".urdf"), 1u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<UrdfPlugin>(plugins.at(".urdf")));
+}
+
+struct NameCase {
+    const char* name;
+    ImportPtr import;
+    std::string model;
+};
+
+TEST(UrdfPlugin, TheRobotIsNamedByTheLastAliasSegmentElseByTheUrdf)
+{
+    const std::vector<NameCase> cases{
+        {"no import", nullptr, "arm"},
+        {"no alias", importOf("arm.urdf"), "arm"},
+        {"one segment", importOf("arm.urdf", {"Arm"}), "Arm"},
+        {"three segments", importOf("arm.urdf", {"a", "b", "Left"}), "Left"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPlugin plugin;
+        ErrorReporter reporter;
+        const auto document = plugin.parse(twoLinks, c.import, reporter);
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(reporter.getErrors().empty());
+        const auto robotModel = document->getMembers().front()->asModelDeclaration();
+        ASSERT_TRUE(robotModel);
+        EXPECT_EQ(robotModel->getName(), c.model);
+    }
+}
+
+// The robot first, then one link model per link in byte order of the names; the robot holds
+// one member per link, typed by the link's model.
+TEST(UrdfPlugin, TheDocumentDeclaresTheRobotThenItsLinksInNameOrder)
+{
+    UrdfPlugin plugin;
+    ErrorReporter reporter;
+    const auto document = plugin.parse(twoLinks, nullptr, reporter);
+    ASSERT_TRUE(document);
+    EXPECT_EQ(document->getSourceId(), "urdf");
+    EXPECT_EQ(memberNames(document->getMembers()), (std::vector<std::string>{"arm", "B", "b"}));
+    const auto robotModel = document->getMembers()[0]->asModelDeclaration();
+    EXPECT_EQ(extendsPath(robotModel), "Robotics.Robots.Robot");
+    for (const auto& link : {document->getMembers()[1], document->getMembers()[2]}) {
+        const auto model = link->asModelDeclaration();
+        EXPECT_EQ(extendsPath(model), "Robotics.Links.RigidLink");
+        EXPECT_EQ(model->getOwningDocument(), document);
+    }
+    const auto& members = robotModel->getMembers();
+    ASSERT_GE(members.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto member = members[i]->asVarAssignment();
+        const auto name = i == 0 ? "B" : "b";
+        EXPECT_EQ(printed(members[i]), std::string(name) + " is " + name + "\n");
+        EXPECT_EQ(member->getOwningModel(), robotModel);
+    }
+}
+
+TEST(UrdfPlugin, EveryParseStartsFromEmptyTables)
+{
+    UrdfPlugin plugin;
+    ErrorReporter reporter;
+    const auto first = plugin.parse(twoLinks, nullptr, reporter);
+    const auto& impl = plugin.impl();
+    EXPECT_TRUE(impl.linkDeclarations().empty());
+    EXPECT_TRUE(impl.kinematicGroups().empty());
+    EXPECT_TRUE(impl.kinematicGroupRoot().empty());
+    const auto second = plugin.parse(twoLinks, nullptr, reporter);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(printed(second), printed(first));
+    EXPECT_TRUE(impl.linkDeclarations().empty());
+
+    EXPECT_FALSE(plugin.parse("<robot/>", nullptr, reporter));
+    EXPECT_TRUE(impl.linkDeclarations().empty());
+}
+
+TEST(UrdfPlugin, PrecisionTakesEffectAtTheNextParse)
+{
+    const auto text =
+        robot("<link name=\"a\"><inertial><mass value=\"1.5\"/><inertia ixx=\"0.7071\" "
+              "ixy=\"0\" ixz=\"0\" iyy=\"0\" iyz=\"0\" izz=\"0\"/></inertial></link>");
+    UrdfPlugin plugin;
+    ErrorReporter reporter;
+    const auto before = printed(plugin.parse(text, nullptr, reporter));
+    EXPECT_NE(before.find("inertia.mass: 1.5000000000\n"), std::string::npos) << before;
+    plugin.setPrecision(3);
+    const auto after = printed(plugin.parse(text, nullptr, reporter));
+    EXPECT_NE(after.find("inertia.mass: 1.500\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("inertia.tensor.e00: 0.707\n"), std::string::npos) << after;
+    EXPECT_THROW(plugin.setPrecision(101), std::runtime_error);
+}
+
+struct RejectCase {
+    const char* name;
+    ImportPtr import;
+    std::uint64_t line;
+    std::uint64_t column;
+    std::string sourceId;
+    std::string parameter;
+};
+
+// A rejected text gives no document and one 10024 at the import's path token, or at 0:0 of
+// "urdf" without an import.
+TEST(UrdfPlugin, RejectedTextIsReportedAtTheImport)
+{
+    const std::string reason = "No name given for the robot.";
+    const std::vector<RejectCase> cases{
+        {"imported", importOf("robots/arm.urdf"), 4, 8, "importer.velmora",
+         "robots/arm.urdf: " + reason},
+        {"no import", nullptr, 0, 0, "urdf", "urdf: " + reason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPlugin plugin;
+        ErrorReporter reporter;
+        EXPECT_FALSE(plugin.parse("<robot/>", c.import, reporter));
+        const auto errors = reporter.getErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        const auto error = std::dynamic_pointer_cast<StringParameterError>(errors[0]);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->getErrorCode(), 10024u);
+        EXPECT_EQ(error->getLine(), c.line);
+        EXPECT_EQ(error->getColumn(), c.column);
+        EXPECT_EQ(error->getSourceId(), c.sourceId);
+        EXPECT_EQ(error->getParameter(), c.parameter);
+    }
+}
+
+} // namespace
+} // namespace velmora::Plugins::Urdf

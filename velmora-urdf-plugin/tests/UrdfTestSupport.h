@@ -1,0 +1,40 @@
+#pragma once
+
+// Shared pieces of the URDF plug-in tests: URDF texts, imports and printed documents.
+
+#include "velmora/Document.h"
+#include "velmora/Import.h"
+#include "velmora/NodeToStringVisitor.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora::Plugins::Urdf::testing {
+
+// A robot named `name` around the given elements.
+inline std::string robot(const std::string& elements, const std::string& name = "arm")
+{
+    return "<robot name=\"" + name + "\">" + elements + "</robot>";
+}
+
+// An import of `path` at line 4, column 8 of importer.velmora, with the dotted alias.
+inline ImportPtr importOf(const std::string& path, const std::vector<std::string>& alias = {})
+{
+    std::vector<Token> aliasTokens;
+    for (const auto& segment : alias) {
+        aliasTokens.push_back(Token::identifier(segment));
+    }
+    auto import = Import::create(Token{TokenType::String, "\"" + path + "\"", 4, 8},
+                                 std::move(aliasTokens), {});
+    import->setDocument(Document::create("importer.velmora", {}));
+    return import;
+}
+
+inline std::string printed(const NodePtr& node)
+{
+    NodeToStringVisitor printer;
+    node->accept(printer);
+    return printer.getText();
+}
+
+} // namespace velmora::Plugins::Urdf::testing
