@@ -120,7 +120,7 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          "No registered plugin found for imported file \"a.urdf\""},
         {"10023", ImportedFileNotFound::create(1, 1, "s", "b.velmora"),
          "Imported file \"b.velmora\" not found"},
-        {"10024", InvalidUrdfFile::create(0, 0, "urdf", "arm.urdf", "Error reading end tag."),
+        {"10024", InvalidUrdfFile::create(1, 1, "s", "arm.urdf", "Error reading end tag."),
          "Invalid URDF file arm.urdf: Error reading end tag."},
         {"20001", TypeNotFound::create(path, "s"), "Type \"Physics3D.Bodies.Foo\" not found"},
         {"20002", VariableNotFound::create(1, 1, "s", "x"), "Variable \"x\" not found"},
