@@ -1,0 +1,110 @@
+#include "UrdfPluginImpl.h"
+#include "UrdfScene.h"
+#include "UrdfTestSupport.h"
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/StringParameterError.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace velmora::Plugins::Urdf {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+struct MeshCase {
+    const char* name;
+    std::string fileName;
+    std::string path; // "$" stands for the URDF's canonical directory; empty: rejected
+};
+
+// Written "path" of a visual mesh named `fileName`, or the reason of the rejection.
+std::string meshPath(UrdfPluginImpl& impl, const std::string& fileName, const ImportPtr& import)
+{
+    ErrorReporter reporter;
+    const auto document = impl.parse(robot("<link name=\"l\"><visual><geometry><mesh filename=\"" +
+                                           fileName + "\"/></geometry></visual></link>"),
+                                     import, reporter);
+    if (!document) {
+        const auto error =
+            std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors().at(0));
+        return "rejected: " + error->getParameter();
+    }
+    const auto text = printed(document);
+    const auto start = text.find("path: ") + 6;
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+// Relative names resolve inside the URDF's own directory, judged on canonical paths; every
+// other name stays as written.
+TEST(UrdfMeshPaths, RelativeNamesResolveInsideTheUrdfsDirectory)
+{
+    TestDirectory directory;
+    const auto urdf = directory.write("robots/arm/arm.urdf", "");
+    directory.write("robots/arm/meshes/a.stl", "");
+    directory.write("robots/other/b.stl", "");
+    fs::create_directory_symlink(directory.path() / "robots/other",
+                                 directory.path() / "robots/arm/outside");
+    fs::create_directory_symlink(directory.path() / "robots/arm/meshes",
+                                 directory.path() / "robots/arm/inside");
+    const auto dir = fs::canonical(urdf.parent_path()).string();
+    const std::vector<MeshCase> cases{
+        {"relative", "meshes/a.stl", "\"" + dir + "/meshes/a.stl\""},
+        {"relative, not yet there", "meshes/new.stl", "\"" + dir + "/meshes/new.stl\""},
+        {"with dots inside", "./meshes/../meshes/a.stl", "\"" + dir + "/meshes/a.stl\""},
+        {"already in double quotes", "&quot;meshes/a.stl&quot;", "\"" + dir + "/meshes/a.stl\""},
+        {"through a link that stays inside", "inside/a.stl", "\"" + dir + "/meshes/a.stl\""},
+        {"beginning with an at sign", "@a.stl", "\"" + dir + "/@a.stl\""},
+        {"package", "package://robot/meshes/a.stl", "\"package://robot/meshes/a.stl\""},
+        {"other scheme", "file:///meshes/a.stl", "\"file:///meshes/a.stl\""},
+        {"absolute", "/data/a.stl", "\"/data/a.stl\""},
+        {"up and out", "../other/b.stl", ""},
+        {"out through a link", "outside/b.stl", ""},
+        {"the directory itself", ".", ""},
+        {"its parent", "..", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPluginImpl impl;
+        const auto written = meshPath(impl, c.fileName, importOf(urdf.string()));
+        if (c.path.empty()) {
+            EXPECT_TRUE(written.starts_with("rejected: " + urdf.string() + ": link l: the mesh "))
+                << written;
+            EXPECT_TRUE(written.ends_with(" lies outside the directory of the URDF file"))
+                << written;
+        } else {
+            EXPECT_EQ(written, c.path);
+        }
+    }
+}
+
+TEST(UrdfMeshPaths, WithoutAnImportEveryNameStaysAsWritten)
+{
+    for (const std::string name : {"meshes/a.stl", "../b.stl", "package://r/a.stl"}) {
+        SCOPED_TRACE(name);
+        UrdfPluginImpl impl;
+        EXPECT_EQ(meshPath(impl, name, nullptr), "\"" + name + "\"");
+    }
+}
+
+// A name that no model string can carry is rejected, naming the link.
+TEST(UrdfMeshPaths, ANameWithADoubleQuoteInsideOrALineBreakIsRejected)
+{
+    for (const std::string name : {"a&quot;b.stl", "a&#10;b.stl", "&quot;a&quot;b&quot;"}) {
+        SCOPED_TRACE(name);
+        UrdfPluginImpl impl;
+        const auto written = meshPath(impl, name, nullptr);
+        EXPECT_TRUE(written.starts_with("rejected: urdf: link l: the name ")) << written;
+        EXPECT_TRUE(written.ends_with("holds a double quote or a line break, which a model "
+                                      "string cannot"))
+            << written;
+    }
+}
+
+} // namespace
+} // namespace velmora::Plugins::Urdf
