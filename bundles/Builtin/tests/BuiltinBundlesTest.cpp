@@ -32,7 +32,8 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Simulation_MODEL_DIR,
                                                VELMORA_BUNDLE_Vehicles_MODEL_DIR,
                                                VELMORA_BUNDLE_Terrain_MODEL_DIR,
-                                               VELMORA_BUNDLE_Visuals_MODEL_DIR};
+                                               VELMORA_BUNDLE_Visuals_MODEL_DIR,
+                                               VELMORA_BUNDLE_Urdf_MODEL_DIR};
     EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
     const auto& registry = *context.getInternal().getEvaluatorContext();
     EXPECT_NE(registry.findTypeFactory("Math::Vec3"), nullptr);
@@ -42,6 +43,7 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
     EXPECT_NE(registry.findTypeFactory("DriveTrain::GearBox"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Robotics::Signals::RobotInput"), nullptr);
     EXPECT_NE(registry.findStaticFunction("Robotics::Signals::SensorValues::create"), nullptr);
+    EXPECT_NE(registry.findTypeFactory("Urdf::PackagePath"), nullptr);
 }
 
 TEST(BuiltinBundles, MathLoadsWithoutABundlePath)

@@ -86,6 +86,7 @@ const std::vector<PlainCase> plainCases{
     {30010, "Model not initializable, initializer syntax not valid",
      "RuntimeError::ModelNotInitializable"},
     {30011, "Bundle dependency not satisified", "RuntimeError::DependencyNotSatisfied"},
+    {30012, "Mesh path leads outside its package", "RuntimeError::MeshPathOutsidePackage"},
 };
 
 TEST_F(ErrorFormatterTest, PlainErrorsGiveTheirCodesTextAndWarnOnlyForCodesWithAClass)
@@ -144,6 +145,10 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          "The model Car is not initializable with initializer syntax"},
         {"30011", DependencyNotSatisfied::create(1, 1, "Physics3D", "s"),
          "The dependency Physics3D could not be satisfied"},
+        {"30012",
+         MeshPathOutsidePackage::create(1, 1, "s",
+                                        "package://arm/../x.stl of package arm leads outside /a"),
+         "Mesh path package://arm/../x.stl of package arm leads outside /a"},
         {"parameter is not a format string", VariableNotFound::create(1, 1, "s", "{}{"),
          "Variable \"{}{\" not found"},
         {"empty parameter", VariableNotFound::create(1, 1, "s", ""), "Variable \"\" not found"},
@@ -186,7 +191,7 @@ TEST_F(ErrorFormatterTest, UnknownPlainCodeFormatsWithoutWarning)
 {
     EXPECT_EQ(format(Error::create(12345, 1, 2, "s")), "s:1:2 Unknown Error with error code 12345");
     EXPECT_EQ(format(Error::create(10000, 1, 2, "s")), "s:1:2 Unknown Error with error code 10000");
-    EXPECT_EQ(format(Error::create(30012, 1, 2, "s")), "s:1:2 Unknown Error with error code 30012");
+    EXPECT_EQ(format(Error::create(39999, 1, 2, "s")), "s:1:2 Unknown Error with error code 39999");
     EXPECT_TRUE(capture.texts().empty());
 }
 

@@ -137,6 +137,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          point, "param"},
         {"DependencyNotSatisfied", DependencyNotSatisfied::create(7, 11, "param", "src"), 30011,
          point, "param"},
+        {"MeshPathOutsidePackage", MeshPathOutsidePackage::create(7, 11, "src", "param"), 30012,
+         point, "param"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "velmora/Robotics/Robotics.h"
 #include "velmora/Simulation/Simulation.h"
 #include "velmora/Terrain/Terrain.h"
+#include "velmora/Urdf/Urdf.h"
 #include "velmora/Vehicles/Vehicles.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
@@ -34,6 +35,7 @@ constexpr BuiltinBundle builtinBundles[] = {
     {&Vehicles::registerBundle, VELMORA_BUNDLE_Vehicles_MODEL_DIR},
     {&Terrain::registerBundle, VELMORA_BUNDLE_Terrain_MODEL_DIR},
     {&Visuals::registerBundle, VELMORA_BUNDLE_Visuals_MODEL_DIR},
+    {&Urdf::registerBundle, VELMORA_BUNDLE_Urdf_MODEL_DIR},
 };
 
 } // namespace

@@ -222,4 +222,15 @@ private:
     using CodedStringParameterError::CodedStringParameterError;
 };
 
+// 30012; parameter: "<mesh> of package <name> leads outside <directory>".
+class MeshPathOutsidePackage final
+    : public CodedStringParameterError<RuntimeError::MeshPathOutsidePackage> {
+public:
+    static std::shared_ptr<MeshPathOutsidePackage>
+    create(std::uint64_t line, std::uint64_t column, std::string sourceId, std::string parameter);
+
+private:
+    using CodedStringParameterError::CodedStringParameterError;
+};
+
 } // namespace velmora

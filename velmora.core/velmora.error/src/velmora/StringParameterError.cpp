@@ -181,4 +181,13 @@ std::shared_ptr<DependencyNotSatisfied> DependencyNotSatisfied::create(std::uint
         SourceRange::at(line, column), std::move(sourceId), std::move(dependency)));
 }
 
+std::shared_ptr<MeshPathOutsidePackage> MeshPathOutsidePackage::create(std::uint64_t line,
+                                                                       std::uint64_t column,
+                                                                       std::string sourceId,
+                                                                       std::string parameter)
+{
+    return std::shared_ptr<MeshPathOutsidePackage>(new MeshPathOutsidePackage(
+        SourceRange::at(line, column), std::move(sourceId), std::move(parameter)));
+}
+
 } // namespace velmora
