@@ -1,7 +1,161 @@
+// Joint mapping: a URDF joint becomes a joint member of the robot, a mate connector in each of
+// its two link declarations, the mate pairing them, the connectors' placement and axes, and the
+// joint's range and actuator limits.
+
 #include "UrdfPluginImpl.h"
+
+#include "velmora/Array.h"
+#include "velmora/Constant.h"
+#include "velmora/Log.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/SegmentsToExpression.h"
+#include "velmora/StringUtils.h"
+#include "velmora/VarAssignment.h"
+
+#include <string>
+#include <vector>
 
 namespace velmora::Plugins::Urdf {
 
-void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr&, const ModelDeclPtr&, const DocPtr&) {}
+namespace {
+
+// What a URDF joint type becomes: a model type, or the word the log names when it is skipped.
+struct JointType {
+    int type;
+    const char* modelType;
+    const char* skipped;
+};
+
+constexpr JointType jointTypes[] = {
+    {urdf::Joint::REVOLUTE, "Robotics.Joints.HingeJoint", nullptr},
+    {urdf::Joint::CONTINUOUS, "Robotics.Joints.HingeJoint", nullptr},
+    {urdf::Joint::PRISMATIC, "Robotics.Joints.PrismaticJoint", nullptr},
+    {urdf::Joint::FLOATING, nullptr, "FloatingJoint"},
+    {urdf::Joint::PLANAR, nullptr, "PlanarJoint"},
+    {urdf::Joint::FIXED, "Robotics.Joints.FixedJoint", nullptr},
+};
+
+const JointType unknownJointType{urdf::Joint::UNKNOWN, nullptr, "Unknown"};
+
+const JointType& jointTypeOf(int type)
+{
+    for (const auto& entry : jointTypes) {
+        if (entry.type == type) {
+            return entry;
+        }
+    }
+    return unknownJointType;
+}
+
+std::vector<Token> identifiers(const std::vector<std::string>& texts)
+{
+    std::vector<Token> tokens;
+    tokens.reserve(texts.size());
+    for (const auto& text : texts) {
+        tokens.push_back(Token::identifier(text));
+    }
+    return tokens;
+}
+
+// [first, second] with placeholder brackets.
+ExprPtr pair(ExprPtr first, ExprPtr second)
+{
+    return Array::create({std::move(first), std::move(second)}, Token::none(), Token::none());
+}
+
+void append(const ModelDeclPtr& declaration, const VarAssignPtr& member)
+{
+    member->setOwningModel(declaration);
+    declaration->addMember(member);
+}
+
+// `name is <type>` with nothing nested.
+VarAssignPtr typedMember(const std::string& name, const std::vector<std::string>& type)
+{
+    return VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
+                                 identifiers(type), {}, {}, nullptr);
+}
+
+bool isIdentity(const urdf::Rotation& q)
+{
+    return q.x == 0.0 && q.y == 0.0 && q.z == 0.0;
+}
+
+urdf::Vector3 orthogonalUnitVector(const urdf::Vector3& axis)
+{
+    const auto normal = Math::Vec3::from_xyz(axis.x, axis.y, axis.z)->get_orthogonal_unit_vector();
+    return {normal->x(), normal->y(), normal->z()};
+}
+
+} // namespace
+
+void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDeclPtr& robot,
+                              const DocPtr&)
+{
+    const auto& type = jointTypeOf(joint->type);
+    if (type.modelType == nullptr) {
+        VELMORA_LOG_ERROR("Skipping unsupported joint type {} for joint {}", type.skipped,
+                          joint->name);
+        return;
+    }
+    std::string name = joint->name;
+    if (m_linkDeclarations.count(joint->name) > 0) {
+        VELMORA_LOG_WARN("Joint name {} has same name as link -> renaming to `Joint {}`",
+                         joint->name, joint->name);
+        name = "Joint " + joint->name;
+    }
+    const auto connector = name + "_mc";
+    const auto& parentName = joint->parent_link_name;
+    const auto& childName = joint->child_link_name;
+
+    append(robot, VarAssignment::create(identifiers({name, "links"}), Token::none(), {}, {}, {},
+                                        pair(Constant::create(Token::identifier(parentName)),
+                                             Constant::create(Token::identifier(childName)))));
+    const auto parent = m_linkDeclarations.find(parentName);
+    if (parent == m_linkDeclarations.end()) {
+        VELMORA_LOG_ERROR("Parent link: {} for joint: {} is not mapped", parentName, joint->name);
+        return;
+    }
+    const std::vector<std::string> mateConnector = {"Physics3D", "Charges", "MateConnector"};
+    append(parent->second, typedMember(connector, mateConnector));
+    const auto child = m_linkDeclarations.find(childName);
+    if (child == m_linkDeclarations.end()) {
+        VELMORA_LOG_ERROR("Child link: {} for joint: {} is not mapped", childName, joint->name);
+        return;
+    }
+    append(child->second, typedMember(connector, mateConnector));
+    append(robot, typedMember(name, splitString(type.modelType, ".")));
+    append(robot,
+           VarAssignment::create(identifiers({name, "mate", "charges"}), Token::none(), {}, {}, {},
+                                 pair(segmentsToExpression(identifiers({parentName, connector})),
+                                      segmentsToExpression(identifiers({childName, connector})))));
+
+    const auto& origin = joint->parent_to_joint_origin_transform;
+    addVec3Assignments(origin.position, connector + ".position", parent->second);
+
+    const bool fixed = joint->type == urdf::Joint::FIXED;
+    // A fixed joint has no axis; its connectors carry the origin's rotation about the x axis.
+    if (fixed && isIdentity(origin.rotation)) {
+        return;
+    }
+    const auto axis = fixed ? urdf::Vector3(1.0, 0.0, 0.0) : joint->axis;
+    const auto normal = orthogonalUnitVector(axis);
+    addVec3Assignments(origin.rotation * axis, connector + ".main_axis", parent->second);
+    addVec3Assignments(origin.rotation * normal, connector + ".normal", parent->second);
+    addVec3Assignments(axis, connector + ".main_axis", child->second);
+    addVec3Assignments(normal, connector + ".normal", child->second);
+
+    if (fixed || !joint->limits) {
+        return;
+    }
+    // A continuous joint turns without end; the range urdfdom fills in would freeze it.
+    if (joint->type != urdf::Joint::CONTINUOUS) {
+        robot->addMember(makeRealAssignment(name + ".range.start", joint->limits->lower));
+        robot->addMember(makeRealAssignment(name + ".range.end", joint->limits->upper));
+    }
+    robot->addMember(makeRealAssignment(name + ".actuator.min_effort", -joint->limits->effort));
+    robot->addMember(makeRealAssignment(name + ".actuator.max_effort", joint->limits->effort));
+}
 
 } // namespace velmora::Plugins::Urdf
