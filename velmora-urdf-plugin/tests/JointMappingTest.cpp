@@ -8,6 +8,7 @@
 #include "velmora/ErrorReporter.h"
 #include "velmora/LogCapture.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/StringParameterError.h"
 
 #include <gtest/gtest.h>
 
@@ -523,6 +524,26 @@ TEST_F(HandBuilt, ALongChainOfFixedLinksNeedsNoDeepStack)
     for (const auto& link : links) {
         link->child_links.clear();
     }
+}
+
+TEST(UrdfJointMapping, AnAxisThatOverflowsTheRotationIsRejected)
+{
+    UrdfPluginImpl impl;
+    ErrorReporter reporter;
+    const auto document =
+        impl.parse(robotText(link("a") + link("b") +
+                             joint("j", "revolute", "a", "b",
+                                   "<origin xyz=\"0 0 0\" rpy=\"0.3 0.4 0.5\"/>"
+                                   "<axis xyz=\"1.7e308 1.7e308 1.7e308\"/>"
+                                   "<limit lower=\"0\" upper=\"1\" effort=\"1\" velocity=\"1\"/>")),
+                   nullptr, reporter);
+    EXPECT_FALSE(document);
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    EXPECT_EQ(reporter.getErrors()[0]->getErrorCode(), 10024u);
+    const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->getParameter().find("joint j"), std::string::npos) << error->getParameter();
+    EXPECT_TRUE(impl.linkDeclarations().empty());
 }
 
 } // namespace

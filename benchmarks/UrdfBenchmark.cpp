@@ -1,0 +1,133 @@
+// The URDF import over generated revolute chains of 6, 60 and 600 links: the plug-in's parse
+// alone (text to document), the whole load of a model importing the chain (parse, analysis,
+// evaluation, initialisation with Snap), and the fixed cost of the built-in bundles (the same
+// model without the robot). Parse and load fit their growth to O(N).
+
+#include "velmora/BuiltinBundles.h"
+#include "velmora/ErrorReporter.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A chain l0 - l1 - ... of `links` links on revolute joints; every link has an inertial, a box
+// visual and a cylinder collision, every joint an origin offset, an axis and limits.
+std::string revoluteChain(std::size_t links)
+{
+    std::string text = "<?xml version=\"1.0\"?>\n<robot name=\"chain\">\n";
+    for (std::size_t i = 0; i < links; ++i) {
+        const auto name = "l" + std::to_string(i);
+        text += "  <link name=\"" + name +
+                "\">\n"
+                "    <inertial><origin xyz=\"0 0 0.1\" rpy=\"0 0 0\"/><mass value=\"1.5\"/>"
+                "<inertia ixx=\"0.01\" ixy=\"0\" ixz=\"0\" iyy=\"0.01\" iyz=\"0\" izz=\"0.02\"/>"
+                "</inertial>\n"
+                "    <visual><origin xyz=\"0 0 0.1\" rpy=\"0 0 0\"/><geometry>"
+                "<box size=\"0.1 0.1 0.2\"/></geometry></visual>\n"
+                "    <collision><origin xyz=\"0 0 0.1\" rpy=\"0 0 0\"/><geometry>"
+                "<cylinder radius=\"0.05\" length=\"0.2\"/></geometry></collision>\n"
+                "  </link>\n";
+        if (i > 0) {
+            text += "  <joint name=\"j" + std::to_string(i) +
+                    "\" type=\"revolute\"><parent link=\"l" + std::to_string(i - 1) +
+                    "\"/><child link=\"" + name +
+                    "\"/><origin xyz=\"0 0 0.2\" rpy=\"0 0 0.3\"/><axis xyz=\"0 1 0\"/>"
+                    "<limit lower=\"-2\" upper=\"2\" effort=\"50\" velocity=\"1\"/></joint>\n";
+        }
+    }
+    return text + "</robot>\n";
+}
+
+void parsing(benchmark::State& state)
+{
+    const auto text = revoluteChain(static_cast<std::size_t>(state.range(0)));
+    velmora::Plugins::Urdf::UrdfPlugin plugin;
+    for (auto _ : state) {
+        velmora::ErrorReporter reporter;
+        benchmark::DoNotOptimize(plugin.parse(text, nullptr, reporter));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+// A folder holding the chain's URDF for the time of a benchmark.
+class ChainFile {
+public:
+    explicit ChainFile(std::size_t links)
+        : m_folder(fs::temp_directory_path() / ("velmora-urdf-benchmark-" + std::to_string(links)))
+    {
+        fs::create_directories(m_folder);
+        std::ofstream(m_folder / "chain.urdf") << revoluteChain(links);
+    }
+    ~ChainFile() { fs::remove_all(m_folder); }
+    ChainFile(const ChainFile&) = delete;
+    ChainFile& operator=(const ChainFile&) = delete;
+
+    std::string path() const { return (m_folder / "chain.urdf").string(); }
+
+private:
+    fs::path m_folder;
+};
+
+// One load on a fresh context with the built-in bundles and the URDF plug-in; marks the
+// benchmark failed when the load reported errors.
+void loadOnce(benchmark::State& state, const std::string& text)
+{
+    velmora::Core::Api::VelmoraContext context({});
+    velmora::registerBuiltinBundles(context);
+    velmora::Plugins::Urdf::registerUrdfPlugin(context);
+    const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
+    if (!root || context.hasErrors()) {
+        state.SkipWithError("the model did not load without errors");
+    }
+    benchmark::DoNotOptimize(root);
+}
+
+void loading(benchmark::State& state)
+{
+    const ChainFile chain(static_cast<std::size_t>(state.range(0)));
+    const auto text = "import \"" + chain.path() +
+                      "\" as Chain\nScene is Physics3D.System:\n    robot is Chain\n";
+    for (auto _ : state) {
+        loadOnce(state, text);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The built-in bundles' share of every load: the same model without the robot.
+void builtinFixedCost(benchmark::State& state)
+{
+    for (auto _ : state) {
+        loadOnce(state, "Scene is Physics3D.System:\n    speed is Real: 1\n");
+    }
+}
+
+BENCHMARK(parsing)
+    ->Arg(6)
+    ->Arg(60)
+    ->Arg(600)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(loading)
+    ->Arg(6)
+    ->Arg(60)
+    ->Arg(600)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(builtinFixedCost)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
