@@ -114,6 +114,23 @@ TEST_F(TopologicalPathTest, AppendThenPopRestoresThePath)
     EXPECT_EQ(walk->getMemberCount(), 0u);
 }
 
+TEST_F(TopologicalPathTest, TruncateReturnsToALengthPastANodeFollowingItself)
+{
+    // A model that is its own base follows itself on a walk: popping its node would take both.
+    auto walk = build({"M", "a"});
+    walk->appendNode(A);
+    walk->appendNode(A);
+    walk->appendNode(nodes.at("a.b"));
+    walk->truncate(3);
+    EXPECT_EQ(segmentNodes(walk), (std::vector<NodePtr>{M, nodes.at("a"), A}));
+    EXPECT_EQ(walk->getMemberCount(), 1u);
+    walk->truncate(5);
+    EXPECT_EQ(walk->getSegments().size(), 3u);
+    walk->truncate(0);
+    EXPECT_TRUE(walk->getSegments().empty());
+    EXPECT_EQ(walk->getMemberCount(), 0u);
+}
+
 TEST_F(TopologicalPathTest, FactoriesCopyAndLeaveTheirArgumentAlone)
 {
     auto original = build({"M", "a", "A", "b"});

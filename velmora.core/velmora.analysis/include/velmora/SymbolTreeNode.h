@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace velmora {
@@ -78,32 +77,38 @@ public:
     // recorded.
     TopologicalPathPtr assign(const TopologicalPathPtr& path);
 
+    // One growth from a root: the walking path from the root to the node being grown, which
+    // the growth extends and shortens again as it goes (stored paths are copies of it); the
+    // models being expanded on it, each by the length of the walking path up to its segment;
+    // and the count of bodies whose winning assignments were recorded so far.
+    struct Growth {
+        TopologicalPathPtr path;
+        std::vector<std::size_t> expanding;
+        std::uint64_t bodies = 0;
+    };
+
     // Growth of the tree: declarations and children first, then the winning assignments.
-    void grow_branches(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
-                       TopologicalPathSet& visited);
-    void grow_branches_from_members(const TopologicalPathPtr& path,
-                                    const std::vector<AnnotationPtr>& annotations,
+    void grow_branches(Growth& growth, const ModelDeclPtr& skipModel);
+    void grow_branches_from_members(Growth& growth, const std::vector<AnnotationPtr>& annotations,
                                     const std::vector<VarAssignPtr>& members);
-    void grow_branches_from_types(const TopologicalPathPtr& path,
-                                  const std::vector<VarAssignPtr>& members,
-                                  TopologicalPathSet& visited);
-    void grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
-                        TopologicalPathSet& visited);
-    // Returns the index of the first member whose branch is missing (then stops), else the
-    // member count.
-    std::size_t grow_max_paths_from_members(
-        const TopologicalPathPtr& path, const std::vector<VarAssignPtr>& members,
-        TopologicalPathSet& assignedHere, std::unordered_set<const SymbolTreeNode*>& assignedNodes);
+    void grow_branches_from_types(Growth& growth, const std::vector<VarAssignPtr>& members);
+    void grow_max_paths(Growth& growth, const ModelDeclPtr& skipModel);
+    // Records the values of one body (`body` names it): returns the index of the first member
+    // whose branch is missing (then stops), else the member count.
+    std::size_t grow_max_paths_from_members(Growth& growth,
+                                            const std::vector<VarAssignPtr>& members,
+                                            std::uint64_t body);
     // The members before `found` are known to have their branches.
-    void grow_max_paths_from_types(const TopologicalPathPtr& path,
-                                   const std::vector<VarAssignPtr>& members,
-                                   TopologicalPathSet& visited, std::size_t found = 0);
+    void grow_max_paths_from_types(Growth& growth, const std::vector<VarAssignPtr>& members,
+                                   std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
     void checkCompleteness(TopologicalPath& path) const;
 
-    // The visited paths as text, joined with ", "; marks them and their models invalid.
-    static std::string describeCycle(const TopologicalPathSet& visited);
+    // The paths of the models being expanded as text, outermost first, joined with ", "; marks
+    // those models invalid.
+    static std::string describeCycle(const TopologicalPath& path,
+                                     const std::vector<std::size_t>& expanding);
 
 protected:
     SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
@@ -138,6 +143,11 @@ private:
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;
+    // The body (Growth::bodies) whose assignment the node holds as its value, and the last
+    // body that assigned the node at all: an assignment from another body is an outer one,
+    // a second one from the same body a duplicate. 0 for none.
+    std::uint64_t m_assignedInBody = 0;
+    std::uint64_t m_seenInBody = 0;
 };
 
 } // namespace velmora

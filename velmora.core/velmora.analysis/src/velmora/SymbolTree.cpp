@@ -46,10 +46,10 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         }
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
-        TopologicalPathSet visited;
-        node->grow_branches(TopologicalPath::create(root), skipModel, visited);
-        visited.clear();
-        node->grow_max_paths(TopologicalPath::create(root), skipModel, visited);
+        SymbolTreeNode::Growth branches{TopologicalPath::create(root), {}, 0};
+        node->grow_branches(branches, skipModel);
+        SymbolTreeNode::Growth maxPaths{TopologicalPath::create(root), {}, 0};
+        node->grow_max_paths(maxPaths, skipModel);
     }
     return tree;
 }

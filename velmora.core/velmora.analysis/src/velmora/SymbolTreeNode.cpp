@@ -68,17 +68,32 @@ std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
     return {};
 }
 
-const NodePtr& lastNode(const TopologicalPath& path)
+// Whether the model is being expanded further up the walking path.
+bool isExpanding(const SymbolTreeNode::Growth& growth, const Node& model)
 {
-    return path.getSegments().back().node;
-}
-
-bool isVisited(const TopologicalPathSet& visited, const NodePtr& model)
-{
-    return std::any_of(visited.begin(), visited.end(), [&model](const TopologicalPathPtr& path) {
-        return !path->getSegments().empty() && lastNode(*path) == model;
+    const auto& segments = growth.path->getSegments();
+    return std::any_of(growth.expanding.begin(), growth.expanding.end(), [&](std::size_t length) {
+        return segments[length - 1].node.get() == &model;
     });
 }
+
+// Appends a node to the walking path for as long as it lives.
+class Step {
+public:
+    Step(TopologicalPath& path, const NodePtr& node)
+        : m_path(path)
+        , m_length(path.getSegments().size())
+    {
+        m_path.appendNode(node);
+    }
+    ~Step() { m_path.truncate(m_length); }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
+private:
+    TopologicalPath& m_path;
+    std::size_t m_length;
+};
 
 // The model to stop at when growing a member's type: with "becomes", the type that the
 // re-typed attribute had before.
@@ -104,31 +119,35 @@ ModelDeclPtr memberModelType(const VarAssignment& member)
     return member.getType()->asModelDeclaration();
 }
 
-// The paths into the bodies whose content the last node of `path` takes over: a model's valid
-// traits and its base model (unless that is `skipModel`), or a trait implementation's base trait
-// implementation. A trait implementation holds the copies of its trait model's members, and its
-// base trait implementation those of the trait model's base: the tree grows from these copies,
-// which the analysis binds in the implementing model, never from the trait models' own members.
-std::vector<TopologicalPathPtr> extensionsOf(const TopologicalPathPtr& path, const NodePtr& last,
-                                             const ModelDeclPtr& skipModel)
+// Grows `grow` into each body whose content the last node of the walking path takes over: a
+// model's valid traits and its base model (unless that is `skipModel`), or a trait
+// implementation's base trait implementation. A trait implementation holds the copies of its
+// trait model's members, and its base trait implementation those of the trait model's base: the
+// tree grows from these copies, which the analysis binds in the implementing model, never from
+// the trait models' own members.
+template <typename Grow>
+void growExtensions(TopologicalPath& path, const NodePtr& last, const ModelDeclPtr& skipModel,
+                    Grow grow)
 {
-    std::vector<TopologicalPathPtr> extensions;
+    auto into = [&](const NodePtr& body) {
+        Step step(path, body);
+        grow();
+    };
     if (const auto model = last->asModelDeclaration()) {
         for (const auto& trait : model->getTraits()) {
             if (trait && trait->isValid()) {
-                extensions.push_back(TopologicalPath::extend(path, trait));
+                into(trait);
             }
         }
         const auto base = model->getBaseModel();
         if (base && base != skipModel) {
-            extensions.push_back(TopologicalPath::extend(path, base));
+            into(base);
         }
     } else if (const auto trait = last->asTraitImpl()) {
         if (const auto base = trait->getBaseTrait(); base && base->isValid()) {
-            extensions.push_back(TopologicalPath::extend(path, base));
+            into(base);
         }
     }
-    return extensions;
 }
 
 } // namespace
@@ -392,50 +411,48 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
     return path;
 }
 
-void SymbolTreeNode::grow_branches(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
-                                   TopologicalPathSet& visited)
+void SymbolTreeNode::grow_branches(Growth& growth, const ModelDeclPtr& skipModel)
 {
-    const auto& segments = path->getSegments();
-    if (segments.empty()) {
+    auto& path = *growth.path;
+    if (path.getSegments().empty()) {
         return;
     }
-    const auto& last = segments.back().node;
-    if (segments.size() == 1 && last->isVarAssignment()) {
+    // Held apart: the walk below appends to the path.
+    const auto last = path.getSegments().back().node;
+    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
         declare(last->asVarAssignment());
         return;
     }
     const auto model = last->asModelDeclaration();
     if (model) {
-        if (isVisited(visited, last)) {
-            const auto prefix = TopologicalPath::commonPrefix(visited);
-            const auto token = prefix->getSegments().empty()
-                                   ? model->getNameToken()
-                                   : prefix->getSegments().back().getToken();
-            m_errorReporter->reportError(CircularDependency::create(
-                token.line, token.column, model->getSourceId(), describeCycle(visited)));
+        if (isExpanding(growth, *last)) {
+            // The paths of the models being expanded are prefixes of one another: the outermost
+            // is the part they share.
+            const auto token = path.getSegments()[growth.expanding.front() - 1].getToken();
+            m_errorReporter->reportError(
+                CircularDependency::create(token.line, token.column, model->getSourceId(),
+                                           describeCycle(path, growth.expanding)));
             return;
         }
-        visited.insert(path);
+        growth.expanding.push_back(path.getSegments().size());
     }
     const auto members = membersOf(last);
-    grow_branches_from_members(path, annotationsOf(last), members);
-    grow_branches_from_types(path, members, visited);
-    for (const auto& extension : extensionsOf(path, last, skipModel)) {
-        grow_branches(extension, skipModel, visited);
-    }
+    grow_branches_from_members(growth, annotationsOf(last), members);
+    grow_branches_from_types(growth, members);
+    growExtensions(path, last, skipModel, [&] { grow_branches(growth, skipModel); });
     if (model) {
-        visited.erase(path);
+        growth.expanding.pop_back();
     }
 }
 
-void SymbolTreeNode::grow_branches_from_members(const TopologicalPathPtr& path,
+void SymbolTreeNode::grow_branches_from_members(Growth& growth,
                                                 const std::vector<AnnotationPtr>& annotations,
                                                 const std::vector<VarAssignPtr>& members)
 {
     for (const auto& annotation : annotations) {
-        const auto key = annotation->getKey().text;
+        const auto& key = annotation->getKey().text;
         if (m_annotations.find(key) == m_annotations.end()) {
-            auto annotationPath = TopologicalPath::extend(path, annotation);
+            auto annotationPath = TopologicalPath::extend(growth.path, annotation);
             m_annotations.emplace(key, annotationPath);
             m_annotationOrder.push_back(std::move(annotationPath));
         }
@@ -449,16 +466,15 @@ void SymbolTreeNode::grow_branches_from_members(const TopologicalPathPtr& path,
             node->declare(member);
         }
         if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
-            node->grow_branches_from_members(TopologicalPath::extend(path, member),
-                                             member->getAnnotations(),
+            Step step(*growth.path, member);
+            node->grow_branches_from_members(growth, member->getAnnotations(),
                                              member->getNestedAssignments());
         }
     }
 }
 
-void SymbolTreeNode::grow_branches_from_types(const TopologicalPathPtr& path,
-                                              const std::vector<VarAssignPtr>& members,
-                                              TopologicalPathSet& visited)
+void SymbolTreeNode::grow_branches_from_types(Growth& growth,
+                                              const std::vector<VarAssignPtr>& members)
 {
     for (const auto& member : members) {
         if (!member || !member->isValid()) {
@@ -470,50 +486,45 @@ void SymbolTreeNode::grow_branches_from_types(const TopologicalPathPtr& path,
         }
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member);
-        const auto memberPath = TopologicalPath::extend(path, member);
-        node->grow_branches_from_types(memberPath, member->getNestedAssignments(), visited);
+        Step step(*growth.path, member);
+        node->grow_branches_from_types(growth, member->getNestedAssignments());
         if (type) {
-            node->grow_branches(TopologicalPath::extend(memberPath, type), skipModelOf(*member),
-                                visited);
+            Step typeStep(*growth.path, type);
+            node->grow_branches(growth, skipModelOf(*member));
         }
     }
 }
 
-void SymbolTreeNode::grow_max_paths(const TopologicalPathPtr& path, const ModelDeclPtr& skipModel,
-                                    TopologicalPathSet& visited)
+void SymbolTreeNode::grow_max_paths(Growth& growth, const ModelDeclPtr& skipModel)
 {
-    const auto& segments = path->getSegments();
-    if (segments.empty()) {
+    auto& path = *growth.path;
+    if (path.getSegments().empty()) {
         return;
     }
-    const auto& last = segments.back().node;
-    if (segments.size() == 1 && last->isVarAssignment()) {
-        m_assignedPath = TopologicalPath::prefix(path, 0);
+    const auto last = path.getSegments().back().node;
+    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
+        m_assignedPath = TopologicalPath::prefix(growth.path, 0);
         return;
     }
     const auto model = last->asModelDeclaration();
     if (model) {
-        if (isVisited(visited, last)) {
+        if (isExpanding(growth, *last)) {
             return;
         }
-        visited.insert(path);
+        growth.expanding.push_back(path.getSegments().size());
     }
-    TopologicalPathSet assignedHere;
-    std::unordered_set<const SymbolTreeNode*> assignedNodes;
     const auto members = membersOf(last);
-    const auto found = grow_max_paths_from_members(path, members, assignedHere, assignedNodes);
-    grow_max_paths_from_types(path, members, visited, found);
-    for (const auto& extension : extensionsOf(path, last, skipModel)) {
-        grow_max_paths(extension, skipModel, visited);
-    }
+    const auto found = grow_max_paths_from_members(growth, members, ++growth.bodies);
+    grow_max_paths_from_types(growth, members, found);
+    growExtensions(path, last, skipModel, [&] { grow_max_paths(growth, skipModel); });
     if (model) {
-        visited.erase(path);
+        growth.expanding.pop_back();
     }
 }
 
-std::size_t SymbolTreeNode::grow_max_paths_from_members(
-    const TopologicalPathPtr& path, const std::vector<VarAssignPtr>& members,
-    TopologicalPathSet& assignedHere, std::unordered_set<const SymbolTreeNode*>& assignedNodes)
+std::size_t SymbolTreeNode::grow_max_paths_from_members(Growth& growth,
+                                                        const std::vector<VarAssignPtr>& members,
+                                                        std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
         const auto& member = members[k];
@@ -526,38 +537,35 @@ std::size_t SymbolTreeNode::grow_max_paths_from_members(
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(path, member)->toString());
+                                  TopologicalPath::extend(growth.path, member)->toString());
                 return k;
             }
-            overridden =
-                overridden || (node->m_assignedPath && !assignedHere.count(node->m_assignedPath));
+            overridden = overridden || (node->m_assignedPath && node->m_assignedInBody != body);
         }
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {
-                node->grow_max_paths_from_members(TopologicalPath::extend(path, member),
-                                                  member->getNestedAssignments(), assignedHere,
-                                                  assignedNodes);
+                Step step(*growth.path, member);
+                node->grow_max_paths_from_members(growth, member->getNestedAssignments(), body);
             }
             continue;
         }
-        if (assignedNodes.count(node)) {
-            m_errorReporter->reportError(SymbolAlreadyAssigned::create(
-                member->getTargetSegments().back(), path->getSegments().back().getSourceId()));
+        if (node->m_seenInBody == body) {
+            m_errorReporter->reportError(
+                SymbolAlreadyAssigned::create(member->getTargetSegments().back(),
+                                              growth.path->getSegments().back().getSourceId()));
             continue;
         }
-        assignedNodes.insert(node);
-        if (!overridden) {
-            if (auto assigned = node->assign(TopologicalPath::extend(path, member))) {
-                assignedHere.insert(std::move(assigned));
-            }
+        node->m_seenInBody = body;
+        if (!overridden && node->assign(TopologicalPath::extend(growth.path, member))) {
+            node->m_assignedInBody = body;
         }
     }
     return members.size();
 }
 
-void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
+void SymbolTreeNode::grow_max_paths_from_types(Growth& growth,
                                                const std::vector<VarAssignPtr>& members,
-                                               TopologicalPathSet& visited, std::size_t found)
+                                               std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
         const auto& member = members[k];
@@ -575,7 +583,7 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(path, member)->toString());
+                                  TopologicalPath::extend(growth.path, member)->toString());
                 return;
             }
             overridden = overridden || node->m_assignedPath;
@@ -584,11 +592,11 @@ void SymbolTreeNode::grow_max_paths_from_types(const TopologicalPathPtr& path,
         if (member->getNestedAssignments().empty() && !growType) {
             continue;
         }
-        const auto memberPath = TopologicalPath::extend(path, member);
-        node->grow_max_paths_from_types(memberPath, member->getNestedAssignments(), visited);
+        Step step(*growth.path, member);
+        node->grow_max_paths_from_types(growth, member->getNestedAssignments());
         if (growType) {
-            node->grow_max_paths(TopologicalPath::extend(memberPath, type), skipModelOf(*member),
-                                 visited);
+            Step typeStep(*growth.path, type);
+            node->grow_max_paths(growth, skipModelOf(*member));
         }
     }
 }
@@ -628,17 +636,17 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
     path.popNode();
 }
 
-std::string SymbolTreeNode::describeCycle(const TopologicalPathSet& visited)
+std::string SymbolTreeNode::describeCycle(const TopologicalPath& path,
+                                          const std::vector<std::size_t>& expanding)
 {
     std::string text;
-    for (const auto& path : visited) {
+    for (const auto length : expanding) {
         if (!text.empty()) {
             text += ", ";
         }
-        text += path->toString();
-        path->setValid(0);
-        if (!path->getSegments().empty() && lastNode(*path)) {
-            lastNode(*path)->setValid(false);
+        text += path.toString(length);
+        if (const auto& model = path.getSegments()[length - 1].node) {
+            model->setValid(false);
         }
     }
     return text;

@@ -77,6 +77,9 @@ public:
     void appendNode(const NodePtr& node);
     // Removes the trailing segments of the last segment's node.
     void popNode();
+    // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
+    // to where it was, even past a node that follows itself.
+    void truncate(std::size_t segmentCount);
     void setOuterTypes(const std::vector<TypePtr>& types);
 
     // Edge this -> other: `other` is evaluated after this path.

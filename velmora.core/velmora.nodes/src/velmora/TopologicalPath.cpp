@@ -305,6 +305,16 @@ void TopologicalPath::popNode()
     }
 }
 
+void TopologicalPath::truncate(std::size_t segmentCount)
+{
+    while (m_segments.size() > segmentCount) {
+        if (m_segments.back().isMember()) {
+            --m_memberCount;
+        }
+        m_segments.pop_back();
+    }
+}
+
 void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
 {
     if (types.size() != m_memberCount) {
