@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 namespace velmora {
 namespace {
@@ -503,6 +504,16 @@ std::vector<CycleCase> cycleCases()
              a->setBaseModel(a);
              return a;
          }},
+        {"A0 is A1 ... A11 is A12, A12 is A10",
+         [](Models& t) {
+             std::vector<ModelDeclPtr> chain{t.make("A0", {declaration("x", "Real")})};
+             for (int i = 1; i <= 12; ++i) {
+                 chain.push_back(t.make("A" + std::to_string(i)));
+                 chain[chain.size() - 2]->setBaseModel(chain.back());
+             }
+             chain.back()->setBaseModel(chain[10]);
+             return chain.front();
+         }},
         {"A: next is A",
          [](Models& t) {
              auto a = t.make("A");
@@ -548,6 +559,30 @@ TEST_F(Models, CyclicBasesStillFindTheirMembers)
     EXPECT_EQ(b->findMember("x"), x);
     EXPECT_EQ(a->findAssignmentBySegments(test::path("y"), 0, 0), y);
     EXPECT_TRUE(a->hasSymbol("y"));
+}
+
+TEST_F(Models, LongCyclicBaseChainsListEveryModelOnce)
+{
+    // Chains into a cycle, with lead-ins shorter and longer than the first steps of a walk.
+    for (const std::size_t leadIn : {0u, 3u, 7u, 8u, 9u, 20u}) {
+        SCOPED_TRACE(leadIn);
+        std::vector<ModelDeclPtr> chain;
+        std::vector<VarAssignPtr> declarations;
+        for (std::size_t i = 0; i < leadIn + 3; ++i) {
+            declarations.push_back(declaration("m" + std::to_string(i), "Real"));
+            chain.push_back(make("A" + std::to_string(i), {declarations.back()}));
+            if (i > 0) {
+                chain[i - 1]->setBaseModel(chain[i]);
+            }
+        }
+        chain.back()->setBaseModel(chain[leadIn]);
+        const auto listed = chain.front()->getAllDeclarations();
+        EXPECT_EQ(std::set<VarAssignPtr>(listed.begin(), listed.end()),
+                  std::set<VarAssignPtr>(declarations.begin(), declarations.end()));
+        EXPECT_EQ(listed.size(), declarations.size());
+        EXPECT_EQ(chain.front()->findMember(declarations.back()->getName()), declarations.back());
+        EXPECT_FALSE(chain.front()->hasSymbol("missing"));
+    }
 }
 
 } // namespace

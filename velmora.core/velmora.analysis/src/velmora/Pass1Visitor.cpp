@@ -19,17 +19,22 @@ namespace velmora {
 namespace {
 
 // The models from `model` along the bound base links back to `model`, when they lead there.
-// Bound base links never form a cycle themselves, so the walk ends.
+// Bound base links never form a cycle themselves, so the walk ends; it takes no share of the
+// models it passes and lists them only for a cycle.
 std::vector<ModelDeclPtr> cycleThroughBase(const ModelDeclPtr& model, const ModelDeclPtr& base)
 {
-    std::vector<ModelDeclPtr> chain{model};
-    for (auto current = base; current; current = current->getBaseModel()) {
-        if (current == model) {
-            return chain;
-        }
-        chain.push_back(current);
+    const ModelDeclaration* current = base.get();
+    while (current && current != model.get()) {
+        current = current->getBaseModel().get();
     }
-    return {};
+    if (!current) {
+        return {};
+    }
+    std::vector<ModelDeclPtr> chain{model};
+    for (auto link = base; link != model; link = link->getBaseModel()) {
+        chain.push_back(link);
+    }
+    return chain;
 }
 
 std::string describeModels(const std::vector<ModelDeclPtr>& models)

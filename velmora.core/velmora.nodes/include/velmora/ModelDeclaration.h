@@ -62,7 +62,7 @@ public:
     std::string getSourceId() const;
 
     // The model the extends path resolves to; bound by the analysis.
-    ModelDeclPtr getBaseModel() const { return m_baseModel; }
+    const ModelDeclPtr& getBaseModel() const { return m_baseModel; }
     void setBaseModel(ModelDeclPtr base) { m_baseModel = std::move(base); }
 
     // The assigned attribute paths in evaluation order, stored by the dependency ordering.
@@ -143,7 +143,9 @@ private:
     using ModelSet = std::unordered_set<const ModelDeclaration*>;
 
     // This model, its base model, that model's base and so on, each model once; walked in
-    // place, without building a list.
+    // place, without building a list. Most walks stop after a model or two: the first steps
+    // look for a repeat among the models already passed, and only a longer walk counts the
+    // distinct models of the whole chain once, to stop before the first model met again.
     class BaseChain {
     public:
         class Iterator {
@@ -155,9 +157,9 @@ private:
             using reference = value_type;
 
             Iterator() = default;
-            Iterator(const ModelDeclaration* model, std::size_t remaining)
-                : m_model(remaining > 0 ? model : nullptr)
-                , m_remaining(remaining)
+            explicit Iterator(const ModelDeclaration* first)
+                : m_first(first)
+                , m_model(first)
             {}
             const ModelDeclaration* operator*() const { return m_model; }
             Iterator& operator++();
@@ -173,15 +175,17 @@ private:
             }
 
         private:
+            const ModelDeclaration* m_first = nullptr;
             const ModelDeclaration* m_model = nullptr;
+            // The models passed so far, and, once counted, the models still to come (0 before).
+            std::size_t m_passed = 0;
             std::size_t m_remaining = 0;
         };
 
-        Iterator begin() const { return {m_first, m_length}; }
+        Iterator begin() const { return Iterator(m_first); }
         Iterator end() const { return {}; }
 
         const ModelDeclaration* m_first;
-        std::size_t m_length;
     };
     BaseChain baseChain() const;
     // The assignment this model's own symbol map holds under `name`, or empty.

@@ -154,12 +154,36 @@ std::size_t distinctChainLength(const ModelDeclaration* first)
 
 ModelDeclaration::BaseChain ModelDeclaration::baseChain() const
 {
-    return BaseChain{this, distinctChainLength(this)};
+    return BaseChain{this};
 }
 
 ModelDeclaration::BaseChain::Iterator& ModelDeclaration::BaseChain::Iterator::operator++()
 {
-    m_model = --m_remaining > 0 ? m_model->m_baseModel.get() : nullptr;
+    // Steps that look for a repeat among the models passed before the whole chain is counted.
+    constexpr std::size_t searchedSteps = 8;
+    const ModelDeclaration* next = m_model->m_baseModel.get();
+    ++m_passed;
+    if (m_remaining > 0) {
+        m_model = --m_remaining > 0 ? next : nullptr;
+        return *this;
+    }
+    if (!next) {
+        m_model = nullptr;
+        return *this;
+    }
+    if (m_passed < searchedSteps) {
+        const ModelDeclaration* passed = m_first;
+        for (std::size_t i = 0; i < m_passed; ++i, passed = baseOf(passed)) {
+            if (passed == next) {
+                m_model = nullptr;
+                return *this;
+            }
+        }
+        m_model = next;
+        return *this;
+    }
+    m_remaining = distinctChainLength(m_first) - m_passed;
+    m_model = m_remaining > 0 ? next : nullptr;
     return *this;
 }
 
