@@ -1,11 +1,14 @@
 #include "SolverGeometry.h"
 
 #include "Snap.h"
+#include "Solvers.h"
 
 #include "velmora/Math/AffineTransform.h"
 #include "velmora/Math/Quat.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
+
+#include <cmath>
 
 namespace velmora::Physics3D::Snap {
 
@@ -52,10 +55,20 @@ std::shared_ptr<Math::Vec3> flat(const std::shared_ptr<Math::Vec3>& v,
     return v - U * U->dot(v);
 }
 
+// Measured as the arc tangent of the sine (the cross product's length) over the cosine, which
+// keeps its precision near 0 and pi, where the arc cosine of the dot product loses half the digits
+// (a turn of 1e-8 would read as 2e-8).
 double ang(const std::shared_ptr<Math::Vec3>& u, const std::shared_ptr<Math::Vec3>& v,
            const std::shared_ptr<Math::Vec3>& U)
 {
-    return Math::Vec3::angle_between_vectors(u, v, U);
+    if (u->length() < circleLimit || v->length() < circleLimit) {
+        return 0.0;
+    }
+    const auto unitU = u->normal();
+    const auto unitV = v->normal();
+    const auto cross = unitU->cross(unitV);
+    const double angle = std::atan2(cross->length(), unitU->dot(unitV));
+    return cross->dot(U) < 0.0 ? -angle : angle;
 }
 
 std::shared_ptr<Math::Vec3> unit(const std::shared_ptr<Math::Vec3>& v)

@@ -44,7 +44,8 @@ std::string nameOf(const std::shared_ptr<Charges::MateConnector>& connector);
 // v without its component along U: v - U (U . v).
 std::shared_ptr<Math::Vec3> flat(const std::shared_ptr<Math::Vec3>& v,
                                  const std::shared_ptr<Math::Vec3>& U);
-// The turn about U that takes u to v; 0 when either is too short to have a direction.
+// The turn about U that takes u to v, in [-pi, pi]: negative when unit(u) x unit(v) points
+// against U; 0 when either is shorter than the circle limit.
 double ang(const std::shared_ptr<Math::Vec3>& u, const std::shared_ptr<Math::Vec3>& v,
            const std::shared_ptr<Math::Vec3>& U);
 // The unit vector along v; a zero vector stays zero.

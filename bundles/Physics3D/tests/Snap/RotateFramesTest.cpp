@@ -151,7 +151,7 @@ std::vector<TwoFrameCase> twoFrameCases()
     both.ranges = rangeText("range", "RotationalRange", pivotA, "3", "2");
     both.failure = {
         "-1.97449276919821 radian solution not within range: Test.mech.range  [3, 2] \xC2\xB4",
-        "0.11990233319498511 radian solution not within range: Test.mech.range  [3, 2] \xC2\xB4",
+        "0.11990233319498543 radian solution not within range: Test.mech.range  [3, 2] \xC2\xB4",
         rangeLimits};
     cases.push_back(both);
 

@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RotateOneFrame,
     ::testing::Values(
         OneFrameCase{"QuarterTurn", "Hinge", "0, 1, 0", "0, 0, 1", "1, 0, 0", "", {}},
+        // The turn is next to nothing: measured in full precision, not as an arc cosine.
+        OneFrameCase{"AlreadyInPlace", "Hinge", "0.8432, 0.5376, 0", "0, 0, 1", "1, 0, 0", "", {}},
         OneFrameCase{"OffsetsAlongTheAxisAreNotCompared",
                      "Lock",
                      "-0.6, 0.8, 2",
