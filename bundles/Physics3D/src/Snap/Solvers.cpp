@@ -289,7 +289,9 @@ bool rotateTranslateFrames(const Snap& snap, const std::shared_ptr<SnapDOF>& rot
     const auto Pc = flat(rotation.point, across);
     const auto r = flat(e, across);
     const auto tp = flat(slide.axis, across);
-    if (!(tp->length() >= lengthLimit)) {
+    // How far the connector moves in the plane per unit of slide.
+    const double inPlane = tp->length();
+    if (!(inPlane >= lengthLimit)) {
         logRotateTranslateFailure(mate);
         VELMORA_LOG_TRACE("There is no vector to move along in the circle plane.");
         return false;
@@ -302,9 +304,15 @@ bool rotateTranslateFrames(const Snap& snap, const std::shared_ptr<SnapDOF>& rot
         VELMORA_LOG_TRACE("Vector to rotate has zero radius.");
         return false;
     }
-    const double s = r->dot(t);
-    const double rr = r->dot(r);
-    const double disc = s * s - (rr - radius * radius);
+    // When the turn carries the slide (the sliding frame is the turned one or below it), the
+    // connector's offset slid by lambda t must have the target's radius and is turned onto it.
+    // Otherwise the slide moves the turned frame, centre included: the offset turned as it is
+    // must meet the target slid back by lambda t.
+    const bool turnCarriesSlide = commonAncestor(transDof->frame, rotDof->frame) == rotDof->frame;
+    const auto& moving = turnCarriesSlide ? r : b;
+    const auto& fixed = turnCarriesSlide ? b : r;
+    const double s = turnCarriesSlide ? r->dot(t) : -b->dot(t);
+    const double disc = s * s - (moving->dot(moving) - fixed->dot(fixed));
     if (!(disc >= 0.0)) {
         logRotateTranslateFailure(mate);
         VELMORA_LOG_TRACE(" Translational dof does not cut circle of rotational dof.");
@@ -315,17 +323,27 @@ bool rotateTranslateFrames(const Snap& snap, const std::shared_ptr<SnapDOF>& rot
     std::array<double, 2> theta{};
     std::array<bool, 2> eligible{};
     for (std::size_t k = 0; k < 2; ++k) {
-        const auto v = unit(r + t * lambda[k]);
-        theta[k] = ang(v, b, Ar);
-        // The first solution turns the full offset, the second the unit slid offset.
-        eligible[k] = turned(theta[k], Ar, k == 0 ? e : v)->dot(b) > 0.0;
+        if (turnCarriesSlide) {
+            const auto v = unit(r + t * lambda[k]);
+            theta[k] = ang(v, b, Ar);
+            // The first solution turns the full offset, the second the unit slid offset.
+            eligible[k] = turned(theta[k], Ar, k == 0 ? e : v)->dot(b) > 0.0;
+        } else {
+            const auto towards = b - t * lambda[k];
+            theta[k] = ang(r, towards, Ar);
+            eligible[k] = turned(theta[k], Ar, r)->dot(towards) > 0.0;
+        }
     }
+    // The slide of the frame: lambda in the plane; along the slide axis the joint moves by the
+    // slide times the axis's length.
+    const double axisLength = slide.axis->length();
     for (std::size_t k = 0; k < 2; ++k) {
+        const double distance = lambda[k] / inPlane;
         if (eligible[k] && validateRotateTranslateSolution(
-                               snap, theta[k], lambda[k], carried.transform, target.transform,
-                               *snapMate, *rotDof, *transDof, *cA, *cB)) {
+                               snap, theta[k], distance * axisLength, carried.transform,
+                               target.transform, *snapMate, *rotDof, *transDof, *cA, *cB)) {
             snap.rotateFrame(theta[k], *rotDof);
-            snap.translateFrame(lambda[k], *transDof);
+            snap.translateFrame(distance, *transDof);
             return true;
         }
     }

@@ -110,6 +110,12 @@ std::vector<TurnSlideCase> turnSlideCases()
     first.slide = root3 - 1;
     cases.push_back(first);
 
+    // The slide axis two units long: the frame slides half as far.
+    auto longAxis = first;
+    longAxis.name = "LongSlideAxis";
+    longAxis.slideAxis = "2, 0, 0";
+    cases.push_back(longAxis);
+
     auto otherSide = first;
     otherSide.name = "TipIsTheSecondConnector";
     otherSide.tipFirst = false;
@@ -195,6 +201,79 @@ TEST_F(RotateTranslateFrames, FramesWithoutCommonAncestorFail)
                                                 "not have a common ancestor"}));
     EXPECT_EQ(bits(connectors), before);
 }
+
+// The slide carries the turned frame: the carriage slides along the ground's x axis and holds
+// the arm, which turns about the carriage's z axis through its origin.
+struct CarriedTurnCase {
+    std::string name;
+    std::string ranges;
+    std::optional<double> slide;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const CarriedTurnCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string carriedTurnMechanism(const CarriedTurnCase& c)
+{
+    return R"(Test:
+    mech is Physics3D.System:
+        ground is Physics3D.Bodies.RigidBody:
+            r is Physics3D.Charges.MateConnector:
+                main_axis: Math.Vec3.from_xyz(1, 0, 0)
+            t is Physics3D.Charges.MateConnector:
+                position: Math.Vec3.from_xyz(2, 1, 0)
+        carriage is Physics3D.System:
+            s is Physics3D.Charges.MateConnector:
+                main_axis: Math.Vec3.from_xyz(1, 0, 0)
+            p is Physics3D.Charges.MateConnector
+            arm is Physics3D.Bodies.RigidBody:
+                h is Physics3D.Charges.MateConnector
+                tip is Physics3D.Charges.MateConnector:
+                    position: Math.Vec3.from_xyz(1, 1, 0)
+        rail is Physics3D.Interactions.Prismatic:
+            charges: [mech.ground.r, mech.carriage.s]
+        pivot is Physics3D.Interactions.Hinge:
+            charges: [mech.carriage.p, mech.carriage.arm.h]
+        joint is Physics3D.Interactions.Lock:
+            charges: [mech.carriage.arm.tip, mech.ground.t]
+)" + c.ranges;
+}
+
+class CarriedTurn : public SolverFixture, public ::testing::WithParamInterface<CarriedTurnCase> {};
+
+TEST_P(CarriedTurn, TheSlideMovesTheCentreOfTheTurn)
+{
+    const auto& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(load(carriedTurnMechanism(c)));
+    ASSERT_NO_FATAL_FAILURE(gather());
+    const auto turn =
+        dof(SnapDOF::Rotational, "mech.carriage.arm.h", "mech.carriage.arm", "mech.pivot");
+    const auto slide = dof(SnapDOF::Translational, "mech.carriage.s", "mech.carriage", "mech.rail");
+    log::LogCapture capture;
+    const bool moved = rotateTranslateFrames(m_snap, turn, slide, snapMate("mech.joint"), true);
+    EXPECT_EQ(solverLines(capture), c.lines);
+    ASSERT_EQ(moved, c.slide.has_value());
+    if (moved) {
+        EXPECT_TRUE(near(pointOf("mech.carriage.arm.tip"), pointOf("mech.ground.t"), 1e-9));
+        EXPECT_TRUE(
+            near(frame("mech.carriage")->transform->position(), vec(*c.slide, 0, 0), 1e-12));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CarriedTurn,
+    ::testing::Values(CarriedTurnCase{"FirstSolution", "", 3.0, {}},
+                      CarriedTurnCase{
+                          "SecondSolutionWithinTheRailRange",
+                          rangeText("railRange", "LinearRange", "[mech.ground.r, mech.carriage.s]",
+                                    "0", "2"),
+                          1.0,
+                          {"3 solution not within range: Test.mech.railRange  [0, 2] for "
+                           "Test.mech.rail"}}),
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::Physics3D::Snap::test
