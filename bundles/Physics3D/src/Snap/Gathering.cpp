@@ -6,7 +6,9 @@
 #include "velmora/Physics3D/Bodies/Body.h"
 #include "velmora/Physics3D/Bodies/Kinematics.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
+#include "velmora/Physics3D/Charges/AdaptiveMateConnector.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
 #include "velmora/Physics3D/Interactions/LinearRange.h"
 #include "velmora/Physics3D/Interactions/Mate.h"
 #include "velmora/Physics3D/Interactions/RotationalRange.h"
@@ -51,6 +53,12 @@ std::vector<std::shared_ptr<Range>> rangesOf(const std::vector<std::shared_ptr<C
         }
     }
     return matching;
+}
+
+template <typename T>
+bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
+{
+    return dynamic_cast<const T*>(connector.get()) != nullptr;
 }
 
 void warnLeftOut(const Core::Object& object)
@@ -138,6 +146,12 @@ void Snap::collectMate(const std::shared_ptr<Interactions::Mate>& mate,
         return;
     }
     auto snapMate = SnapMate::create(mate);
+    snapMate->first = charges[0];
+    snapMate->second = charges[1];
+    snapMate->redirected = isA<Charges::RedirectedMateConnector>(charges[0]) ||
+                           isA<Charges::RedirectedMateConnector>(charges[1]);
+    snapMate->adaptive = isA<Charges::AdaptiveMateConnector>(charges[0]) ||
+                         isA<Charges::AdaptiveMateConnector>(charges[1]);
     snapMate->rotationalRanges = rangesOf(charges, rotational);
     snapMate->linearRanges = rangesOf(charges, linear);
     m_mates.insertOrAssign(mate.get(), std::move(snapMate));

@@ -1,8 +1,5 @@
 #include "Snap.h"
 
-#include "velmora/Log.h"
-#include "velmora/Physics3D/System.h"
-
 namespace velmora::Physics3D::Snap {
 
 Snap::Snap() = default;
@@ -16,14 +13,6 @@ Snap::~Snap()
         snapMate->pendingDOF.reset();
         snapMate->pendingFrame.reset();
     }
-}
-
-void Snap::snap(System& system)
-{
-    // The name, then the numbers of mates, frames and constraints gathered so far.
-    VELMORA_LOG_TRACE("Snapping {} {} {} {}", system.getName(), m_mates.size(), m_frames.size(),
-                      m_constraintCount);
-    m_system = &system;
 }
 
 std::shared_ptr<SnapFrame> Snap::frameFor(const Core::Object& object) const

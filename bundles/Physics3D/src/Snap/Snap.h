@@ -76,6 +76,15 @@ public:
     // Marks the frames of the fixed entries fixed and placed; entries without frame are left out.
     void fixFrames(const FixedList& fixed);
 
+    // The driver's candidates on the side of one connector of a mate, appended to the list:
+    // the frames without constraint from the connector's frame up to (not including) the
+    // mate's ancestor or the root; resp. the free degrees of freedom of the unbroken run of
+    // constrained frames that starts at the connector's frame.
+    void candidateFrames(const Charges::MateConnector& connector, const SnapMate& snapMate,
+                         std::vector<std::shared_ptr<SnapFrame>>& frames) const;
+    void candidateDOFs(const Charges::MateConnector& connector, const SnapMate& snapMate,
+                       DOFs& dofs) const;
+
     // Frames and degrees of freedom.
     // The frame of the connector's owner or, unless told to ignore it, of a redirected
     // connector's redirected parent; empty when there is none.
@@ -142,6 +151,26 @@ public:
     std::size_t constraintCount() const { return m_constraintCount; }
 
 private:
+    // The driver's steps.
+    // Removes the mates a connector of which has no frame, or whose redirected connector's
+    // parent has none, with a warning each.
+    void excludeMates();
+    // Gives every mate its common ancestor and level; the deepest level, 0 without mates.
+    int findAncestors();
+    // Adds a held constraint for every frame that is fixed or whose transform the model gives.
+    void holdFrames();
+    // Visits the mates level by level, from `deepest` to 0, each level's passes repeated while
+    // they make progress; true when the sweep made progress.
+    bool sweep(int deepest);
+    void visit(const std::shared_ptr<SnapMate>& snapMate);
+    // Acts on the candidates gathered by the visit.
+    void decide(const std::shared_ptr<SnapMate>& snapMate);
+    void notePending(SnapMate& snapMate) const;
+    // Settles the first pending degree of freedom, resp. holds one pending frame; true when
+    // something was forced.
+    bool forceDOF();
+    bool forceFrame();
+
     // The frame of a body held by `system`, or of the system itself; empty (with a warning)
     // when the object has no local transform.
     std::shared_ptr<SnapFrame> makeBodyFrame(const Bodies::Body& body) const;
@@ -167,6 +196,19 @@ private:
     IdentityMap<const SnapFrame, std::vector<std::shared_ptr<SnapConstraint>>> m_constraints;
     std::size_t m_constraintCount = 0;
     std::unordered_set<const Charges::RedirectedMateConnector*> m_resolvedRedirects;
+    std::shared_ptr<SnapFrame> m_root;
+
+    // The driver's working state, kept between visits so that a visit allocates nothing.
+    // The mates of the levels swept so far, in gathering order.
+    std::vector<std::shared_ptr<SnapMate>> m_working;
+    // Candidate frames and degrees of freedom on the side of the first and second connector.
+    std::vector<std::shared_ptr<SnapFrame>> m_candidateFrames[2];
+    DOFs m_candidateDOFs[2];
+    std::size_t m_passProgress = 0;
+    std::size_t m_sweepProgress = 0;
+    // Whether trace lines are written: read once per run, so that a visit formats nothing
+    // when they are not.
+    bool m_tracing = false;
 };
 
 } // namespace velmora::Physics3D::Snap

@@ -5,6 +5,9 @@
 #include <memory>
 #include <vector>
 
+namespace velmora::Physics3D::Charges {
+class MateConnector;
+}
 namespace velmora::Physics3D::Interactions {
 class LinearRange;
 class Mate;
@@ -27,6 +30,16 @@ struct SnapMate : std::enable_shared_from_this<SnapMate> {
     // The common ancestor of the frames of the first and the second connector.
     std::shared_ptr<SnapFrame> ancestor;
     std::shared_ptr<Interactions::Mate> mate;
+    // The mate's first and second connector (its charges[0] and charges[1]), read once when
+    // the mate is gathered: the driver asks for them on every visit.
+    std::shared_ptr<Charges::MateConnector> first;
+    std::shared_ptr<Charges::MateConnector> second;
+    // Whether one of the two is a redirected, resp. an adaptive, connector.
+    bool redirected = false;
+    bool adaptive = false;
+    // The depth of `ancestor`, the level at which the driver first visits the mate; -1 while
+    // the mate has no ancestor (it is never visited then).
+    int level = -1;
     // The ranges whose charges are this mate's charges, in gathering order.
     std::vector<std::shared_ptr<Interactions::RotationalRange>> rotationalRanges;
     std::vector<std::shared_ptr<Interactions::LinearRange>> linearRanges;
