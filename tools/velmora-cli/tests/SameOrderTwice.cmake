@@ -1,5 +1,6 @@
 # Loads MODEL with the velmora tool in two processes (with name-based uuids): both print the
-# same tree, and the members m<N> appear in the order EXPECTED (names separated by commas).
+# same tree, byte for byte, and, when EXPECTED is given, the members m<N> appear in the order
+# EXPECTED (names separated by commas).
 foreach(run IN ITEMS 1 2)
   execute_process(COMMAND ${VELMORA} --uuid-namespace 6ba7b810-9dad-11d1-80b4-00c04fd430c8 ${MODEL} OUTPUT_VARIABLE output${run} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
@@ -8,6 +9,9 @@ foreach(run IN ITEMS 1 2)
 endforeach()
 if(NOT output1 STREQUAL output2)
   message(FATAL_ERROR "the two processes printed different trees:\n${output1}\n${output2}")
+endif()
+if(NOT DEFINED EXPECTED)
+  return()
 endif()
 string(REGEX MATCHALL "\"m[0-9]+\"" quoted "${output1}")
 string(REPLACE "\"" "" names "${quoted}")
