@@ -564,11 +564,23 @@ private:
             return fmt::format("{}, &{}::m_{}{}", name, name, field.field->name,
                                narrowArgument(field));
         };
+        // A trait's field is read through the trait's virtual accessor.
+        const auto ofTrait = [](const ChainField& field) {
+            return field.storage != nullptr && field.storage->isTrait;
+        };
+        const auto accessor = [&](const ChainField& field) {
+            return fmt::format("&{}::{}", name, field.field->name);
+        };
         out << "\nstruct " << name << "::Fields {\n"
             << "    static constexpr velmora::Core::FieldDescriptor own[] = {\n";
         for (const auto& field : ownFieldAccess(info)) {
-            out << "        velmora::Core::field<" << member(field) << ">(\"" << field.field->name
-                << "\"),\n";
+            if (ofTrait(field)) {
+                out << "        velmora::Core::traitField<" << member(field) << ", "
+                    << accessor(field) << ">(\"" << field.field->name << "\"),\n";
+            } else {
+                out << "        velmora::Core::field<" << member(field) << ">(\""
+                    << field.field->name << "\"),\n";
+            }
         }
         out << "    };\n    static constexpr std::string_view names[] = {\n";
         const auto chain = chainFields(info);
@@ -582,8 +594,10 @@ private:
                 out << (hasObjects ? ""
                                    : "    static constexpr velmora::Core::ObjectFieldDescriptor "
                                      "objects[] = {\n")
-                    << "        velmora::Core::objectField<" << member(field) << ">(\""
-                    << field.field->name << "\"),\n";
+                    << "        velmora::Core::"
+                    << (ofTrait(field) ? "traitObjectField<" + name + ", " + accessor(field)
+                                       : "objectField<" + member(field))
+                    << ">(\"" << field.field->name << "\"),\n";
                 hasObjects = true;
             }
         }

@@ -237,6 +237,50 @@ TEST(GeneratedClass, TraitFieldsAndTraitTypedFieldsCrossCast)
     EXPECT_TRUE(holder.getDynamic("sensor").isUndefined());
 }
 
+// Classes implementing a trait whose accessors answer values of their own choosing.
+class AnsweringProbe : public Probe {
+public:
+    std::int64_t source_id() const override { return 42; }
+    double gain() const override { return 0.5; }
+};
+
+class AnsweringRack : public WideRack {
+public:
+    std::shared_ptr<Kinematics> held() const override { return m_answer; }
+    std::shared_ptr<Kinematics> m_answer = std::make_shared<Kinematics>();
+};
+
+TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
+{
+    AnsweringProbe probe;
+    probe.setDynamic("source_id", Any(std::int64_t(7)));
+    EXPECT_EQ(probe.Source::source_id(), 7);
+    EXPECT_EQ(probe.getDynamic("source_id"), Any(std::int64_t(42)));
+    std::vector<std::pair<std::string, Any>> entries;
+    probe.extractEntriesTo(entries);
+    EXPECT_EQ(entries,
+              (std::vector<std::pair<std::string, Any>>{
+                  {"gain", Any(0.5)}, {"range", Any(0.0)}, {"source_id", Any(std::int64_t(42))}}));
+
+    // Through a subclass of the class that carries the trait, in both listings.
+    AnsweringRack rack;
+    const auto stored = std::make_shared<RigidKinematics>();
+    rack.setDynamic("held", Any(stored));
+    EXPECT_EQ(rack.Holder::held(), stored);
+    EXPECT_EQ(rack.getDynamic("held"), Any(rack.m_answer));
+    EXPECT_EQ(objectFields(rack), (std::vector<std::shared_ptr<Core::Object>>{rack.m_answer}));
+    EXPECT_EQ(entryNames(rack), (std::vector<std::string>{"held", "width"}));
+
+    // Plain classes read the stored value; destroying one through its trait part frees it all.
+    auto plainRack = std::make_unique<WideRack>();
+    plainRack->setDynamic("held", Any(stored));
+    EXPECT_EQ(plainRack->getDynamic("held"), Any(stored));
+    std::unique_ptr<Holder> part = std::move(plainRack);
+    EXPECT_EQ(stored.use_count(), 3);
+    part.reset();
+    EXPECT_EQ(stored.use_count(), 2);
+}
+
 TEST(GeneratedClass, UndeclaredNamesBecomeDynamicFieldsAndNamesMatchExactly)
 {
     Body body;

@@ -33,9 +33,11 @@ TEST(RegistrationOrder, FactoriesFollowTheByteOrderOfTheirKeys)
         "Fixture::Parts::Motors::Servo",
         "Fixture::Parts::Motors::spare_motor",
         "Fixture::Probe",
+        "Fixture::Rack",
         "Fixture::RigidBody",
         "Fixture::RigidKinematics",
         "Fixture::Vec",
+        "Fixture::WideRack",
     };
     EXPECT_EQ(keys, expected);
 }

@@ -191,6 +191,19 @@ std::shared_ptr<Object> getObjectField(const Object& self)
     return asObject(readField<Class, Member, Narrow>(self));
 }
 
+// A field of a trait as the trait's virtual accessor answers it.
+template <typename Class, auto Accessor>
+Any getThroughAccessor(const Object& self)
+{
+    return toAny((static_cast<const Class&>(self).*Accessor)());
+}
+
+template <typename Class, auto Accessor>
+std::shared_ptr<Object> getObjectThroughAccessor(const Object& self)
+{
+    return asObject((static_cast<const Class&>(self).*Accessor)());
+}
+
 } // namespace Fields
 
 template <typename Class, auto Member, typename Narrow = void>
@@ -204,6 +217,20 @@ template <typename Class, auto Member, typename Narrow = void>
 constexpr ObjectFieldDescriptor objectField(std::string_view name)
 {
     return {name, &Fields::getObjectField<Class, Member, Narrow>};
+}
+
+// A field of a trait the class carries: stored in the trait part, read through the trait's
+// virtual accessor, so that a class implementing the trait answers for it everywhere.
+template <typename Class, auto Member, auto Accessor>
+constexpr FieldDescriptor traitField(std::string_view name)
+{
+    return {name, &Fields::setField<Class, Member>, &Fields::getThroughAccessor<Class, Accessor>};
+}
+
+template <typename Class, auto Accessor>
+constexpr ObjectFieldDescriptor traitObjectField(std::string_view name)
+{
+    return {name, &Fields::getObjectThroughAccessor<Class, Accessor>};
 }
 
 // True when the name is one of the class's own fields, which then took the value.
