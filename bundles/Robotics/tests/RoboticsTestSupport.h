@@ -15,6 +15,7 @@
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -69,6 +70,7 @@ private:
 };
 
 using velmora::Testing::entryNames;
+using velmora::Testing::make;
 
 inline std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Object& object)
 {
@@ -87,6 +89,81 @@ std::string raisedBy(Call&& call)
         return error.what();
     }
     return {};
+}
+
+// Reads an object field of an object of class C through C's typed accessor.
+template <typename C, auto Accessor>
+std::shared_ptr<Core::Object> readThrough(const Core::Object& object)
+{
+    return (dynamic_cast<const C&>(object).*Accessor)();
+}
+
+// Assigns a field through the operation of class C, passing by the narrowings of its subclasses.
+template <typename C>
+void setThrough(Core::Object& object, const std::string& name, Core::Any value)
+{
+    dynamic_cast<C&>(object).C::setDynamic(name, std::move(value));
+}
+
+// A field that a class narrows: an object of `keptKey` is of the narrowed type, one of
+// `refusedKey` only of the type the ancestor declares. `narrowed` reads the class's own accessor,
+// `stored` the accessor of the ancestor that holds the member, and `setInAncestor` assigns
+// through the ancestor's operation.
+struct NarrowingCase {
+    const char* key;
+    const char* field;
+    const char* keptKey;
+    const char* refusedKey;
+    std::shared_ptr<Core::Object> (*narrowed)(const Core::Object&);
+    std::shared_ptr<Core::Object> (*stored)(const Core::Object&);
+    void (*setInAncestor)(Core::Object&, const std::string&, Core::Any);
+};
+
+// What the object gives for the field by name, in its entry listing, in its object listing (of a
+// fresh object, where every other reference is empty) and through the narrowed accessor.
+inline void expectSeenAs(const Core::Object& object, const NarrowingCase& test,
+                         const std::shared_ptr<Core::Object>& expected)
+{
+    const Core::Any value = expected ? Core::Any(expected) : Core::Any::Undefined;
+    EXPECT_EQ(object.getDynamic(test.field), value);
+    std::vector<std::pair<std::string, Core::Any>> entries;
+    object.extractEntriesTo(entries);
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const auto& pair) { return pair.first == test.field; });
+    ASSERT_NE(entry, entries.end());
+    EXPECT_EQ(entry->second, value);
+    std::vector<std::shared_ptr<Core::Object>> listed;
+    for (const auto& reference : objectFields(object)) {
+        if (reference) {
+            listed.push_back(reference);
+        }
+    }
+    EXPECT_EQ(listed, expected ? std::vector<std::shared_ptr<Core::Object>>{expected}
+                               : std::vector<std::shared_ptr<Core::Object>>{});
+    EXPECT_EQ(test.narrowed(object), expected);
+}
+
+// The narrowed value lives in the ancestor's member: a value of the narrowed type is stored there
+// and seen everywhere; one of the ancestor's type only is stored empty by the class, and when the
+// ancestor's own operation stores it, the class still shows it empty.
+inline void checkNarrowing(const Core::EvaluatorContext& registry, const NarrowingCase& test)
+{
+    SCOPED_TRACE(std::string(test.key) + " " + test.field + " " + test.keptKey);
+    const auto kept = make(registry, test.keptKey);
+    const auto refused = make(registry, test.refusedKey);
+
+    const auto object = make(registry, test.key);
+    object->setDynamic(test.field, Core::Any(kept));
+    expectSeenAs(*object, test, kept);
+    EXPECT_EQ(test.stored(*object), kept);
+
+    object->setDynamic(test.field, Core::Any(refused));
+    expectSeenAs(*object, test, nullptr);
+    EXPECT_EQ(test.stored(*object), nullptr);
+
+    test.setInAncestor(*object, test.field, Core::Any(refused));
+    EXPECT_EQ(test.stored(*object), refused);
+    expectSeenAs(*object, test, nullptr);
 }
 
 } // namespace velmora::Robotics::test
