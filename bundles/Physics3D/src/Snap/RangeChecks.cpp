@@ -42,13 +42,15 @@ bool within(double value, double lower, double upper)
 }
 
 // The angle `angle` (before wrapping) lies within the rotational range, measured round the
-// circle from the range's middle. A non-finite angle or bound lies in no range.
+// circle from the range's middle. A range a full turn wide or wider, an unbounded one included,
+// leaves every turn free; a non-finite angle or a bound that is not a number lies in no range.
 bool withinRotationalRange(const Interactions::RotationalRange& range, double angle)
 {
     const double a = wrapToPi(angle);
     const auto [lower, upper] = boundsOf(range);
-    bool inside = std::isfinite(a) && std::isfinite(lower) && std::isfinite(upper);
-    if (inside) {
+    const double width = upper - lower;
+    bool inside = std::isfinite(a) && !std::isnan(width);
+    if (inside && width < twoPi) {
         const double mid = (lower + upper) / 2.0;
         const double half = upper - mid + lengthLimit;
         double distance = std::fmod(std::abs(a - wrapToPi(mid)), twoPi);
