@@ -156,6 +156,18 @@ struct RejectCase {
     std::string parameter;
 };
 
+// Beyond urdfdom's own rejections: a link without a name, which urdfdom keeps.
+TEST(UrdfPlugin, ALinkWithoutANameIsRejected)
+{
+    UrdfPlugin plugin;
+    ErrorReporter reporter;
+    EXPECT_FALSE(plugin.parse(robot("<link/>"), nullptr, reporter));
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0])->getParameter(),
+        "urdf: a link has no name");
+}
+
 // A rejected text gives no document and one 10024 at the import's path token, or at 0:0 of
 // "urdf" without an import.
 TEST(UrdfPlugin, RejectedTextIsReportedAtTheImport)

@@ -117,6 +117,11 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
 
         const auto links = linksByName(*model);
         for (const auto& link : links) {
+            // urdfdom keeps a link written without a name, under the empty name, which no
+            // model can be named.
+            if (link->name.empty()) {
+                throw RejectedUrdf("a link has no name");
+            }
             setElement(fmt::format("link {}", link->name));
             mapLink(link, robot, document);
         }
