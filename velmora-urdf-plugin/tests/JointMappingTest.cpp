@@ -345,7 +345,8 @@ void checkCase(const JointCase& test)
     UrdfPluginImpl impl;
     ErrorReporter reporter;
     const log::LogCapture capture;
-    const auto document = impl.parse(robotText(test.urdf), nullptr, reporter);
+    const auto document =
+        testing::unboundAtExit(impl.parse(robotText(test.urdf), nullptr, reporter));
     ASSERT_TRUE(document);
     EXPECT_TRUE(reporter.getErrors().empty());
     auto byName = declarations(document);
@@ -383,7 +384,7 @@ TEST(UrdfJointMapping, TheWorkedExampleMemberForMember)
         "arm2");
     UrdfPluginImpl impl;
     ErrorReporter reporter;
-    const auto document = impl.parse(urdf, nullptr, reporter);
+    const auto document = testing::unboundAtExit(impl.parse(urdf, nullptr, reporter));
     ASSERT_TRUE(document);
     ASSERT_EQ(document->getMembers().size(), 3u);
     const auto robot = document->getMembers()[0]->asModelDeclaration();
@@ -431,6 +432,8 @@ protected:
                                            {}, {}, {}, {}))
         , m_document(Document::create("urdf", {m_robot}))
     {}
+    // The mapped assignments hold their owning models, as a loading context would unbind them.
+    ~HandBuilt() override { m_document->unbind(); }
 
     urdf::LinkSharedPtr mapLink(const std::string& name)
     {
@@ -530,13 +533,13 @@ TEST(UrdfJointMapping, AnAxisThatOverflowsTheRotationIsRejected)
 {
     UrdfPluginImpl impl;
     ErrorReporter reporter;
-    const auto document =
+    const auto document = testing::unboundAtExit(
         impl.parse(robotText(link("a") + link("b") +
                              joint("j", "revolute", "a", "b",
                                    "<origin xyz=\"0 0 0\" rpy=\"0.3 0.4 0.5\"/>"
                                    "<axis xyz=\"1.7e308 1.7e308 1.7e308\"/>"
                                    "<limit lower=\"0\" upper=\"1\" effort=\"1\" velocity=\"1\"/>")),
-                   nullptr, reporter);
+                   nullptr, reporter));
     EXPECT_FALSE(document);
     ASSERT_EQ(reporter.getErrors().size(), 1u);
     EXPECT_EQ(reporter.getErrors()[0]->getErrorCode(), 10024u);

@@ -156,8 +156,8 @@ TEST(UrdfLinkMapping, LinksBecomeRigidLinkModels)
         UrdfPluginImpl impl;
         impl.setPrecision(c.precision);
         ErrorReporter reporter;
-        const auto document =
-            impl.parse(robot("<link name=\"l\">" + c.link + "</link>"), nullptr, reporter);
+        const auto document = unboundAtExit(
+            impl.parse(robot("<link name=\"l\">" + c.link + "</link>"), nullptr, reporter));
         ASSERT_TRUE(document);
         EXPECT_EQ(linkLines(document, "l"), c.lines);
     }
@@ -177,7 +177,7 @@ TEST(UrdfLinkMapping, WorkedExampleLinkModels)
                             "arm2");
     UrdfPluginImpl impl;
     ErrorReporter reporter;
-    const auto document = impl.parse(text, nullptr, reporter);
+    const auto document = unboundAtExit(impl.parse(text, nullptr, reporter));
     ASSERT_TRUE(document);
     const std::vector<std::string> base =
         std::vector<std::string>{"kinematics.local_cm_transform.position.x: " + zero,
@@ -211,7 +211,8 @@ TEST(UrdfLinkMapping, TheFirstLinkModelOfANameStaysInTheTable)
     UrdfPluginImpl impl;
     const auto robotModel = ModelDeclaration::create(Token::none(), Token::identifier("r"),
                                                      Token::none(), {}, {}, {}, {}, {});
-    const auto document = Document::create("urdf", std::vector<NodePtr>{robotModel});
+    const auto document =
+        testing::unboundAtExit(Document::create("urdf", std::vector<NodePtr>{robotModel}));
     auto link = std::make_shared<urdf::Link>();
     link->name = "twin";
     impl.mapLink(link, robotModel, document);

@@ -27,9 +27,10 @@ struct MeshCase {
 std::string meshPath(UrdfPluginImpl& impl, const std::string& fileName, const ImportPtr& import)
 {
     ErrorReporter reporter;
-    const auto document = impl.parse(robot("<link name=\"l\"><visual><geometry><mesh filename=\"" +
-                                           fileName + "\"/></geometry></visual></link>"),
-                                     import, reporter);
+    const auto document =
+        unboundAtExit(impl.parse(robot("<link name=\"l\"><visual><geometry><mesh filename=\"" +
+                                       fileName + "\"/></geometry></visual></link>"),
+                                 import, reporter));
     if (!document) {
         const auto error =
             std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors().at(0));

@@ -101,7 +101,7 @@ TEST(UrdfRealRobots, EveryAcceptedRobotGivesOneLinkModelPerLinkAndEvaluates)
         }
         UrdfPluginImpl impl;
         ErrorReporter reporter;
-        const auto document = impl.parse(text, importOf(path.string()), reporter);
+        const auto document = unboundAtExit(impl.parse(text, importOf(path.string()), reporter));
         ASSERT_TRUE(document);
         EXPECT_EQ(linkModels(document), model->links_.size());
         EXPECT_TRUE(reporter.getErrors().empty());
@@ -120,7 +120,7 @@ TEST(UrdfRealRobots, RejectedRobotsAreReportedWithUrdfdomsReason)
         const auto path = directory / file;
         UrdfPluginImpl impl;
         ErrorReporter reporter;
-        EXPECT_FALSE(impl.parse(readFile(path), importOf(path.string()), reporter));
+        EXPECT_FALSE(unboundAtExit(impl.parse(readFile(path), importOf(path.string()), reporter)));
         ASSERT_EQ(reporter.getErrors().size(), 1u);
         const auto error =
             std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors().front());

@@ -77,7 +77,7 @@ TEST(UrdfPlugin, TheRobotIsNamedByTheLastAliasSegmentElseByTheUrdf)
         SCOPED_TRACE(c.name);
         UrdfPlugin plugin;
         ErrorReporter reporter;
-        const auto document = plugin.parse(twoLinks, c.import, reporter);
+        const auto document = unboundAtExit(plugin.parse(twoLinks, c.import, reporter));
         ASSERT_TRUE(document);
         EXPECT_TRUE(reporter.getErrors().empty());
         const auto robotModel = document->getMembers().front()->asModelDeclaration();
@@ -92,7 +92,7 @@ TEST(UrdfPlugin, TheDocumentDeclaresTheRobotThenItsLinksInNameOrder)
 {
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    const auto document = plugin.parse(twoLinks, nullptr, reporter);
+    const auto document = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->getSourceId(), "urdf");
     EXPECT_EQ(memberNames(document->getMembers()), (std::vector<std::string>{"arm", "B", "b"}));
@@ -117,17 +117,17 @@ TEST(UrdfPlugin, EveryParseStartsFromEmptyTables)
 {
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    const auto first = plugin.parse(twoLinks, nullptr, reporter);
+    const auto first = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
     const auto& impl = plugin.impl();
     EXPECT_TRUE(impl.linkDeclarations().empty());
     EXPECT_TRUE(impl.kinematicGroups().empty());
     EXPECT_TRUE(impl.kinematicGroupRoot().empty());
-    const auto second = plugin.parse(twoLinks, nullptr, reporter);
+    const auto second = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(printed(second), printed(first));
     EXPECT_TRUE(impl.linkDeclarations().empty());
 
-    EXPECT_FALSE(plugin.parse("<robot/>", nullptr, reporter));
+    EXPECT_FALSE(unboundAtExit(plugin.parse("<robot/>", nullptr, reporter)));
     EXPECT_TRUE(impl.linkDeclarations().empty());
 }
 
@@ -138,10 +138,10 @@ TEST(UrdfPlugin, PrecisionTakesEffectAtTheNextParse)
               "ixy=\"0\" ixz=\"0\" iyy=\"0\" iyz=\"0\" izz=\"0\"/></inertial></link>");
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    const auto before = printed(plugin.parse(text, nullptr, reporter));
+    const auto before = printed(unboundAtExit(plugin.parse(text, nullptr, reporter)));
     EXPECT_NE(before.find("inertia.mass: 1.5000000000\n"), std::string::npos) << before;
     plugin.setPrecision(3);
-    const auto after = printed(plugin.parse(text, nullptr, reporter));
+    const auto after = printed(unboundAtExit(plugin.parse(text, nullptr, reporter)));
     EXPECT_NE(after.find("inertia.mass: 1.500\n"), std::string::npos) << after;
     EXPECT_NE(after.find("inertia.tensor.e00: 0.707\n"), std::string::npos) << after;
     EXPECT_THROW(plugin.setPrecision(101), std::runtime_error);
@@ -161,7 +161,7 @@ TEST(UrdfPlugin, ALinkWithoutANameIsRejected)
 {
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    EXPECT_FALSE(plugin.parse(robot("<link/>"), nullptr, reporter));
+    EXPECT_FALSE(unboundAtExit(plugin.parse(robot("<link/>"), nullptr, reporter)));
     ASSERT_EQ(reporter.getErrors().size(), 1u);
     EXPECT_EQ(
         std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0])->getParameter(),
@@ -182,7 +182,7 @@ TEST(UrdfPlugin, RejectedTextIsReportedAtTheImport)
         SCOPED_TRACE(c.name);
         UrdfPlugin plugin;
         ErrorReporter reporter;
-        EXPECT_FALSE(plugin.parse("<robot/>", c.import, reporter));
+        EXPECT_FALSE(unboundAtExit(plugin.parse("<robot/>", c.import, reporter)));
         const auto errors = reporter.getErrors();
         ASSERT_EQ(errors.size(), 1u);
         const auto error = std::dynamic_pointer_cast<StringParameterError>(errors[0]);

@@ -30,6 +30,27 @@ inline ImportPtr importOf(const std::string& path, const std::vector<std::string
     return import;
 }
 
+// Each assignment of a plug-in document holds its owning model; a loading context breaks those
+// cycles when it is released. A test that parses without a context passes its documents through
+// here, and they are unbound when the test program ends.
+inline DocPtr unboundAtExit(DocPtr document)
+{
+    struct Documents {
+        std::vector<DocPtr> all;
+        ~Documents()
+        {
+            for (const auto& kept : all) {
+                kept->unbind();
+            }
+        }
+    };
+    static Documents documents;
+    if (document) {
+        documents.all.push_back(document);
+    }
+    return document;
+}
+
 inline std::string printed(const NodePtr& node)
 {
     NodeToStringVisitor printer;

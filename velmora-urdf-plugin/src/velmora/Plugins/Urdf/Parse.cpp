@@ -104,6 +104,15 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
                              ErrorReporter& reporter)
 {
     ClearOnExit clearOnExit([this] { clear(); });
+    // Each assignment holds its owning model: a document left unfinished by a rejection is
+    // unbound, or those cycles would outlive it.
+    DocPtr document;
+    bool finished = false;
+    ClearOnExit unbindUnfinished([&] {
+        if (document && !finished) {
+            document->unbind();
+        }
+    });
     try {
         const auto model = readUrdf(text);
         setMeshDirectory(urdfDirectory(import));
@@ -113,7 +122,7 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             {Token::identifier("Robotics"), Token::identifier("Robots"),
              Token::identifier("Robot")},
             {}, {}, {}, {});
-        const auto document = Document::create(sourceId, std::vector<NodePtr>{robot});
+        document = Document::create(sourceId, std::vector<NodePtr>{robot});
 
         const auto links = linksByName(*model);
         for (const auto& link : links) {
@@ -140,6 +149,7 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             }
         }
         addKinematicLocks(robot);
+        finished = true;
         return document;
     } catch (const RejectedUrdf& rejected) {
         report(reporter, import, rejected.what());
