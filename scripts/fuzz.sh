@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (parse/print round trips, whole loads) with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the
-# example models, the test fixtures and fuzz/seeds, and runs each:
+# Builds the fuzz targets (parse/print round trips, whole loads, whole loads of an imported
+# robot description) with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-fuzz, seeds their corpora with the example models, the test fixtures and fuzz/seeds (the
+# robot target with fuzz/seeds/urdf and the public robot descriptions of dart-doc), and runs each:
 # scripts/fuzz.sh <seconds per target>. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
 dir=build-fuzz
-targets=(velmora_parse_print_fuzz velmora_load_fuzz)
+targets=(velmora_parse_print_fuzz velmora_load_fuzz velmora_urdf_fuzz)
 
 # -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
 # their file and line.
@@ -22,6 +23,12 @@ find examples velmora.core fuzz/seeds -name '*.velmora' \
   while IFS= read -r -d '' fixture; do
     cp "$fixture" "$seeds/seed-$(printf '%s' "$fixture" | tr '/' '_')"
   done
+urdf_seeds="$dir/fuzz/seeds-urdf"
+mkdir -p "$urdf_seeds"
+{ find fuzz/seeds/urdf /usr/share/doc/dart/data -name '*.urdf' -print0 2>/dev/null || true; } |
+  while IFS= read -r -d '' fixture; do
+    cp "$fixture" "$urdf_seeds/seed-$(printf '%s' "$fixture" | tr '/ ' '__')"
+  done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,7 +36,13 @@ for target in "${targets[@]}"; do
   corpus="$dir/fuzz/corpus-$target"
   artifacts="$dir/fuzz/artifacts-$target"
   mkdir -p "$corpus" "$artifacts"
-  cp -n "$seeds"/* "$corpus"/
-  "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -dict=fuzz/velmora.dict \
+  if [ "$target" = velmora_urdf_fuzz ]; then
+    cp -n "$urdf_seeds"/* "$corpus"/
+    dict=fuzz/urdf.dict
+  else
+    cp -n "$seeds"/* "$corpus"/
+    dict=fuzz/velmora.dict
+  fi
+  "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -dict="$dict" \
     -artifact_prefix="$artifacts/" "$corpus"
 done

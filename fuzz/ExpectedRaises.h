@@ -1,0 +1,54 @@
+#pragma once
+
+// The runtime errors a whole load may raise on model text, which the load fuzz targets accept:
+// a value of the wrong kind (the dynamic value's accessor error), a Real literal beyond the
+// range of a double, a native given another number of arguments than it declares (a call the
+// analysis let through in a document full of errors), a Math kernel missing an operand or a
+// list element, a signal's value read as another kind, and a Physics3D native given an object
+// of another type or a transform to reduce that is missing.
+
+#include <stdexcept>
+#include <string_view>
+
+namespace velmora::fuzz {
+
+inline bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+inline bool endsWith(std::string_view text, std::string_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+inline bool isExpectedRuntimeError(std::string_view message)
+{
+    return startsWith(message, "Any does not represent") ||
+           (message.find(" expects ") != std::string_view::npos &&
+            message.find(" arguments, got ") != std::string_view::npos) ||
+           (startsWith(message, "velmora::Math::") && endsWith(message, " is missing")) ||
+           (startsWith(message, "Value is not a Physics::Signals::") && endsWith(message, "!")) ||
+           (startsWith(message, "Physics3D::") &&
+            message.find(" expects a ") != std::string_view::npos) ||
+           endsWith(message, " has no local_transform to reduce to the world system");
+}
+
+// Runs `load`, letting through only the raises above.
+template <class Load>
+void loadAcceptingExpectedRaises(Load&& load)
+{
+    try {
+        load();
+    } catch (const std::out_of_range& error) {
+        if (!startsWith(error.what(), "stod argument out of range")) {
+            throw;
+        }
+    } catch (const std::runtime_error& error) {
+        if (!isExpectedRuntimeError(error.what())) {
+            throw;
+        }
+    }
+}
+
+} // namespace velmora::fuzz

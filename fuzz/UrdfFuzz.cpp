@@ -1,0 +1,69 @@
+// Feeds arbitrary bytes as a robot description: they become robot.urdf beside a fixed scene
+// that imports it as Robots.Arm and declares a system holding the robot, and each run is the
+// whole load of that scene with the built-in bundles and the URDF plug-in registered: the
+// nesting guard, urdfdom and TinyXML, the plug-in's document, its analysis, evaluation and
+// initialisation. Besides crashes (inside urdfdom or TinyXML too), hangs and sanitizer reports,
+// only the runtime errors of ExpectedRaises.h are accepted.
+
+#include "ExpectedRaises.h"
+
+#include "velmora/BuiltinBundles.h"
+#include "velmora/Log.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::filesystem::path& directory()
+{
+    static std::filesystem::path path;
+    return path;
+}
+
+void removeDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(directory(), ignored);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    velmora::log::setLevel("critical");
+    std::string name = (std::filesystem::temp_directory_path() / "velmora-urdf-fuzz-XXXXXX");
+    if (mkdtemp(name.data()) == nullptr) {
+        std::abort();
+    }
+    directory() = name;
+    std::atexit(removeDirectory);
+    std::ofstream(directory() / "Scene.velmora")
+        << "import @\"robot.urdf\" as Robots.Arm\n\n"
+           "Scene is Physics3D.System:\n    arm is Robots.Arm\n";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream(directory() / "robot.urdf", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    velmora::Core::Api::VelmoraContext context({});
+    velmora::registerBuiltinBundles(context);
+    velmora::Plugins::Urdf::registerUrdfPlugin(context);
+    velmora::fuzz::loadAcceptingExpectedRaises([&] {
+        velmora::Core::Api::loadModelFromFile((directory() / "Scene.velmora").string(),
+                                              std::nullopt, context);
+    });
+    return 0;
+}
