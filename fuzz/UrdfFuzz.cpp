@@ -1,8 +1,10 @@
 // Feeds arbitrary bytes as a robot description: they become robot.urdf beside a fixed scene
-// that imports it as Robots.Arm and declares a system holding the robot, and each run is the
-// whole load of that scene with the built-in bundles and the URDF plug-in registered: the
-// nesting guard, urdfdom and TinyXML, the plug-in's document, its analysis, evaluation and
-// initialisation. Besides crashes (inside urdfdom or TinyXML too), hangs and sanitizer reports,
+// that imports it as Robots.Arm and declares a system holding the robot and a package path
+// "robot" to the folder robot beside it, and each run is the whole load of that scene with the
+// built-in bundles and the URDF plug-in registered: the nesting guard, urdfdom and TinyXML, the
+// plug-in's document with its relative meshes resolved, its analysis, evaluation and
+// initialisation with the package path's rewrite of package://robot meshes. One mesh file
+// exists in each folder, so containment is judged on existing and missing paths alike. Besides crashes (inside urdfdom or TinyXML too), hangs and sanitizer reports,
 // only the runtime errors of ExpectedRaises.h are accepted.
 
 #include "ExpectedRaises.h"
@@ -48,9 +50,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     }
     directory() = name;
     std::atexit(removeDirectory);
-    std::ofstream(directory() / "Scene.velmora")
-        << "import @\"robot.urdf\" as Robots.Arm\n\n"
-           "Scene is Physics3D.System:\n    arm is Robots.Arm\n";
+    const auto package = directory() / "robot";
+    std::filesystem::create_directories(package / "meshes");
+    std::filesystem::create_directories(directory() / "meshes");
+    std::ofstream(package / "meshes" / "b.dae") << "mesh";
+    std::ofstream(directory() / "meshes" / "a.stl") << "mesh";
+    std::ofstream(directory() / "Scene.velmora") << "import @\"robot.urdf\" as Robots.Arm\n\n"
+                                                    "Scene is Physics3D.System:\n"
+                                                    "    package is Urdf.PackagePath:\n"
+                                                    "        name: \"robot\"\n"
+                                                    "        path: \""
+                                                 << package.string()
+                                                 << "\"\n"
+                                                    "    arm is Robots.Arm\n";
     return 0;
 }
 
