@@ -1,5 +1,6 @@
 // The 25 DriveTrain classes against their table, and what the registration stores.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/ClassTableCheck.h"
 
 #include "velmora/DriveTrain/DriveTrain.h"
@@ -296,51 +297,23 @@ std::string keptClass(const std::string& classKey, const std::string& field)
     return kept.at(field);
 }
 
-class DriveTrainClasses : public ::testing::Test {
-protected:
-    DriveTrainClasses()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        Physics1D::registerBundle(m_registry);
-        Physics3D::registerBundle(m_registry);
-        m_before = counts();
-        registerBundle(m_registry);
-    }
-
-    std::vector<std::size_t> counts() const
-    {
-        return {m_registry.getTypeFactoryCount(), m_registry.getStaticFunctionCount(),
-                m_registry.getBinaryOperatorCount(), m_registry.getUnaryOperatorCount()};
-    }
-
-    Core::EvaluatorContext m_registry;
-    std::vector<std::size_t> m_before;
-};
+using DriveTrainClasses =
+    Testing::BundleRegistry<&registerBundle, &Math::registerBundle, &Physics::registerBundle,
+                            &Physics1D::registerBundle, &Physics3D::registerBundle>;
 
 TEST_F(DriveTrainClasses, EveryClassMeetsItsTable)
 {
     const auto table = classTable();
     ASSERT_EQ(table.size(), 25u);
-    for (const auto& row : table) {
-        Testing::checkClassRow(m_registry, row, &keptClass);
-    }
+    Testing::checkClassTable(m_registry, table, &keptClass);
 }
 
 TEST_F(DriveTrainClasses, RegistrationStoresTheTwentyFiveFactoriesAndNothingElse)
 {
-    auto expected = m_before;
-    expected[0] += 25;
-    EXPECT_EQ(counts(), expected);
-    registerBundle(m_registry);
-    EXPECT_EQ(counts(), expected);
+    expectAddedFactoriesOnly(25);
 
     Core::EvaluatorContext own;
-    registerBundle(own);
-    EXPECT_EQ(own.getTypeFactoryCount(), 25u);
-    for (const auto& row : classTable()) {
-        EXPECT_NE(own.findTypeFactory(row.key), nullptr) << row.key;
-    }
+    Testing::checkRegistersOnly(own, &registerBundle, Testing::keysOf(classTable()));
     EXPECT_EQ(own.findTypeFactory("DriveTrain::Gearbox"), nullptr);
     EXPECT_EQ(own.findTypeFactory("Drivetrain::Gear"), nullptr);
     EXPECT_EQ(own.findTypeFactory("DriveTrain::signals::TorqueConverterLockUpInput"), nullptr);
@@ -357,7 +330,7 @@ TEST_F(DriveTrainClasses, ALaterFactoryReplacesTheEarlierUnderTheSameKey)
     EXPECT_EQ(m_registry.findTypeFactory("DriveTrain::Shaft"), &makeGear);
     EXPECT_EQ(m_registry.findTypeFactory("DriveTrain::Shaft")()->getTypeNames().back(),
               "velmora::DriveTrain::Gear");
-    EXPECT_EQ(counts()[0], m_before[0] + 25);
+    EXPECT_EQ(m_registry.getTypeFactoryCount(), m_before[0] + 25);
     registerBundle(m_registry);
     EXPECT_EQ(m_registry.findTypeFactory("DriveTrain::Shaft")()->getTypeNames().back(),
               "velmora::DriveTrain::Shaft");

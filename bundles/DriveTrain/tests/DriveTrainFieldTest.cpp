@@ -2,6 +2,7 @@
 // keep, the real and object lists, conversions and their errors, exact names and dynamic members,
 // and the typed getters the engine side reads.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/ClassTableCheck.h"
 
 #include "velmora/DriveTrain/DriveTrain.h"
@@ -20,46 +21,13 @@ using Core::Any;
 using Testing::Names;
 using Testing::Objects;
 
-class DriveTrainFields : public ::testing::Test {
-protected:
-    DriveTrainFields()
-    {
-        Physics::registerBundle(m_registry);
-        Physics1D::registerBundle(m_registry);
-        Physics3D::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    std::shared_ptr<Core::Object> create(const std::string& key) const
-    {
-        return Testing::make(m_registry, key);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
-
-// Runs `set` and expects it to raise `message`.
-template <typename Set>
-void expectError(Set set, const std::string& message)
-{
-    try {
-        set();
-        ADD_FAILURE() << "no error, expected " << message;
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), message);
-    }
-}
-
-struct KeepCase {
-    std::string classKey;
-    std::string field;
-    std::string valueKey;
-    bool kept;
-};
+using DriveTrainFields =
+    Testing::BundleRegistry<&registerBundle, &Physics::registerBundle, &Physics1D::registerBundle,
+                            &Physics3D::registerBundle>;
 
 TEST_F(DriveTrainFields, ObjectFieldsKeepOnlyTheirNarrowedDeclaredOrTraitClass)
 {
-    const std::vector<KeepCase> cases = {
+    const std::vector<Testing::KeepCase> cases = {
         {"DriveTrain::HingeActuator", "mate_3d", "Physics3D::Interactions::Hinge", true},
         {"DriveTrain::HingeActuator", "mate_3d", "Physics3D::Interactions::Prismatic", false},
         {"DriveTrain::PrismaticActuator", "mate_3d", "Physics3D::Interactions::Prismatic", true},
@@ -93,18 +61,7 @@ TEST_F(DriveTrainFields, ObjectFieldsKeepOnlyTheirNarrowedDeclaredOrTraitClass)
         {"DriveTrain::EmpiricalTorqueConverter", "factor_pair5",
          "DriveTrain::VelocityRatioTorqueMultiplicationPair", false},
     };
-    for (const auto& [classKey, field, valueKey, kept] : cases) {
-        SCOPED_TRACE(classKey + " " + field + " " + valueKey);
-        const auto object = create(classKey);
-        const auto value = create(valueKey);
-        object->setDynamic(field, Any(create(valueKey)));
-        object->setDynamic(field, Any(value));
-        EXPECT_EQ(object->getDynamic(field), kept ? Any(value) : Any::Undefined);
-        const auto listed = Testing::objectFields(*object);
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), value), kept ? 1 : 0);
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), nullptr),
-                  static_cast<std::ptrdiff_t>(listed.size()) - (kept ? 1 : 0));
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkKeep);
 }
 
 TEST_F(DriveTrainFields, TheActuatorsReadTheJointNarrowed)
@@ -132,18 +89,10 @@ TEST_F(DriveTrainFields, TheActuatorsReadTheJointNarrowed)
     EXPECT_EQ(onPrismatic.mate_3d(), prismatic);
 }
 
-struct ErrorCase {
-    std::string classKey;
-    std::string field;
-    Any before;
-    Any value;
-    std::string message;
-};
-
 TEST_F(DriveTrainFields, AValueOfTheWrongKindRaisesAndLeavesASingleFieldAlone)
 {
     const auto connector = create("Physics1D::Charges::RotationalConnector");
-    const std::vector<ErrorCase> cases = {
+    const std::vector<Testing::WrongKindCase> cases = {
         {"DriveTrain::CombustionEngine", "idle_RPM", Any(800.0), Any("fast"),
          "Any does not represent a Real"},
         {"DriveTrain::Gear", "ratio", Any(2.0), Any(), "Any does not represent a Real"},
@@ -158,13 +107,7 @@ TEST_F(DriveTrainFields, AValueOfTheWrongKindRaisesAndLeavesASingleFieldAlone)
         {"DriveTrain::Signals::TorqueConverterLockUpInput", "reference_id", Any("lock"), Any(3.0),
          "Any does not represent a String"},
     };
-    for (const auto& [classKey, field, before, value, message] : cases) {
-        SCOPED_TRACE(classKey + " " + field);
-        const auto object = create(classKey);
-        object->setDynamic(field, Any(before));
-        expectError([&] { object->setDynamic(field, Any(value)); }, message);
-        EXPECT_EQ(object->getDynamic(field), before);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkWrongKind);
 }
 
 TEST_F(DriveTrainFields, RealListsAreEmptiedFirstAndGettersHandOutCopies)
@@ -177,14 +120,14 @@ TEST_F(DriveTrainFields, RealListsAreEmptiedFirstAndGettersHandOutCopies)
     box.setDynamic("forward_gears", Any(std::vector<Any>{Any(std::int64_t{3})}));
     EXPECT_EQ(box.forward_gears(), (std::vector<double>{3.0}));
 
-    expectError([&] { box.setDynamic("forward_gears", Any(3.0)); },
-                "Any does not represent an Array");
+    EXPECT_EQ(Testing::raisedBy([&] { box.setDynamic("forward_gears", Any(3.0)); }),
+              "Any does not represent an Array");
     EXPECT_TRUE(box.forward_gears().empty());
     box.setDynamic("reverse_gears", Any(std::vector<Any>{Any(4.0), Any(5.0)}));
-    expectError(
-        [&] {
+    EXPECT_EQ(
+        Testing::raisedBy([&] {
             box.setDynamic("reverse_gears", Any(std::vector<Any>{Any(6.0), Any("x"), Any(7.0)}));
-        },
+        }),
         "Any does not represent a Real");
     EXPECT_EQ(box.reverse_gears(), (std::vector<double>{6.0}));
 

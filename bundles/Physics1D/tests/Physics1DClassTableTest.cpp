@@ -1,5 +1,6 @@
 // The thirteen Physics1D classes against their table, and what the registration stores.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/ClassTableCheck.h"
 
 #include "velmora/Math/Math.h"
@@ -124,49 +125,22 @@ std::string keptClass(const std::string& classKey, const std::string& field)
     return kept.at(field);
 }
 
-class Physics1DClasses : public ::testing::Test {
-protected:
-    Physics1DClasses()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        m_before = counts();
-        registerBundle(m_registry);
-    }
-
-    std::vector<std::size_t> counts() const
-    {
-        return {m_registry.getTypeFactoryCount(), m_registry.getStaticFunctionCount(),
-                m_registry.getBinaryOperatorCount(), m_registry.getUnaryOperatorCount()};
-    }
-
-    Core::EvaluatorContext m_registry;
-    std::vector<std::size_t> m_before;
-};
+using Physics1DClasses =
+    Testing::BundleRegistry<&registerBundle, &Math::registerBundle, &Physics::registerBundle>;
 
 TEST_F(Physics1DClasses, EveryClassMeetsItsTable)
 {
     const auto table = classTable();
     ASSERT_EQ(table.size(), 13u);
-    for (const auto& row : table) {
-        Testing::checkClassRow(m_registry, row, &keptClass);
-    }
+    Testing::checkClassTable(m_registry, table, &keptClass);
 }
 
 TEST_F(Physics1DClasses, RegistrationStoresTheThirteenFactoriesAndNothingElse)
 {
-    auto expected = m_before;
-    expected[0] += 13;
-    EXPECT_EQ(counts(), expected);
-    registerBundle(m_registry);
-    EXPECT_EQ(counts(), expected);
+    expectAddedFactoriesOnly(13);
 
     Core::EvaluatorContext own;
-    registerBundle(own);
-    EXPECT_EQ(own.getTypeFactoryCount(), 13u);
-    for (const auto& row : classTable()) {
-        EXPECT_NE(own.findTypeFactory(row.key), nullptr) << row.key;
-    }
+    Testing::checkRegistersOnly(own, &registerBundle, Testing::keysOf(classTable()));
     EXPECT_EQ(own.findTypeFactory("Physics1D::Bodies::body"), nullptr);
     EXPECT_EQ(own.findTypeFactory("physics1D::Bodies::Body"), nullptr);
 }

@@ -2,6 +2,7 @@
 // narrowed connector lists of the mate and of the velocity motors, conversions and their errors,
 // and names passed on to the dynamic members.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/ClassTableCheck.h"
 
 #include "velmora/Physics/Physics.h"
@@ -17,32 +18,11 @@ namespace {
 using Core::Any;
 using Testing::Names;
 
-class Physics1DFields : public ::testing::Test {
-protected:
-    Physics1DFields()
-    {
-        Physics::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    std::shared_ptr<Core::Object> create(const std::string& key) const
-    {
-        return Testing::make(m_registry, key);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
-
-struct NarrowingCase {
-    std::string classKey;
-    std::string field;
-    std::string valueKey;
-    bool kept;
-};
+using Physics1DFields = Testing::BundleRegistry<&registerBundle, &Physics::registerBundle>;
 
 TEST_F(Physics1DFields, ObjectFieldsKeepOnlyTheirDeclaredOrNarrowedClass)
 {
-    const std::vector<NarrowingCase> cases = {
+    const std::vector<Testing::KeepCase> cases = {
         {"Physics1D::Bodies::Body", "inertia", "Physics1D::Bodies::Inertia", true},
         {"Physics1D::Bodies::Body", "inertia", "Physics::Bodies::Inertia", false},
         {"Physics1D::Bodies::Body", "kinematics", "Physics1D::Bodies::Kinematics", true},
@@ -67,17 +47,7 @@ TEST_F(Physics1DFields, ObjectFieldsKeepOnlyTheirDeclaredOrNarrowedClass)
         {"Physics1D::Interactions::RotationalVelocityMotor", "target_angular_velocity_input",
          "Physics::Signals::AngularVelocity1DOutput", false},
     };
-    for (const auto& [classKey, field, valueKey, kept] : cases) {
-        SCOPED_TRACE(classKey + " " + field + " " + valueKey);
-        const auto object = create(classKey);
-        const auto value = create(valueKey);
-        object->setDynamic(field, Any(value));
-        EXPECT_EQ(object->getDynamic(field), kept ? Any(value) : Any::Undefined);
-        const auto listed = Testing::objectFields(*object);
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), value), kept ? 1 : 0);
-        EXPECT_EQ(listed.size(),
-                  std::count(listed.begin(), listed.end(), nullptr) + (kept ? 1 : 0));
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkKeep);
 }
 
 TEST_F(Physics1DFields, TypedGettersOfTheBodiesReadTheInheritedMembersNarrowed)
@@ -135,35 +105,22 @@ TEST_F(Physics1DFields, ChargesKeepOneEntryPerElementNarrowedToTheConnector)
         object->setDynamic("charges", Any(std::vector<Any>{Any(linear)}));
         EXPECT_EQ(object->getDynamic("charges"), Any(std::vector<Any>{Any(linear)}));
 
-        try {
-            object->setDynamic("charges", Any(std::vector<Any>{Any(rotational), Any(1.0)}));
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Any does not represent an Object");
-        }
+        EXPECT_EQ(
+            Testing::raisedBy([&] {
+                object->setDynamic("charges", Any(std::vector<Any>{Any(rotational), Any(1.0)}));
+            }),
+            "Any does not represent an Object");
         EXPECT_EQ(object->getDynamic("charges"), Any(std::vector<Any>{Any(rotational)}));
-        try {
-            object->setDynamic("charges", Any(rotational));
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "Any does not represent an Array");
-        }
+        EXPECT_EQ(Testing::raisedBy([&] { object->setDynamic("charges", Any(rotational)); }),
+                  "Any does not represent an Array");
         EXPECT_EQ(object->getDynamic("charges"), Any(std::vector<Any>{}));
     }
 }
 
-struct ErrorCase {
-    std::string classKey;
-    std::string field;
-    Any before;
-    Any value;
-    std::string message;
-};
-
 TEST_F(Physics1DFields, AValueOfTheWrongKindRaisesAndLeavesTheFieldAlone)
 {
     const auto output = create("Physics::Signals::AngleOutput");
-    const std::vector<ErrorCase> cases = {
+    const std::vector<Testing::WrongKindCase> cases = {
         {"Physics1D::Bodies::Inertia", "inertia", Any(2.0), Any("heavy"),
          "Any does not represent a Real"},
         {"Physics1D::Charges::RotationalConnector", "angle", Any(0.5), Any(true),
@@ -173,19 +130,7 @@ TEST_F(Physics1DFields, AValueOfTheWrongKindRaisesAndLeavesTheFieldAlone)
         {"Physics1D::Bodies::RotationalBody", "angle_output", Any(output), Any(1.0),
          "Any does not represent an Object"},
     };
-    for (const auto& [classKey, field, before, value, message] : cases) {
-        SCOPED_TRACE(classKey + " " + field);
-        const auto object = create(classKey);
-        object->setDynamic(field, Any(before));
-        Any copy = value;
-        try {
-            object->setDynamic(field, std::move(copy));
-            ADD_FAILURE() << "no error";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), message);
-        }
-        EXPECT_EQ(object->getDynamic(field), before);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkWrongKind);
 }
 
 TEST_F(Physics1DFields, IntsAreReadAsRealsAndUnknownNamesBecomeDynamicMembers)

@@ -38,12 +38,7 @@ using Testing::plain;
 namespace Flexibility = Physics3D::Interactions::Flexibility;
 namespace Dissipation = Physics3D::Interactions::Dissipation;
 
-class EndEffectorsRegistry : public ::testing::Test {
-protected:
-    Core::EvaluatorContext& registry() { return m_context.registry(); }
-
-    RoboticsContext m_context;
-};
+using EndEffectorsRegistry = test::RoboticsFixture;
 
 using Field = std::pair<std::string, std::string>;
 
@@ -159,9 +154,7 @@ TEST_F(EndEffectorsRegistry, ListingsFollowTheTables)
           {"vacuum_system", "Robotics::EndEffectors::ConstantVacuumSystem"}},
          {"velmora::Core::Object", "velmora::Robotics::EndEffectors::VacuumGripper"}},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(registry(), listing);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkListing);
     // The gripper's object listing never holds its cups.
     const auto gripper = Testing::make(registry(), "Robotics::EndEffectors::VacuumGripper");
     const auto cup = Any(Testing::make(registry(), "Robotics::EndEffectors::SuctionCup"));
@@ -382,9 +375,7 @@ TEST_F(EndEffectorsRegistry, AssignmentsByNameStoreConvertOrRaise)
          "="},
         {"the mate's enable_snap", joint, "enable_snap", {plain(Any(false))}, Form::Single, "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkAssignment);
 }
 
 // One field the cup joint narrows: an object of `kept` is of the narrowed type, one of `refused`

@@ -137,17 +137,11 @@ std::string keptClass(const std::string& classKey, const std::string& field)
     return kept.at(field);
 }
 
-class FlexibleJoints : public ::testing::Test {
-protected:
-    test::RoboticsContext m_bundles;
-    const Core::EvaluatorContext& registry() { return m_bundles.registry(); }
-};
+using FlexibleJoints = test::RoboticsFixture;
 
 TEST_F(FlexibleJoints, EveryClassMeetsItsTable)
 {
-    for (const auto& row : jointDataTable()) {
-        Testing::checkClassRow(registry(), row, &keptClass);
-    }
+    Testing::checkClassTable(registry(), jointDataTable(), &keptClass);
 }
 
 TEST_F(FlexibleJoints, TheActuatorIsNarrowedToTheOneDimensionalMotorsOfOtherBundles)
@@ -175,9 +169,7 @@ TEST_F(FlexibleJoints, TheActuatorIsNarrowedToTheOneDimensionalMotorsOfOtherBund
          &readThrough<HingeJoint, &HingeJoint::mate>, &readThrough<Joint, &Joint::mate>,
          &setThrough<Joint>},
     };
-    for (const auto& test : cases) {
-        test::checkNarrowing(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &test::checkNarrowing);
 }
 
 TEST_F(FlexibleJoints, AssigningByNameStoresWhatTheFieldAccepts)
@@ -279,9 +271,7 @@ TEST_F(FlexibleJoints, AssigningByNameStoresWhatTheFieldAccepts)
          Form::Array,
          "=-="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkAssignment);
 }
 
 TEST_F(FlexibleJoints, RecordsAnswerEveryRealAndListUndeclaredNamesLast)

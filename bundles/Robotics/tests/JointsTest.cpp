@@ -115,17 +115,11 @@ std::string keptClass(const std::string& classKey, const std::string& field)
     return field == "local_transform" ? "Math::AffineTransform" : "Physics3D::Bodies::Body";
 }
 
-class RobotJoints : public ::testing::Test {
-protected:
-    test::RoboticsContext m_bundles;
-    const Core::EvaluatorContext& registry() { return m_bundles.registry(); }
-};
+using RobotJoints = test::RoboticsFixture;
 
 TEST_F(RobotJoints, EveryJointMeetsItsTable)
 {
-    for (const auto& row : jointTable()) {
-        Testing::checkClassRow(registry(), row, &keptClass);
-    }
+    Testing::checkClassTable(registry(), jointTable(), &keptClass);
 }
 
 TEST_F(RobotJoints, NarrowedMatesAndActuatorsLiveInTheAncestorsMember)
@@ -162,9 +156,7 @@ TEST_F(RobotJoints, NarrowedMatesAndActuatorsLiveInTheAncestorsMember)
          &readThrough<VelocityHingeJoint, &VelocityHingeJoint::actuator>, actuatorOfJoint,
          &setThrough<ActuatedJoint>},
     };
-    for (const auto& test : cases) {
-        test::checkNarrowing(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &test::checkNarrowing);
 }
 
 TEST_F(RobotJoints, AssigningByNameStoresWhatTheFieldAccepts)
@@ -300,9 +292,7 @@ TEST_F(RobotJoints, AssigningByNameStoresWhatTheFieldAccepts)
          Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkAssignment);
 }
 
 TEST_F(RobotJoints, ANameDifferingInCaseLeavesTheDeclaredFieldAndListsAfterIt)

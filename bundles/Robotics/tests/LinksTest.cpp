@@ -114,17 +114,11 @@ std::string keptClass(const std::string& classKey, const std::string& field)
     return found != kept.end() ? found->second : "Math::Vec3";
 }
 
-class RobotLinks : public ::testing::Test {
-protected:
-    test::RoboticsContext m_bundles;
-    const Core::EvaluatorContext& registry() { return m_bundles.registry(); }
-};
+using RobotLinks = test::RoboticsFixture;
 
 TEST_F(RobotLinks, EveryLinkMeetsItsTable)
 {
-    for (const auto& row : linkTable()) {
-        Testing::checkClassRow(registry(), row, &keptClass);
-    }
+    Testing::checkClassTable(registry(), linkTable(), &keptClass);
 }
 
 TEST_F(RobotLinks, TheTriangleMeshLinkNarrowsItsContactGeometry)
@@ -220,9 +214,7 @@ TEST_F(RobotLinks, AssigningByNameStoresWhatTheFieldAccepts)
          "Any does not represent an Object",
          {object(box)}},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkAssignment);
 }
 
 TEST_F(RobotLinks, LinksAreRigidBodiesWithTheirSixSignalTraits)

@@ -1,7 +1,7 @@
 #pragma once
 
-// A context that knows the Robotics bundle and the bundles below it, and the listing helpers of
-// the Robotics tests.
+// A context that knows the Robotics bundle and the bundles below it, a fixture holding one, and
+// the listing helpers of the Robotics tests.
 
 #include "velmora/DriveTrain/DriveTrain.h"
 #include "velmora/ErrorFormatter.h"
@@ -14,6 +14,8 @@
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -69,27 +71,18 @@ private:
     Core::Api::VelmoraContext m_context;
 };
 
+// A test whose registry knows the Robotics bundle and the bundles below it.
+class RoboticsFixture : public ::testing::Test {
+protected:
+    Core::EvaluatorContext& registry() { return m_context.registry(); }
+
+    RoboticsContext m_context;
+};
+
 using velmora::Testing::entryNames;
 using velmora::Testing::make;
-
-inline std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Object& object)
-{
-    std::vector<std::shared_ptr<Core::Object>> objects;
-    object.extractObjectFieldsTo(objects);
-    return objects;
-}
-
-// The message of the runtime error the call raises; empty when it raises none.
-template <typename Call>
-std::string raisedBy(Call&& call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return {};
-}
+using velmora::Testing::objectFields;
+using velmora::Testing::raisedBy;
 
 // Reads an object field of an object of class C through C's typed accessor.
 template <typename C, auto Accessor>

@@ -35,12 +35,7 @@ std::vector<std::string> numbered(const std::string& stem)
     return names;
 }
 
-class RobotsRegistry : public ::testing::Test {
-protected:
-    Core::EvaluatorContext& registry() { return m_context.registry(); }
-
-    RoboticsContext m_context;
-};
+using RobotsRegistry = test::RoboticsFixture;
 
 TEST_F(RobotsRegistry, ListingsFollowTheTables)
 {
@@ -80,9 +75,7 @@ TEST_F(RobotsRegistry, ListingsFollowTheTables)
          {"velmora::Physics3D::System", "velmora::Robotics::Robots::Robot",
           "velmora::Robotics::Robots::SixAxisSerialManipulator"}},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(registry(), listing);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkListing);
     // A robot's members that no class declares follow the system's fields.
     const auto robot = Testing::make(registry(), "Robotics::Robots::Robot");
     const auto member = Testing::make(registry(), "Robotics::Links::RigidLink");
@@ -219,9 +212,7 @@ TEST_F(RobotsRegistry, AssignmentsByNameStoreConvertOrRaise)
          "Any does not represent an Array",
          {object(linkData)}},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry(), test);
-    }
+    Testing::checkEach(registry(), cases, &Testing::checkAssignment);
 }
 
 TEST_F(RobotsRegistry, TheRecordListsNoneOfItsRecords)

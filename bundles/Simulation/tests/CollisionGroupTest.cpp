@@ -1,5 +1,6 @@
 // The Simulation bundle: collision groups and the pairs of groups that do not collide.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
@@ -17,17 +18,8 @@ using Core::Any;
 using Testing::object;
 using Testing::plain;
 
-class SimulationRegistry : public ::testing::Test {
-protected:
-    SimulationRegistry()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
+using SimulationRegistry =
+    Testing::BundleRegistry<&registerBundle, &Math::registerBundle, &Physics::registerBundle>;
 
 TEST_F(SimulationRegistry, ListingsFollowTheTables)
 {
@@ -41,9 +33,7 @@ TEST_F(SimulationRegistry, ListingsFollowTheTables)
          {{"group1", "Simulation::CollisionGroup"}, {"group2", "Simulation::CollisionGroup"}},
          {"velmora::Core::Object", "velmora::Simulation::DisableCollisionPair"}},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(m_registry, listing);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkListing);
     const auto group = Testing::make(m_registry, "Simulation::CollisionGroup");
     std::vector<std::pair<std::string, Any>> entries;
     group->extractEntriesTo(entries);
@@ -116,9 +106,7 @@ TEST_F(SimulationRegistry, AssignmentsByNameStoreConvertOrRaise)
          Testing::Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(m_registry, test);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkAssignment);
 }
 
 TEST_F(SimulationRegistry, ListsHoldTheirMembersUntilReplacedAndAccessorsCopyThem)
@@ -164,16 +152,8 @@ TEST_F(SimulationRegistry, APairKeepsBothReferencesToOneGroup)
 TEST(SimulationRegistration, RegistersTheTwoFactoriesAndNothingElse)
 {
     Core::EvaluatorContext registry;
-    registerBundle(registry);
-    registerBundle(registry);
-    EXPECT_EQ(registry.getTypeFactoryCount(), 2u);
-    EXPECT_EQ(registry.getStaticFunctionCount(), 0u);
-    EXPECT_EQ(registry.getBinaryOperatorCount(), 0u);
-    EXPECT_EQ(registry.getUnaryOperatorCount(), 0u);
-    for (const std::string key :
-         {"Simulation::CollisionGroup", "Simulation::DisableCollisionPair"}) {
-        EXPECT_EQ(Testing::make(registry, key)->getTypeNames().back(), "velmora::" + key);
-    }
+    Testing::checkRegistersOnly(registry, &registerBundle,
+                                {"Simulation::CollisionGroup", "Simulation::DisableCollisionPair"});
     EXPECT_TRUE(CollisionGroup::s_methods.table.empty());
     EXPECT_TRUE(DisableCollisionPair::s_methods.table.empty());
 }

@@ -2,6 +2,7 @@
 // assignments by name, the default-material test and the registration.
 
 #include "velmora/Terrain/Terrain.h"
+#include "velmora/BundleRegistry.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
@@ -20,18 +21,9 @@ using Core::Any;
 using Testing::object;
 using Testing::plain;
 
-class TerrainRegistry : public ::testing::Test {
-protected:
-    TerrainRegistry()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        Physics3D::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
+using TerrainRegistry =
+    Testing::BundleRegistry<&registerBundle, &Math::registerBundle, &Physics::registerBundle,
+                            &Physics3D::registerBundle>;
 
 const std::vector<std::string> libraryKeys = {"Terrain::MaterialLibrary::defaultTerrainMaterial",
                                               "Terrain::MaterialLibrary::dirt_1",
@@ -69,9 +61,7 @@ TEST_F(TerrainRegistry, ListingsFollowTheTables)
         names.push_back("velmora::" + key);
         cases.push_back({key.c_str(), {"density", "unique_name"}, {}, names});
     }
-    for (const auto& listing : cases) {
-        Testing::checkListing(m_registry, listing);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkListing);
 }
 
 TEST_F(TerrainRegistry, AssignmentsByNameStoreConvertOrRaise)
@@ -183,9 +173,7 @@ TEST_F(TerrainRegistry, AssignmentsByNameStoreConvertOrRaise)
          Testing::Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(m_registry, test);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkAssignment);
 }
 
 TEST_F(TerrainRegistry, TheDefaultMaterialIsExactlyTheOneNamedDefault)
@@ -263,15 +251,7 @@ TEST(TerrainRegistration, RegistersTheNineFactoriesAndOneMethod)
     std::vector<std::string> keys = libraryKeys;
     keys.insert(keys.end(), {"Terrain::Shovel", "Terrain::Terrain", "Terrain::TerrainMaterial"});
     Core::EvaluatorContext registry;
-    registerBundle(registry);
-    registerBundle(registry);
-    EXPECT_EQ(registry.getTypeFactoryCount(), keys.size());
-    EXPECT_EQ(registry.getStaticFunctionCount(), 0u);
-    EXPECT_EQ(registry.getBinaryOperatorCount(), 0u);
-    EXPECT_EQ(registry.getUnaryOperatorCount(), 0u);
-    for (const auto& key : keys) {
-        EXPECT_EQ(Testing::make(registry, key)->getTypeNames().back(), "velmora::" + key);
-    }
+    Testing::checkRegistersOnly(registry, &registerBundle, keys);
     EXPECT_EQ(TerrainMaterial::s_methods.table.size(), 1u);
     EXPECT_EQ(TerrainMaterial::s_methods.table.count("is_default_terrain_material"), 1u);
 }

@@ -80,4 +80,23 @@ inline void checkClassRow(const Core::EvaluatorContext& registry, const ClassRow
     EXPECT_TRUE(row.methods->empty());
 }
 
+// The keys of a class table's rows, in order.
+inline Names keysOf(const std::vector<ClassRow>& rows)
+{
+    Names keys;
+    for (const auto& row : rows) {
+        keys.push_back(row.key);
+    }
+    return keys;
+}
+
+// Every row of a class table, in turn.
+inline void checkClassTable(const Core::EvaluatorContext& registry,
+                            const std::vector<ClassRow>& rows, const KeptClass& keptClass)
+{
+    for (const auto& row : rows) {
+        checkClassRow(registry, row, keptClass);
+    }
+}
+
 } // namespace velmora::Testing

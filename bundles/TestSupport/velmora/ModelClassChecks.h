@@ -1,7 +1,7 @@
 #pragma once
 
 // Table-driven checks of generated model classes, shared by the bundles' tests: what a fresh
-// object lists, and what assigning a field by name stores, reads back or raises.
+// object lists, and what assigning a field by name stores, reads back, lists or raises.
 
 #include "velmora/Any.h"
 #include "velmora/EvaluatorContext.h"
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,16 @@
 #include <vector>
 
 namespace velmora::Testing {
+
+// Runs `check` on every case of a table, in turn.
+template <typename Case>
+void checkEach(const Core::EvaluatorContext& registry, const std::vector<Case>& cases,
+               void (*check)(const Core::EvaluatorContext&, const Case&))
+{
+    for (const auto& test : cases) {
+        check(registry, test);
+    }
+}
 
 // A new object of the registry's type `key`, which must be registered.
 inline std::shared_ptr<Core::Object> make(const Core::EvaluatorContext& registry,
@@ -44,6 +56,18 @@ inline std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Objec
     std::vector<std::shared_ptr<Core::Object>> objects;
     object.extractObjectFieldsTo(objects);
     return objects;
+}
+
+// The message of the runtime error the call raises; empty when it raises none.
+template <typename Call>
+std::string raisedBy(Call&& call)
+{
+    try {
+        call();
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return {};
 }
 
 // One class: its entry names, its object fields in listing order (each with the key of a type it
@@ -181,6 +205,51 @@ inline void checkAssignment(const Core::EvaluatorContext& registry, const Assign
         expectElement(read, test.stored[0],
                       test.readBack.isUndefined() ? values[0] : test.readBack);
     }
+}
+
+// An object of `valueKey` assigned by name to the object field `field` of a fresh object of
+// `classKey`, over an object of the same class assigned before: when `kept` the field reads it back
+// and the object listing holds it once, else the field reads Undefined; every other listed
+// reference is empty.
+struct KeepCase {
+    std::string classKey;
+    std::string field;
+    std::string valueKey;
+    bool kept;
+};
+
+inline void checkKeep(const Core::EvaluatorContext& registry, const KeepCase& test)
+{
+    SCOPED_TRACE(test.classKey + " " + test.field + " " + test.valueKey);
+    const auto object = make(registry, test.classKey);
+    const auto value = make(registry, test.valueKey);
+    object->setDynamic(test.field, Core::Any(make(registry, test.valueKey)));
+    object->setDynamic(test.field, Core::Any(value));
+    EXPECT_EQ(object->getDynamic(test.field), test.kept ? Core::Any(value) : Core::Any::Undefined);
+    const auto listed = objectFields(*object);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), value), test.kept ? 1 : 0);
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), nullptr),
+              static_cast<std::ptrdiff_t>(listed.size()) - (test.kept ? 1 : 0));
+}
+
+// A value of the wrong kind assigned by name to `field` of a fresh object of `classKey` that
+// holds `before`: the assignment raises `message` and the field keeps `before`.
+struct WrongKindCase {
+    std::string classKey;
+    std::string field;
+    Core::Any before;
+    Core::Any value;
+    std::string message;
+};
+
+inline void checkWrongKind(const Core::EvaluatorContext& registry, const WrongKindCase& test)
+{
+    SCOPED_TRACE(test.classKey + " " + test.field);
+    const auto object = make(registry, test.classKey);
+    object->setDynamic(test.field, Core::Any(test.before));
+    EXPECT_EQ(raisedBy([&] { object->setDynamic(test.field, Core::Any(test.value)); }),
+              test.message);
+    EXPECT_EQ(object->getDynamic(test.field), test.before);
 }
 
 } // namespace velmora::Testing

@@ -82,9 +82,7 @@ TEST(PackagePathClass, ListsAssignsAndRegistersUnderItsKey)
          "=",
          "Any does not represent a String"},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(registry, test);
-    }
+    Testing::checkEach(registry, cases, &Testing::checkAssignment);
     const auto fresh = Testing::make(registry, "Urdf::PackagePath");
     EXPECT_EQ(fresh->getDynamic("name"), Any(""));
     EXPECT_EQ(fresh->getDynamic("path"), Any(""));

@@ -1,6 +1,7 @@
 // Belts, link descriptions and their variations: listings, assignments by name, the three
 // narrowed fields and the accessors the track mapping reads.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
@@ -20,18 +21,8 @@ using Core::Any;
 using Testing::object;
 using Testing::plain;
 
-class BeltRegistry : public ::testing::Test {
-protected:
-    BeltRegistry()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        Physics3D::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
+using BeltRegistry = Testing::BundleRegistry<&registerBundle, &Math::registerBundle,
+                                             &Physics::registerBundle, &Physics3D::registerBundle>;
 
 std::vector<std::string> chain(const std::vector<std::string>& classes)
 {
@@ -90,9 +81,7 @@ TEST_F(BeltRegistry, ListingsFollowTheTables)
          {},
          chain({"CyclicVariation", "DiscretePulseVariation"})},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(m_registry, listing);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkListing);
 }
 
 TEST_F(BeltRegistry, AssignmentsByNameStoreConvertOrRaise)
@@ -234,9 +223,7 @@ TEST_F(BeltRegistry, AssignmentsByNameStoreConvertOrRaise)
          Testing::Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(m_registry, test);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkAssignment);
 }
 
 TEST_F(BeltRegistry, NarrowedFieldsAreListedAndReadAsTheNarrowedType)

@@ -1,6 +1,7 @@
 // Track systems, road wheels and the rigid road-wheel body: listings, assignments by name,
 // narrowing of the rigid wheels' body, initialisation and the registration of the bundle.
 
+#include "velmora/BundleRegistry.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
@@ -21,18 +22,9 @@ using Core::Any;
 using Testing::object;
 using Testing::plain;
 
-class VehiclesRegistry : public ::testing::Test {
-protected:
-    VehiclesRegistry()
-    {
-        Math::registerBundle(m_registry);
-        Physics::registerBundle(m_registry);
-        Physics3D::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
+using VehiclesRegistry =
+    Testing::BundleRegistry<&registerBundle, &Math::registerBundle, &Physics::registerBundle,
+                            &Physics3D::registerBundle>;
 
 const std::vector<std::string> wheelNames = {"velmora::Core::Object", "velmora::Physics::System",
                                              "velmora::Physics3D::System",
@@ -126,9 +118,7 @@ TEST_F(VehiclesRegistry, ListingsFollowTheTables)
           "velmora::Physics3D::Bodies::Body", "velmora::Physics3D::Bodies::RigidBody",
           "velmora::Vehicles::Tracks::RigidCylindricalRoadWheelBody"}},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(m_registry, listing);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkListing);
     const auto system = Testing::make(m_registry, "Vehicles::Tracks::System");
     EXPECT_EQ(system->getDynamic("road_wheels"), Any(std::vector<Any>{}));
     EXPECT_TRUE(system->getDynamic("belt").isUndefined());
@@ -261,9 +251,7 @@ TEST_F(VehiclesRegistry, AssignmentsByNameStoreConvertOrRaise)
          Testing::Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(m_registry, test);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkAssignment);
 }
 
 TEST_F(VehiclesRegistry, RigidWheelsSeeTheirBodyThroughTheNarrowedType)
@@ -364,18 +352,9 @@ TEST(VehiclesRegistration, RegistersTheTwentyOneFactoriesAndNothingElse)
                                            "Vehicles::Tracks::SinusoidalVariation",
                                            "Vehicles::Tracks::System"};
     Core::EvaluatorContext registry;
-    registerBundle(registry);
-    registerBundle(registry);
-    EXPECT_EQ(registry.getTypeFactoryCount(), keys.size());
-    EXPECT_EQ(registry.getStaticFunctionCount(), 0u);
-    EXPECT_EQ(registry.getBinaryOperatorCount(), 0u);
-    EXPECT_EQ(registry.getUnaryOperatorCount(), 0u);
-    for (const auto& key : keys) {
-        SCOPED_TRACE(key);
-        const auto created = Testing::make(registry, key);
-        EXPECT_EQ(created->getTypeNames().back(), "velmora::" + key);
-        EXPECT_TRUE(created->callDynamic("is_default_terrain_material", {}).isUndefined());
-    }
+    Testing::checkRegistersOnly(registry, &registerBundle, keys, [](Core::Object& created) {
+        EXPECT_TRUE(created.callDynamic("is_default_terrain_material", {}).isUndefined());
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // typed accessors and registration.
 
 #include "velmora/Visuals/Visuals.h"
+#include "velmora/BundleRegistry.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 
@@ -17,16 +18,7 @@ using Core::Any;
 using Testing::object;
 using Testing::plain;
 
-class VisualsRegistry : public ::testing::Test {
-protected:
-    VisualsRegistry()
-    {
-        Math::registerBundle(m_registry);
-        registerBundle(m_registry);
-    }
-
-    Core::EvaluatorContext m_registry;
-};
+using VisualsRegistry = Testing::BundleRegistry<&registerBundle, &Math::registerBundle>;
 
 const std::vector<std::string> geometryTail = {"velmora::Visuals::Geometries::Geometry"};
 
@@ -80,9 +72,7 @@ TEST_F(VisualsRegistry, ListingsFollowTheTables)
          {},
          {"velmora::Visuals::Materials::Material", "velmora::Visuals::Materials::TextureMaterial"}},
     };
-    for (const auto& listing : cases) {
-        Testing::checkListing(m_registry, listing);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkListing);
 }
 
 TEST_F(VisualsRegistry, AssignmentsByNameStoreConvertOrRaise)
@@ -186,9 +176,7 @@ TEST_F(VisualsRegistry, AssignmentsByNameStoreConvertOrRaise)
          Testing::Form::Single,
          "="},
     };
-    for (const auto& test : cases) {
-        Testing::checkAssignment(m_registry, test);
-    }
+    Testing::checkEach(m_registry, cases, &Testing::checkAssignment);
 }
 
 TEST_F(VisualsRegistry, TriMeshGeometryAnswersAsGeometry)
@@ -263,18 +251,9 @@ TEST(VisualsRegistration, RegistersTheNineFactoriesAndNothingElse)
                                            "Visuals::Materials::Material",
                                            "Visuals::Materials::TextureMaterial"};
     Core::EvaluatorContext registry;
-    registerBundle(registry);
-    registerBundle(registry);
-    EXPECT_EQ(registry.getTypeFactoryCount(), keys.size());
-    EXPECT_EQ(registry.getStaticFunctionCount(), 0u);
-    EXPECT_EQ(registry.getBinaryOperatorCount(), 0u);
-    EXPECT_EQ(registry.getUnaryOperatorCount(), 0u);
-    for (const auto& key : keys) {
-        SCOPED_TRACE(key);
-        const auto created = Testing::make(registry, key);
-        EXPECT_EQ(created->getTypeNames().back(), "velmora::" + key);
-        EXPECT_TRUE(created->callDynamic("is_default_terrain_material", {}).isUndefined());
-    }
+    Testing::checkRegistersOnly(registry, &registerBundle, keys, [](Core::Object& created) {
+        EXPECT_TRUE(created.callDynamic("is_default_terrain_material", {}).isUndefined());
+    });
     for (const auto* table :
          {&Geometries::Geometry::s_methods, &Geometries::Box::s_methods,
           &Geometries::Cylinder::s_methods, &Geometries::Sphere::s_methods,
