@@ -2,6 +2,7 @@
 // gives one link model per link and evaluates in a scene without errors; the ones it rejects
 // give error 10024.
 
+#include "RobotDescriptions.h"
 #include "UrdfPluginImpl.h"
 #include "UrdfScene.h"
 #include "UrdfTestSupport.h"
@@ -26,19 +27,6 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
-
-// The folder of the robot descriptions; a clear failure when it is missing.
-fs::path robotsDirectory()
-{
-    const fs::path directory = VELMORA_URDF_ROBOTS_DIR;
-    if (!fs::is_directory(directory / "urdf")) {
-        ADD_FAILURE() << "The public robot descriptions are missing from " << directory
-                      << ": install the Debian package dart-doc (scripts/install-deps.sh) or "
-                         "configure VELMORA_URDF_ROBOTS_DIR with the folder holding urdf/ and "
-                         "sdf/";
-    }
-    return directory;
-}
 
 // Every .urdf file of the folder, by path relative to it.
 std::vector<std::string> allRobotFiles(const fs::path& directory)

@@ -3,6 +3,8 @@
 // that resolves them. Every joint of a supported type and every link arrives in the robot, and
 // every mesh names an existing file inside its package or URDF folder.
 
+#include "RobotDescriptions.h"
+
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorFormatter.h"
 #include "velmora/Physics3D/Charges/ExternalTriMeshGeometry.h"
@@ -28,17 +30,7 @@ namespace velmora::Plugins::Urdf {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path robotsDirectory()
-{
-    const fs::path directory = VELMORA_URDF_ROBOTS_DIR;
-    if (!fs::is_directory(directory / "urdf")) {
-        ADD_FAILURE() << "The public robot descriptions are missing from " << directory
-                      << ": install the Debian package dart-doc (scripts/install-deps.sh) or "
-                         "configure VELMORA_URDF_ROBOTS_DIR";
-    }
-    return directory;
-}
+using testing::robotsDirectory;
 
 std::string readText(const fs::path& path)
 {

@@ -5,11 +5,9 @@
 // loading API does.
 
 #include "velmora/BuiltinBundles.h"
-#include "velmora/ErrorFormatter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/Object.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +15,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,36 +57,24 @@ inline std::string sceneImporting(const std::filesystem::path& urdf)
            "\" as Robots.Arm\n\nScene is Physics3D.System:\n    arm is Robots.Arm\n";
 }
 
-class UrdfScene {
+class UrdfScene : private velmora::Testing::LoadingContext {
 public:
     UrdfScene()
-        : m_context({})
+        : LoadingContext({})
     {
-        registerBuiltinBundles(m_context);
-        registerUrdfPlugin(m_context);
+        registerBuiltinBundles(context());
+        registerUrdfPlugin(context());
     }
 
     // Loads the scene that imports `urdf`; the robot object, empty when there is none.
     std::shared_ptr<Core::Object> load(const std::filesystem::path& urdf)
     {
-        const auto scene =
-            Core::Api::loadModelFromString(sceneImporting(urdf), std::nullopt, m_context);
+        const auto scene = LoadingContext::load(sceneImporting(urdf));
         const auto arm = scene ? scene->getDynamic("arm") : Core::Any();
         return arm.isObject() ? arm.asObject() : nullptr;
     }
 
-    std::vector<std::string> errors() const
-    {
-        ErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : m_context.getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-private:
-    Core::Api::VelmoraContext m_context;
+    using LoadingContext::errors;
 };
 
 } // namespace velmora::Plugins::Urdf::testing

@@ -3,16 +3,13 @@
 
 #include "velmora/BuiltinBundles.h"
 
-#include "velmora/ErrorFormatter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics3D/Physics3D.h"
 #include "velmora/Simulation/Simulation.h"
 #include "velmora/Terrain/Terrain.h"
 #include "velmora/Vehicles/Vehicles.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 #include "velmora/Visuals/Visuals.h"
 
 #include <gtest/gtest.h>
@@ -27,36 +24,18 @@ namespace {
 
 using Core::Any;
 
-class BuiltinContext {
+class BuiltinContext : public Testing::LoadingContext {
 public:
     BuiltinContext()
-        : m_context({})
+        : LoadingContext({})
     {
-        registerBuiltinBundles(m_context);
-    }
-
-    std::shared_ptr<Core::Object> load(const std::string& text)
-    {
-        return Core::Api::loadModelFromString(text, std::nullopt, m_context);
-    }
-
-    std::vector<std::string> errors() const
-    {
-        ErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : m_context.getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
+        registerBuiltinBundles(context());
     }
 
     std::shared_ptr<Core::Object> make(const std::string& key)
     {
-        return m_context.getInternal().getEvaluatorContext()->findTypeFactory(key)();
+        return registry().findTypeFactory(key)();
     }
-
-private:
-    Core::Api::VelmoraContext m_context;
 };
 
 const char* const scene = R"(Scene is Physics3D.System:

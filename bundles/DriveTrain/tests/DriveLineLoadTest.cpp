@@ -2,15 +2,12 @@
 // getters the engine side reads give the model's values and objects.
 
 #include "velmora/DriveTrain/DriveTrain.h"
-#include "velmora/ErrorFormatter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
 #include "velmora/Physics3D/Interactions/Hinge.h"
 #include "velmora/Physics3D/Physics3D.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +20,20 @@ namespace {
 class DriveLineLoad : public ::testing::Test {
 protected:
     DriveLineLoad()
-        : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
+        : m_bundles({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
                      VELMORA_BUNDLE_Physics1D_MODEL_DIR, VELMORA_BUNDLE_Physics3D_MODEL_DIR,
-                     VELMORA_BUNDLE_DriveTrain_MODEL_DIR})
+                     VELMORA_BUNDLE_DriveTrain_MODEL_DIR},
+                    &Math::registerBundle, &Physics::registerBundle, &Physics1D::registerBundle,
+                    &Physics3D::registerBundle, &registerBundle)
     {
-        auto& registry = *m_context.getInternal().getEvaluatorContext();
-        Math::registerBundle(registry);
-        Physics::registerBundle(registry);
-        Physics1D::registerBundle(registry);
-        Physics3D::registerBundle(registry);
-        registerBundle(registry);
-        m_root = Core::Api::loadModelFromFile(
-            std::string(VELMORA_TEST_DATA_DIR) + "/DriveLine.velmora", std::nullopt, m_context);
+        m_root =
+            Core::Api::loadModelFromFile(std::string(VELMORA_TEST_DATA_DIR) + "/DriveLine.velmora",
+                                         std::nullopt, m_bundles.context());
     }
 
     void SetUp() override
     {
-        ErrorFormatter formatter;
-        for (const auto& error : m_context.getErrors()) {
-            ADD_FAILURE() << formatter.format(*error);
-        }
+        m_bundles.expectNoErrors();
         ASSERT_NE(m_root, nullptr);
     }
 
@@ -54,7 +45,7 @@ protected:
         return object;
     }
 
-    Core::Api::VelmoraContext m_context;
+    Testing::LoadingContext m_bundles;
     std::shared_ptr<Core::Object> m_root;
 };
 

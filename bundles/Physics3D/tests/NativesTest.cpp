@@ -34,7 +34,7 @@ class Natives : public ::testing::Test {
 protected:
     Any tensor(std::vector<Any> arguments)
     {
-        const auto function = m_bundles.registryOf().findStaticFunction(tensorKey);
+        const auto function = m_bundles.registry().findStaticFunction(tensorKey);
         EXPECT_TRUE(function);
         return function(std::move(arguments));
     }

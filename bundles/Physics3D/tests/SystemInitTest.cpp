@@ -202,7 +202,7 @@ TEST(SystemInit, SubSystemsFirstThenOneSnapThenTheTopSystemsUuid)
 {
     Testing::BundleContext bundles;
     registerTypeFactory(
-        bundles.registryOf(), "Physics3D::System",
+        bundles.registry(), "Physics3D::System",
         []() -> std::shared_ptr<Core::Object> { return std::make_shared<LoggingSystem>(); });
     log::LogCapture capture;
     const auto root = test::loadWithoutErrors(bundles, "S is Physics3D.System:\n"

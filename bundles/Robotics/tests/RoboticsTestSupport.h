@@ -4,22 +4,18 @@
 // the listing helpers of the Robotics tests.
 
 #include "velmora/DriveTrain/DriveTrain.h"
-#include "velmora/ErrorFormatter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics1D/Physics1D.h"
 #include "velmora/Physics3D/Physics3D.h"
 #include "velmora/Robotics/Robotics.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -27,21 +23,16 @@
 
 namespace velmora::Robotics::test {
 
-class RoboticsContext {
+class RoboticsContext : public velmora::Testing::LoadingContext {
 public:
     RoboticsContext()
-        : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
-                     VELMORA_BUNDLE_Physics1D_MODEL_DIR, VELMORA_BUNDLE_Physics3D_MODEL_DIR,
-                     VELMORA_BUNDLE_DriveTrain_MODEL_DIR, VELMORA_BUNDLE_Robotics_MODEL_DIR})
-    {
-        for (const auto registerBundle :
-             {&Math::registerBundle, &Physics::registerBundle, &Physics1D::registerBundle,
-              &Physics3D::registerBundle, &DriveTrain::registerBundle, &Robotics::registerBundle}) {
-            registerBundle(registry());
-        }
-    }
-
-    Core::EvaluatorContext& registry() { return *m_context.getInternal().getEvaluatorContext(); }
+        : LoadingContext({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
+                          VELMORA_BUNDLE_Physics1D_MODEL_DIR, VELMORA_BUNDLE_Physics3D_MODEL_DIR,
+                          VELMORA_BUNDLE_DriveTrain_MODEL_DIR, VELMORA_BUNDLE_Robotics_MODEL_DIR},
+                         &Math::registerBundle, &Physics::registerBundle,
+                         &Physics1D::registerBundle, &Physics3D::registerBundle,
+                         &DriveTrain::registerBundle, &Robotics::registerBundle)
+    {}
 
     Core::Any callStatic(const std::string& key, std::vector<Core::Any> arguments)
     {
@@ -51,24 +42,6 @@ public:
         }
         return function(std::move(arguments));
     }
-
-    std::shared_ptr<Core::Object> load(const std::string& text)
-    {
-        return Core::Api::loadModelFromString(text, std::nullopt, m_context);
-    }
-
-    std::vector<std::string> errors() const
-    {
-        ErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : m_context.getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-private:
-    Core::Api::VelmoraContext m_context;
 };
 
 // A test whose registry knows the Robotics bundle and the bundles below it.

@@ -1,8 +1,8 @@
 // Package paths: the generated class, its one-time initialisation and the rewrite of the mesh
 // names of a system's tree.
 
-#include "velmora/ErrorFormatter.h"
 #include "velmora/ErrorReporter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/LogCapture.h"
 #include "velmora/Math/Math.h"
 #include "velmora/ModelClassChecks.h"
@@ -12,16 +12,12 @@
 #include "velmora/StringParameterError.h"
 #include "velmora/Urdf/ResolvePackagePaths.h"
 #include "velmora/Urdf/Urdf.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 #include "velmora/Visuals/Visuals.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -439,35 +435,15 @@ TEST(ResolvePackagePaths, VisitsEachSystemOnceAcrossTheWalk)
 }
 
 // A context with the bundles that package paths need, loading one model text.
-class Models {
+class Models : public Testing::LoadingContext {
 public:
     Models()
-        : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
-                     VELMORA_BUNDLE_Physics3D_MODEL_DIR, VELMORA_BUNDLE_Visuals_MODEL_DIR,
-                     VELMORA_BUNDLE_Urdf_MODEL_DIR})
-    {
-        auto& registry = *m_context.getInternal().getEvaluatorContext();
-        Math::registerBundle(registry);
-        Physics::registerBundle(registry);
-        Physics3D::registerBundle(registry);
-        Visuals::registerBundle(registry);
-        registerBundle(registry);
-    }
-
-    std::shared_ptr<Core::Object> load(const std::string& text)
-    {
-        return Core::Api::loadModelFromString(text, std::nullopt, m_context);
-    }
-
-    void expectNoErrors() const
-    {
-        for (const auto& error : m_context.getErrors()) {
-            ADD_FAILURE() << ErrorFormatter().format(*error);
-        }
-    }
-
-private:
-    Core::Api::VelmoraContext m_context;
+        : LoadingContext({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
+                          VELMORA_BUNDLE_Physics3D_MODEL_DIR, VELMORA_BUNDLE_Visuals_MODEL_DIR,
+                          VELMORA_BUNDLE_Urdf_MODEL_DIR},
+                         &Math::registerBundle, &Physics::registerBundle,
+                         &Physics3D::registerBundle, &Visuals::registerBundle, &registerBundle)
+    {}
 };
 
 const char* const kLink = "Link is Physics3D.Bodies.RigidBody:\n"

@@ -2,11 +2,7 @@
 // digits and two namespace levels: each name binds to its own class in the generated code.
 
 #include "velmora/Naming/Naming.h"
-#include "velmora/ErrorFormatter.h"
-#include "velmora/FixtureBase/FixtureBase.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
+#include "FixtureBundles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,39 +32,17 @@ concept NamesSystems = requires(T named)
 };
 static_assert(CountsSystems<Naming> && !NamesSystems<Naming>);
 
-class NamingContext {
+class NamingContext : public test::FixtureBundles {
 public:
     NamingContext()
-        : context({VELMORA_FIXTURE_DIR "/FixtureBase/model", VELMORA_FIXTURE_DIR "/Naming/model"})
-    {
-        FixtureBase::registerBundle(registry());
-        registerBundle(registry());
-    }
-
-    Core::EvaluatorContext& registry() { return *context.getInternal().getEvaluatorContext(); }
+        : FixtureBundles("Naming", &registerBundle)
+    {}
 
     std::shared_ptr<Core::Object> create(const std::string& key)
     {
         const auto factory = registry().findTypeFactory(key);
         return factory ? factory() : nullptr;
     }
-
-    std::shared_ptr<Core::Object> load(const std::string& text)
-    {
-        return Core::Api::loadModelFromString(text, std::nullopt, context);
-    }
-
-    std::vector<std::string> errors() const
-    {
-        ErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : context.getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-    Core::Api::VelmoraContext context;
 };
 
 TEST(Naming, EveryKeyCreatesItsOwnClass)

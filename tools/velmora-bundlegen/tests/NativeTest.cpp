@@ -1,14 +1,11 @@
 // Registration and native glue of the fixture bundle, called directly and through loads of
 // model text.
 
+#include "FixtureBundles.h"
+
 #include "velmora/Error.h"
-#include "velmora/ErrorFormatter.h"
 #include "velmora/Fixture/Fixture.h"
-#include "velmora/FixtureBase/FixtureBase.h"
 #include "velmora/LogCapture.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +17,11 @@ namespace {
 
 using Core::Any;
 
-class FixtureContext {
+class FixtureContext : public test::FixtureBundles {
 public:
     FixtureContext()
-        : context({VELMORA_FIXTURE_DIR "/FixtureBase/model", VELMORA_FIXTURE_DIR "/Fixture/model"})
-    {
-        FixtureBase::registerBundle(registry());
-        registerBundle(registry());
-    }
-
-    Core::EvaluatorContext& registry() { return *context.getInternal().getEvaluatorContext(); }
-
-    std::shared_ptr<Core::Object> load(const std::string& text)
-    {
-        return Core::Api::loadModelFromString(text, std::nullopt, context);
-    }
-
-    std::vector<std::string> errors() const
-    {
-        ErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : context.getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-    Core::Api::VelmoraContext context;
+        : FixtureBundles("Fixture", &registerBundle)
+    {}
 };
 
 TEST(Natives, RegistrationUsesTheKeyFormsAndFillsMethodTablesOnce)

@@ -19,17 +19,9 @@ namespace {
 class Loaded {
 public:
     explicit Loaded(const std::string& text)
-        : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
-                     VELMORA_BUNDLE_Physics3D_MODEL_DIR})
     {
-        auto& registry = *m_context.getInternal().getEvaluatorContext();
-        Math::registerBundle(registry);
-        Physics::registerBundle(registry);
-        Physics3D::registerBundle(registry);
-        m_root = Core::Api::loadModelFromString(text, std::nullopt, m_context);
-        for (const auto& error : m_context.getErrors()) {
-            ADD_FAILURE() << ErrorFormatter().format(*error);
-        }
+        m_root = m_bundles.load(text);
+        m_bundles.expectNoErrors();
         const auto system = std::dynamic_pointer_cast<System>(m_root);
         if (!system) {
             ADD_FAILURE() << "no system loaded";
@@ -73,7 +65,7 @@ public:
     }
 
 private:
-    Core::Api::VelmoraContext m_context;
+    Testing::BundleContext m_bundles;
     std::shared_ptr<Core::Object> m_root;
     Snap m_model;
 };
@@ -84,9 +76,9 @@ std::string mechanism(const std::string& extraFirst, const std::string& extraLas
                       bool reversedMates = false)
 {
     return "Mech is Physics3D.System:\n" + extraFirst +
-           Testing::hingedChain(8, true, "a", "    ", "") +
-           Testing::hingedChain(5, false, "c", "    ", "") +
-           Testing::fourBarRows(3, "f", "    ", "", reversedMates) + extraLast;
+           velmora::Testing::hingedChain(8, true, "a", "    ", "") +
+           velmora::Testing::hingedChain(5, false, "c", "    ", "") +
+           velmora::Testing::fourBarRows(3, "f", "    ", "", reversedMates) + extraLast;
 }
 
 const std::string unrelated = "    box is Physics3D.Charges.Box\n"

@@ -5,24 +5,17 @@
 
 #include "../../src/Snap/Geometry.h"
 #include "../../src/Snap/Snap.h"
+#include "../Physics3DTestSupport.h"
 
-#include "velmora/ErrorFormatter.h"
 #include "velmora/Math/AffineTransform.h"
-#include "velmora/Math/Math.h"
 #include "velmora/Math/Quat.h"
 #include "velmora/Math/Vec3.h"
-#include "velmora/Physics/Physics.h"
-#include "velmora/Physics3D/Physics3D.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,24 +25,11 @@ using Connector = std::shared_ptr<Charges::MateConnector>;
 
 class SnapFixture : public ::testing::Test {
 protected:
-    SnapFixture()
-        : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR,
-                     VELMORA_BUNDLE_Physics3D_MODEL_DIR})
-    {
-        auto& registry = *m_context.getInternal().getEvaluatorContext();
-        Math::registerBundle(registry);
-        Physics::registerBundle(registry);
-        Physics3D::registerBundle(registry);
-    }
-
     // Loads `text` (its last model is the root) and expects no error.
     void load(const std::string& text)
     {
-        m_root = Core::Api::loadModelFromString(text, std::nullopt, m_context);
-        ErrorFormatter formatter;
-        for (const auto& error : m_context.getErrors()) {
-            ADD_FAILURE() << formatter.format(*error);
-        }
+        m_root = m_bundles.load(text);
+        m_bundles.expectNoErrors();
         ASSERT_TRUE(m_root);
     }
 
@@ -92,7 +72,7 @@ protected:
         return found ? *found : nullptr;
     }
 
-    Core::Api::VelmoraContext m_context;
+    Testing::BundleContext m_bundles;
     std::shared_ptr<Core::Object> m_root;
     Snap m_snap;
     RotationalRanges m_rotationalRanges;
