@@ -56,6 +56,13 @@ TEST(UrdfReader, NestingDepthCountsEveryElementTheXmlReaderWouldEnter)
     }
 }
 
+// A fixed joint from `parent` to `child`, named after both.
+std::string joint(const std::string& parent, const std::string& child)
+{
+    return "<joint name=\"" + parent + "_" + child + "\" type=\"fixed\"><parent link=\"" + parent +
+           "\"/><child link=\"" + child + "\"/></joint>";
+}
+
 struct RejectionCase {
     const char* name;
     std::string text;
@@ -91,6 +98,17 @@ TEST(UrdfReader, RejectedTextRaisesWithUrdfdomsReason)
          "initialized correctly"},
         {"nested too deep", "<robot name=\"r\">" + nested(300, "<x>", "</x>") + "</robot>",
          "elements nested 301 deep, more than the 256 allowed"},
+        // urdfdom would hold these links in a cycle that is never released.
+        {"a link its own child",
+         "<robot name=\"r\">" + twoLinks + joint("a", "b") + joint("b", "b") + "</robot>",
+         "joints form a loop through link [b]"},
+        {"two links each other's child, no root",
+         "<robot name=\"r\">" + twoLinks + joint("a", "b") + joint("b", "a") + "</robot>",
+         "joints form a loop through link [a]"},
+        {"a loop below the root, a missing link in it",
+         "<robot name=\"r\"><link name=\"root\"/>" + twoLinks + joint("root", "a") +
+             joint("b", "c") + joint("a", "b") + joint("c", "a") + "</robot>",
+         "joints form a loop through link [a]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

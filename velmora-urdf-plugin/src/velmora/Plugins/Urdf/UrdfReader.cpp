@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora::Plugins::Urdf {
@@ -146,11 +147,74 @@ std::size_t elementNestingDepth(std::string_view text)
     return deepest;
 }
 
+std::optional<std::string> linkInJointLoop(const std::string& text)
+{
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const auto* robot = document.FirstChildElement("robot");
+    if (document.Error() || robot == nullptr) {
+        return std::nullopt;
+    }
+    // The parents in the order their first joint names them, and each parent's children.
+    std::vector<std::string> parents;
+    std::unordered_map<std::string, std::vector<std::string>> children;
+    for (const auto* joint = robot->FirstChildElement("joint"); joint != nullptr;
+         joint = joint->NextSiblingElement("joint")) {
+        const auto* parent = joint->FirstChildElement("parent");
+        const auto* child = joint->FirstChildElement("child");
+        const char* parentName = parent == nullptr ? nullptr : parent->Attribute("link");
+        const char* childName = child == nullptr ? nullptr : child->Attribute("link");
+        if (parentName == nullptr || childName == nullptr) {
+            continue;
+        }
+        auto [entry, added] = children.try_emplace(parentName);
+        if (added) {
+            parents.emplace_back(parentName);
+        }
+        entry->second.emplace_back(childName);
+    }
+    // Depth first from every parent with an explicit stack: a link met again while it is still
+    // on the path closes a loop.
+    enum class Visit { OnPath, Done };
+    std::unordered_map<std::string, Visit> visits;
+    struct Step {
+        const std::string* link;
+        std::size_t nextChild;
+    };
+    for (const auto& start : parents) {
+        if (visits.contains(start)) {
+            continue;
+        }
+        std::vector<Step> path{{&start, 0}};
+        visits.emplace(start, Visit::OnPath);
+        while (!path.empty()) {
+            auto& step = path.back();
+            const auto found = children.find(*step.link);
+            if (found == children.end() || step.nextChild == found->second.size()) {
+                visits[*step.link] = Visit::Done;
+                path.pop_back();
+                continue;
+            }
+            const auto& child = found->second[step.nextChild++];
+            const auto [visit, first] = visits.try_emplace(child, Visit::OnPath);
+            if (first) {
+                path.push_back({&child, 0});
+            } else if (visit->second == Visit::OnPath) {
+                return child;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
 {
     if (const auto depth = elementNestingDepth(text); depth > maximumNesting) {
         throw RejectedUrdf(fmt::format("elements nested {} deep, more than the {} allowed", depth,
                                        maximumNesting));
+    }
+    if (const auto link = linkInJointLoop(text)) {
+        throw RejectedUrdf(fmt::format("joints form a loop through link [{}]", *link));
     }
     urdf::ModelInterfaceSharedPtr model;
     std::vector<std::string> errors;

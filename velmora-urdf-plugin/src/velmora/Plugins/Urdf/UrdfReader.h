@@ -6,6 +6,7 @@
 #include <urdf_world/types.h>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,9 +20,17 @@ std::size_t elementNestingDepth(std::string_view text);
 // per level. A robot description needs about six.
 inline constexpr std::size_t maximumNesting = 256;
 
+// A link that the joints of the robot element in `text` lead back to, from parent to child;
+// empty when they form no loop or the text is not well-formed XML. Only the joints' parent and
+// child names count: whether the links exist is urdfdom's to judge.
+std::optional<std::string> linkInJointLoop(const std::string& text);
+
 // The robot that `text` describes. Raises RejectedUrdf with urdfdom's own reason when urdfdom
 // accepts no model (for malformed XML with the line and column of the fault), and when the
-// nesting is deeper than maximumNesting. While it runs, urdfdom's console output is taken in:
+// nesting is deeper than maximumNesting, or when the joints form a loop: urdfdom joins each
+// child link to its parent before it checks the tree, so a loop would hold its links in a
+// cycle of shared pointers that nothing releases, whether urdfdom then accepted the robot or
+// not. While it runs, urdfdom's console output is taken in:
 // its error lines make the reason, every other line goes to the log at debug level.
 urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text);
 
