@@ -86,16 +86,21 @@ const KeywordTable& keywordTable()
     return table;
 }
 
-// A token of the list being built, from the byte range of its text and its position: a
-// LexedToken keeps the range, a Token copies the text.
+// Appends the token of the byte range of its text and its position: a LexedToken keeps the
+// range, a Token copies the text. A Token is made in its place in the list and its text
+// copied in there once, rather than built apart and moved in (a second copy of the text).
 template <typename T>
-T makeToken(const char* source, std::size_t textBegin, std::size_t textEnd, std::uint64_t line,
-            std::uint64_t column, TokenType kind)
+void appendToken(std::vector<T>& tokens, const char* source, std::size_t textBegin,
+                 std::size_t textEnd, std::uint64_t line, std::uint64_t column, TokenType kind)
 {
     if constexpr (std::is_same_v<T, LexedToken>) {
-        return LexedToken{textBegin, textEnd, line, column, kind};
+        tokens.push_back(LexedToken{textBegin, textEnd, line, column, kind});
     } else {
-        return Token{kind, std::string(source + textBegin, textEnd - textBegin), line, column};
+        Token& token = tokens.emplace_back();
+        token.kind = kind;
+        token.text.assign(source + textBegin, textEnd - textBegin);
+        token.line = line;
+        token.column = column;
     }
 }
 
@@ -129,8 +134,8 @@ public:
             m_startColumn = m_column;
             scanToken();
         }
-        m_tokens.push_back(
-            makeToken<T>(m_source, m_current, m_current, m_line, m_column, TokenType::EndOfInput));
+        appendToken(m_tokens, m_source, m_current, m_current, m_line, m_column,
+                    TokenType::EndOfInput);
         return std::move(m_tokens);
     }
 
@@ -206,8 +211,7 @@ private:
     // Appends the bytes from textBegin to textEnd, placed at the token's first byte.
     void addTokenWithText(TokenType kind, std::size_t textBegin, std::size_t textEnd)
     {
-        m_tokens.push_back(
-            makeToken<T>(m_source, textBegin, textEnd, m_startLine, m_startColumn, kind));
+        appendToken(m_tokens, m_source, textBegin, textEnd, m_startLine, m_startColumn, kind);
     }
 
     void scanToken()
