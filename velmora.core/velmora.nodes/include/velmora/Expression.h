@@ -16,9 +16,9 @@ public:
     void setType(TypePtr type) { m_type = std::move(type); }
 
     Token getStartToken() const { return m_startToken; }
-    void setStartToken(const Token& token) { m_startToken = token; }
+    void setStartToken(Token token) { m_startToken = std::move(token); }
     Token getEndToken() const { return m_endToken; }
-    void setEndToken(const Token& token) { m_endToken = token; }
+    void setEndToken(Token token) { m_endToken = std::move(token); }
 
     // Deep copy without any bindings (no bound type, declaration or overload).
     virtual ExprPtr clone() const = 0;

@@ -42,38 +42,9 @@ bool ParserImpl::NestingLevel::tooDeep() const
 
 // Token primitives
 
-bool ParserImpl::pastEnd() const
-{
-    return m_cursor >= m_tokens.size();
-}
-
 void ParserImpl::logPastEnd() const
 {
     VELMORA_LOG_ERROR("Unexpected end of tokens in {}", m_sourceId);
-}
-
-const LexedToken& ParserImpl::current() const
-{
-    static const LexedToken outOfTokens{0, 0, 0, 0, TokenType::OutOfTokens};
-    if (pastEnd()) {
-        logPastEnd();
-        return outOfTokens;
-    }
-    return m_tokens[m_cursor];
-}
-
-bool ParserImpl::atEndOfInput() const
-{
-    return pastEnd() || m_tokens[m_cursor].kind == TokenType::EndOfInput;
-}
-
-void ParserImpl::advance()
-{
-    if (pastEnd()) {
-        logPastEnd();
-        return;
-    }
-    ++m_cursor;
 }
 
 Token ParserImpl::consume()
@@ -81,34 +52,6 @@ Token ParserImpl::consume()
     Token token = current().toToken(m_source);
     advance();
     return token;
-}
-
-TokenType ParserImpl::peekType() const
-{
-    if (pastEnd()) {
-        logPastEnd();
-        return TokenType::EndOfInput;
-    }
-    return m_tokens[m_cursor].kind;
-}
-
-TokenType ParserImpl::peekNextType() const
-{
-    if (pastEnd()) {
-        logPastEnd();
-        return TokenType::EndOfInput;
-    }
-    return m_cursor + 1 < m_tokens.size() ? m_tokens[m_cursor + 1].kind : TokenType::EndOfInput;
-}
-
-ParserImpl::Line ParserImpl::peekLine() const
-{
-    return current().line;
-}
-
-ParserImpl::Column ParserImpl::peekColumn() const
-{
-    return current().column;
 }
 
 Token ParserImpl::previous() const
@@ -119,17 +62,6 @@ Token ParserImpl::previous() const
     return m_tokens[m_cursor - 1].toToken(m_source);
 }
 
-bool ParserImpl::check(TokenType kind, Line line) const
-{
-    const LexedToken& token = current();
-    return token.kind == kind && token.line == line;
-}
-
-bool ParserImpl::check2(TokenType first, TokenType second, Line line) const
-{
-    return check(first, line) || check(second, line);
-}
-
 bool ParserImpl::match(TokenType kind, Line line)
 {
     if (!check(kind, line)) {
@@ -137,27 +69,6 @@ bool ParserImpl::match(TokenType kind, Line line)
     }
     advance();
     return true;
-}
-
-bool ParserImpl::onLineOrInBrackets(Line line, const BracketStack& stack) const
-{
-    return !pastEnd() && (m_tokens[m_cursor].line == line || !stack.empty());
-}
-
-bool ParserImpl::check_expr(TokenType kind, Line line, const BracketStack& stack) const
-{
-    return peekType() == kind && onLineOrInBrackets(line, stack);
-}
-
-bool ParserImpl::check2_expr(TokenType first, TokenType second, Line line,
-                             const BracketStack& stack) const
-{
-    return check_expr(first, line, stack) || check_expr(second, line, stack);
-}
-
-bool ParserImpl::check_not_expr(TokenType kind, Line line, const BracketStack& stack) const
-{
-    return !pastEnd() && peekType() != kind && onLineOrInBrackets(line, stack);
 }
 
 bool ParserImpl::match_expr(TokenType kind, Line& line, const BracketStack& stack)

@@ -144,4 +144,95 @@ private:
     std::size_t m_nesting = 0;
 };
 
+// The token primitives are asked for every token by every rule: defined here, to be inlined.
+
+inline bool ParserImpl::pastEnd() const
+{
+    return m_cursor >= m_tokens.size();
+}
+
+inline const LexedToken& ParserImpl::current() const
+{
+    static const LexedToken outOfTokens{0, 0, 0, 0, TokenType::OutOfTokens};
+    if (pastEnd()) {
+        logPastEnd();
+        return outOfTokens;
+    }
+    return m_tokens[m_cursor];
+}
+
+inline bool ParserImpl::atEndOfInput() const
+{
+    return pastEnd() || m_tokens[m_cursor].kind == TokenType::EndOfInput;
+}
+
+inline void ParserImpl::advance()
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return;
+    }
+    ++m_cursor;
+}
+
+inline TokenType ParserImpl::peekType() const
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return TokenType::EndOfInput;
+    }
+    return m_tokens[m_cursor].kind;
+}
+
+inline TokenType ParserImpl::peekNextType() const
+{
+    if (pastEnd()) {
+        logPastEnd();
+        return TokenType::EndOfInput;
+    }
+    return m_cursor + 1 < m_tokens.size() ? m_tokens[m_cursor + 1].kind : TokenType::EndOfInput;
+}
+
+inline ParserImpl::Line ParserImpl::peekLine() const
+{
+    return current().line;
+}
+
+inline ParserImpl::Column ParserImpl::peekColumn() const
+{
+    return current().column;
+}
+
+inline bool ParserImpl::check(TokenType kind, Line line) const
+{
+    const LexedToken& token = current();
+    return token.kind == kind && token.line == line;
+}
+
+inline bool ParserImpl::check2(TokenType first, TokenType second, Line line) const
+{
+    return check(first, line) || check(second, line);
+}
+
+inline bool ParserImpl::onLineOrInBrackets(Line line, const BracketStack& stack) const
+{
+    return !pastEnd() && (m_tokens[m_cursor].line == line || !stack.empty());
+}
+
+inline bool ParserImpl::check_expr(TokenType kind, Line line, const BracketStack& stack) const
+{
+    return peekType() == kind && onLineOrInBrackets(line, stack);
+}
+
+inline bool ParserImpl::check2_expr(TokenType first, TokenType second, Line line,
+                                    const BracketStack& stack) const
+{
+    return check_expr(first, line, stack) || check_expr(second, line, stack);
+}
+
+inline bool ParserImpl::check_not_expr(TokenType kind, Line line, const BracketStack& stack) const
+{
+    return !pastEnd() && peekType() != kind && onLineOrInBrackets(line, stack);
+}
+
 } // namespace velmora
