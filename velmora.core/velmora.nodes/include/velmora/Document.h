@@ -50,7 +50,9 @@ public:
     // the providing document's namespace shares more leading segments with this document's
     // namespace than the name's own dotted segments do; otherwise the existing entry stays.
     void addSymbol(const std::string& name, NodePtr node, const DocPtr& provider);
-    // Replaces the whole symbol map with a copy of the other document's.
+    // Replaces the whole symbol map with a copy of the other document's. The two share one map
+    // until either registers a symbol, which then takes a copy of its own first: the many
+    // documents of one namespace see the same symbols without holding them each.
     void copySymbolsFrom(const Document& other)
     {
         m_symbols = other.m_symbols;
@@ -73,7 +75,9 @@ private:
     std::string m_sourceId;
     std::vector<std::string> m_namespace;
     std::vector<NodePtr> m_members;
-    std::unordered_map<std::string, NodePtr> m_symbols;
+    using SymbolMap = std::unordered_map<std::string, NodePtr>;
+    // Empty when no symbol is registered; possibly shared with documents that copied it.
+    std::shared_ptr<SymbolMap> m_symbols;
     bool m_unbound = false;
 };
 

@@ -88,8 +88,11 @@ std::string Document::getNamespaceString(const std::string& separator) const
 
 NodePtr Document::lookupSymbol(const std::string& name) const
 {
-    const auto found = m_symbols.find(name);
-    return found != m_symbols.end() ? found->second : nullptr;
+    if (!m_symbols) {
+        return nullptr;
+    }
+    const auto found = m_symbols->find(name);
+    return found != m_symbols->end() ? found->second : nullptr;
 }
 
 NodePtr Document::lookupValueSymbol(const std::string& name) const
@@ -108,7 +111,13 @@ NodePtr Document::lookupValueSymbol(const std::string& name) const
 void Document::addSymbol(const std::string& name, NodePtr node, const DocPtr& provider)
 {
     m_unbound = false;
-    const auto [entry, inserted] = m_symbols.try_emplace(name, node);
+    if (!m_symbols) {
+        m_symbols = std::make_shared<SymbolMap>();
+    } else if (m_symbols.use_count() > 1) {
+        m_symbols = std::make_shared<SymbolMap>(*m_symbols);
+    }
+    // The map is this document's alone from here on.
+    const auto [entry, inserted] = m_symbols->try_emplace(name, node);
     if (inserted) {
         return;
     }
@@ -128,7 +137,7 @@ void Document::accept(NodeVisitor& visitor)
 
 void Document::unbind()
 {
-    m_symbols.clear();
+    m_symbols.reset();
     for (const auto& member : m_members) {
         member->unbind();
     }
