@@ -139,6 +139,30 @@ TEST(DocumentSymbols, CopySymbolsReplacesTheWholeMap)
     EXPECT_EQ(target->lookupSymbol("Y"), nullptr);
 }
 
+// A copy and its source each keep their own symbols once either registers or releases one.
+TEST(DocumentSymbols, CopiedSymbolsStayApartFromTheirSource)
+{
+    const auto x = model("X");
+    const auto y = model("Y");
+    const auto z = model("Z");
+    const auto source = document({"A"});
+    source->addSymbol("X", x, source);
+    const auto copy = document({"A"});
+    copy->copySymbolsFrom(*source);
+    copy->addSymbol("Y", y, copy);
+    source->addSymbol("Z", z, source);
+    EXPECT_EQ(source->lookupSymbol("Y"), nullptr);
+    EXPECT_EQ(copy->lookupSymbol("Z"), nullptr);
+    EXPECT_EQ(copy->lookupSymbol("X"), x);
+
+    const auto second = document({"A"});
+    second->copySymbolsFrom(*source);
+    source->unbind();
+    EXPECT_EQ(source->lookupSymbol("X"), nullptr);
+    EXPECT_EQ(second->lookupSymbol("X"), x);
+    EXPECT_EQ(second->lookupSymbol("Z"), z);
+}
+
 TEST(DocumentMembers, FindDeclarationMatchesKindAndName)
 {
     const auto valueNamedM = assignment("M", test::numberConstant("1"));
