@@ -4,6 +4,7 @@
 #include "velmora/BuiltinBundles.h"
 
 #include "velmora/EvaluatorContext.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -16,6 +17,8 @@
 
 namespace velmora {
 namespace {
+
+using Testing::valueAt;
 
 TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
 {
@@ -93,14 +96,6 @@ TEST(BuiltinBundles, Physics1DLoadsWithoutABundlePath)
     EXPECT_EQ(kinematics.asObject()->getTypeNames().back(),
               "velmora::Physics1D::Bodies::RotationalKinematics");
     EXPECT_EQ(root->resolveObjectPath("body.inertia")->getDynamic("inertia"), Core::Any(2.0));
-}
-
-// The value of a dotted member path below the root.
-Core::Any valueAt(const Core::Object& root, const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    const auto owner = root.resolveObjectPath(path.substr(0, dot));
-    return owner ? owner->getDynamic(path.substr(dot + 1)) : Core::Any::Undefined;
 }
 
 TEST(BuiltinBundles, DriveTrainLoadsWithoutABundlePath)

@@ -5,6 +5,7 @@
 #include "velmora/Math/Math.h"
 
 #include "velmora/ErrorFormatter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -19,6 +20,7 @@ namespace velmora::Math {
 namespace {
 
 using Core::Any;
+using Testing::valueAt;
 
 class MathLoad : public ::testing::Test {
 protected:
@@ -35,17 +37,6 @@ protected:
 
     Core::Api::VelmoraContext m_context;
 };
-
-// The value of a dotted member path below the root.
-Any valueAt(const Core::Object& root, const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) {
-        return root.getDynamic(path);
-    }
-    const auto owner = root.resolveObjectPath(path.substr(0, dot));
-    return owner ? owner->getDynamic(path.substr(dot + 1)) : Any::Undefined;
-}
 
 TEST_F(MathLoad, NativesOperatorsAndMethods)
 {

@@ -9,6 +9,7 @@
 
 #include "velmora/ErrorFormatter.h"
 #include "velmora/ErrorReporter.h"
+#include "velmora/LoadingContext.h"
 #include "velmora/RuntimeContext.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
@@ -23,6 +24,7 @@ namespace velmora::Physics {
 namespace {
 
 using Core::Any;
+using Testing::valueAt;
 
 class PhysicsLoad : public ::testing::Test {
 protected:
@@ -46,17 +48,6 @@ protected:
 
     Core::Api::VelmoraContext m_context;
 };
-
-// The value of a dotted member path below the root.
-Any valueAt(const Core::Object& root, const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) {
-        return root.getDynamic(path);
-    }
-    const auto owner = root.resolveObjectPath(path.substr(0, dot));
-    return owner ? owner->getDynamic(path.substr(dot + 1)) : Any::Undefined;
-}
 
 TEST_F(PhysicsLoad, MaterialsAreNamedAfterTheirModelAndOnlyThePlainOneIsTheDefault)
 {

@@ -13,6 +13,7 @@ namespace {
 
 using Core::Any;
 using Testing::BundleContext;
+using velmora::Testing::valueAt;
 
 class Physics3DDefaults : public ::testing::Test {
 protected:
@@ -21,14 +22,6 @@ protected:
         const auto root = m_bundles.load("Probe is Physics3D.System:\n" + body);
         EXPECT_FALSE(m_bundles.context().hasErrors());
         return root;
-    }
-
-    // The value of a dotted member path below the root.
-    static Any valueAt(const Core::Object& root, const std::string& path)
-    {
-        const auto dot = path.rfind('.');
-        const auto owner = root.resolveObjectPath(path.substr(0, dot));
-        return owner ? owner->getDynamic(path.substr(dot + 1)) : Any::Undefined;
     }
 
     BundleContext m_bundles;

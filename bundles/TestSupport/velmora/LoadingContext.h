@@ -2,7 +2,7 @@
 
 // A loading context for tests that load model text: made with its bundle paths and the
 // registrations of its bundles, it loads through the loading API and gives the errors the loads
-// reported, each formatted as one line.
+// reported, each formatted as one line; and the values below a loaded root by their paths.
 
 #include "velmora/ErrorFormatter.h"
 #include "velmora/EvaluatorContext.h"
@@ -62,5 +62,17 @@ public:
 private:
     Core::Api::VelmoraContext m_context;
 };
+
+// The value of a member path below the root: a member of the root, or one of the object at the
+// dotted path before the last dot; Undefined when there is no such object.
+inline Core::Any valueAt(const Core::Object& root, const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        return root.getDynamic(path);
+    }
+    const auto owner = root.resolveObjectPath(path.substr(0, dot));
+    return owner ? owner->getDynamic(path.substr(dot + 1)) : Core::Any::Undefined;
+}
 
 } // namespace velmora::Testing
