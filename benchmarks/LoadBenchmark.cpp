@@ -4,6 +4,7 @@
 // stay linear in the model size.
 
 #include "GeneratedModels.h"
+#include "SteadyHeap.h"
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorReporter.h"
@@ -13,7 +14,6 @@
 #include "velmora/VelmoraCoreApi.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -168,17 +168,5 @@ BENCHMARK_CAPTURE(loading, system_size_without_bundles, velmora::benchmarks::pla
 
 int main(int argc, char** argv)
 {
-    // glibc hands freed memory at the top of the heap back to the kernel and serves large
-    // blocks by mmap, so a loop of large loads faults every page in again on each iteration
-    // while small loads reuse warm pages. Keeping freed memory makes every size measure the
-    // load itself in the same steady state.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::benchmarks::runInSteadyHeap(argc, argv);
 }

@@ -7,6 +7,7 @@
 // top-level system (bundles, parsing, evaluation, initialisation and the snap) beside it.
 
 #include "Snap/Snap.h"
+#include "SteadyHeap.h"
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/Mechanisms.h"
@@ -15,7 +16,6 @@
 #include "velmora/VelmoraCoreApi.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <memory>
@@ -136,15 +136,5 @@ BENCHMARK_CAPTURE(loading, free_chain, Mechanism::FreeChain)->Apply(sizes);
 
 int main(int argc, char** argv)
 {
-    // As in the load benchmark: freed memory stays with the process, so every size measures
-    // in the same steady state.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmora::benchmarks::runInSteadyHeap(argc, argv);
 }
