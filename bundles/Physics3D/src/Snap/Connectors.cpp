@@ -25,12 +25,6 @@ firstTwo(const Interactions::Mate& mate)
     return {charges.size() > 0 ? charges[0] : nullptr, charges.size() > 1 ? charges[1] : nullptr};
 }
 
-template <typename T>
-bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
-{
-    return dynamic_cast<const T*>(connector.get()) != nullptr;
-}
-
 // The transform that carries a point of `from`'s frame space into `to`'s, through their common
 // ancestor, applied after a pure translation to `position`; empty without common ancestor.
 std::shared_ptr<Math::AffineTransform> carryInto(const std::shared_ptr<SnapFrame>& from,

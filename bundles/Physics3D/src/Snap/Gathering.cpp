@@ -55,12 +55,6 @@ std::vector<std::shared_ptr<Range>> rangesOf(const std::vector<std::shared_ptr<C
     return matching;
 }
 
-template <typename T>
-bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
-{
-    return dynamic_cast<const T*>(connector.get()) != nullptr;
-}
-
 void warnLeftOut(const Core::Object& object)
 {
     VELMORA_LOG_WARN("Snap leaves {} where it is: it has no local transform", object.getName());

@@ -11,8 +11,6 @@ namespace velmora::Physics3D::Snap {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
 constexpr double directionTolerance = 0.9999;
 constexpr double samePointDistance = 1e-4;
 // Beyond this many turns the angle is first reduced by the remainder of a turn.

@@ -11,6 +11,9 @@ class Vec3;
 
 namespace velmora::Physics3D::Snap {
 
+inline constexpr double pi = 3.141592653589793;
+inline constexpr double twoPi = 6.283185307179586;
+
 // dot(unit(a), unit(b)) >= 0.9999: a zero vector never has the same direction.
 bool isSameDirection(const std::shared_ptr<Math::Vec3>& a, const std::shared_ptr<Math::Vec3>& b);
 

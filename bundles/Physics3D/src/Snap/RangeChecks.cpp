@@ -22,8 +22,6 @@ namespace velmora::Physics3D::Snap {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double twoPi = 6.283185307179586;
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 // The lower and the upper bound of a range.

@@ -42,6 +42,13 @@ class Mate;
 
 namespace velmora::Physics3D::Snap {
 
+// The connector is a T (or of a class derived from T).
+template <typename T>
+bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
+{
+    return dynamic_cast<const T*>(connector.get()) != nullptr;
+}
+
 using RotationalRanges = std::vector<std::shared_ptr<Interactions::RotationalRange>>;
 using LinearRanges = std::vector<std::shared_ptr<Interactions::LinearRange>>;
 // Model objects, not owned: non-dynamic rigid bodies and kinematically controlled entries.

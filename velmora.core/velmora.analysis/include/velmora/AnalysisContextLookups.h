@@ -20,6 +20,9 @@ namespace velmora::Analysis {
 TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
                     const std::vector<Token>& typePath);
 
+// The model declaration a type is; empty for another type or none.
+ModelDeclPtr modelTypeOf(const TypePtr& type);
+
 // The model declaration that the dotted path names in the document's symbol map, or empty.
 ModelDeclPtr lookupModelDeclaration(const DocPtr& document, const std::vector<Token>& path);
 

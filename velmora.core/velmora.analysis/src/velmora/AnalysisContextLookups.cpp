@@ -58,6 +58,11 @@ OpOverloadPtr findOperatorOverload(const AnalysisContext& context, const std::st
 
 } // namespace
 
+ModelDeclPtr modelTypeOf(const TypePtr& type)
+{
+    return type ? type->asModelDeclaration() : ModelDeclPtr{};
+}
+
 TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
                     const std::vector<Token>& typePath)
 {

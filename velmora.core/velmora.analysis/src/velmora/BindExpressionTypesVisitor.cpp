@@ -30,11 +30,6 @@ namespace velmora {
 
 namespace {
 
-ModelDeclPtr modelTypeOf(const TypePtr& type)
-{
-    return type ? type->asModelDeclaration() : ModelDeclPtr{};
-}
-
 bool isPrimitive(const PrimitiveTypePtr& type, PrimitiveKind kind)
 {
     return type && type->getPrimitive() == kind;
@@ -217,7 +212,7 @@ TypePtr BindExpressionTypesVisitor::enclosingType() const
 
 ModelDeclPtr BindExpressionTypesVisitor::enclosingModel() const
 {
-    return modelTypeOf(enclosingType());
+    return Analysis::modelTypeOf(enclosingType());
 }
 
 // --- Expressions -----------------------------------------------------------------------
@@ -299,7 +294,7 @@ void BindExpressionTypesVisitor::visitMemberAccess(const MemberAccessPtr& access
         access->setValid(false);
         return;
     }
-    if (const auto model = modelTypeOf(operand->getType())) {
+    if (const auto model = Analysis::modelTypeOf(operand->getType())) {
         typeMemberOfModel(access, model);
     }
     if (!access->getType()) {
@@ -387,7 +382,7 @@ void BindExpressionTypesVisitor::bindMethodCall(const CallPtr& call)
         if (!operand->isValid() || !operand->getType()) {
             return;
         }
-        const auto model = modelTypeOf(operand->getType());
+        const auto model = Analysis::modelTypeOf(operand->getType());
         if (!model) {
             invalidate(callee, SyntaxError::InvalidExpression);
             call->setValid(false);

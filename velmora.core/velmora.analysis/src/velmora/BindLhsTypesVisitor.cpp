@@ -1,5 +1,6 @@
 #include "velmora/BindLhsTypesVisitor.h"
 
+#include "velmora/AnalysisContextLookups.h"
 #include "velmora/Document.h"
 #include "velmora/Error.h"
 #include "velmora/ErrorReporter.h"
@@ -12,15 +13,10 @@ namespace velmora {
 
 namespace {
 
-ModelDeclPtr modelTypeOf(const TypePtr& type)
-{
-    return type ? type->asModelDeclaration() : ModelDeclPtr{};
-}
-
 ModelDeclPtr boundModelType(const NodePtr& declaration)
 {
     const auto assignment = declaration ? declaration->asVarAssignment() : VarAssignPtr{};
-    return assignment ? modelTypeOf(assignment->getType()) : ModelDeclPtr{};
+    return assignment ? Analysis::modelTypeOf(assignment->getType()) : ModelDeclPtr{};
 }
 
 } // namespace
@@ -170,8 +166,8 @@ VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>&
         const auto& targets = enclosing->getTargetDeclarations();
         for (std::size_t i = 0; i < targets.size(); ++i, ++k) {
             const bool ownDeclaration = i + 1 == targets.size() && enclosing->hasTypeSegments();
-            const auto type =
-                ownDeclaration ? modelTypeOf(enclosing->getType()) : boundModelType(targets[i]);
+            const auto type = ownDeclaration ? Analysis::modelTypeOf(enclosing->getType())
+                                             : boundModelType(targets[i]);
             if (!type) {
                 continue;
             }
