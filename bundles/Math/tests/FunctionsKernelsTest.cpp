@@ -1,6 +1,8 @@
 // Scalar functions: clamps, the absolute tolerance, and the statistics over lists with their
 // empty-list, positional and NaN rules.
 
+#include "MathTestSupport.h"
+
 #include "velmora/Math/Functions.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 namespace velmora::Math {
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+using test::nan;
 
 // Equal, or both NaN.
 ::testing::AssertionResult same(double actual, double expected)

@@ -9,9 +9,14 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace velmora::Math::test {
+
+constexpr double pi = 3.141592653589793;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
 
 inline std::shared_ptr<Vec3> vec(double x, double y, double z)
 {

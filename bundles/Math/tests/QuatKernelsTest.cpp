@@ -9,13 +9,14 @@
 namespace velmora::Math {
 namespace {
 
+using test::pi;
+
 using test::components;
 using test::exactly;
 using test::near;
 using test::quat;
 using test::vec;
 
-constexpr double pi = 3.141592653589793;
 constexpr double half = 0.7071067811865475;    // sin(pi/4)
 constexpr double halfCos = 0.7071067811865476; // cos(pi/4)
 

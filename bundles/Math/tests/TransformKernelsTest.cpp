@@ -8,13 +8,13 @@
 namespace velmora::Math {
 namespace {
 
+using test::pi;
+
 using test::components;
 using test::exactly;
 using test::near;
 using test::quat;
 using test::vec;
-
-constexpr double pi = 3.141592653589793;
 
 std::shared_ptr<AffineTransform> quarterTurnAt123()
 {

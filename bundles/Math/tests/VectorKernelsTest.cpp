@@ -12,13 +12,13 @@
 namespace velmora::Math {
 namespace {
 
+using test::inf;
+using test::nan;
+using test::pi;
+
 using test::components;
 using test::exactly;
 using test::vec;
-
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double pi = 3.141592653589793;
 
 TEST(Vec3Kernels, UnitVectorMultipliesByTheReciprocal)
 {

@@ -14,6 +14,7 @@ namespace {
 
 using Core::Any;
 using test::entryNames;
+using test::prefixed;
 using test::raised;
 
 struct EntryCase {
@@ -22,15 +23,6 @@ struct EntryCase {
     // The entries extractObjectFieldsTo appends for a fresh object (empty pointers).
     std::size_t objectFields = 0;
 };
-
-std::vector<std::string> prefixed(const std::string& prefix, const std::vector<std::string>& names)
-{
-    std::vector<std::string> keys;
-    for (const auto& name : names) {
-        keys.push_back(prefix + name);
-    }
-    return keys;
-}
 
 const std::vector<std::string> typedInputs =
     prefixed("Physics::Signals::",

@@ -17,6 +17,17 @@
 
 namespace velmora::Physics::test {
 
+// Each name with the prefix before it.
+inline std::vector<std::string> prefixed(const std::string& prefix,
+                                         const std::vector<std::string>& names)
+{
+    std::vector<std::string> keys;
+    for (const auto& name : names) {
+        keys.push_back(prefix + name);
+    }
+    return keys;
+}
+
 class Registry {
 public:
     Registry() { registerBundle(m_context); }

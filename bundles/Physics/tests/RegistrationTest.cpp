@@ -2,6 +2,8 @@
 // keys beside Math's untouched entries, no operators, and the two method tables; registering
 // again or into a second context changes no count.
 
+#include "PhysicsTestSupport.h"
+
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 
@@ -17,15 +19,7 @@ namespace velmora::Physics {
 namespace {
 
 using Core::EvaluatorContext;
-
-std::vector<std::string> prefixed(const std::string& prefix, const std::vector<std::string>& names)
-{
-    std::vector<std::string> keys;
-    for (const auto& name : names) {
-        keys.push_back(prefix + name);
-    }
-    return keys;
-}
+using test::prefixed;
 
 std::vector<std::string> factoryKeys()
 {

@@ -10,7 +10,7 @@
 namespace velmora::test {
 namespace {
 
-struct Case {
+struct DuplicateCase {
     std::string name;
     std::string text;
     std::vector<ReportedError> expected;
@@ -18,7 +18,7 @@ struct Case {
 
 TEST(InvalidateLocalDuplicateSymbolsTest, LaterDeclarationsOfANameAreReported)
 {
-    const std::vector<Case> cases{
+    const std::vector<DuplicateCase> cases{
         {"two methods", "M:\n    fn f() -> Real\n    fn f() -> Int\n", {{20006, 3, 8, "f"}}},
         {"method then declaration",
          "M:\n    fn f() -> Real\n    f is Real\n",
@@ -55,7 +55,7 @@ TEST(InvalidateLocalDuplicateSymbolsTest, FirstOccurrenceStays)
 
 TEST(InvalidateGlobalDuplicateSymbolsTest, InheritedNamesMayNotBeDeclaredAgain)
 {
-    const std::vector<Case> cases{
+    const std::vector<DuplicateCase> cases{
         {"declaration redeclared with is",
          "A:\n    x is Real\nB is A:\n    x is Int\n",
          {{20006, 4, 5, "x"}}},

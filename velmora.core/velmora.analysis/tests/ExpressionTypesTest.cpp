@@ -20,13 +20,13 @@
 namespace velmora::test {
 namespace {
 
-struct Case {
+struct ExpressionErrorCase {
     std::string name;
     std::string text;
     std::vector<ReportedError> expected;
 };
 
-void expectErrors(const std::vector<Case>& cases)
+void expectErrors(const std::vector<ExpressionErrorCase>& cases)
 {
     for (const auto& c : cases) {
         AnalysisRun run(c.text);

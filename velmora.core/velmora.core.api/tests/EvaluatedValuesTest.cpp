@@ -62,7 +62,7 @@ const std::string threeTraits =
     "trait V:\n    v is Real: 0.5\ntrait W is V:\n    w is Real: v + 1\n"
     "trait X is W:\n    x is Real: w * 2\n";
 
-const std::vector<ValueCase> cases = {
+const std::vector<ValueCase> valueCases = {
     ValueCase{"IntLiteralDeclaredRealStaysInt", "M:\n    x is Real: 1\n", "x",
               Any(std::int64_t{1})},
     ValueCase{"RealLiteral", "M:\n    x is Real: 2.5\n", "x", Any(2.5)},
@@ -138,7 +138,7 @@ const std::vector<ValueCase> cases = {
     ValueCase{"BaseTraitMemberThroughBaseModel",
               traitChain + "B:\n    with T\nM is B:\n    x is Real: t + u\n", "x", Any(3.0)}};
 
-INSTANTIATE_TEST_SUITE_P(Load, EvaluatedValues, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Load, EvaluatedValues, ::testing::ValuesIn(valueCases),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace

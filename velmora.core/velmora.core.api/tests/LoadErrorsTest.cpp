@@ -29,7 +29,7 @@ TEST_P(LoadErrors, AreReportedWithTextAndPosition)
     }
 }
 
-const std::vector<ErrorCase> cases = {
+const std::vector<ErrorCase> errorCases = {
     ErrorCase{
         "DivisionByZeroInt", "M:\n    x is Real: 1 / 0\n", {}, "<no file>:2:20 Division by zero"},
     ErrorCase{"DivisionByZeroReal",
@@ -100,7 +100,7 @@ const std::vector<ErrorCase> cases = {
     ErrorCase{"NoModelOfThatName", "M:\n    x is Real: 1\n", std::string("Car"),
               "<no file>:1:1 No model Car could be found"}};
 
-INSTANTIATE_TEST_SUITE_P(Load, LoadErrors, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Load, LoadErrors, ::testing::ValuesIn(errorCases),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 TEST(LoadErrors, AMissingModelIsLoggedWithTheNameSought)

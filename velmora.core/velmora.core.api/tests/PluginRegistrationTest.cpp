@@ -8,9 +8,9 @@
 namespace velmora::Core::Api {
 namespace {
 
-class StubPlugin : public Plugin {
+class CountingPlugin : public Plugin {
 public:
-    explicit StubPlugin(std::vector<std::string> served)
+    explicit CountingPlugin(std::vector<std::string> served)
         : extensions(std::move(served))
     {}
 
@@ -41,8 +41,8 @@ protected:
 
 TEST_F(PluginRegistrationTest, FirstPluginForAnExtensionKeepsIt)
 {
-    auto first = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
-    auto second = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
+    auto first = std::make_shared<CountingPlugin>(std::vector<std::string>{".urdf"});
+    auto second = std::make_shared<CountingPlugin>(std::vector<std::string>{".urdf"});
     log::LogCapture capture;
     registerPlugin(first, context);
     registerPlugin(second, context);
@@ -54,8 +54,8 @@ TEST_F(PluginRegistrationTest, FirstPluginForAnExtensionKeepsIt)
 
 TEST_F(PluginRegistrationTest, PluginLosingOneExtensionKeepsTheOthers)
 {
-    auto first = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
-    auto second = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf", ".sdf"});
+    auto first = std::make_shared<CountingPlugin>(std::vector<std::string>{".urdf"});
+    auto second = std::make_shared<CountingPlugin>(std::vector<std::string>{".urdf", ".sdf"});
     registerPlugin(first, context);
     registerPlugin(second, context);
     EXPECT_EQ(pluginFor(".urdf"), first);
@@ -65,8 +65,8 @@ TEST_F(PluginRegistrationTest, PluginLosingOneExtensionKeepsTheOthers)
 
 TEST_F(PluginRegistrationTest, ExtensionsCompareByteForByte)
 {
-    auto lower = std::make_shared<StubPlugin>(std::vector<std::string>{".urdf"});
-    auto upper = std::make_shared<StubPlugin>(std::vector<std::string>{".URDF"});
+    auto lower = std::make_shared<CountingPlugin>(std::vector<std::string>{".urdf"});
+    auto upper = std::make_shared<CountingPlugin>(std::vector<std::string>{".URDF"});
     log::LogCapture capture;
     registerPlugin(lower, context);
     registerPlugin(upper, context);
@@ -78,14 +78,14 @@ TEST_F(PluginRegistrationTest, ExtensionsCompareByteForByte)
 
 TEST_F(PluginRegistrationTest, PluginWithoutExtensionsIsNotEntered)
 {
-    auto plugin = std::make_shared<StubPlugin>(std::vector<std::string>{});
+    auto plugin = std::make_shared<CountingPlugin>(std::vector<std::string>{});
     registerPlugin(plugin, context);
     EXPECT_TRUE(context.getInternal().getPlugins().empty());
 }
 
 TEST_F(PluginRegistrationTest, ContextKeepsItsPluginsAlive)
 {
-    auto plugin = std::make_shared<StubPlugin>(std::vector<std::string>{".a", ".b"});
+    auto plugin = std::make_shared<CountingPlugin>(std::vector<std::string>{".a", ".b"});
     std::weak_ptr<Plugin> watch = plugin;
     registerPlugin(std::move(plugin), context);
     EXPECT_FALSE(watch.expired());

@@ -14,6 +14,16 @@
 
 namespace velmora::test {
 
+// The text of each token.
+inline std::vector<std::string> texts(const std::vector<Token>& tokens)
+{
+    std::vector<std::string> result;
+    for (const auto& token : tokens) {
+        result.push_back(token.text);
+    }
+    return result;
+}
+
 inline Token tokenAt(TokenType kind, std::string text, std::uint64_t line = 1,
                      std::uint64_t column = 1)
 {

@@ -1,6 +1,7 @@
 // Resolving identifier chains to assignments through the bound types along the chain,
 // and model references.
 
+#include "DeclarationBuilders.h"
 #include "ExpressionBuilders.h"
 
 #include "velmora/LogCapture.h"
@@ -17,11 +18,6 @@ ModelDeclPtr emptyModel(const std::string& name)
 {
     return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {},
                                     {}, {}, {});
-}
-
-VarAssignPtr assignment(const std::string& name)
-{
-    return VarAssignment::create({Token::identifier(name)}, Token::none(), {}, {}, {}, nullptr);
 }
 
 // The chain a.b.c with its three segment tokens; `inner` is a.b.
@@ -46,9 +42,9 @@ protected:
 
 TEST_F(ChainLookup, PathFromTheRootTypeWins)
 {
-    const auto bc = assignment("bc");
+    const auto bc = test::assignment("bc");
     rootModel->registerSymbol("b.c", bc);
-    innerModel->registerSymbol("c", assignment("c"));
+    innerModel->registerSymbol("c", test::assignment("c"));
     root->setType(rootModel);
     inner->setType(innerModel);
     EXPECT_EQ(outer->lookupDeclarationFromSegments(tokens, tokens.size()), bc);
@@ -56,7 +52,7 @@ TEST_F(ChainLookup, PathFromTheRootTypeWins)
 
 TEST_F(ChainLookup, InnerMemberTypeAnswersForTheRest)
 {
-    const auto c = assignment("c");
+    const auto c = test::assignment("c");
     innerModel->registerSymbol("c", c);
     root->setType(rootModel);
     inner->setType(innerModel);
@@ -65,7 +61,7 @@ TEST_F(ChainLookup, InnerMemberTypeAnswersForTheRest)
 
 TEST_F(ChainLookup, OwnTypeIsAskedForTheEmptyNameLast)
 {
-    const auto own = assignment("own");
+    const auto own = test::assignment("own");
     outerModel->registerSymbol("", own);
     root->setType(rootModel);
     inner->setType(innerModel);

@@ -13,6 +13,7 @@ namespace velmora {
 namespace {
 
 using test::identifierChain;
+using test::texts;
 
 struct ChainCase {
     std::string name;
@@ -116,15 +117,6 @@ std::vector<ChainCase> chainCases()
         {"1.x", onNumber, false, {}, {}, {}, "", "", "", ""},
         {"(none).x", noOperand, false, {}, {}, {}, "", "", "", ""},
     };
-}
-
-std::vector<std::string> texts(const std::vector<Token>& tokens)
-{
-    std::vector<std::string> result;
-    for (const auto& token : tokens) {
-        result.push_back(token.text);
-    }
-    return result;
 }
 
 TEST(MemberAccessChains, SegmentsTokensAndPaths)

@@ -192,8 +192,8 @@ TEST_F(ModelConversion, ArraysOfModelsFollowTheModels)
 }
 
 // An attribute declaration `name is <type>` with its type bound.
-VarAssignPtr declaration(const std::string& name, const TypePtr& type,
-                         const Token& keyword = Token::keyword(TokenType::Is))
+VarAssignPtr boundAttribute(const std::string& name, const TypePtr& type,
+                            const Token& keyword = Token::keyword(TokenType::Is))
 {
     auto assignment = VarAssignment::create({Token::identifier(name)}, keyword,
                                             {Token::identifier(type ? type->getName() : "Unknown")},
@@ -226,12 +226,12 @@ InitializerTypePtr initializerOf(const std::vector<TypePtr>& elementTypes)
 
 TEST_F(ModelConversion, BraceInitializerMatchesAttributeDeclarations)
 {
-    model("Vec2", "", {}, {declaration("x", real()), declaration("y", integer())});
+    model("Vec2", "", {}, {boundAttribute("x", real()), boundAttribute("y", integer())});
     model("Vec3", "Vec2", {},
-          {declaration("z", real()),
-           declaration("x", integer(), Token::keyword(TokenType::Becomes))});
-    model("Untyped", "", {}, {declaration("x", nullptr)});
-    model("WithTrait", "", {"Vec2"}, {declaration("x", real()), declaration("y", integer())});
+          {boundAttribute("z", real()),
+           boundAttribute("x", integer(), Token::keyword(TokenType::Becomes))});
+    model("Untyped", "", {}, {boundAttribute("x", nullptr)});
+    model("WithTrait", "", {"Vec2"}, {boundAttribute("x", real()), boundAttribute("y", integer())});
     struct Case {
         std::string name;
         std::vector<TypePtr> elements;

@@ -2,6 +2,9 @@
 // that print nothing. Trees are built in code, as the exporter and plug-ins build them.
 
 #include "velmora/NodeToStringVisitor.h"
+
+#include "DeclarationBuilders.h"
+
 #include "velmora/Annotation.h"
 #include "velmora/Array.h"
 #include "velmora/BinaryOp.h"
@@ -80,12 +83,6 @@ VarAssignPtr assign(const std::string& name, ExprPtr value,
 {
     return VarAssignment::create(path({name}), Token::none(), {}, annotations, nested,
                                  std::move(value));
-}
-
-ModelDeclPtr model(const std::string& name, const std::vector<NodePtr>& members = {})
-{
-    return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(), {}, {},
-                                    {}, {}, members);
 }
 
 std::string print(const NodePtr& node, bool sortMembers = false)
@@ -181,7 +178,7 @@ TEST(NodeToStringVisitor, ImportsAndDeletionsPrintNothing)
 
 TEST(NodeToStringVisitor, PrintingAgainAppends)
 {
-    const DocPtr document = Document::create("d", {model("A"), assign("x", number("1"))});
+    const DocPtr document = Document::create("d", {test::model("A"), assign("x", number("1"))});
     NodeToStringVisitor printer;
     document->accept(printer);
     document->accept(printer);
@@ -190,9 +187,9 @@ TEST(NodeToStringVisitor, PrintingAgainAppends)
 
 TEST(NodeToStringVisitor, SortsMembersBySignedBytes)
 {
-    const DocPtr document =
-        Document::create("d", {model("b"), model("a"),
-                               model("B", {assign("z", number("1")), assign("y", number("2"))})});
+    const DocPtr document = Document::create(
+        "d", {test::model("b"), test::model("a"),
+              test::model("B", {assign("z", number("1")), assign("y", number("2"))})});
     EXPECT_EQ(print(document), "b\n\na\n\nB:\n    z: 1\n    y: 2\n\n");
     EXPECT_EQ(print(document, true), "B:\n    y: 2\n    z: 1\n\na\n\nb\n\n");
     // Bytes of 128 and above count as negative and come first.
@@ -238,7 +235,7 @@ TEST_P(Quoting, IdentifiersEverywhere)
     EXPECT_EQ(print(id(name)), quoted);
     EXPECT_EQ(print(MemberAccess::create(id("a"), Token::identifier(name))), "a." + quoted);
     EXPECT_EQ(print(assign(name, number("1"))), quoted + ": 1\n");
-    EXPECT_EQ(print(model(name)), quoted + "\n\n");
+    EXPECT_EQ(print(test::model(name)), quoted + "\n\n");
     EXPECT_EQ(print(Annotation::create(Token::identifier(name), number("1"))),
               "." + quoted + ": 1\n");
     EXPECT_EQ(print(MethodDeclaration::create(

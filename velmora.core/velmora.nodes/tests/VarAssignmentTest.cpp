@@ -16,15 +16,7 @@ using test::declaration;
 using test::document;
 using test::model;
 using test::retyping;
-
-std::vector<std::string> texts(const std::vector<Token>& tokens)
-{
-    std::vector<std::string> result;
-    for (const auto& token : tokens) {
-        result.push_back(token.text);
-    }
-    return result;
-}
+using test::texts;
 
 // a: followed by the nested block `inner`, all inside the model M. The parent link closes a
 // cycle, which the destructor releases.
