@@ -15,6 +15,30 @@ if(VELMORA_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# The LLVM linker links the large test programs in a fraction of the time and memory of the
+# default one; without it the default linker serves.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORA_HAS_LLD)
+if(VELMORA_HAS_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Unity builds: a library compiles its sources (the generated classes of a bundle included) in
+# batches of VELMORA_UNITY_BUILD_BATCH_SIZE files (0: all in one), so that the heavy headers
+# they share are parsed once per batch rather than once per file. The file-local names of a
+# library's files must therefore differ from one file to the other.
+option(VELMORA_UNITY_BUILD "Compile the sources of each library in batches" ON)
+set(VELMORA_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources per unity batch (0: the whole library)")
+
+# velmora_library_defaults(<target>): the settings every library shares.
+function(velmora_library_defaults target)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    UNITY_BUILD ${VELMORA_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BUILD_BATCH_SIZE})
+endfunction()
+
 # Every log call site is compiled in; the logger's runtime level decides what is written.
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
@@ -30,8 +54,7 @@ function(velmora_add_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
-  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  velmora_library_defaults(${target})
 endfunction()
 
 # velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...>)

@@ -92,10 +92,9 @@ function(velmora_add_bundle name)
     target_include_directories(${target} PUBLIC ${source_dir}/include)
   endif()
   target_link_libraries(${target} PUBLIC velmora_runtime ${dependency_targets})
-  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  velmora_library_defaults(${target})
   target_compile_definitions(${target} PUBLIC VELMORA_BUNDLE_${name}_MODEL_DIR="${model_dir}")
   set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
     VELMORA_BUNDLE_MODEL_DIRS "${all_model_dirs}"
     VELMORA_BUNDLE_MODEL_FILES "${all_model_files}")
 

@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests, the fuzz target and the benchmarks need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ git locales
+  cmake ninja-build g++ git locales lld
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
   libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev

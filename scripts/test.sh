@@ -9,7 +9,9 @@ jobs=$(nproc)
 
 scripts/check-format.sh
 
-scripts/build.sh build -DVELMORA_WERROR=ON
+# The plain tree keeps its optimisation and NDEBUG; line tables are all a failing test's stack
+# needs, and they compile and link faster than full debug information.
+scripts/build.sh build -DVELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
