@@ -57,15 +57,25 @@ function(velmora_add_library target)
   velmora_library_defaults(${target})
 endfunction()
 
+# CTest runs each test of a test program in a process of its own, so that a test that needs
+# what another test left behind fails. Under the sanitizers a process start costs more than
+# most tests: that tree may run each program's tests in one process instead.
+option(VELMORA_TESTS_PER_PROGRAM "One CTest test per test program, running all its tests" OFF)
+
 # velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...>)
-# A GoogleTest program whose tests CTest runs one by one. Test code is compiled without
-# optimisation whatever the build type: it builds faster, and the code under test keeps its own.
+# A GoogleTest program whose tests CTest runs one by one (or all at once, see above). Test code
+# is compiled without optimisation whatever the build type: it builds faster, and the code under
+# test keeps its own.
 function(velmora_add_test_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -O0)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  if(VELMORA_TESTS_PER_PROGRAM)
+    add_test(NAME ${target} COMMAND ${target})
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # velmora_add_tests(<target> DEPS <targets...>)

@@ -17,8 +17,10 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Line tables are all a sanitizer report needs, and the compile is lighter than with full -g.
+# The plain run above has already run every test alone; here each test program runs all its
+# tests in one process, which spares a sanitizer start-up per test.
 scripts/build.sh build-sanitize -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELMORA_TESTS_PER_PROGRAM=ON
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
