@@ -20,6 +20,9 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
+using testing::one;
+using testing::zero;
+
 // In an axis or a normal, a number that differs from zero only by its sign reads as zero: a
 // rotated vector compares by value.
 std::string withoutNegativeZeros(const std::string& text)
@@ -77,8 +80,6 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
     return all;
 }
 
-const std::string zero = "0.0000000000";
-const std::string one = "1.0000000000";
 const std::string minusOne = "-1.0000000000";
 
 std::vector<std::string> dummyInertia(const std::string& link)

@@ -64,9 +64,7 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
-const std::string zero = "0.0000000000";
-const std::string one = "1.0000000000";
-const std::string in = "    ";
+const std::string indent = "    ";
 const std::vector<std::string> unturned{zero, zero, zero, one};
 
 struct LinkCase {
@@ -103,37 +101,41 @@ TEST(UrdfLinkMapping, LinksBecomeRigidLinkModels)
          "</collision>",
          10,
          std::vector<std::string>{"contact_geometry becomes Physics3D.Charges.Box:"} +
-             placement(in, one, "2.0000000000", "3.0000000000", unturned) +
-             std::vector<std::string>{in + "size.x: 0.2000000000", in + "size.y: 0.4000000000",
-                                      in + "size.z: 0.6000000000"}},
+             placement(indent, one, "2.0000000000", "3.0000000000", unturned) +
+             std::vector<std::string>{indent + "size.x: 0.2000000000",
+                                      indent + "size.y: 0.4000000000",
+                                      indent + "size.z: 0.6000000000"}},
         {"cylinder collision: a quarter turn about x, height the length",
          "<collision>" + identityRotation +
              "<geometry><cylinder radius=\"0.5\" length=\"2\"/></geometry></collision>",
          10,
          std::vector<std::string>{"contact_geometry becomes Physics3D.Charges.Cylinder:"} +
-             placement(in, zero, zero, zero, {"0.7071000000", zero, zero, "0.7071000000"}) +
-             std::vector<std::string>{in + "radius: 0.5000000000", in + "height: 2.0000000000"}},
+             placement(indent, zero, zero, zero, {"0.7071000000", zero, zero, "0.7071000000"}) +
+             std::vector<std::string>{indent + "radius: 0.5000000000",
+                                      indent + "height: 2.0000000000"}},
         {"turned cylinder visual: the origin's rotation, then the quarter turn",
          "<visual><origin rpy=\"0 0 1.5707963267948966\"/><geometry><cylinder radius=\"1\" "
          "length=\"3\"/></geometry></visual>",
          4,
          std::vector<std::string>{"visual is Visuals.Geometries.Cylinder:"} +
-             placement(in, "0.0000", "0.0000", "0.0000", {"0.5000", "0.5000", "0.5000", "0.5000"}) +
-             std::vector<std::string>{in + "radius: 1.0000", in + "height: 3.0000"}},
+             placement(indent, "0.0000", "0.0000", "0.0000",
+                       {"0.5000", "0.5000", "0.5000", "0.5000"}) +
+             std::vector<std::string>{indent + "radius: 1.0000", indent + "height: 3.0000"}},
         {"sphere visual", "<visual><geometry><sphere radius=\"0.25\"/></geometry></visual>", 10,
          std::vector<std::string>{"visual is Visuals.Geometries.Sphere:"} +
-             placement(in, zero, zero, zero, unturned) +
-             std::vector<std::string>{in + "radius: 0.2500000000"}},
+             placement(indent, zero, zero, zero, unturned) +
+             std::vector<std::string>{indent + "radius: 0.2500000000"}},
         {"mesh: the path first, then placement and scale",
          "<collision><geometry><mesh filename=\"meshes/a.stl\" scale=\"0.001 0.001 0.001\"/>"
          "</geometry></collision>",
          10,
          std::vector<std::string>{
              "contact_geometry becomes Physics3D.Charges.ExternalTriMeshGeometry:",
-             in + "path: \"meshes/a.stl\""} +
-             placement(in, zero, zero, zero, unturned) +
-             std::vector<std::string>{in + "scale.x: 0.0010000000", in + "scale.y: 0.0010000000",
-                                      in + "scale.z: 0.0010000000"}},
+             indent + "path: \"meshes/a.stl\""} +
+             placement(indent, zero, zero, zero, unturned) +
+             std::vector<std::string>{indent + "scale.x: 0.0010000000",
+                                      indent + "scale.y: 0.0010000000",
+                                      indent + "scale.z: 0.0010000000"}},
         {"only the first collision and the first visual",
          "<collision><geometry><sphere radius=\"1\"/></geometry></collision>"
          "<collision><geometry><sphere radius=\"2\"/></geometry></collision>"
@@ -141,10 +143,11 @@ TEST(UrdfLinkMapping, LinksBecomeRigidLinkModels)
          "<visual><geometry><sphere radius=\"4\"/></geometry></visual>",
          1,
          std::vector<std::string>{"contact_geometry becomes Physics3D.Charges.Sphere:"} +
-             placement(in, "0.0", "0.0", "0.0", {"0.0", "0.0", "0.0", "1.0"}) +
-             std::vector<std::string>{in + "radius: 1.0", "visual is Visuals.Geometries.Sphere:"} +
-             placement(in, "0.0", "0.0", "0.0", {"0.0", "0.0", "0.0", "1.0"}) +
-             std::vector<std::string>{in + "radius: 3.0"}},
+             placement(indent, "0.0", "0.0", "0.0", {"0.0", "0.0", "0.0", "1.0"}) +
+             std::vector<std::string>{indent + "radius: 1.0",
+                                      "visual is Visuals.Geometries.Sphere:"} +
+             placement(indent, "0.0", "0.0", "0.0", {"0.0", "0.0", "0.0", "1.0"}) +
+             std::vector<std::string>{indent + "radius: 3.0"}},
         {"an unknown geometry makes urdfdom drop the link's collisions",
          "<collision><geometry><box size=\"1 1 1\"/></geometry></collision>"
          "<collision><geometry><capsule radius=\"1\" length=\"1\"/></geometry></collision>",
@@ -198,9 +201,9 @@ TEST(UrdfLinkMapping, WorkedExampleLinkModels)
                                  "inertia.tensor.e12: " + zero,
                                  "inertia.tensor.e21: " + zero,
                                  "contact_geometry becomes Physics3D.Charges.Box:"} +
-        placement(in, zero, zero, zero, unturned) +
-        std::vector<std::string>{in + "size.x: " + one, in + "size.y: " + one,
-                                 in + "size.z: 0.2000000000"};
+        placement(indent, zero, zero, zero, unturned) +
+        std::vector<std::string>{indent + "size.x: " + one, indent + "size.y: " + one,
+                                 indent + "size.z: 0.2000000000"};
     EXPECT_EQ(linkLines(document, "base"), base);
     EXPECT_EQ(linkLines(document, "tip"), std::vector<std::string>{});
 }

@@ -45,7 +45,7 @@ std::vector<std::string> allRobotFiles(const fs::path& directory)
 }
 
 // The files urdfdom rejects, with the reason it gives.
-const std::map<std::string, std::string> rejected{
+const std::map<std::string, std::string> rejectedRobots{
     {"sdf/atlas/atlas_v3.urdf", "Failed to build tree: child link [head] of joint [neck_ry] not "
                                 "found"},
     {"urdf/test/invalid.urdf", "Error document empty."},
@@ -76,7 +76,7 @@ TEST(UrdfRealRobots, EveryAcceptedRobotGivesOneLinkModelPerLinkAndEvaluates)
     }
     EXPECT_NE(std::find(files.begin(), files.end(), "urdf/wam/wam.urdf"), files.end());
     for (const auto& file : files) {
-        if (rejected.count(file) != 0) {
+        if (rejectedRobots.count(file) != 0) {
             continue;
         }
         SCOPED_TRACE(file);
@@ -103,7 +103,7 @@ TEST(UrdfRealRobots, EveryAcceptedRobotGivesOneLinkModelPerLinkAndEvaluates)
 TEST(UrdfRealRobots, RejectedRobotsAreReportedWithUrdfdomsReason)
 {
     const auto directory = robotsDirectory();
-    for (const auto& [file, reason] : rejected) {
+    for (const auto& [file, reason] : rejectedRobots) {
         SCOPED_TRACE(file);
         const auto path = directory / file;
         UrdfPluginImpl impl;

@@ -20,9 +20,9 @@ namespace {
 
 using namespace testing;
 
-const std::string twoLinks = robot("<link name=\"b\"/><link name=\"B\"/>"
-                                   "<joint name=\"j\" type=\"fixed\"><parent link=\"b\"/>"
-                                   "<child link=\"B\"/></joint>");
+const std::string twoLinkRobot = robot("<link name=\"b\"/><link name=\"B\"/>"
+                                       "<joint name=\"j\" type=\"fixed\"><parent link=\"b\"/>"
+                                       "<child link=\"B\"/></joint>");
 
 std::vector<std::string> memberNames(const std::vector<NodePtr>& members)
 {
@@ -77,7 +77,7 @@ TEST(UrdfPlugin, TheRobotIsNamedByTheLastAliasSegmentElseByTheUrdf)
         SCOPED_TRACE(c.name);
         UrdfPlugin plugin;
         ErrorReporter reporter;
-        const auto document = unboundAtExit(plugin.parse(twoLinks, c.import, reporter));
+        const auto document = unboundAtExit(plugin.parse(twoLinkRobot, c.import, reporter));
         ASSERT_TRUE(document);
         EXPECT_TRUE(reporter.getErrors().empty());
         const auto robotModel = document->getMembers().front()->asModelDeclaration();
@@ -92,7 +92,7 @@ TEST(UrdfPlugin, TheDocumentDeclaresTheRobotThenItsLinksInNameOrder)
 {
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    const auto document = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
+    const auto document = unboundAtExit(plugin.parse(twoLinkRobot, nullptr, reporter));
     ASSERT_TRUE(document);
     EXPECT_EQ(document->getSourceId(), "urdf");
     EXPECT_EQ(memberNames(document->getMembers()), (std::vector<std::string>{"arm", "B", "b"}));
@@ -117,12 +117,12 @@ TEST(UrdfPlugin, EveryParseStartsFromEmptyTables)
 {
     UrdfPlugin plugin;
     ErrorReporter reporter;
-    const auto first = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
+    const auto first = unboundAtExit(plugin.parse(twoLinkRobot, nullptr, reporter));
     const auto& impl = plugin.impl();
     EXPECT_TRUE(impl.linkDeclarations().empty());
     EXPECT_TRUE(impl.kinematicGroups().empty());
     EXPECT_TRUE(impl.kinematicGroupRoot().empty());
-    const auto second = unboundAtExit(plugin.parse(twoLinks, nullptr, reporter));
+    const auto second = unboundAtExit(plugin.parse(twoLinkRobot, nullptr, reporter));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(printed(second), printed(first));
     EXPECT_TRUE(impl.linkDeclarations().empty());

@@ -11,6 +11,10 @@
 
 namespace velmora::Plugins::Urdf::testing {
 
+// Numbers as the writers print them.
+inline const std::string zero = "0.0000000000";
+inline const std::string one = "1.0000000000";
+
 // A robot named `name` around the given elements.
 inline std::string robot(const std::string& elements, const std::string& name = "arm")
 {

@@ -20,12 +20,12 @@ using Testing::ClassRow;
 using Testing::Names;
 
 const Names objectRoot = {"velmora::Core::Object"};
-const Names body =
+const Names bodyChain =
     chain(objectRoot, {"velmora::Physics::Bodies::Body", "velmora::Physics1D::Bodies::Body"});
-const Names kinematics = chain(
+const Names kinematicsChain = chain(
     objectRoot, {"velmora::Physics::Bodies::Kinematics", "velmora::Physics1D::Bodies::Kinematics"});
-const Names connector = chain(objectRoot, {"velmora::Physics::Charges::Charge",
-                                           "velmora::Physics1D::Charges::MateConnector"});
+const Names connectorChain = chain(objectRoot, {"velmora::Physics::Charges::Charge",
+                                                "velmora::Physics1D::Charges::MateConnector"});
 const Names velocityMotor = chain(objectRoot, {"velmora::Physics::Interactions::Interaction",
                                                "velmora::Physics::Interactions::Interaction1DOF",
                                                "velmora::Physics1D::Interactions::VelocityMotor"});
@@ -37,7 +37,7 @@ std::vector<ClassRow> classTable()
 {
     return {
         {"Physics1D::Bodies::Body",
-         body,
+         bodyChain,
          {"inertia", "kinematics"},
          {"inertia", "kinematics"},
          &Bodies::Body::s_methods.table},
@@ -48,42 +48,42 @@ std::vector<ClassRow> classTable()
          {},
          &Bodies::Inertia::s_methods.table},
         {"Physics1D::Bodies::Kinematics",
-         kinematics,
+         kinematicsChain,
          {"velocity"},
          {},
          &Bodies::Kinematics::s_methods.table},
         {"Physics1D::Bodies::LinearBody",
-         chain(body, {"velmora::Physics1D::Bodies::LinearBody"}),
+         chain(bodyChain, {"velmora::Physics1D::Bodies::LinearBody"}),
          {"inertia", "kinematics"},
          {"inertia", "kinematics"},
          &Bodies::LinearBody::s_methods.table},
         {"Physics1D::Bodies::LinearKinematics",
-         chain(kinematics, {"velmora::Physics1D::Bodies::LinearKinematics"}),
+         chain(kinematicsChain, {"velmora::Physics1D::Bodies::LinearKinematics"}),
          {"position", "velocity"},
          {},
          &Bodies::LinearKinematics::s_methods.table},
         {"Physics1D::Bodies::RotationalBody",
-         chain(body, {"velmora::Physics1D::Bodies::RotationalBody"}),
+         chain(bodyChain, {"velmora::Physics1D::Bodies::RotationalBody"}),
          {"angle_output", "angular_velocity_output", "inertia", "kinematics"},
          {"angle_output", "angular_velocity_output", "inertia", "kinematics"},
          &Bodies::RotationalBody::s_methods.table},
         {"Physics1D::Bodies::RotationalKinematics",
-         chain(kinematics, {"velmora::Physics1D::Bodies::RotationalKinematics"}),
+         chain(kinematicsChain, {"velmora::Physics1D::Bodies::RotationalKinematics"}),
          {"angle", "velocity"},
          {},
          &Bodies::RotationalKinematics::s_methods.table},
         {"Physics1D::Charges::LinearConnector",
-         chain(connector, {"velmora::Physics1D::Charges::LinearConnector"}),
+         chain(connectorChain, {"velmora::Physics1D::Charges::LinearConnector"}),
          {"position", "value"},
          {},
          &Charges::LinearConnector::s_methods.table},
         {"Physics1D::Charges::MateConnector",
-         connector,
+         connectorChain,
          {"value"},
          {},
          &Charges::MateConnector::s_methods.table},
         {"Physics1D::Charges::RotationalConnector",
-         chain(connector, {"velmora::Physics1D::Charges::RotationalConnector"}),
+         chain(connectorChain, {"velmora::Physics1D::Charges::RotationalConnector"}),
          {"angle", "value"},
          {},
          &Charges::RotationalConnector::s_methods.table},

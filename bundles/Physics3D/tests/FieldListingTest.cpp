@@ -26,7 +26,8 @@ struct ClassCase {
 // The object fields of the direction models of each joint kind, in listing order.
 const Names ball = {"along_cross", "along_main", "along_normal"};
 const Names cylindrical = {"along_cross", "along_normal", "around_cross", "around_normal"};
-const Names hinge = {"along_cross", "along_main", "along_normal", "around_cross", "around_normal"};
+const Names hingeFields = {"along_cross", "along_main", "along_normal", "around_cross",
+                           "around_normal"};
 const Names lock = {"along_cross",  "along_main",  "along_normal",
                     "around_cross", "around_main", "around_normal"};
 const Names prismatic = {"along_cross", "along_normal", "around_cross", "around_main",
@@ -162,7 +163,7 @@ std::vector<ClassCase> classCases()
     };
     const std::pair<const char*, const Names*> joints[] = {{"Ball", &ball},
                                                            {"Cylindrical", &cylindrical},
-                                                           {"Hinge", &hinge},
+                                                           {"Hinge", &hingeFields},
                                                            {"Lock", &lock},
                                                            {"Prismatic", &prismatic}};
     const auto named = [](const std::string& pattern, const char* joint) {

@@ -20,7 +20,7 @@ struct NarrowingRow {
     bool kept;
 };
 
-const std::string interactions = "Physics3D::Interactions::";
+const std::string interactionsPrefix = "Physics3D::Interactions::";
 const std::string physicsModels = "Physics::Interactions::";
 
 const std::vector<std::string> jointKinds = {"Ball", "Cylindrical", "Hinge", "Lock", "Prismatic"};
@@ -31,40 +31,45 @@ const std::vector<std::string> jointKinds = {"Ball", "Cylindrical", "Hinge", "Lo
 void addJointRows(std::vector<NarrowingRow>& rows)
 {
     for (const auto& kind : jointKinds) {
-        const auto joint = interactions + kind;
+        const auto joint = interactionsPrefix + kind;
         for (const auto& other : jointKinds) {
             const bool same = other == kind;
             rows.push_back({joint, "dissipation",
-                            interactions + "Dissipation::Default" + other + "Dissipation", same});
-            rows.push_back({joint, "dissipation",
-                            interactions + "Dissipation::" + other + "MechanicalDamping", same});
-            rows.push_back({joint, "flexibility",
-                            interactions + "Flexibility::Default" + other + "Flexibility", same});
-            rows.push_back({joint, "flexibility",
-                            interactions + "Flexibility::LinearElastic" + other + "Flexibility",
+                            interactionsPrefix + "Dissipation::Default" + other + "Dissipation",
                             same});
+            rows.push_back({joint, "dissipation",
+                            interactionsPrefix + "Dissipation::" + other + "MechanicalDamping",
+                            same});
+            rows.push_back({joint, "flexibility",
+                            interactionsPrefix + "Flexibility::Default" + other + "Flexibility",
+                            same});
+            rows.push_back(
+                {joint, "flexibility",
+                 interactionsPrefix + "Flexibility::LinearElastic" + other + "Flexibility", same});
             rows.push_back({joint, "toughness",
-                            interactions + "Toughness::Default" + other + "Toughness", same});
+                            interactionsPrefix + "Toughness::Default" + other + "Toughness", same});
             rows.push_back({joint, "toughness",
-                            interactions + "Toughness::" + other + "ThresholdFracture", same});
+                            interactionsPrefix + "Toughness::" + other + "ThresholdFracture",
+                            same});
             rows.push_back({joint, "clearance",
-                            interactions + "Clearance::Constant" + other + "Clearance", true});
+                            interactionsPrefix + "Clearance::Constant" + other + "Clearance",
+                            true});
         }
+        rows.push_back({joint, "dissipation",
+                        interactionsPrefix + "Dissipation::DefaultMateDissipation", false});
+        rows.push_back({joint, "flexibility",
+                        interactionsPrefix + "Flexibility::DefaultMateFlexibility", false});
         rows.push_back(
-            {joint, "dissipation", interactions + "Dissipation::DefaultMateDissipation", false});
+            {joint, "toughness", interactionsPrefix + "Toughness::DefaultMateToughness", false});
         rows.push_back(
-            {joint, "flexibility", interactions + "Flexibility::DefaultMateFlexibility", false});
-        rows.push_back(
-            {joint, "toughness", interactions + "Toughness::DefaultMateToughness", false});
-        rows.push_back(
-            {joint, "clearance", interactions + "Clearance::DefaultMateClearance", true});
+            {joint, "clearance", interactionsPrefix + "Clearance::DefaultMateClearance", true});
     }
-    rows.push_back({interactions + "Mate", "dissipation",
-                    interactions + "Dissipation::DefaultMateDissipation", true});
-    rows.push_back({interactions + "Mate", "flexibility",
-                    interactions + "Flexibility::LinearElasticLockFlexibility", true});
-    rows.push_back({interactions + "Mate", "toughness",
-                    interactions + "Toughness::DefaultMateToughness", true});
+    rows.push_back({interactionsPrefix + "Mate", "dissipation",
+                    interactionsPrefix + "Dissipation::DefaultMateDissipation", true});
+    rows.push_back({interactionsPrefix + "Mate", "flexibility",
+                    interactionsPrefix + "Flexibility::LinearElasticLockFlexibility", true});
+    rows.push_back({interactionsPrefix + "Mate", "toughness",
+                    interactionsPrefix + "Toughness::DefaultMateToughness", true});
 }
 
 // The default models of a kind keep any one-dimensional model of their family; the concrete
@@ -99,10 +104,11 @@ void addAxisRows(std::vector<NarrowingRow>& rows)
     };
     for (const auto& family : families) {
         for (const auto& kind : jointKinds) {
-            const auto defaultModel = interactions + family.name + "::Default" + kind + family.name;
+            const auto defaultModel =
+                interactionsPrefix + family.name + "::Default" + kind + family.name;
             auto concrete = family.concrete;
             concrete.replace(concrete.find("{}"), 2, kind);
-            const auto concreteModel = interactions + family.name + "::" + concrete;
+            const auto concreteModel = interactionsPrefix + family.name + "::" + concrete;
             const std::string axis =
                 kind == "Cylindrical" || kind == "Prismatic" ? "along_normal" : "along_main";
             for (const auto& value : family.narrowKept) {
@@ -117,7 +123,7 @@ void addAxisRows(std::vector<NarrowingRow>& rows)
         }
     }
     for (const auto& kind : jointKinds) {
-        const auto clearance = interactions + "Clearance::Constant" + kind + "Clearance";
+        const auto clearance = interactionsPrefix + "Clearance::Constant" + kind + "Clearance";
         rows.push_back({clearance, "along_normal",
                         physicsModels + "Clearance::ConstantDistanceClearance", true});
         rows.push_back({clearance, "along_normal",
@@ -135,7 +141,7 @@ std::vector<NarrowingRow> narrowingRows()
 {
     const std::string bodies = "Physics3D::Bodies::";
     const std::string charges = "Physics3D::Charges::";
-    const std::string surface = interactions + "SurfaceContact::";
+    const std::string surface = interactionsPrefix + "SurfaceContact::";
     std::vector<NarrowingRow> rows = {
         {bodies + "Body", "kinematics", "Physics::Bodies::Kinematics", false},
         {bodies + "Body", "kinematics", bodies + "Kinematics", true},
@@ -163,13 +169,15 @@ std::vector<NarrowingRow> narrowingRows()
         {"Physics3D::StructuralPlane", "reference_body", bodies + "RigidBody", true},
         {"Physics3D::System", "reference_body", charges + "MateConnector", false},
         {"Physics3D::System", "local_transform", "Math::AffineTransform", true},
-        {interactions + "Hinge", "friction", physicsModels + "Dissipation::DryConeFriction", true},
-        {interactions + "Hinge", "friction", physicsModels + "Dissipation::MechanicalDamping",
+        {interactionsPrefix + "Hinge", "friction", physicsModels + "Dissipation::DryConeFriction",
+         true},
+        {interactionsPrefix + "Hinge", "friction", physicsModels + "Dissipation::MechanicalDamping",
          false},
-        {interactions + "Hinge", "angle_output", "Physics::Signals::AngleOutput", true},
-        {interactions + "Hinge", "angle_output", "Physics::Signals::AngularVelocity1DOutput",
+        {interactionsPrefix + "Hinge", "angle_output", "Physics::Signals::AngleOutput", true},
+        {interactionsPrefix + "Hinge", "angle_output", "Physics::Signals::AngularVelocity1DOutput",
          false},
-        {interactions + "Prismatic", "position_output", "Physics::Signals::Position1DOutput", true},
+        {interactionsPrefix + "Prismatic", "position_output", "Physics::Signals::Position1DOutput",
+         true},
         {surface + "PatchElasticityDryFrictionModel", "normal_flexibility",
          physicsModels + "SurfaceContact::PatchElasticity", true},
         {surface + "PatchElasticityDryFrictionModel", "normal_flexibility",
@@ -186,18 +194,20 @@ std::vector<NarrowingRow> narrowingRows()
          physicsModels + "Dissipation::ConstantViscousSurfaceFriction", false},
         {"Physics::Interactions::SurfaceContact::Model", "friction",
          physicsModels + "Dissipation::ConstantViscousSurfaceFriction", true},
-        {interactions + "LinearRange", "flexibility", physicsModels + "Flexibility::LinearElastic",
-         true},
-        {interactions + "RotationalRange", "flexibility", physicsModels + "Flexibility::Rigid",
-         true},
-        {interactions + "LinearSpring", "flexibility",
+        {interactionsPrefix + "LinearRange", "flexibility",
+         physicsModels + "Flexibility::LinearElastic", true},
+        {interactionsPrefix + "RotationalRange", "flexibility",
+         physicsModels + "Flexibility::Rigid", true},
+        {interactionsPrefix + "LinearSpring", "flexibility",
          physicsModels + "Flexibility::DefaultFlexibility", false},
-        {interactions + "TorsionSpring", "flexibility",
+        {interactionsPrefix + "TorsionSpring", "flexibility",
          physicsModels + "SurfaceContact::PatchElasticity", true},
-        {interactions + "LinearVelocityMotor", "zero_speed_spring_flexibility",
+        {interactionsPrefix + "LinearVelocityMotor", "zero_speed_spring_flexibility",
          physicsModels + "Flexibility::Rigid", false},
-        {interactions + "TorqueMotor", "torque_input", "Physics::Signals::Torque1DInput", true},
-        {interactions + "TorqueMotor", "torque_input", "Physics::Signals::Force1DInput", false},
+        {interactionsPrefix + "TorqueMotor", "torque_input", "Physics::Signals::Torque1DInput",
+         true},
+        {interactionsPrefix + "TorqueMotor", "torque_input", "Physics::Signals::Force1DInput",
+         false},
     };
     addJointRows(rows);
     addAxisRows(rows);

@@ -37,11 +37,12 @@ using Testing::Names;
 using Testing::object;
 using Testing::plain;
 
-const Names systemChain = {"velmora::Core::Object", "velmora::Physics::System",
-                           "velmora::Physics3D::System"};
-const Names hingeChain = chain(systemChain, {"velmora::Robotics::Joints::Joint",
-                                             "velmora::Robotics::Joints::ActuatedJoint",
-                                             "velmora::Robotics::Joints::HingeJoint"});
+const Names flexibleSystemChain = {"velmora::Core::Object", "velmora::Physics::System",
+                                   "velmora::Physics3D::System"};
+const Names flexibleHingeChain =
+    chain(flexibleSystemChain,
+          {"velmora::Robotics::Joints::Joint", "velmora::Robotics::Joints::ActuatedJoint",
+           "velmora::Robotics::Joints::HingeJoint"});
 const Names hingeDataChain = {"velmora::Core::Object", "velmora::Robotics::Joints::JointData",
                               "velmora::Robotics::Joints::HingeJointData"};
 
@@ -90,29 +91,29 @@ std::vector<ClassRow> jointDataTable()
          {},
          &FlexibleJointData::s_methods.table},
         {"Robotics::Joints::FlexibleJointDriveTrain",
-         chain(systemChain, {"velmora::Robotics::Joints::FlexibleJointDriveTrain"}),
+         chain(flexibleSystemChain, {"velmora::Robotics::Joints::FlexibleJointDriveTrain"}),
          {"gear", "gear_shaft", "hinge_actuator", "kinematically_controlled", "local_transform",
           "motor_shaft", "reference_body", "sensor"},
          {"gear", "gear_shaft", "hinge_actuator", "local_transform", "motor_shaft",
           "reference_body", "sensor"},
          &FlexibleJointDriveTrain::s_methods.table},
         {"Robotics::Joints::CoupledJointDriveTrain",
-         chain(systemChain, {"velmora::Robotics::Joints::CoupledJointDriveTrain"}),
+         chain(flexibleSystemChain, {"velmora::Robotics::Joints::CoupledJointDriveTrain"}),
          {"kinematically_controlled", "local_transform", "mimic_actuator", "primary_actuator",
           "reference_body", "sensor", "shaft"},
          {"local_transform", "mimic_actuator", "primary_actuator", "reference_body", "sensor",
           "shaft"},
          &CoupledJointDriveTrain::s_methods.table},
         {"Robotics::Joints::FlexibleAngularVelocityJoint",
-         chain(hingeChain, {"velmora::Robotics::Joints::FlexibleAngularVelocityJoint"}),
+         chain(flexibleHingeChain, {"velmora::Robotics::Joints::FlexibleAngularVelocityJoint"}),
          flexibleEntries, flexibleObjects, &FlexibleAngularVelocityJoint::s_methods.table},
         {"Robotics::Joints::FlexibleTorqueJoint",
-         chain(hingeChain, {"velmora::Robotics::Joints::FlexibleTorqueJoint"}), flexibleEntries,
-         flexibleObjects, &FlexibleTorqueJoint::s_methods.table},
+         chain(flexibleHingeChain, {"velmora::Robotics::Joints::FlexibleTorqueJoint"}),
+         flexibleEntries, flexibleObjects, &FlexibleTorqueJoint::s_methods.table},
     };
 }
 
-std::string keptClass(const std::string& classKey, const std::string& field)
+std::string flexibleKeptClass(const std::string& classKey, const std::string& field)
 {
     static const std::map<std::string, std::string> kept = {
         {"drive_train", "Robotics::Joints::FlexibleJointDriveTrain"},
@@ -141,7 +142,7 @@ using FlexibleJoints = test::RoboticsFixture;
 
 TEST_F(FlexibleJoints, EveryClassMeetsItsTable)
 {
-    Testing::checkClassTable(registry(), jointDataTable(), &keptClass);
+    Testing::checkClassTable(registry(), jointDataTable(), &flexibleKeptClass);
 }
 
 TEST_F(FlexibleJoints, TheActuatorIsNarrowedToTheOneDimensionalMotorsOfOtherBundles)

@@ -18,6 +18,12 @@
 namespace velmora::Robotics::Signals {
 namespace {
 
+using test::angleType;
+using test::booleanType;
+using test::forceType;
+using test::integerType;
+using test::torqueType;
+
 using Core::Any;
 using Physics::Signals::BoolInputSignal;
 using Physics::Signals::Input;
@@ -25,11 +31,6 @@ using Physics::Signals::InputSignal;
 using Physics::Signals::RealInputSignal;
 using Physics::Signals::RealValue;
 
-constexpr std::int64_t angle = 4;
-constexpr std::int64_t torque = 9;
-constexpr std::int64_t force = 11;
-constexpr std::int64_t boolean = 15;
-constexpr std::int64_t integer = 18;
 // A place in `targets` left empty.
 constexpr std::int64_t noTarget = -1;
 
@@ -132,7 +133,7 @@ void expectMade(const std::vector<std::shared_ptr<InputSignal>>& made,
 
 TEST(InputProcess, SplitsValuesAndEventsOverTheTargetsByPosition)
 {
-    const std::vector<std::int64_t> mixed = {angle, boolean, torque};
+    const std::vector<std::int64_t> mixed = {angleType, booleanType, torqueType};
     const std::vector<InputCase> cases = {
         {"no targets, nothing sent", {}, {}, {}, {}, {}},
         {"values to the value targets, events to the Boolean ones, values first",
@@ -160,37 +161,37 @@ TEST(InputProcess, SplitsValuesAndEventsOverTheTargetsByPosition)
          {},
          {valueWarning(3, 2), eventWarning(0, 1)}},
         {"an Integer and a Force1D target take real values",
-         {integer, force},
+         {integerType, forceType},
          {7.0, -2.5},
          {},
          {real(7.0, 0), real(-2.5, 1)},
          {}},
         {"Boolean targets take the events in the order of targets",
-         {boolean, angle, boolean},
+         {booleanType, angleType, booleanType},
          {1.5},
          {false, true},
          {real(1.5, 1), event(false, 0), event(true, 2)},
          {}},
         {"an empty target keeps its place among the value targets and drops its value",
-         {angle, noTarget, boolean, torque},
+         {angleType, noTarget, booleanType, torqueType},
          {0.1, 0.2, 0.3},
          {true},
          {real(0.1, 0), real(0.3, 3), event(true, 2)},
          {}},
         {"an empty target counts in the value target count",
-         {angle, noTarget},
+         {angleType, noTarget},
          {0.1},
          {},
          {},
          {valueWarning(1, 2)}},
         {"an empty value makes no signal, later values keep their targets",
-         {angle, torque, angle},
+         {angleType, torqueType, angleType},
          {std::nullopt, 0.2, 0.3},
          {},
          {real(0.2, 1), real(0.3, 2)},
          {}},
         {"an empty value counts in the value count",
-         {angle},
+         {angleType},
          {0.1, std::nullopt},
          {},
          {},
@@ -216,7 +217,7 @@ TEST(InputProcess, SplitsValuesAndEventsOverTheTargetsByPosition)
 
 TEST(InputProcess, AnythingButARobotInputSignalYieldsNothingSilently)
 {
-    const auto port = portWith({angle, boolean});
+    const auto port = portWith({angleType, booleanType});
     const auto target = port->targets().front();
     const std::vector<std::pair<const char*, std::shared_ptr<InputSignal>>> cases = {
         {"no signal", nullptr},
@@ -234,8 +235,8 @@ TEST(InputProcess, AnythingButARobotInputSignalYieldsNothingSilently)
 
 TEST(InputProcess, TheSignalsOwnTargetIsNotRead)
 {
-    const auto port = portWith({angle, boolean});
-    const auto elsewhere = portWith({boolean});
+    const auto port = portWith({angleType, booleanType});
+    const auto elsewhere = portWith({booleanType});
     for (const auto& target : {std::shared_ptr<Input>(elsewhere), std::shared_ptr<Input>()}) {
         const auto signal = RobotInputSignal::create({0.75}, {false}, target);
         expectMade(port->process(signal), {real(0.75, 0), event(false, 1)}, *port);
@@ -244,11 +245,11 @@ TEST(InputProcess, TheSignalsOwnTargetIsNotRead)
 
 TEST(InputProcess, EachCallReadsTheTargetsOfTheMoment)
 {
-    const auto port = portWith({angle});
+    const auto port = portWith({angleType});
     const auto signal = RobotInputSignal::create({0.5}, {}, port);
     const auto first = port->process(signal);
     expectMade(first, {real(0.5, 0)}, *port);
-    port->setDynamic("targets", portWith({torque})->getDynamic("targets"));
+    port->setDynamic("targets", portWith({torqueType})->getDynamic("targets"));
     const auto second = port->process(signal);
     expectMade(second, {real(0.5, 0)}, *port);
     EXPECT_NE(first.front(), second.front());

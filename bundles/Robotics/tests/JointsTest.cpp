@@ -82,7 +82,7 @@ std::vector<ClassRow> jointTable()
 }
 
 // An object each field of each joint keeps: the mate and the actuator of the class's own kind.
-std::string keptClass(const std::string& classKey, const std::string& field)
+std::string jointKeptClass(const std::string& classKey, const std::string& field)
 {
     static const std::map<std::string, std::string> mates = {
         {"Robotics::Joints::FixedJoint", "Physics3D::Interactions::Lock"},
@@ -119,7 +119,7 @@ using RobotJoints = test::RoboticsFixture;
 
 TEST_F(RobotJoints, EveryJointMeetsItsTable)
 {
-    Testing::checkClassTable(registry(), jointTable(), &keptClass);
+    Testing::checkClassTable(registry(), jointTable(), &jointKeptClass);
 }
 
 TEST_F(RobotJoints, NarrowedMatesAndActuatorsLiveInTheAncestorsMember)

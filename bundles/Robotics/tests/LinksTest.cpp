@@ -89,7 +89,7 @@ std::vector<ClassRow> linkTable()
     };
 }
 
-std::string keptClass(const std::string& classKey, const std::string& field)
+std::string linkKeptClass(const std::string& classKey, const std::string& field)
 {
     static const std::map<std::string, std::string> kept = {
         {"angular_velocity_world_input", "Physics3D::Signals::AngularVelocity3DInput"},
@@ -118,7 +118,7 @@ using RobotLinks = test::RoboticsFixture;
 
 TEST_F(RobotLinks, EveryLinkMeetsItsTable)
 {
-    Testing::checkClassTable(registry(), linkTable(), &keptClass);
+    Testing::checkClassTable(registry(), linkTable(), &linkKeptClass);
 }
 
 TEST_F(RobotLinks, TheTriangleMeshLinkNarrowsItsContactGeometry)

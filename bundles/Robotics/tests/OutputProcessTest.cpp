@@ -17,6 +17,11 @@
 namespace velmora::Robotics::Signals {
 namespace {
 
+using test::angleType;
+using test::angularVelocityType;
+using test::forceType;
+using test::torqueType;
+
 using Core::Any;
 using Physics::Signals::Output;
 using Physics::Signals::OutputSignal;
@@ -24,10 +29,6 @@ using Physics::Signals::Value;
 using Physics::Signals::ValueOutputSignal;
 using test::raisedBy;
 
-constexpr std::int64_t angle = 4;
-constexpr std::int64_t angularVelocity = 7;
-constexpr std::int64_t torque = 9;
-constexpr std::int64_t force = 11;
 // The name of an empty entry in a list of the port, a sensor or the signals.
 const std::string gap = "<empty>";
 const std::string portName = "arm_out";
@@ -183,7 +184,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"joint sources in their own order, whatever the order of the signals",
-         {{"a1", angle}, {"a2", angle}, {"t1", torque}, {"w1", angularVelocity}},
+         {{"a1", angleType}, {"a2", angleType}, {"t1", torqueType}, {"w1", angularVelocityType}},
          {},
          {},
          {{"t1", Carries::Torque, 3.0},
@@ -197,7 +198,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"a joint source without a signal leaves no gap",
-         {{"a1", angle}, {"a2", angle}},
+         {{"a1", angleType}, {"a2", angleType}},
          {},
          {},
          {{"a2", Carries::Angle, 2.0}},
@@ -208,7 +209,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"every signal of a name, in list order",
-         {{"a1", angle}},
+         {{"a1", angleType}},
          {},
          {},
          {{"a1", Carries::Angle, 1.0}, {"x", Carries::Angle, 9.0}, {"a1", Carries::Angle, 1.5}},
@@ -219,7 +220,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"outputs of equal names share their signals",
-         {{"a1", angle}, {"a1", angle}},
+         {{"a1", angleType}, {"a1", angleType}},
          {"p", "p"},
          {},
          {{"a1", Carries::Angle, 1.0}, {"p", Carries::Rpy}},
@@ -230,7 +231,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"names match as exact bytes",
-         {{"a1", angle}},
+         {{"a1", angleType}},
          {},
          {},
          {{"A1", Carries::Angle, 1.0},
@@ -245,7 +246,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"a joint source of another kind is logged and the others still gathered",
-         {{"a1", angle}, {"f1", force}, {"t1", torque}},
+         {{"a1", angleType}, {"f1", forceType}, {"t1", torqueType}},
          {},
          {},
          {{"f1", Carries::Force, 7.0}, {"a1", Carries::Angle, 1.0}, {"t1", Carries::Torque, 3.0}},
@@ -283,7 +284,7 @@ const std::vector<OutputCase>& outputCases()
          {{"wrist", {2, 0, 3}}, {"elbow_ref", {1}}, {"idle", {}}},
          {}},
         {"a matched signal that is no value output signal is logged and skipped",
-         {{"a1", angle}},
+         {{"a1", angleType}},
          {"p"},
          {{"s", "", {"q"}}},
          {{"a1", Carries::NotAValueSignal},
@@ -309,7 +310,7 @@ const std::vector<OutputCase>& outputCases()
          {},
          {}},
         {"empty entries everywhere and a signal without a source are skipped silently",
-         {{gap, 0}, {"a1", angle}, {gap, 0}},
+         {{gap, 0}, {"a1", angleType}, {gap, 0}},
          {gap, "p"},
          {{gap, "", {}}, {"s", "", {gap, "q", gap}}},
          {{"", Carries::Gap},
@@ -398,13 +399,13 @@ std::vector<Any> snapshot(const RobotOutput& port,
 TEST(OutputProcess, EachCallMakesNewObjectsAndChangesNothing)
 {
     OutputCase test = outputCases().at(8);
-    test.jointSources = {{"a1", angle}};
+    test.jointSources = {{"a1", angleType}};
     test.objectSources = {"pose"};
     test.steps.push_back({"a1", Carries::Angle, 0.5});
     test.steps.push_back({"pose", Carries::Rpy});
     const auto port = portFor(test);
     // Neither the port's own kind nor its enabled flag is read.
-    port->setDynamic("type", Any(std::int64_t(angle)));
+    port->setDynamic("type", Any(std::int64_t(angleType)));
     port->setDynamic("enabled", Any(false));
     std::vector<std::shared_ptr<OutputSignal>> signals;
     for (const auto& step : test.steps) {
@@ -434,10 +435,10 @@ TEST(OutputProcess, AJointSignalOfAnotherKindRaisesAndMakesNothing)
         double (ValueOutputSignal::*read)();
     };
     const std::vector<RaiseCase> cases = {
-        {angle, Carries::Torque, &ValueOutputSignal::as_angle},
-        {angularVelocity, Carries::Angle, &ValueOutputSignal::as_angular_velocity_1d},
-        {torque, Carries::AngularVelocity, &ValueOutputSignal::as_torque_1d},
-        {angle, Carries::Rpy, &ValueOutputSignal::as_angle},
+        {angleType, Carries::Torque, &ValueOutputSignal::as_angle},
+        {angularVelocityType, Carries::Angle, &ValueOutputSignal::as_angular_velocity_1d},
+        {torqueType, Carries::AngularVelocity, &ValueOutputSignal::as_torque_1d},
+        {angleType, Carries::Rpy, &ValueOutputSignal::as_angle},
     };
     for (const auto& [type, carries, read] : cases) {
         SCOPED_TRACE(type);

@@ -21,10 +21,7 @@ using Physics::Signals::ValueOutputSignal;
 using test::raisedBy;
 using test::RoboticsContext;
 
-Any list(std::vector<Any> elements)
-{
-    return Any(std::move(elements));
-}
+using test::list;
 
 // The method tables are filled when the bundle is registered.
 class PortNatives : public ::testing::Test {

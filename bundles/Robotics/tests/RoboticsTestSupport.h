@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -22,6 +23,19 @@
 #include <vector>
 
 namespace velmora::Robotics::test {
+
+// The signal type codes of the ports' tables.
+constexpr std::int64_t angleType = 4;
+constexpr std::int64_t angularVelocityType = 7;
+constexpr std::int64_t torqueType = 9;
+constexpr std::int64_t forceType = 11;
+constexpr std::int64_t booleanType = 15;
+constexpr std::int64_t integerType = 18;
+
+inline Core::Any list(std::vector<Core::Any> elements)
+{
+    return Core::Any(std::move(elements));
+}
 
 class RoboticsContext : public velmora::Testing::LoadingContext {
 public:

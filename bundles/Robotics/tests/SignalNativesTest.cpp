@@ -27,10 +27,7 @@ const char* const fromValues = "Robotics::Signals::RobotInputSignal::from_values
 const char* const outputCreate = "Robotics::Signals::RobotOutputSignal::create";
 const char* const sensorCreate = "Robotics::Signals::SensorValues::create";
 
-Any list(std::vector<Any> elements)
-{
-    return Any(std::move(elements));
-}
+using test::list;
 
 template <typename T>
 std::shared_ptr<T> as(const Any& value)

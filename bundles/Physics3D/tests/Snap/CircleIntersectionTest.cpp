@@ -17,7 +17,7 @@ const std::string mateOnly = R"(Test:
             charges: [mech.a.c, mech.b.c]
 )";
 
-const std::string failed = "SNAP failed to rotated frames for mate: Test.mech.joint";
+const std::string circleFailed = "SNAP failed to rotated frames for mate: Test.mech.joint";
 
 struct CircleCase {
     std::string name;
@@ -94,37 +94,37 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    1,
                    std::nullopt,
-                   {failed, "Rotate frames did not reach, too close to each other"}},
+                   {circleFailed, "Rotate frames did not reach, too close to each other"}},
         CircleCase{"ZeroRadius",
                    1,
                    1e-8,
                    1,
                    std::nullopt,
-                   {failed, "Zero radius rotation is not possible"}},
+                   {circleFailed, "Zero radius rotation is not possible"}},
         CircleCase{"SameCentre",
                    1,
                    1,
                    1e-8,
                    std::nullopt,
-                   {failed, "Rotate frames failed since both rotation centers are the same"}},
+                   {circleFailed, "Rotate frames failed since both rotation centers are the same"}},
         CircleCase{"UnmeasurableDistance",
                    1,
                    1,
                    std::numeric_limits<double>::infinity(),
                    std::nullopt,
-                   {failed, "Rotate frames failed since both rotation centers are the same"}},
+                   {circleFailed, "Rotate frames failed since both rotation centers are the same"}},
         CircleCase{"NotANumberRadius",
                    std::numeric_limits<double>::quiet_NaN(),
                    1,
                    1,
                    std::nullopt,
-                   {failed, "Zero radius rotation is not possible"}},
+                   {circleFailed, "Zero radius rotation is not possible"}},
         CircleCase{"Overflow",
                    1e155,
                    1e155,
                    1e150,
                    std::nullopt,
-                   {failed, "Unsolvable second degree equation"}}),
+                   {circleFailed, "Unsolvable second degree equation"}}),
     [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace velmora::Physics3D::Snap::test {
 namespace {
 
-const std::string mechanism = R"(Test:
+const std::string connectorMechanism = R"(Test:
     mech is Physics3D.System:
         a is Physics3D.Bodies.RigidBody:
             kinematics.local_transform.position: Math.Vec3.from_xyz(1, 0, 0)
@@ -38,7 +38,7 @@ class Connectors : public SnapFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(load(mechanism));
+        ASSERT_NO_FATAL_FAILURE(load(connectorMechanism));
         at<Core::Object>("mech.sub.r")
             ->setDynamic("redirected_parent", Core::Any(at<Bodies::Body>("mech.sub.b")));
         ASSERT_NO_FATAL_FAILURE(gather());

@@ -16,8 +16,8 @@ const std::string ba = "[mech.b.c, mech.a.c]";
 
 // Body a is free; body b is placed by the model. The first connector's main axis is two units
 // long, so a slide of d moves the frame by 2d.
-std::string mechanism(const std::string& joint, const std::string& charges,
-                      const std::string& jointLines, const std::string& range)
+std::string constrainedMechanism(const std::string& joint, const std::string& charges,
+                                 const std::string& jointLines, const std::string& range)
 {
     return R"(Test:
     mech is Physics3D.System:
@@ -95,7 +95,7 @@ protected:
 
 TEST_F(Constrain, ConnectorsMeetAndTheTraceNamesTheMove)
 {
-    ASSERT_NO_FATAL_FAILURE(load(mechanism("Lock", ab, "", "")));
+    ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism("Lock", ab, "", "")));
     ASSERT_NO_FATAL_FAILURE(gather());
     log::LogCapture capture;
     constrainA();
@@ -117,7 +117,7 @@ TEST_F(Constrain, ConnectorsMeetAndTheTraceNamesTheMove)
 
 TEST_F(Constrain, UpdateTransformWritesTheObjectsThemselvesAndTraces)
 {
-    ASSERT_NO_FATAL_FAILURE(load(mechanism("Lock", ab, "", "")));
+    ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism("Lock", ab, "", "")));
     ASSERT_NO_FATAL_FAILURE(gather());
     const auto moved =
         Math::AffineTransform::from(vec(1, -2, 0.5), Math::Quat::from_xyzw(0, 0, 0.6, 0.8));
@@ -153,7 +153,7 @@ class StartingValues : public Constrain, public ::testing::WithParamInterface<St
 TEST_P(StartingValues, TurnAndSlideTheJoint)
 {
     const auto& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(load(mechanism(c.joint, c.charges, c.jointLines, c.range)));
+    ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism(c.joint, c.charges, c.jointLines, c.range)));
     ASSERT_NO_FATAL_FAILURE(gather());
     log::LogCapture capture;
     constrainA();
@@ -302,7 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Constrain, AnAngleWithoutFreeDegreeOfFreedomIsReported)
 {
-    ASSERT_NO_FATAL_FAILURE(load(mechanism("Hinge", ab, "            initial_angle: 0.5\n", "")));
+    ASSERT_NO_FATAL_FAILURE(
+        load(constrainedMechanism("Hinge", ab, "            initial_angle: 0.5\n", "")));
     ASSERT_NO_FATAL_FAILURE(gather());
     // An earlier joint across the hinge axis: the hinge's degree of freedom is resolved at once.
     const auto across = SnapDOF::create(SnapDOF::Rotational, at<Charges::MateConnector>("mech.b.c"),
@@ -319,7 +320,7 @@ TEST_F(Constrain, AnAngleWithoutFreeDegreeOfFreedomIsReported)
 TEST_F(Constrain, AnUnsettledSideGetsTheDegreesOfFreedomToo)
 {
     ASSERT_NO_FATAL_FAILURE(
-        load(mechanism("Hinge", ba, "", rangeLines("RotationalRange", ba, 0.2, 1.0))));
+        load(constrainedMechanism("Hinge", ba, "", rangeLines("RotationalRange", ba, 0.2, 1.0))));
     // b left at the default: its side of the mate is not settled.
     at<Core::Object>("mech.b.kinematics")
         ->setDynamic("local_transform", Core::Any(Math::AffineTransform::create()));
@@ -339,7 +340,7 @@ TEST_F(Constrain, AnUnsettledSideGetsTheDegreesOfFreedomToo)
 
 TEST_F(Constrain, ElementaryMoves)
 {
-    ASSERT_NO_FATAL_FAILURE(load(mechanism("Hinge", ab, "", "")));
+    ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism("Hinge", ab, "", "")));
     ASSERT_NO_FATAL_FAILURE(gather());
     const auto dof = SnapDOF::create(SnapDOF::Rotational, at<Charges::MateConnector>("mech.b.c"),
                                      frame("mech.b"), snapMate("mech.joint"));

@@ -10,7 +10,7 @@ namespace {
 
 // The moving body m carries one connector per line: c and f on the z axis through the origin,
 // d on a parallel line through (1, 0, 0), e on the x axis.
-const std::string mechanism = R"(Test:
+const std::string dofMechanism = R"(Test:
     mech is Physics3D.System:
         m is Physics3D.Bodies.RigidBody:
             c is Physics3D.Charges.MateConnector:
@@ -61,7 +61,7 @@ class UpdateDOFs : public SnapFixture, public ::testing::WithParamInterface<DOFC
 TEST_P(UpdateDOFs, AddsAndResolves)
 {
     const auto& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(load(mechanism));
+    ASSERT_NO_FATAL_FAILURE(load(dofMechanism));
     ASSERT_NO_FATAL_FAILURE(gather());
     const auto moving = frame("mech.m");
     log::LogCapture capture;
@@ -119,7 +119,7 @@ TEST(SnapRecords, LiveUntilTheRunEnds)
             void go(std::weak_ptr<SnapFrame>& f, std::weak_ptr<SnapDOF>& d,
                     std::weak_ptr<SnapMate>& m)
             {
-                load(mechanism);
+                load(dofMechanism);
                 gather();
                 const auto moving = this->frame("mech.m");
                 const auto made = m_snap.updateDOFs(snapMate("mech.hinge"),

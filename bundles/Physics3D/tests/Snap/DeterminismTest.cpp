@@ -72,8 +72,8 @@ private:
 
 // Chains with and without initial angles and rows of four-bar linkages; `extra` members come
 // first or last.
-std::string mechanism(const std::string& extraFirst, const std::string& extraLast,
-                      bool reversedMates = false)
+std::string determinismMechanism(const std::string& extraFirst, const std::string& extraLast,
+                                 bool reversedMates = false)
 {
     return "Mech is Physics3D.System:\n" + extraFirst +
            velmora::Testing::hingedChain(8, true, "a", "    ", "") +
@@ -88,8 +88,8 @@ const std::string unrelated = "    box is Physics3D.Charges.Box\n"
 
 TEST(SnapDeterminism, TheSameTextTwiceSnapsToTheSameBits)
 {
-    const Loaded first(mechanism("", ""));
-    const Loaded second(mechanism("", ""));
+    const Loaded first(determinismMechanism("", ""));
+    const Loaded second(determinismMechanism("", ""));
     first.expectPostConditions();
     second.expectPostConditions();
     ASSERT_FALSE(first.bits().empty());
@@ -98,10 +98,10 @@ TEST(SnapDeterminism, TheSameTextTwiceSnapsToTheSameBits)
 
 TEST(SnapDeterminism, MembersSnapDoesNotGatherChangeNoBit)
 {
-    const Loaded plain(mechanism("", ""));
+    const Loaded plain(determinismMechanism("", ""));
     for (const auto& [before, after] :
          {std::pair{unrelated, std::string()}, std::pair{std::string(), unrelated}}) {
-        const Loaded withOthers(mechanism(before, after));
+        const Loaded withOthers(determinismMechanism(before, after));
         withOthers.expectPostConditions();
         auto bits = withOthers.bits();
         EXPECT_EQ(bits, plain.bits()) << before << after;
@@ -110,8 +110,8 @@ TEST(SnapDeterminism, MembersSnapDoesNotGatherChangeNoBit)
 
 TEST(SnapDeterminism, MatesInAnotherOrderMoveNothingBeyondRounding)
 {
-    const Loaded forward(mechanism("", ""));
-    const Loaded reversed(mechanism("", "", true));
+    const Loaded forward(determinismMechanism("", ""));
+    const Loaded reversed(determinismMechanism("", "", true));
     reversed.expectPostConditions();
     const auto expected = forward.transforms();
     const auto actual = reversed.transforms();

@@ -8,7 +8,7 @@
 namespace velmora::Physics3D::Snap::test {
 namespace {
 
-const std::string mechanism = R"(Holder:
+const std::string gatheringMechanism = R"(Holder:
     inner is Physics3D.Bodies.RigidBody:
         c is Physics3D.Charges.MateConnector
 
@@ -59,7 +59,7 @@ class Gathering : public SnapFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(load(mechanism));
+        ASSERT_NO_FATAL_FAILURE(load(gatheringMechanism));
         // A connector without normal makes its mate incomplete; redirected connectors point
         // at a body with a frame and at one without.
         clearField(*at<Core::Object>("mech.a.e"), "normal");

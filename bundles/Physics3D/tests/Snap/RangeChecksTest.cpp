@@ -8,7 +8,7 @@
 namespace velmora::Physics3D::Snap::test {
 namespace {
 
-constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double unbounded = std::numeric_limits<double>::infinity();
 
 // The arm's tip stands `height` above the ground's target, along the target's main axis (two
 // units long); the prismatic joint and the range join the target and the tip.
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         RangeCase{"TurnWrappedFirst", rotational, "-0.5", "0.5", "1", 0.25 + 4 * 3.141592653589793,
                   ""},
         RangeCase{"HugeTurnInAWideRange", rotational, "-4", "4", "1", 1e300, ""},
-        RangeCase{"InfiniteTurn", rotational, "-4", "4", "1", infinity,
+        RangeCase{"InfiniteTurn", rotational, "-4", "4", "1", unbounded,
                   "nan" + rotationalOf + "[-4, 4]" + accent},
         RangeCase{"NotANumberTurn", rotational, "-4", "4", "1",
                   std::numeric_limits<double>::quiet_NaN(),

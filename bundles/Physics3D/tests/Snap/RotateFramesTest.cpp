@@ -66,13 +66,13 @@ std::string twoFrameMechanism(const TwoFrameCase& c)
            c.joint + ":\n            charges: [mech.a.end, mech.b.end]\n" + c.ranges;
 }
 
-const std::vector<std::string> connectors{"mech.ground.pa", "mech.ground.pb", "mech.a.p",
-                                          "mech.a.end",     "mech.b.p",       "mech.b.end"};
-const std::string failed = "SNAP failed to rotated frames for mate: Test.mech.joint";
-const std::string rangeLimits =
+const std::vector<std::string> twoFrameConnectors{"mech.ground.pa", "mech.ground.pb", "mech.a.p",
+                                                  "mech.a.end",     "mech.b.p",       "mech.b.end"};
+const std::string rotateFailed = "SNAP failed to rotated frames for mate: Test.mech.joint";
+const std::string rotateRangeLimits =
     "SNAP failed to rotate frames for mate: Test.mech.joint, due to range limits";
 const std::string pivotA = "[mech.ground.pa, mech.a.p]";
-const std::string jointCharges = "[mech.a.end, mech.b.end]";
+const std::string twoFrameJointCharges = "[mech.a.end, mech.b.end]";
 // The circles of radius 1 about the origin and about (1, 0, 0) meet at (0.5, -h, 0), on the side
 // of L x z, and at (0.5, h, 0).
 constexpr double h = 0.8660254037844386;
@@ -95,13 +95,13 @@ TEST_P(RotateFrames, TurnBothOrLeaveEverything)
     const auto& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(load(twoFrameMechanism(c)));
     ASSERT_NO_FATAL_FAILURE(gather());
-    const auto before = bits(connectors);
+    const auto before = bits(twoFrameConnectors);
     log::LogCapture capture;
     const bool turned = solve();
     EXPECT_EQ(solverLines(capture), c.failure);
     ASSERT_EQ(turned, c.meeting != nullptr);
     if (!turned) {
-        EXPECT_EQ(bits(connectors), before);
+        EXPECT_EQ(bits(twoFrameConnectors), before);
         return;
     }
     EXPECT_TRUE(near(pointOf("mech.a.end"), c.meeting, 1e-9));
@@ -152,7 +152,7 @@ std::vector<TwoFrameCase> twoFrameCases()
     both.failure = {
         "-1.97449276919821 radian solution not within range: Test.mech.range  [3, 2] \xC2\xB4",
         "0.11990233319498543 radian solution not within range: Test.mech.range  [3, 2] \xC2\xB4",
-        rangeLimits};
+        rotateRangeLimits};
     cases.push_back(both);
 
     auto touching = crossing;
@@ -167,25 +167,29 @@ std::vector<TwoFrameCase> twoFrameCases()
     apart.bEnd = "0, -0.4, 0";
     cases.push_back(apart);
 
-    auto same = failing("SameCentre",
-                        {failed, "Rotate frames failed since both rotation centers are the same"});
+    auto same =
+        failing("SameCentre",
+                {rotateFailed, "Rotate frames failed since both rotation centers are the same"});
     same.pb = "0, 0, 0";
     cases.push_back(same);
 
-    auto tilted = failing("PivotAxesNotParallel",
-                          {failed, "Rotation axes of the rotational degrees of freedom are not "
-                                   "parallel."});
+    auto tilted =
+        failing("PivotAxesNotParallel",
+                {rotateFailed, "Rotation axes of the rotational degrees of freedom are not "
+                               "parallel."});
     tilted.bAxis = "0, 0.001, 1";
     cases.push_back(tilted);
 
-    auto across = failing("EndAxesNotParallel",
-                          {failed, "Rotation axes of the mate connectors does not point in the "
-                                   "same direction"});
+    auto across =
+        failing("EndAxesNotParallel",
+                {rotateFailed, "Rotation axes of the mate connectors does not point in the "
+                               "same direction"});
     across.bEndAxis = "0, 0.001, 1";
     cases.push_back(across);
 
-    auto opposite = failing("OppositeEndAxesOfAHinge",
-                            {failed, "The mate type can't be solved for this current situation"});
+    auto opposite =
+        failing("OppositeEndAxesOfAHinge",
+                {rotateFailed, "The mate type can't be solved for this current situation"});
     opposite.bEndAxis = "0, 0, -1";
     cases.push_back(opposite);
 
@@ -203,14 +207,14 @@ std::vector<TwoFrameCase> twoFrameCases()
 
     auto slideRange = slide;
     slideRange.name = "CylindricalWithinItsLinearRange";
-    slideRange.ranges = rangeText("range", "LinearRange", jointCharges, "1.5", "0.5");
+    slideRange.ranges = rangeText("range", "LinearRange", twoFrameJointCharges, "1.5", "0.5");
     cases.push_back(slideRange);
 
     auto slideOut = slide;
     slideOut.name = "CylindricalBeyondItsLinearRange";
-    slideOut.ranges = rangeText("range", "LinearRange", jointCharges, "0", "0.5");
+    slideOut.ranges = rangeText("range", "LinearRange", twoFrameJointCharges, "0", "0.5");
     slideOut.meeting = nullptr;
-    slideOut.failure = {rangeLimits};
+    slideOut.failure = {rotateRangeLimits};
     cases.push_back(slideOut);
 
     auto opposedPrismatic = slide;
@@ -227,14 +231,15 @@ TEST_F(RotateFrames, FramesWithoutCommonAncestorFail)
 {
     ASSERT_NO_FATAL_FAILURE(load(twoFrameMechanism(TwoFrameCase{})));
     ASSERT_NO_FATAL_FAILURE(gather());
-    const auto before = bits(connectors);
+    const auto before = bits(twoFrameConnectors);
     log::LogCapture capture;
     EXPECT_FALSE(solve(true));
-    EXPECT_EQ(solverLines(capture),
-              (std::vector<std::string>{failed, "Test.mech.a.end, Test.mech.b.end, Test.mech.a.p "
+    EXPECT_EQ(
+        solverLines(capture),
+        (std::vector<std::string>{rotateFailed, "Test.mech.a.end, Test.mech.b.end, Test.mech.a.p "
                                                 "and Test.mech.b.p does not have a common "
                                                 "ancestor"}));
-    EXPECT_EQ(bits(connectors), before);
+    EXPECT_EQ(bits(twoFrameConnectors), before);
 }
 
 } // namespace

@@ -51,10 +51,10 @@ std::string oneFrameMechanism(const OneFrameCase& c)
            c.joint + ":\n            charges: [mech.ground.t, mech.arm.tip]\n" + c.ranges;
 }
 
-const std::string jointCharges = "[mech.ground.t, mech.arm.tip]";
+const std::string oneFrameJointCharges = "[mech.ground.t, mech.arm.tip]";
 const std::string pivotCharges = "[mech.ground.p, mech.arm.h]";
-const std::vector<std::string> connectors{"mech.ground.p", "mech.ground.t", "mech.arm.h",
-                                          "mech.arm.tip"};
+const std::vector<std::string> oneFrameConnectors{"mech.ground.p", "mech.ground.t", "mech.arm.h",
+                                                  "mech.arm.tip"};
 
 class RotateOneFrame : public SolverFixture, public ::testing::WithParamInterface<OneFrameCase> {};
 
@@ -64,13 +64,13 @@ TEST_P(RotateOneFrame, TurnsOrLeavesEverything)
     ASSERT_NO_FATAL_FAILURE(load(oneFrameMechanism(c)));
     ASSERT_NO_FATAL_FAILURE(gather());
     const auto turn = dof(SnapDOF::Rotational, "mech.arm.h", "mech.arm", "mech.pivot");
-    const auto before = bits(connectors);
+    const auto before = bits(oneFrameConnectors);
     log::LogCapture capture;
     const bool turned = rotateOneFrame(m_snap, turn, snapMate("mech.joint"));
     EXPECT_EQ(turned, c.failure.empty());
     if (!turned) {
         EXPECT_EQ(solverLines(capture), c.failure);
-        EXPECT_EQ(bits(connectors), before);
+        EXPECT_EQ(bits(oneFrameConnectors), before);
         return;
     }
     EXPECT_TRUE(solverLines(capture).empty());
@@ -135,21 +135,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "0, 1, 0",
                      "0, 0, 1",
                      "1, 0, 0",
-                     rangeText("range", "RotationalRange", jointCharges, "1.5", "1.6"),
+                     rangeText("range", "RotationalRange", oneFrameJointCharges, "1.5", "1.6"),
                      {}},
         OneFrameCase{"ReversedMateRangeHoldsTheTurn",
                      "Hinge",
                      "0, 1, 0",
                      "0, 0, 1",
                      "1, 0, 0",
-                     rangeText("range", "RotationalRange", jointCharges, "1.6", "1.5"),
+                     rangeText("range", "RotationalRange", oneFrameJointCharges, "1.6", "1.5"),
                      {}},
         OneFrameCase{"MateRangeRejects",
                      "Hinge",
                      "0, 1, 0",
                      "0, 0, 1",
                      "1, 0, 0",
-                     rangeText("range", "RotationalRange", jointCharges, "0", "0.5"),
+                     rangeText("range", "RotationalRange", oneFrameJointCharges, "0", "0.5"),
                      {"1.5707963267948966 radian solution not within range: Test.mech.range  "
                       "[0, 0.5] \xC2\xB4"}},
         OneFrameCase{"PivotRangeHoldsTheTurn",
@@ -177,14 +177,14 @@ TEST_F(RotateOneFrame, FramesWithoutCommonAncestorFail)
     auto turn = dof(SnapDOF::Rotational, "mech.arm.h", "mech.arm", "mech.pivot");
     // A frame outside the system's tree.
     turn->frame = SnapFrame::create(copyOf(*frame("mech.arm")->transform), "loose", false);
-    const auto before = bits(connectors);
+    const auto before = bits(oneFrameConnectors);
     log::LogCapture capture;
     EXPECT_FALSE(rotateOneFrame(m_snap, turn, snapMate("mech.joint")));
     EXPECT_EQ(solverLines(capture),
               (std::vector<std::string>{"SNAP failed to rotated frames for mate: Test.mech.joint",
                                         "Test.mech.ground.t, Test.mech.arm.tip and "
                                         "Test.mech.arm.h does not have a common ancestor"}));
-    EXPECT_EQ(bits(connectors), before);
+    EXPECT_EQ(bits(oneFrameConnectors), before);
 }
 
 } // namespace

@@ -57,11 +57,12 @@ std::string turnSlideMechanism(const TurnSlideCase& c)
            "\n" + c.ranges;
 }
 
-const std::vector<std::string> connectors{"mech.ground.p",     "mech.ground.t",
-                                          "mech.arm.h",        "mech.arm.rail",
-                                          "mech.arm.slider.s", "mech.arm.slider.tip"};
-const std::string failed = "SNAP failed to rotate and translate frames for mate: Test.mech.joint";
-const std::string rangeLimits = failed + ", due to range limits";
+const std::vector<std::string> turnSlideConnectors{"mech.ground.p",     "mech.ground.t",
+                                                   "mech.arm.h",        "mech.arm.rail",
+                                                   "mech.arm.slider.s", "mech.arm.slider.tip"};
+const std::string turnSlideFailed =
+    "SNAP failed to rotate and translate frames for mate: Test.mech.joint";
+const std::string turnSlideRangeLimits = turnSlideFailed + ", due to range limits";
 const std::string railCharges = "[mech.arm.rail, mech.arm.slider.s]";
 
 class RotateTranslateFrames : public SolverFixture,
@@ -85,13 +86,13 @@ TEST_P(RotateTranslateFrames, TurnAndSlideOrLeaveEverything)
     const auto& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(load(turnSlideMechanism(c)));
     ASSERT_NO_FATAL_FAILURE(gather());
-    const auto before = bits(connectors);
+    const auto before = bits(turnSlideConnectors);
     log::LogCapture capture;
     const bool moved = solve(c.tipFirst);
     EXPECT_EQ(solverLines(capture), c.lines);
     ASSERT_EQ(moved, c.slide.has_value());
     if (!moved) {
-        EXPECT_EQ(bits(connectors), before);
+        EXPECT_EQ(bits(turnSlideConnectors), before);
         return;
     }
     EXPECT_TRUE(near(pointOf("mech.arm.slider.tip"), pointOf("mech.ground.t"), 1e-9));
@@ -137,7 +138,7 @@ std::vector<TurnSlideCase> turnSlideCases()
                   "Test.mech.rail",
                   "-2.732050807568877 solution not within range: Test.mech.railRange  [4, 5] for "
                   "Test.mech.rail",
-                  rangeLimits};
+                  turnSlideRangeLimits};
     cases.push_back(both);
 
     // The first test turns the tip's whole offset, which here ends up facing away from the
@@ -162,25 +163,25 @@ std::vector<TurnSlideCase> turnSlideCases()
     touchingRange.lines = {
         "-1 solution not within range: Test.mech.railRange  [0, 0.5] for Test.mech.rail",
         "-1 solution not within range: Test.mech.railRange  [0, 0.5] for Test.mech.rail",
-        rangeLimits};
+        turnSlideRangeLimits};
     cases.push_back(touchingRange);
 
     TurnSlideCase misses;
     misses.name = "SlideMissesTheCircle";
     misses.tip = "0, 3, 0";
-    misses.lines = {failed, " Translational dof does not cut circle of rotational dof."};
+    misses.lines = {turnSlideFailed, " Translational dof does not cut circle of rotational dof."};
     cases.push_back(misses);
 
     TurnSlideCase alongAxis;
     alongAxis.name = "SlideAlongTheRotationAxis";
     alongAxis.slideAxis = "0, 0, 1";
-    alongAxis.lines = {failed, "There is no vector to move along in the circle plane."};
+    alongAxis.lines = {turnSlideFailed, "There is no vector to move along in the circle plane."};
     cases.push_back(alongAxis);
 
     TurnSlideCase onAxis;
     onAxis.name = "TargetOnTheRotationAxis";
     onAxis.target = "0, 0, 1";
-    onAxis.lines = {failed, "Vector to rotate has zero radius."};
+    onAxis.lines = {turnSlideFailed, "Vector to rotate has zero radius."};
     cases.push_back(onAxis);
     return cases;
 }
@@ -192,14 +193,15 @@ TEST_F(RotateTranslateFrames, FramesWithoutCommonAncestorFail)
 {
     ASSERT_NO_FATAL_FAILURE(load(turnSlideMechanism(TurnSlideCase{})));
     ASSERT_NO_FATAL_FAILURE(gather());
-    const auto before = bits(connectors);
+    const auto before = bits(turnSlideConnectors);
     log::LogCapture capture;
     EXPECT_FALSE(solve(true, true));
     EXPECT_EQ(solverLines(capture),
-              (std::vector<std::string>{failed, "Test.mech.arm.slider.tip, Test.mech.ground.t, "
-                                                "Test.mech.arm.h and Test.mech.arm.slider.s does "
-                                                "not have a common ancestor"}));
-    EXPECT_EQ(bits(connectors), before);
+              (std::vector<std::string>{turnSlideFailed,
+                                        "Test.mech.arm.slider.tip, Test.mech.ground.t, "
+                                        "Test.mech.arm.h and Test.mech.arm.slider.s does "
+                                        "not have a common ancestor"}));
+    EXPECT_EQ(bits(turnSlideConnectors), before);
 }
 
 // The slide carries the turned frame: the carriage slides along the ground's x axis and holds
