@@ -23,20 +23,26 @@ if(VELMORA_HAS_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
 
-# Unity builds: a library compiles its sources (the generated classes of a bundle included) in
-# batches of VELMORA_UNITY_BUILD_BATCH_SIZE files (0: all in one), so that the heavy headers
-# they share are parsed once per batch rather than once per file. The file-local names of a
-# library's files must therefore differ from one file to the other.
-option(VELMORA_UNITY_BUILD "Compile the sources of each library in batches" ON)
-set(VELMORA_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources per unity batch (0: the whole library)")
+# Unity builds: a library or test program compiles its sources (the generated classes of a
+# bundle included) in batches of VELMORA_UNITY_BUILD_BATCH_SIZE files (0: all in one), so that
+# the heavy headers they share are parsed once per batch rather than once per file. The
+# file-local names of a target's files must therefore differ from one file to the other.
+option(VELMORA_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+set(VELMORA_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources per unity batch (0: the whole target)")
+
+# velmora_target_defaults(<target>): the warnings and batching every library and test program
+# shares.
+function(velmora_target_defaults target)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${VELMORA_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BUILD_BATCH_SIZE})
+endfunction()
 
 # velmora_library_defaults(<target>): the settings every library shares.
 function(velmora_library_defaults target)
-  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS})
-  set_target_properties(${target} PROPERTIES
-    POSITION_INDEPENDENT_CODE ON
-    UNITY_BUILD ${VELMORA_UNITY_BUILD}
-    UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BUILD_BATCH_SIZE})
+  velmora_target_defaults(${target})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
 # Every log call site is compiled in; the logger's runtime level decides what is written.
@@ -70,7 +76,8 @@ function(velmora_add_test_executable target)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
-  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -O0)
+  velmora_target_defaults(${target})
+  target_compile_options(${target} PRIVATE -O0)
   if(VELMORA_TESTS_PER_PROGRAM)
     add_test(NAME ${target} COMMAND ${target})
   else()
