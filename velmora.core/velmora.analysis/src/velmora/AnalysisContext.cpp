@@ -10,6 +10,7 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 
 namespace velmora::Analysis {
@@ -105,7 +106,6 @@ AnalysisContext::groupByBundle(const std::vector<std::shared_ptr<DocumentContext
 
 void AnalysisContext::checkDuplicateDeclarations()
 {
-    // Sorted by name in one array; a stable sort keeps equal names in document order.
     std::vector<std::pair<std::string, NodePtr>> declarations;
     std::size_t members = 0;
     forEachDocument(m_documentGroups,
@@ -118,18 +118,24 @@ void AnalysisContext::checkDuplicateDeclarations()
             }
         }
     });
-    std::stable_sort(declarations.begin(), declarations.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto first = declarations.begin(); first != declarations.end();) {
-        const auto last = std::find_if(first, declarations.end(), [&](const auto& declaration) {
-            return declaration.first != first->first;
-        });
-        if (std::next(first) != last) {
-            for (auto it = first; it != last; ++it) {
-                reportDuplicateDeclaration(it->first, it->second, it != first);
-            }
+    // Names are counted first: only the declarations of names held more than once are sorted
+    // by name, and a stable sort keeps equal names in document order.
+    std::unordered_map<std::string_view, std::size_t> counts;
+    counts.reserve(declarations.size());
+    for (const auto& declaration : declarations) {
+        ++counts[declaration.first];
+    }
+    std::vector<const std::pair<std::string, NodePtr>*> duplicated;
+    for (const auto& declaration : declarations) {
+        if (counts[declaration.first] > 1) {
+            duplicated.push_back(&declaration);
         }
-        first = last;
+    }
+    std::stable_sort(duplicated.begin(), duplicated.end(),
+                     [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (std::size_t k = 0; k < duplicated.size(); ++k) {
+        const bool first = k == 0 || duplicated[k]->first != duplicated[k - 1]->first;
+        reportDuplicateDeclaration(duplicated[k]->first, duplicated[k]->second, !first);
     }
 }
 
