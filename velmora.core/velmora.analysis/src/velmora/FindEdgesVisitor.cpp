@@ -33,7 +33,11 @@ void FindEdgesVisitor::visitPath(const TopologicalPathPtr& path, const SymbolTre
 void FindEdgesVisitor::addDescendantEdges(const TopologicalPathPtr& path,
                                           const SymbolTreeNode& node)
 {
-    if (const auto* named = m_tree->findNode(*path, path->getSegments().size(), node)) {
+    // The node the path was recorded on is the node it names; any other is searched for.
+    const auto* named = node.getAssignedPath() == path
+                            ? &node
+                            : m_tree->findNode(*path, path->getSegments().size(), node);
+    if (named) {
         named->collectAssignedPaths(m_read);
     }
     for (const auto& below : m_read) {
