@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -80,14 +81,73 @@ private:
 
 // The line and column of the XML reader's fault in the text; empty when the text is well-formed
 // XML, or when the reader knows no position (an empty text).
-std::string xmlFault(const std::string& text)
+std::string xmlFault(const TiXmlDocument& document)
 {
-    TiXmlDocument document;
-    document.Parse(text.c_str());
     if (!document.Error() || document.ErrorRow() <= 0) {
         return {};
     }
     return fmt::format(" (line {}, column {})", document.ErrorRow(), document.ErrorCol());
+}
+
+// A link that the joints of the robot element lead back to, from parent to child; empty when
+// they form no loop or the text is not well-formed XML. Only the joints' parent and child names
+// count: whether the links exist is urdfdom's to judge.
+std::optional<std::string> linkInJointLoop(const TiXmlDocument& document)
+{
+    const auto* robot = document.FirstChildElement("robot");
+    if (document.Error() || robot == nullptr) {
+        return std::nullopt;
+    }
+    // The parents in the order their first joint names them, and each parent's children.
+    std::vector<std::string> parents;
+    std::unordered_map<std::string, std::vector<std::string>> children;
+    for (const auto* joint = robot->FirstChildElement("joint"); joint != nullptr;
+         joint = joint->NextSiblingElement("joint")) {
+        const auto* parent = joint->FirstChildElement("parent");
+        const auto* child = joint->FirstChildElement("child");
+        const char* parentName = parent == nullptr ? nullptr : parent->Attribute("link");
+        const char* childName = child == nullptr ? nullptr : child->Attribute("link");
+        if (parentName == nullptr || childName == nullptr) {
+            continue;
+        }
+        auto [entry, added] = children.try_emplace(parentName);
+        if (added) {
+            parents.emplace_back(parentName);
+        }
+        entry->second.emplace_back(childName);
+    }
+    // Depth first from every parent with an explicit stack: a link met again while it is still
+    // on the path closes a loop.
+    enum class PathMark { OnPath, Done };
+    std::unordered_map<std::string, PathMark> marks;
+    struct Step {
+        const std::string* link;
+        std::size_t nextChild;
+    };
+    for (const auto& start : parents) {
+        if (marks.contains(start)) {
+            continue;
+        }
+        std::vector<Step> path{{&start, 0}};
+        marks.emplace(start, PathMark::OnPath);
+        while (!path.empty()) {
+            auto& step = path.back();
+            const auto found = children.find(*step.link);
+            if (found == children.end() || step.nextChild == found->second.size()) {
+                marks[*step.link] = PathMark::Done;
+                path.pop_back();
+                continue;
+            }
+            const auto& child = found->second[step.nextChild++];
+            const auto [mark, first] = marks.try_emplace(child, PathMark::OnPath);
+            if (first) {
+                path.push_back({&child, 0});
+            } else if (mark->second == PathMark::OnPath) {
+                return child;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::string joinedReasons(const std::vector<std::string>& errors)
@@ -147,73 +207,17 @@ std::size_t elementNestingDepth(std::string_view text)
     return deepest;
 }
 
-std::optional<std::string> linkInJointLoop(const std::string& text)
-{
-    TiXmlDocument document;
-    document.Parse(text.c_str());
-    const auto* robot = document.FirstChildElement("robot");
-    if (document.Error() || robot == nullptr) {
-        return std::nullopt;
-    }
-    // The parents in the order their first joint names them, and each parent's children.
-    std::vector<std::string> parents;
-    std::unordered_map<std::string, std::vector<std::string>> children;
-    for (const auto* joint = robot->FirstChildElement("joint"); joint != nullptr;
-         joint = joint->NextSiblingElement("joint")) {
-        const auto* parent = joint->FirstChildElement("parent");
-        const auto* child = joint->FirstChildElement("child");
-        const char* parentName = parent == nullptr ? nullptr : parent->Attribute("link");
-        const char* childName = child == nullptr ? nullptr : child->Attribute("link");
-        if (parentName == nullptr || childName == nullptr) {
-            continue;
-        }
-        auto [entry, added] = children.try_emplace(parentName);
-        if (added) {
-            parents.emplace_back(parentName);
-        }
-        entry->second.emplace_back(childName);
-    }
-    // Depth first from every parent with an explicit stack: a link met again while it is still
-    // on the path closes a loop.
-    enum class Visit { OnPath, Done };
-    std::unordered_map<std::string, Visit> visits;
-    struct Step {
-        const std::string* link;
-        std::size_t nextChild;
-    };
-    for (const auto& start : parents) {
-        if (visits.contains(start)) {
-            continue;
-        }
-        std::vector<Step> path{{&start, 0}};
-        visits.emplace(start, Visit::OnPath);
-        while (!path.empty()) {
-            auto& step = path.back();
-            const auto found = children.find(*step.link);
-            if (found == children.end() || step.nextChild == found->second.size()) {
-                visits[*step.link] = Visit::Done;
-                path.pop_back();
-                continue;
-            }
-            const auto& child = found->second[step.nextChild++];
-            const auto [visit, first] = visits.try_emplace(child, Visit::OnPath);
-            if (first) {
-                path.push_back({&child, 0});
-            } else if (visit->second == Visit::OnPath) {
-                return child;
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
 {
     if (const auto depth = elementNestingDepth(text); depth > maximumNesting) {
         throw RejectedUrdf(fmt::format("elements nested {} deep, more than the {} allowed", depth,
                                        maximumNesting));
     }
-    if (const auto link = linkInJointLoop(text)) {
+    // The XML reader's view of the text: for loops in the joints, and for the position of a
+    // fault when urdfdom rejects the text.
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    if (const auto link = linkInJointLoop(document)) {
         throw RejectedUrdf(fmt::format("joints form a loop through link [{}]", *link));
     }
     urdf::ModelInterfaceSharedPtr model;
@@ -236,7 +240,7 @@ urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
         }
     }
     if (!model) {
-        throw RejectedUrdf(joinedReasons(errors) + xmlFault(text));
+        throw RejectedUrdf(joinedReasons(errors) + xmlFault(document));
     }
     return model;
 }

@@ -6,7 +6,6 @@
 #include <urdf_world/types.h>
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,11 +18,6 @@ std::size_t elementNestingDepth(std::string_view text);
 // Deeper nesting is refused before the text reaches the XML reader, which descends one call
 // per level. A robot description needs about six.
 inline constexpr std::size_t maximumNesting = 256;
-
-// A link that the joints of the robot element in `text` lead back to, from parent to child;
-// empty when they form no loop or the text is not well-formed XML. Only the joints' parent and
-// child names count: whether the links exist is urdfdom's to judge.
-std::optional<std::string> linkInJointLoop(const std::string& text);
 
 // The robot that `text` describes. Raises RejectedUrdf with urdfdom's own reason when urdfdom
 // accepts no model (for malformed XML with the line and column of the fault), and when the
