@@ -164,6 +164,17 @@ BENCHMARK_CAPTURE(loading, system_size_without_bundles, velmora::benchmarks::pla
                   Bundles::None)
     ->Apply(systemProbe);
 
+// The load the velmora tool runs on the many_models text at 64N: the built-in bundles registered,
+// as the tool registers them. The in-process figure the tool's run time is held against.
+void toolProbe(benchmark::internal::Benchmark* benchmark)
+{
+    withMinimum(benchmark->Arg(6400));
+}
+
+BENCHMARK_CAPTURE(loading, many_models_with_builtin_bundles, velmora::benchmarks::manyModels,
+                  Bundles::Builtin)
+    ->Apply(toolProbe);
+
 } // namespace
 
 int main(int argc, char** argv)
