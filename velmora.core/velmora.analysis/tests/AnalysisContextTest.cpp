@@ -219,6 +219,85 @@ TEST_F(AnalysisContextTest, CollectsVisibleSymbolsPerNamespace)
     }
 }
 
+// Declarations outside every namespace are seen by bare name from every namespace and never take
+// a name another declaration holds; a later declaration takes a name from them only as it would
+// from any other: when its namespace shares more leading segments with the viewing document's
+// than the name itself does. Who was first depends on the order of the walk: bundle groups in
+// order of first occurrence.
+TEST_F(AnalysisContextTest, BareNamesFromOutsideEveryNamespaceFollowTheRuleForATakenName)
+{
+    struct Declaring {
+        std::string bundle;
+        std::string ns;
+        std::string text;
+    };
+    struct Lookup {
+        std::size_t viewing;
+        std::string name;
+        int declaring; // -1: not visible
+        std::size_t member;
+    };
+    struct Case {
+        std::string description;
+        std::vector<Declaring> documents;
+        std::vector<Lookup> lookups;
+    };
+    const std::string robots = "Robots:\n    a: 1\n";
+    const std::string gripper = "Gripper:\n    g: 1\nLoose:\n    y: 1\n";
+    const std::vector<Case> cases = {
+        {"a name like the first namespace segment yields only to a deeper namespace",
+         {{"<default>", "", robots},
+          {"Robots", "Robots", robots},
+          {"Robots", "Robots.arms", robots}},
+         {{1, "Robots", 0, 0},
+          {2, "Robots", 2, 0},
+          {2, "Robots.Robots", 1, 0},
+          {0, "Robots", 0, 0},
+          {0, "Robots.Robots", 1, 0}}},
+        {"a name first held outside every namespace yields to the namespace's own",
+         {{"<default>", "", gripper},
+          {"Robots", "Robots", gripper},
+          {"Math", "Math", "Vec3:\n    x: 1\n"}},
+         {{1, "Gripper", 1, 0},
+          {1, "Loose", 1, 1},
+          {2, "Gripper", 0, 0},
+          {2, "Loose", 0, 1},
+          {0, "Gripper", 0, 0},
+          {0, "Robots.Loose", 1, 1},
+          {2, "Vec3", 2, 0},
+          {0, "Vec3", -1, 0}}},
+        {"a name a namespace declared first stays with it",
+         {{"Robots", "Robots", robots}, {"<default>", "", robots + gripper}},
+         {{0, "Robots", 0, 0},
+          {0, "Gripper", 1, 1},
+          {1, "Robots", 1, 0},
+          {1, "Robots.Robots", 0, 0}}},
+        {"the first of two declarations outside every namespace holds the name",
+         {{"<default>", "", gripper},
+          {"<default>", "", "Gripper:\n    h: 1\nHand:\n    h: 1\n"},
+          {"Robots", "Robots.arms", "Arm:\n    r: 1\n"}},
+         {{2, "Gripper", 0, 0}, {2, "Hand", 1, 1}, {1, "Gripper", 0, 0}, {2, "Arm", 2, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        documents.clear();
+        std::vector<DocPtr> added;
+        for (const auto& d : c.documents) {
+            added.push_back(add(d.bundle, d.ns, d.text));
+        }
+        const auto context = analyse();
+        context->collectVisibleSymbols();
+        for (const auto& lookup : c.lookups) {
+            const auto expected = lookup.declaring < 0
+                                      ? nullptr
+                                      : added[static_cast<std::size_t>(lookup.declaring)]
+                                            ->getMembers()[lookup.member];
+            EXPECT_EQ(added[lookup.viewing]->lookupSymbol(lookup.name), expected)
+                << "viewed from document " << lookup.viewing << ": " << lookup.name;
+        }
+    }
+}
+
 TEST_F(AnalysisContextTest, SymbolTreeRootsAreConstModelsTheSelectedModelAndAssignments)
 {
     const auto doc =

@@ -163,6 +163,35 @@ TEST(DocumentSymbols, CopiedSymbolsStayApartFromTheirSource)
     EXPECT_EQ(second->lookupSymbol("Z"), z);
 }
 
+// Shared symbols answer what the document's own do not hold; registering looks past them; a copy
+// shares them too, and unbinding lets go of them.
+TEST(DocumentSymbols, SharedSymbolsAreConsultedAfterTheDocumentsOwn)
+{
+    const auto own = model("Own");
+    const auto ownGripper = model("Gripper");
+    const auto sharedGripper = model("Gripper");
+    const auto loose = model("Loose");
+    const auto doc = document({"Robots"});
+    doc->addSymbol("Own", own, doc);
+    doc->setSharedSymbols(std::make_shared<const Document::SymbolMap>(
+        Document::SymbolMap{{"Gripper", sharedGripper}, {"Loose", loose}}));
+    doc->addSymbol("Gripper", ownGripper, nullptr);
+    const auto copy = document({"Robots"});
+    copy->copySymbolsFrom(*doc);
+
+    const std::vector<std::pair<std::string, NodePtr>> cases = {
+        {"Own", own}, {"Gripper", ownGripper}, {"Loose", loose}, {"Missing", nullptr}};
+    for (const auto& [name, expected] : cases) {
+        EXPECT_EQ(doc->lookupSymbol(name), expected) << name;
+        EXPECT_EQ(copy->lookupSymbol(name), expected) << name;
+    }
+    EXPECT_EQ(doc->lookupValueSymbol("Loose"), nullptr);
+
+    doc->unbind();
+    EXPECT_EQ(doc->lookupSymbol("Loose"), nullptr);
+    EXPECT_EQ(copy->lookupSymbol("Loose"), loose);
+}
+
 TEST(DocumentMembers, FindDeclarationMatchesKindAndName)
 {
     const auto valueNamedM = assignment("M", test::numberConstant("1"));
@@ -360,6 +389,10 @@ TEST(DocumentUnbind, NeedsUnbindUntilUnboundAndAgainOnceEnteredOrExtended)
          }},
         {"a symbol is added", [](const DocPtr& doc) { doc->addSymbol("M", model("M"), doc); }},
         {"symbols are copied", [](const DocPtr& doc) { doc->copySymbolsFrom(*document({})); }},
+        {"shared symbols are set",
+         [](const DocPtr& doc) {
+             doc->setSharedSymbols(std::make_shared<const Document::SymbolMap>());
+         }},
         {"a member is added", [](const DocPtr& doc) { doc->addMember(model("M")); }},
     };
     for (const auto& [description, rebind] : rebinders) {

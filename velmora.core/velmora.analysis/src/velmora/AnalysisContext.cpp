@@ -167,6 +167,34 @@ void AnalysisContext::reportDuplicateDeclaration(const std::string& name, const 
 
 void AnalysisContext::collectVisibleSymbols()
 {
+    // A document outside every namespace shows its declarations under their bare names alone,
+    // to every namespace alike, and such a declaration never takes a name another holds: they
+    // are held once, in symbols shared by every document. The first of a name is kept, with
+    // the position of its document in the walk.
+    struct SharedSource {
+        std::size_t position;
+        NodePtr node;
+        DocPtr document;
+    };
+    auto shared = std::make_shared<Document::SymbolMap>();
+    std::unordered_map<std::string_view, SharedSource> sharedSources;
+    std::size_t position = 0;
+    forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
+        const auto current = position++;
+        if (!declaring->getNamespace().empty()) {
+            return;
+        }
+        for (const auto& member : declaring->getMembers()) {
+            const auto* name = visibleName(*member);
+            if (!name || name->empty()) {
+                continue;
+            }
+            if (const auto [entry, inserted] = shared->try_emplace(*name, member); inserted) {
+                sharedSources.emplace(entry->first, SharedSource{current, member, declaring});
+            }
+        }
+    });
+
     // Documents with the same namespace see the same symbols: computed once, then copied.
     std::unordered_map<std::string, DocPtr> filled;
     forEachDocument(m_documentGroups, [&](const DocPtr& viewing) {
@@ -175,7 +203,13 @@ void AnalysisContext::collectVisibleSymbols()
             viewing->copySymbolsFrom(*known->second);
             return;
         }
+        viewing->setSharedSymbols(shared);
+        position = 0;
         forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
+            const auto current = position++;
+            if (declaring->getNamespace().empty()) {
+                return;
+            }
             const auto prefixes = visiblePrefixes(viewing, declaring);
             for (const auto& member : declaring->getMembers()) {
                 const auto* name = visibleName(*member);
@@ -183,8 +217,15 @@ void AnalysisContext::collectVisibleSymbols()
                     continue;
                 }
                 for (const auto& prefix : prefixes) {
-                    viewing->addSymbol(prefix.empty() ? *name : prefix + "." + *name, member,
-                                       declaring);
+                    const auto visible = prefix.empty() ? *name : prefix + "." + *name;
+                    // A shared declaration met earlier in the walk holds the name already: it
+                    // is registered first, so that this one takes the name only as the
+                    // document's rule for a taken name lets it.
+                    if (const auto source = sharedSources.find(visible);
+                        source != sharedSources.end() && source->second.position < current) {
+                        viewing->addSymbol(visible, source->second.node, source->second.document);
+                    }
+                    viewing->addSymbol(visible, member, declaring);
                 }
             }
         });

@@ -42,7 +42,10 @@ public:
     // The namespace joined with `separator`; empty for an empty namespace.
     std::string getNamespaceString(const std::string& separator) const;
 
-    // The node registered under exactly `name`, or empty.
+    using SymbolMap = std::unordered_map<std::string, NodePtr>;
+
+    // The node registered under exactly `name`, else the node the shared symbols hold under
+    // it, or empty.
     NodePtr lookupSymbol(const std::string& name) const;
     // Like lookupSymbol, but only an assignment or a const model declaration is returned.
     NodePtr lookupValueSymbol(const std::string& name) const;
@@ -50,18 +53,26 @@ public:
     // the providing document's namespace shares more leading segments with this document's
     // namespace than the name's own dotted segments do; otherwise the existing entry stays.
     void addSymbol(const std::string& name, NodePtr node, const DocPtr& provider);
-    // Replaces the whole symbol map with a copy of the other document's. The two share one map
-    // until either registers a symbol, which then takes a copy of its own first: the many
-    // documents of one namespace see the same symbols without holding them each.
+    // Symbols that documents of many namespaces see alike, held once and consulted after the
+    // document's own. Registering a symbol looks at the document's own symbols alone.
+    void setSharedSymbols(std::shared_ptr<const SymbolMap> symbols)
+    {
+        m_sharedSymbols = std::move(symbols);
+        m_unbound = false;
+    }
+    // Replaces the whole symbol map and the shared symbols with the other document's. The two
+    // share one map until either registers a symbol, which then takes a copy of its own first:
+    // the many documents of one namespace see the same symbols without holding them each.
     void copySymbolsFrom(const Document& other)
     {
         m_symbols = other.m_symbols;
+        m_sharedSymbols = other.m_sharedSymbols;
         m_unbound = false;
     }
 
     DocPtr asDocument() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;
-    // Clears the symbol map, then unbinds every member. Source id, namespace and members stay.
+    // Clears the symbol map and the shared symbols, then unbinds every member. Source id, namespace and members stay.
     void unbind() override;
     // False only from an unbind until a visitor next enters the document or it gains a member or
     // symbols. Only the analysis binds, and each of its passes enters through accept, so a false
@@ -75,9 +86,9 @@ private:
     std::string m_sourceId;
     std::vector<std::string> m_namespace;
     std::vector<NodePtr> m_members;
-    using SymbolMap = std::unordered_map<std::string, NodePtr>;
     // Empty when no symbol is registered; possibly shared with documents that copied it.
     std::shared_ptr<SymbolMap> m_symbols;
+    std::shared_ptr<const SymbolMap> m_sharedSymbols;
     bool m_unbound = false;
 };
 

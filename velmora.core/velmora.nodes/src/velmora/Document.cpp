@@ -21,6 +21,15 @@ std::size_t commonLeadingCount(const std::vector<std::string>& a, const std::vec
     return static_cast<std::size_t>(mismatch.first - a.begin());
 }
 
+NodePtr findSymbol(const Document::SymbolMap* symbols, const std::string& name)
+{
+    if (!symbols) {
+        return nullptr;
+    }
+    const auto found = symbols->find(name);
+    return found != symbols->end() ? found->second : nullptr;
+}
+
 } // namespace
 
 Document::Document(std::string sourceId, std::vector<NodePtr> members)
@@ -88,11 +97,10 @@ std::string Document::getNamespaceString(const std::string& separator) const
 
 NodePtr Document::lookupSymbol(const std::string& name) const
 {
-    if (!m_symbols) {
-        return nullptr;
+    if (auto node = findSymbol(m_symbols.get(), name)) {
+        return node;
     }
-    const auto found = m_symbols->find(name);
-    return found != m_symbols->end() ? found->second : nullptr;
+    return findSymbol(m_sharedSymbols.get(), name);
 }
 
 NodePtr Document::lookupValueSymbol(const std::string& name) const
@@ -138,6 +146,7 @@ void Document::accept(NodeVisitor& visitor)
 void Document::unbind()
 {
     m_symbols.reset();
+    m_sharedSymbols.reset();
     for (const auto& member : m_members) {
         member->unbind();
     }
