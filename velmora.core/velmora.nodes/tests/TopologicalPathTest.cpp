@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace velmora {
@@ -255,7 +256,8 @@ TEST_F(TopologicalPathTest, SegmentQueries)
     valued->getValue()->setType(real);
     EXPECT_EQ(TopologicalPath::extend(build({"M"}), valued)->getType(), real);
 
-    TopologicalPath::Segment other{real, nullptr, "r", 0};
+    const std::string otherName = "r";
+    TopologicalPath::Segment other{real, nullptr, SegmentName(otherName), 0};
     EXPECT_EQ(other.getToken().kind, TokenType::None);
     EXPECT_EQ(other.getToken().line, 0u);
     EXPECT_EQ(other.getType(), nullptr);
@@ -361,6 +363,65 @@ TEST_F(TopologicalPathTest, UnbindAgainReleasesWhatWasBoundSince)
     p->unbind();
     EXPECT_TRUE(p->getDependents().empty());
     EXPECT_EQ(p->getSegments().back().node, nullptr);
+}
+
+TEST(SegmentNameTest, HoldsOrViewsTextsOfAnyLength)
+{
+    const std::vector<std::string> texts{"", "a", std::string(15, 'n'), std::string(16, 'n'),
+                                         "a_rather_long_attribute_name"};
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text);
+        const SegmentName name(text);
+        EXPECT_EQ(name.view(), text);
+        EXPECT_EQ(name.empty(), text.empty());
+        EXPECT_EQ(name.viewsText(), text.size() > 15);
+        const std::string copy = text;
+        EXPECT_TRUE(name == SegmentName(copy));
+        EXPECT_FALSE(name == SegmentName(copy + "x"));
+    }
+    EXPECT_TRUE(SegmentName().empty());
+}
+
+TEST_F(TopologicalPathTest, NamesOutliveTheNodesAPathReleases)
+{
+    struct CopyCase {
+        std::string name;
+        std::function<TopologicalPathPtr(const TopologicalPathPtr&)> copy;
+        std::vector<std::string> names;
+    };
+    const std::vector<CopyCase> cases{
+        {"the path itself",
+         [](const TopologicalPathPtr& p) { return p; },
+         {"", "first", "second_of_some_length", "kvo_key"}},
+        {"a full copy",
+         [](const TopologicalPathPtr& p) { return TopologicalPath::prefix(p, 0); },
+         {"", "first", "second_of_some_length", "kvo_key"}},
+        {"leading segments",
+         [](const TopologicalPathPtr& p) { return TopologicalPath::firstSegments(p, 3); },
+         {"", "first", "second_of_some_length"}},
+        {"an extension",
+         [](const TopologicalPathPtr& p) {
+             return TopologicalPath::extend(p, declaration("third", "Real"));
+         },
+         {"", "first", "second_of_some_length", "kvo_key", "third"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The member nodes belong to the path alone: releasing them frees their tokens, whose
+        // text a long name views.
+        auto released = TopologicalPath::extend(
+            TopologicalPath::extend(build({"M"}), declaration("first.second_of_some_length", "A")),
+            Annotation::create(Token::identifier("kvo_key"), nullptr));
+        released->unbind();
+        const auto copy = c.copy(released);
+        released.reset();
+        std::vector<std::string> names;
+        for (const auto& segment : copy->getSegments()) {
+            names.push_back(segment.name.str());
+        }
+        EXPECT_EQ(names, c.names);
+        copy->unbind();
+    }
 }
 
 } // namespace

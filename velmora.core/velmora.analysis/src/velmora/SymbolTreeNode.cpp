@@ -222,7 +222,7 @@ const SymbolTreeNode* SymbolTreeNode::nodeInRange(const TopologicalPath& path,
     const auto* node = this;
     for (std::size_t i = firstSegment; i < end && node; ++i) {
         if (segments[i].isMember()) {
-            node = node->childNamed(segments[i].name);
+            node = node->childNamed(segments[i].name.str());
         }
     }
     return node;
@@ -342,7 +342,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
             types.push_back(segment.getType());
             continue;
         }
-        node = node->childNamed(segment.name);
+        node = node->childNamed(segment.name.str());
         if (!node) {
             return;
         }

@@ -63,7 +63,7 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         for (std::size_t i = 1; i <= last; ++i) {
             if (segments[i].isMember()) {
                 name += '.';
-                name += segments[i].name;
+                name += segments[i].name.str();
             }
         }
         return name;
@@ -74,7 +74,7 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         if (segment.isModelOrTrait()) {
             continue;
         }
-        const auto& member = segment.name;
+        const auto& member = segment.name.str();
         const auto value = current->getDynamic(member);
         if (value.isUndefined()) {
             const auto outerType = segment.outerType;
@@ -135,7 +135,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     if (!holder) {
         return false;
     }
-    const auto& member = last.name;
+    const auto& member = last.name.str();
 
     Any value;
     const auto type = last.getType();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +17,42 @@ class TopologicalPath;
 using TopologicalPathPtr = std::shared_ptr<TopologicalPath>;
 // Paths are compared by identity only: sets of paths hash the pointer value.
 using TopologicalPathSet = std::unordered_set<TopologicalPathPtr>;
+
+// The name a path segment selects: the text of its node's token (the target name of an
+// assignment, the key of an annotation), or an empty text for model and trait segments. Paths
+// are the bulk of an analysis's memory and every walk reads their names, so a name takes half
+// the room of a string and is read without leaving the segment: a name of up to 15 bytes (nearly
+// every one) is held in place; a longer one views its token's text, which stays readable as long
+// as the node does (a path that releases its nodes keeps copies of such names first,
+// TopologicalPath::unbind).
+class SegmentName {
+public:
+    SegmentName() = default;
+    // A longer `text` must outlive the name.
+    explicit SegmentName(const std::string& text);
+
+    std::string_view view() const;
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return view().empty(); }
+    // Whether the name views its token's text instead of holding it.
+    bool viewsText() const { return m_bytes[capacity] == s_viewing; }
+
+    friend bool operator==(const SegmentName& left, const SegmentName& right)
+    {
+        return left.view() == right.view();
+    }
+    friend bool operator==(const SegmentName& left, std::string_view right)
+    {
+        return left.view() == right;
+    }
+
+private:
+    static constexpr std::size_t capacity = 15;
+    static constexpr char s_viewing = '\x7f';
+    // Held in place: the bytes, then their count in the last byte. Viewing: a pointer to the
+    // token's text at the start and s_viewing in the last byte.
+    char m_bytes[capacity + 1] = {};
+};
 
 // The chain of syntax-tree nodes that names one attribute, starting at a root (a model
 // declaration or a document-level assignment). Model and trait segments mark type
@@ -30,7 +67,7 @@ public:
         // Set by setOuterTypes on member segments: the declared type of the attribute.
         TypePtr outerType;
         // The attribute name; empty for model and trait segments.
-        std::string name;
+        SegmentName name;
         // Position of the name in an assignment's target; 1 for an annotation; else 0.
         std::uint64_t index = 0;
 
@@ -92,7 +129,8 @@ public:
     bool isValid() const { return m_valid != 0; }
 
     // Releases every segment's node and outer type and clears the dependents; a repeated call
-    // does nothing unless the path was bound again in between.
+    // does nothing unless the path was bound again in between. The segment names stay readable:
+    // the path keeps copies of those that view their tokens' text.
     void unbind();
 
     const Segments& getSegments() const { return m_segments; }
@@ -119,8 +157,17 @@ private:
     static TopologicalPathPtr allocate();
     static TopologicalPathPtr fromSegments(Segments segments);
     static std::uint64_t countMembers(const Segments& segments);
+    // Makes the names of `copy`, whose segments come from `source`, independent of `source`'s
+    // kept names; nothing to do when `source` keeps none.
+    static void keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy);
+    // Copies every name that views its token's text into m_keptNames and points the name at
+    // the copy.
+    void keepNames();
 
     Segments m_segments;
+    // Copies of the long segment names, made when the nodes they belong to were released;
+    // empty while such names view their nodes' tokens.
+    std::vector<std::string> m_keptNames;
     std::uint64_t m_memberCount = 0;
     TopologicalPathSet m_dependents;
     std::int64_t m_inDegree = 0;

@@ -11,8 +11,33 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmora {
+
+// --- SegmentName -----------------------------------------------------------------------
+
+SegmentName::SegmentName(const std::string& text)
+{
+    if (text.size() <= capacity) {
+        std::memcpy(m_bytes, text.data(), text.size());
+        m_bytes[capacity] = static_cast<char>(text.size());
+        return;
+    }
+    const std::string* viewed = &text;
+    std::memcpy(m_bytes, &viewed, sizeof viewed);
+    m_bytes[capacity] = s_viewing;
+}
+
+std::string_view SegmentName::view() const
+{
+    if (viewsText()) {
+        const std::string* viewed = nullptr;
+        std::memcpy(&viewed, m_bytes, sizeof viewed);
+        return *viewed;
+    }
+    return {m_bytes, static_cast<std::size_t>(m_bytes[capacity])};
+}
 
 // --- Segment ---------------------------------------------------------------------------
 
@@ -103,7 +128,7 @@ std::string TopologicalPath::Segment::getFullName() const
     if (node && node->isModelDeclaration()) {
         return static_cast<const ModelDeclaration&>(*node).getFullName(".");
     }
-    return name;
+    return name.str();
 }
 
 std::string TopologicalPath::Segment::getSourceId() const
@@ -160,6 +185,34 @@ TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
     return path;
 }
 
+void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy)
+{
+    if (!source.m_keptNames.empty()) {
+        copy.keepNames();
+    }
+}
+
+void TopologicalPath::keepNames()
+{
+    const auto viewing = static_cast<std::size_t>(
+        std::count_if(m_segments.begin(), m_segments.end(),
+                      [](const Segment& segment) { return segment.name.viewsText(); }));
+    if (viewing == 0) {
+        return;
+    }
+    std::vector<std::string> kept;
+    kept.reserve(viewing);
+    for (auto& segment : m_segments) {
+        if (segment.name.viewsText()) {
+            // The reserved buffer never moves: the name can view its copy, also after the buffer
+            // is moved into m_keptNames (which releases the copies of an earlier call only then).
+            kept.emplace_back(segment.name.view());
+            segment.name = SegmentName(kept.back());
+        }
+    }
+    m_keptNames = std::move(kept);
+}
+
 std::uint64_t TopologicalPath::countMembers(const Segments& segments)
 {
     return static_cast<std::uint64_t>(
@@ -181,6 +234,7 @@ TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const
     extended->m_segments.insert(extended->m_segments.end(), path->m_segments.begin(),
                                 path->m_segments.end());
     extended->m_memberCount = path->m_memberCount;
+    keepNamesOfCopy(*path, *extended);
     extended->appendNode(node);
     return extended;
 }
@@ -191,6 +245,7 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
         auto copy = allocate();
         copy->m_segments = path->m_segments;
         copy->m_memberCount = path->m_memberCount;
+        keepNamesOfCopy(*path, *copy);
         return copy;
     }
     return firstSegments(path, n);
@@ -199,8 +254,10 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
 TopologicalPathPtr TopologicalPath::firstSegments(const TopologicalPathPtr& path, std::uint64_t n)
 {
     const auto count = std::min<std::uint64_t>(n, path->m_segments.size());
-    return fromSegments(Segments(path->m_segments.begin(),
-                                 path->m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
+    auto first = fromSegments(Segments(
+        path->m_segments.begin(), path->m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
+    keepNamesOfCopy(*path, *first);
+    return first;
 }
 
 TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths)
@@ -232,17 +289,17 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
     if (node->isVarAssignment()) {
         const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
         for (std::size_t i = 0; i < target.size(); ++i) {
-            segments.push_back(Segment{node, nullptr, target[i].text, i});
+            segments.push_back(Segment{node, nullptr, SegmentName(target[i].text), i});
         }
         return target.size();
     }
     if (node->isModelDeclaration() || node->isTraitImpl()) {
-        segments.push_back(Segment{node, nullptr, std::string(), 0});
+        segments.push_back(Segment{node, nullptr, SegmentName(), 0});
         return 0;
     }
     if (node->isAnnotation()) {
-        segments.push_back(
-            Segment{node, nullptr, static_cast<const Annotation&>(*node).getKey().text, 1});
+        segments.push_back(Segment{
+            node, nullptr, SegmentName(static_cast<const Annotation&>(*node).getKey().text), 1});
         return 1;
     }
     return 0;
@@ -253,7 +310,9 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
 TopologicalPathPtr TopologicalPath::parent() const
 {
     const auto count = static_cast<std::ptrdiff_t>(parentSegmentCount());
-    return fromSegments(Segments(m_segments.begin(), m_segments.begin() + count));
+    auto result = fromSegments(Segments(m_segments.begin(), m_segments.begin() + count));
+    keepNamesOfCopy(*this, *result);
+    return result;
 }
 
 std::size_t TopologicalPath::parentSegmentCount() const
@@ -352,6 +411,8 @@ void TopologicalPath::unbind()
         return;
     }
     m_unbound = true;
+    // Long names view the nodes' tokens, which may go with the nodes.
+    keepNames();
     for (auto& segment : m_segments) {
         segment.node.reset();
         segment.outerType.reset();
@@ -409,7 +470,7 @@ std::string TopologicalPath::toMemberString() const
     }
     for (const auto& segment : m_segments) {
         if (segment.isMember()) {
-            names.push_back(segment.name);
+            names.push_back(segment.name.str());
         }
     }
     return joinStrings(names, ".", 0);
