@@ -194,7 +194,9 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
     const auto root = m_expressionEvaluator->createInstance(modelDeclaration, nullptr);
     root->setName(modelDeclaration->getName());
 
-    for (const auto& path : paths) {
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        velmora::TopologicalPath::prefetchAhead(paths, k);
+        const auto& path = paths[k];
         if (!path->isValid() || path->getSegments().empty()) {
             continue;
         }

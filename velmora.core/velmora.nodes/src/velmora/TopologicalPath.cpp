@@ -422,6 +422,30 @@ void TopologicalPath::unbind()
 
 // --- Queries ---------------------------------------------------------------------------
 
+void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index)
+{
+    constexpr std::size_t cacheLine = 64;
+    if (index + 3 < paths.size()) {
+        __builtin_prefetch(paths[index + 3].get());
+    }
+    if (index + 2 < paths.size()) {
+        const auto& segments = paths[index + 2]->m_segments;
+        if (!segments.empty()) {
+            __builtin_prefetch(&segments.back());
+        }
+    }
+    if (index + 1 < paths.size()) {
+        const auto& segments = paths[index + 1]->m_segments;
+        if (!segments.empty()) {
+            // The last node is mostly an assignment, read all over by the walk.
+            const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
+            for (std::size_t offset = 0; offset < sizeof(VarAssignment); offset += cacheLine) {
+                __builtin_prefetch(node + offset);
+            }
+        }
+    }
+}
+
 TypePtr TopologicalPath::getType() const
 {
     return m_segments.empty() ? TypePtr{} : m_segments.back().getType();
