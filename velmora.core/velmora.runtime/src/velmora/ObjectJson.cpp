@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace velmora::Core {
 
@@ -149,7 +150,8 @@ std::string Object::toJson(bool writeNested) const
     writeMembersAsJson(out, beingWritten, writeNested);
     beingWritten.erase(this);
     out << '}';
-    return out.str();
+    // The text is taken out of the stream rather than copied: a large tree writes megabytes.
+    return std::move(out).str();
 }
 
 void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
