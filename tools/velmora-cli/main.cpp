@@ -8,6 +8,7 @@
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
+#include <linux/mman.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -24,8 +25,11 @@ namespace {
 
 // A one-shot load of a large model spends much of its time faulting in fresh heap pages one
 // by one. The heap is grown once, up front, by a generous reserve (which costs nothing until
-// touched) and that reserve is marked for huge pages, so it is faulted in 2 MB at a time.
-// Freed memory is kept, as the process ends right after its output.
+// touched) and that reserve is marked for huge pages, so it is faulted in 2 MB at a time. The
+// reserve starts at a huge-page boundary (the break is moved up to one first). Growing the heap
+// writes malloc's records into the first two 2 MB spans before they can be marked, and a span
+// with a page faulted in is faulted in page by page from then on: those two are collapsed into
+// huge pages at once. Freed memory is kept, as the process ends right after its output.
 void reserveHeap()
 {
     constexpr std::size_t reserve = std::size_t{512} << 20;
@@ -34,12 +38,16 @@ void reserveHeap()
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(hugePage * 16));
     mallopt(M_TOP_PAD, static_cast<int>(reserve));
     const auto start = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
+    if (sbrk(static_cast<std::intptr_t>(first - start)) == reinterpret_cast<void*>(-1)) {
+        return;
+    }
     void* volatile block = malloc(hugePage);
     free(block);
     const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t first = (start + hugePage - 1) & ~(hugePage - 1);
-    if (end > first) {
+    if (end > first + 2 * hugePage) {
         madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        madvise(reinterpret_cast<void*>(first), 2 * hugePage, MADV_COLLAPSE);
     }
 }
 
