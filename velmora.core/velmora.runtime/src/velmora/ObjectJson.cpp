@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <locale>
@@ -20,47 +21,55 @@ namespace velmora::Core {
 
 namespace {
 
+bool needsEscape(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+}
+
+void writeEscape(std::ostream& out, char c)
+{
+    switch (c) {
+    case '\t':
+        out << "\\t";
+        return;
+    case '\n':
+        out << "\\n";
+        return;
+    case '\r':
+        out << "\\r";
+        return;
+    case '"':
+        out << "\\\"";
+        return;
+    case '\\':
+        out << "\\\\";
+        return;
+    default: {
+        char unicodeEscape[7];
+        std::snprintf(unicodeEscape, sizeof unicodeEscape, "\\u%04x", static_cast<unsigned>(c));
+        out << unicodeEscape;
+    }
+    }
+}
+
 // A JSON string: tab, line feed, carriage return, double quote and backslash get their
 // two-character escapes, any other control byte a \u escape; every other byte stays as it is.
+// The bytes between escapes are found by a plain search and written in one piece.
 void writeString(std::ostream& out, std::string_view text)
 {
     out.put('"');
-    // Runs of bytes that need no escape are written in one piece.
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char* escape = nullptr;
-        char unicodeEscape[7];
-        switch (c) {
-        case '\t':
-            escape = "\\t";
+    for (;;) {
+        const auto escaped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(runStart),
+                                          text.end(), needsEscape);
+        const auto runEnd = static_cast<std::size_t>(escaped - text.begin());
+        out.write(text.data() + runStart, static_cast<std::streamsize>(runEnd - runStart));
+        if (escaped == text.end()) {
             break;
-        case '\n':
-            escape = "\\n";
-            break;
-        case '\r':
-            escape = "\\r";
-            break;
-        case '"':
-            escape = "\\\"";
-            break;
-        case '\\':
-            escape = "\\\\";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                std::snprintf(unicodeEscape, sizeof unicodeEscape, "\\u%04x",
-                              static_cast<unsigned>(c));
-                escape = unicodeEscape;
-            }
         }
-        if (escape) {
-            out.write(text.data() + runStart, static_cast<std::streamsize>(i - runStart));
-            out << escape;
-            runStart = i + 1;
-        }
+        writeEscape(out, *escaped);
+        runStart = runEnd + 1;
     }
-    out.write(text.data() + runStart, static_cast<std::streamsize>(text.size() - runStart));
     out.put('"');
 }
 
