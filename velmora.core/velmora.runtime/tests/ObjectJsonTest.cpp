@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sstream>
 
 namespace velmora::Core {
 namespace {
@@ -150,6 +151,32 @@ TEST_F(NestedJsonTest, ChildWithoutUuidIsWrittenInline)
     EXPECT_EQ(root->toJson(false), std::string(R"({"__name":"root","__uuid":"",)") + PlainStub +
                                        R"(,"child":{"__name":"child","__uuid":"",)" + PlainStub +
                                        R"(,"x":1}})");
+}
+
+// toJson fills a string directly; a caller's stream is written through the stream. Both get
+// the same text for every kind of value, nested objects, stubs and annotations.
+TEST_F(NestedJsonTest, AStreamGetsTheTextToJsonGives)
+{
+    child->triggerOnInit(context);
+    auto noUuid = named("in\tline");
+    noUuid->setDynamic("s", Any("q\"\\"));
+    root->setDynamic("values", Any(std::vector<Any>{Any(0.25), Any(std::int64_t(-3)), Any(true),
+                                                    Any(), Any(noUuid), Any(child)}));
+    root->setDynamic("inline", Any(noUuid));
+    root->addAnnotation(annotationOf("k", constant(TokenType::String, "\"a\nb\"")));
+    for (bool writeNested : {false, true}) {
+        SCOPED_TRACE(writeNested);
+        std::ostringstream members;
+        Object::ObjectsBeingWritten beingWritten{root.get()};
+        root->writeMembersAsJson(members, beingWritten, writeNested);
+        EXPECT_EQ("{" + members.str() + "}", root->toJson(writeNested));
+
+        std::ostringstream value;
+        Object::writeValueAsJson(*root, value, root->getDynamic("values"), beingWritten,
+                                 writeNested);
+        const auto json = root->toJson(writeNested);
+        EXPECT_NE(json.find(R"("values":)" + value.str() + ","), std::string::npos) << value.str();
+    }
 }
 
 TEST(ObjectJsonLoopTest, LoopIsCutWithALog)

@@ -10,9 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <locale>
 #include <ostream>
-#include <sstream>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -21,12 +19,40 @@ namespace velmora::Core {
 
 namespace {
 
+// Appends to a string what a stream's put, write and insertions of characters and texts would
+// write there: toJson fills its text without a stream's overhead on every call.
+class StringSink {
+public:
+    explicit StringSink(std::string& text)
+        : m_text(text)
+    {}
+    void put(char c) { m_text.push_back(c); }
+    void write(const char* data, std::streamsize size)
+    {
+        m_text.append(data, static_cast<std::size_t>(size));
+    }
+    StringSink& operator<<(char c)
+    {
+        m_text.push_back(c);
+        return *this;
+    }
+    StringSink& operator<<(const char* text)
+    {
+        m_text.append(text);
+        return *this;
+    }
+
+private:
+    std::string& m_text;
+};
+
 bool needsEscape(char c)
 {
     return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
 }
 
-void writeEscape(std::ostream& out, char c)
+template <typename Out>
+void writeEscape(Out& out, char c)
 {
     switch (c) {
     case '\t':
@@ -55,7 +81,8 @@ void writeEscape(std::ostream& out, char c)
 // A JSON string: tab, line feed, carriage return, double quote and backslash get their
 // two-character escapes, any other control byte a \u escape; every other byte stays as it is.
 // The bytes between escapes are found by a plain search and written in one piece.
-void writeString(std::ostream& out, std::string_view text)
+template <typename Out>
+void writeString(Out& out, std::string_view text)
 {
     out.put('"');
     std::size_t runStart = 0;
@@ -73,7 +100,8 @@ void writeString(std::ostream& out, std::string_view text)
     out.put('"');
 }
 
-void writeKey(std::ostream& out, std::string_view key)
+template <typename Out>
+void writeKey(Out& out, std::string_view key)
 {
     writeString(out, key);
     out << ':';
@@ -81,8 +109,8 @@ void writeKey(std::ostream& out, std::string_view key)
 
 // A number formatted into a small buffer, the text the stream's default format gives ("%g":
 // six significant digits; integers in full), without the stream's number formatting machinery.
-template <typename Number>
-void writeNumber(std::ostream& out, Number value)
+template <typename Out, typename Number>
+void writeNumber(Out& out, Number value)
 {
     char text[32];
     char* end = text;
@@ -95,7 +123,8 @@ void writeNumber(std::ostream& out, Number value)
 }
 
 // Finite values in the stream's default format (six significant digits); others as null.
-void writeReal(std::ostream& out, double value)
+template <typename Out>
+void writeReal(Out& out, double value)
 {
     if (std::isfinite(value)) {
         writeNumber(out, value);
@@ -105,7 +134,8 @@ void writeReal(std::ostream& out, double value)
 }
 
 // The three keys every object and every stub starts with.
-void writeIdentity(std::ostream& out, const Object& object)
+template <typename Out>
+void writeIdentity(Out& out, const Object& object)
 {
     writeKey(out, "__name");
     writeString(out, object.getName());
@@ -126,7 +156,8 @@ void writeIdentity(std::ostream& out, const Object& object)
 }
 
 // Writes the annotation's value; false when the value is of no supported shape.
-bool writeAnnotationValue(std::ostream& out, const Annotation& annotation)
+template <typename Out>
+bool writeAnnotationValue(Out& out, const Annotation& annotation)
 {
     if (annotation.isNumber()) {
         double number;
@@ -148,45 +179,36 @@ bool writeAnnotationValue(std::ostream& out, const Annotation& annotation)
     return true;
 }
 
-} // namespace
+template <typename Out>
+void writeValue(const Object& writer, Out& out, const Any& value,
+                Object::ObjectsBeingWritten& beingWritten, bool writeNested);
 
-std::string Object::toJson(bool writeNested) const
+template <typename Out>
+void writeMembers(const Object& object, Out& out, Object::ObjectsBeingWritten& beingWritten,
+                  bool writeNested)
 {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << '{';
-    ObjectsBeingWritten beingWritten{this};
-    writeMembersAsJson(out, beingWritten, writeNested);
-    beingWritten.erase(this);
-    out << '}';
-    // The text is taken out of the stream rather than copied: a large tree writes megabytes.
-    return std::move(out).str();
-}
-
-void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
-                                bool writeNested) const
-{
-    writeIdentity(out, *this);
+    writeIdentity(out, object);
     std::vector<std::pair<std::string, Any>> entries;
-    extractEntriesTo(entries);
+    object.extractEntriesTo(entries);
     for (const auto& [name, value] : entries) {
         out << ',';
         writeKey(out, name);
-        writeValueAsJson(*this, out, value, beingWritten, writeNested);
+        writeValue(object, out, value, beingWritten, writeNested);
     }
-    for (const auto& annotation : m_annotations) {
+    for (const auto& annotation : object.getAnnotations()) {
         out << ',';
         writeKey(out, "." + annotation->getKey().text);
         if (!writeAnnotationValue(out, *annotation)) {
             VELMORA_LOG_ERROR("Unexpected annotation value in Object::writeMembersAsJson for {}",
-                              m_name);
+                              object.getName());
             out << "null";
         }
     }
 }
 
-void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
-                              ObjectsBeingWritten& beingWritten, bool writeNested)
+template <typename Out>
+void writeValue(const Object& writer, Out& out, const Any& value,
+                Object::ObjectsBeingWritten& beingWritten, bool writeNested)
 {
     switch (value.getKind()) {
     case Any::Kind::Object:
@@ -203,7 +225,7 @@ void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any
                                   writer.getName());
             } else {
                 beingWritten.insert(nested.get());
-                nested->writeMembersAsJson(out, beingWritten, writeNested);
+                writeMembers(*nested, out, beingWritten, writeNested);
                 beingWritten.erase(nested.get());
             }
         } else {
@@ -220,7 +242,7 @@ void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any
                 out << ',';
             }
             first = false;
-            writeValueAsJson(writer, out, element, beingWritten, writeNested);
+            writeValue(writer, out, element, beingWritten, writeNested);
         }
         out << ']';
         return;
@@ -241,6 +263,31 @@ void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any
         out << "null";
         return;
     }
+}
+
+} // namespace
+
+std::string Object::toJson(bool writeNested) const
+{
+    std::string text;
+    StringSink out(text);
+    out << '{';
+    ObjectsBeingWritten beingWritten{this};
+    writeMembers(*this, out, beingWritten, writeNested);
+    out << '}';
+    return text;
+}
+
+void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
+                                bool writeNested) const
+{
+    writeMembers(*this, out, beingWritten, writeNested);
+}
+
+void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
+                              ObjectsBeingWritten& beingWritten, bool writeNested)
+{
+    writeValue(writer, out, value, beingWritten, writeNested);
 }
 
 } // namespace velmora::Core
