@@ -436,8 +436,9 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
     }
     if (index + 1 < paths.size()) {
         const auto& segments = paths[index + 1]->m_segments;
-        if (!segments.empty()) {
-            // The last node is mostly an assignment, read all over by the walk.
+        // The last node is mostly an assignment, read all over by the walk; a released path
+        // has none.
+        if (!segments.empty() && segments.back().node) {
             const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
             for (std::size_t offset = 0; offset < sizeof(VarAssignment); offset += cacheLine) {
                 __builtin_prefetch(node + offset);
