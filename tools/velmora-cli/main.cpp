@@ -8,6 +8,9 @@
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+
 #include <linux/mman.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -69,6 +72,9 @@ int main(int argc, char** argv)
     }
 
     reserveHeap();
+    // Standard output carries the object tree alone: the library's log lines go to standard
+    // error, beside the errors.
+    spdlog::set_default_logger(spdlog::stderr_color_mt("velmora"));
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
