@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 namespace velmora {
@@ -48,6 +51,52 @@ TEST(ReadFile, UnreadablePathsRaiseWithTheQuotedPath)
             EXPECT_EQ(std::string(e.what()), "Failed to open file \"" + path.string() + "\"");
         }
     }
+}
+
+struct HostileCase {
+    std::string name;
+    std::filesystem::path path;
+    std::uintmax_t sizeLimit;
+    std::string failure;
+};
+
+// Only a regular file within the limit is read; nothing else is waited for or read at all.
+TEST(ReadFile, AnythingButARegularFileWithinTheLimitIsRefusedWithTheReason)
+{
+    testing::TempTree tree;
+    const auto fifo = tree.path("pipe.velmora");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zeroLink = tree.path("zero.velmora");
+    std::filesystem::create_symlink("/dev/zero", zeroLink);
+    const auto five = tree.write("five.velmora", "12345");
+    const std::vector<HostileCase> cases = {
+        {"directory", tree.mkdir("dir.velmora"), maxFileSize, "is a directory"},
+        {"FIFO without a writer", fifo, maxFileSize, "is not a regular file"},
+        {"device", "/dev/zero", maxFileSize, "is not a regular file"},
+        {"link to a device", zeroLink, maxFileSize, "is not a regular file"},
+        {"larger than the limit", five, 4, "is larger than 4 bytes"},
+        {"missing", tree.path("gone.velmora"), maxFileSize,
+         "cannot be opened (No such file or directory)"},
+        {"at the limit", five, 5, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(unreadableReason(c.path, c.sizeLimit), c.failure);
+        const auto read = readRegularFile(c.path, c.sizeLimit);
+        EXPECT_EQ(read.failure, c.failure);
+        EXPECT_EQ(read.content, c.failure.empty() ? "12345" : "");
+    }
+}
+
+// Such a file may also grow while it is read: the limit holds for the bytes read.
+TEST(ReadFile, AFileWhoseSizeShowsZeroIsReadToItsEndWithinTheLimit)
+{
+    const auto read = readRegularFile("/proc/self/status");
+    ASSERT_TRUE(read.ok()) << read.failure;
+    EXPECT_NE(read.content.find("\nPid:"), std::string::npos);
+    const auto cut = readRegularFile("/proc/self/status", 8);
+    EXPECT_EQ(cut.failure, "is larger than 8 bytes");
+    EXPECT_EQ(cut.content, "");
 }
 
 } // namespace

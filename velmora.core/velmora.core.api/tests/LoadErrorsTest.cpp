@@ -2,9 +2,16 @@
 
 #include "LoadFixture.h"
 
+#include "../../velmora.bundle/tests/TempTree.h"
+
 #include "velmora/LogCapture.h"
 
 #include <gmock/gmock.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <stdexcept>
 
 namespace velmora::testing {
 namespace {
@@ -139,6 +146,62 @@ TEST(LoadErrors, AMissingFileGivesNoRootAndOneError)
     ASSERT_EQ(context.getErrors().size(), 1u);
     EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
               path + ":0:0 File not found \"" + path + "\"");
+}
+
+// Only a regular file is read; anything else given to load is one error at the file.
+TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
+{
+    TempTree tree;
+    const auto fifo = tree.path("pipe.velmora");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    tree.bundle("b", "B");
+    const auto zeroInBundle = tree.path("b/zero.velmora");
+    std::filesystem::create_symlink("/dev/zero", zeroInBundle);
+    const std::vector<std::pair<std::filesystem::path, std::string>> cases{
+        {tree.mkdir("dir.velmora"), "is a directory"},
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {zeroInBundle, "is not a regular file"},
+    };
+    for (const auto& [file, reason] : cases) {
+        const auto path = file.string();
+        SCOPED_TRACE(path);
+        Core::Api::VelmoraContext context({});
+        EXPECT_FALSE(Core::Api::loadModelFromFile(path, std::nullopt, context));
+        ASSERT_EQ(context.getErrors().size(), 1u);
+        EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+                  path + ":0:0 File " + reason + ": \"" + path + "\"");
+    }
+}
+
+// A file of the loaded file's bundle that is no regular file is refused at once, never read
+// or waited for: it raises like any bundle file that cannot be read.
+TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
+{
+    TempTree tree;
+    tree.bundle("fifo", "F");
+    const auto model = tree.write("fifo/M.velmora", "M:\n    x: 1\n");
+    const auto fifo = tree.path("fifo/pipe.velmora");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zeroConfig = tree.path("zero/config.velmora");
+    std::filesystem::create_directories(zeroConfig.parent_path());
+    std::filesystem::create_symlink("/dev/zero", zeroConfig);
+    const auto zeroModel = tree.write("zero/M.velmora", "M:\n    x: 1\n");
+    const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases{
+        {model, fifo},
+        {zeroModel, zeroConfig},
+    };
+    for (const auto& [loaded, refused] : cases) {
+        SCOPED_TRACE(refused);
+        Core::Api::VelmoraContext context({});
+        try {
+            Core::Api::loadModelFromFile(loaded.string(), std::nullopt, context);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Failed to open file \"" + refused.string() + "\"");
+        }
+    }
 }
 
 TEST(LoadErrors, AnErrorStillGivesTheRootUninitialised)

@@ -18,6 +18,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 namespace velmora::Core::Api {
@@ -282,8 +285,20 @@ TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken)
         {"no plug-in", "import \"$/robot.txt\"\n", 10022, "$/robot.txt"},
         {"extension case differs", "import \"$/robot.URDF\"\n", 10022, "$/robot.URDF"},
         {"model file", "import \"$/lib/other.velmora\"\n", 10022, "$/lib/other.velmora"},
+        {"directory", "import \"$/dir.urdf\"\n", 10025, "is a directory: \"$/dir.urdf\""},
+        {"FIFO", "import \"$/pipe.urdf\"\n", 10025, "is not a regular file: \"$/pipe.urdf\""},
+        {"link to a device", "import \"$/zero.urdf\"\n", 10025,
+         "is not a regular file: \"$/zero.urdf\""},
+        {"FIFO for a plug-in given the path", "import \"$/pipe.part\"\n", 10025,
+         "is not a regular file: \"$/pipe.part\""},
     };
     registerStub({".urdf"}, true);
+    registerStub({".part"}, false);
+    tree.mkdir("dir.urdf");
+    for (const auto* fifo : {"pipe.urdf", "pipe.part"}) {
+        ASSERT_EQ(::mkfifo(tree.path(fifo).c_str(), 0600), 0);
+    }
+    std::filesystem::create_symlink("/dev/zero", tree.path("zero.urdf"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         documents().clear();

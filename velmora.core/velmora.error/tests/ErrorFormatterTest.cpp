@@ -54,6 +54,7 @@ const std::vector<PlainCase> plainCases{
     {10022, "No registered plugin found for imported file", "SyntaxError::NoPluginForImportedFile"},
     {10023, "Imported file not found", "SyntaxError::ImportedFileNotFound"},
     {10024, "Invalid URDF file", "SyntaxError::InvalidUrdfFile"},
+    {10025, "Imported file cannot be read", "SyntaxError::ImportedFileNotReadable"},
     {20001, "Type not found", "SemanticError::TypeNotFound"},
     {20002, "Variable not found", "SemanticError::VariableNotFound"},
     {20003, "Method not found", "SemanticError::MethodNotFound"},
@@ -87,6 +88,7 @@ const std::vector<PlainCase> plainCases{
      "RuntimeError::ModelNotInitializable"},
     {30011, "Bundle dependency not satisified", "RuntimeError::DependencyNotSatisfied"},
     {30012, "Mesh path leads outside its package", "RuntimeError::MeshPathOutsidePackage"},
+    {30013, "File cannot be read", "RuntimeError::FileNotReadable"},
 };
 
 TEST_F(ErrorFormatterTest, PlainErrorsGiveTheirCodesTextAndWarnOnlyForCodesWithAClass)
@@ -123,6 +125,8 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          "Imported file \"b.velmora\" not found"},
         {"10024", InvalidUrdfFile::create(1, 1, "s", "arm.urdf", "Error reading end tag."),
          "Invalid URDF file arm.urdf: Error reading end tag."},
+        {"10025", ImportedFileNotReadable::create(1, 1, "s", "arm.urdf", "is a directory"),
+         "Imported file is a directory: \"arm.urdf\""},
         {"20001", TypeNotFound::create(path, "s"), "Type \"Physics3D.Bodies.Foo\" not found"},
         {"20002", VariableNotFound::create(1, 1, "s", "x"), "Variable \"x\" not found"},
         {"20003", MethodNotFound::create(token, "turn", "s"), "Method \"turn\" not found"},
@@ -149,6 +153,8 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          MeshPathOutsidePackage::create(1, 1, "s",
                                         "package://arm/../x.stl of package arm leads outside /a"),
          "Mesh path package://arm/../x.stl of package arm leads outside /a"},
+        {"30013", FileNotReadable::create(1, 1, "s", "/dev/zero", "is not a regular file"),
+         "File is not a regular file: \"/dev/zero\""},
         {"parameter is not a format string", VariableNotFound::create(1, 1, "s", "{}{"),
          "Variable \"{}{\" not found"},
         {"empty parameter", VariableNotFound::create(1, 1, "s", ""), "Variable \"\" not found"},
@@ -164,6 +170,58 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
         EXPECT_EQ(format(c.error), c.error->getSourceId() + ":1:1 " + c.message);
     }
     EXPECT_TRUE(capture.texts().empty());
+}
+
+struct EchoCase {
+    const char* name;
+    std::string input;
+    std::string shown;
+};
+
+// Every error is one line of bounded length, whatever the input it echoes.
+TEST_F(ErrorFormatterTest, EchoedInputsAreEscapedAndCutPast200Bytes)
+{
+    const Token token{TokenType::Identifier, "a", 1, 1};
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string euro = "\xE2\x82\xAC";
+    const std::vector<EchoCase> cases{
+        {"line break", "a\nb", "a\\nb"},
+        {"carriage return and tab", "a\r\tb", "a\\r\\tb"},
+        {"other control characters", std::string("\x1b[31m\0\x7f", 7), "\\x1b[31m\\x00\\x7f"},
+        {"multi-byte characters kept", "R\xC3\xB6hre " + euro, "R\xC3\xB6hre " + euro},
+        {"200 bytes whole", std::string(200, 'a'), std::string(200, 'a')},
+        {"201 bytes cut", std::string(201, 'a'), std::string(200, 'a') + ellipsis},
+        {"a megabyte cut", std::string(1 << 20, 'a'), std::string(200, 'a') + ellipsis},
+        {"an escape not split", std::string(199, 'a') + "\n", std::string(199, 'a') + ellipsis},
+        {"a character not split", std::string(199, 'a') + euro, std::string(199, 'a') + ellipsis},
+        {"escapes count as shown", std::string(100, '\n'),
+         [] {
+             std::string shown;
+             for (int i = 0; i < 100; ++i) {
+                 shown += "\\n";
+             }
+             return shown;
+         }()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format(VariableNotFound::create(1, 1, "s", c.input)),
+                  "s:1:1 Variable \"" + c.shown + "\" not found");
+        EXPECT_EQ(format(ImportedFileNotFound::create(1, 1, "s", c.input)),
+                  "s:1:1 Imported file \"" + c.shown + "\" not found");
+        EXPECT_EQ(format(CycleFoundError::create(token, "s", c.input, "n")),
+                  "s:1:1 Found cyclic dependencies in model " + c.shown + ", nodes n");
+    }
+}
+
+TEST_F(ErrorFormatterTest, SourceIdsAreEscapedAndCutOnlyPastTheLongestPath)
+{
+    EXPECT_EQ(format(Error::create(20005, 2, 3, "dir\nname/a.velmora")),
+              "dir\\nname/a.velmora:2:3 Type mismatch");
+    const std::string longPath = "/" + std::string(4095, 'd');
+    EXPECT_EQ(format(Error::create(20005, 2, 3, longPath)), longPath + ":2:3 Type mismatch");
+    EXPECT_EQ(format(Error::create(20005, 2, 3, longPath + "x")),
+              longPath + "\xE2\x80\xA6:2:3 Type mismatch");
 }
 
 TEST_F(ErrorFormatterTest, LineShowsSourceIdAndStart)

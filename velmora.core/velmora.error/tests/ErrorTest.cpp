@@ -105,6 +105,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          "param"},
         {"InvalidUrdfFile", InvalidUrdfFile::create(7, 11, "src", "path", "reason"), 10024, point,
          "path: reason"},
+        {"ImportedFileNotReadable", ImportedFileNotReadable::create(7, 11, "src", "path", "reason"),
+         10025, point, "reason: \"path\""},
         {"TypeNotFound",
          TypeNotFound::create(typePath, "src"),
          20001,
@@ -139,6 +141,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          point, "param"},
         {"MeshPathOutsidePackage", MeshPathOutsidePackage::create(7, 11, "src", "param"), 30012,
          point, "param"},
+        {"FileNotReadable", FileNotReadable::create(7, 11, "src", "path", "reason"), 30013, point,
+         "reason: \"path\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

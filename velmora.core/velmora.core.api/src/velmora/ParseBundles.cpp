@@ -95,6 +95,14 @@ std::string importKey(const fs::path& file, const Import& import)
            (alias.empty() ? std::string{} : alias.back().text);
 }
 
+// Whether something is found at the path. A path the system cannot even look up (a name too
+// long, say) finds nothing either.
+bool namesAFile(const fs::path& path)
+{
+    std::error_code lookupError;
+    return fs::exists(fs::status(path, lookupError));
+}
+
 } // namespace
 
 void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
@@ -151,9 +159,7 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
     for (const auto& import : imports) {
         const fs::path file(import->getPath());
         const auto& pathToken = import->getPathToken();
-        // A path the system cannot even look up (a name too long, say) finds no file either.
-        std::error_code lookupError;
-        if (!fs::exists(fs::status(file, lookupError))) {
+        if (!namesAFile(file)) {
             reporter.reportError(ImportedFileNotFound::create(
                 pathToken.line, pathToken.column, import->getSourceId(), file.string()));
             continue;
@@ -168,8 +174,16 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
         if (!imported.insert(importKey(file, *import)).second) {
             continue;
         }
+        // Only a regular file is handed on, whether the plug-in reads it or is given its text.
         const bool wantsText = plugin->second->wantsFileContents();
-        const auto text = wantsText ? readFile(file) : std::string{};
+        const auto read = wantsText ? readRegularFile(file) : FileRead{{}, unreadableReason(file)};
+        if (!read.ok()) {
+            reporter.reportError(ImportedFileNotReadable::create(pathToken.line, pathToken.column,
+                                                                 import->getSourceId(),
+                                                                 file.string(), read.failure));
+            continue;
+        }
+        const auto& text = read.content;
         const auto document =
             plugin->second->parse(wantsText ? text : file.string(), import, reporter);
         if (!document) {
@@ -184,8 +198,14 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
 DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
 {
     const std::filesystem::path path(pathText);
-    if (!std::filesystem::exists(path)) {
+    if (!namesAFile(path)) {
         getErrorReporter()->reportError(velmora::FileNotFound::create(0, 0, pathText, pathText));
+        return nullptr;
+    }
+    // Only a regular file is read: a directory, a FIFO or a device is an error at the file.
+    if (const auto reason = unreadableReason(path); !reason.empty()) {
+        getErrorReporter()->reportError(
+            velmora::FileNotReadable::create(0, 0, pathText, pathText, reason));
         return nullptr;
     }
     auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);

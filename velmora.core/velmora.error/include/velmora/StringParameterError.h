@@ -76,6 +76,19 @@ private:
     using CodedStringParameterError::CodedStringParameterError;
 };
 
+// 10025; parameter: why the imported file cannot be read, ": " and its path in double quotes.
+class ImportedFileNotReadable final
+    : public CodedStringParameterError<SyntaxError::ImportedFileNotReadable> {
+public:
+    static std::shared_ptr<ImportedFileNotReadable> create(std::uint64_t line, std::uint64_t column,
+                                                           std::string sourceId,
+                                                           const std::string& path,
+                                                           const std::string& reason);
+
+private:
+    using CodedStringParameterError::CodedStringParameterError;
+};
+
 // 20001; spans the written type path, parameter: the path joined with ".".
 class TypeNotFound final : public CodedStringParameterError<SemanticError::TypeNotFound> {
 public:
@@ -228,6 +241,17 @@ class MeshPathOutsidePackage final
 public:
     static std::shared_ptr<MeshPathOutsidePackage>
     create(std::uint64_t line, std::uint64_t column, std::string sourceId, std::string parameter);
+
+private:
+    using CodedStringParameterError::CodedStringParameterError;
+};
+
+// 30013; parameter: why the file cannot be read, ": " and its path in double quotes.
+class FileNotReadable final : public CodedStringParameterError<RuntimeError::FileNotReadable> {
+public:
+    static std::shared_ptr<FileNotReadable> create(std::uint64_t line, std::uint64_t column,
+                                                   std::string sourceId, const std::string& path,
+                                                   const std::string& reason);
 
 private:
     using CodedStringParameterError::CodedStringParameterError;

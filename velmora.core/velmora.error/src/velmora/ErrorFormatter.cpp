@@ -7,7 +7,9 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 namespace velmora {
@@ -33,10 +35,72 @@ constexpr ErrorCodeText codeTexts[]{
 #include "velmora/ErrorCodes.def"
 };
 
+// The longest echo of an input in a message, in bytes; a longer one is cut and ends in "…".
+constexpr std::size_t maxEcho = 200;
+// The longest source id shown: a path longer than the system ever opens is cut as well.
+constexpr std::size_t maxSourceIdEcho = 4096;
+
+// A control character as an escape ("\n", "\x1b"); nothing for any other byte.
+std::string_view escapeOf(unsigned char byte, char (&hex)[5])
+{
+    switch (byte) {
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    default:
+        break;
+    }
+    if (byte >= 0x20 && byte != 0x7f) {
+        return {};
+    }
+    constexpr char digits[] = "0123456789abcdef";
+    hex[0] = '\\';
+    hex[1] = 'x';
+    hex[2] = digits[byte >> 4];
+    hex[3] = digits[byte & 0xf];
+    return {hex, 4};
+}
+
+bool isContinuationByte(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xc0) == 0x80;
+}
+
+// Text of an input as a message shows it: on one line, its control characters escaped, and
+// cut after at most `limit` bytes (at a character's start) with "…" when longer.
+std::string echoed(std::string_view text, std::size_t limit = maxEcho)
+{
+    std::string result;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char hex[5];
+        const auto escape = escapeOf(static_cast<unsigned char>(text[i]), hex);
+        const auto piece = escape.empty() ? text.substr(i, 1) : escape;
+        if (result.size() + piece.size() > limit) {
+            // A multi-byte character is not split: the bytes of it already taken go.
+            if (isContinuationByte(text[i])) {
+                for (int back = 0; back < 3 && !result.empty() && isContinuationByte(result.back());
+                     ++back) {
+                    result.pop_back();
+                }
+                if (!result.empty() && static_cast<unsigned char>(result.back()) >= 0xc0) {
+                    result.pop_back();
+                }
+            }
+            return result + "\xE2\x80\xA6";
+        }
+        result += piece;
+    }
+    return result;
+}
+
 // The parameterized text with the parameter filled in. The model-not-found text has a
 // second placeholder: one blank after a non-empty model name, nothing otherwise.
-std::string parameterMessage(const ErrorCodeText& entry, const std::string& parameter)
+std::string parameterMessage(const ErrorCodeText& entry, const std::string& input)
 {
+    const auto parameter = echoed(input);
     if (entry.code == static_cast<std::uint64_t>(RuntimeError::ModelDeclarationNotFound)) {
         return fmt::format(fmt::runtime(entry.withParameter), parameter,
                            parameter.empty() ? "" : " ");
@@ -63,8 +127,8 @@ std::string ErrorFormatter::format(const Error& error)
 
 std::string ErrorFormatter::formatMessage(const std::string& message, const Error& error)
 {
-    return fmt::format("{}:{}:{} {}", error.getSourceId(), error.getLine(), error.getColumn(),
-                       message);
+    return fmt::format("{}:{}:{} {}", echoed(error.getSourceId(), maxSourceIdEcho), error.getLine(),
+                       error.getColumn(), message);
 }
 
 std::string ErrorFormatter::visitError(const Error& error)
@@ -84,7 +148,7 @@ std::string ErrorFormatter::visitError(const Error& error)
 std::string ErrorFormatter::visitCycleFoundError(const CycleFoundError& error)
 {
     return formatMessage(fmt::format("Found cyclic dependencies in model {}, nodes {}",
-                                     error.getModelName(), error.getNodes()),
+                                     echoed(error.getModelName()), echoed(error.getNodes())),
                          error);
 }
 

@@ -21,6 +21,12 @@ std::string joinedPath(const std::vector<Token>& tokens)
     return path;
 }
 
+// The parameter of the errors of a file that cannot be read.
+std::string unreadableFile(const std::string& path, const std::string& reason)
+{
+    return reason + ": \"" + path + "\"";
+}
+
 } // namespace
 
 StringParameterError::StringParameterError(ErrorCode code, SourceRange range, std::string sourceId,
@@ -67,6 +73,14 @@ std::shared_ptr<InvalidUrdfFile> InvalidUrdfFile::create(std::uint64_t line, std
 {
     return std::shared_ptr<InvalidUrdfFile>(new InvalidUrdfFile(
         SourceRange::at(line, column), std::move(sourceId), path + ": " + reason));
+}
+
+std::shared_ptr<ImportedFileNotReadable>
+ImportedFileNotReadable::create(std::uint64_t line, std::uint64_t column, std::string sourceId,
+                                const std::string& path, const std::string& reason)
+{
+    return std::shared_ptr<ImportedFileNotReadable>(new ImportedFileNotReadable(
+        SourceRange::at(line, column), std::move(sourceId), unreadableFile(path, reason)));
 }
 
 std::shared_ptr<TypeNotFound> TypeNotFound::create(const std::vector<Token>& nameTokens,
@@ -188,6 +202,15 @@ std::shared_ptr<MeshPathOutsidePackage> MeshPathOutsidePackage::create(std::uint
 {
     return std::shared_ptr<MeshPathOutsidePackage>(new MeshPathOutsidePackage(
         SourceRange::at(line, column), std::move(sourceId), std::move(parameter)));
+}
+
+std::shared_ptr<FileNotReadable> FileNotReadable::create(std::uint64_t line, std::uint64_t column,
+                                                         std::string sourceId,
+                                                         const std::string& path,
+                                                         const std::string& reason)
+{
+    return std::shared_ptr<FileNotReadable>(new FileNotReadable(
+        SourceRange::at(line, column), std::move(sourceId), unreadableFile(path, reason)));
 }
 
 } // namespace velmora
