@@ -3,6 +3,8 @@
 
 #include "LoadFixture.h"
 
+#include "../../velmora.bundle/tests/TempTree.h"
+
 #include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/ModelDeclaration.h"
@@ -150,6 +152,40 @@ TEST(Files, AModelInsideABundleAddsItsBundleDirectory)
     EXPECT_TRUE(root->getDynamic("volume") == Any(8.0));
     EXPECT_THAT(context.getInternal().getBundlePaths(),
                 Contains(std::filesystem::path(dataDir + "/Shapes").string()));
+}
+
+// Runs in another working folder until it goes.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+TEST(Files, ABareFileNameIsInTheCurrentFolderAndFindsItsBundle)
+{
+    TempTree tree;
+    tree.bundle("robot", "Robots");
+    tree.write("robot/Arm.velmora", "Arm:\n    reach is Real: 2\n");
+    tree.write("robot/Robot.velmora", "Robot:\n    arm is Arm\n");
+    for (const auto* path : {"Robot.velmora", "./Robot.velmora"}) {
+        SCOPED_TRACE(path);
+        WorkingFolder folder(tree.path("robot"));
+        Loaded loaded{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}),
+                      nullptr};
+        loaded.root = Core::Api::loadModelFromFile(path, std::nullopt, *loaded.context);
+        EXPECT_THAT(loaded.errorLines(), ::testing::IsEmpty());
+        ASSERT_TRUE(loaded.root);
+        EXPECT_TRUE(loaded.valueAt("arm.reach") == Any(std::int64_t{2}));
+    }
 }
 
 TEST(Files, OnlyTheLoadedDocumentIsSearchedForTheModel)

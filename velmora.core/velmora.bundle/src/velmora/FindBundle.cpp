@@ -43,17 +43,13 @@ bool forEachConfigOnPath(const fs::path& bundlePath, bool traceEntries,
 std::optional<BundleConfig> findBundleFrom(const fs::path& path)
 {
     const auto status = fs::status(path);
-    fs::path start;
-    if (fs::is_directory(status)) {
-        start = path;
-    } else if (path.has_parent_path()) {
-        start = path.parent_path();
-    }
-    if (!start.empty()) {
-        if (auto config = findVelmoraConfigFrom(start)) {
-            VELMORA_LOG_DEBUG("Found bundle: {}", config->string());
-            return readBundleConfig(*config);
-        }
+    // A bare file name is in the current folder.
+    const auto start = fs::is_directory(status) ? path
+                       : path.has_parent_path() ? path.parent_path()
+                                                : fs::path(".");
+    if (auto config = findVelmoraConfigFrom(start)) {
+        VELMORA_LOG_DEBUG("Found bundle: {}", config->string());
+        return readBundleConfig(*config);
     }
     VELMORA_LOG_DEBUG("No bundle found from: {}", path.string());
     return std::nullopt;

@@ -222,8 +222,11 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
             std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
     }
     parseBundles(*bundle);
+    // The bundle lists its files from its own folder: "./m.velmora" for "m.velmora".
+    const auto sought = path.lexically_normal();
     for (const auto& documentContext : getDocuments()) {
-        if (documentContext->bundle.name == bundle->name && documentContext->path == path) {
+        if (documentContext->bundle.name == bundle->name &&
+            documentContext->path.lexically_normal() == sought) {
             return documentContext->document;
         }
     }
