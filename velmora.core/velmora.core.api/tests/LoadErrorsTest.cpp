@@ -204,6 +204,23 @@ TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
     }
 }
 
+// The position is the user's first-level attribute; the file is the one holding it, not the
+// bundle file that declares the missing leaf.
+TEST(LoadErrors, AMissingAssignmentNamesTheFileOfItsPosition)
+{
+    TempTree tree;
+    tree.bundle("paths/Parts", "Parts");
+    tree.write("paths/Parts/Pulley.velmora", "Pulley:\n    radius is Real\n");
+    const auto model = tree.write("model/M.velmora", "M:\n    width is Real: 1\n"
+                                                     "    idler is Parts.Pulley\n");
+    Core::Api::VelmoraContext context({tree.path("paths").string()});
+    Core::Api::loadModelFromFile(model.string(), std::nullopt, context);
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              model.string() +
+                  ":3:5 Missing assignment M.idler.radius, owning model is not complete");
+}
+
 TEST(LoadErrors, AnErrorStillGivesTheRootUninitialised)
 {
     const auto loaded = loadText("M:\n    x is Real: 1 / 0\n    y is Real: 2\n");

@@ -150,6 +150,17 @@ void growExtensions(TopologicalPath& path, const NodePtr& last, const ModelDeclP
     }
 }
 
+// The source id of the document that holds a segment's token (a trait segment's token is the
+// trait model's name).
+std::string tokenSourceId(const TopologicalPath::Segment& segment)
+{
+    if (segment.node && segment.node->isTraitImpl()) {
+        const auto trait = static_cast<const TraitImpl&>(*segment.node).getTraitModel();
+        return trait ? trait->getSourceId() : std::string{};
+    }
+    return segment.getSourceId();
+}
+
 } // namespace
 
 SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
@@ -621,17 +632,18 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
             child->checkCompleteness(path);
         }
     } else {
+        // File, line and column all come from the document holding the position's token.
         const auto& segments = path.getSegments();
-        Token position;
-        if (segments.size() >= 2) {
-            position = segments[1].getToken();
-        } else if (const auto parent = path.parent(); !parent->getSegments().empty()) {
-            position = parent->getSegments().back().getToken();
-        }
+        const auto parent = path.parent();
+        const auto* at = segments.size() >= 2             ? &segments[1]
+                         : !parent->getSegments().empty() ? &parent->getSegments().back()
+                                                          : nullptr;
+        const auto position = at ? at->getToken() : Token{};
         const auto owningModel = m_declaration->getOwningModel();
+        const auto sourceId =
+            at ? tokenSourceId(*at) : (owningModel ? owningModel->getSourceId() : "");
         m_errorReporter->reportError(MissingAssignmentError::create(
-            position.line, position.column, owningModel ? owningModel->getSourceId() : "",
-            path.toMemberString()));
+            position.line, position.column, sourceId, path.toMemberString()));
     }
     path.popNode();
 }
