@@ -66,6 +66,37 @@ TEST_F(FindBundleTest, FindBundleFromWalksUpToTheNearestConfiguration)
     }
 }
 
+// A relative path is walked up as far as its absolute form: past its first folder into the
+// working folder and the working folder's ancestors.
+TEST_F(FindBundleTest, FindBundleFromARelativePathWalksUpAsItsAbsolutePath)
+{
+    const auto outer = tree.bundle("outer", "Outer");
+    const auto inner = tree.bundle("outer/inner", "Inner");
+    tree.write("outer/inner/a/b/deep.velmora", "");
+    tree.write("outer/top.velmora", "");
+
+    struct Case {
+        std::string workingFolder;
+        std::filesystem::path from;
+        std::filesystem::path config;
+    };
+    const std::vector<Case> cases = {
+        {"outer/inner", "a/b/deep.velmora", inner},
+        {"outer/inner/a/b", "deep.velmora", inner},
+        {"outer/inner/a", "./b/deep.velmora", inner},
+        {"outer/inner/a", "../../top.velmora", outer},
+        {"outer", "top.velmora", outer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.workingFolder + ": " + c.from.string());
+        testing::WorkingFolder folder(tree.path(c.workingFolder));
+        const auto bundle = FindBundle::findBundleFrom(c.from);
+        ASSERT_TRUE(bundle);
+        EXPECT_TRUE(bundle->configPath.is_relative());
+        EXPECT_TRUE(std::filesystem::equivalent(bundle->configPath, c.config));
+    }
+}
+
 TEST_F(FindBundleTest, FindBundleFromWithoutConfigurationGivesNone)
 {
     const auto loose = tree.write("loose/m.velmora", "");

@@ -75,6 +75,22 @@ private:
     std::filesystem::path m_root;
 };
 
+// Runs in another working folder until it goes.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
 // The names of `bundles`, in their order.
 inline std::vector<std::string> names(const std::vector<Bundle::BundleConfig>& bundles)
 {

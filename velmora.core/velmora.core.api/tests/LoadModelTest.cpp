@@ -154,31 +154,23 @@ TEST(Files, AModelInsideABundleAddsItsBundleDirectory)
                 Contains(std::filesystem::path(dataDir + "/Shapes").string()));
 }
 
-// Runs in another working folder until it goes.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::filesystem::path& folder)
-        : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::filesystem::path m_previous;
-};
-
-TEST(Files, ABareFileNameIsInTheCurrentFolderAndFindsItsBundle)
+// A relative path is relative to the working folder, and its bundle is found as from its
+// absolute path: a bare name is in the working folder, which may lie inside the bundle.
+TEST(Files, ARelativePathFindsTheBundleAsItsAbsolutePathDoes)
 {
     TempTree tree;
     tree.bundle("robot", "Robots");
     tree.write("robot/Arm.velmora", "Arm:\n    reach is Real: 2\n");
     tree.write("robot/Robot.velmora", "Robot:\n    arm is Arm\n");
-    for (const auto* path : {"Robot.velmora", "./Robot.velmora"}) {
-        SCOPED_TRACE(path);
-        WorkingFolder folder(tree.path("robot"));
+    tree.write("robot/cell/Cell.velmora", "Cell:\n    arm is Robots.Arm\n");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"robot", "Robot.velmora"},     {"robot", "./Robot.velmora"},
+        {"", "robot/Robot.velmora"},    {"robot", "cell/Cell.velmora"},
+        {"robot/cell", "Cell.velmora"}, {"robot/cell", "../Robot.velmora"},
+    };
+    for (const auto& [folder, path] : cases) {
+        SCOPED_TRACE(folder + ": " + path);
+        WorkingFolder inFolder(tree.path(folder));
         Loaded loaded{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}),
                       nullptr};
         loaded.root = Core::Api::loadModelFromFile(path, std::nullopt, *loaded.context);

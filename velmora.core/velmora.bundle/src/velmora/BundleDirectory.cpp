@@ -3,6 +3,7 @@
 #include "velmora/Log.h"
 
 #include <set>
+#include <system_error>
 
 namespace velmora::Bundle {
 
@@ -43,6 +44,32 @@ void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& vis
     }
 }
 
+// The folder above `dir`, written as relative as `dir` is: its parent path; above the first
+// folder of a relative path the working folder ("."), and above that the working folder's
+// ancestors ("..", "../.."). A relative path is walked as far up as its absolute form.
+fs::path folderAbove(const fs::path& dir)
+{
+    if (dir.has_parent_path() && dir.filename() != "..") {
+        return dir.parent_path();
+    }
+    const auto normal = dir.lexically_normal();
+    if (normal == ".") {
+        return "..";
+    }
+    if (normal.filename() == "..") {
+        return normal / "..";
+    }
+    return normal.has_parent_path() ? normal.parent_path() : fs::path(".");
+}
+
+// Whether nothing is above the folder: it is the root of its file system.
+bool isTopFolder(const fs::path& dir)
+{
+    std::error_code noWorkingFolder;
+    const auto absolute = fs::absolute(dir, noWorkingFolder).lexically_normal();
+    return noWorkingFolder || absolute == absolute.root_path();
+}
+
 } // namespace
 
 std::optional<fs::path> findVelmoraConfigInDirectory(const fs::path& dir)
@@ -65,11 +92,11 @@ std::optional<fs::path> findVelmoraConfigInDirectory(const fs::path& dir)
 
 std::optional<fs::path> findVelmoraConfigFrom(const fs::path& dir)
 {
-    for (auto current = dir;; current = current.parent_path()) {
+    for (auto current = dir;; current = folderAbove(current)) {
         if (auto config = findVelmoraConfigInDirectory(current)) {
             return config;
         }
-        if (current.parent_path() == current) {
+        if (isTopFolder(current)) {
             return std::nullopt;
         }
     }

@@ -222,11 +222,14 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
             std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
     }
     parseBundles(*bundle);
-    // The bundle lists its files from its own folder: "./m.velmora" for "m.velmora".
-    const auto sought = path.lexically_normal();
+    // The bundle lists its files as found from its folder: "m.velmora" may be listed as
+    // "./m.velmora", "sub/m.velmora" as "../m/sub/m.velmora".
+    std::error_code noWorkingFolder;
+    const auto workingFolder = fs::current_path(noWorkingFolder);
+    const auto sought = (workingFolder / path).lexically_normal();
     for (const auto& documentContext : getDocuments()) {
         if (documentContext->bundle.name == bundle->name &&
-            documentContext->path.lexically_normal() == sought) {
+            (workingFolder / documentContext->path).lexically_normal() == sought) {
             return documentContext->document;
         }
     }
