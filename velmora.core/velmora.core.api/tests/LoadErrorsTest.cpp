@@ -148,6 +148,20 @@ TEST(LoadErrors, AMissingFileGivesNoRootAndOneError)
               path + ":0:0 File not found \"" + path + "\"");
 }
 
+// A path the system cannot even look up is not found either; its error line stays short.
+TEST(LoadErrors, APathTooLongToLookUpIsNotFound)
+{
+    Core::Api::VelmoraContext context({});
+    const std::string path = "/" + std::string(5000, 'a') + ".velmora";
+    EXPECT_FALSE(Core::Api::loadModelFromFile(path, std::nullopt, context));
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(context.getErrors().front()->getErrorCode(), 30009u);
+    const auto ellipsis = "\xE2\x80\xA6";
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              path.substr(0, 4096) + ellipsis + ":0:0 File not found \"" + path.substr(0, 200) +
+                  ellipsis + "\"");
+}
+
 // Only a regular file is read; anything else given to load is one error at the file.
 TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
 {
