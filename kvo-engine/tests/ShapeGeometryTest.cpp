@@ -98,7 +98,7 @@ TEST(ShapeGeometryTest, GeometryHasOneRootShapeOrNone)
     // The shape is placed by the transform the geometry was made with.
     EXPECT_EQ(box->getLocalTransform(), kvo::AffineMatrix4x4());
     EXPECT_EQ(single->getShapes(), std::vector<ShapeRef>{box});
-    EXPECT_FALSE(single->add(new Sphere(1.0)));
+    EXPECT_FALSE(single->add(ShapeRef(new Sphere(1.0)).get()));
     EXPECT_TRUE(single->remove(box.get()));
     EXPECT_EQ(single->getShape(), nullptr);
     EXPECT_TRUE(single->add(box.get()));

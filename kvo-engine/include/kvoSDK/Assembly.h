@@ -10,6 +10,7 @@
 #include "kvoCollide/Geometry.h"
 #include "kvoStream/Serializable.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace kvoSDK {
@@ -56,6 +57,11 @@ public:
     ~Assembly() override;
 
 private:
+    // Appends an object not yet held; false for null or one already held.
+    template <typename T>
+    bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item);
+    template <typename T>
+    bool removeMember(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
     T* find(const std::vector<kvo::ref_ptr<T>> Assembly::*list, const kvo::Name& name,
             bool recursive) const;
@@ -68,6 +74,8 @@ private:
     std::vector<kvo::ObserverFrameRef> m_observers;
     std::vector<kvo::MergedBodyRef> m_mergedBodies;
     std::vector<AssemblyRef> m_assemblies;
+    // Everything held, for the membership test only: the lists keep the order.
+    std::unordered_set<const kvo::Referenced*> m_members;
 };
 
 } // namespace kvoSDK

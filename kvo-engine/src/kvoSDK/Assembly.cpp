@@ -3,18 +3,10 @@
 #include <algorithm>
 
 namespace kvoSDK {
-namespace {
-
 template <typename T>
-bool holds(const std::vector<kvo::ref_ptr<T>>& list, const T* item)
+bool Assembly::appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
 {
-    return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-template <typename T>
-bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
-{
-    if (!item || holds(list, item)) {
+    if (!item || !m_members.insert(item).second) {
         return false;
     }
     list.emplace_back(item);
@@ -22,17 +14,14 @@ bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
 }
 
 template <typename T>
-bool erase(std::vector<kvo::ref_ptr<T>>& list, const T* item)
+bool Assembly::removeMember(std::vector<kvo::ref_ptr<T>>& list, T* item)
 {
-    const auto it = std::find(list.begin(), list.end(), item);
-    if (!item || it == list.end()) {
+    if (!item || m_members.erase(item) == 0) {
         return false;
     }
-    list.erase(it);
+    list.erase(std::find(list.begin(), list.end(), item));
     return true;
 }
-
-} // namespace
 
 Assembly::Assembly(const kvo::Name& name)
     : m_name(name)
@@ -85,7 +74,7 @@ bool Assembly::add(Assembly* assembly)
             return false;
         }
     }
-    m_assemblies.emplace_back(assembly);
+    appendNew(m_assemblies, assembly);
     assembly->m_parent = this;
     assembly->getFrame()->setParent(m_frame.get());
     return true;
@@ -93,7 +82,7 @@ bool Assembly::add(Assembly* assembly)
 
 bool Assembly::remove(kvo::RigidBody* body)
 {
-    if (!erase(m_bodies, body)) {
+    if (!removeMember(m_bodies, body)) {
         return false;
     }
     body->getFrame()->setParent(nullptr);
@@ -102,7 +91,7 @@ bool Assembly::remove(kvo::RigidBody* body)
 
 bool Assembly::remove(kvoCollide::Geometry* geometry)
 {
-    if (!erase(m_geometries, geometry)) {
+    if (!removeMember(m_geometries, geometry)) {
         return false;
     }
     geometry->getFrame()->setParent(nullptr);
@@ -113,7 +102,7 @@ bool Assembly::remove(Assembly* assembly)
 {
     // Keep the assembly alive while its links are cut.
     const AssemblyRef keep(assembly);
-    if (!erase(m_assemblies, assembly)) {
+    if (!removeMember(m_assemblies, assembly)) {
         return false;
     }
     assembly->m_parent = nullptr;
