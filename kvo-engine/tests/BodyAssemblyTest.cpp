@@ -184,6 +184,26 @@ TEST(BodyAssemblyTest, MembersArePlacedRelativeToTheAssemblyFrame)
     EXPECT_EQ(body->getLocalTransform().getTranslate(), Vec3(1, 0, 0));
 }
 
+TEST(BodyAssemblyTest, MembersOutlivingTheirAssemblyMayJoinAnother)
+{
+    RigidBodyRef body(new RigidBody());
+    kvoCollide::GeometryRef geometry(new kvoCollide::Geometry());
+    AssemblyRef sub(new Assembly());
+    {
+        AssemblyRef first(new Assembly());
+        first->getFrame()->setLocalTranslate({5, 0, 0});
+        first->add(body.get());
+        first->add(geometry.get());
+        first->add(sub.get());
+    }
+    EXPECT_EQ(body->getFrame()->getTranslate(), Vec3());
+    AssemblyRef second(new Assembly());
+    EXPECT_TRUE(second->add(body.get()));
+    EXPECT_TRUE(second->add(geometry.get()));
+    EXPECT_TRUE(second->add(sub.get()));
+    EXPECT_EQ(sub->getParent(), second.get());
+}
+
 TEST(BodyAssemblyTest, LookupsByNameSearchSubAssembliesDepthFirst)
 {
     AssemblyRef root(new Assembly("root"));

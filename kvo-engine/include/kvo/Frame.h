@@ -34,9 +34,11 @@ public:
 
     // The rigid body whose body frame this is; null for any other frame.
     RigidBody* getRigidBody() const { return m_body.get(); }
-    void setRigidBody(RigidBody* body);
 
 private:
+    friend class RigidBody;
+    void setRigidBody(RigidBody* body);
+
     ref_ptr<Frame> m_parent;
     Quat m_rotation;
     Vec3 m_translation;

@@ -26,7 +26,6 @@ struct Quat {
     // non-finite quaternion gives the identity.
     Quat normalized() const;
     Quat operator*(const Quat& o) const;
-    Vec3 rotate(const Vec3& v) const;
     bool operator==(const Quat&) const = default;
 };
 

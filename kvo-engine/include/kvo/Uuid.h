@@ -17,7 +17,6 @@ public:
     // Lowercase hexadecimal in the groups 8-4-4-4-12.
     std::string str() const;
     bool isNil() const;
-    const std::array<std::uint8_t, 16>& bytes() const { return m_bytes; }
 
     bool operator==(const Uuid&) const = default;
     auto operator<=>(const Uuid&) const = default;

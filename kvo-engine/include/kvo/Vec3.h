@@ -16,7 +16,6 @@ struct Vec3 {
         , z(z_)
     {}
 
-    double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     Vec3 operator+(const Vec3& o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vec3 operator*(double s) const { return {x * s, y * s, z * s}; }

@@ -61,10 +61,12 @@ public:
 
     // The rigid body that holds the geometry, null for none.
     kvo::RigidBody* getRigidBody() const { return m_body.get(); }
+
+private:
+    friend class kvo::RigidBody;
     // Called by the owning body when it adds or removes the geometry.
     void setRigidBody(kvo::RigidBody* body);
 
-private:
     kvo::Name m_name;
     ShapeRef m_shape;
     kvo::FrameRef m_frame;

@@ -31,10 +31,4 @@ Quat Quat::operator*(const Quat& o) const
             w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
 }
 
-Vec3 Quat::rotate(const Vec3& v) const
-{
-    const Quat p = *this * Quat(v.x, v.y, v.z, 0.0) * Quat(-x, -y, -z, w);
-    return {p.x, p.y, p.z};
-}
-
 } // namespace kvo

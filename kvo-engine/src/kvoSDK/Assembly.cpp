@@ -30,8 +30,16 @@ Assembly::Assembly(const kvo::Name& name)
 
 Assembly::~Assembly()
 {
+    // Members that live on are placed in the world again and may join another assembly.
+    for (const auto& body : m_bodies) {
+        body->getFrame()->setParent(nullptr);
+    }
+    for (const auto& geometry : m_geometries) {
+        geometry->getFrame()->setParent(nullptr);
+    }
     for (const auto& assembly : m_assemblies) {
         assembly->m_parent = nullptr;
+        assembly->getFrame()->setParent(nullptr);
     }
 }
 
