@@ -149,31 +149,6 @@ void meshSizes(benchmark::internal::Benchmark* benchmark)
     benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
 }
 
-void readObj(benchmark::State& state)
-{
-    readMesh(state, MeshFormat::obj);
-}
-void copyObjBytes(benchmark::State& state)
-{
-    copyMeshBytes(state, MeshFormat::obj);
-}
-void readAsciiStl(benchmark::State& state)
-{
-    readMesh(state, MeshFormat::asciiStl);
-}
-void copyAsciiStlBytes(benchmark::State& state)
-{
-    copyMeshBytes(state, MeshFormat::asciiStl);
-}
-void readBinaryStl(benchmark::State& state)
-{
-    readMesh(state, MeshFormat::binaryStl);
-}
-void copyBinaryStlBytes(benchmark::State& state)
-{
-    copyMeshBytes(state, MeshFormat::binaryStl);
-}
-
 // N bodies with a box geometry each, added to one assembly.
 void bodiesWithBoxes(benchmark::State& state)
 {
@@ -194,12 +169,12 @@ void bodiesWithBoxes(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(readObj)->Apply(meshSizes);
-BENCHMARK(copyObjBytes)->Apply(meshSizes);
-BENCHMARK(readAsciiStl)->Apply(meshSizes);
-BENCHMARK(copyAsciiStlBytes)->Apply(meshSizes);
-BENCHMARK(readBinaryStl)->Apply(meshSizes);
-BENCHMARK(copyBinaryStlBytes)->Apply(meshSizes);
+BENCHMARK_CAPTURE(readMesh, obj, MeshFormat::obj)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, obj, MeshFormat::obj)->Apply(meshSizes);
+BENCHMARK_CAPTURE(readMesh, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(readMesh, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
 BENCHMARK(bodiesWithBoxes)
     ->Arg(250)
     ->Arg(1000)
