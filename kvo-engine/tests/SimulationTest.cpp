@@ -83,6 +83,55 @@ TEST(SimulationTest, MasksRunInOrderWithTheBackendBetweenPreAndPost)
     EXPECT_EQ(simulation->getTimeStamp(), 0.5);
 }
 
+// Moves every body of the top assemblies by its velocity, as a physics backend writes back.
+class DriftBackend : public PhysicsBackend {
+public:
+    void step(Simulation& simulation, double timeStep) override
+    {
+        for (const auto& assembly : simulation.getAssemblies()) {
+            for (const auto& body : assembly->getRigidBodies()) {
+                auto* frame = body->getFrame();
+                frame->setLocalTranslate(frame->getLocalTranslate() +
+                                         body->getVelocity() * timeStep);
+            }
+        }
+    }
+};
+
+// Records the x position of a body after each step.
+class PositionProbe : public StepEventListener {
+public:
+    PositionProbe(kvo::RigidBody* body, std::vector<double>* positions)
+        : StepEventListener(POST_STEP)
+        , m_body(body)
+        , m_positions(positions)
+    {}
+    void post(double) override { m_positions->push_back(m_body->getFrame()->getTranslate().x); }
+
+private:
+    kvo::RigidBody* m_body;
+    std::vector<double>* m_positions;
+};
+
+TEST(SimulationTest, BackendWritesBackBeforeThePostStepListenersRead)
+{
+    SimulationRef simulation(new Simulation());
+    simulation->setTimeStep(0.5);
+    AssemblyRef assembly(new Assembly());
+    assembly->getFrame()->setLocalTranslate({10, 0, 0});
+    kvo::RigidBodyRef body(new kvo::RigidBody());
+    body->setVelocity({2, 0, 0});
+    assembly->add(body.get());
+    simulation->add(assembly.get());
+    std::vector<double> positions;
+    simulation->add(new PositionProbe(body.get(), &positions), 50);
+    simulation->stepForward();
+    simulation->setPhysicsBackend(std::make_shared<DriftBackend>());
+    simulation->stepForward();
+    simulation->stepForward();
+    EXPECT_EQ(positions, (std::vector<double>{10, 11, 12}));
+}
+
 TEST(SimulationTest, ChangesDuringAStepTakeEffectSafely)
 {
     Log log;
