@@ -176,9 +176,9 @@ BENCHMARK_CAPTURE(copyMeshBytes, asciiStl, MeshFormat::asciiStl)->Apply(meshSize
 BENCHMARK_CAPTURE(readMesh, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
 BENCHMARK_CAPTURE(copyMeshBytes, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
 BENCHMARK(bodiesWithBoxes)
-    ->Arg(250)
     ->Arg(1000)
     ->Arg(4000)
+    ->Arg(16000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond);
 

@@ -57,11 +57,13 @@ public:
     ~Assembly() override;
 
 private:
-    // Appends an object not yet held; false for null or one already held.
+    template <typename T>
+    bool place(std::vector<kvo::ref_ptr<T>>& list, T* item);
+    template <typename T>
+    bool unplace(std::vector<kvo::ref_ptr<T>>& list, T* item);
+    // Appends an observer frame or merged body not yet held.
     template <typename T>
     bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item);
-    template <typename T>
-    bool removeMember(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
     T* find(const std::vector<kvo::ref_ptr<T>> Assembly::*list, const kvo::Name& name,
             bool recursive) const;
@@ -74,8 +76,9 @@ private:
     std::vector<kvo::ObserverFrameRef> m_observers;
     std::vector<kvo::MergedBodyRef> m_mergedBodies;
     std::vector<AssemblyRef> m_assemblies;
-    // Everything held, for the membership test only: the lists keep the order.
-    std::unordered_set<const kvo::Referenced*> m_members;
+    // The observer frames and merged bodies held, for the membership test only: the lists keep
+    // the order.
+    std::unordered_set<const kvo::Referenced*> m_others;
 };
 
 } // namespace kvoSDK

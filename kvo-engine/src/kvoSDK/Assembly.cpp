@@ -3,10 +3,14 @@
 #include <algorithm>
 
 namespace kvoSDK {
+
+// A body, free geometry or sub-assembly is held by the assembly whose frame is its frame's
+// parent: that parent is the membership test, in constant time.
 template <typename T>
-bool Assembly::appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
+bool Assembly::place(std::vector<kvo::ref_ptr<T>>& list, T* item)
 {
-    if (!item || !m_members.insert(item).second) {
+    // Frame::setParent refuses a cycle: an assembly into itself or into a descendant.
+    if (!item || item->getFrame()->getParent() || !item->getFrame()->setParent(m_frame.get())) {
         return false;
     }
     list.emplace_back(item);
@@ -14,12 +18,23 @@ bool Assembly::appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
 }
 
 template <typename T>
-bool Assembly::removeMember(std::vector<kvo::ref_ptr<T>>& list, T* item)
+bool Assembly::unplace(std::vector<kvo::ref_ptr<T>>& list, T* item)
 {
-    if (!item || m_members.erase(item) == 0) {
+    if (!item || item->getFrame()->getParent() != m_frame.get()) {
         return false;
     }
+    item->getFrame()->setParent(nullptr);
     list.erase(std::find(list.begin(), list.end(), item));
+    return true;
+}
+
+template <typename T>
+bool Assembly::appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
+{
+    if (!item || !m_others.insert(item).second) {
+        return false;
+    }
+    list.emplace_back(item);
     return true;
 }
 
@@ -45,21 +60,12 @@ Assembly::~Assembly()
 
 bool Assembly::add(kvo::RigidBody* body)
 {
-    // A body's frame has a parent exactly while an assembly holds it.
-    if (!body || body->getFrame()->getParent() || !appendNew(m_bodies, body)) {
-        return false;
-    }
-    body->getFrame()->setParent(m_frame.get());
-    return true;
+    return place(m_bodies, body);
 }
 
 bool Assembly::add(kvoCollide::Geometry* geometry)
 {
-    if (!geometry || geometry->getFrame()->getParent() || !appendNew(m_geometries, geometry)) {
-        return false;
-    }
-    geometry->getFrame()->setParent(m_frame.get());
-    return true;
+    return place(m_geometries, geometry);
 }
 
 bool Assembly::add(kvo::ObserverFrame* frame)
@@ -74,47 +80,31 @@ bool Assembly::add(kvo::MergedBody* mergedBody)
 
 bool Assembly::add(Assembly* assembly)
 {
-    if (!assembly || assembly->m_parent) {
+    if (!place(m_assemblies, assembly)) {
         return false;
     }
-    for (const Assembly* ancestor = this; ancestor; ancestor = ancestor->m_parent) {
-        if (ancestor == assembly) {
-            return false;
-        }
-    }
-    appendNew(m_assemblies, assembly);
     assembly->m_parent = this;
-    assembly->getFrame()->setParent(m_frame.get());
     return true;
 }
 
 bool Assembly::remove(kvo::RigidBody* body)
 {
-    if (!removeMember(m_bodies, body)) {
-        return false;
-    }
-    body->getFrame()->setParent(nullptr);
-    return true;
+    return unplace(m_bodies, body);
 }
 
 bool Assembly::remove(kvoCollide::Geometry* geometry)
 {
-    if (!removeMember(m_geometries, geometry)) {
-        return false;
-    }
-    geometry->getFrame()->setParent(nullptr);
-    return true;
+    return unplace(m_geometries, geometry);
 }
 
 bool Assembly::remove(Assembly* assembly)
 {
     // Keep the assembly alive while its links are cut.
     const AssemblyRef keep(assembly);
-    if (!removeMember(m_assemblies, assembly)) {
+    if (!unplace(m_assemblies, assembly)) {
         return false;
     }
     assembly->m_parent = nullptr;
-    assembly->getFrame()->setParent(nullptr);
     return true;
 }
 
