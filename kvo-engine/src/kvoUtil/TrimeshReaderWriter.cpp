@@ -86,7 +86,8 @@ std::optional<std::uint32_t> parseCorner(std::string_view word, std::size_t vert
     return static_cast<std::uint32_t>(zeroBased);
 }
 
-bool readObjLine(std::string_view line, MeshData& mesh)
+// corners: the face's corners, a buffer kept from line to line.
+bool readObjLine(std::string_view line, MeshData& mesh, std::vector<std::uint32_t>& corners)
 {
     Words words(line);
     const auto keyword = words.next();
@@ -97,7 +98,7 @@ bool readObjLine(std::string_view line, MeshData& mesh)
         }
         mesh.vertices.push_back(*vertex);
     } else if (keyword == "f") {
-        std::vector<std::uint32_t> corners;
+        corners.clear();
         for (auto word = words.next(); !word.empty(); word = words.next()) {
             const auto corner = parseCorner(word, mesh.vertices.size());
             if (!corner) {
@@ -271,10 +272,11 @@ kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::string& pat
 std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)
 {
     MeshData mesh;
+    std::vector<std::uint32_t> corners;
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
-        if (!readObjLine(text.substr(start, end - start), mesh)) {
+        if (!readObjLine(text.substr(start, end - start), mesh, corners)) {
             return std::nullopt;
         }
         start = end + 1;
