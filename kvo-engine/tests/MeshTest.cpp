@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -169,7 +171,9 @@ class MeshFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("kvo-mesh-" + kvo::UuidGenerator::generate().str());
+        // The process id keeps folders apart when another test has seeded the uuids.
+        m_dir = fs::temp_directory_path() / ("kvo-mesh-" + std::to_string(getpid()) + "-" +
+                                             kvo::UuidGenerator::generate().str());
         fs::create_directories(m_dir);
     }
     void TearDown() override { fs::remove_all(m_dir); }
