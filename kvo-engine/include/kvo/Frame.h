@@ -2,7 +2,6 @@
 
 #include "kvo/AffineMatrix4x4.h"
 #include "kvo/Referenced.h"
-#include "kvo/observer_ptr.h"
 #include "kvo/ref_ptr.h"
 
 namespace kvo {
@@ -33,16 +32,17 @@ public:
     Vec3 getTranslate() const;
 
     // The rigid body whose body frame this is; null for any other frame.
-    RigidBody* getRigidBody() const { return m_body.get(); }
+    RigidBody* getRigidBody() const { return m_body; }
 
 private:
     friend class RigidBody;
-    void setRigidBody(RigidBody* body);
+    void setRigidBody(RigidBody* body) { m_body = body; }
 
     ref_ptr<Frame> m_parent;
     Quat m_rotation;
     Vec3 m_translation;
-    observer_ptr<RigidBody> m_body;
+    // Cleared by the body when it dies.
+    RigidBody* m_body = nullptr;
 };
 
 using FrameRef = ref_ptr<Frame>;

@@ -23,6 +23,8 @@ public:
     };
 
     explicit RigidBody(const Name& name = Name());
+    // Its frame and its geometries forget it.
+    ~RigidBody() override;
 
     const Name& getName() const { return m_name; }
     void setName(const Name& name) { m_name = name; }

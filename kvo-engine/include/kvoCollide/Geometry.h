@@ -4,7 +4,6 @@
 #include "kvo/Material.h"
 #include "kvo/Name.h"
 #include "kvo/Referenced.h"
-#include "kvo/observer_ptr.h"
 #include "kvo/ref_ptr.h"
 #include "kvoCollide/CollisionGroupSet.h"
 #include "kvoCollide/Shape.h"
@@ -60,7 +59,7 @@ public:
     const CollisionGroupSet& getGroups() const { return m_groups; }
 
     // The rigid body that holds the geometry, null for none.
-    kvo::RigidBody* getRigidBody() const { return m_body.get(); }
+    kvo::RigidBody* getRigidBody() const { return m_body; }
 
 private:
     friend class kvo::RigidBody;
@@ -74,7 +73,8 @@ private:
     bool m_enableMassProperties;
     kvo::MaterialRef m_material;
     CollisionGroupSet m_groups;
-    kvo::observer_ptr<kvo::RigidBody> m_body;
+    // Cleared by the body when it dies.
+    kvo::RigidBody* m_body = nullptr;
 };
 
 using GeometryRef = kvo::ref_ptr<Geometry>;

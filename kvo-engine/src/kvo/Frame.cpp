@@ -1,5 +1,4 @@
 #include "kvo/Frame.h"
-#include "kvo/RigidBody.h"
 
 namespace kvo {
 
@@ -48,11 +47,6 @@ Quat Frame::getRotate() const
 Vec3 Frame::getTranslate() const
 {
     return getMatrix().getTranslate();
-}
-
-void Frame::setRigidBody(RigidBody* body)
-{
-    m_body = observer_ptr<RigidBody>(body);
 }
 
 } // namespace kvo

@@ -31,6 +31,14 @@ RigidBody::RigidBody(const Name& name)
     m_cmFrame->setParent(m_frame.get());
 }
 
+RigidBody::~RigidBody()
+{
+    m_frame->setRigidBody(nullptr);
+    for (const auto& geometry : m_geometries) {
+        geometry->setRigidBody(nullptr);
+    }
+}
+
 bool RigidBody::setMotionControl(int control)
 {
     if (control < STATIC || control > DYNAMICS) {

@@ -56,7 +56,7 @@ void Geometry::setLocalTransform(const kvo::AffineMatrix4x4& transform)
 
 void Geometry::setRigidBody(kvo::RigidBody* body)
 {
-    m_body = kvo::observer_ptr<kvo::RigidBody>(body);
+    m_body = body;
     m_frame->setParent(body ? body->getFrame() : nullptr);
 }
 
