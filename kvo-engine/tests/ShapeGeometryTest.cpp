@@ -116,6 +116,23 @@ TEST(ShapeGeometryTest, GeometryHasOneRootShapeOrNone)
     EXPECT_FALSE(grouped->remove(box.get()));
 }
 
+TEST(ShapeGeometryTest, GroupChildrenCanBeRemovedWhileWalkingThem)
+{
+    ShapeGroupRef group(new ShapeGroup());
+    for (double radius : {1.0, 2.0, 3.0}) {
+        group->add(ShapeRef(new Sphere(radius)).get());
+    }
+    GeometryRef geometry(new Geometry(group.get()));
+    std::vector<double> removed;
+    for (const auto& shape : geometry->getShapes()) {
+        EXPECT_TRUE(geometry->remove(shape.get()));
+        removed.push_back(dynamic_cast<const Sphere&>(*shape).getRadius());
+    }
+    EXPECT_EQ(removed, (std::vector<double>{1.0, 2.0, 3.0}));
+    EXPECT_TRUE(geometry->getShapes().empty());
+    EXPECT_EQ(geometry->getShape(), group.get());
+}
+
 TEST(ShapeGeometryTest, GeometryKeepsItsSettingsAndGroups)
 {
     GeometryRef geometry(new Geometry(new Sphere(1.0)));
