@@ -1,6 +1,7 @@
 // Triangle meshes and convex shapes from data and files: what is refused, how .obj and both
 // STL forms read, and that an exported mesh reads back exactly.
 
+#include "kvo/Defaults.h"
 #include "kvo/UuidGenerator.h"
 #include "kvoUtil/ConvexReaderWriter.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
