@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (parse/print round trips, whole loads, whole loads of an imported
-# robot description) with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-fuzz, seeds their corpora with the example models, the test fixtures and fuzz/seeds (the
-# robot target with fuzz/seeds/urdf and the public robot descriptions of dart-doc), and runs each:
-# scripts/fuzz.sh <seconds per target>. Fails on any finding.
+# robot description, the engine's file readers) with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the example models, the
+# test fixtures and fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot
+# descriptions of dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz),
+# and runs each: scripts/fuzz.sh <seconds per target>. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
 dir=build-fuzz
-targets=(velmora_parse_print_fuzz velmora_load_fuzz velmora_urdf_fuzz)
+targets=(velmora_parse_print_fuzz velmora_load_fuzz velmora_urdf_fuzz kvo_engine_file_fuzz)
 
 # -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
 # their file and line.
@@ -36,13 +37,17 @@ for target in "${targets[@]}"; do
   corpus="$dir/fuzz/corpus-$target"
   artifacts="$dir/fuzz/artifacts-$target"
   mkdir -p "$corpus" "$artifacts"
+  dict_option=()
   if [ "$target" = velmora_urdf_fuzz ]; then
     cp -n "$urdf_seeds"/* "$corpus"/
-    dict=fuzz/urdf.dict
+    dict_option=(-dict=fuzz/urdf.dict)
+  elif [ "$target" = kvo_engine_file_fuzz ]; then
+    # The engine's file readers: seeds of their own, whose first byte picks the reader.
+    cp -n "fuzz/seeds/$target"/* "$corpus"/
   else
     cp -n "$seeds"/* "$corpus"/
-    dict=fuzz/velmora.dict
+    dict_option=(-dict=fuzz/velmora.dict)
   fi
-  "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 -dict="$dict" \
+  "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 "${dict_option[@]}" \
     -artifact_prefix="$artifacts/" "$corpus"
 done

@@ -1,0 +1,188 @@
+// The engine layer: reading triangle meshes from .obj, ASCII STL and binary STL files of
+// growing size (bytes per second, beside a memory copy of the same bytes), and filling one
+// assembly with N, 4N and 16N bodies that carry a box each. All fit their growth to O(N).
+
+#include "kvo/RigidBody.h"
+#include "kvo/UuidGenerator.h"
+#include "kvoCollide/Box.h"
+#include "kvoSDK/Assembly.h"
+#include "kvoUtil/TrimeshReaderWriter.h"
+
+#include "SteadyHeap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class MeshFormat { obj, asciiStl, binaryStl };
+
+// A square grid of side x side vertices, two triangles per cell, in the given file format.
+std::string gridMesh(std::size_t side, MeshFormat format)
+{
+    const auto vertex = [side](std::size_t i) {
+        return kvo::Vec3(static_cast<double>(i % side) * 0.013,
+                         static_cast<double>(i / side) * 0.017, static_cast<double>(i % 7) * 0.1);
+    };
+    std::string text = format == MeshFormat::binaryStl ? std::string(80, ' ') : "";
+    const std::size_t cells = (side - 1) * (side - 1);
+    if (format == MeshFormat::binaryStl) {
+        const auto count = static_cast<std::uint32_t>(2 * cells);
+        text.append(reinterpret_cast<const char*>(&count), 4);
+    } else if (format == MeshFormat::asciiStl) {
+        text += "solid grid\n";
+    } else {
+        for (std::size_t i = 0; i < side * side; ++i) {
+            const auto v = vertex(i);
+            text += "v " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+                    std::to_string(v.z) + "\n";
+        }
+    }
+    for (std::size_t cell = 0; cell < cells; ++cell) {
+        const std::size_t corner = cell / (side - 1) * side + cell % (side - 1);
+        const std::size_t triangles[2][3] = {{corner, corner + 1, corner + side + 1},
+                                             {corner, corner + side + 1, corner + side}};
+        for (const auto& triangle : triangles) {
+            if (format == MeshFormat::obj) {
+                text += "f " + std::to_string(triangle[0] + 1) + " " +
+                        std::to_string(triangle[1] + 1) + " " + std::to_string(triangle[2] + 1) +
+                        "\n";
+                continue;
+            }
+            if (format == MeshFormat::asciiStl) {
+                text += " facet normal 0 0 1\n  outer loop\n";
+            } else {
+                text.append(12, '\0');
+            }
+            for (const auto index : triangle) {
+                const auto v = vertex(index);
+                if (format == MeshFormat::asciiStl) {
+                    text += "   vertex " + std::to_string(v.x) + " " + std::to_string(v.y) + " " +
+                            std::to_string(v.z) + "\n";
+                } else {
+                    for (const double c : {v.x, v.y, v.z}) {
+                        const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(c));
+                        text.append(reinterpret_cast<const char*>(&bits), 4);
+                    }
+                }
+            }
+            if (format == MeshFormat::asciiStl) {
+                text += "  endloop\n endfacet\n";
+            } else {
+                text.append(2, '\0');
+            }
+        }
+    }
+    if (format == MeshFormat::asciiStl) {
+        text += "endsolid grid\n";
+    }
+    return text;
+}
+
+// A folder for the mesh files of one run, removed at its end.
+struct MeshFolder {
+    fs::path path = fs::temp_directory_path() /
+                    ("kvo-engine-benchmark-" + kvo::UuidGenerator::generate().str());
+    MeshFolder() { fs::create_directories(path); }
+    ~MeshFolder() { fs::remove_all(path); }
+};
+
+// The mesh file of a grid, written once per run.
+const fs::path& meshFile(std::size_t side, MeshFormat format)
+{
+    static const MeshFolder folder;
+    static std::map<std::pair<std::size_t, MeshFormat>, fs::path> files;
+    auto& path = files[{side, format}];
+    if (path.empty()) {
+        const char* extension = format == MeshFormat::obj ? ".obj" : ".stl";
+        path = folder.path / ("grid-" + std::to_string(side) + "-" +
+                              std::to_string(static_cast<int>(format)) + extension);
+        std::ofstream(path, std::ios::binary) << gridMesh(side, format);
+    }
+    return path;
+}
+
+void readMesh(benchmark::State& state, MeshFormat format)
+{
+    const auto side = static_cast<std::size_t>(state.range(0));
+    const auto& path = meshFile(side, format);
+    for (auto _ : state) {
+        auto mesh = kvoUtil::TrimeshReaderWriter::createTrimesh(path.string(), 64);
+        if (!mesh) {
+            state.SkipWithError("mesh refused");
+            break;
+        }
+        benchmark::DoNotOptimize(mesh);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(path)));
+    state.SetComplexityN(static_cast<std::int64_t>(fs::file_size(path)));
+}
+
+// A memory copy of as many bytes as the mesh file holds: the yardstick of the readers.
+void copyMeshBytes(benchmark::State& state, MeshFormat format)
+{
+    const auto bytes = gridMesh(static_cast<std::size_t>(state.range(0)), format);
+    std::string target(bytes.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.data(), bytes.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.SetComplexityN(static_cast<std::int64_t>(bytes.size()));
+}
+
+// Grid sides whose triangle counts grow as N, 4N and 16N.
+void meshSizes(benchmark::internal::Benchmark* benchmark)
+{
+    for (const int side : {33, 65, 129}) {
+        benchmark->Arg(side);
+    }
+    benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond);
+}
+
+// N bodies with a box geometry each, added to one assembly.
+void bodiesWithBoxes(benchmark::State& state)
+{
+    const auto count = state.range(0);
+    for (auto _ : state) {
+        kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("bodies"));
+        for (std::int64_t i = 0; i < count; ++i) {
+            kvo::RigidBodyRef body(new kvo::RigidBody("body"));
+            kvoCollide::GeometryRef geometry(
+                new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1})));
+            body->add(geometry.get(), false);
+            assembly->add(body.get());
+        }
+        benchmark::DoNotOptimize(assembly);
+    }
+    state.SetComplexityN(count);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(readMesh, obj, MeshFormat::obj)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, obj, MeshFormat::obj)->Apply(meshSizes);
+BENCHMARK_CAPTURE(readMesh, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(readMesh, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
+BENCHMARK_CAPTURE(copyMeshBytes, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
+BENCHMARK(bodiesWithBoxes)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return velmora::benchmarks::runInSteadyHeap(argc, argv);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+// The engine's values for everything a new object has before anyone sets it, in one table:
+// exported texts show them, so a change here changes those texts.
+namespace kvo::defaults {
+
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Simulation.
+inline constexpr double timeStep = 1.0 / 60.0;
+
+// Constraint rows. The compliance is never 0: the export writes 1/c and d/c.
+inline constexpr double rowCompliance = 1e-10;
+inline constexpr double rowDamping = 2.0 * timeStep;
+inline constexpr int solveType = 1;
+inline constexpr double forceRangeLower = -infinity;
+inline constexpr double forceRangeUpper = infinity;
+inline constexpr double rangeLower = -infinity;
+inline constexpr double rangeUpper = infinity;
+
+// Rigid bodies: dynamic, unit mass, identity inertia tensor, nothing generated.
+inline constexpr int motionControl = 3;
+inline constexpr double mass = 1.0;
+inline constexpr double inertiaDiagonal = 1.0;
+inline constexpr std::uint32_t autoGenerateMask = 0;
+
+// Geometries.
+inline constexpr bool enableCollisions = true;
+inline constexpr bool enableMassProperties = true;
+
+// Materials (bulk) and contact materials.
+inline constexpr double density = 1000.0;
+inline constexpr double youngsModulus = 4e8;
+inline constexpr double contactYoungsModulus = 4e8;
+inline constexpr double contactDamping = 4.5 * timeStep;
+inline constexpr double restitution = 0.5;
+inline constexpr double frictionCoefficient = 0.5;
+inline constexpr double tangentialRestitution = 0.0;
+inline constexpr double adhesionForce = 0.0;
+inline constexpr double adhesiveOverlap = 0.0;
+inline constexpr bool useContactAreaApproach = false;
+inline constexpr int frictionSolveType = 1;
+inline constexpr bool enableDirectExactConeProjection = true;
+
+// Step listeners: every step point.
+inline constexpr int activationMask = 1 | 2 | 4 | 8;
+
+// Mesh files: only regular files up to this size are read.
+inline constexpr std::uintmax_t maxMeshFileBytes = std::uintmax_t{256} * 1024 * 1024;
+// A convex shape needs this many points.
+inline constexpr std::size_t minConvexPoints = 4;
+// Height fields: at least 2 × 2 samples, at most this many in all.
+inline constexpr std::size_t maxHeightFieldSamples = 100'000'000;
+
+} // namespace kvo::defaults

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "kvo/Defaults.h"
+#include "kvo/SPDMatrix3x3.h"
+
+#include <cstdint>
+
+namespace kvo {
+
+// A body's mass and inertia tensor, and the mask of what the engine is asked to generate
+// (1 mass, 2 centre-of-mass offset, 4 inertia tensor). Nothing is computed from shapes here:
+// the values are kept as given.
+class MassProperties {
+public:
+    enum AutoGenerateFlags : std::uint32_t {
+        MASS = 1,
+        CM_OFFSET = 2,
+        INERTIA = 4,
+    };
+
+    double getMass() const { return m_mass; }
+    // The flag sets (true) or clears (false) the mass bit of the mask.
+    void setMass(double mass, bool autoGenerate = false);
+    const SPDMatrix3x3& getInertiaTensor() const { return m_inertia; }
+    // The flag sets (true) or clears (false) the inertia bit of the mask.
+    void setInertiaTensor(const SPDMatrix3x3& inertia, bool autoGenerate = false);
+
+    std::uint32_t getAutoGenerateMask() const { return m_mask; }
+    void setAutoGenerateMask(std::uint32_t mask) { m_mask = mask; }
+
+private:
+    void setMaskBit(std::uint32_t bit, bool set);
+
+    double m_mass = defaults::mass;
+    SPDMatrix3x3 m_inertia = SPDMatrix3x3(Matrix3x3::diagonal(
+        defaults::inertiaDiagonal, defaults::inertiaDiagonal, defaults::inertiaDiagonal));
+    std::uint32_t m_mask = defaults::autoGenerateMask;
+};
+
+} // namespace kvo

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "kvo/Frame.h"
+#include "kvo/MassProperties.h"
+#include "kvo/Name.h"
+#include "kvo/Referenced.h"
+#include "kvo/ref_ptr.h"
+#include "kvoCollide/Geometry.h"
+#include "kvoStream/Serializable.h"
+
+#include <cstdint>
+
+namespace kvo {
+
+// A rigid body: its frame (placement in its assembly), its centre-of-mass frame (relative to
+// the body frame), velocities in world terms, motion control, mass properties and geometries.
+class RigidBody : public Referenced, public kvoStream::Serializable {
+public:
+    enum MotionControl {
+        STATIC = 1,
+        KINEMATICS = 2,
+        DYNAMICS = 3,
+    };
+
+    explicit RigidBody(const Name& name = Name());
+    // Its frame and its geometries forget it.
+    ~RigidBody() override;
+
+    const Name& getName() const { return m_name; }
+    void setName(const Name& name) { m_name = name; }
+
+    Frame* getFrame() const { return m_frame.get(); }
+    Frame* getCmFrame() const { return m_cmFrame.get(); }
+    AffineMatrix4x4 getLocalTransform() const { return m_frame->getLocalMatrix(); }
+    void setLocalTransform(const AffineMatrix4x4& transform) { m_frame->setLocalMatrix(transform); }
+
+    const Vec3& getVelocity() const { return m_velocity; }
+    void setVelocity(const Vec3& velocity) { m_velocity = velocity; }
+    const Vec3& getAngularVelocity() const { return m_angularVelocity; }
+    void setAngularVelocity(const Vec3& velocity) { m_angularVelocity = velocity; }
+
+    // The motion control is the low two bits of the state; values other than 1 to 3 are
+    // refused (false, nothing changed).
+    bool setMotionControl(int control);
+    MotionControl getMotionControl() const { return static_cast<MotionControl>(m_state & 3u); }
+    std::uint32_t getState() const { return m_state; }
+
+    MassProperties* getMassProperties() { return &m_massProperties; }
+    const MassProperties* getMassProperties() const { return &m_massProperties; }
+
+    // False for a null geometry or one already on a body. The flag would ask for the mass
+    // properties to be updated; they are never computed from shapes here.
+    bool add(kvoCollide::Geometry* geometry, bool updateMassProperties = true);
+    bool remove(kvoCollide::Geometry* geometry);
+    const kvoCollide::GeometryRefVector& getGeometries() const { return m_geometries; }
+    // The first geometry of the name, null for none.
+    kvoCollide::Geometry* getGeometry(const Name& name) const;
+
+private:
+    Name m_name;
+    FrameRef m_frame;
+    FrameRef m_cmFrame;
+    Vec3 m_velocity;
+    Vec3 m_angularVelocity;
+    std::uint32_t m_state;
+    MassProperties m_massProperties;
+    kvoCollide::GeometryRefVector m_geometries;
+};
+
+using RigidBodyRef = ref_ptr<RigidBody>;
+using RigidBodyRefVector = std::vector<RigidBodyRef>;
+
+} // namespace kvo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "kvoCollide/RoundedShape.h"
+
+namespace kvoCollide {
+
+class Cylinder : public RoundedShape {
+public:
+    Cylinder(double radius, double height)
+        : RoundedShape(radius, height)
+    {}
+
+    Type getType() const override { return CYLINDER; }
+    std::string getTypeName() const override { return "Cylinder"; }
+    ShapeRef clone() const override { return new Cylinder(*this); }
+};
+
+using CylinderRef = kvo::ref_ptr<Cylinder>;
+
+} // namespace kvoCollide

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "kvoCollide/Shape.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kvoCollide {
+
+// A grid of heights over a rectangle, all zero at first.
+class HeightField : public Shape {
+public:
+    // std::invalid_argument for fewer than 2 samples on an axis, more samples than
+    // kvo::defaults::maxHeightFieldSamples, or a size that is not positive and finite.
+    HeightField(std::size_t resolutionX, std::size_t resolutionY, double sizeX, double sizeY);
+
+    Type getType() const override { return HEIGHT_FIELD; }
+    std::string getTypeName() const override { return "ContactGeometry"; }
+    ShapeRef clone() const override { return new HeightField(*this); }
+
+    std::size_t getResolutionX() const { return m_resolutionX; }
+    std::size_t getResolutionY() const { return m_resolutionY; }
+    double getSizeX() const { return m_sizeX; }
+    double getSizeY() const { return m_sizeY; }
+    // Samples outside the grid read as 0 and are not written.
+    double getHeight(std::size_t x, std::size_t y) const;
+    bool setHeight(std::size_t x, std::size_t y, double height);
+
+private:
+    std::size_t m_resolutionX;
+    std::size_t m_resolutionY;
+    double m_sizeX;
+    double m_sizeY;
+    std::vector<double> m_heights;
+};
+
+using HeightFieldRef = kvo::ref_ptr<HeightField>;
+
+} // namespace kvoCollide

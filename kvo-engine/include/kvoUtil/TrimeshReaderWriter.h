@@ -1,0 +1,46 @@
+#pragma once
+
+#include "kvo/Matrix3x3.h"
+#include "kvo/Vec3.h"
+#include "kvoCollide/Trimesh.h"
+#include "kvoUtil/MeshData.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvoUtil {
+
+// Makes triangle meshes from data or from .obj and STL files, and writes them as .obj files.
+class TrimeshReaderWriter {
+public:
+    // Each vertex becomes v · transform + translation. Null, and nothing read out of range,
+    // for: no vertex, an index count that is not a positive multiple of 3, an index at or past
+    // the vertex count, a non-finite coordinate (before or after the transform).
+    static kvoCollide::TrimeshRef createTrimesh(const std::vector<kvo::Vec3>& vertices,
+                                                const std::vector<std::uint32_t>& indices,
+                                                std::uint32_t options,
+                                                const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
+                                                const kvo::Vec3& translation = kvo::Vec3());
+    // Reads a .obj or .stl file (by extension, in any case); null as above, and for a file that
+    // is not a regular file of at most kvo::defaults::maxMeshFileBytes, or that does not parse.
+    // Nothing a file names (material libraries) is opened.
+    static kvoCollide::TrimeshRef createTrimesh(const std::string& path, std::uint32_t options,
+                                                const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
+                                                const kvo::Vec3& translation = kvo::Vec3());
+
+    // The text of an .obj file: "v" lines (every other line is skipped) and "f" lines, whose
+    // polygons become fans; "a/b/c" takes a, negative indices count back from the last vertex.
+    static std::optional<MeshData> readObj(std::string_view text);
+    // The bytes of an STL file: binary when the size is 84 + 50 · (the count at byte 80),
+    // otherwise ASCII ("vertex x y z", three per facet).
+    static std::optional<MeshData> readStl(std::string_view bytes);
+
+    // Writes "v" lines that read back exactly and 1-based "f" lines to a temporary file beside
+    // the path and renames it into place; false (the path untouched) on any failure.
+    static bool exportTrimesh(const kvoCollide::Trimesh* trimesh, const std::string& path);
+};
+
+} // namespace kvoUtil

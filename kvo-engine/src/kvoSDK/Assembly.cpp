@@ -1,0 +1,145 @@
+#include "kvoSDK/Assembly.h"
+
+#include <algorithm>
+
+namespace kvoSDK {
+
+// A body, free geometry or sub-assembly is held by the assembly whose frame is its frame's
+// parent: that parent is the membership test, in constant time.
+template <typename T>
+bool Assembly::place(std::vector<kvo::ref_ptr<T>>& list, T* item)
+{
+    // Frame::setParent refuses a cycle: an assembly into itself or into a descendant.
+    if (!item || item->getFrame()->getParent() || !item->getFrame()->setParent(m_frame.get())) {
+        return false;
+    }
+    list.emplace_back(item);
+    return true;
+}
+
+template <typename T>
+bool Assembly::unplace(std::vector<kvo::ref_ptr<T>>& list, T* item)
+{
+    if (!item || item->getFrame()->getParent() != m_frame.get()) {
+        return false;
+    }
+    item->getFrame()->setParent(nullptr);
+    list.erase(std::find(list.begin(), list.end(), item));
+    return true;
+}
+
+template <typename T>
+bool Assembly::appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item)
+{
+    if (!item || !m_others.insert(item).second) {
+        return false;
+    }
+    list.emplace_back(item);
+    return true;
+}
+
+Assembly::Assembly(const kvo::Name& name)
+    : m_name(name)
+    , m_frame(new kvo::Frame())
+{}
+
+Assembly::~Assembly()
+{
+    // Members that live on are placed in the world again and may join another assembly.
+    for (const auto& body : m_bodies) {
+        body->getFrame()->setParent(nullptr);
+    }
+    for (const auto& geometry : m_geometries) {
+        geometry->getFrame()->setParent(nullptr);
+    }
+    for (const auto& assembly : m_assemblies) {
+        assembly->m_parent = nullptr;
+        assembly->getFrame()->setParent(nullptr);
+    }
+}
+
+bool Assembly::add(kvo::RigidBody* body)
+{
+    return place(m_bodies, body);
+}
+
+bool Assembly::add(kvoCollide::Geometry* geometry)
+{
+    return place(m_geometries, geometry);
+}
+
+bool Assembly::add(kvo::ObserverFrame* frame)
+{
+    return appendNew(m_observers, frame);
+}
+
+bool Assembly::add(kvo::MergedBody* mergedBody)
+{
+    return appendNew(m_mergedBodies, mergedBody);
+}
+
+bool Assembly::add(Assembly* assembly)
+{
+    if (!place(m_assemblies, assembly)) {
+        return false;
+    }
+    assembly->m_parent = this;
+    return true;
+}
+
+bool Assembly::remove(kvo::RigidBody* body)
+{
+    return unplace(m_bodies, body);
+}
+
+bool Assembly::remove(kvoCollide::Geometry* geometry)
+{
+    return unplace(m_geometries, geometry);
+}
+
+bool Assembly::remove(Assembly* assembly)
+{
+    // Keep the assembly alive while its links are cut.
+    const AssemblyRef keep(assembly);
+    if (!unplace(m_assemblies, assembly)) {
+        return false;
+    }
+    assembly->m_parent = nullptr;
+    return true;
+}
+
+template <typename T>
+T* Assembly::find(const std::vector<kvo::ref_ptr<T>> Assembly::*list, const kvo::Name& name,
+                  bool recursive) const
+{
+    for (const auto& item : this->*list) {
+        if (item->getName() == name) {
+            return item.get();
+        }
+    }
+    if (recursive) {
+        for (const auto& assembly : m_assemblies) {
+            if (auto* found = assembly->find(list, name, true)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+kvo::RigidBody* Assembly::getRigidBody(const kvo::Name& name, bool recursive) const
+{
+    return find(&Assembly::m_bodies, name, recursive);
+}
+
+kvo::ObserverFrame* Assembly::getObserverFrame(const kvo::Name& name, bool recursive) const
+{
+    return find(&Assembly::m_observers, name, recursive);
+}
+
+Assembly* Assembly::getAssembly(const kvo::Name& name, bool recursive) const
+{
+    return find(&Assembly::m_assemblies, name, recursive);
+}
+
+} // namespace kvoSDK

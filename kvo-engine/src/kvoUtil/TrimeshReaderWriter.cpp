@@ -1,0 +1,335 @@
+#include "kvoUtil/TrimeshReaderWriter.h"
+
+#include "kvo/Defaults.h"
+#include "kvo/UuidGenerator.h"
+#include "velmora/Log.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+namespace kvoUtil {
+namespace {
+
+constexpr std::uint64_t maxMeshIndex = std::numeric_limits<std::uint32_t>::max();
+
+// The whitespace-separated words of a text, one at a time.
+class Words {
+public:
+    explicit Words(std::string_view text)
+        : m_text(text)
+    {}
+
+    // Empty once the text is used up.
+    std::string_view next()
+    {
+        const auto isSpace = [](char c) {
+            return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+        };
+        while (m_pos < m_text.size() && isSpace(m_text[m_pos])) {
+            ++m_pos;
+        }
+        const auto start = m_pos;
+        while (m_pos < m_text.size() && !isSpace(m_text[m_pos])) {
+            ++m_pos;
+        }
+        return m_text.substr(start, m_pos - start);
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+template <typename T>
+std::optional<T> parseNumber(std::string_view word)
+{
+    if (!word.empty() && word.front() == '+') {
+        word.remove_prefix(1);
+    }
+    T value{};
+    const auto* end = word.data() + word.size();
+    const auto [ptr, error] = std::from_chars(word.data(), end, value);
+    if (word.empty() || error != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<kvo::Vec3> parseVertex(Words& words)
+{
+    const auto x = parseNumber<double>(words.next());
+    const auto y = parseNumber<double>(words.next());
+    const auto z = parseNumber<double>(words.next());
+    if (!x || !y || !z) {
+        return std::nullopt;
+    }
+    return kvo::Vec3(*x, *y, *z);
+}
+
+// An .obj face corner: the vertex index before any "/", 1-based or counting back when negative.
+std::optional<std::uint32_t> parseCorner(std::string_view word, std::size_t vertexCount)
+{
+    const auto index = parseNumber<std::int64_t>(word.substr(0, word.find('/')));
+    if (!index || *index == 0) {
+        return std::nullopt;
+    }
+    const auto count = static_cast<std::int64_t>(vertexCount);
+    const std::int64_t zeroBased = *index > 0 ? *index - 1 : count + *index;
+    if (zeroBased < 0 || static_cast<std::uint64_t>(zeroBased) > maxMeshIndex) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(zeroBased);
+}
+
+// corners: the face's corners, a buffer kept from line to line.
+bool readObjLine(std::string_view line, MeshData& mesh, std::vector<std::uint32_t>& corners)
+{
+    Words words(line);
+    const auto keyword = words.next();
+    if (keyword == "v") {
+        const auto vertex = parseVertex(words);
+        if (!vertex || mesh.vertices.size() > maxMeshIndex) {
+            return false;
+        }
+        mesh.vertices.push_back(*vertex);
+    } else if (keyword == "f") {
+        corners.clear();
+        for (auto word = words.next(); !word.empty(); word = words.next()) {
+            const auto corner = parseCorner(word, mesh.vertices.size());
+            if (!corner) {
+                return false;
+            }
+            corners.push_back(*corner);
+        }
+        if (corners.size() < 3) {
+            return false;
+        }
+        for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
+            mesh.indices.insert(mesh.indices.end(), {corners[0], corners[i], corners[i + 1]});
+        }
+    }
+    return true;
+}
+
+std::uint32_t littleEndian32(std::string_view bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        value |= std::uint32_t{static_cast<unsigned char>(bytes[offset + i])} << (8 * i);
+    }
+    return value;
+}
+
+constexpr std::size_t stlHeaderBytes = 84;
+constexpr std::size_t stlTriangleBytes = 50;
+
+bool isBinaryStl(std::string_view bytes)
+{
+    return bytes.size() >= stlHeaderBytes &&
+           bytes.size() - stlHeaderBytes ==
+               std::uint64_t{littleEndian32(bytes, 80)} * stlTriangleBytes;
+}
+
+MeshData readBinaryStl(std::string_view bytes)
+{
+    MeshData mesh;
+    const std::size_t triangles = (bytes.size() - stlHeaderBytes) / stlTriangleBytes;
+    mesh.vertices.reserve(triangles * 3);
+    mesh.indices.reserve(triangles * 3);
+    for (std::size_t t = 0; t < triangles; ++t) {
+        // Each triangle: a normal (ignored), three corners, two attribute bytes.
+        const std::size_t corners = stlHeaderBytes + t * stlTriangleBytes + 12;
+        for (std::size_t c = 0; c < 3; ++c) {
+            double xyz[3];
+            for (std::size_t k = 0; k < 3; ++k) {
+                xyz[k] = std::bit_cast<float>(littleEndian32(bytes, corners + (c * 3 + k) * 4));
+            }
+            mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
+            mesh.vertices.emplace_back(xyz[0], xyz[1], xyz[2]);
+        }
+    }
+    return mesh;
+}
+
+std::optional<MeshData> readAsciiStl(std::string_view text)
+{
+    Words words(text);
+    if (words.next() != "solid") {
+        return std::nullopt;
+    }
+    MeshData mesh;
+    for (auto word = words.next(); !word.empty(); word = words.next()) {
+        if (word != "vertex") {
+            continue;
+        }
+        const auto vertex = parseVertex(words);
+        if (!vertex || mesh.vertices.size() > maxMeshIndex) {
+            return std::nullopt;
+        }
+        mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
+        mesh.vertices.push_back(*vertex);
+    }
+    return mesh;
+}
+
+// The file's bytes when it is a regular file of at most the mesh limit.
+std::optional<std::string> readMeshFile(const std::filesystem::path& path)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        return std::nullopt;
+    }
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kvo::defaults::maxMeshFileBytes) {
+        return std::nullopt;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    // Read no more than the limit allows, even if the file grew since its size was taken.
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (stream.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string lowercase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+void appendNumber(std::string& line, double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    line.push_back(' ');
+    line.append(buffer, result.ptr);
+}
+
+} // namespace
+
+kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo::Vec3>& vertices,
+                                                          const std::vector<std::uint32_t>& indices,
+                                                          std::uint32_t options,
+                                                          const kvo::Matrix3x3& transform,
+                                                          const kvo::Vec3& translation)
+{
+    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
+        return nullptr;
+    }
+    const auto count = vertices.size();
+    if (std::any_of(indices.begin(), indices.end(), [count](auto i) { return i >= count; })) {
+        return nullptr;
+    }
+    std::vector<kvo::Vec3> placed;
+    placed.reserve(vertices.size());
+    for (const auto& vertex : vertices) {
+        if (!vertex.isFinite()) {
+            return nullptr;
+        }
+        placed.push_back(transform.preMult(vertex) + translation);
+        if (!placed.back().isFinite()) {
+            return nullptr;
+        }
+    }
+    return new kvoCollide::Trimesh(std::move(placed), indices, options);
+}
+
+kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::string& path,
+                                                          std::uint32_t options,
+                                                          const kvo::Matrix3x3& transform,
+                                                          const kvo::Vec3& translation)
+{
+    const std::filesystem::path file(path);
+    const auto extension = lowercase(file.extension().string());
+    if (extension != ".obj" && extension != ".stl") {
+        VELMORA_LOG_DEBUG("Mesh file {} is neither .obj nor .stl", path);
+        return nullptr;
+    }
+    const auto bytes = readMeshFile(file);
+    if (!bytes) {
+        VELMORA_LOG_DEBUG("Mesh file {} is not a readable regular file within the size limit",
+                          path);
+        return nullptr;
+    }
+    const auto mesh = extension == ".obj" ? readObj(*bytes) : readStl(*bytes);
+    if (!mesh) {
+        return nullptr;
+    }
+    return createTrimesh(mesh->vertices, mesh->indices, options, transform, translation);
+}
+
+std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)
+{
+    MeshData mesh;
+    std::vector<std::uint32_t> corners;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        if (!readObjLine(text.substr(start, end - start), mesh, corners)) {
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+    return mesh;
+}
+
+std::optional<MeshData> TrimeshReaderWriter::readStl(std::string_view bytes)
+{
+    if (isBinaryStl(bytes)) {
+        return readBinaryStl(bytes);
+    }
+    return readAsciiStl(bytes);
+}
+
+bool TrimeshReaderWriter::exportTrimesh(const kvoCollide::Trimesh* trimesh, const std::string& path)
+{
+    if (!trimesh) {
+        return false;
+    }
+    std::string text;
+    for (const auto& vertex : trimesh->getVertices()) {
+        text += "v";
+        appendNumber(text, vertex.x);
+        appendNumber(text, vertex.y);
+        appendNumber(text, vertex.z);
+        text += "\n";
+    }
+    const auto& indices = trimesh->getIndices();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        text += "f " + std::to_string(std::uint64_t{indices[i]} + 1) + " " +
+                std::to_string(std::uint64_t{indices[i + 1]} + 1) + " " +
+                std::to_string(std::uint64_t{indices[i + 2]} + 1) + "\n";
+    }
+    const std::string temporary = path + ".tmp-" + kvo::UuidGenerator::generate().str();
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+        stream.close();
+        if (!stream) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return false;
+        }
+    }
+    std::error_code error;
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return false;
+    }
+    return true;
+}
+
+} // namespace kvoUtil
