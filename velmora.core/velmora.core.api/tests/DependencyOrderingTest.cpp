@@ -12,6 +12,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <set>
+
 namespace velmora::testing {
 namespace {
 
@@ -96,6 +99,43 @@ TEST_F(Ordering, AMethodCallReadsItsReceiverAndArgumentsAStaticCallOnlyItsArgume
     const auto tree = analysis->getSymbolTree();
     EXPECT_THAT(readBy(*tree, "M.r"), ::testing::UnorderedElementsAre("M.z", "M.obj.v"));
     EXPECT_THAT(readBy(*tree, "M.s"), ElementsAre("M.z"));
+}
+
+// Readers of an object with several assigned members wait for all of them, and each adds one
+// edge: the members lead to one vertex that names nothing, and it leads to every reader. An edge
+// from every member to every reader grows as their product: an imported robot's root link,
+// read by each of its joints, made that quadratic.
+TEST_F(Ordering, ReadersOfAnObjectComeAfterAllItsMembersThroughOneSharedEdge)
+{
+    const auto names = order("A:\n    u is Int: 1\n    v is Int: 2\n    w is Int: 3\n"
+                             "    fn f() -> Int\n"
+                             "M:\n    r is Int: a.f()\n    s is Int: a.f()\n    t is Int: a.f()\n"
+                             "    a is A\n");
+    const auto at = [&names](const std::string& name) {
+        return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    for (const std::string member : {"M.a.u", "M.a.v", "M.a.w"}) {
+        for (const std::string reader : {"M.r", "M.s", "M.t"}) {
+            EXPECT_LT(at(member), at(reader)) << member << " before " << reader;
+        }
+    }
+    EXPECT_EQ(names.size(), 6u);
+
+    std::set<const TopologicalPath*> joins;
+    for (const auto& path : analysis->getSymbolTree()->getAssignedPaths()) {
+        if (path->toMemberString().starts_with("M.a.")) {
+            ASSERT_EQ(path->getDependents().size(), 1u) << path->toMemberString();
+            joins.insert(path->getDependents().begin()->get());
+        }
+    }
+    ASSERT_EQ(joins.size(), 1u);
+    const auto& join = **joins.begin();
+    EXPECT_TRUE(join.getSegments().empty());
+    std::vector<std::string> readers;
+    for (const auto& reader : join.getDependents()) {
+        readers.push_back(reader->toMemberString());
+    }
+    EXPECT_THAT(readers, ::testing::UnorderedElementsAre("M.r", "M.s", "M.t"));
 }
 
 TEST_F(Ordering, AModelWithoutAssignedPathsGivesItsDeclarationsAndAnnotations)

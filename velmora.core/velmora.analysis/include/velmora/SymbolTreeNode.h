@@ -61,6 +61,10 @@ public:
     // collects the assigned paths of the node reached and everything below it.
     void collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
                                   std::size_t startIndex) const;
+    // The node reached by those names; null when a name has no child or the access is no
+    // identifier chain.
+    const SymbolTreeNode* memberAccessNode(const MemberAccessPtr& access,
+                                           std::size_t startIndex) const;
     // Appends the declared type of every member segment of the path, in order (for an
     // annotation segment the segment's own type).
     void appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,

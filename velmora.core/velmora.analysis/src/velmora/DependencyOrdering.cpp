@@ -36,25 +36,30 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
     }
 }
 
-// Kahn's algorithm over the edges stored in the paths, appending them to `sorted` in order.
-// Ready paths form a stack: the one pushed last is taken first.
-void sortByDependencies(const PathList& assigned, PathList& sorted)
+// Kahn's algorithm over the edges stored in the paths and joins, appending the paths to
+// `sorted` in order; a join, ready when all it joins is, gives nothing to the output. Ready
+// vertices form a stack: the one pushed last is taken first.
+void sortByDependencies(const PathList& assigned, const PathList& joins, PathList& sorted)
 {
-    for (const auto& path : assigned) {
-        for (const auto& dependent : path->getDependents()) {
-            dependent->addInDegree(1);
+    for (const auto* vertices : {&assigned, &joins}) {
+        for (const auto& vertex : *vertices) {
+            for (const auto& dependent : vertex->getDependents()) {
+                dependent->addInDegree(1);
+            }
         }
     }
     PathList ready;
-    for (const auto& path : assigned) {
-        if (path->getInDegree() == 0) {
-            ready.push_back(path);
+    for (const auto* vertices : {&assigned, &joins}) {
+        for (const auto& vertex : *vertices) {
+            if (vertex->getInDegree() == 0) {
+                ready.push_back(vertex);
+            }
         }
     }
     while (!ready.empty()) {
-        const auto path = ready.back();
+        const auto vertex = ready.back();
         ready.pop_back();
-        for (const auto& dependent : path->getDependents()) {
+        for (const auto& dependent : vertex->getDependents()) {
             if (dependent->getInDegree() == 0) {
                 continue;
             }
@@ -63,7 +68,9 @@ void sortByDependencies(const PathList& assigned, PathList& sorted)
                 ready.push_back(dependent);
             }
         }
-        sorted.push_back(path);
+        if (!vertex->getSegments().empty()) {
+            sorted.push_back(vertex);
+        }
     }
 }
 
@@ -112,7 +119,7 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     }
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
-    sortByDependencies(assigned, output);
+    sortByDependencies(assigned, edges.getJoins(), output);
     if (output.size() - static_cast<std::size_t>(sortedBegin) < assigned.size()) {
         const std::unordered_set<const TopologicalPath*> ordered = [&output, sortedBegin] {
             std::unordered_set<const TopologicalPath*> set;

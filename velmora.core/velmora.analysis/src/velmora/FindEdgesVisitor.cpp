@@ -56,6 +56,39 @@ void FindEdgesVisitor::recordRead()
     m_read.clear();
 }
 
+void FindEdgesVisitor::readMember(const SymbolTreeNode& member)
+{
+    for (const auto* node = m_currentNode; node; node = node->getParent()) {
+        if (node == &member) {
+            member.collectAssignedPaths(m_read);
+            return;
+        }
+    }
+    if (const auto& join = joinOf(member)) {
+        m_read.push_back(join);
+    }
+}
+
+const TopologicalPathPtr& FindEdgesVisitor::joinOf(const SymbolTreeNode& node)
+{
+    const auto [entry, added] = m_joins.try_emplace(&node);
+    if (!added) {
+        return entry->second;
+    }
+    node.collectAssignedPaths(m_below);
+    if (m_below.size() == 1) {
+        entry->second = m_below.front();
+    } else if (m_below.size() > 1) {
+        entry->second = TopologicalPath::create(nullptr);
+        for (const auto& path : m_below) {
+            path->addDependent(entry->second);
+        }
+        m_joinOrder.push_back(entry->second);
+    }
+    m_below.clear();
+    return entry->second;
+}
+
 const SymbolTreeNode* FindEdgesVisitor::parentNode()
 {
     if (!m_parentNodeFound) {
@@ -88,7 +121,7 @@ void FindEdgesVisitor::visitConstant(const ConstantPtr& constant)
         m_read = m_tree->getAssignedPathsUnder(TopologicalPath::create(symbol));
     } else if (const auto* parent = parentNode()) {
         if (const auto* member = parent->childNamed(token.text)) {
-            member->collectAssignedPaths(m_read);
+            readMember(*member);
         }
     }
     recordRead();
@@ -113,8 +146,9 @@ void FindEdgesVisitor::visitMemberAccess(const MemberAccessPtr& access)
         }
     }
     if (!found) {
-        if (const auto* parent = parentNode()) {
-            parent->collectMemberAccessPaths(access, m_read, 0);
+        const auto* parent = parentNode();
+        if (const auto* member = parent ? parent->memberAccessNode(access, 0) : nullptr) {
+            readMember(*member);
         }
     }
     const bool readNothing = m_read.empty();

@@ -320,22 +320,26 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
 void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, PathList& out,
                                               std::size_t startIndex) const
 {
+    if (const auto* node = memberAccessNode(access, startIndex)) {
+        node->collectAssignedPaths(out);
+    }
+}
+
+const SymbolTreeNode* SymbolTreeNode::memberAccessNode(const MemberAccessPtr& access,
+                                                       std::size_t startIndex) const
+{
     if (!access || !access->isIdentifierChain()) {
-        return;
+        return nullptr;
     }
     std::vector<std::string> names;
     access->collectSegments(names);
     const auto* node = this;
-    for (std::size_t i = startIndex; i < names.size(); ++i) {
-        if (names[i] == "this") {
-            continue;
-        }
-        node = node->childNamed(names[i]);
-        if (!node) {
-            return;
+    for (std::size_t i = startIndex; i < names.size() && node; ++i) {
+        if (names[i] != "this") {
+            node = node->childNamed(names[i]);
         }
     }
-    node->collectAssignedPaths(out);
+    return node;
 }
 
 void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
