@@ -140,7 +140,7 @@ const std::vector<JointCase>& jointCases()
     static const std::vector<JointCase> cases = {
         {"a revolute joint: hinge, connectors, axes, range and efforts",
          link("upper") + link("lower") + joint("elbow", "revolute", "upper", "lower", elbowInner),
-         concat({elbowRobot("HingeJoint"), elbowLimits}),
+         concat({elbowRobot("HingeJoint"), elbowLimits, {"reference_body: upper"}}),
          {{"upper", concat({{connector("elbow_mc")},
                             vec3("elbow_mc.position", zero, zero, "0.5000000000"),
                             vec3("elbow_mc.main_axis", zero, zero, one),
@@ -154,7 +154,7 @@ const std::vector<JointCase>& jointCases()
                    "<origin xyz=\"0 0 0.5\" rpy=\"0 0 " + quarterTurn +
                        "\"/><axis xyz=\"0 0 1\"/>"
                        "<limit lower=\"-1.57\" upper=\"1.57\" effort=\"10\" velocity=\"1\"/>"),
-         concat({elbowRobot("HingeJoint"), elbowLimits}),
+         concat({elbowRobot("HingeJoint"), elbowLimits, {"reference_body: upper"}}),
          {{"upper", concat({{connector("elbow_mc")},
                             vec3("elbow_mc.position", zero, zero, "0.5000000000"),
                             vec3("elbow_mc.main_axis", zero, zero, one),
@@ -167,7 +167,7 @@ const std::vector<JointCase>& jointCases()
              joint("elbow", "prismatic", "upper", "lower",
                    "<axis xyz=\"1 0 0\"/>"
                    "<limit lower=\"-1.57\" upper=\"1.57\" effort=\"10\" velocity=\"1\"/>"),
-         concat({elbowRobot("PrismaticJoint"), elbowLimits}),
+         concat({elbowRobot("PrismaticJoint"), elbowLimits, {"reference_body: upper"}}),
          {{"upper", concat({{connector("elbow_mc")},
                             vec3("elbow_mc.position", zero, zero, zero),
                             vec3("elbow_mc.main_axis", one, zero, zero),
@@ -188,14 +188,15 @@ const std::vector<JointCase>& jointCases()
           "elbow.actuator.min_effort: -10.0000000000", "elbow.actuator.max_effort: 10.0000000000",
           "spin.links: [upper, wheel]", "spin is Robotics.Joints.HingeJoint",
           "spin.mate.charges: [upper.spin_mc, wheel.spin_mc]",
-          "spin.actuator.min_effort: -2.0000000000", "spin.actuator.max_effort: 2.0000000000"},
+          "spin.actuator.min_effort: -2.0000000000", "spin.actuator.max_effort: 2.0000000000",
+          "reference_body: upper"},
          {{"lower", concat({{connector("elbow_mc")},
                             vec3("elbow_mc.main_axis", zero, one, zero),
                             vec3("elbow_mc.normal", one, zero, zero)})}}},
         {"floating and planar joints are skipped and logged",
          link("a") + link("b") + link("c") + joint("free", "floating", "a", "b") +
              joint("flat", "planar", "a", "c", "<axis xyz=\"0 0 1\"/>"),
-         {"a is a", "b is b", "c is c"},
+         {"a is a", "b is b", "c is c", "reference_body: a"},
          {{"a", {}}, {"b", {}}, {"c", {}}},
          {"Skipping unsupported joint type PlanarJoint for joint flat",
           "Skipping unsupported joint type FloatingJoint for joint free"}},
@@ -209,7 +210,7 @@ const std::vector<JointCase>& jointCases()
           "`Joint base`.mate.charges: [base.`Joint base_mc`, tip.`Joint base_mc`]",
           "`Joint base`.range.start: 0.0000000000", "`Joint base`.range.end: 1.0000000000",
           "`Joint base`.actuator.min_effort: -0.0000000000",
-          "`Joint base`.actuator.max_effort: 0.0000000000"},
+          "`Joint base`.actuator.max_effort: 0.0000000000", "reference_body: base"},
          {{"tip", concat({{connector("`Joint base_mc`")},
                           vec3("`Joint base_mc`.main_axis", zero, zero, one),
                           vec3("`Joint base_mc`.normal", minusOne, zero, zero)})}},
@@ -235,7 +236,8 @@ const std::vector<JointCase>& groupCases()
                  dummyInertia("plate"),
                  dummyInertia("camera"),
                  {"base_plate_camera_kinematic_lock is Physics.KinematicLock:\n"
-                  "    bodies: [base, plate, camera]"}}),
+                  "    bodies: [base, plate, camera]"},
+                 {"reference_body: base"}}),
          {{"base", concat({{connector("mount_mc")},
                            vec3("mount_mc.position", zero, zero, "0.2000000000")})},
           {"plate", concat({{connector("mount_mc"), connector("lens_mc")},
@@ -247,7 +249,8 @@ const std::vector<JointCase>& groupCases()
                   "ab.mate.charges: [a.ab_mc, b.ab_mc]"},
                  dummyInertia("a"),
                  dummyInertia("b"),
-                 {"a_b_kinematic_lock is Physics.KinematicLock:\n    bodies: [a, b]"}})},
+                 {"a_b_kinematic_lock is Physics.KinematicLock:\n    bodies: [a, b]"},
+                 {"reference_body: a"}})},
         {"massive roots are tried first; the parent comes after the children",
          link("a") + link("b") + link("m", true) + link("z") + joint("j1", "fixed", "a", "b") +
              joint("j2", "fixed", "b", "m") + joint("j3", "fixed", "m", "z"),
@@ -259,7 +262,8 @@ const std::vector<JointCase>& groupCases()
                  dummyInertia("z"),
                  dummyInertia("b"),
                  dummyInertia("a"),
-                 {"m_z_b_a_kinematic_lock is Physics.KinematicLock:\n    bodies: [m, z, b, a]"}})},
+                 {"m_z_b_a_kinematic_lock is Physics.KinematicLock:\n    bodies: [m, z, b, a]"},
+                 {"reference_body: a"}})},
         {"movable joints form no group; two massive links on a fixed joint neither",
          link("a", true) + link("b", true) + link("c") + joint("ab", "fixed", "a", "b") +
              joint("bc", "revolute", "b", "c",
@@ -269,7 +273,8 @@ const std::vector<JointCase>& groupCases()
           "ab.mate.charges: [a.ab_mc, b.ab_mc]", "bc.links: [b, c]",
           "bc is Robotics.Joints.HingeJoint", "bc.mate.charges: [b.bc_mc, c.bc_mc]",
           "bc.range.start: 0.0000000000", "bc.range.end: 1.0000000000",
-          "bc.actuator.min_effort: -1.0000000000", "bc.actuator.max_effort: 1.0000000000"}},
+          "bc.actuator.min_effort: -1.0000000000", "bc.actuator.max_effort: 1.0000000000",
+          "reference_body: a"}},
         {"groups follow their roots' names",
          link("y", true) + link("y1") + link("x", true) + link("x1") +
              joint("jy", "fixed", "y", "y1") +
@@ -287,13 +292,14 @@ const std::vector<JointCase>& groupCases()
                  dummyInertia("x1"),
                  {"x_x1_kinematic_lock is Physics.KinematicLock:\n    bodies: [x, x1]"},
                  dummyInertia("y1"),
-                 {"y_y1_kinematic_lock is Physics.KinematicLock:\n    bodies: [y, y1]"}})},
+                 {"y_y1_kinematic_lock is Physics.KinematicLock:\n    bodies: [y, y1]"},
+                 {"reference_body: y"}})},
         {"a fixed joint with a rotation gives both connectors axes from the x axis",
          link("a", true) + link("b", true) +
              joint("ab", "fixed", "a", "b",
                    "<origin xyz=\"1 0 0\" rpy=\"0 0 " + quarterTurn + "\"/>"),
          {"a is a", "b is b", "ab.links: [a, b]", "ab is Robotics.Joints.FixedJoint",
-          "ab.mate.charges: [a.ab_mc, b.ab_mc]"},
+          "ab.mate.charges: [a.ab_mc, b.ab_mc]", "reference_body: a"},
          {{"a", concat({{connector("ab_mc")},
                         vec3("ab_mc.position", one, zero, zero),
                         vec3("ab_mc.main_axis", zero, one, zero),
@@ -309,7 +315,8 @@ const std::vector<JointCase>& groupCases()
          {"a is a", "b is b", "`arm.j1`.links: [a, b]", "`arm.j1` is Robotics.Joints.HingeJoint",
           "`arm.j1`.mate.charges: [a.`arm.j1_mc`, b.`arm.j1_mc`]",
           "arm.j1.range.start: 0.0000000000", "arm.j1.range.end: 1.0000000000",
-          "arm.j1.actuator.min_effort: -3.0000000000", "arm.j1.actuator.max_effort: 3.0000000000"},
+          "arm.j1.actuator.min_effort: -3.0000000000", "arm.j1.actuator.max_effort: 3.0000000000",
+          "reference_body: a"},
          {{"b", concat({{connector("`arm.j1_mc`")},
                         vec3("arm.j1_mc.main_axis", zero, zero, one),
                         vec3("arm.j1_mc.normal", minusOne, zero, zero)})}}},
@@ -398,7 +405,8 @@ TEST(UrdfJointMapping, TheWorkedExampleMemberForMember)
                                            "j1.mate.charges: [base.j1_mc, tip.j1_mc]"},
                                           dummyInertia("tip"),
                                           {"base_tip_kinematic_lock is Physics.KinematicLock:\n"
-                                           "    bodies: [base, tip]"}}));
+                                           "    bodies: [base, tip]"},
+                                          {"reference_body: base"}}));
     EXPECT_EQ(memberTexts(base),
               concat({vec3("kinematics.local_cm_transform.position", zero, zero, "0.1000000000"),
                       vec3("kinematics.local_cm_transform.rotation", zero, zero, zero),

@@ -2,11 +2,13 @@
 
 #include "UrdfReader.h"
 
+#include "velmora/Constant.h"
 #include "velmora/Document.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
+#include "velmora/VarAssignment.h"
 
 #include <fmt/format.h>
 
@@ -79,7 +81,25 @@ std::vector<urdf::LinkSharedPtr> linksByName(const urdf::ModelInterface& model)
     return links;
 }
 
+// `name: value` with a constant value.
+VarAssignPtr constantAssignment(std::vector<Token> target, Token value)
+{
+    return VarAssignment::create(std::move(target), Token::none(), {}, {}, {},
+                                 Constant::create(std::move(value)));
+}
+
 } // namespace
+
+void UrdfPluginImpl::placeByRoot(const urdf::Link& root, const ModelDeclPtr& robot)
+{
+    robot->addMember(
+        constantAssignment({Token::identifier("reference_body")}, Token::identifier(root.name)));
+    if (root.name == worldLink) {
+        const auto& declaration = m_linkDeclarations.at(root.name);
+        declaration->addMember(
+            constantAssignment({Token::identifier("is_dynamic")}, Token::fromBool(false)));
+    }
+}
 
 void UrdfPluginImpl::setPrecision(std::int32_t precision)
 {
@@ -149,6 +169,9 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             }
         }
         addKinematicLocks(robot);
+        if (const auto root = model->getRoot()) {
+            placeByRoot(*root, robot);
+        }
         finished = true;
         return document;
     } catch (const RejectedUrdf& rejected) {

@@ -90,6 +90,12 @@ public:
     // One kinematic lock per group, and the dummy inertias of the groups' massless links.
     void addKinematicLocks(const ModelDeclPtr& robot);
 
+    // The name by which a root link stands for the world that the robot is fixed to.
+    static constexpr const char* worldLink = "world";
+    // The robot is placed by its root link, whatever the other links are named; a root named
+    // worldLink does not move.
+    void placeByRoot(const urdf::Link& root, const ModelDeclPtr& robot);
+
     // The tables of the current parse; empty outside parse.
     const std::unordered_map<std::string, ModelDeclPtr>& linkDeclarations() const
     {
