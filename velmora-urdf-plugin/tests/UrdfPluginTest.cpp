@@ -195,5 +195,84 @@ TEST(UrdfPlugin, RejectedTextIsReportedAtTheImport)
     }
 }
 
+struct SenselessNumberCase {
+    const char* name;
+    std::string elements;
+    std::string parameter;    // empty: the document is made
+    std::string written = {}; // a line of the document made
+};
+
+const std::string unitInertia =
+    "<inertia ixx=\"1\" ixy=\"0\" ixz=\"0\" iyy=\"1\" iyz=\"0\" izz=\"1\"/>";
+
+std::string massiveLink(const std::string& mass, const std::string& inertiaElement = unitInertia)
+{
+    return "<link name=\"a\"><inertial><mass value=\"" + mass + "\"/>" + inertiaElement +
+           "</inertial></link>";
+}
+
+std::string movingJoint(const std::string& type, const std::string& axis)
+{
+    return "<link name=\"a\"/><link name=\"b\"/><joint name=\"j\" type=\"" + type +
+           "\"><parent link=\"a\"/><child link=\"b\"/><axis xyz=\"" + axis +
+           "\"/><limit lower=\"0\" upper=\"1\" effort=\"1\" velocity=\"1\"/></joint>";
+}
+
+// A mass or inertia too large for a number, which urdfdom kept as 0, and an axis without a
+// direction (one that writes as zeros), which gave a zero axis and normal, are 10024 naming the
+// element. Negative masses and inertias are numbers: the engine refuses them later.
+TEST(UrdfPlugin, NumbersWithoutPhysicalSenseAreRejectedNamingTheElement)
+{
+    const std::string readError = "Could not parse inertial element for Link [a]";
+    const std::vector<SenselessNumberCase> cases{
+        {"a mass of 1e999", massiveLink("1e999"),
+         "urdf: Inertial: mass [1e999] is not a float; " + readError},
+        {"a mass of -1e999", massiveLink("-1e999"),
+         "urdf: Inertial: mass [-1e999] is not a float; " + readError},
+        {"an inertia of 1e999",
+         massiveLink("1", "<inertia ixx=\"1\" ixy=\"0\" ixz=\"0\" iyy=\"1\" iyz=\"0\" "
+                          "izz=\"1e999\"/>"),
+         "urdf: Inertial: inertia element izz is not a valid double; " + readError},
+        {"a revolute axis 0 0 0", movingJoint("revolute", "0 0 0"),
+         "urdf: joint j: the axis 0 0 0 has no direction"},
+        {"a prismatic axis 0 0 0", movingJoint("prismatic", "0 0 0"),
+         "urdf: joint j: the axis 0 0 0 has no direction"},
+        {"a continuous axis 0 0 0", movingJoint("continuous", "0 0 0"),
+         "urdf: joint j: the axis 0 0 0 has no direction"},
+        {"an axis that writes as zeros", movingJoint("revolute", "0 0 1e-200"),
+         "urdf: joint j: the axis 0 0 1e-200 has no direction"},
+        {"the shortest axis that writes", movingJoint("revolute", "0 0 1e-10"), "",
+         "j_mc.main_axis.z: 0.0000000001"},
+        {"a fixed joint's axis is not read",
+         "<link name=\"a\"/><link name=\"b\"/><joint name=\"j\" type=\"fixed\"><parent "
+         "link=\"a\"/><child link=\"b\"/><axis xyz=\"0 0 0\"/></joint>",
+         ""},
+        {"a negative mass", massiveLink("-2"), ""},
+        {"a negative inertia",
+         massiveLink("1", "<inertia ixx=\"-1\" ixy=\"0\" ixz=\"0\" iyy=\"1\" iyz=\"0\" "
+                          "izz=\"1\"/>"),
+         ""},
+        {"a mass too small for a number is zero", massiveLink("1e-999"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPlugin plugin;
+        ErrorReporter reporter;
+        const auto document = unboundAtExit(plugin.parse(robot(c.elements), nullptr, reporter));
+        if (c.parameter.empty()) {
+            ASSERT_TRUE(document);
+            EXPECT_TRUE(reporter.getErrors().empty());
+            EXPECT_NE(printed(document).find(c.written), std::string::npos) << c.written;
+            continue;
+        }
+        EXPECT_FALSE(document);
+        ASSERT_EQ(reporter.getErrors().size(), 1u);
+        const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->getErrorCode(), 10024u);
+        EXPECT_EQ(error->getParameter(), c.parameter);
+    }
+}
+
 } // namespace
 } // namespace velmora::Plugins::Urdf

@@ -122,15 +122,25 @@ TEST(UrdfReader, RejectedTextRaisesWithUrdfdomsReason)
 }
 
 // urdfdom's console goes to the debug log while it reads, and back to whatever it was after,
-// also when the text is rejected.
+// also when the text is rejected. Its errors make the reason of a rejection, also those of an
+// inertial element it could not read but kept as zeros.
 TEST(UrdfReader, UrdfdomsConsoleIsTakenInOnlyWhileReading)
 {
     const auto handlerBefore = console_bridge::getOutputHandler();
     const auto levelBefore = console_bridge::getLogLevel();
     log::LogCapture capture(spdlog::level::debug);
-    EXPECT_TRUE(readUrdf("<robot name=\"r\"><link name=\"a\"><inertial><mass "
-                         "value=\"x\"/></inertial></link></robot>"));
-    EXPECT_TRUE(capture.contains("URDF reader: Could not parse inertial element for Link [a]"));
+    EXPECT_TRUE(readUrdf("<robot name=\"r\"><link name=\"a\"/></robot>"));
+    EXPECT_TRUE(capture.contains("URDF reader: urdfdom: successfully added a new link 'a'"));
+    try {
+        readUrdf("<robot name=\"r\"><link name=\"a\"><inertial><mass value=\"x\"/></inertial>"
+                 "</link></robot>");
+        ADD_FAILURE() << "accepted";
+    } catch (const RejectedUrdf& rejected) {
+        EXPECT_EQ(
+            std::string(rejected.what()),
+            "Inertial: mass [x] is not a float; Could not parse inertial element for Link [a]");
+    }
+    EXPECT_FALSE(capture.contains("URDF reader: Could not parse inertial element for Link [a]"));
     EXPECT_THROW(readUrdf("<robot/>"), RejectedUrdf);
     EXPECT_EQ(console_bridge::getOutputHandler(), handlerBefore);
     EXPECT_EQ(console_bridge::getLogLevel(), levelBefore);

@@ -13,6 +13,8 @@
 #include "velmora/StringUtils.h"
 #include "velmora/VarAssignment.h"
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -140,6 +142,10 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
         return;
     }
     const auto axis = fixed ? urdf::Vector3(1.0, 0.0, 0.0) : joint->axis;
+    // An axis of zeros, as written, gives the joint no direction to move in.
+    if (writesAsZero(axis.x) && writesAsZero(axis.y) && writesAsZero(axis.z)) {
+        throw rejection(fmt::format("the axis {} {} {} has no direction", axis.x, axis.y, axis.z));
+    }
     const auto normal = orthogonalUnitVector(axis);
     addVec3Assignments(origin.rotation * axis, connector + ".main_axis", parent->second);
     addVec3Assignments(origin.rotation * normal, connector + ".normal", parent->second);

@@ -54,6 +54,8 @@ public:
     // for a negative value (also one that rounds to zero), no exponent. A value that is not
     // finite raises RejectedUrdf.
     Token makeNumberToken(double x) const;
+    // Whether the number token of x reads as zero (0.000, -0.000).
+    bool writesAsZero(double x) const;
     // A string-literal token whose value is `s`: `s` in double quotes, or `s` itself when it is
     // already enclosed in double quotes with none inside. Raises RejectedUrdf when `s` holds a
     // double quote elsewhere or a line break, which no string token can carry.

@@ -150,6 +150,9 @@ std::optional<std::string> linkInJointLoop(const TiXmlDocument& document)
     return std::nullopt;
 }
 
+// How urdfdom begins its report of an inertial element it could not read.
+constexpr std::string_view unreadInertial = "Could not parse inertial element";
+
 std::string joinedReasons(const std::vector<std::string>& errors)
 {
     if (errors.empty()) {
@@ -233,8 +236,17 @@ urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
         if (!model && errors.empty()) {
             errors = capture.errors();
         }
+        // urdfdom keeps a link whose inertial element it could not read (a mass of 1e999) with
+        // zeros for its numbers: a rejection all the same.
+        const auto& reported = capture.errors();
+        if (model && std::any_of(reported.begin(), reported.end(), [](const std::string& error) {
+                return error.starts_with(unreadInertial);
+            })) {
+            errors = reported;
+            model.reset();
+        }
         if (model) {
-            for (const auto& error : capture.errors()) {
+            for (const auto& error : reported) {
                 VELMORA_LOG_DEBUG("URDF reader: {}", error);
             }
         }

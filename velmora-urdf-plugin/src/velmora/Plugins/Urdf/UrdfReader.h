@@ -20,7 +20,8 @@ std::size_t elementNestingDepth(std::string_view text);
 inline constexpr std::size_t maximumNesting = 256;
 
 // The robot that `text` describes. Raises RejectedUrdf with urdfdom's own reason when urdfdom
-// accepts no model (for malformed XML with the line and column of the fault), and when the
+// accepts no model (for malformed XML with the line and column of the fault) or keeps a link
+// whose inertial element it could not read (with zeros in its place), and when the
 // nesting is deeper than maximumNesting, or when the joints form a loop: urdfdom joins each
 // child link to its parent before it checks the tree, so a loop would hold its links in a
 // cycle of shared pointers that nothing releases, whether urdfdom then accepted the robot or

@@ -55,6 +55,12 @@ Token UrdfPluginImpl::makeNumberToken(double x) const
     return Token{TokenType::Number, fmt::format("{:.{}f}", x, m_precision), 0, 0};
 }
 
+bool UrdfPluginImpl::writesAsZero(double x) const
+{
+    const auto text = makeNumberToken(x).text;
+    return text.find_first_not_of("-0.") == std::string::npos;
+}
+
 Token UrdfPluginImpl::makeStringToken(const std::string& s) const
 {
     const auto quote = s.find('"');
