@@ -1,13 +1,19 @@
+#include "RobotDescriptions.h"
 #include "UrdfPluginImpl.h"
 #include "UrdfScene.h"
 #include "UrdfTestSupport.h"
 
+#include "velmora/ErrorFormatter.h"
 #include "velmora/ErrorReporter.h"
+#include "velmora/LogCapture.h"
 #include "velmora/StringParameterError.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,6 +110,66 @@ TEST(UrdfMeshPaths, ANameWithADoubleQuoteInsideOrALineBreakIsRejected)
         EXPECT_TRUE(written.ends_with("holds a double quote or a line break, which a model "
                                       "string cannot"))
             << written;
+    }
+}
+
+struct MissingMeshCase {
+    const char* name;
+    fs::path urdf;
+    std::string package; // a package path named missing_package to this folder, if any
+    std::vector<std::string> warnings;
+};
+
+// A mesh that names no file, and a package reference that no package path of the model
+// resolves, load with one warning each, naming the link and the mesh.
+TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
+{
+    const auto tests = robotsDirectory() / "urdf/test";
+    TestDirectory directory;
+    const auto package = directory.path() / "package";
+    directory.write("package/foo.stl", "solid foo\nendsolid foo\n");
+    const auto twoMeshes = directory.write(
+        "two.urdf", robot("<link name=\"base\"><visual><geometry><mesh filename=\"gone.stl\"/>"
+                          "</geometry></visual><collision><geometry><mesh filename=\"gone.stl\"/>"
+                          "</geometry></collision></link>"));
+    const auto here = fs::canonical(directory.path()).string();
+    const std::vector<MissingMeshCase> cases{
+        {"a missing file",
+         tests / "missing_mesh.urdf",
+         "",
+         {"URDF link base_link: the mesh file " + fs::canonical(tests).string() +
+          "/this_file_does_not_exist.stl does not exist"}},
+        {"a package no package path resolves",
+         tests / "missing_package.urdf",
+         "",
+         {"URDF link base_link: no package path resolves the mesh "
+          "package://missing_package/foo.stl"}},
+        {"the package resolved", tests / "missing_package.urdf", package.string(), {}},
+        {"a missing file for the contact and the visual",
+         twoMeshes,
+         "",
+         {"URDF link base: the mesh file " + here + "/gone.stl does not exist",
+          "URDF link base: the mesh file " + here + "/gone.stl does not exist"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scene =
+            "import \"" + c.urdf.string() + "\" as Robots.Arm\nScene is Physics3D.System:\n";
+        if (!c.package.empty()) {
+            scene += "    package is Urdf.PackagePath:\n        name: \"missing_package\"\n"
+                     "        path: \"" +
+                     c.package + "\"\n";
+        }
+        scene += "    arm is Robots.Arm\n";
+        Core::Api::VelmoraContext context({});
+        registerBuiltinBundles(context);
+        registerUrdfPlugin(context);
+        const log::LogCapture capture(spdlog::level::warn);
+        EXPECT_TRUE(Core::Api::loadModelFromString(scene, std::nullopt, context));
+        for (const auto& error : context.getErrors()) {
+            ADD_FAILURE() << ErrorFormatter().format(*error);
+        }
+        EXPECT_EQ(capture.texts(), c.warnings);
     }
 }
 

@@ -4,6 +4,7 @@
 // one plug-in per file extension; the first plug-in registered for an extension keeps it.
 
 #include "velmora/Node.h"
+#include "velmora/Object.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,6 +26,9 @@ public:
     virtual void setPrecision(std::int32_t precision) = 0;
     // True when parse expects the file's whole text, false when it expects the path.
     virtual bool wantsFileContents() = 0;
+    // Called when a load has initialised every object of the model, so that the plug-in can
+    // tell what its documents left open; it may log and reports no error. By default nothing.
+    virtual void checkInitialised(const Core::ObjectSet& objects);
     virtual ~Plugin() = default;
 };
 

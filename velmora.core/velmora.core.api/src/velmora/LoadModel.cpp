@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include <unordered_set>
+
 namespace velmora::Core::Api {
 
 std::shared_ptr<Object> loadModelFromFile(const std::string& path,
@@ -58,8 +60,16 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
     Evaluator evaluator(internal.getEvaluatorContext(), analysis->getErrorReporter());
     const auto root = evaluator.evalModel(model);
     if (root && internal.getErrorReporter()->getErrors().empty()) {
-        for (const auto& object : internal.getEvaluatorContext()->getObjects()) {
+        const auto& objects = internal.getEvaluatorContext()->getObjects();
+        for (const auto& object : objects) {
             object->triggerOnInit(internal.getRuntimeContext());
+        }
+        // A plug-in serving several extensions checks once.
+        std::unordered_set<const Plugin*> checked;
+        for (const auto& [extension, plugin] : internal.getPlugins()) {
+            if (checked.insert(plugin.get()).second) {
+                plugin->checkInitialised(objects);
+            }
         }
     }
     return root;

@@ -36,6 +36,9 @@ public:
     void setPrecision(std::int32_t precision) override;
     // True: parse takes the file's text.
     bool wantsFileContents() override;
+    // Logs a warning for every mesh whose name still begins with "package://": no package
+    // path of the model resolved it.
+    void checkInitialised(const Core::ObjectSet& objects) override;
 
     UrdfPluginImpl& impl() { return *m_impl; }
 
