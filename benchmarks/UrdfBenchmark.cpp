@@ -1,7 +1,10 @@
-// The URDF import over generated revolute chains of 6, 60 and 600 links: the plug-in's parse
-// alone (text to document), the whole load of a model importing the chain (parse, analysis,
-// evaluation, initialisation with Snap), and the fixed cost of the built-in bundles (the same
-// model without the robot). Parse and load fit their growth to O(N).
+// The URDF import over generated robots: revolute chains of 6 to 6,000 links, and fixed stars of
+// 600 and 6,000 massless links fixed to one root (one kinematic lock over them all). Measured are
+// the plug-in's parse alone (text to document), the whole load of a model importing the robot
+// (parse, analysis, evaluation, initialisation), once in a system, which Snap places, and once in
+// a plain model, where nothing is snapped, and the fixed cost of the built-in bundles (the same
+// model without the robot). Parse and load fit their growth to O(N); the goal is
+// t(6,000) / t(600) <= 12 for the load of either shape.
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorReporter.h"
@@ -13,6 +16,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +54,27 @@ std::string revoluteChain(std::size_t links)
     return text + "</robot>\n";
 }
 
-void parsing(benchmark::State& state)
+// A massive root link with `links` massless links, each fixed to the root at its own offset.
+std::string fixedStar(std::size_t links)
 {
-    const auto text = revoluteChain(static_cast<std::size_t>(state.range(0)));
+    std::string text = "<?xml version=\"1.0\"?>\n<robot name=\"star\">\n"
+                       "  <link name=\"root\"><inertial><mass value=\"10\"/>"
+                       "<inertia ixx=\"1\" ixy=\"0\" ixz=\"0\" iyy=\"1\" iyz=\"0\" izz=\"1\"/>"
+                       "</inertial></link>\n";
+    for (std::size_t i = 0; i < links; ++i) {
+        const auto name = "s" + std::to_string(i);
+        text += "  <link name=\"" + name + "\"/>\n  <joint name=\"f" + std::to_string(i) +
+                "\" type=\"fixed\"><parent link=\"root\"/><child link=\"" + name +
+                "\"/><origin xyz=\"" + std::to_string(i) + " 0 0\" rpy=\"0 0 0\"/></joint>\n";
+    }
+    return text + "</robot>\n";
+}
+
+using Generator = std::string (*)(std::size_t);
+
+void parsing(benchmark::State& state, Generator robot)
+{
+    const auto text = robot(static_cast<std::size_t>(state.range(0)));
     velmora::Plugins::Urdf::UrdfPlugin plugin;
     for (auto _ : state) {
         velmora::ErrorReporter reporter;
@@ -62,20 +84,21 @@ void parsing(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// A folder holding the chain's URDF for the time of a benchmark.
-class ChainFile {
+// A folder holding the robot's URDF for the time of a benchmark.
+class RobotFile {
 public:
-    explicit ChainFile(std::size_t links)
-        : m_folder(fs::temp_directory_path() / ("velmora-urdf-benchmark-" + std::to_string(links)))
+    explicit RobotFile(const std::string& text)
+        : m_folder(fs::temp_directory_path() /
+                   ("velmora-urdf-benchmark-" + std::to_string(std::hash<std::string>()(text))))
     {
         fs::create_directories(m_folder);
-        std::ofstream(m_folder / "chain.urdf") << revoluteChain(links);
+        std::ofstream(m_folder / "robot.urdf") << text;
     }
-    ~ChainFile() { fs::remove_all(m_folder); }
-    ChainFile(const ChainFile&) = delete;
-    ChainFile& operator=(const ChainFile&) = delete;
+    ~RobotFile() { fs::remove_all(m_folder); }
+    RobotFile(const RobotFile&) = delete;
+    RobotFile& operator=(const RobotFile&) = delete;
 
-    std::string path() const { return (m_folder / "chain.urdf").string(); }
+    std::string path() const { return (m_folder / "robot.urdf").string(); }
 
 private:
     fs::path m_folder;
@@ -95,11 +118,15 @@ void loadOnce(benchmark::State& state, const std::string& text)
     benchmark::DoNotOptimize(root);
 }
 
-void loading(benchmark::State& state)
+// The model around the imported robot: a system, which Snap places at initialisation, or a
+// plain model, which makes the robot a system with an owner, one Snap leaves alone.
+const char* const systemScene = "Scene is Physics3D.System:\n    robot is Robot\n";
+const char* const plainScene = "Scene:\n    robot is Robot\n";
+
+void loading(benchmark::State& state, Generator robot, const char* scene)
 {
-    const ChainFile chain(static_cast<std::size_t>(state.range(0)));
-    const auto text = "import \"" + chain.path() +
-                      "\" as Chain\nScene is Physics3D.System:\n    robot is Chain\n";
+    const RobotFile file(robot(static_cast<std::size_t>(state.range(0))));
+    const auto text = "import \"" + file.path() + "\" as Robot\n" + scene;
     for (auto _ : state) {
         loadOnce(state, text);
     }
@@ -114,16 +141,38 @@ void builtinFixedCost(benchmark::State& state)
     }
 }
 
-BENCHMARK(parsing)
+BENCHMARK_CAPTURE(parsing, chain, revoluteChain)
     ->Arg(6)
     ->Arg(60)
     ->Arg(600)
+    ->Arg(6000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(loading)
+BENCHMARK_CAPTURE(parsing, fixed_star, fixedStar)
+    ->Arg(600)
+    ->Arg(6000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loading, chain, revoluteChain, systemScene)
     ->Arg(6)
     ->Arg(60)
     ->Arg(600)
+    ->Arg(6000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loading, chain_without_snap, revoluteChain, plainScene)
+    ->Arg(600)
+    ->Arg(6000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loading, fixed_star, fixedStar, systemScene)
+    ->Arg(600)
+    ->Arg(6000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loading, fixed_star_without_snap, fixedStar, plainScene)
+    ->Arg(600)
+    ->Arg(6000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(builtinFixedCost)->Unit(benchmark::kMillisecond);
