@@ -120,14 +120,16 @@ struct MissingMeshCase {
     std::vector<std::string> warnings;
 };
 
-// A mesh that names no file, and a package reference that no package path of the model
-// resolves, load with one warning each, naming the link and the mesh.
+// Once every package path ran, a mesh that names no file and a package reference that no
+// package path of the model resolves get one warning each, naming the link and the mesh.
 TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
 {
     const auto tests = robotsDirectory() / "urdf/test";
     TestDirectory directory;
     const auto package = directory.path() / "package";
     directory.write("package/foo.stl", "solid foo\nendsolid foo\n");
+    const auto emptyPackage = directory.path() / "empty";
+    fs::create_directories(emptyPackage);
     const auto twoMeshes = directory.write(
         "two.urdf", robot("<link name=\"base\"><visual><geometry><mesh filename=\"gone.stl\"/>"
                           "</geometry></visual><collision><geometry><mesh filename=\"gone.stl\"/>"
@@ -137,19 +139,22 @@ TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
         {"a missing file",
          tests / "missing_mesh.urdf",
          "",
-         {"URDF link base_link: the mesh file " + fs::canonical(tests).string() +
+         {"Link base_link: the mesh file " + fs::canonical(tests).string() +
           "/this_file_does_not_exist.stl does not exist"}},
         {"a package no package path resolves",
          tests / "missing_package.urdf",
          "",
-         {"URDF link base_link: no package path resolves the mesh "
-          "package://missing_package/foo.stl"}},
+         {"Link base_link: no package path resolves the mesh package://missing_package/foo.stl"}},
         {"the package resolved", tests / "missing_package.urdf", package.string(), {}},
+        {"the package resolved to a missing file",
+         tests / "missing_package.urdf",
+         emptyPackage.string(),
+         {"Link base_link: the mesh file " + emptyPackage.string() + "/foo.stl does not exist"}},
         {"a missing file for the contact and the visual",
          twoMeshes,
          "",
-         {"URDF link base: the mesh file " + here + "/gone.stl does not exist",
-          "URDF link base: the mesh file " + here + "/gone.stl does not exist"}},
+         {"Link base: the mesh file " + here + "/gone.stl does not exist",
+          "Link base: the mesh file " + here + "/gone.stl does not exist"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,8 +36,8 @@ public:
     void setPrecision(std::int32_t precision) override;
     // True: parse takes the file's text.
     bool wantsFileContents() override;
-    // Logs a warning for every mesh whose name still begins with "package://": no package
-    // path of the model resolved it.
+    // Logs a warning for every mesh of a robot link whose name still begins with "package://"
+    // (no package path of the model resolved it) or is the absolute name of no file.
     void checkInitialised(const Core::ObjectSet& objects) override;
 
     UrdfPluginImpl& impl() { return *m_impl; }

@@ -2,7 +2,6 @@
 
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
-#include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/VarAssignment.h"
 
@@ -66,14 +65,7 @@ std::string unquoted(const std::string& name)
 std::string UrdfPluginImpl::meshPath(const std::string& fileName) const
 {
     const auto name = unquoted(fileName);
-    if (name.empty() || hasScheme(name)) {
-        return name;
-    }
-    if (fs::path(name).is_absolute()) {
-        warnUnlessFile(name);
-        return name;
-    }
-    if (!m_meshDirectory) {
+    if (!m_meshDirectory || name.empty() || hasScheme(name) || fs::path(name).is_absolute()) {
         return name;
     }
     std::error_code error;
@@ -87,16 +79,7 @@ std::string UrdfPluginImpl::meshPath(const std::string& fileName) const
         throw rejection(
             fmt::format("the mesh {} lies outside the directory of the URDF file", name));
     }
-    warnUnlessFile(resolved);
     return resolved.string();
-}
-
-void UrdfPluginImpl::warnUnlessFile(const fs::path& mesh) const
-{
-    std::error_code error;
-    if (!fs::is_regular_file(mesh, error)) {
-        VELMORA_LOG_WARN("URDF {}: the mesh file {} does not exist", m_element, mesh.string());
-    }
 }
 
 std::vector<VarAssignPtr> UrdfPluginImpl::geometryAssignments(const urdf::Pose& origin,

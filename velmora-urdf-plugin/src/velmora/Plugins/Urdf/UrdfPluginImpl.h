@@ -125,11 +125,8 @@ private:
     // Raises RejectedUrdf naming `what` and the current element unless x is finite.
     void requireFinite(double x, const std::string& what) const;
     // The mesh file name as written into "path": a relative name resolved in the mesh
-    // directory, every other name unchanged. A file name (not a reference such as
-    // "package://") that names no file gets a warning.
+    // directory, every other name unchanged.
     std::string meshPath(const std::string& fileName) const;
-    // Logs a warning naming the current element unless the mesh is a file (after symbolic links).
-    void warnUnlessFile(const std::filesystem::path& mesh) const;
     // The nested assignments of one collision or visual geometry; empty for a kind it does not
     // know.
     std::vector<VarAssignPtr> geometryAssignments(const urdf::Pose& origin,
