@@ -8,11 +8,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 namespace velmora::Bundle {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
+
+namespace fs = std::filesystem;
 
 using testing::names;
 
@@ -121,6 +126,39 @@ TEST_F(ResolveDependenciesTest, EveryUnsatisfiedDependencyIsReported)
             std::dynamic_pointer_cast<StringParameterError>(error)->getParameter());
     }
     EXPECT_THAT(parameters, ElementsAre("X", "Y", "A==9"));
+}
+
+TEST_F(ResolveDependenciesTest, EachConfigurationIsReadOnceAlongAChain)
+{
+    // R needs B1, B1 needs B2 and so on; every lookup after the first starts where the earlier
+    // ones stopped, and a name looked up again (B1 by B3) is not read again either.
+    constexpr int length = 5;
+    tree.bundle("root", "R", "", {"B1"});
+    for (int i = 1; i <= length; ++i) {
+        std::vector<std::string> needs;
+        if (i < length) {
+            needs.push_back("B" + std::to_string(i + 1));
+        }
+        if (i == 3) {
+            needs.push_back("B1");
+        }
+        tree.bundle("paths/B" + std::to_string(i), "B" + std::to_string(i), "", needs);
+    }
+    tree.bundle("paths/Unused", "Unused");
+
+    log::LogCapture capture;
+    EXPECT_TRUE(resolve("root"));
+    EXPECT_THAT(names(root.resolvedDependencies), ElementsAre("B1", "B2", "B3", "B4", "B5"));
+    std::map<std::string, int> reads;
+    for (const auto& text : capture.texts()) {
+        if (text.rfind("Bundle found at: ", 0) == 0) {
+            ++reads[fs::path(text.substr(17)).parent_path().filename().string()];
+        }
+    }
+    for (const auto& [bundle, count] : reads) {
+        EXPECT_EQ(count, 1) << bundle;
+    }
+    EXPECT_EQ(reads.size() - reads.count("Unused"), std::size_t{length});
 }
 
 TEST_F(ResolveDependenciesTest, NonStringDependencyIsUnsatisfied)

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velmora {
@@ -34,6 +36,30 @@ std::optional<BundleConfig> findBundleFrom(const std::filesystem::path& path);
 // holding a configuration is one bundle; otherwise its direct subdirectories are searched.
 std::optional<BundleConfig> findBundle(const std::string& name,
                                        const std::vector<std::string>& bundlePaths);
+
+// The bundles on the bundle paths by name, as findBundle finds them, for many lookups: each
+// configuration is read once, when a lookup first needs it, and a later lookup goes on from
+// where the earlier ones stopped.
+class BundleCatalog {
+public:
+    explicit BundleCatalog(std::vector<std::string> bundlePaths);
+
+    // The first bundle of that name on the paths, or nullptr; valid while the catalog lives.
+    const BundleConfig* find(const std::string& name);
+
+private:
+    // Lists the configurations of the next bundle path; false when none is left.
+    bool listNextPath();
+
+    std::vector<std::string> m_bundlePaths;
+    std::size_t m_pathsListed = 0;
+    // The configurations listed so far, in search order, and how many of them were read.
+    std::vector<std::filesystem::path> m_configs;
+    std::size_t m_configsRead = 0;
+    std::unordered_set<std::string> m_listed;
+    // The first bundle read under each name.
+    std::unordered_map<std::string, BundleConfig> m_byName;
+};
 
 // Every bundle on the bundle paths, each configuration file once.
 std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths);

@@ -2,7 +2,6 @@
 
 #include "velmora/Log.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace velmora::Bundle::FindBundle {
@@ -58,36 +57,61 @@ std::optional<BundleConfig> findBundleFrom(const fs::path& path)
 std::optional<BundleConfig> findBundle(const std::string& name,
                                        const std::vector<std::string>& bundlePaths)
 {
-    std::optional<BundleConfig> found;
-    for (const auto& bundlePath : bundlePaths) {
-        const bool stopped = forEachConfigOnPath(bundlePath, false, [&](const fs::path& config) {
-            VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
-            auto bundle = readBundleConfig(config);
-            if (bundle.name != name) {
-                return false;
-            }
-            found = std::move(bundle);
-            return true;
-        });
-        if (stopped) {
-            return found;
+    BundleCatalog catalog(bundlePaths);
+    if (const auto* found = catalog.find(name)) {
+        return *found;
+    }
+    return std::nullopt;
+}
+
+BundleCatalog::BundleCatalog(std::vector<std::string> bundlePaths)
+    : m_bundlePaths(std::move(bundlePaths))
+{}
+
+const BundleConfig* BundleCatalog::find(const std::string& name)
+{
+    if (const auto found = m_byName.find(name); found != m_byName.end()) {
+        return &found->second;
+    }
+    while (m_configsRead < m_configs.size() || listNextPath()) {
+        if (m_configsRead == m_configs.size()) {
+            continue;
+        }
+        const auto& config = m_configs[m_configsRead++];
+        VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
+        auto bundle = readBundleConfig(config);
+        const auto [entry, added] = m_byName.try_emplace(bundle.name, std::move(bundle));
+        if (added && entry->first == name) {
+            return &entry->second;
         }
     }
     VELMORA_LOG_DEBUG("No bundle found with name: {}", name);
-    return std::nullopt;
+    return nullptr;
+}
+
+bool BundleCatalog::listNextPath()
+{
+    if (m_pathsListed == m_bundlePaths.size()) {
+        return false;
+    }
+    forEachConfigOnPath(m_bundlePaths[m_pathsListed++], false, [&](const fs::path& config) {
+        // A configuration on two bundle paths was found under the first already.
+        if (m_listed.insert(config.string()).second) {
+            m_configs.push_back(config);
+        }
+        return false;
+    });
+    return true;
 }
 
 std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths)
 {
     std::vector<BundleConfig> result;
+    std::unordered_set<std::string> known;
     for (const auto& bundlePath : bundlePaths) {
         VELMORA_LOG_TRACE("Looking for bundles in {}", bundlePath);
         forEachConfigOnPath(bundlePath, true, [&](const fs::path& config) {
-            const bool known =
-                std::any_of(result.begin(), result.end(), [&](const BundleConfig& bundle) {
-                    return bundle.configPath == config;
-                });
-            if (!known) {
+            if (known.insert(config.string()).second) {
                 VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
                 result.push_back(readBundleConfig(config));
             }

@@ -21,6 +21,7 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                          ErrorReporter& errorReporter)
 {
     bool ok = true;
+    BundleCatalog catalog(bundlePaths);
     std::vector<BundleConfig> stack{root};
     while (!stack.empty()) {
         const BundleConfig current = std::move(stack.back());
@@ -46,7 +47,7 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                 continue;
             }
 
-            auto candidate = findBundle(name, bundlePaths);
+            const auto* candidate = catalog.find(name);
             if (!candidate) {
                 VELMORA_LOG_ERROR("Dependency {} not found", name);
                 reportUnsatisfied(errorReporter, current, dependency, entry);
@@ -58,7 +59,7 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                 ok = false;
             } else {
                 stack.push_back(*candidate);
-                root.resolvedDependencies.push_back(std::move(*candidate));
+                root.resolvedDependencies.push_back(*candidate);
             }
         }
     }
