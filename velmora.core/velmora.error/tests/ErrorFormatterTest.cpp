@@ -75,6 +75,8 @@ const std::vector<PlainCase> plainCases{
     {20018, "Cannot change value of variable in trait", ""},
     {20019, "Modifying referenced attribute is not allowed",
      "SemanticError::ReferencesAreReadOnly"},
+    {20020,
+     "Models nested too deeply: bases, traits and attribute types reach more than 512 levels", ""},
     {30001, "Division by zero", ""},
     {30002, "Not instantiated", ""},
     {30003, "Missing assignment, owning model is not complete", "RuntimeError::MissingAssignment"},

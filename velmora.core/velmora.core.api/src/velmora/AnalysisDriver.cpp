@@ -4,6 +4,7 @@
 #include "velmora/AnalysisPasses.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/Log.h"
+#include "velmora/NestingDepth.h"
 #include "velmora/SymbolTree.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraContextInternal.h"
@@ -39,7 +40,11 @@ std::shared_ptr<Analysis::AnalysisContext> analyze(VelmoraContext& context,
     Analysis::runAnalysisPasses(analysis, documents);
 
     if (model) {
-        analysis->buildSymbolTree(analysis->collectSymbolTreeRoots(model));
+        const auto roots = analysis->collectSymbolTreeRoots(model);
+        if (!Analysis::checkNestingDepth(roots, *analysis->getErrorReporter())) {
+            return nullptr;
+        }
+        analysis->buildSymbolTree(roots);
         analysis->getSymbolTree()->checkCompleteness();
     }
     return analysis;
