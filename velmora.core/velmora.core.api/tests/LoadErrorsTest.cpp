@@ -96,6 +96,12 @@ const std::vector<ErrorCase> errorCases = {
               "M:\n    x is Real: x + 1\n",
               {},
               "<no file>:1:1 Found cyclic dependencies in model M, nodes M.x"},
+    // The bases are bound in file order; the last closes the chain bound before it.
+    ErrorCase{"BaseCycleClosedByTheLastOfAChain",
+              "M1 is M0\nM2 is M1\nM3 is M2\nM0 is M3:\n    x is Real: 1\nN:\n    m is M2\n",
+              {},
+              "<no file>:4:1 Circular dependency between models found, cycle involves: M0, M3, "
+              "M2, M1"},
     ErrorCase{"WriteThroughReference",
               "B:\n    c is Real: 0\nM:\n    b is B\n    a is B: b\n    a.c: 1\n",
               {},

@@ -4,6 +4,7 @@
 #include "velmora/ErrorCodes.h"
 #include "velmora/Token.h"
 
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -37,6 +38,10 @@ public:
 
 private:
     void bindBaseModel(const ModelDeclPtr& model);
+    // Whether the bound base links lead from `base` to `model`. The links never form a cycle
+    // themselves, so the walk ends. Every model it passes keeps a shortcut to the end it
+    // reached: binding a long chain in order walks each link about once, not once per model.
+    bool baseChainLeadsTo(const ModelDeclaration* base, const ModelDeclaration* model);
     // Visits the parameters and invalidates each one named like an earlier one.
     void visitParameters(const std::vector<ParamPtr>& parameters);
     // Resolves a return type path; reports 20001 and returns empty when nothing is found.
@@ -47,6 +52,8 @@ private:
     Analysis::AnalysisContext* m_context;
     DocPtr m_document;
     ModelDeclPtr m_model;
+    // A model further along each walked model's base chain.
+    std::unordered_map<const ModelDeclaration*, const ModelDeclaration*> m_chainShortcuts;
 };
 
 } // namespace velmora

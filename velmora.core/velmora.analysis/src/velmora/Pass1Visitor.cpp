@@ -18,18 +18,9 @@ namespace velmora {
 
 namespace {
 
-// The models from `model` along the bound base links back to `model`, when they lead there.
-// Bound base links never form a cycle themselves, so the walk ends; it takes no share of the
-// models it passes and lists them only for a cycle.
+// The models from `model` along the bound base links back to `model`, which they lead to.
 std::vector<ModelDeclPtr> cycleThroughBase(const ModelDeclPtr& model, const ModelDeclPtr& base)
 {
-    const ModelDeclaration* current = base.get();
-    while (current && current != model.get()) {
-        current = current->getBaseModel().get();
-    }
-    if (!current) {
-        return {};
-    }
     std::vector<ModelDeclPtr> chain{model};
     for (auto link = base; link != model; link = link->getBaseModel()) {
         chain.push_back(link);
@@ -91,13 +82,36 @@ void Pass1Visitor::bindBaseModel(const ModelDeclPtr& model)
         reportTypeNotFound(basePath, model->getSourceId());
         return;
     }
-    if (const auto cycle = cycleThroughBase(model, base); !cycle.empty()) {
+    if (baseChainLeadsTo(base.get(), model.get())) {
         const auto& name = model->getNameToken();
-        m_context->getErrorReporter()->reportError(CircularDependency::create(
-            name.line, name.column, model->getSourceId(), describeModels(cycle)));
+        m_context->getErrorReporter()->reportError(
+            CircularDependency::create(name.line, name.column, model->getSourceId(),
+                                       describeModels(cycleThroughBase(model, base))));
         return;
     }
     model->setBaseModel(base);
+}
+
+bool Pass1Visitor::baseChainLeadsTo(const ModelDeclaration* base, const ModelDeclaration* model)
+{
+    std::vector<const ModelDeclaration*> passed;
+    const ModelDeclaration* current = base;
+    while (current && current != model) {
+        passed.push_back(current);
+        const auto shortcut = m_chainShortcuts.find(current);
+        current =
+            shortcut != m_chainShortcuts.end() ? shortcut->second : current->getBaseModel().get();
+    }
+    if (current) {
+        return true;
+    }
+    // The end keeps no shortcut: once bound, its own base link goes on from it.
+    const auto* end = passed.back();
+    passed.pop_back();
+    for (const auto* walked : passed) {
+        m_chainShortcuts[walked] = end;
+    }
+    return false;
 }
 
 void Pass1Visitor::visitTraitImpl(const TraitImplPtr& trait)
