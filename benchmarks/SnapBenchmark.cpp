@@ -111,14 +111,14 @@ void loading(benchmark::State& state, Mechanism mechanism)
 
 constexpr std::int64_t N = 60;
 
-// Sizes N, 4N and 16N; five repetitions, reported with their median and minimum.
+// Sizes N, 4N and 16N; with repetitions (`--benchmark_repetitions=9`) reported by their
+// median and minimum.
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(N)
         ->Arg(4 * N)
         ->Arg(16 * N)
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics("min", [](const std::vector<double>& values) {
             return *std::min_element(values.begin(), values.end());
