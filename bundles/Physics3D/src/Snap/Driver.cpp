@@ -5,8 +5,8 @@
 // Mates are visited, and pending items forced, in gathering order, so a run depends on the
 // model alone.
 
+#include "DecisionTable.h"
 #include "Snap.h"
-#include "Solvers.h"
 
 #include "velmora/Log.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
@@ -24,18 +24,6 @@ const std::string& holderOf(const std::shared_ptr<SnapFrame>& frame)
 {
     static const std::string none;
     return frame ? frame->holderName : none;
-}
-
-// The rotational and the translational record of a pair, in this order; either empty when
-// the pair is not one of each kind.
-std::pair<std::shared_ptr<SnapDOF>, std::shared_ptr<SnapDOF>> rotationAndSlide(const DOFs& dofs)
-{
-    const auto& rotational = dofs[0]->kind == SnapDOF::Rotational ? dofs[0] : dofs[1];
-    const auto& translational = dofs[1]->kind == SnapDOF::Translational ? dofs[1] : dofs[0];
-    if (rotational->kind != SnapDOF::Rotational || translational->kind != SnapDOF::Translational) {
-        return {};
-    }
-    return {rotational, translational};
 }
 
 } // namespace
@@ -156,23 +144,33 @@ void Snap::visit(const std::shared_ptr<SnapMate>& snapMate)
     if (m_tracing) {
         VELMORA_LOG_TRACE("Find candidates for {}", mate.getName());
     }
-    for (auto& frames : m_candidateFrames) {
-        frames.clear();
+    m_visit.mate = snapMate;
+    for (std::size_t side = 0; side < 2; ++side) {
+        m_visit.frames[side].clear();
+        m_visit.dofs[side].clear();
     }
-    for (auto& dofs : m_candidateDOFs) {
-        dofs.clear();
-    }
-    candidateFrames(*snapMate->first, *snapMate, m_candidateFrames[0]);
-    candidateFrames(*snapMate->second, *snapMate, m_candidateFrames[1]);
-    candidateDOFs(*snapMate->first, *snapMate, m_candidateDOFs[0]);
-    candidateDOFs(*snapMate->second, *snapMate, m_candidateDOFs[1]);
+    candidateFrames(*snapMate->first, *snapMate, m_visit.frames[0]);
+    candidateFrames(*snapMate->second, *snapMate, m_visit.frames[1]);
+    candidateDOFs(*snapMate->first, *snapMate, m_visit.dofs[0]);
+    candidateDOFs(*snapMate->second, *snapMate, m_visit.dofs[1]);
     if (m_tracing) {
-        VELMORA_LOG_TRACE("Candidates for {}: {} {}", mate.getName(), m_candidateFrames[0].size(),
-                          m_candidateFrames[1].size());
-        VELMORA_LOG_TRACE("Dofs for {}: {} {}", mate.getName(), m_candidateDOFs[0].size(),
-                          m_candidateDOFs[1].size());
+        VELMORA_LOG_TRACE("Candidates for {}: {} {}", mate.getName(), m_visit.frames[0].size(),
+                          m_visit.frames[1].size());
+        VELMORA_LOG_TRACE("Dofs for {}: {} {}", mate.getName(), m_visit.dofs[0].size(),
+                          m_visit.dofs[1].size());
     }
-    decide(snapMate);
+    const auto outcome = decisionFor(m_visit).act(*this, m_visit);
+    if (!outcome.satisfied) {
+        return;
+    }
+    snapMate->done = true;
+    for (auto* dof : outcome.moved) {
+        if (dof) {
+            dof->resolved = true;
+            ++m_passProgress;
+            ++m_sweepProgress;
+        }
+    }
 }
 
 void Snap::candidateFrames(const Charges::MateConnector& connector, const SnapMate& snapMate,
@@ -197,117 +195,6 @@ void Snap::candidateDOFs(const Charges::MateConnector& connector, const SnapMate
                 dofs.push_back(dof);
             }
         }
-    }
-}
-
-void Snap::decide(const std::shared_ptr<SnapMate>& snapMate)
-{
-    const auto& mate = *snapMate->mate;
-    const auto& frames0 = m_candidateFrames[0];
-    const auto& frames1 = m_candidateFrames[1];
-    const auto& dofs0 = m_candidateDOFs[0];
-    const auto& dofs1 = m_candidateDOFs[1];
-    const bool noDOFs = dofs0.empty() && dofs1.empty();
-    const auto countProgress = [this](std::size_t amount) {
-        m_passProgress += amount;
-        m_sweepProgress += amount;
-    };
-
-    // Rows 1 and 2: one free frame on one side and nothing else is placed.
-    if (!snapMate->adaptive && noDOFs && frames0.size() == 1 && frames1.empty()) {
-        const auto frame = frames0[0];
-        constrain(frame, snapMate, snapMate->first, snapMate->second);
-        snapMate->done = true;
-        frame->placed = true;
-        return;
-    }
-    if (!snapMate->adaptive && noDOFs && frames1.size() == 1 && frames0.empty()) {
-        const auto frame = frames1[0];
-        constrain(frame, snapMate, snapMate->second, snapMate->first);
-        snapMate->done = true;
-        frame->placed = true;
-        return;
-    }
-    // Row 3: free frames the mate cannot place alone; one of them, or a free degree of
-    // freedom, is proposed for forcing.
-    const bool oneSharedFrame =
-        frames0.size() == 1 && frames1.size() == 1 && frames0[0] == frames1[0];
-    if (!(frames0.empty() && frames1.empty()) && !oneSharedFrame) {
-        notePending(*snapMate);
-        return;
-    }
-    // Row 4: an adaptive connector takes its partner's place.
-    if (snapMate->adaptive) {
-        if (adaptConnector(mate)) {
-            snapMate->done = true;
-        }
-        return;
-    }
-    // Row 5: a rotational degree of freedom on each side.
-    if (dofs0.size() == 1 && dofs1.size() == 1) {
-        const auto first = dofs0[0];
-        const auto second = dofs1[0];
-        if (first->kind == SnapDOF::Rotational && second->kind == SnapDOF::Rotational &&
-            rotateFrames(*this, first, second, snapMate)) {
-            if (m_tracing) {
-                VELMORA_LOG_TRACE("Satisfying {} by rotating {} and {}", mate.getName(),
-                                  first->connector->getName(), second->connector->getName());
-            }
-            snapMate->done = true;
-            first->resolved = true;
-            second->resolved = true;
-            countProgress(2);
-        }
-        return;
-    }
-    // Rows 6 and 7: a turn and a slide on one side.
-    const bool onFirstSide = dofs0.size() == 2 && dofs1.empty();
-    if (onFirstSide || (dofs1.size() == 2 && dofs0.empty())) {
-        const auto [rotational, translational] = rotationAndSlide(onFirstSide ? dofs0 : dofs1);
-        if (rotational &&
-            rotateTranslateFrames(*this, rotational, translational, snapMate, onFirstSide)) {
-            if (m_tracing) {
-                VELMORA_LOG_TRACE("Satisfying {} by rotating {} and translating {}", mate.getName(),
-                                  rotational->connector->getName(),
-                                  translational->connector->getName());
-            }
-            snapMate->done = true;
-            rotational->resolved = true;
-            translational->resolved = true;
-            countProgress(2);
-        }
-        return;
-    }
-    // Row 8: one rotational degree of freedom in all.
-    if (dofs0.size() + dofs1.size() == 1) {
-        const auto dof = dofs0.empty() ? dofs1[0] : dofs0[0];
-        if (dof->kind == SnapDOF::Rotational && rotateOneFrame(*this, dof, snapMate)) {
-            if (m_tracing) {
-                VELMORA_LOG_TRACE("Satisfying {} by rotating {} ", mate.getName(),
-                                  dof->connector->getName());
-            }
-            snapMate->done = true;
-            dof->resolved = true;
-            countProgress(1);
-        }
-    }
-    // Row 9: anything else is left open.
-}
-
-void Snap::notePending(SnapMate& snapMate) const
-{
-    const auto& frames0 = m_candidateFrames[0];
-    const auto& frames1 = m_candidateFrames[1];
-    if (!m_candidateDOFs[0].empty()) {
-        snapMate.pendingDOF = m_candidateDOFs[0][0];
-    } else if (!m_candidateDOFs[1].empty()) {
-        snapMate.pendingDOF = m_candidateDOFs[1][0];
-    } else if (frames1.empty()) {
-        snapMate.pendingFrame = frames0[0];
-    } else if (frames0.empty()) {
-        snapMate.pendingFrame = frames1[0];
-    } else {
-        snapMate.pendingFrame = isReferenceBodyFrame(frames0[0]) ? frames0[0] : frames1[0];
     }
 }
 

@@ -8,6 +8,7 @@
 // and the constraints that mark placed or held frames. Every collection keeps the order in
 // which it was filled, so the order of gathering decides every "which first".
 
+#include "DecisionTable.h"
 #include "IdentityMap.h"
 #include "SnapConstraint.h"
 #include "SnapDOF.h"
@@ -55,7 +56,6 @@ using LinearRanges = std::vector<std::shared_ptr<Interactions::LinearRange>>;
 using FixedList = std::vector<const Core::Object*>;
 using Frames = IdentityMap<const Core::Object, std::shared_ptr<SnapFrame>>;
 using Mates = IdentityMap<const Interactions::Mate, std::shared_ptr<SnapMate>>;
-using DOFs = std::vector<std::shared_ptr<SnapDOF>>;
 
 class Snap {
 public:
@@ -169,10 +169,9 @@ private:
     // Visits the mates level by level, from `deepest` to 0, each level's passes repeated while
     // they make progress; true when the sweep made progress.
     bool sweep(int deepest);
+    // Gathers the mate's candidates and acts by the first row of the decision table that
+    // applies.
     void visit(const std::shared_ptr<SnapMate>& snapMate);
-    // Acts on the candidates gathered by the visit.
-    void decide(const std::shared_ptr<SnapMate>& snapMate);
-    void notePending(SnapMate& snapMate) const;
     // Settles the first pending degree of freedom, resp. holds one pending frame; true when
     // something was forced.
     bool forceDOF();
@@ -208,9 +207,8 @@ private:
     // The driver's working state, kept between visits so that a visit allocates nothing.
     // The mates of the levels swept so far, in gathering order.
     std::vector<std::shared_ptr<SnapMate>> m_working;
-    // Candidate frames and degrees of freedom on the side of the first and second connector.
-    std::vector<std::shared_ptr<SnapFrame>> m_candidateFrames[2];
-    DOFs m_candidateDOFs[2];
+    // The mate being visited with its candidates on the side of the first and second connector.
+    Visit m_visit;
     std::size_t m_passProgress = 0;
     std::size_t m_sweepProgress = 0;
     // Whether trace lines are written: read once per run, so that a visit formats nothing

@@ -40,4 +40,6 @@ struct SnapDOF : std::enable_shared_from_this<SnapDOF> {
     bool resolved = false;
 };
 
+using DOFs = std::vector<std::shared_ptr<SnapDOF>>;
+
 } // namespace velmora::Physics3D::Snap
