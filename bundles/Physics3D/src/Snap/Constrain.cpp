@@ -155,7 +155,7 @@ void Snap::applyStartingValues(const std::shared_ptr<SnapMate>& snapMate,
             const bool valueSet =
                 dof->kind == SnapDOF::Rotational ? angle.has_value() : position.has_value();
             if (valueSet) {
-                dof->resolved = true;
+                resolve(*dof);
             } else {
                 dofs.push_back(dof);
             }
@@ -180,7 +180,9 @@ void Snap::applyStartingValues(const std::shared_ptr<SnapMate>& snapMate,
                 amount = -amount;
             }
             apply(amount, *dof);
-            dof->resolved = value.has_value();
+            if (value) {
+                resolve(*dof);
+            }
             ++moved;
         }
         return moved;

@@ -73,6 +73,7 @@ DOFs Snap::updateDOFs(const std::shared_ptr<SnapMate>& snapMate,
         VELMORA_LOG_TRACE("Mate {} add dof", snapMate->mate->getName());
         frame->dofs.push_back(dof);
     }
+    frameChanged(*frame);
     return made;
 }
 

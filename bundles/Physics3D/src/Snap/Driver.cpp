@@ -4,6 +4,13 @@
 //
 // Mates are visited, and pending items forced, in gathering order, so a run depends on the
 // model alone.
+//
+// A pass visits only the mates whose visit may come out otherwise than their last one: those
+// whose candidates changed since (a frame on the way from one of their connectors to their
+// common ancestor was constrained, or gained or settled a degree of freedom), and those a row
+// left open for where frames and connectors stand. Every other mate would find what it found
+// before and note the same pending item, which it still holds. So a pass costs what changed,
+// not the number of mates, and the run decides and places exactly as a pass over every mate.
 
 #include "DecisionTable.h"
 #include "Snap.h"
@@ -14,6 +21,7 @@
 #include "velmora/Physics3D/System.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace velmora::Physics3D::Snap {
 
@@ -50,7 +58,7 @@ void Snap::snap(System& system)
     holdFrames();
     m_root = frameFor(system);
 
-    m_working.reserve(m_mates.size());
+    prepareVisits(deepest);
     for (;;) {
         while (sweep(deepest)) {
         }
@@ -62,20 +70,16 @@ void Snap::snap(System& system)
 
 void Snap::excludeMates()
 {
-    std::vector<const Interactions::Mate*> excluded;
-    for (const auto& [mate, snapMate] : m_mates) {
+    m_mates.removeIf([this](const Interactions::Mate* mate, const std::shared_ptr<SnapMate>&) {
         for (const auto& charge : mate->charges()) {
             if (!frameOf(*charge, true) || !frameOf(*charge)) {
                 VELMORA_LOG_WARN("Excluding mate {} from SNAP, missing corresponding frame for {}",
                                  mate->getName(), charge->getName());
-                excluded.push_back(mate);
-                break;
+                return true;
             }
         }
-    }
-    for (const auto* mate : excluded) {
-        m_mates.erase(mate);
-    }
+        return false;
+    });
 }
 
 int Snap::findAncestors()
@@ -104,32 +108,88 @@ void Snap::holdFrames()
     }
 }
 
+void Snap::prepareVisits(int deepest)
+{
+    m_toVisit.assign(static_cast<std::size_t>(deepest) + 1, {});
+    for (const auto& [mate, snapMate] : m_mates) {
+        snapMate->order = m_inOrder.size();
+        m_inOrder.push_back(snapMate);
+        if (snapMate->level < 0) {
+            continue;
+        }
+        for (const auto* connector : {snapMate->first.get(), snapMate->second.get()}) {
+            for (auto frame = frameOf(*connector);
+                 frame && frame->parent && frame != snapMate->ancestor; frame = frame->parent) {
+                auto* watching = m_watching.find(frame.get());
+                if (!watching) {
+                    watching = &m_watching.insertOrAssign(frame.get(), {});
+                }
+                watching->push_back(snapMate->order);
+            }
+        }
+        markForVisit(*snapMate);
+    }
+}
+
+void Snap::markForVisit(const SnapMate& snapMate)
+{
+    if (snapMate.level >= 0 && !snapMate.done && !m_toVisit.empty()) {
+        m_toVisit[static_cast<std::size_t>(snapMate.level)].insert(snapMate.order);
+    }
+}
+
+void Snap::frameChanged(const SnapFrame& frame)
+{
+    if (const auto* watching = m_watching.find(&frame)) {
+        for (const std::size_t order : *watching) {
+            markForVisit(*m_inOrder[order]);
+        }
+    }
+}
+
+void Snap::resolve(SnapDOF& dof)
+{
+    dof.resolved = true;
+    if (dof.frame) {
+        frameChanged(*dof.frame);
+    }
+}
+
 bool Snap::sweep(int deepest)
 {
     const std::size_t sweepMark = m_constraintCount;
     m_sweepProgress = 0;
     for (int level = deepest; level >= 0; --level) {
-        // The mates of this level join those of the deeper ones, all in gathering order.
-        m_working.clear();
-        for (const auto& [mate, snapMate] : m_mates) {
-            if (snapMate->level >= level) {
-                m_working.push_back(snapMate);
-            }
-        }
         std::size_t passMark = 0;
         do {
             passMark = m_constraintCount;
-            for (const auto& [mate, snapMate] : m_mates) {
-                snapMate->pendingFrame.reset();
-                snapMate->pendingDOF.reset();
-            }
             m_passProgress = 0;
-            for (const auto& snapMate : m_working) {
-                visit(snapMate);
-            }
+            pass(level);
         } while (m_constraintCount != passMark || m_passProgress != 0);
     }
     return m_constraintCount != sweepMark || m_sweepProgress != 0;
+}
+
+void Snap::pass(int level)
+{
+    // The marked mates of this level and the deeper ones, in gathering order; a mate marked
+    // during the pass comes in it when it lies ahead, else in the next pass.
+    std::size_t from = 0;
+    for (;;) {
+        std::optional<std::pair<std::size_t, std::size_t>> next; // level, order
+        for (auto l = static_cast<std::size_t>(level); l < m_toVisit.size(); ++l) {
+            const auto found = m_toVisit[l].lower_bound(from);
+            if (found != m_toVisit[l].end() && (!next || *found < next->second)) {
+                next.emplace(l, *found);
+            }
+        }
+        if (!next) {
+            return;
+        }
+        m_toVisit[next->first].erase(next->second);
+        from = next->second + 1;
+        visit(m_inOrder[next->second]);
+    }
 }
 
 void Snap::visit(const std::shared_ptr<SnapMate>& snapMate)
@@ -138,7 +198,10 @@ void Snap::visit(const std::shared_ptr<SnapMate>& snapMate)
     if (!mate.enable_snap() || snapMate->done) {
         return;
     }
+    withdrawPending(*snapMate);
     if (snapMate->redirected && hasUnresolvedRedirect(mate) && !resolveRedirects(mate)) {
+        // Its redirected connectors wait for chains that any pass may settle.
+        markForVisit(*snapMate);
         return;
     }
     if (m_tracing) {
@@ -159,17 +222,22 @@ void Snap::visit(const std::shared_ptr<SnapMate>& snapMate)
         VELMORA_LOG_TRACE("Dofs for {}: {} {}", mate.getName(), m_visit.dofs[0].size(),
                           m_visit.dofs[1].size());
     }
-    const auto outcome = decisionFor(m_visit).act(*this, m_visit);
-    if (!outcome.satisfied) {
+    const auto& row = decisionFor(m_visit);
+    const auto outcome = row.act(*this, m_visit);
+    if (outcome.satisfied) {
+        snapMate->done = true;
+        for (auto* dof : outcome.moved) {
+            if (dof) {
+                resolve(*dof);
+                ++m_passProgress;
+                ++m_sweepProgress;
+            }
+        }
         return;
     }
-    snapMate->done = true;
-    for (auto* dof : outcome.moved) {
-        if (dof) {
-            dof->resolved = true;
-            ++m_passProgress;
-            ++m_sweepProgress;
-        }
+    enterPending(*snapMate);
+    if (row.revisit == Revisit::EveryPass) {
+        markForVisit(*snapMate);
     }
 }
 
@@ -198,38 +266,52 @@ void Snap::candidateDOFs(const Charges::MateConnector& connector, const SnapMate
     }
 }
 
+void Snap::withdrawPending(SnapMate& snapMate)
+{
+    snapMate.pendingDOF.reset();
+    snapMate.pendingFrame.reset();
+    m_pendingDOFs.erase(snapMate.order);
+    m_pendingFrames.erase(snapMate.order);
+    m_pendingReferenceFrames.erase(snapMate.order);
+}
+
+void Snap::enterPending(const SnapMate& snapMate)
+{
+    if (snapMate.pendingDOF) {
+        m_pendingDOFs.insert(snapMate.order);
+    }
+    if (snapMate.pendingFrame) {
+        m_pendingFrames.insert(snapMate.order);
+        if (isReferenceBodyFrame(snapMate.pendingFrame)) {
+            m_pendingReferenceFrames.insert(snapMate.order);
+        }
+    }
+}
+
 bool Snap::forceDOF()
 {
-    bool forced = false;
-    for (const auto& [mate, snapMate] : m_mates) {
-        if (!mate->enable_snap() || snapMate->done || !snapMate->pendingDOF) {
-            continue;
-        }
-        if (!forced) {
-            VELMORA_LOG_TRACE("Forcing DOF of {}", holderOf(snapMate->pendingDOF->frame));
-            snapMate->pendingDOF->resolved = true;
-            forced = true;
-        }
-        snapMate->pendingDOF.reset();
+    // The first pending degree of freedom in gathering order. The other mates keep their
+    // notes: a visit would note the same again unless what they found changed, and then they
+    // are visited before anything is forced.
+    if (m_pendingDOFs.empty()) {
+        return false;
     }
-    return forced;
+    const auto& dof = m_inOrder[*m_pendingDOFs.begin()]->pendingDOF;
+    VELMORA_LOG_TRACE("Forcing DOF of {}", holderOf(dof->frame));
+    resolve(*dof);
+    return true;
 }
 
 bool Snap::forceFrame()
 {
-    std::shared_ptr<SnapFrame> frame;
-    for (const auto& [mate, snapMate] : m_mates) {
-        if (!mate->enable_snap() || snapMate->done || !snapMate->pendingFrame) {
-            continue;
-        }
-        if (!isReferenceBodyFrame(frame)) {
-            frame = snapMate->pendingFrame;
-        }
-        snapMate->pendingFrame.reset();
-    }
-    if (!frame) {
+    // The first pending frame of a reference body in gathering order, else the last pending
+    // frame.
+    if (m_pendingFrames.empty()) {
         return false;
     }
+    const std::size_t order = m_pendingReferenceFrames.empty() ? *m_pendingFrames.rbegin()
+                                                               : *m_pendingReferenceFrames.begin();
+    const auto frame = m_inOrder[order]->pendingFrame;
     VELMORA_LOG_TRACE("Forcing {}", frame->holderName);
     addConstraint(frame, SnapConstraint::Held);
     frame->placed = true;

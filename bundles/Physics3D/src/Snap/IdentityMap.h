@@ -5,6 +5,7 @@
 // address; iteration follows the entries, never the index, so every loop over the map is
 // deterministic.
 
+#include <algorithm>
 #include <cstddef>
 #include <unordered_map>
 #include <utility>
@@ -42,20 +43,19 @@ public:
         return m_entries.back().second;
     }
 
-    // Removes the entry of `key`, keeping the order of the others; false when there is none.
-    bool erase(const Key* key)
+    // Removes every entry whose key and value `remove` accepts, keeping the order of the others;
+    // `remove` sees the entries in order, each once.
+    template <typename Predicate>
+    void removeIf(Predicate remove)
     {
-        const auto found = m_index.find(key);
-        if (found == m_index.end()) {
-            return false;
+        const auto kept =
+            std::remove_if(m_entries.begin(), m_entries.end(),
+                           [&](const Entry& entry) { return remove(entry.first, entry.second); });
+        m_entries.erase(kept, m_entries.end());
+        m_index.clear();
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            m_index.emplace(m_entries[i].first, i);
         }
-        const std::size_t position = found->second;
-        m_index.erase(found);
-        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(position));
-        for (std::size_t i = position; i < m_entries.size(); ++i) {
-            m_index[m_entries[i].first] = i;
-        }
-        return true;
     }
 
     typename std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }

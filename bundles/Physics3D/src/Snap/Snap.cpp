@@ -35,6 +35,7 @@ void Snap::addConstraint(const std::shared_ptr<SnapFrame>& frame, int kind)
     }
     constraints->push_back(SnapConstraint::create(kind));
     ++m_constraintCount;
+    frameChanged(*frame);
 }
 
 bool Snap::isConstrained(const std::shared_ptr<SnapFrame>& frame) const

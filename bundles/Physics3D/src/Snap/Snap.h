@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <set>
 #include <unordered_set>
 #include <vector>
 
@@ -155,6 +156,8 @@ public:
     // Adds a constraint for the frame; the number of constraints is the measure of progress.
     void addConstraint(const std::shared_ptr<SnapFrame>& frame, int kind);
     bool isConstrained(const std::shared_ptr<SnapFrame>& frame) const;
+    // Settles the degree of freedom: it is no longer offered to satisfy mates.
+    void resolve(SnapDOF& dof);
     std::size_t constraintCount() const { return m_constraintCount; }
 
 private:
@@ -166,12 +169,25 @@ private:
     int findAncestors();
     // Adds a held constraint for every frame that is fixed or whose transform the model gives.
     void holdFrames();
+    // Numbers the mates in gathering order, records for every frame the mates whose candidates
+    // pass through it, and marks every mate for a visit.
+    void prepareVisits(int deepest);
+    // Marks the mate for a visit in a coming pass at its level or a higher one.
+    void markForVisit(const SnapMate& snapMate);
+    // Marks the mates whose candidates the frame's change may change: it was constrained, or
+    // gained or settled a degree of freedom.
+    void frameChanged(const SnapFrame& frame);
     // Visits the mates level by level, from `deepest` to 0, each level's passes repeated while
     // they make progress; true when the sweep made progress.
     bool sweep(int deepest);
+    // Visits the marked mates of `level` and the deeper levels in gathering order.
+    void pass(int level);
     // Gathers the mate's candidates and acts by the first row of the decision table that
     // applies.
     void visit(const std::shared_ptr<SnapMate>& snapMate);
+    // Withdraws the mate's pending items, resp. enters those its visit noted.
+    void withdrawPending(SnapMate& snapMate);
+    void enterPending(const SnapMate& snapMate);
     // Settles the first pending degree of freedom, resp. holds one pending frame; true when
     // something was forced.
     bool forceDOF();
@@ -205,8 +221,17 @@ private:
     std::shared_ptr<SnapFrame> m_root;
 
     // The driver's working state, kept between visits so that a visit allocates nothing.
-    // The mates of the levels swept so far, in gathering order.
-    std::vector<std::shared_ptr<SnapMate>> m_working;
+    // The mates in gathering order (their SnapMate::order).
+    std::vector<std::shared_ptr<SnapMate>> m_inOrder;
+    // For every frame, the mates whose candidates pass through it, by order.
+    IdentityMap<const SnapFrame, std::vector<std::size_t>> m_watching;
+    // For every level, the mates marked for a visit, by order.
+    std::vector<std::set<std::size_t>> m_toVisit;
+    // The mates whose last visit noted a pending degree of freedom, a pending frame, and a
+    // pending frame of a reference body, by order.
+    std::set<std::size_t> m_pendingDOFs;
+    std::set<std::size_t> m_pendingFrames;
+    std::set<std::size_t> m_pendingReferenceFrames;
     // The mate being visited with its candidates on the side of the first and second connector.
     Visit m_visit;
     std::size_t m_passProgress = 0;

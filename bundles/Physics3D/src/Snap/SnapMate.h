@@ -2,6 +2,7 @@
 
 // A mate Snap is to satisfy, with the ranges that join the same connectors.
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ struct SnapMate : std::enable_shared_from_this<SnapMate> {
     // The depth of `ancestor`, the level at which the driver first visits the mate; -1 while
     // the mate has no ancestor (it is never visited then).
     int level = -1;
+    // Its place in gathering order among the mates the driver keeps.
+    std::size_t order = 0;
     // The ranges whose charges are this mate's charges, in gathering order.
     std::vector<std::shared_ptr<Interactions::RotationalRange>> rotationalRanges;
     std::vector<std::shared_ptr<Interactions::LinearRange>> linearRanges;

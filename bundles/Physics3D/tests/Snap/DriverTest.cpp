@@ -4,6 +4,8 @@
 
 #include "DriverFixture.h"
 
+#include "velmora/Mechanisms.h"
+
 namespace velmora::Physics3D::Snap::test {
 namespace {
 
@@ -309,6 +311,24 @@ TEST_F(Driver, MatesWithoutFramesAreExcludedAndTheRestSnaps)
     ASSERT_TRUE(ok);
     EXPECT_TRUE(ok->done);
     m_lines = capture.texts();
+    expectPostConditions();
+}
+
+// A chain without initial angles places one body per sweep, each after forcing the degree of
+// freedom of the one before. A pass visits only the mates whose candidates changed, so the
+// visits grow with the chain, not with its square.
+TEST_F(Driver, AFreeChainIsVisitedAFewTimesPerMate)
+{
+    constexpr std::size_t bodies = 40;
+    ASSERT_NO_FATAL_FAILURE(
+        snapMechanism(velmora::Testing::hingedChain(bodies, false, "b", "        ", "mech.")));
+    const auto visits = std::count_if(m_lines.begin(), m_lines.end(), [](const auto& line) {
+        return line.rfind("Find candidates for ", 0) == 0;
+    });
+    EXPECT_LE(static_cast<std::size_t>(visits), 4 * bodies);
+    for (const auto& [mate, snapMate] : m_snap.mates()) {
+        EXPECT_TRUE(snapMate->done) << mate->getName();
+    }
     expectPostConditions();
 }
 
