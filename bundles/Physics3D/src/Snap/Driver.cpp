@@ -106,6 +106,9 @@ void Snap::holdFrames()
             addConstraint(frame, SnapConstraint::Held);
         }
     }
+    if (m_worldFrame) {
+        addConstraint(m_worldFrame, SnapConstraint::Held);
+    }
 }
 
 void Snap::prepareVisits(int deepest)

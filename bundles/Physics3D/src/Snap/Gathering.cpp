@@ -3,6 +3,7 @@
 #include "Snap.h"
 
 #include "velmora/Log.h"
+#include "velmora/Math/AffineTransform.h"
 #include "velmora/Physics3D/Bodies/Body.h"
 #include "velmora/Physics3D/Bodies/Kinematics.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
@@ -85,6 +86,7 @@ void Snap::collectRanges(const System& system, RotationalRanges& rotational, Lin
 void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
                                  const RotationalRanges& rotational, const LinearRanges& linear)
 {
+    m_system = &system;
     std::unordered_set<const System*> visited;
     collectFramesAndMates(system, fixed, rotational, linear, visited);
 }
@@ -138,6 +140,14 @@ void Snap::collectMate(const std::shared_ptr<Interactions::Mate>& mate,
         });
     if (!complete) {
         return;
+    }
+    for (const auto& charge : charges) {
+        if (!m_worldFrame && isWorldConnector(*charge)) {
+            m_worldFrame =
+                SnapFrame::create(Math::AffineTransform::create(), charge->getName(), false);
+            m_worldFrame->fixed = true;
+            m_worldFrame->placed = true;
+        }
     }
     auto snapMate = SnapMate::create(mate);
     snapMate->first = charges[0];

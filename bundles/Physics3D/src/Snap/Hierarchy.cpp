@@ -8,6 +8,7 @@
 #include "velmora/Physics3D/Bodies/RigidBody.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
+#include "velmora/Physics3D/Charges/World.h"
 #include "velmora/Physics3D/System.h"
 
 namespace velmora::Physics3D::Snap {
@@ -20,6 +21,11 @@ bool isSystemOrBody(const Core::Object& object)
 }
 
 } // namespace
+
+bool isWorldConnector(const Charges::MateConnector& connector)
+{
+    return dynamic_cast<const Charges::World*>(&connector) && !connector.getOwner();
+}
 
 void Snap::buildHierarchy()
 {
@@ -44,6 +50,10 @@ void Snap::buildHierarchy()
         }
         frame->depth = depth;
     }
+    if (m_worldFrame) {
+        m_worldFrame->parent = m_system ? frameFor(*m_system) : nullptr;
+        m_worldFrame->depth = m_worldFrame->parent ? m_worldFrame->parent->depth + 1 : 0;
+    }
 }
 
 void Snap::fixFrames(const FixedList& fixed)
@@ -59,6 +69,9 @@ void Snap::fixFrames(const FixedList& fixed)
 std::shared_ptr<SnapFrame> Snap::frameOf(const Charges::MateConnector& connector,
                                          bool ignoreRedirect) const
 {
+    if (m_worldFrame && isWorldConnector(connector)) {
+        return m_worldFrame;
+    }
     if (!ignoreRedirect) {
         if (const auto* redirected =
                 dynamic_cast<const Charges::RedirectedMateConnector*>(&connector)) {

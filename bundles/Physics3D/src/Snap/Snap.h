@@ -51,6 +51,10 @@ bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
     return dynamic_cast<const T*>(connector.get()) != nullptr;
 }
 
+// The world connector: the ownerless instance of Physics3D.Charges.World, which stands for the
+// world frame.
+bool isWorldConnector(const Charges::MateConnector& connector);
+
 using RotationalRanges = std::vector<std::shared_ptr<Interactions::RotationalRange>>;
 using LinearRanges = std::vector<std::shared_ptr<Interactions::LinearRange>>;
 // Model objects, not owned: non-dynamic rigid bodies and kinematically controlled entries.
@@ -95,7 +99,8 @@ public:
 
     // Frames and degrees of freedom.
     // The frame of the connector's owner or, unless told to ignore it, of a redirected
-    // connector's redirected parent; empty when there is none.
+    // connector's redirected parent; the world frame for the world connector; empty when there
+    // is none.
     std::shared_ptr<SnapFrame> frameOf(const Charges::MateConnector& connector,
                                        bool ignoreRedirect = false) const;
     // Climbing from the first connector's frame: the frame whose parent is the common ancestor
@@ -211,7 +216,7 @@ private:
                              const std::shared_ptr<Charges::MateConnector>& to,
                              const std::shared_ptr<SnapFrame>& top, DOFs dofs);
 
-    System* m_system = nullptr;
+    const System* m_system = nullptr;
     Mates m_mates;
     Frames m_frames;
     IdentityMap<const SnapFrame, const Core::Object*> m_frameObjects;
@@ -219,6 +224,10 @@ private:
     std::size_t m_constraintCount = 0;
     std::unordered_set<const Charges::RedirectedMateConnector*> m_resolvedRedirects;
     std::shared_ptr<SnapFrame> m_root;
+    // The frame of the world connector, made when a mate names it: fixed at the top system's
+    // origin (a child of its frame with the identity transform, which the model does not hold),
+    // so Snap never moves it and brings the other side to it.
+    std::shared_ptr<SnapFrame> m_worldFrame;
 
     // The driver's working state, kept between visits so that a visit allocates nothing.
     // The mates in gathering order (their SnapMate::order).
