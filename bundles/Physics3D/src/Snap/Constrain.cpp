@@ -3,6 +3,7 @@
 
 #include "Geometry.h"
 #include "Snap.h"
+#include "Solvers.h"
 
 #include "velmora/Log.h"
 #include "velmora/Math/AffineTransform.h"
@@ -111,7 +112,34 @@ std::pair<double, double> orderedBounds(double start, double end)
     return end < start ? std::pair{end, start} : std::pair{start, end};
 }
 
+// Warns when the model's initial value lies outside one of the ranges (bounds in either
+// order, with the slack of the range checks); the first such range is named.
+template <typename Range>
+void warnOutside(const char* what, double value, const std::vector<std::shared_ptr<Range>>& ranges,
+                 const Interactions::Mate& mate)
+{
+    for (const auto& range : ranges) {
+        const auto [lower, upper] = orderedBounds(range->start(), range->end());
+        if (value < lower - lengthLimit || value > upper + lengthLimit) {
+            VELMORA_LOG_WARN("The initial {} {} of {} lies outside its range {} [{}, {}]", what,
+                             value, mate.getName(), range->getName(), range->start(), range->end());
+            return;
+        }
+    }
+}
+
 } // namespace
+
+void Snap::warnAboutStartingValues(const SnapMate& snapMate) const
+{
+    const auto& mate = *snapMate.mate;
+    if (const auto angle = setAngle(mate)) {
+        warnOutside("angle", *angle, snapMate.rotationalRanges, mate);
+    }
+    if (const auto position = setPosition(mate)) {
+        warnOutside("position", *position, snapMate.linearRanges, mate);
+    }
+}
 
 void Snap::constrain(const std::shared_ptr<SnapFrame>& frame,
                      const std::shared_ptr<SnapMate>& snapMate,

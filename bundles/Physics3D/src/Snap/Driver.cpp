@@ -66,6 +66,7 @@ void Snap::snap(System& system)
             break;
         }
     }
+    warnAboutOpenMates();
 }
 
 void Snap::excludeMates()

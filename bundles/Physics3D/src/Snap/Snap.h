@@ -197,6 +197,13 @@ private:
     // something was forced.
     bool forceDOF();
     bool forceFrame();
+    // Warns about every mate Snap handles whose connectors do not meet, and about every initial
+    // value outside one of its joint's ranges.
+    void warnAboutOpenMates() const;
+    // The distance between the mate's connectors in their common ancestor's space; for a joint
+    // that slides along its main axis, the distance across that axis.
+    double connectorGap(const SnapMate& snapMate) const;
+    void warnAboutStartingValues(const SnapMate& snapMate) const;
 
     // The frame of a body held by `system`, or of the system itself; empty (with a warning)
     // when the object has no local transform.

@@ -119,6 +119,7 @@ protected:
         log::LogCapture capture;
         m_snap.snap(*system);
         m_lines = capture.texts();
+        m_warnings = capture.texts(spdlog::level::warn);
     }
 
     // The mates satisfied by turning one frame, named by their trace lines.
@@ -145,6 +146,7 @@ protected:
     }
 
     std::vector<std::string> m_lines;
+    std::vector<std::string> m_warnings;
 };
 
 } // namespace velmora::Physics3D::Snap::test
