@@ -248,7 +248,7 @@ void Snap::rotateFrame(double angle, const SnapDOF& dof) const
     const auto turn = Math::Quat::angle_axis(angle, axis);
     const auto rotation = Math::AffineTransform::from(nullptr, turn);
     const auto shift = Math::AffineTransform::from(centre - turn->rotate(centre), nullptr);
-    frame->updateTransform(shift * rotation * copyOf(*frame->transform));
+    frame->updateTransform(shift * rotation * operandOf(frame->transform));
 }
 
 void Snap::translateFrame(double distance, const SnapDOF& dof) const
@@ -262,7 +262,7 @@ void Snap::translateFrame(double distance, const SnapDOF& dof) const
     }
     const auto axis = own->transformToAncestor(frame->parent)->transform_vec3_vector(mainAxis);
     const auto slide = Math::AffineTransform::from(distance * axis, nullptr);
-    frame->updateTransform(slide * copyOf(*frame->transform));
+    frame->updateTransform(slide * operandOf(frame->transform));
 }
 
 } // namespace velmora::Physics3D::Snap

@@ -50,14 +50,13 @@ DOFs Snap::updateDOFs(const std::shared_ptr<SnapMate>& snapMate,
     for (const auto& dof : made) {
         std::shared_ptr<Math::Vec3> axis;
         std::shared_ptr<Math::Vec3> point;
-        if (!dofAxisIn(space, *dof, axis) || !dofPointIn(space, *dof, point)) {
+        if (!dofLineIn(space, *dof, axis, point)) {
             continue;
         }
         for (const auto& existing : frame->dofs) {
             std::shared_ptr<Math::Vec3> existingAxis;
             std::shared_ptr<Math::Vec3> existingPoint;
-            if (!dofAxisIn(space, *existing, existingAxis) ||
-                !dofPointIn(space, *existing, existingPoint)) {
+            if (!dofLineIn(space, *existing, existingAxis, existingPoint)) {
                 continue;
             }
             if (dof->kind != existing->kind &&

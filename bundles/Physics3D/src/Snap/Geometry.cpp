@@ -61,4 +61,10 @@ std::shared_ptr<Math::AffineTransform> copyOf(const Math::AffineTransform& trans
                  : nullptr);
 }
 
+std::shared_ptr<Math::AffineTransform>
+operandOf(const std::shared_ptr<Math::AffineTransform>& transform)
+{
+    return transform->position() && transform->rotation() ? transform : copyOf(*transform);
+}
+
 } // namespace velmora::Physics3D::Snap

@@ -32,4 +32,9 @@ double wrapToPi(double angle);
 // empty rotation as the identity.
 std::shared_ptr<Math::AffineTransform> copyOf(const Math::AffineTransform& transform);
 
+// An operand for the transform operations, which read their operands and make a new transform:
+// the transform itself when it has both parts, else its copy.
+std::shared_ptr<Math::AffineTransform>
+operandOf(const std::shared_ptr<Math::AffineTransform>& transform);
+
 } // namespace velmora::Physics3D::Snap

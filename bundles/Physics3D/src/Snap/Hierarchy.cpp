@@ -94,27 +94,18 @@ std::shared_ptr<SnapFrame> Snap::topFrameBelowAncestor(const Charges::MateConnec
     return frame;
 }
 
-bool Snap::dofAxisIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
-                     std::shared_ptr<Math::Vec3>& axis) const
+bool Snap::dofLineIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
+                     std::shared_ptr<Math::Vec3>& axis, std::shared_ptr<Math::Vec3>& point) const
 {
     const auto own = frameOf(*dof.connector);
     const auto mainAxis = dof.connector->main_axis();
-    if (!own || !mainAxis) {
-        return false;
-    }
-    axis = own->transformToAncestor(frame)->transform_vec3_vector(mainAxis);
-    return true;
-}
-
-bool Snap::dofPointIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
-                      std::shared_ptr<Math::Vec3>& point) const
-{
-    const auto own = frameOf(*dof.connector);
     const auto position = dof.connector->position();
-    if (!own || !position) {
+    if (!own || !mainAxis || !position) {
         return false;
     }
-    point = own->transformToAncestor(frame)->transform_vec3_point(position);
+    const auto into = own->transformToAncestor(frame);
+    axis = into->transform_vec3_vector(mainAxis);
+    point = into->transform_vec3_point(position);
     return true;
 }
 

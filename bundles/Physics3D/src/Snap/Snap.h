@@ -107,12 +107,10 @@ public:
     // of both connectors' frames (the root when the first frame is that ancestor).
     std::shared_ptr<SnapFrame> topFrameBelowAncestor(const Charges::MateConnector& first,
                                                      const Charges::MateConnector& second) const;
-    // The main axis (as a vector), resp. the position (as a point), of the degree of freedom's
-    // connector in `frame`'s space; false when the connector has no frame.
-    bool dofAxisIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
-                   std::shared_ptr<Math::Vec3>& axis) const;
-    bool dofPointIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
-                    std::shared_ptr<Math::Vec3>& point) const;
+    // The main axis (as a vector) and the position (as a point) of the degree of freedom's
+    // connector in `frame`'s space; false when the connector has no frame or lacks either.
+    bool dofLineIn(const std::shared_ptr<SnapFrame>& frame, const SnapDOF& dof,
+                   std::shared_ptr<Math::Vec3>& axis, std::shared_ptr<Math::Vec3>& point) const;
     // Every frame from `frame` up to `ancestor` (excluded) is placed or given by the model, and
     // all its degrees of freedom are resolved.
     bool isChainSettled(const std::shared_ptr<SnapFrame>& frame,

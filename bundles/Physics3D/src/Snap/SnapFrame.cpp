@@ -25,9 +25,12 @@ SnapFrame::transformToAncestor(const std::shared_ptr<SnapFrame>& ancestor) const
     if (ancestor.get() == this) {
         return Math::AffineTransform::create();
     }
-    auto result = copyOf(*transform);
+    if (!parent || parent == ancestor) {
+        return copyOf(*transform);
+    }
+    auto result = operandOf(transform);
     for (auto frame = parent; frame && frame != ancestor; frame = frame->parent) {
-        result = copyOf(*frame->transform) * result;
+        result = operandOf(frame->transform) * result;
     }
     return result;
 }
@@ -38,9 +41,9 @@ SnapFrame::transformFromAncestor(const std::shared_ptr<SnapFrame>& ancestor) con
     if (ancestor.get() == this) {
         return Math::AffineTransform::create();
     }
-    auto result = copyOf(*transform)->inverse();
+    auto result = operandOf(transform)->inverse();
     for (auto frame = parent; frame && frame != ancestor; frame = frame->parent) {
-        result = result * copyOf(*frame->transform)->inverse();
+        result = result * operandOf(frame->transform)->inverse();
     }
     return result;
 }

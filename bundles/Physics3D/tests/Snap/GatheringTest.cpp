@@ -263,8 +263,7 @@ TEST_F(Gathering, DegreesOfFreedomOfAConnectorWithoutFrameHaveNoAxisOrPoint)
                         frame("mech.a"), snapMate("mech.hinge"));
     std::shared_ptr<Math::Vec3> axis;
     std::shared_ptr<Math::Vec3> point;
-    EXPECT_FALSE(m_snap.dofAxisIn(frame("mech"), *dof, axis));
-    EXPECT_FALSE(m_snap.dofPointIn(frame("mech"), *dof, point));
+    EXPECT_FALSE(m_snap.dofLineIn(frame("mech"), *dof, axis, point));
     EXPECT_FALSE(axis);
     EXPECT_FALSE(point);
 }
