@@ -21,13 +21,15 @@ bool noDOFs(const Visit& visit)
 
 // One free frame on `side`, nothing on the other side and no free degree of freedom: the mate
 // places that frame. An adaptive connector is moved instead (see adaptsConnector).
-bool oneFrameOn(const Visit& visit, std::size_t side)
+template <std::size_t side>
+bool oneFrameOn(const Visit& visit)
 {
     return !visit.mate->adaptive && noDOFs(visit) && visit.frames[side].size() == 1 &&
            visit.frames[1 - side].empty();
 }
 
-Outcome place(Snap& snap, const Visit& visit, std::size_t side)
+template <std::size_t side>
+Outcome place(Snap& snap, const Visit& visit)
 {
     const auto& frame = visit.frames[side][0];
     const auto& mate = visit.mate;
@@ -121,13 +123,15 @@ std::pair<std::shared_ptr<SnapDOF>, std::shared_ptr<SnapDOF>> rotationAndSlide(c
 }
 
 // A rotational and a translational degree of freedom on `side`, none on the other.
-bool turnsAndSlidesOn(const Visit& visit, std::size_t side)
+template <std::size_t side>
+bool turnsAndSlidesOn(const Visit& visit)
 {
     return visit.dofs[side].size() == 2 && visit.dofs[1 - side].empty() &&
            rotationAndSlide(visit.dofs[side]).first;
 }
 
-Outcome turnAndSlide(Snap& snap, const Visit& visit, std::size_t side)
+template <std::size_t side>
+Outcome turnAndSlide(Snap& snap, const Visit& visit)
 {
     const auto [rotational, translational] = rotationAndSlide(visit.dofs[side]);
     if (!rotateTranslateFrames(snap, rotational, translational, visit.mate, side == 0)) {
@@ -172,17 +176,13 @@ Outcome leaveOpen(Snap&, const Visit&)
 
 // The decision table.
 constexpr DecisionRow rows[] = {
-    {"place the first side's frame", [](const Visit& v) { return oneFrameOn(v, 0); },
-     [](Snap& snap, const Visit& v) { return place(snap, v, 0); }, Revisit::WhenCandidatesChange},
-    {"place the second side's frame", [](const Visit& v) { return oneFrameOn(v, 1); },
-     [](Snap& snap, const Visit& v) { return place(snap, v, 1); }, Revisit::WhenCandidatesChange},
+    {"place the first side's frame", oneFrameOn<0>, place<0>, Revisit::WhenCandidatesChange},
+    {"place the second side's frame", oneFrameOn<1>, place<1>, Revisit::WhenCandidatesChange},
     {"propose forcing", leavesFreeFrames, proposeForcing, Revisit::WhenCandidatesChange},
     {"adapt the connector", adaptsConnector, adapt, Revisit::EveryPass},
     {"turn both sides", turnsOnBothSides, turnBothSides, Revisit::EveryPass},
-    {"turn and slide the first side", [](const Visit& v) { return turnsAndSlidesOn(v, 0); },
-     [](Snap& snap, const Visit& v) { return turnAndSlide(snap, v, 0); }, Revisit::EveryPass},
-    {"turn and slide the second side", [](const Visit& v) { return turnsAndSlidesOn(v, 1); },
-     [](Snap& snap, const Visit& v) { return turnAndSlide(snap, v, 1); }, Revisit::EveryPass},
+    {"turn and slide the first side", turnsAndSlidesOn<0>, turnAndSlide<0>, Revisit::EveryPass},
+    {"turn and slide the second side", turnsAndSlidesOn<1>, turnAndSlide<1>, Revisit::EveryPass},
     {"turn one side", turnsOnOneSide, turnOneSide, Revisit::EveryPass},
     {"leave open", always, leaveOpen, Revisit::WhenCandidatesChange},
 };
