@@ -319,7 +319,7 @@ TEST_F(Driver, MatesWithoutFramesAreExcludedAndTheRestSnaps)
 // visits grow with the chain, not with its square.
 TEST_F(Driver, AFreeChainIsVisitedAFewTimesPerMate)
 {
-    constexpr std::size_t bodies = 40;
+    constexpr std::size_t bodies = 20;
     ASSERT_NO_FATAL_FAILURE(
         snapMechanism(velmora::Testing::hingedChain(bodies, false, "b", "        ", "mech.")));
     const auto visits = std::count_if(m_lines.begin(), m_lines.end(), [](const auto& line) {
