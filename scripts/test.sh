@@ -9,19 +9,25 @@ jobs=$(nproc)
 
 scripts/check-format.sh
 
+# Every option the runs below rely on is set here: a tree configured before (the example
+# script's builds without tests) keeps its cached options otherwise. A ctest that finds no test
+# fails.
 # The plain tree keeps its optimisation and NDEBUG; line tables are all a failing test's stack
 # needs, and they compile and link faster than full debug information.
-scripts/build.sh build -DVELMORA_WERROR=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-ctest --test-dir build --output-on-failure -j "$jobs"
+scripts/build.sh build -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON -DVELMORA_WERROR=ON \
+  -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF -DVELMORA_TESTS_PER_PROGRAM=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Line tables are all a sanitizer report needs, and the compile is lighter than with full -g.
 # The plain run above has already run every test alone; here each test program runs all its
 # tests in one process, which spares a sanitizer start-up per test.
-scripts/build.sh build-sanitize -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCHMARKS=OFF \
-  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DVELMORA_TESTS_PER_PROGRAM=ON
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+scripts/build.sh build-sanitize -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON \
+  -DVELMORA_BENCHMARKS=OFF -DVELMORA_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DVELMORA_TESTS_PER_PROGRAM=ON
+ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs"
 
 if [ -x scripts/fuzz.sh ]; then
   scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}"
