@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -90,6 +92,92 @@ TEST(ObjectJsonTest, FieldValues)
         EXPECT_EQ(object.toJson(false), std::string(R"({"__name":"","__uuid":"",)") + PlainStub +
                                             R"(,"f":)" + c.json + "}");
     }
+}
+
+std::string fieldJson(const Any& value, const JsonOptions& options)
+{
+    Object object;
+    object.setDynamic("f", Any(value));
+    const std::string json = object.toJson(options);
+    const std::string prefix = std::string(R"({"__name":"","__uuid":"",)") + PlainStub + R"(,"f":)";
+    EXPECT_EQ(json.substr(0, prefix.size()), prefix);
+    return json.substr(prefix.size(), json.size() - prefix.size() - 1);
+}
+
+// Exact reals: the shortest text that reads back as the same double; the non-finite ones as
+// strings that keep their sign.
+TEST(ObjectJsonTest, ExactRealsReadBackAsTheSameDouble)
+{
+    struct Case {
+        double value;
+        const char* json;
+    };
+    const std::vector<Case> cases = {
+        {1234.56789012, "1234.56789012"},
+        {0.1, "0.1"},
+        {2.0, "2"},
+        {-0.0, "-0"},
+        {1e-7, "1e-07"},
+        {3e20, "3e+20"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
+        {std::numeric_limits<double>::infinity(), R"("inf")"},
+        {-std::numeric_limits<double>::infinity(), R"("-inf")"},
+        {std::numeric_limits<double>::quiet_NaN(), R"("nan")"},
+    };
+    const JsonOptions exact{.exactReals = true};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const std::string json = fieldJson(Any(c.value), exact);
+        EXPECT_EQ(json, c.json);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::strtod(json.c_str(), nullptr), c.value);
+        }
+    }
+    auto object = named("o");
+    object->addAnnotation(annotationOf("k", constant(TokenType::Number, "1234.56789012")));
+    EXPECT_EQ(object->toJson(exact),
+              std::string(R"({"__name":"o","__uuid":"",)") + PlainStub + R"(,".k":1234.56789012})");
+}
+
+// With replaceInvalidUtf8, every byte that is not part of a well-formed UTF-8 sequence becomes
+// U+FFFD, each on its own; well-formed sequences stay. The default form keeps every byte.
+TEST(ObjectJsonTest, BytesThatAreNotUtf8BecomeReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string json;
+    };
+    const std::vector<Case> cases = {
+        {"two, three and four bytes stay", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"largest code point stays", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
+        {"lone continuation byte", "a\x80z", "a" + replacement + "z"},
+        {"byte never in UTF-8", "\xff", replacement},
+        {"sequence cut by the end", "a\xe2\x82", "a" + replacement + replacement},
+        {"sequence cut by ASCII", "\xe2\x82x", replacement + replacement + "x"},
+        {"overlong slash", "\xc0\xaf", replacement + replacement},
+        {"overlong three bytes", "\xe0\x80\xaf", replacement + replacement + replacement},
+        {"surrogate", "\xed\xa0\x80", replacement + replacement + replacement},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80",
+         replacement + replacement + replacement + replacement},
+        {"escapes beside", "\"\xff\n", "\\\"" + replacement + "\\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(fieldJson(Any(c.text), {.replaceInvalidUtf8 = true}), "\"" + c.json + "\"");
+        EXPECT_EQ(fieldJson(Any(c.text), {}), fieldJson(Any(std::string(c.text)), {}));
+    }
+    EXPECT_EQ(fieldJson(Any(std::string("\xff")), {}), "\"\xff\"");
+
+    auto object = named("n\xfe");
+    object->setDynamic("m\xc3", Any(std::int64_t(1)));
+    EXPECT_EQ(object->toJson(JsonOptions{.replaceInvalidUtf8 = true}),
+              R"({"__name":"n)" + replacement + R"(","__uuid":"",)" + PlainStub + R"(,"m)" +
+                  replacement + R"(":1})");
 }
 
 TEST(ObjectJsonTest, GoneReferenceWritesNull)
@@ -205,6 +293,54 @@ TEST_F(NestedJsonTest, SameObjectTwiceIsNoLoop)
     const std::string json = root->toJson(true);
     EXPECT_NE(json.find(R"("list":[{"__name":"child")"), std::string::npos);
     EXPECT_TRUE(capture.texts(spdlog::level::err).empty());
+}
+
+// With eachObjectOnce, an object that has a uuid is written in full where it first appears and
+// as its stub at every later reference, a reference back to an object being written included
+// (no loop); an object without a uuid is written in full at each reference.
+TEST_F(NestedJsonTest, EachObjectWithAUuidIsWrittenInFullOnce)
+{
+    log::LogCapture capture;
+    root->triggerOnInit(context);
+    child->triggerOnInit(context);
+    child->setDynamic("up", Any(std::weak_ptr<Object>(root)));
+    auto plain = named("plain");
+    plain->setDynamic("y", Any(std::int64_t(2)));
+    root->setDynamic(
+        "list", Any(std::vector<Any>{Any(std::weak_ptr<Object>(child)), Any(plain), Any(plain)}));
+    const auto stub = [](const std::shared_ptr<Object>& object) {
+        return R"({"__name":")" + object->getName() + R"(","__uuid":")" + object->getUuid() +
+               R"(",)" + PlainStub + "}";
+    };
+    const std::string plainJson =
+        std::string(R"({"__name":"plain","__uuid":"",)") + PlainStub + R"(,"y":2})";
+    EXPECT_EQ(root->toJson(JsonOptions{.writeNested = true, .eachObjectOnce = true}),
+              R"({"__name":"root","__uuid":")" + root->getUuid() + R"(",)" + PlainStub +
+                  R"(,"child":{"__name":"child","__uuid":")" + child->getUuid() + R"(",)" +
+                  PlainStub + R"(,"x":1,"up":)" + stub(root) + R"(},"list":[)" + stub(child) + "," +
+                  plainJson + "," + plainJson + "]}");
+    EXPECT_TRUE(capture.texts(spdlog::level::err).empty());
+}
+
+// A star of links that all refer to one shared root: the text grows by the same number of
+// bytes per link, while writing every reference in full grows with the square.
+TEST_F(NestedJsonTest, SharedObjectsKeepTheTextLinear)
+{
+    root->triggerOnInit(context);
+    const auto textWithLinks = [&](std::size_t count) {
+        std::vector<Any> links;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto link = named("l");
+            link->setDynamic("root", Any(std::weak_ptr<Object>(root)));
+            link->triggerOnInit(context);
+            links.emplace_back(link);
+        }
+        root->setDynamic("links", Any(std::move(links)));
+        return root->toJson(JsonOptions{.writeNested = true, .eachObjectOnce = true}).size();
+    };
+    const std::size_t ten = textWithLinks(10);
+    const std::size_t twenty = textWithLinks(20);
+    EXPECT_EQ(textWithLinks(40) - twenty, 2 * (twenty - ten));
 }
 
 TEST(ObjectJsonAnnotationTest, AnnotationValues)

@@ -22,6 +22,7 @@
 
 #include "velmora/Any.h"
 #include "velmora/DynamicFields.h"
+#include "velmora/JsonOptions.h"
 #include "velmora/Node.h"
 
 #include <iosfwd>
@@ -119,6 +120,7 @@ public:
     // One line of JSON. With `writeNested` false, a nested object that has a uuid is written
     // as a stub of its name, uuid and type list.
     std::string toJson(bool writeNested) const;
+    std::string toJson(const JsonOptions& options) const;
 
     using ObjectsBeingWritten = std::unordered_set<const Object*>;
     void writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -46,11 +47,6 @@ private:
     std::string& m_text;
 };
 
-bool needsEscape(char c)
-{
-    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
-}
-
 template <typename Out>
 void writeEscape(Out& out, char c)
 {
@@ -78,202 +74,280 @@ void writeEscape(Out& out, char c)
     }
 }
 
-// A JSON string: tab, line feed, carriage return, double quote and backslash get their
-// two-character escapes, any other control byte a \u escape; every other byte stays as it is.
-// The bytes between escapes are found by a plain search and written in one piece.
-template <typename Out>
-void writeString(Out& out, std::string_view text)
+// The length of the well-formed UTF-8 sequence at the start of `text` (no overlong forms, no
+// surrogates, nothing beyond U+10FFFF); 0 when there is none.
+std::size_t utf8SequenceLength(std::string_view text)
 {
-    out.put('"');
-    std::size_t runStart = 0;
-    for (;;) {
-        const auto escaped = std::find_if(text.begin() + static_cast<std::ptrdiff_t>(runStart),
-                                          text.end(), needsEscape);
-        const auto runEnd = static_cast<std::size_t>(escaped - text.begin());
-        out.write(text.data() + runStart, static_cast<std::streamsize>(runEnd - runStart));
-        if (escaped == text.end()) {
-            break;
-        }
-        writeEscape(out, *escaped);
-        runStart = runEnd + 1;
-    }
-    out.put('"');
-}
-
-template <typename Out>
-void writeKey(Out& out, std::string_view key)
-{
-    writeString(out, key);
-    out << ':';
-}
-
-// A number formatted into a small buffer, the text the stream's default format gives ("%g":
-// six significant digits; integers in full), without the stream's number formatting machinery.
-template <typename Out, typename Number>
-void writeNumber(Out& out, Number value)
-{
-    char text[32];
-    char* end = text;
-    if constexpr (std::is_floating_point_v<Number>) {
-        end = fmt::format_to(text, "{:g}", value);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xbf;
+    if (lead < 0x80) {
+        return 1;
+    } else if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        secondLow = lead == 0xe0 ? 0xa0 : 0x80;
+        secondHigh = lead == 0xed ? 0x9f : 0xbf;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        secondLow = lead == 0xf0 ? 0x90 : 0x80;
+        secondHigh = lead == 0xf4 ? 0x8f : 0xbf;
     } else {
-        end = fmt::format_to(text, "{}", value);
+        return 0;
     }
-    out.write(text, end - text);
-}
-
-// Finite values in the stream's default format (six significant digits); others as null.
-template <typename Out>
-void writeReal(Out& out, double value)
-{
-    if (std::isfinite(value)) {
-        writeNumber(out, value);
-    } else {
-        out << "null";
+    if (text.size() < length || byte(1) < secondLow || byte(1) > secondHigh) {
+        return 0;
     }
-}
-
-// The three keys every object and every stub starts with.
-template <typename Out>
-void writeIdentity(Out& out, const Object& object)
-{
-    writeKey(out, "__name");
-    writeString(out, object.getName());
-    out << ',';
-    writeKey(out, "__uuid");
-    writeString(out, object.getUuid());
-    out << ',';
-    writeKey(out, "__type_list");
-    out << '[';
-    const auto& typeNames = object.getTypeNames();
-    for (std::size_t i = 0; i < typeNames.size(); ++i) {
-        if (i > 0) {
-            out << ',';
-        }
-        writeString(out, typeNames[i]);
-    }
-    out << ']';
-}
-
-// Writes the annotation's value; false when the value is of no supported shape.
-template <typename Out>
-bool writeAnnotationValue(Out& out, const Annotation& annotation)
-{
-    if (annotation.isNumber()) {
-        double number;
-        try {
-            number = annotation.asNumber();
-        } catch (const std::exception&) {
-            return false;
-        }
-        writeReal(out, number);
-    } else if (annotation.isTrue()) {
-        out << "true";
-    } else if (annotation.isFalse()) {
-        out << "false";
-    } else if (annotation.isString()) {
-        writeString(out, annotation.asString());
-    } else {
-        return false;
-    }
-    return true;
-}
-
-template <typename Out>
-void writeValue(const Object& writer, Out& out, const Any& value,
-                Object::ObjectsBeingWritten& beingWritten, bool writeNested);
-
-template <typename Out>
-void writeMembers(const Object& object, Out& out, Object::ObjectsBeingWritten& beingWritten,
-                  bool writeNested)
-{
-    writeIdentity(out, object);
-    std::vector<std::pair<std::string, Any>> entries;
-    object.extractEntriesTo(entries);
-    for (const auto& [name, value] : entries) {
-        out << ',';
-        writeKey(out, name);
-        writeValue(object, out, value, beingWritten, writeNested);
-    }
-    for (const auto& annotation : object.getAnnotations()) {
-        out << ',';
-        writeKey(out, "." + annotation->getKey().text);
-        if (!writeAnnotationValue(out, *annotation)) {
-            VELMORA_LOG_ERROR("Unexpected annotation value in Object::writeMembersAsJson for {}",
-                              object.getName());
-            out << "null";
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xbf) {
+            return 0;
         }
     }
+    return length;
 }
 
+// Writes one object, its members and values as JSON text into `out` (a stream, or a
+// StringSink), in the form `options` choose. `beingWritten` holds the objects whose members
+// are being written (a reference back to one is a loop, cut with a log); with eachObjectOnce
+// it keeps every object with a uuid once written, whose later references are stubs.
 template <typename Out>
-void writeValue(const Object& writer, Out& out, const Any& value,
-                Object::ObjectsBeingWritten& beingWritten, bool writeNested)
-{
-    switch (value.getKind()) {
-    case Any::Kind::Object:
-    case Any::Kind::Reference: {
-        const auto nested = value.asObject();
-        if (!nested) {
-            out << "null";
+class JsonWriter {
+public:
+    JsonWriter(Out& out, const JsonOptions& options, Object::ObjectsBeingWritten& beingWritten)
+        : m_out(out)
+        , m_options(options)
+        , m_beingWritten(beingWritten)
+    {}
+
+    void writeMembers(const Object& object)
+    {
+        writeIdentity(object);
+        std::vector<std::pair<std::string, Any>> entries;
+        object.extractEntriesTo(entries);
+        for (const auto& [name, value] : entries) {
+            m_out << ',';
+            writeKey(name);
+            writeValue(object, value);
+        }
+        for (const auto& annotation : object.getAnnotations()) {
+            m_out << ',';
+            writeKey("." + annotation->getKey().text);
+            if (!writeAnnotationValue(*annotation)) {
+                VELMORA_LOG_ERROR(
+                    "Unexpected annotation value in Object::writeMembersAsJson for {}",
+                    object.getName());
+                m_out << "null";
+            }
+        }
+    }
+
+    void writeValue(const Object& writer, const Any& value)
+    {
+        switch (value.getKind()) {
+        case Any::Kind::Object:
+        case Any::Kind::Reference:
+            writeNestedObject(writer, value.asObject().get());
+            return;
+        case Any::Kind::Array: {
+            m_out << '[';
+            bool first = true;
+            for (const auto& element : value.asArray()) {
+                if (!first) {
+                    m_out << ',';
+                }
+                first = false;
+                writeValue(writer, element);
+            }
+            m_out << ']';
             return;
         }
-        out << '{';
-        if (writeNested || nested->getUuid().empty()) {
-            if (beingWritten.count(nested.get()) > 0) {
+        case Any::Kind::Real:
+            writeReal(value.asReal());
+            return;
+        case Any::Kind::Int:
+            writeNumber(value.asInt());
+            return;
+        case Any::Kind::String:
+            writeString(value.asString());
+            return;
+        case Any::Kind::Bool:
+            m_out << (value.asBool() ? "true" : "false");
+            return;
+        case Any::Kind::Undefined:
+            m_out << "null";
+            return;
+        }
+    }
+
+private:
+    void writeNestedObject(const Object& writer, const Object* nested)
+    {
+        if (!nested) {
+            m_out << "null";
+            return;
+        }
+        m_out << '{';
+        const bool hasUuid = !nested->getUuid().empty();
+        const bool once = m_options.eachObjectOnce && hasUuid;
+        if (m_options.writeNested || !hasUuid) {
+            if (m_beingWritten.count(nested) == 0) {
+                m_beingWritten.insert(nested);
+                writeMembers(*nested);
+                if (!once) {
+                    m_beingWritten.erase(nested);
+                }
+            } else if (once) {
+                writeIdentity(*nested);
+            } else {
                 VELMORA_LOG_ERROR("Loop detected for {} in {}", nested->getName(),
                                   writer.getName());
-            } else {
-                beingWritten.insert(nested.get());
-                writeMembers(*nested, out, beingWritten, writeNested);
-                beingWritten.erase(nested.get());
             }
         } else {
-            writeIdentity(out, *nested);
+            writeIdentity(*nested);
         }
-        out << '}';
-        return;
+        m_out << '}';
     }
-    case Any::Kind::Array: {
-        out << '[';
-        bool first = true;
-        for (const auto& element : value.asArray()) {
-            if (!first) {
-                out << ',';
+
+    bool needsEscape(char c) const
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || c == '"' || c == '\\' ||
+               (byte >= 0x80 && m_options.replaceInvalidUtf8);
+    }
+
+    // A JSON string: tab, line feed, carriage return, double quote and backslash get their
+    // two-character escapes, any other control byte a \u escape; with replaceInvalidUtf8 a byte
+    // outside a well-formed UTF-8 sequence becomes U+FFFD; every other byte stays as it is. The
+    // bytes between escapes are found by a plain search and written in one piece.
+    void writeString(std::string_view text)
+    {
+        m_out.put('"');
+        std::size_t runStart = 0;
+        for (;;) {
+            const auto escaped =
+                std::find_if(text.begin() + static_cast<std::ptrdiff_t>(runStart), text.end(),
+                             [this](char c) { return needsEscape(c); });
+            const auto runEnd = static_cast<std::size_t>(escaped - text.begin());
+            m_out.write(text.data() + runStart, static_cast<std::streamsize>(runEnd - runStart));
+            if (escaped == text.end()) {
+                break;
             }
-            first = false;
-            writeValue(writer, out, element, beingWritten, writeNested);
+            runStart = runEnd + 1;
+            if (static_cast<unsigned char>(*escaped) < 0x80) {
+                writeEscape(m_out, *escaped);
+            } else if (const auto length = utf8SequenceLength(text.substr(runEnd)); length > 0) {
+                m_out.write(text.data() + runEnd, static_cast<std::streamsize>(length));
+                runStart = runEnd + length;
+            } else {
+                m_out << "\xef\xbf\xbd";
+            }
         }
-        out << ']';
-        return;
+        m_out.put('"');
     }
-    case Any::Kind::Real:
-        writeReal(out, value.asReal());
-        return;
-    case Any::Kind::Int:
-        writeNumber(out, value.asInt());
-        return;
-    case Any::Kind::String:
-        writeString(out, value.asString());
-        return;
-    case Any::Kind::Bool:
-        out << (value.asBool() ? "true" : "false");
-        return;
-    case Any::Kind::Undefined:
-        out << "null";
-        return;
+
+    void writeKey(std::string_view key)
+    {
+        writeString(key);
+        m_out << ':';
     }
-}
+
+    // A number formatted into a small buffer without the stream's number formatting machinery:
+    // integers in full; reals in the stream's default format ("%g": six significant digits), or
+    // with exactReals in the shortest form that reads back as the same double.
+    template <typename Number>
+    void writeNumber(Number value)
+    {
+        char text[32];
+        char* end = text;
+        if constexpr (std::is_floating_point_v<Number>) {
+            end = m_options.exactReals ? std::to_chars(text, text + sizeof text, value).ptr
+                                       : fmt::format_to(text, "{:g}", value);
+        } else {
+            end = fmt::format_to(text, "{}", value);
+        }
+        m_out.write(text, end - text);
+    }
+
+    // Finite values by writeNumber; others as null, or with exactReals as "inf", "-inf", "nan".
+    void writeReal(double value)
+    {
+        if (std::isfinite(value)) {
+            writeNumber(value);
+        } else if (!m_options.exactReals) {
+            m_out << "null";
+        } else if (std::isnan(value)) {
+            m_out << "\"nan\"";
+        } else {
+            m_out << (value > 0 ? "\"inf\"" : "\"-inf\"");
+        }
+    }
+
+    // The three keys every object and every stub starts with.
+    void writeIdentity(const Object& object)
+    {
+        writeKey("__name");
+        writeString(object.getName());
+        m_out << ',';
+        writeKey("__uuid");
+        writeString(object.getUuid());
+        m_out << ',';
+        writeKey("__type_list");
+        m_out << '[';
+        const auto& typeNames = object.getTypeNames();
+        for (std::size_t i = 0; i < typeNames.size(); ++i) {
+            if (i > 0) {
+                m_out << ',';
+            }
+            writeString(typeNames[i]);
+        }
+        m_out << ']';
+    }
+
+    // Writes the annotation's value; false when the value is of no supported shape.
+    bool writeAnnotationValue(const Annotation& annotation)
+    {
+        if (annotation.isNumber()) {
+            double number;
+            try {
+                number = annotation.asNumber();
+            } catch (const std::exception&) {
+                return false;
+            }
+            writeReal(number);
+        } else if (annotation.isTrue()) {
+            m_out << "true";
+        } else if (annotation.isFalse()) {
+            m_out << "false";
+        } else if (annotation.isString()) {
+            writeString(annotation.asString());
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    Out& m_out;
+    const JsonOptions& m_options;
+    Object::ObjectsBeingWritten& m_beingWritten;
+};
 
 } // namespace
 
 std::string Object::toJson(bool writeNested) const
 {
+    return toJson(JsonOptions{.writeNested = writeNested});
+}
+
+std::string Object::toJson(const JsonOptions& options) const
+{
     std::string text;
     StringSink out(text);
     out << '{';
     ObjectsBeingWritten beingWritten{this};
-    writeMembers(*this, out, beingWritten, writeNested);
+    JsonWriter(out, options, beingWritten).writeMembers(*this);
     out << '}';
     return text;
 }
@@ -281,13 +355,15 @@ std::string Object::toJson(bool writeNested) const
 void Object::writeMembersAsJson(std::ostream& out, ObjectsBeingWritten& beingWritten,
                                 bool writeNested) const
 {
-    writeMembers(*this, out, beingWritten, writeNested);
+    const JsonOptions options{.writeNested = writeNested};
+    JsonWriter(out, options, beingWritten).writeMembers(*this);
 }
 
 void Object::writeValueAsJson(const Object& writer, std::ostream& out, const Any& value,
                               ObjectsBeingWritten& beingWritten, bool writeNested)
 {
-    writeValue(writer, out, value, beingWritten, writeNested);
+    const JsonOptions options{.writeNested = writeNested};
+    JsonWriter(out, options, beingWritten).writeValue(writer, value);
 }
 
 } // namespace velmora::Core
