@@ -247,6 +247,36 @@ Loaded loadWithNatives(const std::string& text)
     return loaded;
 }
 
+// A load tells its phase listener each phase it enters, in order; initialisation only when no
+// error was reported, nothing after the phase that stopped the load.
+TEST(Phases, ALoadReportsEachPhaseItEnters)
+{
+    using Core::Api::LoadPhase;
+    struct Case {
+        const char* label;
+        const char* text;
+        std::vector<LoadPhase> phases;
+    };
+    const std::vector<Case> cases = {
+        {"clean load",
+         "M:\n    x is Real: 1\n",
+         {LoadPhase::Parsing, LoadPhase::Analysis, LoadPhase::Evaluation,
+          LoadPhase::Initialisation}},
+        {"analysis error",
+         "M:\n    x is Real: missing\n",
+         {LoadPhase::Parsing, LoadPhase::Analysis, LoadPhase::Evaluation}},
+        {"no model", "x is Real: 1\n", {LoadPhase::Parsing}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Core::Api::VelmoraContext context({});
+        std::vector<LoadPhase> phases;
+        context.setPhaseListener([&](LoadPhase phase) { phases.push_back(phase); });
+        Core::Api::loadModelFromString(c.text, std::nullopt, context);
+        EXPECT_EQ(phases, c.phases);
+    }
+}
+
 TEST(Natives, AModelExtendingARegisteredTypeIsMadeByItsFactory)
 {
     const auto loaded =

@@ -7,6 +7,7 @@
 #include "velmora/Error.h"
 #include "velmora/Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 namespace velmora::Core::Api {
 
 class VelmoraContextInternal;
+
+// The phases of a load, in the order a load enters them; initialisation runs Snap on systems.
+enum class LoadPhase { Parsing, Analysis, Evaluation, Initialisation };
 
 class VelmoraContext {
 public:
@@ -30,6 +34,9 @@ public:
     std::vector<std::shared_ptr<Object>> getAllObjects() const;
     // Switches to name-based version-5 uuids in the given namespace (not checked here).
     void setUuidv5Namespace(std::string namespaceId);
+    // Called by a load as it enters each phase (a display of progress, say); none by default.
+    void setPhaseListener(std::function<void(LoadPhase)> listener);
+    void enterPhase(LoadPhase phase) const;
 
     // The internal side, for the loading functions and the bundle registrations.
     VelmoraContextInternal& getInternal() { return *m_internal; }
@@ -37,6 +44,7 @@ public:
 
 private:
     std::unique_ptr<VelmoraContextInternal> m_internal;
+    std::function<void(LoadPhase)> m_phaseListener;
 };
 
 } // namespace velmora::Core::Api

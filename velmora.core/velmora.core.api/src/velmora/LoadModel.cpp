@@ -22,6 +22,7 @@ std::shared_ptr<Object> loadModelFromFile(const std::string& path,
                                           std::optional<std::string> modelName,
                                           VelmoraContext& context)
 {
+    context.enterPhase(LoadPhase::Parsing);
     const auto document = context.getInternal().parseFile(path);
     return document ? analyzeAndEvaluate(context, document, std::move(modelName)) : nullptr;
 }
@@ -30,6 +31,7 @@ std::shared_ptr<Object> loadModelFromString(const std::string& text,
                                             std::optional<std::string> modelName,
                                             VelmoraContext& context)
 {
+    context.enterPhase(LoadPhase::Parsing);
     const auto document = context.getInternal().parseString(text);
     return document ? analyzeAndEvaluate(context, document, std::move(modelName)) : nullptr;
 }
@@ -51,15 +53,18 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
         return nullptr;
     }
 
+    context.enterPhase(LoadPhase::Analysis);
     const auto analysis = analyze(context, model);
     if (!analysis) {
         return nullptr;
     }
     orderAssignments(model, analysis->getSymbolTree(), analysis->getErrorReporter());
 
+    context.enterPhase(LoadPhase::Evaluation);
     Evaluator evaluator(internal.getEvaluatorContext(), analysis->getErrorReporter());
     const auto root = evaluator.evalModel(model);
     if (root && internal.getErrorReporter()->getErrors().empty()) {
+        context.enterPhase(LoadPhase::Initialisation);
         const auto& objects = internal.getEvaluatorContext()->getObjects();
         for (const auto& object : objects) {
             object->triggerOnInit(internal.getRuntimeContext());

@@ -32,4 +32,16 @@ void VelmoraContext::setUuidv5Namespace(std::string namespaceId)
     m_internal->getRuntimeContext().setUuidv5Namespace(std::move(namespaceId));
 }
 
+void VelmoraContext::setPhaseListener(std::function<void(LoadPhase)> listener)
+{
+    m_phaseListener = std::move(listener);
+}
+
+void VelmoraContext::enterPhase(LoadPhase phase) const
+{
+    if (m_phaseListener) {
+        m_phaseListener(phase);
+    }
+}
+
 } // namespace velmora::Core::Api
