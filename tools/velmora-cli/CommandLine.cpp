@@ -1,15 +1,56 @@
 #include "CommandLine.h"
 
+#include "velmora/Uuid.h"
+
+#include <charconv>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace velmora::cli {
 
 const char* const usageText =
-    "usage: velmora [--model NAME] [--bundle-path DIR]... [--uuid-namespace UUID] FILE\n"
+    "usage: velmora [OPTION]... FILE\n"
     "\n"
     "Loads the model of FILE (the named one, else the last model of the file) with the\n"
     "bundles it needs, prints its errors one a line to standard error and its evaluated\n"
-    "object tree as JSON to standard output. Exits with 1 when any error was reported.\n";
+    "object tree as JSON to standard output.\n"
+    "\n"
+    "  --model NAME           load the model NAME of FILE\n"
+    "  --bundle-path DIR      look for bundles in the folder DIR too (repeatable)\n"
+    "  --uuid-namespace UUID  name-based uuids in the namespace UUID, the same in every run\n"
+    "  --check                print the errors only, no object tree\n"
+    "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
+    "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
+    "                         trace, debug, info, warn (default), error or critical\n"
+    "  --version              print the version and exit\n"
+    "  -h, --help             print this help and exit\n"
+    "\n"
+    "Exit status: 0 when the model loaded without an error, 1 when an error was reported or\n"
+    "the output could not be written, 2 for a malformed command line.\n";
+
+namespace {
+
+void checkFolder(const std::string& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        throw std::invalid_argument("--bundle-path " + path + ": no such folder");
+    if (!std::filesystem::is_directory(status))
+        throw std::invalid_argument("--bundle-path " + path + ": not a folder");
+}
+
+std::size_t count(const std::string& option, const std::string& text)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        throw std::invalid_argument(option + " needs a count, not " + text);
+    return value;
+}
+
+} // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
 {
@@ -23,12 +64,25 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         };
         if (argument == "-h" || argument == "--help") {
             commandLine.help = true;
+        } else if (argument == "--version") {
+            commandLine.version = true;
+        } else if (argument == "--check") {
+            commandLine.check = true;
         } else if (argument == "--model") {
             commandLine.modelName = value();
         } else if (argument == "--bundle-path") {
-            commandLine.bundlePaths.push_back(value());
+            const std::string& path = value();
+            checkFolder(path);
+            commandLine.bundlePaths.push_back(path);
         } else if (argument == "--uuid-namespace") {
-            commandLine.uuidNamespace = value();
+            const std::string& uuid = value();
+            if (!Core::isValidUuid(uuid))
+                throw std::invalid_argument("--uuid-namespace " + uuid + " is not a uuid");
+            commandLine.uuidNamespace = uuid;
+        } else if (argument == "--log-level") {
+            commandLine.logLevel = value();
+        } else if (argument == "--max-errors") {
+            commandLine.maxErrors = count(argument, value());
         } else if (argument.starts_with("-")) {
             throw std::invalid_argument("unknown option " + argument);
         } else if (commandLine.modelFile.empty()) {
@@ -37,7 +91,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             throw std::invalid_argument("only one model file can be loaded at a time");
         }
     }
-    if (!commandLine.help && commandLine.modelFile.empty())
+    if (!commandLine.help && !commandLine.version && commandLine.modelFile.empty())
         throw std::invalid_argument("no model file given");
     return commandLine;
 }

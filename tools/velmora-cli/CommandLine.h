@@ -2,6 +2,7 @@
 
 // The options of the `velmora` tool.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,10 +14,16 @@ struct CommandLine {
     std::optional<std::string> modelName;
     std::vector<std::string> bundlePaths;
     std::optional<std::string> uuidNamespace;
+    std::string logLevel = "warn";
+    std::size_t maxErrors = 100;
+    bool check = false;
     bool help = false;
+    bool version = false;
 };
 
-// Throws std::invalid_argument with a message for the user on a malformed command line.
+// Throws std::invalid_argument with a message for the user on a malformed command line: an
+// unknown option, a missing value, a uuid namespace that is no uuid, a bundle path that is no
+// folder, a count that is no number, no model file or more than one.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const usageText;

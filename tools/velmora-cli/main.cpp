@@ -1,9 +1,11 @@
 // velmora: loads one model file and prints its errors and its evaluated object tree.
 
 #include "CommandLine.h"
+#include "LoadProgress.h"
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorFormatter.h"
+#include "velmora/Log.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -16,13 +18,20 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -54,6 +63,56 @@ void reserveHeap()
     }
 }
 
+// The tree as the tool prints it: each object in full once, later references as stubs, reals
+// exact, strings valid UTF-8.
+constexpr velmora::Core::JsonOptions treeForm{
+    .writeNested = true, .exactReals = true, .replaceInvalidUtf8 = true, .eachObjectOnce = true};
+
+const char* phaseName(velmora::Core::Api::LoadPhase phase)
+{
+    using velmora::Core::Api::LoadPhase;
+    switch (phase) {
+    case LoadPhase::Parsing:
+        return "parsing";
+    case LoadPhase::Analysis:
+        return "analysis";
+    case LoadPhase::Evaluation:
+        return "evaluation";
+    case LoadPhase::Initialisation:
+        return "initialisation and Snap";
+    }
+    return "";
+}
+
+int usageError(const std::string& message)
+{
+    std::cerr << "velmora: " << message << "\n\n" << velmora::cli::usageText;
+    return 2;
+}
+
+// Writes all of `text` to standard output; exit code 1 with a message when that fails (a full
+// disk, a closed pipe), else 0.
+int writeOutput(std::string_view text)
+{
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
+        std::fflush(stdout) == 0) {
+        return 0;
+    }
+    std::cerr << "velmora: cannot write the output: " << std::strerror(errno) << '\n';
+    return 1;
+}
+
+// The errors, at most `maxErrors` of them, then one line with the count of those left out.
+void printErrors(const velmora::Errors& errors, std::size_t maxErrors)
+{
+    velmora::ErrorFormatter formatter;
+    const std::size_t shown = std::min(errors.size(), maxErrors);
+    for (std::size_t i = 0; i < shown; ++i)
+        std::cerr << formatter.format(*errors[i]) << '\n';
+    if (shown < errors.size())
+        std::cerr << "velmora: " << errors.size() - shown << " more errors not shown\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -63,18 +122,23 @@ int main(int argc, char** argv)
     try {
         commandLine = cli::parseCommandLine({argv + 1, argv + argc});
     } catch (const std::invalid_argument& e) {
-        std::cerr << "velmora: " << e.what() << "\n\n" << cli::usageText;
-        return 2;
+        return usageError(e.what());
     }
-    if (commandLine.help) {
-        std::cout << cli::usageText;
-        return 0;
-    }
+    if (commandLine.help)
+        return writeOutput(cli::usageText);
+    if (commandLine.version)
+        return writeOutput("velmora " VELMORA_VERSION "\n");
 
-    reserveHeap();
     // Standard output carries the object tree alone: the library's log lines go to standard
     // error, beside the errors.
     spdlog::set_default_logger(spdlog::stderr_color_mt("velmora"));
+    try {
+        log::setLevel(commandLine.logLevel);
+    } catch (const std::runtime_error& e) {
+        return usageError(std::string("--log-level ") + e.what());
+    }
+
+    reserveHeap();
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
@@ -83,29 +147,41 @@ int main(int argc, char** argv)
     if (commandLine.uuidNamespace)
         context.setUuidv5Namespace(*commandLine.uuidNamespace);
     std::shared_ptr<Core::Object> root;
+    std::string tree;
     std::optional<std::string> raised;
     try {
-        root = Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
+        {
+            // Someone watching a terminal learns which phase a long load is in.
+            std::optional<cli::LoadProgress> progress;
+            if (isatty(STDERR_FILENO)) {
+                progress.emplace(stderr, std::chrono::seconds(1));
+                context.setPhaseListener(
+                    [&progress](Core::Api::LoadPhase phase) { progress->enter(phaseName(phase)); });
+            }
+            root =
+                Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
+        }
+        if (root && !commandLine.check)
+            tree = root->toJson(treeForm) + '\n';
+    } catch (const std::bad_alloc&) {
+        raised = "out of memory";
     } catch (const std::exception& e) {
         // A load that raises (a native's runtime error, an unreadable file) still leaves the
         // errors reported before it: they come first, then the raised text.
         raised = e.what();
     }
 
-    ErrorFormatter formatter;
-    for (const auto& error : context.getErrors())
-        std::cerr << formatter.format(*error) << '\n';
+    printErrors(context.getErrors(), commandLine.maxErrors);
     int exitCode = 1;
     if (raised) {
         std::cerr << "velmora: " << *raised << '\n';
     } else {
-        if (root)
-            std::cout << root->toJson(true) << '\n';
         exitCode = context.hasErrors() || !root ? 1 : 0;
+        if (writeOutput(tree) != 0)
+            exitCode = 1;
     }
     // Nothing follows the output, so the process ends at once and hands all its memory back
     // together, instead of freeing the loaded model piece by piece.
-    std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     std::_Exit(exitCode);

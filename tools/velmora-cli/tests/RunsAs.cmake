@@ -1,0 +1,48 @@
+# Runs the velmora tool once and checks what it did. ARGS: its arguments, separated by "|".
+# EXIT: the exit code it must give. Optional: OUTPUT_FILE, where its standard output goes;
+# STDOUT and STDERR: regular expressions, separated by "|", each of which must match;
+# NO_STDOUT: standard output must be empty; NOT_STDERR: one that must not match standard error;
+# STDOUT_ONCE: one that must match standard output exactly once; STDOUT_HEX: hex digits of
+# bytes that standard output must hold.
+string(REPLACE "|" ";" arguments "${ARGS}")
+if(DEFINED OUTPUT_FILE)
+  execute_process(COMMAND ${VELMORA} ${arguments} OUTPUT_FILE ${OUTPUT_FILE}
+                  ERROR_VARIABLE errors RESULT_VARIABLE result)
+else()
+  execute_process(COMMAND ${VELMORA} ${arguments} OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors RESULT_VARIABLE result)
+endif()
+set(ran "velmora ${arguments} (exit ${result})\nstandard error:\n${errors}")
+if(NOT result STREQUAL EXIT)
+  message(FATAL_ERROR "exit code ${result}, not ${EXIT}: ${ran}")
+endif()
+function(check_matches name text expressions)
+  string(REPLACE "|" ";" expressions "${expressions}")
+  foreach(expression IN LISTS expressions)
+    if(NOT text MATCHES "${expression}")
+      message(FATAL_ERROR "${name} does not match ${expression}: ${ran}\nstandard output:\n${output}")
+    endif()
+  endforeach()
+endfunction()
+check_matches("standard output" "${output}" "${STDOUT}")
+check_matches("standard error" "${errors}" "${STDERR}")
+if(NO_STDOUT AND NOT output STREQUAL "")
+  message(FATAL_ERROR "standard output is not empty: ${ran}\nstandard output:\n${output}")
+endif()
+if(DEFINED NOT_STDERR AND errors MATCHES "${NOT_STDERR}")
+  message(FATAL_ERROR "standard error matches ${NOT_STDERR}: ${ran}")
+endif()
+if(DEFINED STDOUT_ONCE)
+  string(REGEX MATCHALL "${STDOUT_ONCE}" matches "${output}")
+  list(LENGTH matches count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${STDOUT_ONCE} matches ${count} times: ${ran}\nstandard output:\n${output}")
+  endif()
+endif()
+if(DEFINED STDOUT_HEX)
+  string(HEX "${output}" hex)
+  string(FIND "${hex}" "${STDOUT_HEX}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "standard output lacks the bytes ${STDOUT_HEX}: ${ran}\n${hex}")
+  endif()
+endif()
