@@ -26,8 +26,8 @@ const char* const usageText =
     "  --version              print the version and exit\n"
     "  -h, --help             print this help and exit\n"
     "\n"
-    "Exit status: 0 when the model loaded without an error, 1 when an error was reported or\n"
-    "the output could not be written, 2 for a malformed command line.\n";
+    "Exit status: 0 when the model loaded without an error; 1 when an error was reported,\n"
+    "the load raised or the output could not be written; 2 for a malformed command line.\n";
 
 namespace {
 
