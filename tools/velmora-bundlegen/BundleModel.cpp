@@ -1,4 +1,5 @@
 #include "BundleModel.h"
+#include "ReservedNames.h"
 
 #include "velmora/ArrayType.h"
 #include "velmora/Document.h"
@@ -21,152 +22,9 @@ namespace velmora::BundleGen {
 
 namespace {
 
-// C++ keywords and the names the generated classes and their base use themselves.
-const std::set<std::string, std::less<>> reservedNames = {"alignas",
-                                                          "alignof",
-                                                          "and",
-                                                          "and_eq",
-                                                          "asm",
-                                                          "auto",
-                                                          "bitand",
-                                                          "bitor",
-                                                          "bool",
-                                                          "break",
-                                                          "case",
-                                                          "catch",
-                                                          "char",
-                                                          "char8_t",
-                                                          "char16_t",
-                                                          "char32_t",
-                                                          "class",
-                                                          "compl",
-                                                          "concept",
-                                                          "const",
-                                                          "consteval",
-                                                          "constexpr",
-                                                          "constinit",
-                                                          "const_cast",
-                                                          "continue",
-                                                          "co_await",
-                                                          "co_return",
-                                                          "co_yield",
-                                                          "decltype",
-                                                          "default",
-                                                          "delete",
-                                                          "do",
-                                                          "double",
-                                                          "dynamic_cast",
-                                                          "else",
-                                                          "enum",
-                                                          "explicit",
-                                                          "export",
-                                                          "extern",
-                                                          "false",
-                                                          "float",
-                                                          "for",
-                                                          "friend",
-                                                          "goto",
-                                                          "if",
-                                                          "inline",
-                                                          "int",
-                                                          "long",
-                                                          "mutable",
-                                                          "namespace",
-                                                          "new",
-                                                          "noexcept",
-                                                          "not",
-                                                          "not_eq",
-                                                          "nullptr",
-                                                          "operator",
-                                                          "or",
-                                                          "or_eq",
-                                                          "private",
-                                                          "protected",
-                                                          "public",
-                                                          "register",
-                                                          "reinterpret_cast",
-                                                          "requires",
-                                                          "return",
-                                                          "short",
-                                                          "signed",
-                                                          "sizeof",
-                                                          "static",
-                                                          "static_assert",
-                                                          "static_cast",
-                                                          "struct",
-                                                          "switch",
-                                                          "template",
-                                                          "this",
-                                                          "thread_local",
-                                                          "throw",
-                                                          "true",
-                                                          "try",
-                                                          "typedef",
-                                                          "typeid",
-                                                          "typename",
-                                                          "union",
-                                                          "unsigned",
-                                                          "using",
-                                                          "virtual",
-                                                          "void",
-                                                          "volatile",
-                                                          "wchar_t",
-                                                          "while",
-                                                          "xor",
-                                                          "xor_eq",
-                                                          "final",
-                                                          "override",
-                                                          "velmora",
-                                                          "std",
-                                                          "Core",
-                                                          "Natives",
-                                                          "Fields",
-                                                          "s_methods",
-                                                          "registerBundle",
-                                                          "on_init",
-                                                          "setDynamic",
-                                                          "extractObjectFieldsTo",
-                                                          "extractEntriesTo",
-                                                          "getDynamic",
-                                                          "callDynamic",
-                                                          "triggerOnInit",
-                                                          "getTypeNames",
-                                                          "isInitialized",
-                                                          "getName",
-                                                          "setName",
-                                                          "getUuid",
-                                                          "getOwner",
-                                                          "setOwner",
-                                                          "getDeclaration",
-                                                          "setDeclaration",
-                                                          "getAnnotations",
-                                                          "addAnnotation",
-                                                          "findAnnotations",
-                                                          "hasDeclaredMember",
-                                                          "addDeclaredMember",
-                                                          "equals",
-                                                          "resolveObjectPath",
-                                                          "collectReachableObjects",
-                                                          "findEntriesOfType",
-                                                          "findObjectFieldsOfType",
-                                                          "findNestedObjectsOfType",
-                                                          "toJson",
-                                                          "writeMembersAsJson",
-                                                          "writeValueAsJson",
-                                                          "ObjectsBeingWritten"};
-
 Position positionOf(const ClassInfo& owner, const Token& token)
 {
     return {owner.position.file, token.line, token.column};
-}
-
-void checkName(const std::string& name, const Position& position, const char* what)
-{
-    if (reservedNames.count(name) > 0 || name.rfind("__", 0) == 0 ||
-        name.find("__") != std::string::npos) {
-        refuse(position, fmt::format("{} name \"{}\" is reserved in C++ or by the generated code",
-                                     what, name));
-    }
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* separator)
@@ -378,7 +236,7 @@ private:
             field.type = typeOf(assignment->getType(), field.position,
                                 fmt::format("field {} of {}", field.name, info.modelPath()));
             if (info.generated) {
-                checkName(field.name, field.position, "field");
+                checkFieldName(field.name, field.position);
             }
             if (inheritedType(info, field.name)) {
                 field.redeclared = true;

@@ -98,6 +98,17 @@ TEST_F(Refusals, BadBundleInputFailsNamingDeclarationAndPosition)
         {"a name of the object base",
          {{"Bad/model/M.velmora", "M:\n    toJson is Real: 0\n"}},
          "M.velmora:2:5 field name \"toJson\" is reserved in C++ or by the generated code"},
+        {"a field whose member would be a member of the object base",
+         {{"Bad/model/M.velmora", "M:\n    typeNames is Real: 0\n"}},
+         "M.velmora:2:5 field name \"typeNames\" is reserved in C++ or by the generated code"},
+        {"a field whose accessor would hide a method of the object base",
+         {{"Bad/model/M.velmora", "M:\n    setMemberOrder is Real: 0\n"}},
+         "M.velmora:2:5 field name \"setMemberOrder\" is reserved in C++ or by the generated "
+         "code"},
+        {"a field whose member would be the generated on_init guard",
+         {{"Bad/model/M.velmora", "M:\n    onInitRunning is Bool: false\n"}},
+         "M.velmora:2:5 field name \"onInitRunning\" is reserved in C++ or by the generated "
+         "code"},
         {"a model named like a keyword",
          {{"Bad/model/M.velmora", "union:\n    x is Real: 0\n"}},
          "M.velmora:1:1 model name \"union\" is reserved in C++ or by the generated code"},
