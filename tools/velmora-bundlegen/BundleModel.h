@@ -113,6 +113,8 @@ struct ClassInfo {
     // Side-channel settings.
     bool onInit = false;
     bool storesDefaults = false;
+    // The bundle's hand-written struct Natives writes its members.
+    bool writtenByNatives = false;
     std::vector<std::string> extraMembers;
 
     std::string registryKey() const;   // "Physics3D::Bodies::RigidBody"

@@ -159,9 +159,12 @@ public:
         for (const auto& info : m_model.classes) {
             out << "namespace " << info->cppNamespace() << " {\nclass " << info->name << ";\n}\n";
         }
-        out << "\nnamespace velmora::" << m_model.bundleName
-            << " {\n// Hand-written helpers of the bundle that write members of its classes.\n"
-            << "struct Natives;\n}\n";
+        if (std::any_of(m_classes.begin(), m_classes.end(),
+                        [](const ClassInfo* info) { return info->writtenByNatives; })) {
+            out << "\nnamespace velmora::" << m_model.bundleName
+                << " {\n// Hand-written helpers of the bundle that write members of its classes.\n"
+                << "struct Natives;\n}\n";
+        }
         for (const auto& native : m_model.operators) {
             if (!native.hasImplementation()) {
                 continue;
@@ -368,20 +371,29 @@ private:
         return 0;
     }
 
+    // A class lets the operator implementations taking or answering it write its members, and
+    // the bundle's hand-written Natives helpers when its directives say so; no one else.
     void writeFriends(std::ostream& out, const ClassInfo& info) const
     {
-        for (const auto* other : m_classes) {
-            if (other != &info) {
-                out << "    friend class " << other->qualifiedName() << ";\n";
-            }
+        if (info.writtenByNatives) {
+            out << "    friend struct velmora::" << m_model.bundleName << "::Natives;\n";
         }
-        out << "    friend struct velmora::" << m_model.bundleName << "::Natives;\n";
         for (const auto& native : m_model.operators) {
-            if (native.hasImplementation()) {
+            if (native.hasImplementation() && concerns(native, info)) {
                 out << "    friend " << resultType(native) << " " << operatorNamespace(native)
                     << "::operator" << native.name << "(" << parameterList(native, false) << ");\n";
             }
         }
+    }
+
+    static bool concerns(const NativeInfo& native, const ClassInfo& info)
+    {
+        if (native.result && native.result->object == &info) {
+            return true;
+        }
+        return std::any_of(
+            native.parameters.begin(), native.parameters.end(),
+            [&](const ParamInfo& parameter) { return parameter.type.object == &info; });
     }
 
     void writeMembers(std::ostream& out, const ClassInfo& info) const

@@ -36,6 +36,8 @@ public:
             classNamed(name).onInit = true;
         } else if (directive == "stores_defaults") {
             classNamed(name).storesDefaults = true;
+        } else if (directive == "written_by_natives") {
+            classNamed(name).writtenByNatives = true;
         } else if (directive == "member") {
             std::string declaration;
             std::getline(words >> std::ws, declaration);

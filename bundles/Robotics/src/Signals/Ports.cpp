@@ -109,7 +109,7 @@ std::vector<std::shared_ptr<InputSignal>> RobotInput::process(std::shared_ptr<In
             .push_back(target);
     }
 
-    const auto& values = message->m_values;
+    const auto values = message->values();
     if (values.size() == valueTargets.size()) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             if (values[i] != nullptr && valueTargets[i] != nullptr) {
@@ -123,7 +123,7 @@ std::vector<std::shared_ptr<InputSignal>> RobotInput::process(std::shared_ptr<In
                          values.size(), valueTargets.size());
     }
 
-    const auto& events = message->m_control_events;
+    const auto events = message->control_events();
     if (events.size() == eventTargets.size()) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             made.push_back(
@@ -179,12 +179,12 @@ std::shared_ptr<RobotOutputSignal> RobotOutput::process(std::shared_ptr<Output> 
             continue;
         }
         Values values;
-        for (const auto& output : sensor->m_outputs) {
+        for (const auto& output : sensor->outputs()) {
             if (output != nullptr) {
                 bySource.appendValues(*output, values);
             }
         }
-        const auto& referenceId = sensor->m_reference_id;
+        const auto referenceId = sensor->reference_id();
         sensorValues.push_back(SensorValues::create(
             referenceId.empty() ? sensor->getName() : referenceId, std::move(values)));
     }
