@@ -1,14 +1,41 @@
-# velmora_add_bundle(<Name> [DEPS <bundle names>...] [SOURCE_DIR <dir>])
+# velmora_bundle_dependencies(<config.velmora> <variable>)
+#
+# Sets <variable> to the names of the bundles the configuration's "dependencies" list names, in
+# its order, version requirements dropped ("Math==0.16.8" gives Math). The file becomes a
+# configure dependency.
+function(velmora_bundle_dependencies config variable)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${config})
+  file(READ ${config} text)
+  set(names)
+  if(text MATCHES "dependencies:[ \t\r\n]*\\[([^]]*)\\]")
+    string(REGEX MATCHALL "\"[^\"]*\"" entries "${CMAKE_MATCH_1}")
+    foreach(entry IN LISTS entries)
+      if(NOT entry MATCHES "^\"([A-Za-z_][A-Za-z0-9_]*)")
+        message(FATAL_ERROR "${config}: the dependency ${entry} names no bundle")
+      endif()
+      list(APPEND names ${CMAKE_MATCH_1})
+    endforeach()
+  elseif(text MATCHES "dependencies:")
+    message(FATAL_ERROR "${config}: the dependencies are no list of strings in [ ]")
+  endif()
+  set(${variable} ${names} PARENT_SCOPE)
+endfunction()
+
+# velmora_add_bundle(<Name> [SOURCE_DIR <dir>])
 #
 # Adds the bundle in SOURCE_DIR (default: the calling folder) as the static library
 # velmora_bundle_<Name>: the classes velmora-bundlegen generates from model/ (with the model files
-# of the DEPS bundles, whose libraries it links) plus the hand-written src/**/*.cpp. include/ of
-# the bundle, if present, and the generated headers are public. The generator reruns when a model
-# file of the bundle or of a dependency, generator.txt or the tool changes; it rewrites only the
-# files whose text changed. tests/**/*.cpp become the test program velmora_bundle_<Name>_tests,
+# of the bundles its config.velmora depends on, whose libraries it links) plus the hand-written
+# src/**/*.cpp. include/ of the bundle, if present, and the generated headers are public. The
+# generator reruns when a model file of the bundle or of a dependency, generator.txt or the tool
+# changes; it rewrites only the files whose text changed. tests/**/*.cpp become the test program velmora_bundle_<Name>_tests,
 # which also sees the shared table checks of bundles/TestSupport.
 function(velmora_add_bundle name)
-  cmake_parse_arguments(ARG "" "SOURCE_DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE_DIR" "" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "Bundle ${name}: unknown arguments ${ARG_UNPARSED_ARGUMENTS}; its "
+                        "dependencies come from its config.velmora")
+  endif()
   if(ARG_SOURCE_DIR)
     set(source_dir ${ARG_SOURCE_DIR})
     set(output_dir ${CMAKE_CURRENT_BINARY_DIR}/${name})
@@ -21,6 +48,7 @@ function(velmora_add_bundle name)
     message(FATAL_ERROR "Bundle ${name}: ${model_dir}/config.velmora is missing")
   endif()
   set(target velmora_bundle_${name})
+  velmora_bundle_dependencies(${model_dir}/config.velmora dependencies)
 
   file(GLOB_RECURSE model_files CONFIGURE_DEPENDS ${model_dir}/*.velmora)
   list(REMOVE_ITEM model_files ${model_dir}/config.velmora)
@@ -30,7 +58,7 @@ function(velmora_add_bundle name)
   set(dependency_targets)
   set(all_model_dirs ${model_dir})
   set(all_model_files ${model_files} ${model_dir}/config.velmora)
-  foreach(dependency IN LISTS ARG_DEPS)
+  foreach(dependency IN LISTS dependencies)
     set(dependency_target velmora_bundle_${dependency})
     if(NOT TARGET ${dependency_target})
       message(FATAL_ERROR "Bundle ${name} needs bundle ${dependency}, which is not added before it")
