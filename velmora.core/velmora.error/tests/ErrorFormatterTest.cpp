@@ -125,18 +125,20 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
          "No registered plugin found for imported file \"a.urdf\""},
         {"10023", ImportedFileNotFound::create(1, 1, "s", "b.velmora"),
          "Imported file \"b.velmora\" not found"},
-        {"10024", InvalidUrdfFile::create(1, 1, "s", "arm.urdf", "Error reading end tag."),
+        {"10024", InvalidUrdfFile::create(1, 1, "s", "arm.urdf: Error reading end tag."),
          "Invalid URDF file arm.urdf: Error reading end tag."},
-        {"10025", ImportedFileNotReadable::create(1, 1, "s", "arm.urdf", "is a directory"),
+        {"10025",
+         ImportedFileNotReadable::create(1, 1, "s",
+                                         unreadableFileParameter("arm.urdf", "is a directory")),
          "Imported file is a directory: \"arm.urdf\""},
         {"20001", TypeNotFound::create(path, "s"), "Type \"Physics3D.Bodies.Foo\" not found"},
         {"20002", VariableNotFound::create(1, 1, "s", "x"), "Variable \"x\" not found"},
-        {"20003", MethodNotFound::create(token, "turn", "s"), "Method \"turn\" not found"},
+        {"20003", MethodNotFound::create(token, "s", "turn"), "Method \"turn\" not found"},
         {"20004", MemberNotFound::create(token, "s"), "Member \"spin\" not found"},
         {"20006", SymbolAlreadyDefined::create(1, 1, "s", "m"), "Symbol \"m\" already defined"},
         {"20007", SymbolAlreadyAssigned::create(token, "s"), "Symbol \"spin\" already assigned"},
         {"20015", ExpectedTrait::create(path, "s"), "Physics3D.Bodies.Foo is not a trait"},
-        {"20019", ReferencesAreReadOnly::create(1, 1, "arm.mass", "s"),
+        {"20019", ReferencesAreReadOnly::create(1, 1, "s", "arm.mass"),
          "Trying to modify a referenced attribute: arm.mass"},
         {"30003", MissingAssignmentError::create(1, 1, "s", "mass"),
          "Missing assignment mass, owning model is not complete"},
@@ -147,15 +149,17 @@ TEST_F(ErrorFormatterTest, StringParameterErrorsFillTheirParameter)
         {"30008 empty", ModelDeclarationNotFound::create(1, 1, "s", ""), "No model could be found"},
         {"30009", FileNotFound::create(1, 1, "s", "/x/y.velmora"),
          "File not found \"/x/y.velmora\""},
-        {"30010", ModelNotInitializable::create(1, 1, "Car", "s"),
+        {"30010", ModelNotInitializable::create(1, 1, "s", "Car"),
          "The model Car is not initializable with initializer syntax"},
-        {"30011", DependencyNotSatisfied::create(1, 1, "Physics3D", "s"),
+        {"30011", DependencyNotSatisfied::create(1, 1, "s", "Physics3D"),
          "The dependency Physics3D could not be satisfied"},
         {"30012",
          MeshPathOutsidePackage::create(1, 1, "s",
                                         "package://arm/../x.stl of package arm leads outside /a"),
          "Mesh path package://arm/../x.stl of package arm leads outside /a"},
-        {"30013", FileNotReadable::create(1, 1, "s", "/dev/zero", "is not a regular file"),
+        {"30013",
+         FileNotReadable::create(1, 1, "s",
+                                 unreadableFileParameter("/dev/zero", "is not a regular file")),
          "File is not a regular file: \"/dev/zero\""},
         {"parameter is not a format string", VariableNotFound::create(1, 1, "s", "{}{"),
          "Variable \"{}{\" not found"},
@@ -224,6 +228,31 @@ TEST_F(ErrorFormatterTest, SourceIdsAreEscapedAndCutOnlyPastTheLongestPath)
     EXPECT_EQ(format(Error::create(20005, 2, 3, longPath)), longPath + ":2:3 Type mismatch");
     EXPECT_EQ(format(Error::create(20005, 2, 3, longPath + "x")),
               longPath + "\xE2\x80\xA6:2:3 Type mismatch");
+}
+
+// A code with a parameter needs only its line in ErrorCodes.def: the line names its class, which
+// makes errors of that code that the formatter fills in.
+template <typename ErrorClass, bool withParameter>
+void expectClassOfRow(ErrorFormatter& formatter, std::uint64_t code, const char* className)
+{
+    if constexpr (withParameter) {
+        SCOPED_TRACE(className);
+        const auto error = ErrorClass::create(3, 4, "s", "zq");
+        EXPECT_EQ(error->getErrorCode(), code);
+        EXPECT_EQ(ErrorClass::code, code);
+        const auto text = formatter.format(*error);
+        EXPECT_EQ(text.rfind("s:3:4 ", 0), 0u) << text;
+        EXPECT_NE(text.find("zq"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ErrorFormatterTest, EveryCodeWithAParameterHasAClassThatFillsIt)
+{
+#define VELMORA_ERROR_CODE(code, enumeration, enumerator, errorClass, message, withParameter)      \
+    expectClassOfRow<errorClass, ErrorCodeRows::hasParameter(withParameter)>(formatter, code,      \
+                                                                             #errorClass);
+#include "velmora/ErrorCodes.def"
+    EXPECT_TRUE(capture.texts().empty());
 }
 
 TEST_F(ErrorFormatterTest, LineShowsSourceIdAndStart)

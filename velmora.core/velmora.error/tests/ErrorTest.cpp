@@ -92,8 +92,9 @@ struct NamedCase {
     std::string parameter;
 };
 
-// Each named class fixes its code and takes its inputs in its own order; the source id is
-// always "src" and the parameter "param" (or derived from the tokens) so that a swap shows.
+// Each named class fixes its code and takes the position, then the source id, then the parameter
+// (or the tokens it is derived from); the source id is always "src" and the parameter "param" so
+// that a swap shows.
 TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
 {
     const SourceRange point{{7, 11}, {7, 11}};
@@ -103,9 +104,10 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          point, "param"},
         {"ImportedFileNotFound", ImportedFileNotFound::create(7, 11, "src", "param"), 10023, point,
          "param"},
-        {"InvalidUrdfFile", InvalidUrdfFile::create(7, 11, "src", "path", "reason"), 10024, point,
+        {"InvalidUrdfFile", InvalidUrdfFile::create(7, 11, "src", "path: reason"), 10024, point,
          "path: reason"},
-        {"ImportedFileNotReadable", ImportedFileNotReadable::create(7, 11, "src", "path", "reason"),
+        {"ImportedFileNotReadable",
+         ImportedFileNotReadable::create(7, 11, "src", unreadableFileParameter("path", "reason")),
          10025, point, "reason: \"path\""},
         {"TypeNotFound",
          TypeNotFound::create(typePath, "src"),
@@ -114,7 +116,7 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          "Physics3D.Bodies.RigidBody"},
         {"VariableNotFound", VariableNotFound::create(7, 11, "src", "param"), 20002, point,
          "param"},
-        {"MethodNotFound", MethodNotFound::create(methodToken, "param", "src"), 20003, methodSpan,
+        {"MethodNotFound", MethodNotFound::create(methodToken, "src", "param"), 20003, methodSpan,
          "param"},
         {"MemberNotFound", MemberNotFound::create(methodToken, "src"), 20004, methodSpan, "spin"},
         {"SymbolAlreadyDefined", SymbolAlreadyDefined::create(7, 11, "src", "param"), 20006, point,
@@ -126,7 +128,7 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
          20015,
          {{2, 4}, {2, 30}},
          "Physics3D.Bodies.RigidBody"},
-        {"ReferencesAreReadOnly", ReferencesAreReadOnly::create(7, 11, "param", "src"), 20019,
+        {"ReferencesAreReadOnly", ReferencesAreReadOnly::create(7, 11, "src", "param"), 20019,
          point, "param"},
         {"MissingAssignmentError", MissingAssignmentError::create(7, 11, "src", "param"), 30003,
          point, "param"},
@@ -135,14 +137,15 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
         {"ModelDeclarationNotFound", ModelDeclarationNotFound::create(7, 11, "src", "param"), 30008,
          point, "param"},
         {"FileNotFound", FileNotFound::create(7, 11, "src", "param"), 30009, point, "param"},
-        {"ModelNotInitializable", ModelNotInitializable::create(7, 11, "param", "src"), 30010,
+        {"ModelNotInitializable", ModelNotInitializable::create(7, 11, "src", "param"), 30010,
          point, "param"},
-        {"DependencyNotSatisfied", DependencyNotSatisfied::create(7, 11, "param", "src"), 30011,
+        {"DependencyNotSatisfied", DependencyNotSatisfied::create(7, 11, "src", "param"), 30011,
          point, "param"},
         {"MeshPathOutsidePackage", MeshPathOutsidePackage::create(7, 11, "src", "param"), 30012,
          point, "param"},
-        {"FileNotReadable", FileNotReadable::create(7, 11, "src", "path", "reason"), 30013, point,
-         "reason: \"path\""},
+        {"FileNotReadable",
+         FileNotReadable::create(7, 11, "src", unreadableFileParameter("path", "reason")), 30013,
+         point, "reason: \"path\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,10 +165,10 @@ TEST(ErrorTest, TokenPathOfOneMultilineTokenEndsAfterItsLastLine)
 
 TEST(ErrorTest, EmptyTokenPathGivesFirstPositionAndEmptyParameter)
 {
-    const auto typeError = TypeNotFound::create({}, "src");
+    const auto typeError = TypeNotFound::create(std::vector<Token>{}, "src");
     expectRange(*typeError, {{1, 1}, {1, 1}});
     EXPECT_EQ(typeError->getParameter(), "");
-    const auto traitError = ExpectedTrait::create({}, "src");
+    const auto traitError = ExpectedTrait::create(std::vector<Token>{}, "src");
     expectRange(*traitError, {{1, 1}, {1, 1}});
     EXPECT_EQ(traitError->getParameter(), "");
 }

@@ -367,7 +367,7 @@ bool BindExpressionTypesVisitor::bindStaticCall(const CallPtr& call)
         callee->setType(method);
     } else {
         m_errorReporter->reportError(MethodNotFound::create(
-            callee->getName(), callee->getPath(false, false), m_document->getSourceId()));
+            callee->getName(), m_document->getSourceId(), callee->getPath(false, false)));
         call->setValid(false);
     }
     return true;

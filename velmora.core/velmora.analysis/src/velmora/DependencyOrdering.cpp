@@ -30,8 +30,8 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
             const auto token = segment.getToken();
             const auto written = TopologicalPath::firstSegments(path, i + 1);
             errorReporter.reportError(ReferencesAreReadOnly::create(token.line, token.column,
-                                                                    written->toMemberString(),
-                                                                    segments.back().getSourceId()));
+                                                                    segments.back().getSourceId(),
+                                                                    written->toMemberString()));
         }
     }
 }

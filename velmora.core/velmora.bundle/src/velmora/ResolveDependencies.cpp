@@ -12,7 +12,7 @@ void reportUnsatisfied(ErrorReporter& errorReporter, const BundleConfig& requiri
                        const Token& dependency, const std::string& entry)
 {
     errorReporter.reportError(DependencyNotSatisfied::create(dependency.line, dependency.column,
-                                                             entry, requiring.configPath.string()));
+                                                             requiring.configPath.string(), entry));
 }
 
 } // namespace

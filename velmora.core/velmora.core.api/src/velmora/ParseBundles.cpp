@@ -178,9 +178,9 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
         const bool wantsText = plugin->second->wantsFileContents();
         const auto read = wantsText ? readRegularFile(file) : FileRead{{}, unreadableReason(file)};
         if (!read.ok()) {
-            reporter.reportError(ImportedFileNotReadable::create(pathToken.line, pathToken.column,
-                                                                 import->getSourceId(),
-                                                                 file.string(), read.failure));
+            reporter.reportError(ImportedFileNotReadable::create(
+                pathToken.line, pathToken.column, import->getSourceId(),
+                unreadableFileParameter(file.string(), read.failure)));
             continue;
         }
         const auto& text = read.content;
@@ -204,8 +204,8 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     }
     // Only a regular file is read: a directory, a FIFO or a device is an error at the file.
     if (const auto reason = unreadableReason(path); !reason.empty()) {
-        getErrorReporter()->reportError(
-            velmora::FileNotReadable::create(0, 0, pathText, pathText, reason));
+        getErrorReporter()->reportError(velmora::FileNotReadable::create(
+            0, 0, pathText, unreadableFileParameter(pathText, reason)));
         return nullptr;
     }
     auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);

@@ -516,7 +516,7 @@ void ExpressionEvaluator::visitInitializer(const velmora::InitializerPtr& initia
     if (!model->isInitializable()) {
         const auto token = initializer->getStartToken();
         m_errorReporter->reportError(velmora::ModelNotInitializable::create(
-            token.line, token.column, model->getName(), model->getSourceId()));
+            token.line, token.column, model->getSourceId(), model->getName()));
         fail();
         return;
     }

@@ -62,12 +62,12 @@ std::optional<fs::path> urdfDirectory(const ImportPtr& import)
 void report(ErrorReporter& reporter, const ImportPtr& import, const std::string& reason)
 {
     if (!import) {
-        reporter.reportError(InvalidUrdfFile::create(0, 0, sourceId, sourceId, reason));
+        reporter.reportError(InvalidUrdfFile::create(0, 0, sourceId, sourceId + ": " + reason));
         return;
     }
     const auto& token = import->getPathToken();
     reporter.reportError(InvalidUrdfFile::create(token.line, token.column, import->getSourceId(),
-                                                 import->getPath(), reason));
+                                                 import->getPath() + ": " + reason));
 }
 
 // The links in ascending byte order of their names (urdfdom keeps them in such a table).
