@@ -16,7 +16,6 @@
 #include "velmora/ErrorFormatter.h"
 #include "velmora/FindBundle.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <algorithm>
@@ -81,19 +80,16 @@ bool printErrors(const Core::Api::VelmoraContext& context)
 int run(const Options& options)
 {
     Core::Api::VelmoraContext context(options.dependencies);
-    auto& internal = context.getInternal();
     auto bundle = Bundle::FindBundle::findBundleFrom(options.modelDirectory / "config.velmora");
     if (!bundle || bundle->configPath.parent_path() != options.modelDirectory) {
         std::cerr << "velmora-bundlegen: no config.velmora in " << options.modelDirectory.string()
                   << '\n';
         return 1;
     }
-    if (!Bundle::FindBundle::resolveDependencies(*bundle, options.dependencies,
-                                                 *internal.getErrorReporter())) {
+    if (!Core::Api::parseBundle(context, *bundle)) {
         printErrors(context);
         return 1;
     }
-    internal.parseBundles(*bundle);
     Core::Api::analyze(context, nullptr);
     if (printErrors(context)) {
         return 1;
@@ -101,7 +97,7 @@ int run(const Options& options)
 
     std::vector<std::pair<DocPtr, bool>> documents;
     std::vector<std::string> modelFiles;
-    for (const auto& documentContext : internal.getDocuments()) {
+    for (const auto& documentContext : context.getDocuments()) {
         const bool own = documentContext->bundle.name == bundle->name;
         documents.emplace_back(documentContext->document, own);
         if (own) {

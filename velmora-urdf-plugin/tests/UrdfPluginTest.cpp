@@ -8,7 +8,6 @@
 #include "velmora/StringParameterError.h"
 #include "velmora/VarAssignment.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -54,9 +53,7 @@ TEST(UrdfPlugin, ServesUrdfFilesByTheirText)
 
     Core::Api::VelmoraContext context({});
     registerUrdfPlugin(context);
-    const auto& plugins = context.getInternal().getPlugins();
-    ASSERT_EQ(plugins.count(".urdf"), 1u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<UrdfPlugin>(plugins.at(".urdf")));
+    EXPECT_TRUE(std::dynamic_pointer_cast<UrdfPlugin>(context.findPlugin(".urdf")));
 }
 
 struct NameCase {

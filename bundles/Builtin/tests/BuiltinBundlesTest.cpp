@@ -6,7 +6,6 @@
 #include "velmora/EvaluatorContext.h"
 #include "velmora/LoadingContext.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +36,8 @@ TEST(BuiltinBundles, ModelDirectoriesFollowTheCallersPaths)
                                                VELMORA_BUNDLE_Terrain_MODEL_DIR,
                                                VELMORA_BUNDLE_Visuals_MODEL_DIR,
                                                VELMORA_BUNDLE_Urdf_MODEL_DIR};
-    EXPECT_EQ(context.getInternal().getBundlePaths(), expected);
-    const auto& registry = *context.getInternal().getEvaluatorContext();
+    EXPECT_EQ(context.getBundlePaths(), expected);
+    const auto& registry = context.getRegistry();
     EXPECT_NE(registry.findTypeFactory("Math::Vec3"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics::Signals::RPYvalue"), nullptr);
     EXPECT_NE(registry.findTypeFactory("Physics1D::Bodies::RotationalBody"), nullptr);

@@ -7,7 +7,6 @@
 #include "velmora/ErrorFormatter.h"
 #include "velmora/LoadingContext.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +26,7 @@ protected:
     MathLoad()
         : m_context({VELMORA_BUNDLE_Math_MODEL_DIR})
     {
-        registerBundle(*m_context.getInternal().getEvaluatorContext());
+        registerBundle(m_context.getRegistry());
     }
 
     std::shared_ptr<Core::Object> load(const std::string& text)

@@ -12,7 +12,6 @@
 #include "velmora/LoadingContext.h"
 #include "velmora/RuntimeContext.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +30,7 @@ protected:
     PhysicsLoad()
         : m_context({VELMORA_BUNDLE_Math_MODEL_DIR, VELMORA_BUNDLE_Physics_MODEL_DIR})
     {
-        auto& registry = *m_context.getInternal().getEvaluatorContext();
+        auto& registry = m_context.getRegistry();
         Math::registerBundle(registry);
         registerBundle(registry);
     }

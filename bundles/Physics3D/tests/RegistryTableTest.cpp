@@ -26,7 +26,7 @@ TEST(Physics3DRegistry, TheBundleRegistersItsNinetyFiveTypesAndNoOperator)
     ASSERT_EQ(rows.size(), 95U);
 
     Core::Api::VelmoraContext context({});
-    auto& registry = *context.getInternal().getEvaluatorContext();
+    auto& registry = context.getRegistry();
     Math::registerBundle(registry);
     Physics::registerBundle(registry);
     const auto factories = registry.getTypeFactoryCount();

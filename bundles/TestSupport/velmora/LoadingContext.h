@@ -8,7 +8,6 @@
 #include "velmora/EvaluatorContext.h"
 #include "velmora/Object.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +32,7 @@ public:
 
     Core::Api::VelmoraContext& context() { return m_context; }
 
-    Core::EvaluatorContext& registry() { return *m_context.getInternal().getEvaluatorContext(); }
+    Core::EvaluatorContext& registry() { return m_context.getRegistry(); }
 
     // The root of the model text; empty when the load failed.
     std::shared_ptr<Core::Object> load(const std::string& text)

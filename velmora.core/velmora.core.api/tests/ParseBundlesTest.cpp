@@ -198,6 +198,30 @@ TEST_F(ParseBundlesTest, RootReachedThroughItsDependenciesIsParsedOnce)
     EXPECT_TRUE(errors().empty());
 }
 
+// The public road the bundle generator takes: the dependencies are resolved on the context's
+// bundle paths, and an unsatisfied one leaves the documents as they were.
+TEST_F(ParseBundlesTest, ParseBundleResolvesOnTheContextsPathsOrParsesNothing)
+{
+    tree.bundle("paths/A", "A", "", {});
+    tree.write("paths/A/a.velmora", "Dep:\n    a: 1\n");
+    tree.bundle("paths/R", "R", "", {"A"});
+    tree.write("paths/R/r.velmora", "Root:\n    a: 1\n");
+    tree.bundle("lone/L", "L", "", {"Missing"});
+    tree.write("lone/L/l.velmora", "Lone:\n    a: 1\n");
+
+    VelmoraContext withPaths({tree.path("paths").string()});
+    auto root = Bundle::readBundleConfig(tree.path("paths/R/config.velmora"));
+    EXPECT_TRUE(parseBundle(withPaths, root));
+    EXPECT_EQ(withPaths.getDocuments().size(), 2u);
+    EXPECT_FALSE(withPaths.hasErrors());
+
+    auto lone = Bundle::readBundleConfig(tree.path("lone/L/config.velmora"));
+    EXPECT_FALSE(parseBundle(context, lone));
+    EXPECT_TRUE(context.getDocuments().empty());
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(context.getErrors()[0]->getErrorCode(), RuntimeError::DependencyNotSatisfied);
+}
+
 TEST_F(ParseBundlesTest, LoadingFromABundleInADependencyCycleReportsNoDuplicates)
 {
     tree.bundle("paths/R", "R", "", {"A"});

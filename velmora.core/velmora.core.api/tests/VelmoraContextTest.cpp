@@ -29,6 +29,17 @@ TEST(VelmoraContextTest, NewContextIsEmpty)
     EXPECT_EQ(internal.getRuntimeContext().getUuidNamespace(), "");
 }
 
+TEST(VelmoraContextTest, PublicAccessorsShowTheInternalState)
+{
+    VelmoraContext context({"/bundles/a"});
+    context.appendBundlePath("/bundles/b");
+    EXPECT_EQ(context.getBundlePaths(), (std::vector<std::string>{"/bundles/a", "/bundles/b"}));
+    EXPECT_EQ(context.getInternal().getBundlePaths(), context.getBundlePaths());
+    EXPECT_EQ(&context.getRegistry(), context.getInternal().getEvaluatorContext().get());
+    EXPECT_EQ(context.findPlugin(".urdf"), nullptr);
+    EXPECT_TRUE(context.getDocuments().empty());
+}
+
 TEST(VelmoraContextTest, OneReporterSharedByEveryStage)
 {
     VelmoraContext context({});

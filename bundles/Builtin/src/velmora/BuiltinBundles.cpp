@@ -2,7 +2,6 @@
 
 #include "velmora/BuiltinBundleList.h"
 #include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraContextInternal.h"
 
 namespace velmora {
 
@@ -24,10 +23,9 @@ constexpr BuiltinBundle builtinBundles[] = {
 
 void registerBuiltinBundles(Core::Api::VelmoraContext& context)
 {
-    auto& internal = context.getInternal();
     for (const auto& bundle : builtinBundles) {
-        bundle.registerBundle(*internal.getEvaluatorContext());
-        internal.getBundlePaths().emplace_back(bundle.modelDirectory);
+        bundle.registerBundle(context.getRegistry());
+        context.appendBundlePath(bundle.modelDirectory);
     }
 }
 

@@ -12,6 +12,15 @@
 #include <string>
 #include <vector>
 
+namespace velmora {
+class Plugin;
+struct DocumentContext;
+} // namespace velmora
+
+namespace velmora::Core {
+class EvaluatorContext;
+}
+
 namespace velmora::Core::Api {
 
 class VelmoraContextInternal;
@@ -38,7 +47,18 @@ public:
     void setPhaseListener(std::function<void(LoadPhase)> listener);
     void enterPhase(LoadPhase phase) const;
 
-    // The internal side, for the loading functions and the bundle registrations.
+    // The registry the bundles register their native code into.
+    EvaluatorContext& getRegistry();
+    const EvaluatorContext& getRegistry() const;
+    // The bundle paths, in search order: those given, then those appended.
+    const std::vector<std::string>& getBundlePaths() const;
+    void appendBundlePath(std::string path);
+    // The plug-in registered for the file extension (".urdf"); empty when there is none.
+    std::shared_ptr<Plugin> findPlugin(const std::string& extension) const;
+    // The documents parsed so far, each with its bundle and file.
+    const std::vector<std::shared_ptr<DocumentContext>>& getDocuments() const;
+
+    // The internal side, for the loading functions of this library.
     VelmoraContextInternal& getInternal() { return *m_internal; }
     const VelmoraContextInternal& getInternal() const { return *m_internal; }
 

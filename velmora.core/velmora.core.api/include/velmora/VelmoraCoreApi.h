@@ -16,9 +16,18 @@ namespace velmora::Analysis {
 class AnalysisContext;
 }
 
+namespace velmora::Bundle {
+struct BundleConfig;
+}
+
 namespace velmora::Core::Api {
 
 class VelmoraContext;
+
+// Resolves the bundle's dependencies on the context's bundle paths and parses every model file
+// of the bundle and of the bundles it depends on into the context's documents. False, with the
+// errors reported, when a dependency is not satisfied; nothing is parsed then.
+bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle);
 
 // Loads the model named `modelName` (else the last model declaration) of the file. Empty when
 // the file does not exist (30009), its bundle's dependencies are not satisfied, or it holds no

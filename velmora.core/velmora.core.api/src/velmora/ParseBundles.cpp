@@ -1,5 +1,3 @@
-#include "velmora/VelmoraContextInternal.h"
-
 #include "velmora/BundleConfig.h"
 #include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
@@ -11,6 +9,9 @@
 #include "velmora/ReadFile.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/StringUtils.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraContextInternal.h"
+#include "velmora/VelmoraCoreApi.h"
 
 #include <fmt/format.h>
 
@@ -235,6 +236,17 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     }
     throw std::runtime_error(
         fmt::format("Unexpected error - could not find file {} in parsed bundle", pathText));
+}
+
+bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
+{
+    auto& internal = context.getInternal();
+    if (!Bundle::FindBundle::resolveDependencies(bundle, internal.getBundlePaths(),
+                                                 *internal.getErrorReporter())) {
+        return false;
+    }
+    internal.parseBundles(bundle);
+    return true;
 }
 
 DocPtr VelmoraContextInternal::parseString(const std::string& text)

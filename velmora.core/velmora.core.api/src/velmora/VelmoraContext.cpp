@@ -27,6 +27,38 @@ std::vector<std::shared_ptr<Object>> VelmoraContext::getAllObjects() const
     return {objects.begin(), objects.end()};
 }
 
+EvaluatorContext& VelmoraContext::getRegistry()
+{
+    return *m_internal->getEvaluatorContext();
+}
+
+const EvaluatorContext& VelmoraContext::getRegistry() const
+{
+    return *m_internal->getEvaluatorContext();
+}
+
+const std::vector<std::string>& VelmoraContext::getBundlePaths() const
+{
+    return m_internal->getBundlePaths();
+}
+
+void VelmoraContext::appendBundlePath(std::string path)
+{
+    m_internal->getBundlePaths().push_back(std::move(path));
+}
+
+std::shared_ptr<Plugin> VelmoraContext::findPlugin(const std::string& extension) const
+{
+    const auto& plugins = m_internal->getPlugins();
+    const auto found = plugins.find(extension);
+    return found == plugins.end() ? nullptr : found->second;
+}
+
+const std::vector<std::shared_ptr<DocumentContext>>& VelmoraContext::getDocuments() const
+{
+    return m_internal->getDocuments();
+}
+
 void VelmoraContext::setUuidv5Namespace(std::string namespaceId)
 {
     m_internal->getRuntimeContext().setUuidv5Namespace(std::move(namespaceId));
