@@ -49,7 +49,7 @@ public:
     virtual ~Object();
     // Per-class initialisation hook; the base version sets the uuid for the object's name.
     virtual void on_init(RuntimeContext& context);
-    // Stores a member value; the base version moves it into __dynamicFields (a new name takes
+    // Stores a member value; the base version moves it into m_dynamicFields (a new name takes
     // its place in member order, a known one keeps it).
     virtual void setDynamic(const std::string& name, Any&& value);
     // Appends the object-valued members; the base version lists the dynamic Objects, in member
@@ -80,7 +80,7 @@ public:
     // The order of the dynamic members that the model declaration names (DynamicFields.h).
     void setMemberOrder(std::shared_ptr<const MemberOrder> order)
     {
-        __dynamicFields.setOrder(std::move(order));
+        m_dynamicFields.setOrder(std::move(order));
     }
 
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
@@ -133,7 +133,7 @@ protected:
     std::vector<std::string> m_typeNames;
     bool m_initialized = false;
     // Members that no generated class holds as a typed field, in member order.
-    DynamicFields __dynamicFields;
+    DynamicFields m_dynamicFields;
 
 private:
     std::vector<AnnotationPtr> m_annotations;

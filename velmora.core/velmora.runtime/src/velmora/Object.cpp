@@ -20,18 +20,18 @@ void Object::on_init(RuntimeContext& context)
 
 void Object::setDynamic(const std::string& name, Any&& value)
 {
-    __dynamicFields.store(name, std::move(value));
+    m_dynamicFields.store(name, std::move(value));
 }
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
-    for (const auto& [name, value] : __dynamicFields) {
+    for (const auto& [name, value] : m_dynamicFields) {
         if (value.getKind() != Any::Kind::Object) {
             continue;
         }
         auto object = value.asObject();
         if (!object) {
-            VELMORA_LOG_ERROR("Invalid object in __dynamicFields");
+            VELMORA_LOG_ERROR("Invalid object in m_dynamicFields");
             continue;
         }
         objects.push_back(std::move(object));
@@ -40,12 +40,12 @@ void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects
 
 void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const
 {
-    entries.insert(entries.end(), __dynamicFields.begin(), __dynamicFields.end());
+    entries.insert(entries.end(), m_dynamicFields.begin(), m_dynamicFields.end());
 }
 
 Any Object::getDynamic(const std::string& name) const
 {
-    const Any* found = __dynamicFields.find(name);
+    const Any* found = m_dynamicFields.find(name);
     if (!found) {
         return Any::Undefined;
     }
