@@ -82,7 +82,7 @@ TEST(ValidateTraitsTest, CommonAncestorIsNotSymmetric)
 {
     AnalysisRun run("trait T1:\n    a is Real\ntrait T2 is T1:\n    b is Real\nM:\n    with T1\n   "
                     " with T2\n    m is Real\n",
-                    Step::Pass1);
+                    Step::BindDeclaredTypes);
     const auto& traits = run.model("M")->getTraits();
     EXPECT_TRUE(ValidateTraitsVisitor::haveCommonAncestor(traits[1], traits[0]));
     EXPECT_FALSE(ValidateTraitsVisitor::haveCommonAncestor(traits[0], traits[1]));
@@ -148,7 +148,7 @@ TEST(BindTraitsTest, ReportsACycleOfBaseTraitsOnce)
     // The first type-binding pass keeps bound bases acyclic; link two traits by hand.
     AnalysisRun run(
         "trait A:\n    a is Real\ntrait B:\n    b is Real\nM:\n    with A\n    m is Real\n",
-        Step::Pass1);
+        Step::BindDeclaredTypes);
     const auto a = run.model("A");
     const auto b = run.model("B");
     a->setBaseModel(b);

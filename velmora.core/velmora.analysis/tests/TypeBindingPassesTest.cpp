@@ -78,14 +78,14 @@ TEST(Pass1Test, ReportsWhatItCannotBind)
              "A is C:\n    x is Real\nB is A:\n    y is Real\nC is B:\n    z is Real\n",
              {{30004, 5, 1, "C, B, A"}}},
         },
-        Step::Pass1);
+        Step::BindDeclaredTypes);
 }
 
 TEST(Pass1Test, InvalidatedMembersAreDroppedAndNotRegistered)
 {
     AnalysisRun run("M:\n    x is Foo\n    fn f() -> Foo\n    fn g(a: Foo) -> Real\n    a is M\n   "
                     " y is Real\n",
-                    Step::Pass1);
+                    Step::BindDeclaredTypes);
     const auto m = run.model("M");
     ASSERT_EQ(m->getMembers().size(), 2u);
     EXPECT_EQ(m->getMembers()[0]->asMethodDeclaration()->getName(),
@@ -100,7 +100,7 @@ TEST(Pass1Test, InvalidatedMembersAreDroppedAndNotRegistered)
 
 TEST(Pass1Test, RepeatedParameterIsInvalidatedButItsMethodStays)
 {
-    AnalysisRun run("M:\n    fn f(a: Real, a: Int, a: Bool) -> Real\n", Step::Pass1);
+    AnalysisRun run("M:\n    fn f(a: Real, a: Int, a: Bool) -> Real\n", Step::BindDeclaredTypes);
     EXPECT_EQ(run.errors(), (std::vector<ReportedError>{
                                 {20006, 2, 19, "a"}, {20006, 2, 27, "a"}, {20006, 2, 27, "a"}}));
     const auto f = run.member("M", "f");
@@ -120,7 +120,7 @@ TEST(Pass1Test, BindsTypesAndRegistersSymbols)
         "P:\n    q is Real\nB is P:\n    with T\n    x is Real\n    xs is Real[]\n    p is P:\n"
         "        q: 2\n    a.b is Real\n    static fn make(v: Int) -> B\n"
         "trait T:\n    t is Real\n",
-        Step::Pass1);
+        Step::BindDeclaredTypes);
     EXPECT_TRUE(run.errors().empty()) << ::testing::PrintToString(run.errors());
     const auto b = run.model("B");
     EXPECT_EQ(b->getBaseModel(), run.model("P"));
@@ -142,7 +142,7 @@ TEST(Pass1Test, BindsTypesAndRegistersSymbols)
 
 TEST(Pass1Test, ModelOnABaseCycleKeepsNoBase)
 {
-    AnalysisRun run("A is B:\n    x is Real\nB is A:\n    y is Real\n", Step::Pass1);
+    AnalysisRun run("A is B:\n    x is Real\nB is A:\n    y is Real\n", Step::BindDeclaredTypes);
     EXPECT_EQ(run.model("A")->getBaseModel(), run.model("B"));
     EXPECT_EQ(run.model("B")->getBaseModel(), nullptr);
 }
@@ -177,14 +177,15 @@ TEST(Pass2Test, ReportsBothOverloadsOfADuplicatePair)
              "operator -() -> Real\noperator -() -> Int\n",
              {{20011, 1, 10, ""}, {20011, 2, 10, ""}}},
         },
-        Step::Pass2);
+        Step::CheckDuplicateOperators);
 }
 
 TEST(Pass2Test, DuplicatesAcrossDocumentsAreReportedInEach)
 {
     const std::string vec = "Vec3:\n    x is Real\n";
     const std::string plus = "operator +(a: Real, b: Vec3) -> Vec3\n";
-    AnalysisRun run({{vec + plus, "first.velmora"}, {plus, "second.velmora"}}, Step::Pass2);
+    AnalysisRun run({{vec + plus, "first.velmora"}, {plus, "second.velmora"}},
+                    Step::CheckDuplicateOperators);
     EXPECT_EQ(run.errors(), (std::vector<ReportedError>{{20011, 3, 10, "", "first.velmora"},
                                                         {20011, 1, 10, "", "second.velmora"}}));
     EXPECT_FALSE(run.document(0)->getMembers()[1]->isValid());
@@ -195,7 +196,7 @@ TEST(AnalysisContextLookupsTest, OperatorOverloadsMatchByConversion)
 {
     AnalysisRun run("V:\n    x is Real\nW is V:\n    y is Real\noperator +(a: V, b: V) -> V\n"
                     "operator -(a: V) -> V\noperator *(a: Real, b: Foo) -> V\n",
-                    Step::Pass2);
+                    Step::CheckDuplicateOperators);
     const auto v = run.model("V");
     const auto w = run.model("W");
     const auto plus = run.document()->getMembers()[2]->asOperatorOverload();

@@ -1,17 +1,17 @@
 #include "velmora/AnalysisPasses.h"
 
 #include "velmora/AnalysisContext.h"
+#include "velmora/BindDeclaredTypesVisitor.h"
 #include "velmora/BindExpressionTypesVisitor.h"
 #include "velmora/BindExtendedSymbolsVisitor.h"
 #include "velmora/BindImplicitRhsVisitor.h"
 #include "velmora/BindLhsTypesVisitor.h"
 #include "velmora/BindOwningModelAndDocumentVisitor.h"
 #include "velmora/BindTraitsVisitor.h"
+#include "velmora/CheckDuplicateOperatorsVisitor.h"
 #include "velmora/Document.h"
 #include "velmora/InvalidateGlobalDuplicateSymbolsVisitor.h"
 #include "velmora/InvalidateLocalDuplicateSymbolsVisitor.h"
-#include "velmora/Pass1Visitor.h"
-#include "velmora/Pass2Visitor.h"
 #include "velmora/ValidateTraitsVisitor.h"
 
 namespace velmora::Analysis {
@@ -38,8 +38,8 @@ void runPass(AnalysisPass pass, const std::shared_ptr<AnalysisContext>& context,
         return visitEveryDocument(documents, InvalidateLocalDuplicateSymbolsVisitor(reporter));
     case AnalysisPass::CollectVisibleSymbols:
         return context->collectVisibleSymbols();
-    case AnalysisPass::Pass1:
-        return visitEveryDocument(documents, Pass1Visitor(*context));
+    case AnalysisPass::BindDeclaredTypes:
+        return visitEveryDocument(documents, BindDeclaredTypesVisitor(*context));
     case AnalysisPass::BindExtendedSymbols:
         return visitEveryDocument(documents, BindExtendedSymbolsVisitor());
     case AnalysisPass::BindImplicitRhs:
@@ -48,8 +48,8 @@ void runPass(AnalysisPass pass, const std::shared_ptr<AnalysisContext>& context,
         return visitEveryDocument(documents, ValidateTraitsVisitor(reporter));
     case AnalysisPass::BindTraits:
         return visitEveryDocument(documents, BindTraitsVisitor(reporter));
-    case AnalysisPass::Pass2:
-        return visitEveryDocument(documents, Pass2Visitor(*context));
+    case AnalysisPass::CheckDuplicateOperators:
+        return visitEveryDocument(documents, CheckDuplicateOperatorsVisitor(*context));
     case AnalysisPass::BindLhsTypes:
         return visitEveryDocument(documents, BindLhsTypesVisitor(reporter));
     case AnalysisPass::InvalidateGlobalDuplicateSymbols:

@@ -1,4 +1,4 @@
-#include "velmora/Pass2Visitor.h"
+#include "velmora/CheckDuplicateOperatorsVisitor.h"
 
 #include "velmora/AnalysisContext.h"
 #include "velmora/AnalysisContextLookups.h"
@@ -40,23 +40,23 @@ bool clash(const OperatorOverload& first, const OperatorOverload& second)
 
 } // namespace
 
-Pass2Visitor::Pass2Visitor(Analysis::AnalysisContext& context)
+CheckDuplicateOperatorsVisitor::CheckDuplicateOperatorsVisitor(Analysis::AnalysisContext& context)
     : m_context(&context)
 {}
 
-void Pass2Visitor::visitDocument(const DocPtr& document)
+void CheckDuplicateOperatorsVisitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
     DefaultWalkVisitor::visitDocument(document);
     m_document.reset();
 }
 
-void Pass2Visitor::visitModelDeclaration(const ModelDeclPtr& model)
+void CheckDuplicateOperatorsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     model->removeInvalidMembers();
 }
 
-void Pass2Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
+void CheckDuplicateOperatorsVisitor::visitOperatorOverload(const OpOverloadPtr& overload)
 {
     for (const auto& document : Analysis::getAllDocuments(*m_context)) {
         for (const auto& member : document->getMembers()) {
@@ -70,7 +70,7 @@ void Pass2Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
     }
 }
 
-void Pass2Visitor::reportError(ErrorCode code, const Token& token)
+void CheckDuplicateOperatorsVisitor::reportError(ErrorCode code, const Token& token)
 {
     m_context->getErrorReporter()->reportError(Error::create(
         code, token.line, token.column, m_document ? m_document->getSourceId() : std::string{}));

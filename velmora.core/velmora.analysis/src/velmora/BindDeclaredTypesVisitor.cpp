@@ -1,4 +1,4 @@
-#include "velmora/Pass1Visitor.h"
+#include "velmora/BindDeclaredTypesVisitor.h"
 
 #include "velmora/AnalysisContext.h"
 #include "velmora/AnalysisContextLookups.h"
@@ -39,11 +39,11 @@ std::string describeModels(const std::vector<ModelDeclPtr>& models)
 
 } // namespace
 
-Pass1Visitor::Pass1Visitor(Analysis::AnalysisContext& context)
+BindDeclaredTypesVisitor::BindDeclaredTypesVisitor(Analysis::AnalysisContext& context)
     : m_context(&context)
 {}
 
-void Pass1Visitor::visitDocument(const DocPtr& document)
+void BindDeclaredTypesVisitor::visitDocument(const DocPtr& document)
 {
     m_document = document;
     // Visiting binds types and marks invalid members; the list itself only changes afterwards.
@@ -52,7 +52,7 @@ void Pass1Visitor::visitDocument(const DocPtr& document)
     m_document.reset();
 }
 
-void Pass1Visitor::visitModelDeclaration(const ModelDeclPtr& model)
+void BindDeclaredTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
     bindBaseModel(model);
     const auto base = model->getBaseModel();
@@ -71,7 +71,7 @@ void Pass1Visitor::visitModelDeclaration(const ModelDeclPtr& model)
     model->removeInvalidMembers();
 }
 
-void Pass1Visitor::bindBaseModel(const ModelDeclPtr& model)
+void BindDeclaredTypesVisitor::bindBaseModel(const ModelDeclPtr& model)
 {
     const auto& basePath = model->getExtendsSegments();
     if (basePath.empty()) {
@@ -92,7 +92,8 @@ void Pass1Visitor::bindBaseModel(const ModelDeclPtr& model)
     model->setBaseModel(base);
 }
 
-bool Pass1Visitor::baseChainLeadsTo(const ModelDeclaration* base, const ModelDeclaration* model)
+bool BindDeclaredTypesVisitor::baseChainLeadsTo(const ModelDeclaration* base,
+                                                const ModelDeclaration* model)
 {
     std::vector<const ModelDeclaration*> passed;
     const ModelDeclaration* current = base;
@@ -114,7 +115,7 @@ bool Pass1Visitor::baseChainLeadsTo(const ModelDeclaration* base, const ModelDec
     return false;
 }
 
-void Pass1Visitor::visitTraitImpl(const TraitImplPtr& trait)
+void BindDeclaredTypesVisitor::visitTraitImpl(const TraitImplPtr& trait)
 {
     const auto type = Analysis::resolveType(*m_context, m_document, trait->getSegments());
     const auto traitModel = type ? type->asModelDeclaration() : ModelDeclPtr{};
@@ -126,7 +127,7 @@ void Pass1Visitor::visitTraitImpl(const TraitImplPtr& trait)
     trait->setValid(false);
 }
 
-void Pass1Visitor::visitParameter(const ParamPtr& parameter)
+void BindDeclaredTypesVisitor::visitParameter(const ParamPtr& parameter)
 {
     if (auto type = Analysis::resolveType(*m_context, m_document, parameter->getTypeSegments())) {
         parameter->setType(std::move(type));
@@ -135,7 +136,7 @@ void Pass1Visitor::visitParameter(const ParamPtr& parameter)
     reportTypeNotFound(parameter->getTypeSegments(), currentSourceId());
 }
 
-void Pass1Visitor::visitMethodDeclaration(const MethodDeclPtr& method)
+void BindDeclaredTypesVisitor::visitMethodDeclaration(const MethodDeclPtr& method)
 {
     visitParameters(method->getParameters());
     if (!method->getReturnTypeSegments().empty()) {
@@ -151,7 +152,7 @@ void Pass1Visitor::visitMethodDeclaration(const MethodDeclPtr& method)
     }
 }
 
-void Pass1Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
+void BindDeclaredTypesVisitor::visitOperatorOverload(const OpOverloadPtr& overload)
 {
     const auto count = overload->getParameters().size();
     const bool arityFits =
@@ -171,7 +172,7 @@ void Pass1Visitor::visitOperatorOverload(const OpOverloadPtr& overload)
     }
 }
 
-void Pass1Visitor::visitVarAssignment(const VarAssignPtr& assignment)
+void BindDeclaredTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 {
     if (assignment->hasTypeSegments()) {
         auto type = Analysis::resolveType(*m_context, m_document, assignment->getTypeSegments());
@@ -189,7 +190,7 @@ void Pass1Visitor::visitVarAssignment(const VarAssignPtr& assignment)
     DefaultWalkVisitor::visitVarAssignment(assignment);
 }
 
-void Pass1Visitor::visitParameters(const std::vector<ParamPtr>& parameters)
+void BindDeclaredTypesVisitor::visitParameters(const std::vector<ParamPtr>& parameters)
 {
     for (std::size_t i = 0; i < parameters.size(); ++i) {
         parameters[i]->accept(*this);
@@ -202,7 +203,7 @@ void Pass1Visitor::visitParameters(const std::vector<ParamPtr>& parameters)
     }
 }
 
-TypePtr Pass1Visitor::resolveReturnType(const std::vector<Token>& typePath)
+TypePtr BindDeclaredTypesVisitor::resolveReturnType(const std::vector<Token>& typePath)
 {
     auto type = Analysis::resolveType(*m_context, m_document, typePath);
     if (!type) {
@@ -211,12 +212,13 @@ TypePtr Pass1Visitor::resolveReturnType(const std::vector<Token>& typePath)
     return type;
 }
 
-void Pass1Visitor::reportTypeNotFound(const std::vector<Token>& typePath, std::string sourceId)
+void BindDeclaredTypesVisitor::reportTypeNotFound(const std::vector<Token>& typePath,
+                                                  std::string sourceId)
 {
     m_context->getErrorReporter()->reportError(TypeNotFound::create(typePath, std::move(sourceId)));
 }
 
-void Pass1Visitor::reportError(ErrorCode code, const Token& token)
+void BindDeclaredTypesVisitor::reportError(ErrorCode code, const Token& token)
 {
     auto sourceId = currentSourceId();
     if (code.value() == SemanticError::SymbolAlreadyDefined) {
@@ -228,7 +230,7 @@ void Pass1Visitor::reportError(ErrorCode code, const Token& token)
         Error::create(code, token.line, token.column, std::move(sourceId)));
 }
 
-std::string Pass1Visitor::currentSourceId() const
+std::string BindDeclaredTypesVisitor::currentSourceId() const
 {
     return m_document ? m_document->getSourceId() : std::string{};
 }

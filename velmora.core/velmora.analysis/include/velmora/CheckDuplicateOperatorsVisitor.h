@@ -13,9 +13,9 @@ class AnalysisContext;
 // Second type-binding pass, after the trait passes: reports operator overloads that are
 // defined twice (both of a pair are reported and invalidated) and drops model members
 // invalidated since the first pass.
-class Pass2Visitor : public DefaultWalkVisitor {
+class CheckDuplicateOperatorsVisitor : public DefaultWalkVisitor {
 public:
-    explicit Pass2Visitor(Analysis::AnalysisContext& context);
+    explicit CheckDuplicateOperatorsVisitor(Analysis::AnalysisContext& context);
 
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;

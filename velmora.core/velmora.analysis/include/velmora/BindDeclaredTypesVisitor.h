@@ -20,9 +20,9 @@ class AnalysisContext;
 //
 // A model whose base chain would lead back to itself is reported as a circular dependency
 // and keeps no base model, so that the bound base links never form a cycle.
-class Pass1Visitor : public DefaultWalkVisitor {
+class BindDeclaredTypesVisitor : public DefaultWalkVisitor {
 public:
-    explicit Pass1Visitor(Analysis::AnalysisContext& context);
+    explicit BindDeclaredTypesVisitor(Analysis::AnalysisContext& context);
 
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
