@@ -92,19 +92,18 @@ public:
     };
 
     // Growth of the tree: declarations and children first, then the winning assignments.
-    void grow_branches(Growth& growth, const ModelDeclPtr& skipModel);
-    void grow_branches_from_members(Growth& growth, const std::vector<AnnotationPtr>& annotations,
-                                    const std::vector<VarAssignPtr>& members);
-    void grow_branches_from_types(Growth& growth, const std::vector<VarAssignPtr>& members);
-    void grow_max_paths(Growth& growth, const ModelDeclPtr& skipModel);
+    void growBranches(Growth& growth, const ModelDeclPtr& skipModel);
+    void growBranchesFromMembers(Growth& growth, const std::vector<AnnotationPtr>& annotations,
+                                 const std::vector<VarAssignPtr>& members);
+    void growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members);
+    void growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel);
     // Records the values of one body (`body` names it): returns the index of the first member
     // whose branch is missing (then stops), else the member count.
-    std::size_t grow_max_paths_from_members(Growth& growth,
-                                            const std::vector<VarAssignPtr>& members,
-                                            std::uint64_t body);
+    std::size_t growMaxPathsFromMembers(Growth& growth, const std::vector<VarAssignPtr>& members,
+                                        std::uint64_t body);
     // The members before `found` are known to have their branches.
-    void grow_max_paths_from_types(Growth& growth, const std::vector<VarAssignPtr>& members,
-                                   std::size_t found = 0);
+    void growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
+                               std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
     void checkCompleteness(TopologicalPath& path) const;

@@ -47,9 +47,9 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
         SymbolTreeNode::Growth branches{TopologicalPath::create(root), {}, 0};
-        node->grow_branches(branches, skipModel);
+        node->growBranches(branches, skipModel);
         SymbolTreeNode::Growth maxPaths{TopologicalPath::create(root), {}, 0};
-        node->grow_max_paths(maxPaths, skipModel);
+        node->growMaxPaths(maxPaths, skipModel);
     }
     return tree;
 }

@@ -426,7 +426,7 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
     return path;
 }
 
-void SymbolTreeNode::grow_branches(Growth& growth, const ModelDeclPtr& skipModel)
+void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
     if (path.getSegments().empty()) {
@@ -452,17 +452,17 @@ void SymbolTreeNode::grow_branches(Growth& growth, const ModelDeclPtr& skipModel
         growth.expanding.push_back(path.getSegments().size());
     }
     const auto members = membersOf(last);
-    grow_branches_from_members(growth, annotationsOf(last), members);
-    grow_branches_from_types(growth, members);
-    growExtensions(path, last, skipModel, [&] { grow_branches(growth, skipModel); });
+    growBranchesFromMembers(growth, annotationsOf(last), members);
+    growBranchesFromTypes(growth, members);
+    growExtensions(path, last, skipModel, [&] { growBranches(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
     }
 }
 
-void SymbolTreeNode::grow_branches_from_members(Growth& growth,
-                                                const std::vector<AnnotationPtr>& annotations,
-                                                const std::vector<VarAssignPtr>& members)
+void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
+                                             const std::vector<AnnotationPtr>& annotations,
+                                             const std::vector<VarAssignPtr>& members)
 {
     for (const auto& annotation : annotations) {
         const auto& key = annotation->getKey().text;
@@ -482,14 +482,13 @@ void SymbolTreeNode::grow_branches_from_members(Growth& growth,
         }
         if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
             Step step(*growth.path, member);
-            node->grow_branches_from_members(growth, member->getAnnotations(),
-                                             member->getNestedAssignments());
+            node->growBranchesFromMembers(growth, member->getAnnotations(),
+                                          member->getNestedAssignments());
         }
     }
 }
 
-void SymbolTreeNode::grow_branches_from_types(Growth& growth,
-                                              const std::vector<VarAssignPtr>& members)
+void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members)
 {
     for (const auto& member : members) {
         if (!member || !member->isValid()) {
@@ -502,15 +501,15 @@ void SymbolTreeNode::grow_branches_from_types(Growth& growth,
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member);
         Step step(*growth.path, member);
-        node->grow_branches_from_types(growth, member->getNestedAssignments());
+        node->growBranchesFromTypes(growth, member->getNestedAssignments());
         if (type) {
             Step typeStep(*growth.path, type);
-            node->grow_branches(growth, skipModelOf(*member));
+            node->growBranches(growth, skipModelOf(*member));
         }
     }
 }
 
-void SymbolTreeNode::grow_max_paths(Growth& growth, const ModelDeclPtr& skipModel)
+void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
     if (path.getSegments().empty()) {
@@ -529,17 +528,17 @@ void SymbolTreeNode::grow_max_paths(Growth& growth, const ModelDeclPtr& skipMode
         growth.expanding.push_back(path.getSegments().size());
     }
     const auto members = membersOf(last);
-    const auto found = grow_max_paths_from_members(growth, members, ++growth.bodies);
-    grow_max_paths_from_types(growth, members, found);
-    growExtensions(path, last, skipModel, [&] { grow_max_paths(growth, skipModel); });
+    const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
+    growMaxPathsFromTypes(growth, members, found);
+    growExtensions(path, last, skipModel, [&] { growMaxPaths(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
     }
 }
 
-std::size_t SymbolTreeNode::grow_max_paths_from_members(Growth& growth,
-                                                        const std::vector<VarAssignPtr>& members,
-                                                        std::uint64_t body)
+std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
+                                                    const std::vector<VarAssignPtr>& members,
+                                                    std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
         const auto& member = members[k];
@@ -560,7 +559,7 @@ std::size_t SymbolTreeNode::grow_max_paths_from_members(Growth& growth,
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {
                 Step step(*growth.path, member);
-                node->grow_max_paths_from_members(growth, member->getNestedAssignments(), body);
+                node->growMaxPathsFromMembers(growth, member->getNestedAssignments(), body);
             }
             continue;
         }
@@ -578,9 +577,8 @@ std::size_t SymbolTreeNode::grow_max_paths_from_members(Growth& growth,
     return members.size();
 }
 
-void SymbolTreeNode::grow_max_paths_from_types(Growth& growth,
-                                               const std::vector<VarAssignPtr>& members,
-                                               std::size_t found)
+void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
+                                           std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
         const auto& member = members[k];
@@ -608,10 +606,10 @@ void SymbolTreeNode::grow_max_paths_from_types(Growth& growth,
             continue;
         }
         Step step(*growth.path, member);
-        node->grow_max_paths_from_types(growth, member->getNestedAssignments());
+        node->growMaxPathsFromTypes(growth, member->getNestedAssignments());
         if (growType) {
             Step typeStep(*growth.path, type);
-            node->grow_max_paths(growth, skipModelOf(*member));
+            node->growMaxPaths(growth, skipModelOf(*member));
         }
     }
 }
