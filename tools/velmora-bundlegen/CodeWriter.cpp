@@ -102,10 +102,10 @@ public:
         for (const auto* info : m_classes) {
             out << "#include \"" << info->headerPath() << "\"\n";
         }
-        out << "\nnamespace velmora::Core {\nclass EvaluatorContext;\n}\n\nnamespace velmora::"
+        out << "\nnamespace velmora::Core {\nclass Registry;\n}\n\nnamespace velmora::"
             << m_model.bundleName
             << " {\n\n// Registers every factory, static function, operator and method of the "
-               "bundle.\nvoid registerBundle(velmora::Core::EvaluatorContext& context);\n\n}\n";
+               "bundle.\nvoid registerBundle(velmora::Core::Registry& context);\n\n}\n";
         return out.str();
     }
 

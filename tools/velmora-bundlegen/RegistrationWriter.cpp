@@ -59,7 +59,7 @@ public:
             }
         }
         out << "\n} // namespace\n\nnamespace velmora::" << m_model.bundleName
-            << " {\n\nvoid registerBundle(velmora::Core::EvaluatorContext& context)\n{\n";
+            << " {\n\nvoid registerBundle(velmora::Core::Registry& context)\n{\n";
         for (const auto i : factoryOrder()) {
             out << "    velmora::registerTypeFactory(context, \"" << m_classes[i]->registryKey()
                 << "\", &create" << i << ");\n";

@@ -3,8 +3,8 @@
 
 #include "velmora/BuiltinBundles.h"
 
-#include "velmora/EvaluatorContext.h"
 #include "velmora/LoadingContext.h"
+#include "velmora/Registry.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 

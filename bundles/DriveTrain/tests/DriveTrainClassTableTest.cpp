@@ -312,7 +312,7 @@ TEST_F(DriveTrainClasses, RegistrationStoresTheTwentyFiveFactoriesAndNothingElse
 {
     expectAddedFactoriesOnly(25);
 
-    Core::EvaluatorContext own;
+    Core::Registry own;
     Testing::checkRegistersOnly(own, &registerBundle, Testing::keysOf(classTable()));
     EXPECT_EQ(own.findTypeFactory("DriveTrain::Gearbox"), nullptr);
     EXPECT_EQ(own.findTypeFactory("Drivetrain::Gear"), nullptr);

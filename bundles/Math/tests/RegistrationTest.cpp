@@ -4,7 +4,7 @@
 
 #include "velmora/Math/Math.h"
 
-#include "velmora/EvaluatorContext.h"
+#include "velmora/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace velmora::Math {
 namespace {
 
 using Core::Any;
-using Core::EvaluatorContext;
+using Core::Registry;
 
 const std::vector<std::string> factoryKeys = {
     "Math::AffineTransform", "Math::Functions", "Math::Line", "Math::Matrix3x3",
@@ -125,7 +125,7 @@ std::vector<MethodTableCase> methodTables()
     };
 }
 
-void expectRegistered(const EvaluatorContext& context)
+void expectRegistered(const Registry& context)
 {
     EXPECT_EQ(context.getTypeFactoryCount(), 8u);
     EXPECT_EQ(context.getStaticFunctionCount(), 68u);
@@ -155,20 +155,20 @@ void expectRegistered(const EvaluatorContext& context)
 
 TEST(MathRegistration, FreshContextHoldsEveryKey)
 {
-    EvaluatorContext context;
+    Registry context;
     registerBundle(context);
     expectRegistered(context);
 }
 
 TEST(MathRegistration, SecondContextChangesNoCountOrTable)
 {
-    EvaluatorContext first;
+    Registry first;
     registerBundle(first);
     std::vector<Core::MethodTable> before;
     for (const auto& c : methodTables()) {
         before.push_back(*c.table);
     }
-    EvaluatorContext second;
+    Registry second;
     registerBundle(second);
     registerBundle(second);
     expectRegistered(first);
@@ -181,7 +181,7 @@ TEST(MathRegistration, SecondContextChangesNoCountOrTable)
 
 TEST(MathRegistration, PlainEulerKeyIsTheNativeOfXyzs)
 {
-    EvaluatorContext context;
+    Registry context;
     registerBundle(context);
     const auto plain = context.findStaticFunction("Math::Quat::from_euler_angles");
     ASSERT_NE(plain, nullptr);
@@ -215,7 +215,7 @@ protected:
         return callStatic("Math::Vec3::from_xyz", {Any(x), Any(y), Any(z)});
     }
 
-    EvaluatorContext m_context;
+    Registry m_context;
 };
 
 TEST_F(MathNatives, IntArgumentsAreReadAsReals)

@@ -6,7 +6,7 @@
 #include "velmora/ModelClassChecks.h"
 #include "velmora/Physics/Physics.h"
 
-#include "velmora/EvaluatorContext.h"
+#include "velmora/Registry.h"
 
 #include <functional>
 #include <memory>
@@ -50,10 +50,10 @@ public:
         return function(std::move(arguments));
     }
 
-    const Core::EvaluatorContext& context() const { return m_context; }
+    const Core::Registry& context() const { return m_context; }
 
 private:
-    Core::EvaluatorContext m_context;
+    Core::Registry m_context;
 };
 
 // The message of the runtime error the call raises; empty when it raises none.

@@ -7,7 +7,7 @@
 #include "velmora/Math/Math.h"
 #include "velmora/Physics/Physics.h"
 
-#include "velmora/EvaluatorContext.h"
+#include "velmora/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 namespace velmora::Physics {
 namespace {
 
-using Core::EvaluatorContext;
+using Core::Registry;
 using test::prefixed;
 
 std::vector<std::string> factoryKeys()
@@ -170,7 +170,7 @@ std::vector<std::string> valueOutputSignalMethods()
     return names;
 }
 
-void expectRegistered(const EvaluatorContext& context)
+void expectRegistered(const Registry& context)
 {
     const auto factories = factoryKeys();
     const auto statics = staticKeys();
@@ -196,7 +196,7 @@ void expectRegistered(const EvaluatorContext& context)
 
 TEST(PhysicsRegistration, RegistryHoldsExactlyTheBundlesKeys)
 {
-    EvaluatorContext context;
+    Registry context;
     registerBundle(context);
     expectRegistered(context);
     // Every listed key found and no other: the lists are the whole registration.
@@ -208,7 +208,7 @@ TEST(PhysicsRegistration, RegistryHoldsExactlyTheBundlesKeys)
 
 TEST(PhysicsRegistration, NoKeyForPlainValuesOrACapitalV)
 {
-    EvaluatorContext context;
+    Registry context;
     registerBundle(context);
     for (const char* key :
          {"Physics::Signals::RealValue::create", "Physics::Signals::Vec3Value::create",
@@ -222,9 +222,9 @@ TEST(PhysicsRegistration, NoKeyForPlainValuesOrACapitalV)
 
 TEST(PhysicsRegistration, AfterMathAndTwiceTheCountsStay)
 {
-    EvaluatorContext math;
+    Registry math;
     Math::registerBundle(math);
-    EvaluatorContext context;
+    Registry context;
     Math::registerBundle(context);
     registerBundle(context);
     registerBundle(context);
@@ -239,7 +239,7 @@ TEST(PhysicsRegistration, AfterMathAndTwiceTheCountsStay)
     EXPECT_EQ(context.findBinaryOperator("Math::operator_*::Real::Math.Vec3"),
               math.findBinaryOperator("Math::operator_*::Real::Math.Vec3"));
 
-    EvaluatorContext second;
+    Registry second;
     registerBundle(second);
     expectRegistered(second);
 }

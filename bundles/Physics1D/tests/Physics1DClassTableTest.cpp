@@ -139,7 +139,7 @@ TEST_F(Physics1DClasses, RegistrationStoresTheThirteenFactoriesAndNothingElse)
 {
     expectAddedFactoriesOnly(13);
 
-    Core::EvaluatorContext own;
+    Core::Registry own;
     Testing::checkRegistersOnly(own, &registerBundle, Testing::keysOf(classTable()));
     EXPECT_EQ(own.findTypeFactory("Physics1D::Bodies::body"), nullptr);
     EXPECT_EQ(own.findTypeFactory("physics1D::Bodies::Body"), nullptr);

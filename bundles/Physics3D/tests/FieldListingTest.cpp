@@ -201,7 +201,7 @@ Names emptyObjectEntries(const Core::Object& object)
 
 TEST(FieldListing, NinetyFiveClassesEachListingItsObjectFields)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     Math::registerBundle(registry);
     Physics::registerBundle(registry);
     const auto factoriesBefore = registry.getTypeFactoryCount();

@@ -9,7 +9,7 @@
 #include "velmora/Physics/Physics.h"
 #include "velmora/Physics3D/Physics3D.h"
 
-#include "velmora/EvaluatorContext.h"
+#include "velmora/Registry.h"
 
 #include <memory>
 #include <stdexcept>

@@ -28,7 +28,7 @@ class PortNatives : public ::testing::Test {
 protected:
     PortNatives() { registerBundle(m_registry); }
 
-    Core::EvaluatorContext m_registry;
+    Core::Registry m_registry;
 };
 
 TEST_F(PortNatives, ProcessIsInItsOwnClassesTablesOnly)

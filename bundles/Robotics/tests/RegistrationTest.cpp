@@ -4,9 +4,9 @@
 
 #include "velmora/Robotics/Robotics.h"
 
-#include "velmora/EvaluatorContext.h"
 #include "velmora/LogCapture.h"
 #include "velmora/MethodTable.h"
+#include "velmora/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ bool isPort(const std::string& key)
 
 TEST(Registration, EveryModelTypeHasAFactoryNamingItsClassLast)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     registerBundle(registry);
     ASSERT_EQ(modelClasses().size(), 35u);
     EXPECT_EQ(registry.getTypeFactoryCount(), modelClasses().size());
@@ -107,7 +107,7 @@ TEST(Registration, RegisteringTwiceLeavesTheSameContent)
 {
     for (const int times : {1, 2}) {
         SCOPED_TRACE(times);
-        Core::EvaluatorContext registry;
+        Core::Registry registry;
         for (int i = 0; i < times; ++i) {
             registerBundle(registry);
         }
@@ -131,7 +131,7 @@ TEST(Registration, RegisteringTwiceLeavesTheSameContent)
 // with the ports).
 TEST(Registration, NoOtherClassAnswersAMethod)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     registerBundle(registry);
     for (const auto& [key, methods] : modelClasses()) {
         if (isPort(key)) {

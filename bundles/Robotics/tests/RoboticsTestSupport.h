@@ -61,7 +61,7 @@ public:
 // A test whose registry knows the Robotics bundle and the bundles below it.
 class RoboticsFixture : public ::testing::Test {
 protected:
-    Core::EvaluatorContext& registry() { return m_context.registry(); }
+    Core::Registry& registry() { return m_context.registry(); }
 
     RoboticsContext m_context;
 };
@@ -126,7 +126,7 @@ inline void expectSeenAs(const Core::Object& object, const NarrowingCase& test,
 // The narrowed value lives in the ancestor's member: a value of the narrowed type is stored there
 // and seen everywhere; one of the ancestor's type only is stored empty by the class, and when the
 // ancestor's own operation stores it, the class still shows it empty.
-inline void checkNarrowing(const Core::EvaluatorContext& registry, const NarrowingCase& test)
+inline void checkNarrowing(const Core::Registry& registry, const NarrowingCase& test)
 {
     SCOPED_TRACE(std::string(test.key) + " " + test.field + " " + test.keptKey);
     const auto kept = make(registry, test.keptKey);

@@ -42,7 +42,7 @@ std::shared_ptr<ValueOutputSignal> reading(std::shared_ptr<Physics::Signals::Val
 
 TEST(SignalNatives, RegistrationHoldsTheSignalFactoriesAndFourStatics)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     registerBundle(registry);
     registerBundle(registry);
     const std::vector<std::string> factories = {

@@ -151,7 +151,7 @@ TEST_F(SimulationRegistry, APairKeepsBothReferencesToOneGroup)
 
 TEST(SimulationRegistration, RegistersTheTwoFactoriesAndNothingElse)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     Testing::checkRegistersOnly(registry, &registerBundle,
                                 {"Simulation::CollisionGroup", "Simulation::DisableCollisionPair"});
     EXPECT_TRUE(CollisionGroup::s_methods.table.empty());

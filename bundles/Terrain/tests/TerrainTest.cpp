@@ -250,7 +250,7 @@ TEST(TerrainRegistration, RegistersTheNineFactoriesAndOneMethod)
 {
     std::vector<std::string> keys = libraryKeys;
     keys.insert(keys.end(), {"Terrain::Shovel", "Terrain::Terrain", "Terrain::TerrainMaterial"});
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     Testing::checkRegistersOnly(registry, &registerBundle, keys);
     EXPECT_EQ(TerrainMaterial::s_methods.table.size(), 1u);
     EXPECT_EQ(TerrainMaterial::s_methods.table.count("is_default_terrain_material"), 1u);

@@ -4,8 +4,8 @@
 // of the bundles it needs, and the checks that a registration stores what it should and nothing
 // else.
 
-#include "velmora/EvaluatorContext.h"
 #include "velmora/ModelClassChecks.h"
+#include "velmora/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@
 
 namespace velmora::Testing {
 
-using RegisterBundle = void (*)(Core::EvaluatorContext&);
+using RegisterBundle = void (*)(Core::Registry&);
 
 // How many type factories, static functions, binary and unary operators a registry holds.
 using RegistryCounts = std::vector<std::size_t>;
 
-inline RegistryCounts registryCounts(const Core::EvaluatorContext& registry)
+inline RegistryCounts registryCounts(const Core::Registry& registry)
 {
     return {registry.getTypeFactoryCount(), registry.getStaticFunctionCount(),
             registry.getBinaryOperatorCount(), registry.getUnaryOperatorCount()};
@@ -56,14 +56,14 @@ protected:
         EXPECT_EQ(registryCounts(m_registry), expected);
     }
 
-    Core::EvaluatorContext m_registry;
+    Core::Registry m_registry;
     RegistryCounts m_before;
 };
 
 // Registered twice into `registry`, which held nothing, the bundle holds exactly the type
 // factories under `keys` and no static function or operator; each factory makes an object whose
 // type names end with its own class, which `alsoExpect`, when given, checks further.
-inline void checkRegistersOnly(Core::EvaluatorContext& registry, RegisterBundle registerBundle,
+inline void checkRegistersOnly(Core::Registry& registry, RegisterBundle registerBundle,
                                const std::vector<std::string>& keys,
                                const std::function<void(Core::Object&)>& alsoExpect = {})
 {

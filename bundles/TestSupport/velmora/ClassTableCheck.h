@@ -42,7 +42,7 @@ inline Names chain(Names prefix, const Names& more)
     return prefix;
 }
 
-inline void checkClassRow(const Core::EvaluatorContext& registry, const ClassRow& row,
+inline void checkClassRow(const Core::Registry& registry, const ClassRow& row,
                           const KeptClass& keptClass)
 {
     SCOPED_TRACE(row.key);
@@ -91,8 +91,8 @@ inline Names keysOf(const std::vector<ClassRow>& rows)
 }
 
 // Every row of a class table, in turn.
-inline void checkClassTable(const Core::EvaluatorContext& registry,
-                            const std::vector<ClassRow>& rows, const KeptClass& keptClass)
+inline void checkClassTable(const Core::Registry& registry, const std::vector<ClassRow>& rows,
+                            const KeptClass& keptClass)
 {
     for (const auto& row : rows) {
         checkClassRow(registry, row, keptClass);

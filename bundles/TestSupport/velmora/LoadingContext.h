@@ -5,8 +5,8 @@
 // reported, each formatted as one line; and the values below a loaded root by their paths.
 
 #include "velmora/ErrorFormatter.h"
-#include "velmora/EvaluatorContext.h"
 #include "velmora/Object.h"
+#include "velmora/Registry.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -32,7 +32,7 @@ public:
 
     Core::Api::VelmoraContext& context() { return m_context; }
 
-    Core::EvaluatorContext& registry() { return m_context.getRegistry(); }
+    Core::Registry& registry() { return m_context.getRegistry(); }
 
     // The root of the model text; empty when the load failed.
     std::shared_ptr<Core::Object> load(const std::string& text)

@@ -4,8 +4,8 @@
 // object lists, and what assigning a field by name stores, reads back, lists or raises.
 
 #include "velmora/Any.h"
-#include "velmora/EvaluatorContext.h"
 #include "velmora/Object.h"
+#include "velmora/Registry.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ namespace velmora::Testing {
 
 // Runs `check` on every case of a table, in turn.
 template <typename Case>
-void checkEach(const Core::EvaluatorContext& registry, const std::vector<Case>& cases,
-               void (*check)(const Core::EvaluatorContext&, const Case&))
+void checkEach(const Core::Registry& registry, const std::vector<Case>& cases,
+               void (*check)(const Core::Registry&, const Case&))
 {
     for (const auto& test : cases) {
         check(registry, test);
@@ -30,8 +30,7 @@ void checkEach(const Core::EvaluatorContext& registry, const std::vector<Case>& 
 }
 
 // A new object of the registry's type `key`, which must be registered.
-inline std::shared_ptr<Core::Object> make(const Core::EvaluatorContext& registry,
-                                          const std::string& key)
+inline std::shared_ptr<Core::Object> make(const Core::Registry& registry, const std::string& key)
 {
     const auto factory = registry.findTypeFactory(key);
     if (factory == nullptr) {
@@ -82,7 +81,7 @@ struct ListingCase {
 // A fresh object lists exactly the entries, with one empty reference per object field; filled
 // with objects of the given types, the object listing gives those objects in its order. Type
 // names start with the object base and end with the tail.
-inline void checkListing(const Core::EvaluatorContext& registry, const ListingCase& listing)
+inline void checkListing(const Core::Registry& registry, const ListingCase& listing)
 {
     SCOPED_TRACE(listing.key);
     const auto object = make(registry, listing.key);
@@ -145,12 +144,12 @@ struct AssignmentCase {
     Core::Any readBack = {};
 };
 
-inline Core::Any valueOf(const Core::EvaluatorContext& registry, const Element& element)
+inline Core::Any valueOf(const Core::Registry& registry, const Element& element)
 {
     return element.key ? Core::Any(make(registry, element.key)) : element.plain;
 }
 
-inline void checkAssignment(const Core::EvaluatorContext& registry, const AssignmentCase& test)
+inline void checkAssignment(const Core::Registry& registry, const AssignmentCase& test)
 {
     SCOPED_TRACE(test.what);
     const auto object = make(registry, test.key);
@@ -218,7 +217,7 @@ struct KeepCase {
     bool kept;
 };
 
-inline void checkKeep(const Core::EvaluatorContext& registry, const KeepCase& test)
+inline void checkKeep(const Core::Registry& registry, const KeepCase& test)
 {
     SCOPED_TRACE(test.classKey + " " + test.field + " " + test.valueKey);
     const auto object = make(registry, test.classKey);
@@ -242,7 +241,7 @@ struct WrongKindCase {
     std::string message;
 };
 
-inline void checkWrongKind(const Core::EvaluatorContext& registry, const WrongKindCase& test)
+inline void checkWrongKind(const Core::Registry& registry, const WrongKindCase& test)
 {
     SCOPED_TRACE(test.classKey + " " + test.field);
     const auto object = make(registry, test.classKey);

@@ -43,7 +43,7 @@ std::string duplicateWarning(const std::string& name, const std::string& other,
 
 TEST(PackagePathClass, ListsAssignsAndRegistersUnderItsKey)
 {
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     registerBundle(registry);
     Testing::checkListing(registry, {"Urdf::PackagePath",
                                      {"name", "path"},

@@ -351,7 +351,7 @@ TEST(VehiclesRegistration, RegistersTheTwentyOneFactoriesAndNothingElse)
                                            "Vehicles::Tracks::RoadWheel",
                                            "Vehicles::Tracks::SinusoidalVariation",
                                            "Vehicles::Tracks::System"};
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     Testing::checkRegistersOnly(registry, &registerBundle, keys, [](Core::Object& created) {
         EXPECT_TRUE(created.callDynamic("is_default_terrain_material", {}).isUndefined());
     });

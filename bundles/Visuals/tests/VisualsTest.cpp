@@ -250,7 +250,7 @@ TEST(VisualsRegistration, RegistersTheNineFactoriesAndNothingElse)
                                            "Visuals::Geometries::TriMeshGeometry",
                                            "Visuals::Materials::Material",
                                            "Visuals::Materials::TextureMaterial"};
-    Core::EvaluatorContext registry;
+    Core::Registry registry;
     Testing::checkRegistersOnly(registry, &registerBundle, keys, [](Core::Object& created) {
         EXPECT_TRUE(created.callDynamic("is_default_terrain_material", {}).isUndefined());
     });

@@ -12,7 +12,7 @@ namespace velmora::test {
 
 class FixtureBundles : public Testing::LoadingContext {
 public:
-    FixtureBundles(const std::string& bundle, void (*registerBundle)(Core::EvaluatorContext&))
+    FixtureBundles(const std::string& bundle, void (*registerBundle)(Core::Registry&))
         : LoadingContext({VELMORA_FIXTURE_DIR "/FixtureBase/model",
                           VELMORA_FIXTURE_DIR "/" + bundle + "/model"},
                          &FixtureBase::registerBundle, registerBundle)

@@ -238,7 +238,7 @@ Any vanishing(std::vector<Any>)
 Loaded loadWithNatives(const std::string& text)
 {
     Loaded loaded{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}), nullptr};
-    auto& registry = *loaded.context->getInternal().getEvaluatorContext();
+    auto& registry = *loaded.context->getInternal().getRegistry();
     registerTypeFactory(registry, "Gauge", makeGauge);
     registerStaticFunction(registry, "M::twice", twice);
     registerStaticFunction(registry, "M::vanishing", vanishing);

@@ -23,8 +23,8 @@ TEST(VelmoraContextTest, NewContextIsEmpty)
     EXPECT_TRUE(internal.getPlugins().empty());
     EXPECT_TRUE(internal.getDocuments().empty());
     EXPECT_EQ(internal.getAnalysisContext(), nullptr);
-    ASSERT_NE(internal.getEvaluatorContext(), nullptr);
-    EXPECT_TRUE(internal.getEvaluatorContext()->getObjects().empty());
+    ASSERT_NE(internal.getRegistry(), nullptr);
+    EXPECT_TRUE(internal.getRegistry()->getObjects().empty());
     EXPECT_EQ(internal.getRuntimeContext().getUuidMode(), RuntimeContext::RandomUuids);
     EXPECT_EQ(internal.getRuntimeContext().getUuidNamespace(), "");
 }
@@ -35,7 +35,7 @@ TEST(VelmoraContextTest, PublicAccessorsShowTheInternalState)
     context.appendBundlePath("/bundles/b");
     EXPECT_EQ(context.getBundlePaths(), (std::vector<std::string>{"/bundles/a", "/bundles/b"}));
     EXPECT_EQ(context.getInternal().getBundlePaths(), context.getBundlePaths());
-    EXPECT_EQ(&context.getRegistry(), context.getInternal().getEvaluatorContext().get());
+    EXPECT_EQ(&context.getRegistry(), context.getInternal().getRegistry().get());
     EXPECT_EQ(context.findPlugin(".urdf"), nullptr);
     EXPECT_TRUE(context.getDocuments().empty());
 }
@@ -56,7 +56,7 @@ TEST(VelmoraContextTest, OneReporterSharedByEveryStage)
 TEST(VelmoraContextTest, AllObjectsAreTheObjectSet)
 {
     VelmoraContext context({});
-    auto& objects = context.getInternal().getEvaluatorContext()->getObjects();
+    auto& objects = context.getInternal().getRegistry()->getObjects();
     auto first = std::make_shared<Object>();
     auto second = std::make_shared<Object>();
     objects.insert(first);
@@ -123,7 +123,7 @@ TEST(VelmoraContextTest, DestroyingTheContextReleasesItsObjects)
         VelmoraContext context({});
         auto object = std::make_shared<Object>();
         watch = object;
-        context.getInternal().getEvaluatorContext()->getObjects().insert(std::move(object));
+        context.getInternal().getRegistry()->getObjects().insert(std::move(object));
     }
     EXPECT_TRUE(watch.expired());
 }

@@ -47,7 +47,7 @@ Any negateTwice(Any operand)
 
 TEST(RegistryTest, LastRegistrationOfAKeyWins)
 {
-    EvaluatorContext context;
+    Registry context;
     registerTypeFactory(context, "Test::Thing", &makeVec);
     registerTypeFactory(context, "Test::Thing", &makeBody);
     registerStaticFunction(context, "Test::Thing::make", &first);
@@ -65,7 +65,7 @@ TEST(RegistryTest, LastRegistrationOfAKeyWins)
 
 TEST(RegistryTest, KeysAreExactAndMapsSeparate)
 {
-    EvaluatorContext context;
+    Registry context;
     registerTypeFactory(context, "Physics3D::Bodies::RigidBody", &makeBody);
     registerBinaryOperator(context, "Math::operator_*::Real::Math.Quat", &leftMinusRight);
     registerBinaryOperator(context, "Math::operator_*::Math.Quat::Real", &rightMinusLeft);
@@ -96,7 +96,7 @@ TEST(RegistryTest, KeysAreExactAndMapsSeparate)
 
 TEST(RegistryTest, ObjectSetKeepsEveryObjectOnce)
 {
-    EvaluatorContext context;
+    Registry context;
     auto object = std::make_shared<Object>();
     context.getObjects().insert(object);
     context.getObjects().insert(object);

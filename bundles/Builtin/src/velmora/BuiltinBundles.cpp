@@ -8,7 +8,7 @@ namespace velmora {
 namespace {
 
 struct BuiltinBundle {
-    void (*registerBundle)(Core::EvaluatorContext& context);
+    void (*registerBundle)(Core::Registry& context);
     const char* modelDirectory;
 };
 

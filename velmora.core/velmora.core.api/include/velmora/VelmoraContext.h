@@ -18,7 +18,7 @@ struct DocumentContext;
 } // namespace velmora
 
 namespace velmora::Core {
-class EvaluatorContext;
+class Registry;
 }
 
 namespace velmora::Core::Api {
@@ -48,8 +48,8 @@ public:
     void enterPhase(LoadPhase phase) const;
 
     // The registry the bundles register their native code into.
-    EvaluatorContext& getRegistry();
-    const EvaluatorContext& getRegistry() const;
+    Registry& getRegistry();
+    const Registry& getRegistry() const;
     // The bundle paths, in search order: those given, then those appended.
     const std::vector<std::string>& getBundlePaths() const;
     void appendBundlePath(std::string path);

@@ -3,8 +3,8 @@
 // The state behind a VelmoraContext. The loading functions fill the documents and the
 // analysis context; bundles register into the registry; plug-ins are kept per extension.
 
-#include "velmora/EvaluatorContext.h"
 #include "velmora/Plugin.h"
+#include "velmora/Registry.h"
 #include "velmora/RuntimeContext.h"
 
 #include <memory>
@@ -67,7 +67,7 @@ public:
         return m_analysisContext;
     }
 
-    std::shared_ptr<EvaluatorContext> getEvaluatorContext() const { return m_registry; }
+    std::shared_ptr<Registry> getRegistry() const { return m_registry; }
     // The runtime context's reporter: the context's only one.
     std::shared_ptr<ErrorReporter> getErrorReporter() const
     {
@@ -80,7 +80,7 @@ private:
     std::vector<std::string> m_bundlePaths;
     std::vector<std::shared_ptr<DocumentContext>> m_documents;
     std::shared_ptr<Analysis::AnalysisContext> m_analysisContext;
-    std::shared_ptr<EvaluatorContext> m_registry;
+    std::shared_ptr<Registry> m_registry;
     std::unique_ptr<RuntimeContext> m_runtimeContext;
 };
 

@@ -61,11 +61,11 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
     orderAssignments(model, analysis->getSymbolTree(), analysis->getErrorReporter());
 
     context.enterPhase(LoadPhase::Evaluation);
-    Evaluator evaluator(internal.getEvaluatorContext(), analysis->getErrorReporter());
+    Evaluator evaluator(internal.getRegistry(), analysis->getErrorReporter());
     const auto root = evaluator.evalModel(model);
     if (root && internal.getErrorReporter()->getErrors().empty()) {
         context.enterPhase(LoadPhase::Initialisation);
-        const auto& objects = internal.getEvaluatorContext()->getObjects();
+        const auto& objects = internal.getRegistry()->getObjects();
         for (const auto& object : objects) {
             object->triggerOnInit(internal.getRuntimeContext());
         }

@@ -23,18 +23,18 @@ bool VelmoraContext::hasErrors() const
 
 std::vector<std::shared_ptr<Object>> VelmoraContext::getAllObjects() const
 {
-    const ObjectSet& objects = m_internal->getEvaluatorContext()->getObjects();
+    const ObjectSet& objects = m_internal->getRegistry()->getObjects();
     return {objects.begin(), objects.end()};
 }
 
-EvaluatorContext& VelmoraContext::getRegistry()
+Registry& VelmoraContext::getRegistry()
 {
-    return *m_internal->getEvaluatorContext();
+    return *m_internal->getRegistry();
 }
 
-const EvaluatorContext& VelmoraContext::getRegistry() const
+const Registry& VelmoraContext::getRegistry() const
 {
-    return *m_internal->getEvaluatorContext();
+    return *m_internal->getRegistry();
 }
 
 const std::vector<std::string>& VelmoraContext::getBundlePaths() const

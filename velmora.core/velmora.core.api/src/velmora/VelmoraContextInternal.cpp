@@ -7,7 +7,7 @@ namespace velmora::Core::Api {
 
 VelmoraContextInternal::VelmoraContextInternal(std::vector<std::string> bundlePaths)
     : m_bundlePaths(std::move(bundlePaths))
-    , m_registry(std::make_shared<EvaluatorContext>())
+    , m_registry(std::make_shared<Registry>())
     , m_runtimeContext(std::make_unique<RuntimeContext>(std::make_shared<ErrorReporter>()))
 {}
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "velmora/ErrorReporter.h"
-#include "velmora/EvaluatorContext.h"
 #include "velmora/ExpressionEvaluator.h"
 #include "velmora/Object.h"
+#include "velmora/Registry.h"
 #include "velmora/TopologicalPath.h"
 
 #include <cstddef>
@@ -16,7 +16,7 @@ namespace velmora::Core {
 // the member's value there. Afterwards every object of the tree is in the registry's object set.
 class Evaluator {
 public:
-    Evaluator(std::shared_ptr<EvaluatorContext> registry,
+    Evaluator(std::shared_ptr<Registry> registry,
               std::shared_ptr<velmora::ErrorReporter> errorReporter);
     virtual ~Evaluator() = default;
 
@@ -40,7 +40,7 @@ private:
     bool evalPath(const std::shared_ptr<Object>& root, const velmora::TopologicalPathPtr& path);
     void collectObjects(const std::shared_ptr<Object>& root);
 
-    std::shared_ptr<EvaluatorContext> m_registry;
+    std::shared_ptr<Registry> m_registry;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
     std::shared_ptr<ExpressionEvaluator> m_expressionEvaluator;
 };

@@ -3,9 +3,9 @@
 #include "velmora/Any.h"
 #include "velmora/ErrorCodes.h"
 #include "velmora/ErrorReporter.h"
-#include "velmora/EvaluatorContext.h"
 #include "velmora/NodeVisitor.h"
 #include "velmora/Object.h"
+#include "velmora/Registry.h"
 #include "velmora/Token.h"
 
 #include <deque>
@@ -23,7 +23,7 @@ namespace velmora::Core {
 // objects' own methods.
 class ExpressionEvaluator : public velmora::NodeVisitor {
 public:
-    ExpressionEvaluator(std::shared_ptr<EvaluatorContext> registry,
+    ExpressionEvaluator(std::shared_ptr<Registry> registry,
                         std::shared_ptr<velmora::ErrorReporter> errorReporter);
 
     // The value of the expression, or Any::Undefined when it has none.
@@ -86,7 +86,7 @@ private:
 
     std::deque<Any> m_values;
     std::shared_ptr<Object> m_currentObject;
-    std::shared_ptr<EvaluatorContext> m_registry;
+    std::shared_ptr<Registry> m_registry;
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
     // The member order of every declaration (with the block filling its object) instantiated

@@ -25,7 +25,7 @@ bool holdsOrIs(const std::shared_ptr<Object>& object, std::shared_ptr<Object> ho
 
 } // namespace
 
-Evaluator::Evaluator(std::shared_ptr<EvaluatorContext> registry,
+Evaluator::Evaluator(std::shared_ptr<Registry> registry,
                      std::shared_ptr<velmora::ErrorReporter> errorReporter)
     : m_registry(std::move(registry))
     , m_errorReporter(std::move(errorReporter))

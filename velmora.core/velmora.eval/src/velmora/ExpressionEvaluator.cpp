@@ -76,7 +76,7 @@ bool holdsObject(const Any& value)
 
 } // namespace
 
-ExpressionEvaluator::ExpressionEvaluator(std::shared_ptr<EvaluatorContext> registry,
+ExpressionEvaluator::ExpressionEvaluator(std::shared_ptr<Registry> registry,
                                          std::shared_ptr<velmora::ErrorReporter> errorReporter)
     : m_registry(std::move(registry))
     , m_errorReporter(std::move(errorReporter))

@@ -1,5 +1,34 @@
 #pragma once
 
+// velmora::Core::Registry: the registry of the native code that bundles provide
+// (type factories, static functions, operators) and the set of all evaluated objects.
+// Bundles fill it through the register* functions of Registry.h; the evaluator looks
+// functions up by exact key.
+
+#include "velmora/Any.h"
+#include "velmora/MethodTable.h"
+#include "velmora/Object.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora::Core {
+
+// Native function types. Arguments are copies the function owns; results are new values.
+using TypeFactory = std::shared_ptr<Object> (*)();
+using StaticFunction = Any (*)(std::vector<Any> arguments);
+using BinaryOperatorFunction = Any (*)(Any left, Any right);
+using UnaryOperatorFunction = Any (*)(Any operand);
+
+class Registry;
+
+} // namespace velmora::Core
+
+namespace velmora {
+
 // Registration of a bundle's native code. Each function enters the function under the key,
 // replacing whatever an earlier registration of the same key stored: the last one wins.
 //
@@ -9,6 +38,49 @@
 //   binary operator   "Math::operator_*::Real::Math.Vec3"   (namespace, operator, left, right)
 //   unary operator    "Math::operator_-::Math.Vec3"
 // Native methods go into the class's own MethodTable (MethodTable.h).
+void registerTypeFactory(Core::Registry& context, const char* key, Core::TypeFactory factory);
+void registerStaticFunction(Core::Registry& context, const char* key,
+                            Core::StaticFunction function);
+void registerBinaryOperator(Core::Registry& context, const char* key,
+                            Core::BinaryOperatorFunction function);
+void registerUnaryOperator(Core::Registry& context, const char* key,
+                           Core::UnaryOperatorFunction function);
 
-#include "velmora/EvaluatorContext.h"
-#include "velmora/MethodTable.h"
+} // namespace velmora
+
+namespace velmora::Core {
+
+class Registry {
+public:
+    // Each lookup compares the key byte for byte and gives nullptr when nothing is registered.
+    TypeFactory findTypeFactory(const std::string& key) const;
+    StaticFunction findStaticFunction(const std::string& key) const;
+    BinaryOperatorFunction findBinaryOperator(const std::string& key) const;
+    UnaryOperatorFunction findUnaryOperator(const std::string& key) const;
+
+    // The number of keys in each map.
+    std::size_t getTypeFactoryCount() const { return m_typeFactories.size(); }
+    std::size_t getStaticFunctionCount() const { return m_staticFunctions.size(); }
+    std::size_t getBinaryOperatorCount() const { return m_binaryOperators.size(); }
+    std::size_t getUnaryOperatorCount() const { return m_unaryOperators.size(); }
+
+    // Every object of the evaluated model(s); the evaluator inserts, the loader reads.
+    ObjectSet& getObjects() { return m_objects; }
+    const ObjectSet& getObjects() const { return m_objects; }
+
+private:
+    friend void velmora::registerTypeFactory(Core::Registry&, const char*, Core::TypeFactory);
+    friend void velmora::registerStaticFunction(Core::Registry&, const char*, Core::StaticFunction);
+    friend void velmora::registerBinaryOperator(Core::Registry&, const char*,
+                                                Core::BinaryOperatorFunction);
+    friend void velmora::registerUnaryOperator(Core::Registry&, const char*,
+                                               Core::UnaryOperatorFunction);
+
+    std::unordered_map<std::string, TypeFactory> m_typeFactories;
+    std::unordered_map<std::string, StaticFunction> m_staticFunctions;
+    std::unordered_map<std::string, BinaryOperatorFunction> m_binaryOperators;
+    std::unordered_map<std::string, UnaryOperatorFunction> m_unaryOperators;
+    ObjectSet m_objects;
+};
+
+} // namespace velmora::Core

@@ -1,4 +1,4 @@
-#include "velmora/EvaluatorContext.h"
+#include "velmora/Registry.h"
 
 namespace velmora::Core {
 
@@ -13,22 +13,22 @@ Function find(const std::unordered_map<std::string, Function>& functions, const 
 
 } // namespace
 
-TypeFactory EvaluatorContext::findTypeFactory(const std::string& key) const
+TypeFactory Registry::findTypeFactory(const std::string& key) const
 {
     return find(m_typeFactories, key);
 }
 
-StaticFunction EvaluatorContext::findStaticFunction(const std::string& key) const
+StaticFunction Registry::findStaticFunction(const std::string& key) const
 {
     return find(m_staticFunctions, key);
 }
 
-BinaryOperatorFunction EvaluatorContext::findBinaryOperator(const std::string& key) const
+BinaryOperatorFunction Registry::findBinaryOperator(const std::string& key) const
 {
     return find(m_binaryOperators, key);
 }
 
-UnaryOperatorFunction EvaluatorContext::findUnaryOperator(const std::string& key) const
+UnaryOperatorFunction Registry::findUnaryOperator(const std::string& key) const
 {
     return find(m_unaryOperators, key);
 }
@@ -37,25 +37,23 @@ UnaryOperatorFunction EvaluatorContext::findUnaryOperator(const std::string& key
 
 namespace velmora {
 
-void registerTypeFactory(Core::EvaluatorContext& context, const char* key,
-                         Core::TypeFactory factory)
+void registerTypeFactory(Core::Registry& context, const char* key, Core::TypeFactory factory)
 {
     context.m_typeFactories.insert_or_assign(key, factory);
 }
 
-void registerStaticFunction(Core::EvaluatorContext& context, const char* key,
-                            Core::StaticFunction function)
+void registerStaticFunction(Core::Registry& context, const char* key, Core::StaticFunction function)
 {
     context.m_staticFunctions.insert_or_assign(key, function);
 }
 
-void registerBinaryOperator(Core::EvaluatorContext& context, const char* key,
+void registerBinaryOperator(Core::Registry& context, const char* key,
                             Core::BinaryOperatorFunction function)
 {
     context.m_binaryOperators.insert_or_assign(key, function);
 }
 
-void registerUnaryOperator(Core::EvaluatorContext& context, const char* key,
+void registerUnaryOperator(Core::Registry& context, const char* key,
                            Core::UnaryOperatorFunction function)
 {
     context.m_unaryOperators.insert_or_assign(key, function);
