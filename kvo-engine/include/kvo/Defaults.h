@@ -22,6 +22,14 @@ inline constexpr double forceRangeUpper = infinity;
 inline constexpr double rangeLower = -infinity;
 inline constexpr double rangeUpper = infinity;
 
+// Joint controllers.
+inline constexpr double targetSpeed = 0.0;
+inline constexpr bool lockedAtZeroSpeed = false;
+inline constexpr double lockPosition = 0.0;
+inline constexpr double frictionControllerCoefficient = 0.0;
+inline constexpr double minimumStaticFrictionLower = 0.0;
+inline constexpr double minimumStaticFrictionUpper = 0.0;
+
 // Rigid bodies: dynamic, unit mass, identity inertia tensor, nothing generated.
 inline constexpr int motionControl = 3;
 inline constexpr double mass = 1.0;
