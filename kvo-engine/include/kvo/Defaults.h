@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 // The engine's values for everything a new object has before anyone sets it, in one table:
 // exported texts show them, so a change here changes those texts.
@@ -29,6 +30,31 @@ inline constexpr double lockPosition = 0.0;
 inline constexpr double frictionControllerCoefficient = 0.0;
 inline constexpr double minimumStaticFrictionLower = 0.0;
 inline constexpr double minimumStaticFrictionUpper = 0.0;
+
+// Power lines and drive trains.
+inline constexpr double connectorDamping = rowDamping;
+inline constexpr double rotationalUnitInertia = 1.0;
+inline constexpr double translationalUnitMass = 1.0;
+inline constexpr double gearRatio = 1.0;
+inline constexpr double gearViscousCompliance = rowCompliance;
+inline constexpr double gearViscousDamping = rowDamping;
+inline constexpr double limitedSlipTorque = infinity;
+inline constexpr double clutchTimeConstant = 1.0;
+inline constexpr double clutchTorqueCapacity = infinity;
+inline constexpr double clutchFraction = 1.0;
+inline constexpr double clutchMinRelativeSlip = 1e-3;
+// Torque converter tables: (velocity ratio, value).
+inline constexpr std::pair<double, double> torqueConverterEfficiency[] = {{0.0, 2.0}, {1.0, 1.0}};
+inline constexpr std::pair<double, double> torqueConverterGeometryFactor[] = {{0.0, 0.002},
+                                                                              {1.0, 0.0}};
+// Combustion engines.
+inline constexpr double engineDisplacementVolume = 0.002;
+inline constexpr double engineMaxTorque = 300.0;
+inline constexpr double engineMaxTorqueRPM = 4000.0;
+inline constexpr double engineMaxPowerRPM = 6000.0;
+inline constexpr double engineIdleRPM = 1000.0;
+inline constexpr double engineMaxPower = 150000.0;
+inline constexpr double engineCrankShaftInertia = 0.5;
 
 // Rigid bodies: dynamic, unit mass, identity inertia tensor, nothing generated.
 inline constexpr int motionControl = 3;
