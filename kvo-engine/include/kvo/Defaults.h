@@ -56,6 +56,38 @@ inline constexpr double engineIdleRPM = 1000.0;
 inline constexpr double engineMaxPower = 150000.0;
 inline constexpr double engineCrankShaftInertia = 0.5;
 
+// Vacuum grippers. A cup reports no seal until something measures one.
+inline constexpr bool vacuumPumpEnabled = false;
+inline constexpr double suctionCupLeakageArea = infinity;
+inline constexpr bool deformerUpdatesCollisionGeometry = true;
+
+// Terrains: a grid of at least one and at most this many elements; the engine's own terrain
+// material.
+inline constexpr std::int64_t maxTerrainElements = 100'000'000;
+inline constexpr double terrainDensity = 1500.0;
+
+// Tracks: at least one and at most this many nodes, each of this length; the track and
+// internal merge properties.
+inline constexpr std::int64_t maxTrackNodes = 100'000;
+inline constexpr double trackNodeLength = 0.1;
+inline constexpr double trackNodeWheelOverlap = 1e-3;
+inline constexpr bool trackMergeNodesToWheelsOnInitialize = false;
+inline constexpr bool trackTransformNodesToWheelsOnInitialize = true;
+inline constexpr bool trackHingeRangeEnabled = false;
+inline constexpr double trackHingeCompliance = rowCompliance;
+inline constexpr double trackHingeDamping = rowDamping;
+inline constexpr double trackStabilizingHingeFrictionParameter = 1.0;
+inline constexpr double trackMinStabilizingHingeNormalForce = 100.0;
+inline constexpr double trackNodesToWheelsMergeThreshold = -0.1;
+inline constexpr double trackNodesToWheelsSplitThreshold = -0.05;
+inline constexpr int trackNumNodesInAverageDirection = 3;
+inline constexpr bool trackMergeEnabled = false;
+inline constexpr int trackContactReduction = 1; // minimal
+inline constexpr bool trackLockToReachMergeConditionEnabled = true;
+inline constexpr double trackLockToReachMergeConditionCompliance = rowCompliance;
+inline constexpr double trackLockToReachMergeConditionDamping = rowDamping;
+inline constexpr std::uint64_t trackNumNodesPerMergeSegment = 3;
+
 // Rigid bodies: dynamic, unit mass, identity inertia tensor, nothing generated.
 inline constexpr int motionControl = 3;
 inline constexpr double mass = 1.0;

@@ -10,6 +10,7 @@
 #include "kvo/ref_ptr.h"
 #include "kvoCollide/Geometry.h"
 #include "kvoStream/Serializable.h"
+#include "kvoTerrain/Terrain.h"
 
 #include <unordered_set>
 #include <vector>
@@ -38,6 +39,7 @@ public:
     bool add(kvo::MergedBody* mergedBody);
     bool add(Assembly* assembly);
     bool add(kvo::Constraint* constraint);
+    bool add(kvoTerrain::Terrain* terrain);
 
     bool remove(kvo::RigidBody* body);
     bool remove(kvoCollide::Geometry* geometry);
@@ -49,6 +51,7 @@ public:
     const std::vector<kvo::MergedBodyRef>& getMergedBodies() const { return m_mergedBodies; }
     const std::vector<AssemblyRef>& getAssemblies() const { return m_assemblies; }
     const kvo::ConstraintRefVector& getConstraints() const { return m_constraints; }
+    const std::vector<kvoTerrain::TerrainRef>& getTerrains() const { return m_terrains; }
     Assembly* getParent() const { return m_parent; }
 
     // By name; the recursive forms search this assembly first, then each sub-assembly depth
@@ -65,7 +68,7 @@ private:
     bool place(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
     bool unplace(std::vector<kvo::ref_ptr<T>>& list, T* item);
-    // Appends an observer frame, merged body or constraint not yet held.
+    // Appends an observer frame, merged body, constraint or terrain not yet held.
     template <typename T>
     bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
@@ -81,8 +84,9 @@ private:
     std::vector<kvo::MergedBodyRef> m_mergedBodies;
     std::vector<AssemblyRef> m_assemblies;
     kvo::ConstraintRefVector m_constraints;
-    // The observer frames, merged bodies and constraints held, for the membership test only:
-    // the lists keep the order.
+    std::vector<kvoTerrain::TerrainRef> m_terrains;
+    // The observer frames, merged bodies, constraints and terrains held, for the membership
+    // test only: the lists keep the order.
     std::unordered_set<const kvo::Referenced*> m_others;
 };
 

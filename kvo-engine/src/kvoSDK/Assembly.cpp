@@ -92,6 +92,11 @@ bool Assembly::add(kvo::Constraint* constraint)
     return appendNew(m_constraints, constraint);
 }
 
+bool Assembly::add(kvoTerrain::Terrain* terrain)
+{
+    return appendNew(m_terrains, terrain);
+}
+
 bool Assembly::remove(kvo::RigidBody* body)
 {
     return unplace(m_bodies, body);
