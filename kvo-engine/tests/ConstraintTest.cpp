@@ -24,12 +24,6 @@
 namespace kvo {
 namespace {
 
-constexpr Dof::Kind T = Dof::TRANSLATIONAL;
-constexpr Dof::Kind R = Dof::ROTATIONAL;
-constexpr Dof::Axis N = Dof::NORMAL;
-constexpr Dof::Axis C = Dof::CROSS;
-constexpr Dof::Axis M = Dof::MAIN;
-
 using MakeJoint = std::function<ConstraintRef(RigidBody*, Frame*, RigidBody*, Frame*)>;
 
 template <typename J>
@@ -57,6 +51,11 @@ struct JointKind {
 
 const std::vector<JointKind>& jointKinds()
 {
+    constexpr Dof::Kind T = Dof::TRANSLATIONAL;
+    constexpr Dof::Kind R = Dof::ROTATIONAL;
+    constexpr Dof::Axis N = Dof::NORMAL;
+    constexpr Dof::Axis C = Dof::CROSS;
+    constexpr Dof::Axis M = Dof::MAIN;
     const std::vector<RowAt> hinge = {
         {0, 0, {T, N}}, {0, 1, {T, C}}, {0, 2, {T, M}}, {1, 0, {R, N}}, {1, 1, {R, C}}};
     const std::vector<RowAt> prismatic = {
@@ -142,7 +141,7 @@ TEST(ConstraintTest, AnglesFollowTheFreeDegreesOfFreedom)
         ASSERT_EQ(angles.size(), kind.angles.size());
         for (std::size_t i = 0; i < angles.size(); ++i) {
             EXPECT_EQ(angles[i]->getType(), kind.angles[i]);
-            EXPECT_EQ(angles[i]->getDof(), (Dof{kind.angles[i], M}));
+            EXPECT_EQ(angles[i]->getDof(), (Dof{kind.angles[i], Dof::MAIN}));
         }
     }
 }
@@ -168,19 +167,19 @@ TEST(ConstraintTest, BuiltInControllersAreDisabledOneRowControllersOutsideTheOrd
         {hinge.get(),
          controllersOf(hinge->getMotor1D(), hinge->getRange1D(), hinge->getLock1D(),
                        hinge->getFrictionController()),
-         {R, M}},
+         {Dof::ROTATIONAL, Dof::MAIN}},
         {prismatic.get(),
          controllersOf(prismatic->getMotor1D(), prismatic->getRange1D(), prismatic->getLock1D(),
                        prismatic->getFrictionController()),
-         {T, M}},
+         {Dof::TRANSLATIONAL, Dof::MAIN}},
         {cylindrical.get(),
          controllersOf(cylindrical->getMotor1D(0), cylindrical->getRange1D(0),
                        cylindrical->getLock1D(0), cylindrical->getFrictionController(0)),
-         {T, M}},
+         {Dof::TRANSLATIONAL, Dof::MAIN}},
         {cylindrical.get(),
          controllersOf(cylindrical->getMotor1D(1), cylindrical->getRange1D(1),
                        cylindrical->getLock1D(1), cylindrical->getFrictionController(1)),
-         {R, M}},
+         {Dof::ROTATIONAL, Dof::MAIN}},
     };
     for (const auto& c : cases) {
         for (BasicControllerConstraint* controller : c.controllers) {

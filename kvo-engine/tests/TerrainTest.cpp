@@ -19,6 +19,7 @@ namespace {
 TEST(TerrainTest, GridsOutsideTheBoundsAreRefusedBeforeAllocating)
 {
     const std::int64_t max = kvo::defaults::maxTerrainElements;
+    EXPECT_EQ(max, 100'000'000);
     const struct {
         std::int64_t x;
         std::int64_t y;

@@ -16,6 +16,7 @@ namespace {
 TEST(TrackTest, TracksOutsideTheBoundsAreRefusedBeforeAllocating)
 {
     const std::int64_t max = kvo::defaults::maxTrackNodes;
+    EXPECT_EQ(max, 100'000);
     const struct {
         std::int64_t nodes;
         double width;

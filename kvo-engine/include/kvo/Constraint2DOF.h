@@ -12,16 +12,32 @@ namespace kvo {
 // the main axis, and the controllers of each. Null for any other degree of freedom.
 class Constraint2DOF : public Constraint {
 public:
-    TargetSpeedController* getMotor1D(std::size_t dof) const;
-    RangeController* getRange1D(std::size_t dof) const;
-    LockController* getLock1D(std::size_t dof) const;
-    FrictionController* getFrictionController(std::size_t dof) const;
+    TargetSpeedController* getMotor1D(std::size_t dof) const
+    {
+        return controller(dof, &BuiltInControllers::motor);
+    }
+    RangeController* getRange1D(std::size_t dof) const
+    {
+        return controller(dof, &BuiltInControllers::range);
+    }
+    LockController* getLock1D(std::size_t dof) const
+    {
+        return controller(dof, &BuiltInControllers::lock);
+    }
+    FrictionController* getFrictionController(std::size_t dof) const
+    {
+        return controller(dof, &BuiltInControllers::friction);
+    }
 
 protected:
     Constraint2DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2);
 
 private:
-    const BuiltInControllers* controllers(std::size_t dof) const;
+    template <typename C>
+    C* controller(std::size_t dof, ref_ptr<C> BuiltInControllers::*member) const
+    {
+        return dof < m_controllers.size() ? (m_controllers[dof].*member).get() : nullptr;
+    }
 
     std::array<BuiltInControllers, 2> m_controllers;
 };

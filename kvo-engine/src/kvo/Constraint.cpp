@@ -3,6 +3,8 @@
 #include "kvo/Constraint1DOF.h"
 #include "kvo/Constraint2DOF.h"
 
+#include "internal/AppendUnique.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -92,12 +94,10 @@ void Constraint::setForceRange(const RangeReal& range)
 
 bool Constraint::addSecondaryConstraint(const Name& name, ElementaryConstraint* controller)
 {
-    if (!controller ||
-        std::find(m_secondary.begin(), m_secondary.end(), controller) != m_secondary.end()) {
+    if (!internal::appendUnique(m_secondary, controller)) {
         return false;
     }
     controller->setName(name);
-    m_secondary.emplace_back(controller);
     return true;
 }
 
@@ -140,34 +140,5 @@ Constraint2DOF::Constraint2DOF(RigidBody* body1, Frame* frame1, RigidBody* body2
     , m_controllers{BuiltInControllers(addAngle(Dof::TRANSLATIONAL)),
                     BuiltInControllers(addAngle(Dof::ROTATIONAL))}
 {}
-
-const BuiltInControllers* Constraint2DOF::controllers(std::size_t dof) const
-{
-    return dof < m_controllers.size() ? &m_controllers[dof] : nullptr;
-}
-
-TargetSpeedController* Constraint2DOF::getMotor1D(std::size_t dof) const
-{
-    const auto* found = controllers(dof);
-    return found ? found->motor.get() : nullptr;
-}
-
-RangeController* Constraint2DOF::getRange1D(std::size_t dof) const
-{
-    const auto* found = controllers(dof);
-    return found ? found->range.get() : nullptr;
-}
-
-LockController* Constraint2DOF::getLock1D(std::size_t dof) const
-{
-    const auto* found = controllers(dof);
-    return found ? found->lock.get() : nullptr;
-}
-
-FrictionController* Constraint2DOF::getFrictionController(std::size_t dof) const
-{
-    const auto* found = controllers(dof);
-    return found ? found->friction.get() : nullptr;
-}
 
 } // namespace kvo

@@ -1,6 +1,7 @@
 #include "kvoModel/SuctionGripper.h"
 
-#include <algorithm>
+#include "internal/AppendUnique.h"
+
 #include <stdexcept>
 
 namespace kvoModel {
@@ -38,11 +39,7 @@ bool SuctionGripper::setVacuumSystem(VacuumSystem* vacuumSystem)
 
 bool SuctionGripper::addSuctionCup(SuctionCup* cup)
 {
-    if (!cup || std::find(m_cups.begin(), m_cups.end(), cup) != m_cups.end()) {
-        return false;
-    }
-    m_cups.emplace_back(cup);
-    return true;
+    return kvo::internal::appendUnique(m_cups, cup);
 }
 
 } // namespace kvoModel

@@ -1,5 +1,7 @@
 #include "kvoPowerLine/PowerLine.h"
 
+#include "internal/AppendUnique.h"
+
 #include <algorithm>
 
 namespace kvoPowerLine {
@@ -88,12 +90,7 @@ const std::vector<Connector::Connection>& Connector::getConnections(int side) co
 
 bool PowerLine::add(SubGraph* subGraph)
 {
-    if (!subGraph ||
-        std::find(m_subGraphs.begin(), m_subGraphs.end(), subGraph) != m_subGraphs.end()) {
-        return false;
-    }
-    m_subGraphs.emplace_back(subGraph);
-    return true;
+    return kvo::internal::appendUnique(m_subGraphs, subGraph);
 }
 
 std::vector<UnitRef> PowerLine::getUnits() const

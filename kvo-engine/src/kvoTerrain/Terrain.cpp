@@ -1,5 +1,6 @@
 #include "kvoTerrain/Terrain.h"
 
+#include "internal/AppendUnique.h"
 #include "kvoCollide/HeightField.h"
 
 #include <algorithm>
@@ -101,11 +102,7 @@ kvo::Material* Terrain::getMaterial(int type) const
 
 bool Terrain::add(Shovel* shovel)
 {
-    if (!shovel || std::find(m_shovels.begin(), m_shovels.end(), shovel) != m_shovels.end()) {
-        return false;
-    }
-    m_shovels.emplace_back(shovel);
-    return true;
+    return kvo::internal::appendUnique(m_shovels, shovel);
 }
 
 Shovel::Shovel(kvo::RigidBody* body, const kvo::Line& topEdge, const kvo::Line& cuttingEdge,

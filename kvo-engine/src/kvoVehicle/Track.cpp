@@ -1,6 +1,7 @@
 #include "kvoVehicle/Track.h"
 
-#include <algorithm>
+#include "internal/AppendUnique.h"
+
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -89,11 +90,7 @@ bool Track::createNodes(const NodeCallback& callback)
 
 bool Track::add(TrackWheel* wheel)
 {
-    if (!wheel || std::find(m_wheels.begin(), m_wheels.end(), wheel) != m_wheels.end()) {
-        return false;
-    }
-    m_wheels.emplace_back(wheel);
-    return true;
+    return kvo::internal::appendUnique(m_wheels, wheel);
 }
 
 } // namespace kvoVehicle
