@@ -22,6 +22,9 @@ public:
         int unitSide;
     };
 
+    Unit();
+    ~Unit() override;
+
     // This unit's output side to the connector's input side (Connector::connect(0, 1, this)).
     bool connect(Connector* connector);
     // Couples two units directly, both ways. False for a null unit, this one, or one already
@@ -31,8 +34,6 @@ public:
     const std::vector<Link>& getConnectors() const { return m_links; }
     // The directly coupled units still alive, in coupling order.
     std::vector<Unit*> getConnectedUnits() const;
-
-    ~Unit() override;
 
 private:
     friend class Connector;

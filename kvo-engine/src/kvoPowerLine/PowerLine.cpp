@@ -26,6 +26,8 @@ std::vector<kvo::ref_ptr<T>> partsOfType(const std::vector<SubGraphRef>& parts)
 
 } // namespace
 
+// Out of line: a connector is complete only here.
+Unit::Unit() = default;
 Unit::~Unit() = default;
 
 bool Unit::connect(Connector* connector)
