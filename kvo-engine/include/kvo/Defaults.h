@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 // The engine's values for everything a new object has before anyone sets it, in one table:
 // exported texts show them, so a change here changes those texts.
@@ -21,6 +22,71 @@ inline constexpr double forceRangeLower = -infinity;
 inline constexpr double forceRangeUpper = infinity;
 inline constexpr double rangeLower = -infinity;
 inline constexpr double rangeUpper = infinity;
+
+// Joint controllers.
+inline constexpr double targetSpeed = 0.0;
+inline constexpr bool lockedAtZeroSpeed = false;
+inline constexpr double lockPosition = 0.0;
+inline constexpr double frictionControllerCoefficient = 0.0;
+inline constexpr double minimumStaticFrictionLower = 0.0;
+inline constexpr double minimumStaticFrictionUpper = 0.0;
+
+// Power lines and drive trains.
+inline constexpr double connectorDamping = rowDamping;
+inline constexpr double rotationalUnitInertia = 1.0;
+inline constexpr double translationalUnitMass = 1.0;
+inline constexpr double gearRatio = 1.0;
+inline constexpr double gearViscousCompliance = rowCompliance;
+inline constexpr double gearViscousDamping = rowDamping;
+inline constexpr double limitedSlipTorque = infinity;
+inline constexpr double clutchTimeConstant = 1.0;
+inline constexpr double clutchTorqueCapacity = infinity;
+inline constexpr double clutchFraction = 1.0;
+inline constexpr double clutchMinRelativeSlip = 1e-3;
+// Torque converter tables: (velocity ratio, value).
+inline constexpr std::pair<double, double> torqueConverterEfficiency[] = {{0.0, 2.0}, {1.0, 1.0}};
+inline constexpr std::pair<double, double> torqueConverterGeometryFactor[] = {{0.0, 0.002},
+                                                                              {1.0, 0.0}};
+// Combustion engines.
+inline constexpr double engineDisplacementVolume = 0.002;
+inline constexpr double engineMaxTorque = 300.0;
+inline constexpr double engineMaxTorqueRPM = 4000.0;
+inline constexpr double engineMaxPowerRPM = 6000.0;
+inline constexpr double engineIdleRPM = 1000.0;
+inline constexpr double engineMaxPower = 150000.0;
+inline constexpr double engineCrankShaftInertia = 0.5;
+
+// Vacuum grippers. A cup reports no seal until something measures one.
+inline constexpr bool vacuumPumpEnabled = false;
+inline constexpr double suctionCupLeakageArea = infinity;
+inline constexpr bool deformerUpdatesCollisionGeometry = true;
+
+// Terrains: a grid of at least one and at most this many elements; the engine's own terrain
+// material.
+inline constexpr std::int64_t maxTerrainElements = 100'000'000;
+inline constexpr double terrainDensity = 1500.0;
+
+// Tracks: at least one and at most this many nodes, each of this length; the track and
+// internal merge properties.
+inline constexpr std::int64_t maxTrackNodes = 100'000;
+inline constexpr double trackNodeLength = 0.1;
+inline constexpr double trackNodeWheelOverlap = 1e-3;
+inline constexpr bool trackMergeNodesToWheelsOnInitialize = false;
+inline constexpr bool trackTransformNodesToWheelsOnInitialize = true;
+inline constexpr bool trackHingeRangeEnabled = false;
+inline constexpr double trackHingeCompliance = rowCompliance;
+inline constexpr double trackHingeDamping = rowDamping;
+inline constexpr double trackStabilizingHingeFrictionParameter = 1.0;
+inline constexpr double trackMinStabilizingHingeNormalForce = 100.0;
+inline constexpr double trackNodesToWheelsMergeThreshold = -0.1;
+inline constexpr double trackNodesToWheelsSplitThreshold = -0.05;
+inline constexpr int trackNumNodesInAverageDirection = 3;
+inline constexpr bool trackMergeEnabled = false;
+inline constexpr int trackContactReduction = 1; // minimal
+inline constexpr bool trackLockToReachMergeConditionEnabled = true;
+inline constexpr double trackLockToReachMergeConditionCompliance = rowCompliance;
+inline constexpr double trackLockToReachMergeConditionDamping = rowDamping;
+inline constexpr std::uint64_t trackNumNodesPerMergeSegment = 3;
 
 // Rigid bodies: dynamic, unit mass, identity inertia tensor, nothing generated.
 inline constexpr int motionControl = 3;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvo/Constraint.h"
 #include "kvo/Frame.h"
 #include "kvo/MergedBody.h"
 #include "kvo/Name.h"
@@ -9,6 +10,7 @@
 #include "kvo/ref_ptr.h"
 #include "kvoCollide/Geometry.h"
 #include "kvoStream/Serializable.h"
+#include "kvoTerrain/Terrain.h"
 
 #include <unordered_set>
 #include <vector>
@@ -36,6 +38,8 @@ public:
     bool add(kvo::ObserverFrame* frame);
     bool add(kvo::MergedBody* mergedBody);
     bool add(Assembly* assembly);
+    bool add(kvo::Constraint* constraint);
+    bool add(kvoTerrain::Terrain* terrain);
 
     bool remove(kvo::RigidBody* body);
     bool remove(kvoCollide::Geometry* geometry);
@@ -46,6 +50,8 @@ public:
     const std::vector<kvo::ObserverFrameRef>& getObserverFrames() const { return m_observers; }
     const std::vector<kvo::MergedBodyRef>& getMergedBodies() const { return m_mergedBodies; }
     const std::vector<AssemblyRef>& getAssemblies() const { return m_assemblies; }
+    const kvo::ConstraintRefVector& getConstraints() const { return m_constraints; }
+    const std::vector<kvoTerrain::TerrainRef>& getTerrains() const { return m_terrains; }
     Assembly* getParent() const { return m_parent; }
 
     // By name; the recursive forms search this assembly first, then each sub-assembly depth
@@ -53,6 +59,7 @@ public:
     kvo::RigidBody* getRigidBody(const kvo::Name& name, bool recursive = false) const;
     kvo::ObserverFrame* getObserverFrame(const kvo::Name& name, bool recursive = false) const;
     Assembly* getAssembly(const kvo::Name& name, bool recursive = false) const;
+    kvo::Constraint* getConstraint(const kvo::Name& name, bool recursive = false) const;
 
     ~Assembly() override;
 
@@ -61,7 +68,7 @@ private:
     bool place(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
     bool unplace(std::vector<kvo::ref_ptr<T>>& list, T* item);
-    // Appends an observer frame or merged body not yet held.
+    // Appends an observer frame, merged body, constraint or terrain not yet held.
     template <typename T>
     bool appendNew(std::vector<kvo::ref_ptr<T>>& list, T* item);
     template <typename T>
@@ -76,8 +83,10 @@ private:
     std::vector<kvo::ObserverFrameRef> m_observers;
     std::vector<kvo::MergedBodyRef> m_mergedBodies;
     std::vector<AssemblyRef> m_assemblies;
-    // The observer frames and merged bodies held, for the membership test only: the lists keep
-    // the order.
+    kvo::ConstraintRefVector m_constraints;
+    std::vector<kvoTerrain::TerrainRef> m_terrains;
+    // The observer frames, merged bodies, constraints and terrains held, for the membership
+    // test only: the lists keep the order.
     std::unordered_set<const kvo::Referenced*> m_others;
 };
 

@@ -87,6 +87,16 @@ bool Assembly::add(Assembly* assembly)
     return true;
 }
 
+bool Assembly::add(kvo::Constraint* constraint)
+{
+    return appendNew(m_constraints, constraint);
+}
+
+bool Assembly::add(kvoTerrain::Terrain* terrain)
+{
+    return appendNew(m_terrains, terrain);
+}
+
 bool Assembly::remove(kvo::RigidBody* body)
 {
     return unplace(m_bodies, body);
@@ -140,6 +150,11 @@ kvo::ObserverFrame* Assembly::getObserverFrame(const kvo::Name& name, bool recur
 Assembly* Assembly::getAssembly(const kvo::Name& name, bool recursive) const
 {
     return find(&Assembly::m_assemblies, name, recursive);
+}
+
+kvo::Constraint* Assembly::getConstraint(const kvo::Name& name, bool recursive) const
+{
+    return find(&Assembly::m_constraints, name, recursive);
 }
 
 } // namespace kvoSDK

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "kvo/Dof.h"
+#include "kvo/Name.h"
+#include "kvo/RangeReal.h"
+#include "kvo/Referenced.h"
+#include "kvo/ref_ptr.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace kvo {
+
+// A group of constraint rows. Each row knows the degree of freedom it acts on and holds its
+// compliance, damping and force range.
+class ElementaryConstraint : public Referenced {
+public:
+    explicit ElementaryConstraint(const std::vector<Dof>& rows, bool enable = true);
+
+    const Name& getName() const { return m_name; }
+    void setName(const Name& name) { m_name = name; }
+    bool getEnable() const { return m_enable; }
+    void setEnable(bool enable) { m_enable = enable; }
+
+    std::size_t getNumRows() const { return m_rows.size(); }
+    // The degree of freedom of a row; the default Dof beyond the rows.
+    Dof getDof(std::size_t row) const;
+
+    // A row of -1 sets every row; any other row beyond the rows is refused (false, nothing set).
+    bool setCompliance(double compliance, int row = -1);
+    bool setDamping(double damping, int row = -1);
+    bool setForceRange(const RangeReal& range, int row = -1);
+    bool setForceRange(double lower, double upper, int row = -1)
+    {
+        return setForceRange(RangeReal(lower, upper), row);
+    }
+
+    // NaN, and the range (NaN, NaN), beyond the rows.
+    double getCompliance(std::size_t row = 0) const;
+    double getDamping(std::size_t row = 0) const;
+    RangeReal getForceRange(std::size_t row = 0) const;
+
+private:
+    struct Row {
+        Dof dof;
+        double compliance;
+        double damping;
+        RangeReal forceRange;
+    };
+
+    template <typename Set>
+    bool setRows(int row, const Set& set);
+    const Row* rowAt(std::size_t row) const;
+
+    Name m_name;
+    bool m_enable;
+    std::vector<Row> m_rows;
+};
+
+using ElementaryConstraintRef = ref_ptr<ElementaryConstraint>;
+
+} // namespace kvo

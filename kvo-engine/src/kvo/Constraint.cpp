@@ -1,0 +1,144 @@
+#include "kvo/Constraint.h"
+
+#include "kvo/Constraint1DOF.h"
+#include "kvo/Constraint2DOF.h"
+
+#include "internal/AppendUnique.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace kvo {
+
+Constraint::Constraint(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
+    : m_attachmentPair(new AttachmentPair(body1, frame1, body2, frame2))
+{}
+
+bool Constraint::setSolveType(int solveType)
+{
+    if (solveType < 1 || solveType > 5) {
+        return false;
+    }
+    m_solveType = solveType;
+    return true;
+}
+
+RigidBody* Constraint::getBodyAt(std::size_t index) const
+{
+    const Attachment* attachment = m_attachmentPair->getAttachment(index);
+    return attachment ? attachment->getRigidBody() : nullptr;
+}
+
+ElementaryConstraint* Constraint::getElementaryConstraint(std::size_t index) const
+{
+    return index < m_elementary.size() ? m_elementary[index].get() : nullptr;
+}
+
+std::size_t Constraint::getNumRows() const
+{
+    std::size_t rows = 0;
+    for (const auto& elementary : m_elementary) {
+        rows += elementary->getNumRows();
+    }
+    return rows;
+}
+
+std::pair<ElementaryConstraint*, std::size_t> Constraint::findRow(std::size_t row) const
+{
+    for (const auto& elementary : m_elementary) {
+        if (row < elementary->getNumRows()) {
+            return {elementary.get(), row};
+        }
+        row -= elementary->getNumRows();
+    }
+    return {nullptr, 0};
+}
+
+bool Constraint::setCompliance(double compliance, std::size_t row)
+{
+    const auto [elementary, inner] = findRow(row);
+    return elementary && elementary->setCompliance(compliance, static_cast<int>(inner));
+}
+
+bool Constraint::setDamping(double damping, std::size_t row)
+{
+    const auto [elementary, inner] = findRow(row);
+    return elementary && elementary->setDamping(damping, static_cast<int>(inner));
+}
+
+double Constraint::getCompliance(std::size_t row) const
+{
+    const auto [elementary, inner] = findRow(row);
+    return elementary ? elementary->getCompliance(inner) : std::numeric_limits<double>::quiet_NaN();
+}
+
+double Constraint::getDamping(std::size_t row) const
+{
+    const auto [elementary, inner] = findRow(row);
+    return elementary ? elementary->getDamping(inner) : std::numeric_limits<double>::quiet_NaN();
+}
+
+RangeReal Constraint::getForceRange(std::size_t row) const
+{
+    const auto [elementary, inner] = findRow(row);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return elementary ? elementary->getForceRange(inner) : RangeReal(nan, nan);
+}
+
+void Constraint::setForceRange(const RangeReal& range)
+{
+    for (const auto& elementary : m_elementary) {
+        elementary->setForceRange(range);
+    }
+}
+
+bool Constraint::addSecondaryConstraint(const Name& name, ElementaryConstraint* controller)
+{
+    if (!internal::appendUnique(m_secondary, controller)) {
+        return false;
+    }
+    controller->setName(name);
+    return true;
+}
+
+ElementaryConstraint* Constraint::getSecondaryConstraint(std::size_t index) const
+{
+    return index < m_secondary.size() ? m_secondary[index].get() : nullptr;
+}
+
+ElementaryConstraint* Constraint::getSecondaryConstraint(const Name& name) const
+{
+    const auto found = std::find_if(m_secondary.begin(), m_secondary.end(),
+                                    [&name](const auto& each) { return each->getName() == name; });
+    return found != m_secondary.end() ? found->get() : nullptr;
+}
+
+void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
+{
+    std::vector<Dof> rows;
+    for (const Dof::Axis axis : axes) {
+        rows.push_back({kind, axis});
+    }
+    m_elementary.emplace_back(new ElementaryConstraint(rows));
+}
+
+ConstraintAngleBasedData Constraint::addAngle(Angle::Type type)
+{
+    AngleRef angle(new Angle(type));
+    m_attachmentPair->addAngle(angle.get());
+    return ConstraintAngleBasedData(m_attachmentPair.get(), angle.get());
+}
+
+Constraint1DOF::Constraint1DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2,
+                               Angle::Type freeDof)
+    : Constraint(body1, frame1, body2, frame2)
+    , m_controllers(addAngle(freeDof))
+{}
+
+Constraint2DOF::Constraint2DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
+    : Constraint(body1, frame1, body2, frame2)
+    , m_controllers{BuiltInControllers(addAngle(Dof::TRANSLATIONAL)),
+                    BuiltInControllers(addAngle(Dof::ROTATIONAL))}
+{}
+
+} // namespace kvo
