@@ -1,8 +1,12 @@
 #include "kvoIO/SceneFile.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
 #include "kvo/Hinge.h"
+#include "kvo/LockController.h"
 #include "kvo/OrientedIterativeProjectedConeFrictionModel.h"
+#include "kvo/RangeController.h"
 #include "kvo/ScaleBoxFrictionModel.h"
+#include "kvo/SlackCylindricalJoint.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
@@ -121,6 +125,35 @@ struct Scene {
             ->setFrictionModel(new kvo::ScaleBoxFrictionModel(kvo::FrictionModel::SPLIT));
         manager->getOrCreateContactMaterial(spare, steel)->setFrictionModel(cone);
 
+        kvo::FrameRef attachment = new kvo::Frame();
+        attachment->setLocalTranslate({0.0, 0.0, -0.5});
+        kvo::HingeRef hinge =
+            new kvo::Hinge(body.get(), attachment.get(), sub->getRigidBodies()[0].get(), nullptr);
+        hinge->setName("elbow");
+        hinge->setSolveType(kvo::Constraint::ITERATIVE);
+        hinge->setCompliance(1e-8, 4);
+        hinge->setDamping(0.125, 0);
+        hinge->getElementaryConstraint(0)->setForceRange(-5.0, inf, 1);
+        hinge->getElementaryConstraint(1)->setName("rotational");
+        hinge->getMotor1D()->setEnable(true);
+        hinge->getMotor1D()->setSpeed(-0.0);
+        hinge->getMotor1D()->setLockedAtZeroSpeed(true);
+        hinge->getRange1D()->setRange(-1.5, 1.5);
+        hinge->getFrictionController()->setMinimumStaticFrictionForceRange(-2.0, 3.0);
+        auto* spring = new kvo::LockController(hinge->getLock1D()->getData());
+        spring->setPosition(0.25);
+        spring->setCompliance(1e-4);
+        hinge->addSecondaryConstraint("spring", spring);
+        hinge->addSecondaryConstraint(
+            "extra", new kvo::ElementaryConstraint({{kvo::Dof::ROTATIONAL, kvo::Dof::NORMAL}}));
+        subSub->add(hinge.get());
+        kvo::SlackCylindricalJointRef slack =
+            new kvo::SlackCylindricalJoint(nullptr, nullptr, body.get(), nullptr);
+        slack->setEnable(false);
+        slack->setSlackParameters({0.01, 0.02}, 0.003);
+        slack->getRange1D(1)->setEnable(true);
+        assembly->add(slack.get());
+
         simulation->getSpace()->setEnablePair(3u, 7u, false);
         simulation->getSpace()->setEnablePair(7u, 3u, false);
         simulation->getSpace()->setEnablePair(kvo::Name("wheels"), kvo::Name(""), false);
@@ -190,7 +223,28 @@ TEST_P(SceneFormatTest, ReadBackWritesTheSameBytesAndKeepsEveryValue)
     ASSERT_EQ(assembly.getObserverFrames().size(), 2u);
     EXPECT_EQ(assembly.getObserverFrames()[0]->getRigidBody(), &body);
     ASSERT_EQ(assembly.getAssemblies().size(), 1u);
-    EXPECT_EQ(assembly.getAssemblies()[0]->getAssemblies()[0]->getName().str(), "subSub");
+    const auto& subSub = *assembly.getAssemblies()[0]->getAssemblies()[0];
+    EXPECT_EQ(subSub.getName().str(), "subSub");
+    ASSERT_EQ(subSub.getConstraints().size(), 1u);
+    const auto* hinge = dynamic_cast<kvo::Hinge*>(subSub.getConstraints()[0].get());
+    ASSERT_NE(hinge, nullptr);
+    EXPECT_EQ(hinge->getBodyAt(0), &body);
+    EXPECT_EQ(hinge->getBodyAt(1), assembly.getAssemblies()[0]->getRigidBodies()[0].get());
+    EXPECT_EQ(hinge->getCompliance(4), 1e-8);
+    EXPECT_EQ(hinge->getForceRange(1), kvo::RangeReal(-5.0, inf));
+    EXPECT_TRUE(std::signbit(hinge->getMotor1D()->getSpeed()));
+    EXPECT_EQ(hinge->getRange1D()->getRange(), kvo::RangeReal(-1.5, 1.5));
+    ASSERT_EQ(hinge->getNumSecondaryConstraints(), 2u);
+    const auto* spring =
+        dynamic_cast<kvo::LockController*>(hinge->getSecondaryConstraint("spring"));
+    ASSERT_NE(spring, nullptr);
+    EXPECT_EQ(spring->getData().getAngle(), hinge->getLock1D()->getData().getAngle());
+    EXPECT_EQ(spring->getPosition(), 0.25);
+    const auto* slack =
+        dynamic_cast<kvo::SlackCylindricalJoint*>(assembly.getConstraints()[0].get());
+    ASSERT_NE(slack, nullptr);
+    EXPECT_EQ(slack->getSlackAngle(), 0.003);
+    EXPECT_EQ(slack->getBodyAt(0), nullptr);
 
     const auto& contacts = copy.simulation->getMaterialManager()->getContactMaterialVector();
     ASSERT_EQ(contacts.size(), 4u);
@@ -225,13 +279,16 @@ TEST(SceneFileTest, WhatTheFormatLeavesOutIsWarnedOncePerKind)
     scene.assembly->add(new kvo::MergedBody());
     scene.assembly->add(new kvoPowerLine::PowerLine());
     scene.assembly->add(new kvoTerrain::Terrain(2, 2, 1.0, 1.0));
+    scene.assembly->add(new kvo::Hinge(new kvo::RigidBody(), nullptr, nullptr, nullptr));
     const velmora::log::LogCapture capture(spdlog::level::warn);
     written(scene, SceneFormat::TEXT);
     EXPECT_EQ(capture.texts(spdlog::level::warn),
               (std::vector<std::string>{
                   "Scene files do not carry merged bodies; they are left out",
                   "Scene files do not carry terrains; they are left out",
-                  "Scene files do not carry power lines and drive trains; they are left out"}));
+                  "Scene files do not carry power lines and drive trains; they are left out",
+                  "Scene files do not carry constraints on bodies outside the scene; they are "
+                  "left out"}));
 }
 
 TEST(SceneFileTest, SharedUuidIsRefusedOnWrite)
@@ -291,6 +348,13 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          "malformed uuid"},
         {"wrong type", SceneFormat::TEXT, replaced(text, "\"mass\": 12.5", "\"mass\": true"),
          "number"},
+        {"unknown joint kind", SceneFormat::TEXT,
+         replaced(text, "\"kind\": \"hinge\"", "\"kind\": \"hinges\""), "unknown kind"},
+        {"controller of the wrong kind", SceneFormat::TEXT,
+         replaced(text, "\"kind\": \"targetSpeed\"", "\"kind\": \"lock\""),
+         "does not fit its slot"},
+        {"negative play", SceneFormat::TEXT,
+         replaced(text, "\"slack\": [\n\t\t\t\t0.01", "\"slack\": [\n\t\t\t\t-0.01"), "play"},
         {"index out of range", SceneFormat::TEXT,
          replaced(text, "\"indices\": [\n\t\t\t\t0,", "\"indices\": [\n\t\t\t\t3,"), "indices"},
     };

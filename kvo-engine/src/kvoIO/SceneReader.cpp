@@ -1,13 +1,18 @@
 #include "SceneDocument.h"
+#include "SceneJoints.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
+#include "kvo/FrictionController.h"
 #include "kvo/IterativeProjectedConeFriction.h"
+#include "kvo/LockController.h"
 #include "kvo/OrientedBoxFrictionModel.h"
 #include "kvo/OrientedIterativeProjectedConeFrictionModel.h"
 #include "kvo/OrientedScaleBoxFrictionModel.h"
+#include "kvo/RangeController.h"
 #include "kvo/ScaleBoxFrictionModel.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
@@ -17,6 +22,7 @@
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -341,6 +347,8 @@ private:
     void frictionModels();
     void contactMaterials();
     void disabledPairs();
+    void constraints();
+    void controllers();
 
     const Json& m_doc;
     std::set<kvo::Uuid> m_uuids;
@@ -354,6 +362,7 @@ private:
     std::map<std::string, kvoCollide::GeometryRef> m_geometries;
     std::map<std::string, kvo::FrameRef> m_frames;
     std::vector<kvo::FrictionModelRef> m_frictionModels;
+    std::map<std::string, kvo::ConstraintRef> m_constraints;
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
     std::vector<std::pair<std::string, std::string>> m_disabledNames;
@@ -690,6 +699,150 @@ void Reader::disabledPairs()
     }
 }
 
+// Sets the rows from a flat list of compliance, damping, lower and upper force per row,
+// starting at `first`.
+void setRows(kvo::ElementaryConstraint& elementary, const std::vector<double>& values,
+             std::size_t first)
+{
+    for (std::size_t row = 0; row < elementary.getNumRows(); ++row) {
+        const auto* v = &values[first + 4 * row];
+        const int at = static_cast<int>(row);
+        elementary.setCompliance(v[0], at);
+        elementary.setDamping(v[1], at);
+        elementary.setForceRange(v[2], v[3], at);
+    }
+}
+
+void Reader::constraints()
+{
+    const auto& rows = table("constraints");
+    const auto kinds = scene::jointKinds();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Fields fields(rows[i], where("constraints", i));
+        const auto& name = fields.text("kind");
+        const auto kind =
+            std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
+        if (kind == kinds.end()) {
+            fields.fail("has an unknown kind \"" + name + "\"");
+        }
+        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+        kvo::FrameRef frame1 = new kvo::Frame();
+        kvo::FrameRef frame2 = new kvo::Frame();
+        fields.frame(*frame1, "rotate1", "translate1");
+        fields.frame(*frame2, "rotate2", "translate2");
+        auto constraint = kind->make(find(m_bodies, fields, "body1", "body"), frame1.get(),
+                                     find(m_bodies, fields, "body2", "body"), frame2.get());
+        identify(*constraint, fields);
+        constraint->setName(fields.name());
+        constraint->setEnable(fields.flag("enable"));
+        if (!constraint->setSolveType(static_cast<int>(fields.count("solveType", 5)))) {
+            fields.fail("has an unknown solve type");
+        }
+        const auto& names =
+            fields.array("elementaryNames", constraint->getNumElementaryConstraints());
+        const auto& enables =
+            fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
+        const auto values = fields.reals("rows", 4 * constraint->getNumRows());
+        std::size_t first = 0;
+        for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
+            auto& elementary = *constraint->getElementaryConstraint(e);
+            elementary.setName(kvo::Name(fields.text(names[e], "elementaryNames")));
+            if (!enables[e].is_boolean()) {
+                fields.fail("\"elementaryEnables\" is not a list of true or false");
+            }
+            elementary.setEnable(enables[e].get<bool>());
+            setRows(elementary, values, first);
+            first += 4 * elementary.getNumRows();
+        }
+        const auto slack =
+            rows[i].contains("slack") ? fields.reals("slack") : std::vector<double>();
+        if (!scene::setSlack(*constraint, slack)) {
+            fields.fail("has play that does not fit its kind");
+        }
+        assembly.add(constraint.get());
+        m_constraints.emplace(constraint->getUuid().str(), constraint);
+    }
+}
+
+void Reader::controllers()
+{
+    const auto& rows = table("controllers");
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Fields fields(rows[i], where("controllers", i));
+        auto& constraint = require(m_constraints, fields, "constraint", "constraint");
+        const auto& slot = fields.text("slot");
+        const auto& kind = fields.text("kind");
+        const auto dof = fields.count("dof");
+        kvo::ElementaryConstraintRef controller;
+        if (slot == "secondary") {
+            const auto& angles = constraint.getAttachmentPair()->getAngles();
+            const auto data = [&]() {
+                if (dof >= angles.size()) {
+                    fields.fail("names an angle the constraint does not have");
+                }
+                return kvo::ConstraintAngleBasedData(constraint.getAttachmentPair(),
+                                                     angles[dof].get());
+            };
+            if (kind == "targetSpeed") {
+                controller = new kvo::TargetSpeedController(data());
+            } else if (kind == "range") {
+                controller = new kvo::RangeController(data());
+            } else if (kind == "lock") {
+                controller = new kvo::LockController(data());
+            } else if (kind == "friction") {
+                controller = new kvo::FrictionController(data());
+            } else if (kind == "elementary") {
+                const auto& flat = fields.array("dofs");
+                if (flat.size() % 2 != 0) {
+                    fields.fail("\"dofs\" is not a list of pairs");
+                }
+                std::vector<kvo::Dof> dofs;
+                for (std::size_t d = 0; d < flat.size(); d += 2) {
+                    dofs.push_back(
+                        {static_cast<kvo::Dof::Kind>(fields.count(flat[d], "dofs", 1)),
+                         static_cast<kvo::Dof::Axis>(fields.count(flat[d + 1], "dofs", 2))});
+                }
+                controller = new kvo::ElementaryConstraint(dofs);
+            } else {
+                fields.fail("has an unknown kind \"" + kind + "\"");
+            }
+            constraint.addSecondaryConstraint(fields.name(), controller.get());
+        } else {
+            const auto builtIns = scene::builtInControllers(constraint);
+            const auto found = std::find_if(builtIns.begin(), builtIns.end(), [&](const auto& b) {
+                return b.slot == slot && b.dof == dof;
+            });
+            if (found == builtIns.end()) {
+                fields.fail("names a controller the constraint does not have");
+            }
+            controller = found->controller;
+            controller->setName(fields.name());
+        }
+        controller->setEnable(fields.flag("enable"));
+        setRows(*controller, fields.reals("rows", 4 * controller->getNumRows()), 0);
+        auto* target = controller.get();
+        if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
+            motor && kind == "targetSpeed") {
+            motor->setSpeed(fields.real("speed"));
+            motor->setLockedAtZeroSpeed(fields.flag("lockedAtZeroSpeed"));
+        } else if (auto* range = dynamic_cast<kvo::RangeController*>(target);
+                   range && kind == "range") {
+            const auto r = fields.reals("range", 2);
+            range->setRange(r[0], r[1]);
+        } else if (auto* lock = dynamic_cast<kvo::LockController*>(target);
+                   lock && kind == "lock") {
+            lock->setPosition(fields.real("position"));
+        } else if (auto* friction = dynamic_cast<kvo::FrictionController*>(target);
+                   friction && kind == "friction") {
+            friction->setFrictionCoefficient(fields.real("coefficient"));
+            const auto r = fields.reals("minimumRange", 2);
+            friction->setMinimumStaticFrictionForceRange(r[0], r[1]);
+        } else if (kind != "elementary" || slot != "secondary") {
+            fields.fail("has a kind that does not fit its slot");
+        }
+    }
+}
+
 void Reader::read()
 {
     if (!m_doc.is_object()) {
@@ -709,6 +862,8 @@ void Reader::read()
     bodies();
     geometries();
     observerFrames();
+    constraints();
+    controllers();
     frictionModels();
     contactMaterials();
     disabledPairs();
@@ -734,6 +889,9 @@ void Reader::commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target)
     moveAll(*m_root, target, m_root->getAssemblies());
     for (const auto& observer : m_root->getObserverFrames()) {
         target.add(observer.get());
+    }
+    for (const auto& constraint : m_root->getConstraints()) {
+        target.add(constraint.get());
     }
     auto* manager = simulation.getMaterialManager();
     for (const auto& material : m_materialOrder) {

@@ -1,13 +1,18 @@
 #include "SceneDocument.h"
+#include "SceneJoints.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
+#include "kvo/FrictionController.h"
 #include "kvo/IterativeProjectedConeFriction.h"
+#include "kvo/LockController.h"
 #include "kvo/OrientedBoxFrictionModel.h"
 #include "kvo/OrientedIterativeProjectedConeFrictionModel.h"
 #include "kvo/OrientedScaleBoxFrictionModel.h"
+#include "kvo/RangeController.h"
 #include "kvo/ScaleBoxFrictionModel.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
@@ -22,6 +27,7 @@
 #include "kvoVehicle/Track.h"
 #include "velmora/Log.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -48,10 +54,11 @@ private:
     {
         return Json::array({num(q.x), num(q.y), num(q.z), num(q.w)});
     }
-    void frame(Json& object, const kvo::Frame& frame) const
+    void frame(Json& object, const kvo::Frame& frame, const char* rotate = "rotate",
+               const char* translate = "translate") const
     {
-        object["rotate"] = quat(frame.getLocalRotate());
-        object["translate"] = vec(frame.getLocalTranslate());
+        object[rotate] = quat(frame.getLocalRotate());
+        object[translate] = vec(frame.getLocalTranslate());
     }
     static Json uuidOf(const kvoStream::Serializable* object)
     {
@@ -78,6 +85,10 @@ private:
     void geometry(const kvoCollide::Geometry& geometry, const kvoStream::Serializable& owner);
     void shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* parent);
     void material(const kvo::Material* material);
+    void constraint(const kvo::Constraint& constraint, const kvoSDK::Assembly& owner);
+    Json rows(const kvo::ElementaryConstraint& elementary) const;
+    Json controller(const kvo::ElementaryConstraint& controller, const kvo::Constraint& owner,
+                    std::string_view slot, std::size_t dof) const;
     Json frictionModel(const kvo::FrictionModel* model);
 
     bool m_text;
@@ -88,7 +99,129 @@ private:
     std::set<const kvo::Material*> m_materials;
     std::map<const kvo::FrictionModel*, std::size_t> m_frictionModels;
     std::unordered_map<const kvo::Frame*, const kvoStream::Serializable*> m_frames;
+    // Written once every body is known, so that each names bodies of the scene only.
+    std::vector<std::pair<const kvo::Constraint*, const kvoSDK::Assembly*>> m_constraints;
 };
+
+Json Writer::rows(const kvo::ElementaryConstraint& elementary) const
+{
+    Json flat = Json::array();
+    for (std::size_t row = 0; row < elementary.getNumRows(); ++row) {
+        flat.push_back(num(elementary.getCompliance(row)));
+        flat.push_back(num(elementary.getDamping(row)));
+        flat.push_back(num(elementary.getForceRange(row).lower));
+        flat.push_back(num(elementary.getForceRange(row).upper));
+    }
+    return flat;
+}
+
+Json Writer::controller(const kvo::ElementaryConstraint& controller, const kvo::Constraint& owner,
+                        std::string_view slot, std::size_t dof) const
+{
+    Json entry{{"constraint", owner.getUuid().str()},
+               {"slot", slot},
+               {"dof", dof},
+               {"name", controller.getName().str()},
+               {"enable", controller.getEnable()},
+               {"rows", rows(controller)}};
+    if (const auto* motor = dynamic_cast<const kvo::TargetSpeedController*>(&controller)) {
+        entry["kind"] = "targetSpeed";
+        entry["speed"] = num(motor->getSpeed());
+        entry["lockedAtZeroSpeed"] = motor->getLockedAtZeroSpeed();
+    } else if (const auto* range = dynamic_cast<const kvo::RangeController*>(&controller)) {
+        entry["kind"] = "range";
+        entry["range"] = {num(range->getRange().lower), num(range->getRange().upper)};
+    } else if (const auto* lock = dynamic_cast<const kvo::LockController*>(&controller)) {
+        entry["kind"] = "lock";
+        entry["position"] = num(lock->getPosition());
+    } else if (const auto* friction = dynamic_cast<const kvo::FrictionController*>(&controller)) {
+        entry["kind"] = "friction";
+        entry["coefficient"] = num(friction->getFrictionCoefficient());
+        const auto& minimum = friction->getMinimumStaticFrictionForceRange();
+        entry["minimumRange"] = {num(minimum.lower), num(minimum.upper)};
+    } else {
+        entry["kind"] = "elementary";
+        Json dofs = Json::array();
+        for (std::size_t row = 0; row < controller.getNumRows(); ++row) {
+            dofs.push_back(static_cast<int>(controller.getDof(row).kind));
+            dofs.push_back(static_cast<int>(controller.getDof(row).axis));
+        }
+        entry["dofs"] = std::move(dofs);
+    }
+    return entry;
+}
+
+void Writer::constraint(const kvo::Constraint& constraint, const kvoSDK::Assembly& owner)
+{
+    const auto kinds = scene::jointKinds();
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.is(constraint); });
+    if (kind == kinds.end()) {
+        warnOnce(dynamic_cast<const kvoDriveTrain::VelocityConstraint*>(&constraint)
+                     ? "velocity constraints"
+                     : "constraints of other kinds");
+        return;
+    }
+    for (std::size_t index = 0; index < 2; ++index) {
+        const auto* body = constraint.getBodyAt(index);
+        if (body && !m_frames.count(body->getFrame())) {
+            warnOnce("constraints on bodies outside the scene");
+            return;
+        }
+    }
+    claim(constraint);
+    const auto* pair = constraint.getAttachmentPair();
+    Json names = Json::array();
+    Json enables = Json::array();
+    Json allRows = Json::array();
+    for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
+        const auto& elementary = *constraint.getElementaryConstraint(i);
+        names.push_back(elementary.getName().str());
+        enables.push_back(elementary.getEnable());
+        for (auto& value : rows(elementary)) {
+            allRows.push_back(std::move(value));
+        }
+    }
+    Json entry{{"uuid", constraint.getUuid().str()},
+               {"name", constraint.getName().str()},
+               {"assembly", owner.getUuid().str()},
+               {"kind", kind->name},
+               {"enable", constraint.getEnable()},
+               {"solveType", constraint.getSolveType()},
+               {"body1", uuidOf(constraint.getBodyAt(0))},
+               {"body2", uuidOf(constraint.getBodyAt(1))},
+               {"elementaryNames", std::move(names)},
+               {"elementaryEnables", std::move(enables)},
+               {"rows", std::move(allRows)}};
+    frame(entry, *pair->getAttachment(0)->getFrame(), "rotate1", "translate1");
+    frame(entry, *pair->getAttachment(1)->getFrame(), "rotate2", "translate2");
+    if (const auto slack = scene::slackOf(constraint)) {
+        Json values = Json::array();
+        for (const double value : *slack) {
+            values.push_back(num(value));
+        }
+        entry["slack"] = std::move(values);
+    }
+    m_doc["constraints"].push_back(std::move(entry));
+    for (const auto& builtIn : scene::builtInControllers(constraint)) {
+        m_doc["controllers"].push_back(
+            controller(*builtIn.controller, constraint, builtIn.slot, builtIn.dof));
+    }
+    const auto& angles = pair->getAngles();
+    for (std::size_t i = 0; i < constraint.getNumSecondaryConstraints(); ++i) {
+        const auto* secondary = constraint.getSecondaryConstraint(i);
+        std::size_t dof = 0;
+        if (const auto* basic = dynamic_cast<const kvo::BasicControllerConstraint*>(secondary)) {
+            const auto angle = std::find(angles.begin(), angles.end(), basic->getData().getAngle());
+            if (basic->getData().getAttachmentPair() != pair || angle == angles.end()) {
+                warnOnce("secondary controllers on the angles of another constraint");
+                continue;
+            }
+            dof = static_cast<std::size_t>(angle - angles.begin());
+        }
+        m_doc["controllers"].push_back(controller(*secondary, constraint, "secondary", dof));
+    }
+}
 
 void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent)
 {
@@ -114,11 +247,7 @@ void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* 
         m_doc["observerFrames"].push_back(std::move(observerEntry));
     }
     for (const auto& constraint : assembly.getConstraints()) {
-        if (dynamic_cast<const kvoDriveTrain::VelocityConstraint*>(constraint.get())) {
-            warnOnce("velocity constraints");
-        } else {
-            warnOnce("constraints");
-        }
+        m_constraints.emplace_back(constraint.get(), &assembly);
     }
     if (!assembly.getMergedBodies().empty()) {
         warnOnce("merged bodies");
@@ -150,18 +279,19 @@ void Writer::body(const kvo::RigidBody& body, const kvoSDK::Assembly& owner)
             inertia.push_back(num(mass->getInertiaTensor()(row, column)));
         }
     }
-    Json entry{{"uuid", body.getUuid().str()},
-               {"name", body.getName().str()},
-               {"assembly", owner.getUuid().str()},
-               {"velocity", vec(body.getVelocity())},
-               {"angularVelocity", vec(body.getAngularVelocity())},
-               {"motionControl", static_cast<int>(body.getMotionControl())},
-               {"mass", num(mass->getMass())},
-               {"inertia", std::move(inertia)},
-               {"autoGenerateMask", mass->getAutoGenerateMask()},
-               {"cmRotate", quat(body.getCmFrame()->getLocalRotate())},
-               {"cmTranslate", vec(body.getCmFrame()->getLocalTranslate())}};
+    Json entry{
+        {"uuid", body.getUuid().str()},
+        {"name", body.getName().str()},
+        {"assembly", owner.getUuid().str()},
+        {"velocity", vec(body.getVelocity())},
+        {"angularVelocity", vec(body.getAngularVelocity())},
+        {"motionControl", static_cast<int>(body.getMotionControl())},
+        {"mass", num(mass->getMass())},
+        {"inertia", std::move(inertia)},
+        {"autoGenerateMask", mass->getAutoGenerateMask()},
+    };
     frame(entry, *body.getFrame());
+    frame(entry, *body.getCmFrame(), "cmRotate", "cmTranslate");
     m_doc["bodies"].push_back(std::move(entry));
     for (const auto& geometry : body.getGeometries()) {
         this->geometry(*geometry, body);
@@ -327,11 +457,15 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
 {
     m_doc["format"] = scene::formatName;
     m_doc["version"] = scene::version;
-    for (const char* table : {"assemblies", "bodies", "geometries", "shapes", "observerFrames",
-                              "materials", "contactMaterials", "frictionModels"}) {
+    for (const char* table :
+         {"assemblies", "bodies", "geometries", "shapes", "observerFrames", "materials",
+          "contactMaterials", "frictionModels", "constraints", "controllers"}) {
         m_doc[table] = Json::array();
     }
     assembly(root, nullptr);
+    for (const auto& [constraint, owner] : m_constraints) {
+        this->constraint(*constraint, *owner);
+    }
     const auto* manager = simulation.getMaterialManager();
     for (const auto& material : manager->getMaterialVector()) {
         this->material(material.get());
