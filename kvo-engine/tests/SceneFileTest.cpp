@@ -334,6 +334,8 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
         {"too deep text", SceneFormat::TEXT, deep, "deeper"},
         {"too deep binary", SceneFormat::BINARY,
          binary.substr(0, 12) + std::string(std::size_t{1} << 20, '\x81'), "deeper"},
+        {"huge declared size", SceneFormat::BINARY,
+         binary.substr(0, 12) + std::string("\xbb\x24\x32\0\0\0\0\0\0", 9), "entries"},
         {"wrong version", SceneFormat::BINARY, wrongVersion, "version"},
         {"wrong version text", SceneFormat::TEXT,
          replaced(text, "\"version\": 1", "\"version\": 7"), "version"},

@@ -61,14 +61,20 @@ public:
     }
     bool string(string_t& value) override { return m_dom.string(value); }
     bool binary(binary_t& value) override { return m_dom.binary(value); }
-    bool start_object(std::size_t size) override { return enter() && m_dom.start_object(size); }
+    bool start_object(std::size_t size) override
+    {
+        return enter() && fits(size) && m_dom.start_object(size);
+    }
     bool key(string_t& value) override { return m_dom.key(value); }
     bool end_object() override
     {
         --m_depth;
         return m_dom.end_object();
     }
-    bool start_array(std::size_t size) override { return enter() && m_dom.start_array(size); }
+    bool start_array(std::size_t size) override
+    {
+        return enter() && fits(size) && m_dom.start_array(size);
+    }
     bool end_array() override
     {
         --m_depth;
@@ -82,6 +88,16 @@ public:
     }
 
 private:
+    // A binary document declares its sizes; the DOM parser would throw for one beyond what a
+    // container can hold. No file that is read has that many entries.
+    bool fits(std::size_t size)
+    {
+        if (size != static_cast<std::size_t>(-1) && size > maxSceneFileBytes) {
+            m_error = "the document declares " + std::to_string(size) + " entries";
+            return false;
+        }
+        return true;
+    }
     bool enter()
     {
         if (++m_depth > scene::maxDepth) {
