@@ -157,6 +157,7 @@ public:
 
     [[noreturn]] void fail(const std::string& what) const { throw ReadError(m_where + " " + what); }
 
+    bool has(const char* key) const { return m_object.contains(key); }
     const Json& at(const char* key) const
     {
         const auto found = m_object.find(key);
@@ -312,9 +313,14 @@ private:
         }
         return *found;
     }
-    static std::string where(const char* table, std::size_t index)
+    // Calls read(fields, index) for each object of the table.
+    template <typename Read>
+    void forEachRow(const char* key, Read read) const
     {
-        return std::string(table) + "[" + std::to_string(index) + "]";
+        const auto& rows = table(key);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            read(Fields(rows[i], std::string(key) + "[" + std::to_string(i) + "]"), i);
+        }
     }
     // Gives the object its uuid; refuses a uuid used before.
     void identify(kvoStream::Serializable& object, const Fields& fields)
@@ -386,9 +392,7 @@ private:
 
 void Reader::assemblies()
 {
-    const auto& rows = table("assemblies");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("assemblies", i));
+    forEachRow("assemblies", [&](const Fields& fields, std::size_t i) {
         kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(fields.name());
         identify(*assembly, fields);
         fields.frame(*assembly->getFrame());
@@ -403,7 +407,7 @@ void Reader::assemblies()
             m_root = assembly;
         }
         m_assemblies.emplace(assembly->getUuid().str(), assembly);
-    }
+    });
     if (!m_root) {
         throw ReadError("the document has no root assembly");
     }
@@ -411,16 +415,14 @@ void Reader::assemblies()
 
 void Reader::materials()
 {
-    const auto& rows = table("materials");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("materials", i));
+    forEachRow("materials", [&](const Fields& fields, std::size_t) {
         kvo::MaterialRef material = new kvo::Material(fields.name());
         identify(*material, fields);
         material->getBulkMaterial()->setDensity(fields.real("density"));
         material->getBulkMaterial()->setYoungsModulus(fields.real("youngsModulus"));
         m_materials.emplace(material->getUuid().str(), material);
         m_materialOrder.push_back(material);
-    }
+    });
 }
 
 std::vector<kvo::Vec3> points(const Fields& fields)
@@ -495,14 +497,12 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
 
 void Reader::shapes()
 {
-    const auto& rows = table("shapes");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("shapes", i));
+    forEachRow("shapes", [&](const Fields& fields, std::size_t) {
         auto shape = makeShape(fields);
         identify(*shape, fields);
         shape->setLocalTransform(
             kvo::AffineMatrix4x4(fields.quat("rotate"), fields.vec("translate")));
-        if (rows[i].contains("color")) {
+        if (fields.has("color")) {
             const auto c = fields.reals("color", 4);
             shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
         }
@@ -514,14 +514,12 @@ void Reader::shapes()
             m_usedShapes.insert(shape->getUuid().str());
         }
         m_shapes.emplace(shape->getUuid().str(), shape);
-    }
+    });
 }
 
 void Reader::bodies()
 {
-    const auto& rows = table("bodies");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("bodies", i));
+    forEachRow("bodies", [&](const Fields& fields, std::size_t) {
         kvo::RigidBodyRef body = new kvo::RigidBody(fields.name());
         identify(*body, fields);
         auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
@@ -543,14 +541,12 @@ void Reader::bodies()
         assembly.add(body.get());
         m_frames.emplace(body->getUuid().str(), body->getFrame());
         m_bodies.emplace(body->getUuid().str(), body);
-    }
+    });
 }
 
 void Reader::geometries()
 {
-    const auto& rows = table("geometries");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("geometries", i));
+    forEachRow("geometries", [&](const Fields& fields, std::size_t) {
         kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
         identify(*geometry, fields);
         geometry->setName(fields.name());
@@ -580,7 +576,7 @@ void Reader::geometries()
         }
         m_frames.emplace(geometry->getUuid().str(), geometry->getFrame());
         m_geometries.emplace(geometry->getUuid().str(), geometry);
-    }
+    });
     for (const auto& [uuid, shape] : m_shapes) {
         if (!m_usedShapes.count(uuid)) {
             throw ReadError("shape " + uuid + " belongs to no geometry or group");
@@ -590,9 +586,7 @@ void Reader::geometries()
 
 void Reader::observerFrames()
 {
-    const auto& rows = table("observerFrames");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("observerFrames", i));
+    forEachRow("observerFrames", [&](const Fields& fields, std::size_t) {
         auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
         kvo::ObserverFrameRef observer =
             new kvo::ObserverFrame(find(m_bodies, fields, "body", "body"));
@@ -600,14 +594,12 @@ void Reader::observerFrames()
         observer->setName(fields.name());
         fields.frame(*observer->getFrame());
         assembly.add(observer.get());
-    }
+    });
 }
 
 void Reader::frictionModels()
 {
-    const auto& rows = table("frictionModels");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("frictionModels", i));
+    forEachRow("frictionModels", [&](const Fields& fields, std::size_t) {
         const auto& kind = fields.text("kind");
         const auto solveType = static_cast<int>(fields.count("solveType", 4));
         const auto oriented = [&]() {
@@ -653,15 +645,13 @@ void Reader::frictionModels()
             fields.fail("has an unknown solve type");
         }
         m_frictionModels.push_back(model);
-    }
+    });
 }
 
 void Reader::contactMaterials()
 {
-    const auto& rows = table("contactMaterials");
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> pairs;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("contactMaterials", i));
+    forEachRow("contactMaterials", [&](const Fields& fields, std::size_t) {
         auto& material1 = require(m_materials, fields, "material1", "material");
         auto& material2 = require(m_materials, fields, "material2", "material");
         if (!pairs.emplace(std::min(&material1, &material2), std::max(&material1, &material2))
@@ -691,7 +681,7 @@ void Reader::contactMaterials()
             contact->setFrictionModel(m_frictionModels[index].get());
         }
         m_contactMaterials.push_back(contact);
-    }
+    });
 }
 
 void Reader::disabledPairs()
@@ -731,10 +721,8 @@ void setRows(kvo::ElementaryConstraint& elementary, const std::vector<double>& v
 
 void Reader::constraints()
 {
-    const auto& rows = table("constraints");
     const auto kinds = scene::jointKinds();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("constraints", i));
+    forEachRow("constraints", [&](const Fields& fields, std::size_t) {
         const auto& name = fields.text("kind");
         const auto kind =
             std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
@@ -770,21 +758,18 @@ void Reader::constraints()
             setRows(elementary, values, first);
             first += 4 * elementary.getNumRows();
         }
-        const auto slack =
-            rows[i].contains("slack") ? fields.reals("slack") : std::vector<double>();
+        const auto slack = fields.has("slack") ? fields.reals("slack") : std::vector<double>();
         if (!scene::setSlack(*constraint, slack)) {
             fields.fail("has play that does not fit its kind");
         }
         assembly.add(constraint.get());
         m_constraints.emplace(constraint->getUuid().str(), constraint);
-    }
+    });
 }
 
 void Reader::controllers()
 {
-    const auto& rows = table("controllers");
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Fields fields(rows[i], where("controllers", i));
+    forEachRow("controllers", [&](const Fields& fields, std::size_t) {
         auto& constraint = require(m_constraints, fields, "constraint", "constraint");
         const auto& slot = fields.text("slot");
         const auto& kind = fields.text("kind");
@@ -856,7 +841,7 @@ void Reader::controllers()
         } else if (kind != "elementary" || slot != "secondary") {
             fields.fail("has a kind that does not fit its slot");
         }
-    }
+    });
 }
 
 void Reader::read()
