@@ -62,7 +62,8 @@ struct Scene {
         kvoCollide::ShapeGroupRef group = new kvoCollide::ShapeGroup();
         kvoCollide::BoxRef box = new kvoCollide::Box({0.5, 0.25, -0.0});
         box->setRenderData(new kvoCollide::RenderData({0.1, 0.2, 0.3, 0.5}));
-        box->setLocalTransform(kvo::AffineMatrix4x4(kvo::Quat(), {0.0, 0.0, 1.0}));
+        box->setLocalTransform(
+            kvo::AffineMatrix4x4(kvo::Quat::fromAxisAngle({2.0, -1.0, 0.5}, 0.7), {0.0, 0.0, 1.0}));
         group->add(box.get());
         group->add(new kvoCollide::Sphere(inf));
         group->add(new kvoCollide::Capsule(0.1, 0.4));
@@ -212,6 +213,10 @@ TEST_P(SceneFormatTest, ReadBackWritesTheSameBytesAndKeepsEveryValue)
     const auto shapes = hull.getShapes();
     ASSERT_EQ(shapes.size(), 7u);
     EXPECT_TRUE(std::signbit(static_cast<kvoCollide::Box&>(*shapes[0]).getHalfExtents().z));
+    EXPECT_EQ(shapes[0]->getLocalTransform(), scene.assembly->getRigidBodies()[0]
+                                                  ->getGeometries()[0]
+                                                  ->getShapes()[0]
+                                                  ->getLocalTransform());
     EXPECT_EQ(shapes[0]->getRenderData()->getColor(),
               (kvoCollide::RenderData::Color{0.1, 0.2, 0.3, 0.5}));
     EXPECT_EQ(static_cast<kvoCollide::Sphere&>(*shapes[1]).getRadius(), inf);

@@ -500,8 +500,14 @@ void Reader::shapes()
     forEachRow("shapes", [&](const Fields& fields, std::size_t) {
         auto shape = makeShape(fields);
         identify(*shape, fields);
-        shape->setLocalTransform(
-            kvo::AffineMatrix4x4(fields.quat("rotate"), fields.vec("translate")));
+        kvo::AffineMatrix4x4 transform;
+        const auto entries = fields.reals("transform", 16);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                transform(row, column) = entries[static_cast<std::size_t>(row * 4 + column)];
+            }
+        }
+        shape->setLocalTransform(transform);
         if (fields.has("color")) {
             const auto c = fields.reals("color", 4);
             shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));

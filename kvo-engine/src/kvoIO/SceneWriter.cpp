@@ -327,11 +327,16 @@ void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* pare
 {
     using kvoCollide::Shape;
     claim(shape);
-    const auto& transform = shape.getLocalTransform();
+    // The matrix entries as they are: through a quaternion they would not come back exactly.
+    Json transform = Json::array();
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            transform.push_back(num(shape.getLocalTransform()(row, column)));
+        }
+    }
     Json entry{{"uuid", shape.getUuid().str()},
                {"parent", uuidOf(parent)},
-               {"rotate", quat(transform.getRotate())},
-               {"translate", vec(transform.getTranslate())},
+               {"transform", std::move(transform)},
                {"type", shape.getType()}};
     if (const auto* render = shape.getRenderData()) {
         const auto& c = render->getColor();
