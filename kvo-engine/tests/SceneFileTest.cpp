@@ -320,6 +320,9 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
     const auto binary = written(source, SceneFormat::BINARY);
     const auto bodyUuid = source.assembly->getRigidBodies()[0]->getUuid().str();
     const auto hullUuid = source.assembly->getRigidBodies()[0]->getGeometries()[0]->getUuid().str();
+    const auto rootUuid = source.assembly->getUuid().str();
+    const auto subSubUuid =
+        source.assembly->getAssemblies()[0]->getAssemblies()[0]->getUuid().str();
     std::string wrongVersion = binary;
     wrongVersion[8] = 2;
     std::string deep(100000, '[');
@@ -351,6 +354,9 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          replaced(text, "\"owner\": \"" + bodyUuid,
                   "\"owner\": \"ffffffff-ffff-ffff-ffff-ffffffffffff"),
          "names no body"},
+        {"parent cycle", SceneFormat::TEXT,
+         replaced(text, "\"parent\": \"" + rootUuid, "\"parent\": \"" + subSubUuid),
+         "names no earlier assembly"},
         {"malformed uuid", SceneFormat::TEXT, replaced(text, bodyUuid, "B" + bodyUuid.substr(1)),
          "malformed uuid"},
         {"wrong type", SceneFormat::TEXT, replaced(text, "\"mass\": 12.5", "\"mass\": true"),
@@ -424,6 +430,11 @@ TEST_F(SceneFileOnDiskTest, FailuresReturnFalse)
         kvoIO::readFile(path("missing.akvo"), simulation.get(), assembly.get(), 13, &error));
     EXPECT_NE(error.find("no scene file"), std::string::npos);
     EXPECT_FALSE(kvoIO::readFile(m_folder.string() + "/x.akvo/", simulation.get(), assembly.get()));
+    std::ofstream(path("big.kvo")).put('x');
+    std::filesystem::resize_file(path("big.kvo"), kvoIO::maxSceneFileBytes + 1);
+    EXPECT_FALSE(kvoIO::readFile(path("big.kvo"), simulation.get(), assembly.get(), 13, &error));
+    EXPECT_NE(error.find("larger than 512 MiB"), std::string::npos) << error;
+    std::filesystem::remove(path("big.kvo"));
     EXPECT_FALSE(kvoIO::writeFile(path("scene.txt"), scene.simulation.get(), scene.assembly.get()));
     EXPECT_FALSE(kvoIO::writeFile(path("no/folder/scene.kvo"), scene.simulation.get(),
                                   scene.assembly.get()));
