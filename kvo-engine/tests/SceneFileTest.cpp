@@ -15,7 +15,11 @@
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
+#include "kvoDriveTrain/VelocityConstraint.h"
+#include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/PowerLine.h"
+#include "kvoPowerLine/RotationalUnit.h"
+#include "kvoVehicle/Track.h"
 #include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +289,9 @@ TEST(SceneFileTest, WhatTheFormatLeavesOutIsWarnedOncePerKind)
     scene.assembly->add(new kvoPowerLine::PowerLine());
     scene.assembly->add(new kvoTerrain::Terrain(2, 2, 1.0, 1.0));
     scene.assembly->add(new kvo::Hinge(new kvo::RigidBody(), nullptr, nullptr, nullptr));
+    scene.assembly->add(new kvoVehicle::Track(4, 0.5, 0.1, 100.0));
+    scene.assembly->add(new kvoModel::SuctionGripper(scene.assembly->getRigidBodies()[0].get()));
+    scene.assembly->add(new kvoDriveTrain::VelocityConstraint(new kvoPowerLine::RotationalUnit()));
     const velmora::log::LogCapture capture(spdlog::level::warn);
     written(scene, SceneFormat::TEXT);
     EXPECT_EQ(capture.texts(spdlog::level::warn),
@@ -292,8 +299,11 @@ TEST(SceneFileTest, WhatTheFormatLeavesOutIsWarnedOncePerKind)
                   "Scene files do not carry merged bodies; they are left out",
                   "Scene files do not carry terrains; they are left out",
                   "Scene files do not carry power lines and drive trains; they are left out",
+                  "Scene files do not carry tracks; they are left out",
+                  "Scene files do not carry grippers; they are left out",
                   "Scene files do not carry constraints on bodies outside the scene; they are "
-                  "left out"}));
+                  "left out",
+                  "Scene files do not carry velocity constraints; they are left out"}));
 }
 
 TEST(SceneFileTest, SharedUuidIsRefusedOnWrite)
