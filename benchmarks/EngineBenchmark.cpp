@@ -1,10 +1,15 @@
 // The engine layer: reading triangle meshes from .obj, ASCII STL and binary STL files of
 // growing size (bytes per second, beside a memory copy of the same bytes), and filling one
-// assembly with N, 4N and 16N bodies that carry a box each. All fit their growth to O(N).
+// assembly with N, 4N and 16N bodies that carry a box each, and writing and reading scene
+// documents (.akvo text and .kvo bytes, in memory) of N, 4N and 16N bodies with a box each and
+// a hinge to the previous body (the first to the world), plus 10,000 bodies with 10,000 hinges.
+// All fit their growth to O(N).
 
+#include "kvo/Hinge.h"
 #include "kvo/RigidBody.h"
 #include "kvo/UuidGenerator.h"
 #include "kvoCollide/Box.h"
+#include "kvoIO/SceneFile.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
 
@@ -167,8 +172,63 @@ void bodiesWithBoxes(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+// N bodies with a box each and N hinges, each to the previous body (the first to the world).
+kvoSDK::AssemblyRef hingeChain(std::int64_t count)
+{
+    kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("chain"));
+    kvo::RigidBody* previous = nullptr;
+    for (std::int64_t i = 0; i < count; ++i) {
+        kvo::RigidBodyRef body(new kvo::RigidBody("link"));
+        body->setLocalTransform(kvo::AffineMatrix4x4(kvo::Quat(), {static_cast<double>(i), 0, 0}));
+        body->add(new kvoCollide::Geometry(new kvoCollide::Box({0.4, 0.1, 0.1})), false);
+        assembly->add(body.get());
+        assembly->add(new kvo::Hinge(previous, nullptr, body.get(), nullptr));
+        previous = body.get();
+    }
+    return assembly;
+}
+
+void writeScene(benchmark::State& state, kvoIO::SceneFormat format)
+{
+    kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+    const auto assembly = hingeChain(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto written = kvoIO::writeScene(*simulation, *assembly, format);
+        bytes = written->size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetComplexityN(state.range(0));
+}
+
+void readScene(benchmark::State& state, kvoIO::SceneFormat format)
+{
+    kvoSDK::SimulationRef source(new kvoSDK::Simulation());
+    const auto document = *kvoIO::writeScene(*source, *hingeChain(state.range(0)), format);
+    for (auto _ : state) {
+        kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+        kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly());
+        if (!kvoIO::readScene(document, format, *simulation, *assembly)) {
+            state.SkipWithError("the scene does not read back");
+        }
+        benchmark::DoNotOptimize(assembly);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+void sceneSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1000)->Arg(4000)->Arg(16000)->Arg(10000);
+    benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(writeScene, akvo, kvoIO::SceneFormat::TEXT)->Apply(sceneSizes);
+BENCHMARK_CAPTURE(readScene, akvo, kvoIO::SceneFormat::TEXT)->Apply(sceneSizes);
+BENCHMARK_CAPTURE(writeScene, kvo, kvoIO::SceneFormat::BINARY)->Apply(sceneSizes);
+BENCHMARK_CAPTURE(readScene, kvo, kvoIO::SceneFormat::BINARY)->Apply(sceneSizes);
 BENCHMARK_CAPTURE(readMesh, obj, MeshFormat::obj)->Apply(meshSizes);
 BENCHMARK_CAPTURE(copyMeshBytes, obj, MeshFormat::obj)->Apply(meshSizes);
 BENCHMARK_CAPTURE(readMesh, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);

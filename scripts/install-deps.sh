@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ git locales lld
   clang clang-format libclang-rt-14-dev libfuzzer-14-dev
-  libspdlog-dev libfmt-dev
+  libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pkg-config liburdfdom-dev liburdfdom-headers-dev libtinyxml-dev libconsole-bridge-dev
   dart-doc

@@ -125,6 +125,24 @@ TEST(TransformTest, FrameStoresNormalisedRotationAndIdentityForBadOnes)
     }
 }
 
+// A frame set from its own rotation keeps it bit for bit, so that a stored rotation reads back
+// exactly (scene files rely on it).
+TEST(TransformTest, NormalisingANormalisedRotationChangesNothing)
+{
+    const Quat given[] = {
+        {0, 0, 1, 1},          {1, 1, 1, 1},
+        {0.1, -0.2, 0.3, 0.9}, Quat::fromAxisAngle({1, 2, 3}, 0.7),
+        {1e-3, 0, 0, 1},       {-0.5, 0.5, -0.5, -0.5},
+    };
+    for (const auto& q : given) {
+        Frame frame;
+        frame.setLocalRotate(q);
+        const Quat stored = frame.getLocalRotate();
+        frame.setLocalRotate(stored);
+        EXPECT_EQ(frame.getLocalRotate(), stored) << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
+}
+
 TEST(TransformTest, ChildOfTurnedParentIsPlacedInWorldTerms)
 {
     ref_ptr<Frame> parent(new Frame());

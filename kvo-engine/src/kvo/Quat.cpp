@@ -1,6 +1,7 @@
 #include "kvo/Quat.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kvo {
 
@@ -20,8 +21,11 @@ Quat Quat::normalized() const
     if (!(length > 0.0) || !std::isfinite(length)) {
         return {};
     }
-    // The same rotation with w >= 0; adding 0.0 turns a negative zero into a positive one.
-    const double s = (w < 0.0 ? -1.0 : 1.0) / length;
+    // A quaternion whose length is 1 up to rounding is kept as it is, so that normalising a
+    // normalised one changes nothing. The same rotation with w >= 0; adding 0.0 turns a
+    // negative zero into a positive one.
+    const bool unit = std::abs(length - 1.0) <= 4.0 * std::numeric_limits<double>::epsilon();
+    const double s = (w < 0.0 ? -1.0 : 1.0) / (unit ? 1.0 : length);
     return {x * s + 0.0, y * s + 0.0, z * s + 0.0, w * s + 0.0};
 }
 

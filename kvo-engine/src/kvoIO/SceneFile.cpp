@@ -1,0 +1,99 @@
+#include "kvoIO/SceneFile.h"
+
+#include "kvo/UuidGenerator.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+namespace kvoIO {
+
+namespace {
+
+void setError(std::string* error, std::string text)
+{
+    if (error) {
+        *error = std::move(text);
+    }
+}
+
+} // namespace
+
+std::optional<SceneFormat> formatOf(const std::string& path)
+{
+    const auto extension = std::filesystem::path(path).extension().string();
+    if (extension == ".akvo") {
+        return SceneFormat::TEXT;
+    }
+    if (extension == ".kvo") {
+        return SceneFormat::BINARY;
+    }
+    return std::nullopt;
+}
+
+bool writeFile(const std::string& path, const kvoSDK::Simulation* simulation,
+               const kvoSDK::Assembly* assembly, std::string* error)
+{
+    const auto format = formatOf(path);
+    if (!format || !simulation || !assembly) {
+        setError(error, format ? "no simulation or assembly to write"
+                               : "a scene file ends in .kvo or .akvo: " + path);
+        return false;
+    }
+    const auto bytes = writeScene(*simulation, *assembly, *format, error);
+    if (!bytes) {
+        return false;
+    }
+    const std::string temporary = path + ".tmp-" + kvo::UuidGenerator::generate().str();
+    std::error_code ignored;
+    {
+        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
+        stream.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        stream.close();
+        if (!stream) {
+            std::filesystem::remove(temporary, ignored);
+            setError(error, "cannot write " + temporary);
+            return false;
+        }
+    }
+    std::error_code renamed;
+    std::filesystem::rename(temporary, path, renamed);
+    if (renamed) {
+        std::filesystem::remove(temporary, ignored);
+        setError(error, "cannot replace " + path + ": " + renamed.message());
+        return false;
+    }
+    return true;
+}
+
+bool readFile(const std::string& path, kvoSDK::Simulation* simulation, kvoSDK::Assembly* assembly,
+              int /*selection: everything is read*/, std::string* error)
+{
+    const auto format = formatOf(path);
+    if (!format || !simulation || !assembly) {
+        setError(error, format ? "no simulation or assembly to read into"
+                               : "a scene file ends in .kvo or .akvo: " + path);
+        return false;
+    }
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(path, code)) {
+        setError(error, "no scene file " + path);
+        return false;
+    }
+    const auto size = std::filesystem::file_size(path, code);
+    if (code || size > maxSceneFileBytes) {
+        setError(error, "the scene file " + path + " is larger than 512 MiB or unreadable");
+        return false;
+    }
+    std::ifstream stream(path, std::ios::binary);
+    std::string bytes(size, '\0');
+    stream.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!stream || stream.peek() != std::char_traits<char>::eof()) {
+        setError(error, "cannot read " + path);
+        return false;
+    }
+    return readScene(bytes, *format, *simulation, *assembly, error);
+}
+
+} // namespace kvoIO

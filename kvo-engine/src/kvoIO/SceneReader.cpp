@@ -1,0 +1,941 @@
+#include "SceneDocument.h"
+#include "SceneJoints.h"
+#include "kvoIO/SceneFile.h"
+
+#include "kvo/BoxFrictionModel.h"
+#include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
+#include "kvo/FrictionController.h"
+#include "kvo/IterativeProjectedConeFriction.h"
+#include "kvo/LockController.h"
+#include "kvo/OrientedBoxFrictionModel.h"
+#include "kvo/OrientedIterativeProjectedConeFrictionModel.h"
+#include "kvo/OrientedScaleBoxFrictionModel.h"
+#include "kvo/RangeController.h"
+#include "kvo/ScaleBoxFrictionModel.h"
+#include "kvo/TargetSpeedController.h"
+#include "kvoCollide/Box.h"
+#include "kvoCollide/Capsule.h"
+#include "kvoCollide/Convex.h"
+#include "kvoCollide/Cylinder.h"
+#include "kvoCollide/HeightField.h"
+#include "kvoCollide/ShapeGroup.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoCollide/Trimesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+namespace kvoIO {
+
+using scene::Json;
+
+namespace {
+
+// Why a document is refused.
+class ReadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Builds the document as nlohmann's own DOM parser does, but refuses nesting beyond
+// scene::maxDepth before the parser descends into it.
+class DepthLimitedBuilder : public nlohmann::json_sax<Json> {
+public:
+    explicit DepthLimitedBuilder(Json& result)
+        : m_dom(result, false)
+    {}
+
+    const std::string& error() const { return m_error; }
+
+    bool null() override { return m_dom.null(); }
+    bool boolean(bool value) override { return m_dom.boolean(value); }
+    bool number_integer(number_integer_t value) override { return m_dom.number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) override { return m_dom.number_unsigned(value); }
+    bool number_float(number_float_t value, const string_t& text) override
+    {
+        return m_dom.number_float(value, text);
+    }
+    bool string(string_t& value) override { return m_dom.string(value); }
+    bool binary(binary_t& value) override { return m_dom.binary(value); }
+    bool start_object(std::size_t size) override
+    {
+        return enter() && fits(size) && m_dom.start_object(size);
+    }
+    bool key(string_t& value) override { return m_dom.key(value); }
+    bool end_object() override
+    {
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t size) override
+    {
+        return enter() && fits(size) && m_dom.start_array(size);
+    }
+    bool end_array() override
+    {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& ex) override
+    {
+        m_error = ex.what();
+        return false;
+    }
+
+private:
+    // A binary document declares its sizes; the DOM parser would throw for one beyond what a
+    // container can hold. No file that is read has that many entries.
+    bool fits(std::size_t size)
+    {
+        if (size != static_cast<std::size_t>(-1) && size > maxSceneFileBytes) {
+            m_error = "the document declares " + std::to_string(size) + " entries";
+            return false;
+        }
+        return true;
+    }
+    bool enter()
+    {
+        if (++m_depth > scene::maxDepth) {
+            m_error =
+                "the document nests deeper than " + std::to_string(scene::maxDepth) + " levels";
+            return false;
+        }
+        return true;
+    }
+
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    std::size_t m_depth = 0;
+    std::string m_error;
+};
+
+Json parse(std::string_view bytes, SceneFormat format)
+{
+    Json document;
+    DepthLimitedBuilder builder(document);
+    bool parsed = false;
+    if (format == SceneFormat::TEXT) {
+        parsed = Json::sax_parse(bytes.begin(), bytes.end(), &builder);
+    } else {
+        if (bytes.size() < scene::headerBytes ||
+            bytes.substr(0, scene::magic.size()) != scene::magic) {
+            throw ReadError("not a binary scene file: the header is missing");
+        }
+        std::int64_t version = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            version |= std::int64_t{static_cast<std::uint8_t>(bytes[scene::magic.size() + i])}
+                       << (8 * i);
+        }
+        if (version != scene::version) {
+            throw ReadError("unknown scene file version " + std::to_string(version));
+        }
+        const auto body = bytes.substr(scene::headerBytes);
+        parsed = Json::sax_parse(body.begin(), body.end(), &builder,
+                                 nlohmann::json::input_format_t::cbor);
+    }
+    if (!parsed) {
+        throw ReadError(builder.error().empty() ? "the document does not parse" : builder.error());
+    }
+    return document;
+}
+
+// Typed access to the members of one object of the document; every failure names the object.
+class Fields {
+public:
+    Fields(const Json& object, std::string where)
+        : m_object(object)
+        , m_where(std::move(where))
+    {
+        if (!object.is_object()) {
+            fail("is not an object");
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& what) const { throw ReadError(m_where + " " + what); }
+
+    bool has(const char* key) const { return m_object.contains(key); }
+    const Json& at(const char* key) const
+    {
+        const auto found = m_object.find(key);
+        if (found == m_object.end()) {
+            fail(std::string("has no \"") + key + "\"");
+        }
+        return *found;
+    }
+    const Json& array(const char* key, std::size_t size = 0) const
+    {
+        const auto& value = at(key);
+        if (!value.is_array() || (size && value.size() != size)) {
+            fail(std::string("\"") + key + "\" is not an array" +
+                 (size ? " of " + std::to_string(size) : std::string()));
+        }
+        return value;
+    }
+    double real(const Json& value, const char* key) const
+    {
+        if (value.is_number()) {
+            return value.get<double>();
+        }
+        if (value.is_string()) {
+            const auto& text = value.get_ref<const std::string&>();
+            if (text == "inf") {
+                return std::numeric_limits<double>::infinity();
+            }
+            if (text == "-inf") {
+                return -std::numeric_limits<double>::infinity();
+            }
+            if (text == "nan") {
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+        }
+        fail(std::string("\"") + key + "\" is not a number");
+    }
+    double real(const char* key) const { return real(at(key), key); }
+    std::vector<double> reals(const char* key, std::size_t size = 0) const
+    {
+        std::vector<double> values;
+        for (const auto& value : array(key, size)) {
+            values.push_back(real(value, key));
+        }
+        return values;
+    }
+    kvo::Vec3 vec(const char* key) const
+    {
+        const auto v = reals(key, 3);
+        return {v[0], v[1], v[2]};
+    }
+    kvo::Quat quat(const char* key) const
+    {
+        const auto q = reals(key, 4);
+        return {q[0], q[1], q[2], q[3]};
+    }
+    std::uint64_t count(const Json& value, const char* key,
+                        std::uint64_t max = std::numeric_limits<std::uint32_t>::max()) const
+    {
+        if (!value.is_number_unsigned() || value.get<std::uint64_t>() > max) {
+            fail(std::string("\"") + key + "\" is not a whole number up to " + std::to_string(max));
+        }
+        return value.get<std::uint64_t>();
+    }
+    std::uint64_t count(const char* key,
+                        std::uint64_t max = std::numeric_limits<std::uint32_t>::max()) const
+    {
+        return count(at(key), key, max);
+    }
+    bool flag(const char* key) const
+    {
+        const auto& value = at(key);
+        if (!value.is_boolean()) {
+            fail(std::string("\"") + key + "\" is not true or false");
+        }
+        return value.get<bool>();
+    }
+    const std::string& text(const Json& value, const char* key) const
+    {
+        if (!value.is_string()) {
+            fail(std::string("\"") + key + "\" is not a string");
+        }
+        return value.get_ref<const std::string&>();
+    }
+    const std::string& text(const char* key) const { return text(at(key), key); }
+    kvo::Name name() const { return kvo::Name(text("name")); }
+    // The uuid text of a reference, or none for null.
+    std::optional<std::string> reference(const char* key) const
+    {
+        const auto& value = at(key);
+        if (value.is_null()) {
+            return std::nullopt;
+        }
+        return text(value, key);
+    }
+    void frame(kvo::Frame& frame, const char* rotate = "rotate",
+               const char* translate = "translate") const
+    {
+        frame.setLocalRotate(quat(rotate));
+        frame.setLocalTranslate(vec(translate));
+    }
+
+private:
+    const Json& m_object;
+    std::string m_where;
+};
+
+std::optional<kvo::Uuid> parseUuid(const std::string& text)
+{
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 16> bytes{};
+    std::size_t nibble = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != '-') {
+                return std::nullopt;
+            }
+            continue;
+        }
+        int value = 0;
+        if (c >= '0' && c <= '9') {
+            value = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            value = c - 'a' + 10;
+        } else {
+            return std::nullopt;
+        }
+        bytes[nibble / 2] =
+            static_cast<std::uint8_t>(bytes[nibble / 2] | (value << (nibble % 2 ? 0 : 4)));
+        ++nibble;
+    }
+    return kvo::Uuid(bytes);
+}
+
+// The objects of one document, made fresh, and what it asks of the simulation.
+class Reader {
+public:
+    explicit Reader(const Json& document)
+        : m_doc(document)
+    {}
+
+    void read();
+    void commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target);
+
+private:
+    const Json& table(const char* key) const
+    {
+        const auto found = m_doc.find(key);
+        if (found == m_doc.end() || !found->is_array()) {
+            throw ReadError(std::string("the document has no table \"") + key + "\"");
+        }
+        return *found;
+    }
+    // Calls read(fields, index) for each object of the table.
+    template <typename Read>
+    void forEachRow(const char* key, Read read) const
+    {
+        const auto& rows = table(key);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            read(Fields(rows[i], std::string(key) + "[" + std::to_string(i) + "]"), i);
+        }
+    }
+    // Gives the object its uuid; refuses a uuid used before.
+    void identify(kvoStream::Serializable& object, const Fields& fields)
+    {
+        const auto uuid = parseUuid(fields.text("uuid"));
+        if (!uuid) {
+            fields.fail("has a malformed uuid");
+        }
+        if (!m_uuids.insert(*uuid).second) {
+            fields.fail("uses the uuid " + uuid->str() + " of another object");
+        }
+        object.setUuid(*uuid);
+    }
+    // The object of the kind that the reference names; none for null.
+    template <typename T>
+    T* find(const std::map<std::string, kvo::ref_ptr<T>>& objects, const Fields& fields,
+            const char* key, const char* kind) const
+    {
+        const auto reference = fields.reference(key);
+        if (!reference) {
+            return nullptr;
+        }
+        const auto found = objects.find(*reference);
+        if (found == objects.end()) {
+            fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
+        }
+        return found->second.get();
+    }
+    template <typename T>
+    T& require(const std::map<std::string, kvo::ref_ptr<T>>& objects, const Fields& fields,
+               const char* key, const char* kind) const
+    {
+        if (auto* object = find(objects, fields, key, kind)) {
+            return *object;
+        }
+        fields.fail("\"" + std::string(key) + "\" is null");
+    }
+
+    void assemblies();
+    void materials();
+    void shapes();
+    kvoCollide::ShapeRef makeShape(const Fields& fields);
+    void bodies();
+    void geometries();
+    void observerFrames();
+    void frictionModels();
+    void contactMaterials();
+    void disabledPairs();
+    void constraints();
+    void controllers();
+
+    const Json& m_doc;
+    std::set<kvo::Uuid> m_uuids;
+    kvoSDK::AssemblyRef m_root;
+    std::map<std::string, kvoSDK::AssemblyRef> m_assemblies;
+    std::map<std::string, kvo::MaterialRef> m_materials;
+    std::vector<kvo::MaterialRef> m_materialOrder;
+    std::map<std::string, kvoCollide::ShapeRef> m_shapes;
+    std::set<std::string> m_usedShapes;
+    std::map<std::string, kvo::RigidBodyRef> m_bodies;
+    std::map<std::string, kvoCollide::GeometryRef> m_geometries;
+    std::map<std::string, kvo::FrameRef> m_frames;
+    std::vector<kvo::FrictionModelRef> m_frictionModels;
+    std::map<std::string, kvo::ConstraintRef> m_constraints;
+    std::vector<kvo::ContactMaterialRef> m_contactMaterials;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
+    std::vector<std::pair<std::string, std::string>> m_disabledNames;
+};
+
+void Reader::assemblies()
+{
+    forEachRow("assemblies", [&](const Fields& fields, std::size_t i) {
+        kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(fields.name());
+        identify(*assembly, fields);
+        fields.frame(*assembly->getFrame());
+        // A parent comes before its children, so parents cannot form a cycle.
+        auto* parent = find(m_assemblies, fields, "parent", "earlier assembly");
+        if ((i == 0) != (parent == nullptr)) {
+            fields.fail(i == 0 ? "is the root but names a parent" : "names no parent");
+        }
+        if (parent) {
+            parent->add(assembly.get());
+        } else {
+            m_root = assembly;
+        }
+        m_assemblies.emplace(assembly->getUuid().str(), assembly);
+    });
+    if (!m_root) {
+        throw ReadError("the document has no root assembly");
+    }
+}
+
+void Reader::materials()
+{
+    forEachRow("materials", [&](const Fields& fields, std::size_t) {
+        kvo::MaterialRef material = new kvo::Material(fields.name());
+        identify(*material, fields);
+        material->getBulkMaterial()->setDensity(fields.real("density"));
+        material->getBulkMaterial()->setYoungsModulus(fields.real("youngsModulus"));
+        m_materials.emplace(material->getUuid().str(), material);
+        m_materialOrder.push_back(material);
+    });
+}
+
+std::vector<kvo::Vec3> points(const Fields& fields)
+{
+    const auto flat = fields.reals("vertices");
+    if (flat.size() % 3 != 0) {
+        fields.fail("has a vertex list whose length is no multiple of 3");
+    }
+    std::vector<kvo::Vec3> vertices;
+    vertices.reserve(flat.size() / 3);
+    for (std::size_t i = 0; i < flat.size(); i += 3) {
+        vertices.emplace_back(flat[i], flat[i + 1], flat[i + 2]);
+    }
+    return vertices;
+}
+
+kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
+{
+    using kvoCollide::Shape;
+    switch (fields.count("type", Shape::HEIGHT_FIELD)) {
+    case Shape::GROUP:
+        return new kvoCollide::ShapeGroup();
+    case Shape::BOX:
+        return new kvoCollide::Box(fields.vec("halfExtents"));
+    case Shape::SPHERE:
+        return new kvoCollide::Sphere(fields.real("radius"));
+    case Shape::CAPSULE:
+        return new kvoCollide::Capsule(fields.real("radius"), fields.real("height"));
+    case Shape::CYLINDER:
+        return new kvoCollide::Cylinder(fields.real("radius"), fields.real("height"));
+    case Shape::CONVEX:
+        return new kvoCollide::Convex(points(fields));
+    case Shape::TRIMESH: {
+        auto vertices = points(fields);
+        std::vector<std::uint32_t> indices;
+        for (const auto& index : fields.array("indices")) {
+            indices.push_back(static_cast<std::uint32_t>(
+                fields.count(index, "indices", vertices.empty() ? 0 : vertices.size() - 1)));
+        }
+        if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
+            fields.fail("is a triangle mesh without vertices or whole triangles");
+        }
+        return new kvoCollide::Trimesh(std::move(vertices), std::move(indices),
+                                       static_cast<std::uint32_t>(fields.count("options")));
+    }
+    case Shape::HEIGHT_FIELD: {
+        const auto& resolution = fields.array("resolution", 2);
+        const auto size = fields.reals("size", 2);
+        const auto heights = fields.reals("heights");
+        const auto x = fields.count(resolution[0], "resolution");
+        const auto y = fields.count(resolution[1], "resolution");
+        kvoCollide::HeightFieldRef field;
+        try {
+            field = new kvoCollide::HeightField(x, y, size[0], size[1]);
+        } catch (const std::invalid_argument& e) {
+            fields.fail(std::string("is no valid height field: ") + e.what());
+        }
+        if (heights.size() != x * y) {
+            fields.fail("does not have one height per sample");
+        }
+        for (std::size_t row = 0; row < y; ++row) {
+            for (std::size_t column = 0; column < x; ++column) {
+                field->setHeight(column, row, heights[row * x + column]);
+            }
+        }
+        return field;
+    }
+    default:
+        fields.fail("has an unknown shape type");
+    }
+}
+
+void Reader::shapes()
+{
+    forEachRow("shapes", [&](const Fields& fields, std::size_t) {
+        auto shape = makeShape(fields);
+        identify(*shape, fields);
+        kvo::AffineMatrix4x4 transform;
+        const auto entries = fields.reals("transform", 16);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                transform(row, column) = entries[static_cast<std::size_t>(row * 4 + column)];
+            }
+        }
+        shape->setLocalTransform(transform);
+        if (fields.has("color")) {
+            const auto c = fields.reals("color", 4);
+            shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
+        }
+        if (auto* parent = find(m_shapes, fields, "parent", "earlier shape")) {
+            if (parent->getType() != kvoCollide::Shape::GROUP) {
+                fields.fail("names a parent that is no shape group");
+            }
+            static_cast<kvoCollide::ShapeGroup*>(parent)->add(shape.get());
+            m_usedShapes.insert(shape->getUuid().str());
+        }
+        m_shapes.emplace(shape->getUuid().str(), shape);
+    });
+}
+
+void Reader::bodies()
+{
+    forEachRow("bodies", [&](const Fields& fields, std::size_t) {
+        kvo::RigidBodyRef body = new kvo::RigidBody(fields.name());
+        identify(*body, fields);
+        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+        fields.frame(*body->getFrame());
+        fields.frame(*body->getCmFrame(), "cmRotate", "cmTranslate");
+        body->setVelocity(fields.vec("velocity"));
+        body->setAngularVelocity(fields.vec("angularVelocity"));
+        if (!body->setMotionControl(static_cast<int>(fields.count("motionControl", 3)))) {
+            fields.fail("has an unknown motion control");
+        }
+        auto* mass = body->getMassProperties();
+        const auto inertia = fields.reals("inertia", 9);
+        const auto mask = static_cast<std::uint32_t>(fields.count("autoGenerateMask"));
+        mass->setMass(fields.real("mass"));
+        mass->setInertiaTensor(kvo::SPDMatrix3x3(
+            kvo::Matrix3x3(inertia[0], inertia[1], inertia[2], inertia[3], inertia[4], inertia[5],
+                           inertia[6], inertia[7], inertia[8])));
+        mass->setAutoGenerateMask(mask);
+        assembly.add(body.get());
+        m_frames.emplace(body->getUuid().str(), body->getFrame());
+        m_bodies.emplace(body->getUuid().str(), body);
+    });
+}
+
+void Reader::geometries()
+{
+    forEachRow("geometries", [&](const Fields& fields, std::size_t) {
+        kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
+        identify(*geometry, fields);
+        geometry->setName(fields.name());
+        fields.frame(*geometry->getFrame());
+        geometry->setEnableCollisions(fields.flag("enableCollisions"));
+        geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
+        geometry->setMaterial(find(m_materials, fields, "material", "material"));
+        for (const auto& id : fields.array("groupIds")) {
+            geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
+        }
+        for (const auto& name : fields.array("groupNames")) {
+            geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
+        }
+        if (auto* shape = find(m_shapes, fields, "shape", "shape")) {
+            if (!m_usedShapes.insert(shape->getUuid().str()).second) {
+                fields.fail("names a shape that belongs elsewhere");
+            }
+            geometry->add(shape, shape->getLocalTransform());
+        }
+        const auto owner = fields.text("owner");
+        if (const auto body = m_bodies.find(owner); body != m_bodies.end()) {
+            body->second->add(geometry.get());
+        } else if (const auto assembly = m_assemblies.find(owner); assembly != m_assemblies.end()) {
+            assembly->second->add(geometry.get());
+        } else {
+            fields.fail("\"owner\" names no body or assembly " + owner);
+        }
+        m_frames.emplace(geometry->getUuid().str(), geometry->getFrame());
+        m_geometries.emplace(geometry->getUuid().str(), geometry);
+    });
+    for (const auto& [uuid, shape] : m_shapes) {
+        if (!m_usedShapes.count(uuid)) {
+            throw ReadError("shape " + uuid + " belongs to no geometry or group");
+        }
+    }
+}
+
+void Reader::observerFrames()
+{
+    forEachRow("observerFrames", [&](const Fields& fields, std::size_t) {
+        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+        kvo::ObserverFrameRef observer =
+            new kvo::ObserverFrame(find(m_bodies, fields, "body", "body"));
+        identify(*observer, fields);
+        observer->setName(fields.name());
+        fields.frame(*observer->getFrame());
+        assembly.add(observer.get());
+    });
+}
+
+void Reader::frictionModels()
+{
+    forEachRow("frictionModels", [&](const Fields& fields, std::size_t) {
+        const auto& kind = fields.text("kind");
+        const auto solveType = static_cast<int>(fields.count("solveType", 4));
+        const auto oriented = [&]() {
+            kvo::Frame* frame = nullptr;
+            if (const auto reference = fields.reference("referenceFrame")) {
+                const auto found = m_frames.find(*reference);
+                if (found == m_frames.end()) {
+                    fields.fail("\"referenceFrame\" names no body or geometry " + *reference);
+                }
+                frame = found->second.get();
+            }
+            return std::pair{frame, fields.vec("primaryDirection")};
+        };
+        kvo::FrictionModelRef model;
+        if (kind == "box") {
+            model = new kvo::BoxFrictionModel();
+        } else if (kind == "scaleBox") {
+            model = new kvo::ScaleBoxFrictionModel();
+        } else if (kind == "orientedBox") {
+            const auto [frame, direction] = oriented();
+            model = new kvo::OrientedBoxFrictionModel(frame, direction);
+        } else if (kind == "orientedScaleBox") {
+            const auto [frame, direction] = oriented();
+            model = new kvo::OrientedScaleBoxFrictionModel(frame, direction);
+        } else if (kind == "constantNormalForceOrientedBox") {
+            const auto [frame, direction] = oriented();
+            model = new kvo::ConstantNormalForceOrientedBoxFrictionModel(
+                fields.real("normalForce"), frame, direction, fields.flag("scaleWithDepth"));
+        } else if (kind == "iterativeProjectedCone" || kind == "orientedIterativeProjectedCone") {
+            kvo::IterativeProjectedConeFriction* cone = nullptr;
+            if (kind == "iterativeProjectedCone") {
+                cone = new kvo::IterativeProjectedConeFriction();
+            } else {
+                const auto [frame, direction] = oriented();
+                cone = new kvo::OrientedIterativeProjectedConeFrictionModel(frame, direction);
+            }
+            model = cone;
+            cone->setEnableDirectExactConeProjection(fields.flag("exactCone"));
+        } else {
+            fields.fail("has an unknown kind \"" + kind + "\"");
+        }
+        if (!model->setSolveType(solveType)) {
+            fields.fail("has an unknown solve type");
+        }
+        m_frictionModels.push_back(model);
+    });
+}
+
+void Reader::contactMaterials()
+{
+    std::set<std::pair<const kvo::Material*, const kvo::Material*>> pairs;
+    forEachRow("contactMaterials", [&](const Fields& fields, std::size_t) {
+        auto& material1 = require(m_materials, fields, "material1", "material");
+        auto& material2 = require(m_materials, fields, "material2", "material");
+        if (!pairs.emplace(std::min(&material1, &material2), std::max(&material1, &material2))
+                 .second) {
+            fields.fail("serves a pair of materials that another contact material serves");
+        }
+        kvo::ContactMaterialRef contact = new kvo::ContactMaterial(&material1, &material2);
+        identify(*contact, fields);
+        contact->setYoungsModulus(fields.real("youngsModulus"));
+        contact->setDamping(fields.real("damping"));
+        contact->setRestitution(fields.real("restitution"));
+        contact->setUseContactAreaApproach(fields.flag("useContactArea"));
+        contact->setAdhesion(fields.real("adhesion"), fields.real("adhesiveOverlap"));
+        const auto friction = fields.reals("friction", 2);
+        const auto tangential = fields.reals("tangentialRestitution", 2);
+        for (int direction = 0; direction < 2; ++direction) {
+            contact->setFrictionCoefficient(friction[direction], direction);
+            contact->setTangentialRestitution(tangential[direction], direction);
+        }
+        const auto& model = fields.at("frictionModel");
+        if (!model.is_null()) {
+            const auto index = fields.count(
+                model, "frictionModel", m_frictionModels.empty() ? 0 : m_frictionModels.size() - 1);
+            if (m_frictionModels.empty()) {
+                fields.fail("names a friction model where there is none");
+            }
+            contact->setFrictionModel(m_frictionModels[index].get());
+        }
+        m_contactMaterials.push_back(contact);
+    });
+}
+
+void Reader::disabledPairs()
+{
+    const Json none = Json::object();
+    const auto pairAt = [&](const Json& pair, const char* key) {
+        const Fields fields(none, std::string("an entry of \"") + key + "\"");
+        if (!pair.is_array() || pair.size() != 2) {
+            fields.fail("is not a pair");
+        }
+        return fields;
+    };
+    for (const auto& pair : table("disabledIdPairs")) {
+        const auto fields = pairAt(pair, "disabledIdPairs");
+        m_disabledIds.emplace_back(static_cast<std::uint32_t>(fields.count(pair[0], "group")),
+                                   static_cast<std::uint32_t>(fields.count(pair[1], "group")));
+    }
+    for (const auto& pair : table("disabledNamePairs")) {
+        const auto fields = pairAt(pair, "disabledNamePairs");
+        m_disabledNames.emplace_back(fields.text(pair[0], "group"), fields.text(pair[1], "group"));
+    }
+}
+
+// Sets the rows from a flat list of compliance, damping, lower and upper force per row,
+// starting at `first`.
+void setRows(kvo::ElementaryConstraint& elementary, const std::vector<double>& values,
+             std::size_t first)
+{
+    for (std::size_t row = 0; row < elementary.getNumRows(); ++row) {
+        const auto* v = &values[first + 4 * row];
+        const int at = static_cast<int>(row);
+        elementary.setCompliance(v[0], at);
+        elementary.setDamping(v[1], at);
+        elementary.setForceRange(v[2], v[3], at);
+    }
+}
+
+void Reader::constraints()
+{
+    const auto kinds = scene::jointKinds();
+    forEachRow("constraints", [&](const Fields& fields, std::size_t) {
+        const auto& name = fields.text("kind");
+        const auto kind =
+            std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
+        if (kind == kinds.end()) {
+            fields.fail("has an unknown kind \"" + name + "\"");
+        }
+        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+        kvo::FrameRef frame1 = new kvo::Frame();
+        kvo::FrameRef frame2 = new kvo::Frame();
+        fields.frame(*frame1, "rotate1", "translate1");
+        fields.frame(*frame2, "rotate2", "translate2");
+        auto constraint = kind->make(find(m_bodies, fields, "body1", "body"), frame1.get(),
+                                     find(m_bodies, fields, "body2", "body"), frame2.get());
+        identify(*constraint, fields);
+        constraint->setName(fields.name());
+        constraint->setEnable(fields.flag("enable"));
+        if (!constraint->setSolveType(static_cast<int>(fields.count("solveType", 5)))) {
+            fields.fail("has an unknown solve type");
+        }
+        const auto& names =
+            fields.array("elementaryNames", constraint->getNumElementaryConstraints());
+        const auto& enables =
+            fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
+        const auto values = fields.reals("rows", 4 * constraint->getNumRows());
+        std::size_t first = 0;
+        for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
+            auto& elementary = *constraint->getElementaryConstraint(e);
+            elementary.setName(kvo::Name(fields.text(names[e], "elementaryNames")));
+            if (!enables[e].is_boolean()) {
+                fields.fail("\"elementaryEnables\" is not a list of true or false");
+            }
+            elementary.setEnable(enables[e].get<bool>());
+            setRows(elementary, values, first);
+            first += 4 * elementary.getNumRows();
+        }
+        const auto slack = fields.has("slack") ? fields.reals("slack") : std::vector<double>();
+        if (!scene::setSlack(*constraint, slack)) {
+            fields.fail("has play that does not fit its kind");
+        }
+        assembly.add(constraint.get());
+        m_constraints.emplace(constraint->getUuid().str(), constraint);
+    });
+}
+
+void Reader::controllers()
+{
+    forEachRow("controllers", [&](const Fields& fields, std::size_t) {
+        auto& constraint = require(m_constraints, fields, "constraint", "constraint");
+        const auto& slot = fields.text("slot");
+        const auto& kind = fields.text("kind");
+        const auto dof = fields.count("dof");
+        kvo::ElementaryConstraintRef controller;
+        if (slot == "secondary") {
+            const auto& angles = constraint.getAttachmentPair()->getAngles();
+            const auto data = [&]() {
+                if (dof >= angles.size()) {
+                    fields.fail("names an angle the constraint does not have");
+                }
+                return kvo::ConstraintAngleBasedData(constraint.getAttachmentPair(),
+                                                     angles[dof].get());
+            };
+            if (kind == "targetSpeed") {
+                controller = new kvo::TargetSpeedController(data());
+            } else if (kind == "range") {
+                controller = new kvo::RangeController(data());
+            } else if (kind == "lock") {
+                controller = new kvo::LockController(data());
+            } else if (kind == "friction") {
+                controller = new kvo::FrictionController(data());
+            } else if (kind == "elementary") {
+                const auto& flat = fields.array("dofs");
+                if (flat.size() % 2 != 0) {
+                    fields.fail("\"dofs\" is not a list of pairs");
+                }
+                std::vector<kvo::Dof> dofs;
+                for (std::size_t d = 0; d < flat.size(); d += 2) {
+                    dofs.push_back(
+                        {static_cast<kvo::Dof::Kind>(fields.count(flat[d], "dofs", 1)),
+                         static_cast<kvo::Dof::Axis>(fields.count(flat[d + 1], "dofs", 2))});
+                }
+                controller = new kvo::ElementaryConstraint(dofs);
+            } else {
+                fields.fail("has an unknown kind \"" + kind + "\"");
+            }
+            constraint.addSecondaryConstraint(fields.name(), controller.get());
+        } else {
+            const auto builtIns = scene::builtInControllers(constraint);
+            const auto found = std::find_if(builtIns.begin(), builtIns.end(), [&](const auto& b) {
+                return b.slot == slot && b.dof == dof;
+            });
+            if (found == builtIns.end()) {
+                fields.fail("names a controller the constraint does not have");
+            }
+            controller = found->controller;
+            controller->setName(fields.name());
+        }
+        controller->setEnable(fields.flag("enable"));
+        setRows(*controller, fields.reals("rows", 4 * controller->getNumRows()), 0);
+        auto* target = controller.get();
+        if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
+            motor && kind == "targetSpeed") {
+            motor->setSpeed(fields.real("speed"));
+            motor->setLockedAtZeroSpeed(fields.flag("lockedAtZeroSpeed"));
+        } else if (auto* range = dynamic_cast<kvo::RangeController*>(target);
+                   range && kind == "range") {
+            const auto r = fields.reals("range", 2);
+            range->setRange(r[0], r[1]);
+        } else if (auto* lock = dynamic_cast<kvo::LockController*>(target);
+                   lock && kind == "lock") {
+            lock->setPosition(fields.real("position"));
+        } else if (auto* friction = dynamic_cast<kvo::FrictionController*>(target);
+                   friction && kind == "friction") {
+            friction->setFrictionCoefficient(fields.real("coefficient"));
+            const auto r = fields.reals("minimumRange", 2);
+            friction->setMinimumStaticFrictionForceRange(r[0], r[1]);
+        } else if (kind != "elementary" || slot != "secondary") {
+            fields.fail("has a kind that does not fit its slot");
+        }
+    });
+}
+
+void Reader::read()
+{
+    if (!m_doc.is_object()) {
+        throw ReadError("the document is not an object");
+    }
+    const Fields header(m_doc, "the document");
+    if (header.text("format") != scene::formatName) {
+        throw ReadError("the document is not a scene");
+    }
+    const auto& version = header.at("version");
+    if (!version.is_number_integer() || version.get<std::int64_t>() != scene::version) {
+        throw ReadError("unknown scene version " + version.dump());
+    }
+    assemblies();
+    materials();
+    shapes();
+    bodies();
+    geometries();
+    observerFrames();
+    constraints();
+    controllers();
+    frictionModels();
+    contactMaterials();
+    disabledPairs();
+}
+
+template <typename T>
+void moveAll(kvoSDK::Assembly& from, kvoSDK::Assembly& to, const std::vector<kvo::ref_ptr<T>>& list)
+{
+    for (const auto& item : std::vector<kvo::ref_ptr<T>>(list)) {
+        from.remove(item.get());
+        to.add(item.get());
+    }
+}
+
+void Reader::commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target)
+{
+    target.setName(m_root->getName());
+    target.setUuid(m_root->getUuid());
+    target.getFrame()->setLocalRotate(m_root->getFrame()->getLocalRotate());
+    target.getFrame()->setLocalTranslate(m_root->getFrame()->getLocalTranslate());
+    moveAll(*m_root, target, m_root->getRigidBodies());
+    moveAll(*m_root, target, m_root->getGeometries());
+    moveAll(*m_root, target, m_root->getAssemblies());
+    for (const auto& observer : m_root->getObserverFrames()) {
+        target.add(observer.get());
+    }
+    for (const auto& constraint : m_root->getConstraints()) {
+        target.add(constraint.get());
+    }
+    auto* manager = simulation.getMaterialManager();
+    for (const auto& material : m_materialOrder) {
+        manager->add(material.get());
+    }
+    for (const auto& contact : m_contactMaterials) {
+        manager->add(contact.get());
+    }
+    for (const auto& [a, b] : m_disabledIds) {
+        simulation.getSpace()->setEnablePair(a, b, false);
+    }
+    for (const auto& [a, b] : m_disabledNames) {
+        simulation.getSpace()->setEnablePair(kvo::Name(a), kvo::Name(b), false);
+    }
+}
+
+} // namespace
+
+bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& simulation,
+               kvoSDK::Assembly& assembly, std::string* error)
+{
+    try {
+        const auto document = parse(bytes, format);
+        Reader reader(document);
+        reader.read();
+        reader.commit(simulation, assembly);
+        return true;
+    } catch (const ReadError& e) {
+        if (error) {
+            *error = e.what();
+        }
+    } catch (const std::bad_alloc&) {
+        if (error) {
+            *error = "the document does not fit in memory";
+        }
+    }
+    return false;
+}
+
+} // namespace kvoIO
