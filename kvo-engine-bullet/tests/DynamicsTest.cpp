@@ -22,8 +22,6 @@
 namespace kvoBullet::testing {
 namespace {
 
-constexpr double g = 9.80665;
-
 TEST(DynamicsTest, FreeFallIsWithinTheIntegratorsFirstOrderError)
 {
     // Semi-implicit Euler: v_n = -g n h exactly, z_n = z0 - g h² n(n + 1)/2, so after t = n h the

@@ -12,6 +12,9 @@
 
 namespace kvoBullet::testing {
 
+// The default gravity's magnitude.
+inline constexpr double g = 9.80665;
+
 struct Scene {
     kvoSDK::SimulationRef simulation{new kvoSDK::Simulation()};
     kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("scene")};

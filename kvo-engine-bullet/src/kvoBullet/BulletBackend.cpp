@@ -3,6 +3,7 @@
 #include "ContactRules.h"
 #include "Convert.h"
 #include "Shapes.h"
+#include "kvo/Constraint.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
@@ -14,6 +15,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
 #include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -137,6 +139,7 @@ public:
 
     ~World()
     {
+        unjoin();
         for (auto& body : m_bodies) {
             unplace(*body);
         }
@@ -155,7 +158,12 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
+        // Joints hold solver bodies that the sync may rebuild: they are made anew after it.
+        unjoin();
         sync(simulation);
+        for (const kvo::Constraint* constraint : m_constraints) {
+            join(*constraint);
+        }
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
             m_world.setGravity(gravity);
@@ -180,6 +188,8 @@ private:
         std::unique_ptr<btRigidBody> solved;
         kvo::RigidBody::MotionControl control = kvo::RigidBody::STATIC;
         bool diverged = false;
+        // Built again at the next sync although nothing changed: it diverged.
+        bool rebuild = false;
         bool seen = false;
     };
 
@@ -193,6 +203,9 @@ private:
             Description d;
             put(d, *geometry);
             visit(nullptr, geometry.get(), std::move(d));
+        }
+        for (const auto& constraint : assembly.getConstraints()) {
+            m_constraints.push_back(constraint.get());
         }
         for (const auto& sub : assembly.getAssemblies()) {
             collect(*sub);
@@ -211,9 +224,13 @@ private:
         }
         Body& body = *it->second;
         body.seen = true;
-        if (added || body.description != d) {
+        const bool changed = added || body.description != d;
+        if (changed) {
             body.description = std::move(d);
             body.diverged = false;
+        }
+        if (changed || body.rebuild) {
+            body.rebuild = false;
             build(body);
         }
     }
@@ -223,6 +240,7 @@ private:
         for (auto& body : m_bodies) {
             body->seen = false;
         }
+        m_constraints.clear();
         for (const auto& assembly : simulation.getAssemblies()) {
             collect(*assembly);
         }
@@ -393,7 +411,7 @@ private:
                             std::isfinite(angularVelocity.length2());
         if (!finite) {
             body.diverged = true;
-            build(body);
+            body.rebuild = true;
             return;
         }
         kvo::Frame* frame = body.body->getFrame();
@@ -405,6 +423,63 @@ private:
             body.body->setVelocity(toKvo(velocity));
             body.body->setAngularVelocity(toKvo(angularVelocity));
         }
+    }
+
+    // Where a joint holds one side: the solver body (the fixed world body for none) and the
+    // attachment frame in that body's principal frame; null when the body is not in the world.
+    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame) const
+    {
+        const kvo::RigidBody* rigidBody = attachment.getRigidBody();
+        if (!rigidBody) {
+            frame = worldTransform(attachment.getFrame());
+            return &btTypedConstraint::getFixedBody();
+        }
+        const auto it = m_byKey.find(rigidBody);
+        if (it == m_byKey.end() || !it->second->solved) {
+            return nullptr;
+        }
+        frame = it->second->principalToBody.inverse() *
+                toBullet(attachment.getFrame()->getLocalMatrix());
+        return it->second->solved.get();
+    }
+
+    // A joint on a six-degree-of-freedom constraint: each enabled ordinary row locks its axis
+    // of the attachment frames (translations 0 to 2, rotations 3 to 5), every other axis is
+    // free. The joined bodies do not collide with each other.
+    void join(const kvo::Constraint& constraint)
+    {
+        const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
+        btTransform frame1;
+        btTransform frame2;
+        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1);
+        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2);
+        if (!constraint.getEnable() || !body1 || !body2 || body1 == body2) {
+            return;
+        }
+        auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
+                                                                      frame2, RO_XYZ);
+        bool locked[6] = {};
+        for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
+            const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
+            for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
+                const kvo::Dof dof = rows.getDof(row);
+                locked[(dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis] = true;
+            }
+        }
+        for (int axis = 0; axis < 6; ++axis) {
+            // A lower limit above the upper one leaves the axis free.
+            joint->setLimit(axis, locked[axis] ? 0.0 : 1.0, locked[axis] ? 0.0 : -1.0);
+        }
+        m_world.addConstraint(joint.get(), true);
+        m_joints.push_back(std::move(joint));
+    }
+
+    void unjoin()
+    {
+        for (auto& joint : m_joints) {
+            m_world.removeConstraint(joint.get());
+        }
+        m_joints.clear();
     }
 
     // Declared in construction order: the world uses all before it.
@@ -420,6 +495,9 @@ private:
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::unordered_map<const void*, Body*> m_byKey;
     std::set<const kvoCollide::Shape*> m_warnedMeshes;
+    // The constraints met by the last sync, in assembly order, and their solver joints.
+    std::vector<const kvo::Constraint*> m_constraints;
+    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> m_joints;
 };
 
 BulletBackend::BulletBackend() = default;

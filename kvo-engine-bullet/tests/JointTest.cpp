@@ -1,0 +1,105 @@
+// Joints on the solver: a hinged pendulum's period, a lock holding two falling bodies together,
+// joined bodies not colliding and disabled joints doing nothing.
+
+#include "Scene.h"
+#include "kvo/Hinge.h"
+#include "kvo/LockJoint.h"
+#include "kvoCollide/Sphere.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kvoBullet::testing {
+namespace {
+
+kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})
+{
+    auto* frame = new kvo::Frame();
+    frame->setLocalTranslate(position);
+    frame->setLocalRotate(rotation);
+    return frame;
+}
+
+TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
+{
+    // T = 2π √(I / (m g d)), I about the hinge axis; small amplitude.
+    struct Case {
+        double mass;
+        double inertia; // about the centre of mass, every axis
+        double d;       // from the hinge axis to the centre of mass
+    };
+    for (const Case& c : {Case{1.0, 0.01, 1.0}, Case{3.0, 0.5, 0.4}}) {
+        SCOPED_TRACE(c.d);
+        Scene scene;
+        scene.simulation->setTimeStep(1.0 / 240.0);
+        const double start = 0.05;
+        kvo::RigidBody* bob =
+            scene.body("bob", nullptr, kvo::Vec3(c.d * std::sin(start), 0, -c.d * std::cos(start)));
+        bob->getMassProperties()->setMass(c.mass);
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(c.inertia, c.inertia, c.inertia)));
+        // The hinge turns about the attachment frames' z axis, here the world's y axis.
+        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+        scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - position(bob), zToY), nullptr,
+                                           frameAt(kvo::Vec3(), zToY)));
+        // Times the swing crosses the vertical going the same way.
+        std::vector<double> crossings;
+        double previous = start;
+        while (crossings.size() < 4) {
+            scene.simulation->stepForward();
+            const double angle = std::atan2(position(bob).x, -position(bob).z);
+            if (previous > 0.0 && angle <= 0.0) {
+                const double h = scene.simulation->getTimeStep();
+                crossings.push_back(scene.simulation->getTimeStamp() -
+                                    h * angle / (angle - previous));
+            }
+            previous = angle;
+            ASSERT_LT(scene.simulation->getTimeStamp(), 60.0);
+        }
+        const double period = (crossings.back() - crossings.front()) / 3.0;
+        const double closedForm = 2.0 * std::numbers::pi *
+                                  std::sqrt((c.inertia + c.mass * c.d * c.d) / (c.mass * g * c.d));
+        EXPECT_NEAR(period, closedForm, 0.01 * closedForm);
+        // The hinge keeps the bob at its distance from the axis.
+        EXPECT_NEAR(position(bob).length(), c.d, 1e-3);
+    }
+}
+
+TEST(JointTest, ALockHoldsTwoFallingBodiesTogetherAndTheyDoNotCollide)
+{
+    Scene scene;
+    // Two overlapping boxes: joined, they must not push each other apart.
+    kvo::RigidBody* a =
+        scene.body("a", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0, 0, 0));
+    kvo::RigidBody* b =
+        scene.body("b", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0.6, 0, 0.1));
+    a->setAngularVelocity(kvo::Vec3(0, 0, 1));
+    scene.assembly->add(new kvo::LockJoint(a, frameAt(kvo::Vec3(0.3, 0, 0.05)), b,
+                                           frameAt(kvo::Vec3(-0.3, 0, -0.05))));
+    const auto offset = [&] {
+        return a->getFrame()->getMatrix().inverse().transformPoint(position(b));
+    };
+    const kvo::Vec3 before = offset();
+    scene.run(1.0);
+    EXPECT_LT((offset() - before).length(), 1e-4);
+    EXPECT_LT(position(a).z, -4.0);
+}
+
+TEST(JointTest, ADisabledJointHasNoEffect)
+{
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", new kvoCollide::Sphere(0.1), kvo::Vec3(1, 0, 0));
+    kvo::ref_ptr<kvo::Hinge> hinge(
+        new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0)), nullptr, frameAt(kvo::Vec3())));
+    hinge->setEnable(false);
+    scene.assembly->add(hinge.get());
+    scene.run(1.0);
+    EXPECT_NEAR(position(bob).x, 1.0, 1e-12);
+    EXPECT_NEAR(bob->getVelocity().z, -g, 1e-9);
+}
+
+} // namespace
+} // namespace kvoBullet::testing
