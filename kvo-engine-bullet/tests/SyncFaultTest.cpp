@@ -70,6 +70,21 @@ TEST(SyncFaultTest, NonFiniteOrInvalidValuesHoldTheBodyStaticWithOneErrorLine)
     }
 }
 
+TEST(SyncFaultTest, ABodyWhoseStepOverflowsKeepsItsLastFrameAndTurnsStatic)
+{
+    Scene scene;
+    scene.simulation->setTimeStep(1.0);
+    kvo::RigidBody* body = scene.body("runaway", nullptr, kvo::Vec3(0, 0, 1e308));
+    body->setVelocity(kvo::Vec3(0, 0, 1e308));
+    velmora::log::LogCapture log(spdlog::level::err);
+    scene.run(3.0);
+    EXPECT_EQ(position(body), kvo::Vec3(0, 0, 1e308));
+    const auto errors = log.texts(spdlog::level::err);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(countContaining(errors, "Rigid body 'runaway' has a non-finite state after a step"),
+              1u);
+}
+
 TEST(SyncFaultTest, AMendedBodyMovesAgain)
 {
     Scene scene;
