@@ -4,6 +4,7 @@
 #include "Scene.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockJoint.h"
+#include "kvo/Prismatic.h"
 #include "kvoCollide/Sphere.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,37 @@ TEST(JointTest, ALockHoldsTwoFallingBodiesTogetherAndTheyDoNotCollide)
     scene.run(1.0);
     EXPECT_LT((offset() - before).length(), 1e-4);
     EXPECT_LT(position(a).z, -4.0);
+}
+
+TEST(JointTest, ACompliantRowDeflectsByLoadTimesCompliance)
+{
+    // A body hung from the world on a prismatic joint whose free axis is horizontal: the
+    // vertical row carries m g and, at rest, stretches by m g c.
+    struct Case {
+        double mass;
+        double compliance;
+    };
+    // Soft rows are springs, stiff ones stops (c m below h² = 2.8e-4): both deflect alike.
+    for (const Case& c : {Case{1.0, 1e-3}, Case{10.0, 1e-4}, Case{2.0, 1e-5}, Case{50.0, 1e-6}}) {
+        SCOPED_TRACE(c.compliance);
+        Scene scene;
+        kvo::RigidBody* body = scene.body("hung", nullptr, kvo::Vec3());
+        body->getMassProperties()->setMass(c.mass);
+        // Main axis along the world's x.
+        const kvo::Quat zToX = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), std::numbers::pi / 2);
+        kvo::ref_ptr<kvo::Prismatic> slider(new kvo::Prismatic(
+            body, frameAt(kvo::Vec3(), zToX), nullptr, frameAt(kvo::Vec3(), zToX)));
+        // Rows: rotations 0 to 2, then translations along the normal (the world's -z here) and
+        // the cross axis.
+        for (std::size_t row = 0; row < slider->getNumRows(); ++row) {
+            slider->setCompliance(c.compliance, row);
+        }
+        scene.assembly->add(slider.get());
+        scene.run(3.0);
+        const double expected = c.mass * g * c.compliance;
+        EXPECT_NEAR(-position(body).z, expected, 0.05 * expected);
+        EXPECT_NEAR(position(body).x, 0.0, 1e-9);
+    }
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

@@ -3,6 +3,7 @@
 #include "ContactRules.h"
 #include "Convert.h"
 #include "Shapes.h"
+#include "Softness.h"
 #include "kvo/Constraint.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/RoundedShape.h"
@@ -162,7 +163,7 @@ public:
         unjoin();
         sync(simulation);
         for (const kvo::Constraint* constraint : m_constraints) {
-            join(*constraint);
+            join(*constraint, timeStep);
         }
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
@@ -445,8 +446,9 @@ private:
 
     // A joint on a six-degree-of-freedom constraint: each enabled ordinary row locks its axis
     // of the attachment frames (translations 0 to 2, rotations 3 to 5), every other axis is
-    // free. The joined bodies do not collide with each other.
-    void join(const kvo::Constraint& constraint)
+    // free; a locked axis is as soft as its row's compliance and damping make it. The joined
+    // bodies do not collide with each other.
+    void join(const kvo::Constraint& constraint, double timeStep)
     {
         const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
         btTransform frame1;
@@ -458,20 +460,48 @@ private:
         }
         auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
                                                                       frame2, RO_XYZ);
-        bool locked[6] = {};
+        for (int axis = 0; axis < 6; ++axis) {
+            // A lower limit above the upper one leaves the axis free.
+            joint->setLimit(axis, 1.0, -1.0);
+        }
         for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
             const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
             for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
                 const kvo::Dof dof = rows.getDof(row);
-                locked[(dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis] = true;
+                const int axis = (dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis;
+                const Softness soft = softness(rows.getCompliance(row), rows.getDamping(row),
+                                               timeStep, rowMass(*joint, axis));
+                if (soft.spring) {
+                    joint->enableSpring(axis, true);
+                    joint->setStiffness(axis, soft.stiffness, false);
+                    joint->setDamping(axis, soft.dampingCoefficient, false);
+                    joint->setEquilibriumPoint(axis, 0.0);
+                } else {
+                    joint->setLimit(axis, 0.0, 0.0);
+                    joint->setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
+                    joint->setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
+                }
             }
-        }
-        for (int axis = 0; axis < 6; ++axis) {
-            // A lower limit above the upper one leaves the axis free.
-            joint->setLimit(axis, locked[axis] ? 0.0 : 1.0, locked[axis] ? 0.0 : -1.0);
         }
         m_world.addConstraint(joint.get(), true);
         m_joints.push_back(std::move(joint));
+    }
+
+    // The mass (or moment of inertia) a row of the joint moves: the two bodies' inverse masses
+    // (or inverse inertia about the axis) added, lever arms left out.
+    static double rowMass(btGeneric6DofSpring2Constraint& joint, int axis)
+    {
+        joint.calculateTransforms();
+        double inverse = 0.0;
+        for (const btRigidBody* body : {&joint.getRigidBodyA(), &joint.getRigidBodyB()}) {
+            if (axis < 3) {
+                inverse += body->getInvMass();
+            } else {
+                const btVector3 direction = joint.getAxis(axis - 3);
+                inverse += direction.dot(body->getInvInertiaTensorWorld() * direction);
+            }
+        }
+        return inverse > 0.0 ? 1.0 / inverse : 0.0;
     }
 
     void unjoin()
