@@ -5,6 +5,8 @@
 #include "kvo/Hinge.h"
 #include "kvo/LockJoint.h"
 #include "kvo/Prismatic.h"
+#include "kvo/RangeController.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Sphere.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +120,54 @@ TEST(JointTest, ACompliantRowDeflectsByLoadTimesCompliance)
         EXPECT_NEAR(-position(body).z, expected, 0.05 * expected);
         EXPECT_NEAR(position(body).x, 0.0, 1e-9);
     }
+}
+
+TEST(JointTest, AHingeMotorReachesItsSpeedOrTheSpeedItsTorqueAllows)
+{
+    // A wheel of unit moment on a vertical hinge to the world: with torque to spare it turns
+    // at the target speed; with 1 N m it can reach 1 rad/s in one second.
+    struct Case {
+        double maxTorque;
+        double expected;
+        double tolerance;
+    };
+    for (const Case& c : {Case{1000.0, 2.0, 0.005 * 2.0}, Case{1.0, 1.0, 0.01}}) {
+        SCOPED_TRACE(c.maxTorque);
+        Scene scene;
+        kvo::RigidBody* wheel = scene.body("wheel", nullptr, kvo::Vec3());
+        kvo::ref_ptr<kvo::Hinge> hinge(
+            new kvo::Hinge(wheel, frameAt(kvo::Vec3()), nullptr, frameAt(kvo::Vec3())));
+        hinge->getMotor1D()->setEnable(true);
+        hinge->getMotor1D()->setSpeed(2.0);
+        hinge->getMotor1D()->setForceRange(kvo::RangeReal(-c.maxTorque, c.maxTorque));
+        scene.assembly->add(hinge.get());
+        scene.run(1.0);
+        EXPECT_NEAR(wheel->getAngularVelocity().z, c.expected, c.tolerance);
+        EXPECT_LE(wheel->getAngularVelocity().z, c.expected + 1e-9);
+    }
+}
+
+TEST(JointTest, AHingeRangeHoldsAPendulumUnderGravity)
+{
+    // At angle 0 the bob sticks out sideways; gravity turns it the positive way about the hinge
+    // axis (the world's y) until the range's upper end stops it. Were the solver's angle the
+    // other way round, the lower end would stop it at 0.2 instead.
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
+    const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+    kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY), nullptr,
+                                                  frameAt(kvo::Vec3(), zToY)));
+    hinge->getRange1D()->setEnable(true);
+    hinge->getRange1D()->setRange(-0.2, 0.5);
+    scene.assembly->add(hinge.get());
+    const auto angle = [bob] { return std::atan2(-position(bob).z, position(bob).x); };
+    double highest = 0.0;
+    for (int i = 0; i < 120; ++i) {
+        scene.simulation->stepForward();
+        highest = std::max(highest, angle());
+    }
+    EXPECT_LT(highest, 0.5 + 0.01);
+    EXPECT_NEAR(angle(), 0.5, 0.01);
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

@@ -4,7 +4,9 @@
 #include "Convert.h"
 #include "Shapes.h"
 #include "Softness.h"
-#include "kvo/Constraint.h"
+#include "kvo/Constraint1DOF.h"
+#include "kvo/RangeController.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
@@ -22,7 +24,9 @@
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <LinearMath/btTransformUtil.h>
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -31,6 +35,9 @@
 
 namespace kvoBullet {
 namespace {
+
+// What stands for an infinite force or distance: the solver multiplies and divides them.
+constexpr double unbounded = 1e30;
 
 // Everything a solver body is built from, as bits: a body is rebuilt when any of it changes.
 // Frames and velocities are not in it; they are copied in at every step.
@@ -458,6 +465,8 @@ private:
         if (!constraint.getEnable() || !body1 || !body2 || body1 == body2) {
             return;
         }
+        // In this order the solver's coordinates are the joint's own: the first body's
+        // attachment frame measured against the second's.
         auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
                                                                       frame2, RO_XYZ);
         for (int axis = 0; axis < 6; ++axis) {
@@ -483,8 +492,36 @@ private:
                 }
             }
         }
+        if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
+            control(*oneDof, *joint);
+        }
         m_world.addConstraint(joint.get(), true);
         m_joints.push_back(std::move(joint));
+    }
+
+    // The enabled motor and range of a joint with one free coordinate. The solver's motor force
+    // is symmetric: the larger bound of the force range serves both ways.
+    static void control(const kvo::Constraint1DOF& constraint,
+                        btGeneric6DofSpring2Constraint& joint)
+    {
+        const kvo::TargetSpeedController& motor = *constraint.getMotor1D();
+        const kvo::Dof dof = motor.getDof();
+        const bool rotational = dof.kind == kvo::Dof::ROTATIONAL;
+        const int axis = (rotational ? 3 : 0) + dof.axis;
+        if (motor.getEnable()) {
+            const kvo::RangeReal force = motor.getForceRange();
+            joint.enableMotor(axis, true);
+            joint.setTargetVelocity(axis, motor.getSpeed());
+            joint.setMaxMotorForce(
+                axis, std::min(std::max(std::abs(force.lower), std::abs(force.upper)), unbounded));
+        }
+        const kvo::RangeController& range = *constraint.getRange1D();
+        if (range.getEnable()) {
+            // The solver keeps angles within a half turn either way.
+            const double bound = rotational ? SIMD_PI : unbounded;
+            joint.setLimit(axis, std::clamp(range.getRange().lower, -bound, bound),
+                           std::clamp(range.getRange().upper, -bound, bound));
+        }
     }
 
     // The mass (or moment of inertia) a row of the joint moves: the two bodies' inverse masses
