@@ -3,6 +3,7 @@
 
 #include "Scene.h"
 #include "kvo/Hinge.h"
+#include "kvo/LockController.h"
 #include "kvo/LockJoint.h"
 #include "kvo/Prismatic.h"
 #include "kvo/RangeController.h"
@@ -168,6 +169,32 @@ TEST(JointTest, AHingeRangeHoldsAPendulumUnderGravity)
     }
     EXPECT_LT(highest, 0.5 + 0.01);
     EXPECT_NEAR(angle(), 0.5, 0.01);
+}
+
+TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
+{
+    // The sideways pendulum of the range test, locked at 0.3 rad: a stiff lock holds it there; a
+    // compliant one of c = 0.01 rad/(N m) gives way until c m g d cos θ = θ - 0.3.
+    struct Case {
+        double compliance;
+        double expected;
+    };
+    for (const Case& c : {Case{1e-10, 0.3}, Case{0.01, 0.3 + 0.01 * g * std::cos(0.3897)}}) {
+        SCOPED_TRACE(c.compliance);
+        Scene scene;
+        kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
+        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY),
+                                                      nullptr, frameAt(kvo::Vec3(), zToY)));
+        kvo::LockController& lock = *hinge->getLock1D();
+        lock.setEnable(true);
+        lock.setPosition(0.3);
+        lock.setCompliance(c.compliance);
+        lock.setDamping(0.1);
+        scene.assembly->add(hinge.get());
+        scene.run(4.0);
+        EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), c.expected, 0.005);
+    }
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

@@ -5,6 +5,7 @@
 #include "Shapes.h"
 #include "Softness.h"
 #include "kvo/Constraint1DOF.h"
+#include "kvo/LockController.h"
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
@@ -478,31 +479,39 @@ private:
             for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
                 const kvo::Dof dof = rows.getDof(row);
                 const int axis = (dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis;
-                const Softness soft = softness(rows.getCompliance(row), rows.getDamping(row),
-                                               timeStep, rowMass(*joint, axis));
-                if (soft.spring) {
-                    joint->enableSpring(axis, true);
-                    joint->setStiffness(axis, soft.stiffness, false);
-                    joint->setDamping(axis, soft.dampingCoefficient, false);
-                    joint->setEquilibriumPoint(axis, 0.0);
-                } else {
-                    joint->setLimit(axis, 0.0, 0.0);
-                    joint->setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
-                    joint->setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
-                }
+                hold(*joint, axis, 0.0, rows.getCompliance(row), rows.getDamping(row), timeStep);
             }
         }
         if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
-            control(*oneDof, *joint);
+            control(*oneDof, *joint, timeStep);
         }
         m_world.addConstraint(joint.get(), true);
         m_joints.push_back(std::move(joint));
     }
 
-    // The enabled motor and range of a joint with one free coordinate. The solver's motor force
+    // Holds an axis at a position, as soft as the compliance and damping make it.
+    static void hold(btGeneric6DofSpring2Constraint& joint, int axis, double position,
+                     double compliance, double damping, double timeStep)
+    {
+        const Softness soft = softness(compliance, damping, timeStep, rowMass(joint, axis));
+        if (soft.spring) {
+            joint.setLimit(axis, 1.0, -1.0);
+            joint.enableSpring(axis, true);
+            joint.setStiffness(axis, soft.stiffness, false);
+            joint.setDamping(axis, soft.dampingCoefficient, false);
+            joint.setEquilibriumPoint(axis, position);
+        } else {
+            joint.setLimit(axis, position, position);
+            joint.setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
+            joint.setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
+        }
+    }
+
+    // The enabled motor, range and lock of a joint with one free coordinate; the lock wins
+    // over the range. The solver's motor force
     // is symmetric: the larger bound of the force range serves both ways.
     static void control(const kvo::Constraint1DOF& constraint,
-                        btGeneric6DofSpring2Constraint& joint)
+                        btGeneric6DofSpring2Constraint& joint, double timeStep)
     {
         const kvo::TargetSpeedController& motor = *constraint.getMotor1D();
         const kvo::Dof dof = motor.getDof();
@@ -521,6 +530,11 @@ private:
             const double bound = rotational ? SIMD_PI : unbounded;
             joint.setLimit(axis, std::clamp(range.getRange().lower, -bound, bound),
                            std::clamp(range.getRange().upper, -bound, bound));
+        }
+        const kvo::LockController& lock = *constraint.getLock1D();
+        if (lock.getEnable() && std::isfinite(lock.getPosition())) {
+            hold(joint, axis, lock.getPosition(), lock.getCompliance(), lock.getDamping(),
+                 timeStep);
         }
     }
 
