@@ -8,12 +8,15 @@
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
-#include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <string>
@@ -255,6 +258,34 @@ TEST(DynamicsTest, TheSameSceneSteppedTwiceGivesTheSameBits)
 {
     const auto first = pileBits();
     EXPECT_EQ(first, pileBits());
+}
+
+// The test runs itself again in a process of its own (other addresses, a fresh heap), which
+// prints the pile's bits, one a line.
+TEST(DynamicsTest, TheSameSceneGivesTheSameBitsInAnotherProcess)
+{
+    if (std::getenv("KVO_BULLET_PRINT_PILE")) {
+        for (std::uint64_t bits : pileBits()) {
+            std::printf("pile-bits %016llx\n", static_cast<unsigned long long>(bits));
+        }
+        return;
+    }
+    const std::string command =
+        "KVO_BULLET_PRINT_PILE=1 /proc/" + std::to_string(getpid()) +
+        "/exe --gtest_filter=DynamicsTest.TheSameSceneGivesTheSameBitsInAnotherProcess";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::vector<std::uint64_t> theirs;
+    char line[256];
+    while (std::fgets(line, sizeof line, child)) {
+        unsigned long long bits = 0;
+        if (std::sscanf(line, "pile-bits %llx", &bits) == 1) {
+            theirs.push_back(bits);
+        }
+    }
+    ASSERT_EQ(pclose(child), 0);
+    EXPECT_FALSE(theirs.empty());
+    EXPECT_EQ(theirs, pileBits());
 }
 
 } // namespace
