@@ -14,7 +14,9 @@ namespace kvoBullet {
 //
 // A body with a non-finite or invalid value the solver would need (mass, inertia, frame,
 // velocity, the size of a shape on a dynamic body) is refused with one error line naming it and
-// held static until the value changes. Joints are not solved yet.
+// held static until the value changes. Joints hold their bodies on the axes their enabled rows
+// lock, with their compliance and damping; one-coordinate joints take their motor, range and
+// lock controllers.
 class BulletBackend : public kvoSDK::PhysicsBackend {
 public:
     BulletBackend();
