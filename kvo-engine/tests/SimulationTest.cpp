@@ -191,6 +191,19 @@ TEST(SimulationTest, TimeAdvancesByTheStepAndBadStepsAreRefused)
     EXPECT_FALSE(SimulationRef(new Simulation(false))->hasDynamicsSystem());
 }
 
+TEST(SimulationTest, GravityDefaultsToStandardGravityAndRefusesNonFiniteVectors)
+{
+    SimulationRef simulation(new Simulation());
+    EXPECT_EQ(simulation->getUniformGravity(), kvo::Vec3(0.0, 0.0, -9.80665));
+    for (const kvo::Vec3& bad :
+         {kvo::Vec3(std::nan(""), 0.0, 0.0), kvo::Vec3(0.0, HUGE_VAL, 0.0)}) {
+        EXPECT_FALSE(simulation->setUniformGravity(bad));
+    }
+    EXPECT_EQ(simulation->getUniformGravity(), kvo::Vec3(0.0, 0.0, -9.80665));
+    EXPECT_TRUE(simulation->setUniformGravity(kvo::Vec3(1.0, 2.0, 3.0)));
+    EXPECT_EQ(simulation->getUniformGravity(), kvo::Vec3(1.0, 2.0, 3.0));
+}
+
 TEST(SimulationTest, AssembliesAreAddedOnce)
 {
     SimulationRef simulation(new Simulation());

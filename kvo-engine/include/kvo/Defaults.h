@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -13,6 +14,8 @@ inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Simulation.
 inline constexpr double timeStep = 1.0 / 60.0;
+// Standard gravity along −z, in m/s².
+inline constexpr std::array<double, 3> uniformGravity = {0.0, 0.0, -9.80665};
 
 // Constraint rows. The compliance is never 0: the export writes 1/c and d/c.
 inline constexpr double rowCompliance = 1e-10;

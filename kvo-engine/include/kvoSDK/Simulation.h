@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvo/Referenced.h"
+#include "kvo/Vec3.h"
 #include "kvo/ref_ptr.h"
 #include "kvoCollide/Space.h"
 #include "kvoSDK/Assembly.h"
@@ -43,6 +44,11 @@ public:
     bool setTimeStep(double timeStep);
     double getTimeStamp() const { return m_time; }
 
+    // The acceleration of gravity on every dynamic body, in world terms. False (and no change)
+    // for a vector that is not finite.
+    bool setUniformGravity(const kvo::Vec3& gravity);
+    const kvo::Vec3& getUniformGravity() const { return m_gravity; }
+
     // Null: steps run the listeners and advance the time only.
     void setPhysicsBackend(std::shared_ptr<PhysicsBackend> backend)
     {
@@ -65,6 +71,7 @@ private:
     std::uint64_t m_nextOrder = 0;
     double m_timeStep;
     double m_time = 0.0;
+    kvo::Vec3 m_gravity;
     std::shared_ptr<PhysicsBackend> m_backend;
 };
 

@@ -20,6 +20,8 @@ Simulation::Simulation(bool withDynamicsSystem)
     , m_materials(new MaterialManager())
     , m_space(new kvoCollide::Space())
     , m_timeStep(kvo::defaults::timeStep)
+    , m_gravity(kvo::defaults::uniformGravity[0], kvo::defaults::uniformGravity[1],
+                kvo::defaults::uniformGravity[2])
 {}
 
 Simulation::~Simulation()
@@ -88,6 +90,15 @@ bool Simulation::setTimeStep(double timeStep)
         return false;
     }
     m_timeStep = timeStep;
+    return true;
+}
+
+bool Simulation::setUniformGravity(const kvo::Vec3& gravity)
+{
+    if (!gravity.isFinite()) {
+        return false;
+    }
+    m_gravity = gravity;
     return true;
 }
 

@@ -1,0 +1,119 @@
+// Steps of the physics backend: a chain of N, 4N and 16N boxes hinged end to end and hanging
+// from the world, and a pile of N, 4N and 16N boxes falling on a ground, built in code. Each
+// iteration is one step of a scene already stepped for a second, so the contacts and joints
+// are in place; the growth from N to 16N should stay within 20 times per step.
+
+#include "kvo/Hinge.h"
+#include "kvoBullet/BulletBackend.h"
+#include "kvoCollide/Box.h"
+#include "kvoSDK/Simulation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+kvo::RigidBody* addBox(kvoSDK::Assembly& assembly, const kvo::Vec3& halfExtents,
+                       const kvo::Vec3& position, int control = kvo::RigidBody::DYNAMICS)
+{
+    kvo::RigidBodyRef body(new kvo::RigidBody("box"));
+    body->setMotionControl(control);
+    body->getFrame()->setLocalTranslate(position);
+    body->add(new kvoCollide::Geometry(new kvoCollide::Box(halfExtents)));
+    const double mass = body->getMassProperties()->getMass();
+    const kvo::Vec3& h = halfExtents;
+    body->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(
+        mass * (h.y * h.y + h.z * h.z) / 3.0, mass * (h.x * h.x + h.z * h.z) / 3.0,
+        mass * (h.x * h.x + h.y * h.y) / 3.0)));
+    assembly.add(body.get());
+    return body.get();
+}
+
+kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation)
+{
+    auto* frame = new kvo::Frame();
+    frame->setLocalTranslate(position);
+    frame->setLocalRotate(rotation);
+    return frame;
+}
+
+kvoSDK::SimulationRef newSimulation(kvoSDK::AssemblyRef& assembly)
+{
+    kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+    assembly = new kvoSDK::Assembly("scene");
+    simulation->add(assembly.get());
+    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    return simulation;
+}
+
+void stepSettled(benchmark::State& state, kvoSDK::Simulation& simulation)
+{
+    for (int i = 0; i < 60; ++i) {
+        simulation.stepForward();
+    }
+    for (auto _ : state) {
+        simulation.stepForward();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Links 0.5 long along x, each hinged to the one before about y; the first to the world.
+void BM_HingedChain(benchmark::State& state)
+{
+    kvoSDK::AssemblyRef assembly;
+    auto simulation = newSimulation(assembly);
+    const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+    kvo::RigidBody* previous = nullptr;
+    for (long i = 0; i < state.range(0); ++i) {
+        kvo::RigidBody* link =
+            addBox(*assembly, kvo::Vec3(0.25, 0.05, 0.05), kvo::Vec3(0.5 * i + 0.25, 0, 0));
+        const kvo::Vec3 joint(0.5 * i, 0, 0);
+        assembly->add(new kvo::Hinge(link, frameAt(kvo::Vec3(-0.25, 0, 0), zToY), previous,
+                                     frameAt(previous ? kvo::Vec3(0.25, 0, 0) : joint, zToY)));
+        previous = link;
+    }
+    stepSettled(state, *simulation);
+}
+
+// Boxes dropped in columns of eight on a static ground.
+void BM_BoxPile(benchmark::State& state)
+{
+    kvoSDK::AssemblyRef assembly;
+    auto simulation = newSimulation(assembly);
+    addBox(*assembly, kvo::Vec3(50, 50, 0.5), kvo::Vec3(0, 0, -0.5), kvo::RigidBody::STATIC);
+    for (long i = 0; i < state.range(0); ++i) {
+        const long column = i / 8;
+        addBox(*assembly, kvo::Vec3(0.2, 0.2, 0.2),
+               kvo::Vec3(0.6 * (column % 16), 0.6 * (column / 16), 0.21 + 0.45 * (i % 8)));
+    }
+    stepSettled(state, *simulation);
+}
+
+constexpr std::int64_t N = 8;
+
+// Sizes N, 4N and 16N; five repetitions, reported with their median and minimum.
+void sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(N)
+        ->Arg(4 * N)
+        ->Arg(16 * N)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& values) {
+            return *std::min_element(values.begin(), values.end());
+        });
+}
+
+BENCHMARK(BM_HingedChain)->Apply(sizes);
+BENCHMARK(BM_BoxPile)->Apply(sizes);
+
+} // namespace
+
+BENCHMARK_MAIN();

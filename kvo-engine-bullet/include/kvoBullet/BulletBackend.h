@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kvoSDK/PhysicsBackend.h"
+
+#include <memory>
+
+namespace kvoBullet {
+
+// Rigid-body dynamics for one simulation. The engine objects stay the source of truth: each
+// step syncs what changed since the last one into the solver's world (new, changed and removed
+// bodies and free geometries, every body's frame and velocities), steps once by the time step
+// under the simulation's gravity, and writes every dynamic and kinematic body's frame and
+// velocities back. Velocities are those of the centre of mass, in world terms.
+//
+// A body with a non-finite or invalid value the solver would need (mass, inertia, frame,
+// velocity, the size of a shape on a dynamic body) is refused with one error line naming it and
+// held static until the value changes. Joints hold their bodies on the axes their enabled rows
+// lock, with their compliance and damping; one-coordinate joints take their motor, range and
+// lock controllers.
+class BulletBackend : public kvoSDK::PhysicsBackend {
+public:
+    BulletBackend();
+    ~BulletBackend() override;
+    BulletBackend(const BulletBackend&) = delete;
+    BulletBackend& operator=(const BulletBackend&) = delete;
+
+    // Stepping another simulation than the last one starts from an empty world.
+    void step(kvoSDK::Simulation& simulation, double timeStep) override;
+
+private:
+    class World;
+    std::unique_ptr<World> m_world;
+};
+
+} // namespace kvoBullet

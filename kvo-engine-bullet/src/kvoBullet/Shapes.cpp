@@ -1,0 +1,163 @@
+#include "Shapes.h"
+
+#include "Convert.h"
+#include "kvoCollide/Box.h"
+#include "kvoCollide/Capsule.h"
+#include "kvoCollide/Convex.h"
+#include "kvoCollide/Cylinder.h"
+#include "kvoCollide/ShapeGroup.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoCollide/Trimesh.h"
+#include "velmora/Log.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvoBullet {
+namespace {
+
+// The solver keeps a margin inside boxes and cylinders (a tenth of the smallest size at most, so
+// that small shapes keep their form) and around hulls and meshes, where it lifts whatever rests
+// on them: a tenth of a millimetre there.
+constexpr btScalar maxMargin = 0.04;
+constexpr btScalar hullMargin = 1e-4;
+
+bool positive(double value)
+{
+    return value > 0.0 && std::isfinite(value);
+}
+
+bool allFinite(const std::vector<kvo::Vec3>& points)
+{
+    return std::all_of(points.begin(), points.end(),
+                       [](const kvo::Vec3& p) { return p.isFinite(); });
+}
+
+template <typename T, typename... Args>
+T* keep(ShapeStore& store, Args&&... args)
+{
+    auto* shape = new T(std::forward<Args>(args)...);
+    store.shapes.emplace_back(shape);
+    return shape;
+}
+
+btCollisionShape* refuse(ShapeBuild& build, const kvoCollide::Shape& shape, const char* what)
+{
+    if (build.fault.empty()) {
+        build.fault = "a " + shape.getTypeName() + " " + what;
+    }
+    return nullptr;
+}
+
+btCollisionShape* hull(const std::vector<kvo::Vec3>& points, ShapeStore& store)
+{
+    auto* shape = keep<btConvexHullShape>(store);
+    for (const kvo::Vec3& point : points) {
+        shape->addPoint(toBullet(point), false);
+    }
+    shape->recalcLocalAabb();
+    shape->setMargin(hullMargin);
+    return shape;
+}
+
+btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, ShapeBuild& build)
+{
+    const auto& vertices = trimesh.getVertices();
+    if (trimesh.getNumTriangles() == 0 || !allFinite(vertices)) {
+        return refuse(build, trimesh, "without triangles or with a non-finite vertex");
+    }
+    if (build.dynamic) {
+        if (build.warnedMeshes && build.warnedMeshes->insert(&trimesh).second) {
+            VELMORA_LOG_WARN("A triangle mesh on a dynamic body collides as its convex hull");
+        }
+        return hull(vertices, store);
+    }
+    auto* triangles = new btTriangleMesh(true, false);
+    store.meshes.emplace_back(triangles);
+    const auto& indices = trimesh.getIndices();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        triangles->addTriangle(toBullet(vertices[indices[i]]), toBullet(vertices[indices[i + 1]]),
+                               toBullet(vertices[indices[i + 2]]));
+    }
+    auto* shape = keep<btBvhTriangleMeshShape>(store, triangles, true);
+    shape->setMargin(hullMargin);
+    return shape;
+}
+
+btCollisionShape* group(const kvoCollide::ShapeGroup& shapes, ShapeStore& store, ShapeBuild& build)
+{
+    auto* compound = keep<btCompoundShape>(store, false);
+    for (const auto& child : shapes.getShapes()) {
+        if (auto* built = buildShape(*child, store, build)) {
+            compound->addChildShape(toBullet(child->getLocalTransform()), built);
+        }
+    }
+    return compound;
+}
+
+} // namespace
+
+btCollisionShape* buildShape(const kvoCollide::Shape& shape, ShapeStore& store, ShapeBuild& build)
+{
+    switch (shape.getType()) {
+    case kvoCollide::Shape::BOX: {
+        const kvo::Vec3& h = static_cast<const kvoCollide::Box&>(shape).getHalfExtents();
+        if (!positive(h.x) || !positive(h.y) || !positive(h.z)) {
+            return refuse(build, shape, "with a non-positive or non-finite size");
+        }
+        auto* box = keep<btBoxShape>(store, toBullet(h));
+        box->setMargin(std::min(maxMargin, 0.1 * std::min({h.x, h.y, h.z})));
+        return box;
+    }
+    case kvoCollide::Shape::SPHERE: {
+        const double radius = static_cast<const kvoCollide::Sphere&>(shape).getRadius();
+        if (!positive(radius)) {
+            return refuse(build, shape, "with a non-positive or non-finite radius");
+        }
+        return keep<btSphereShape>(store, radius);
+    }
+    case kvoCollide::Shape::CYLINDER:
+    case kvoCollide::Shape::CAPSULE: {
+        const auto& rounded = static_cast<const kvoCollide::RoundedShape&>(shape);
+        const double radius = rounded.getRadius();
+        const double height = rounded.getHeight();
+        const bool capsule = shape.getType() == kvoCollide::Shape::CAPSULE;
+        if (!positive(radius) || !std::isfinite(height) || height < 0.0 ||
+            (!capsule && height == 0.0)) {
+            return refuse(build, shape, "with a non-positive or non-finite size");
+        }
+        if (capsule) {
+            return keep<btCapsuleShape>(store, radius, height);
+        }
+        auto* cylinder = keep<btCylinderShape>(store, btVector3(radius, height / 2.0, radius));
+        cylinder->setMargin(std::min(maxMargin, 0.1 * std::min(radius, height / 2.0)));
+        return cylinder;
+    }
+    case kvoCollide::Shape::CONVEX: {
+        const auto& points = static_cast<const kvoCollide::Convex&>(shape).getVertices();
+        if (points.empty() || !allFinite(points)) {
+            return refuse(build, shape, "without points or with a non-finite point");
+        }
+        return hull(points, store);
+    }
+    case kvoCollide::Shape::TRIMESH:
+        return mesh(static_cast<const kvoCollide::Trimesh&>(shape), store, build);
+    case kvoCollide::Shape::GROUP:
+        return group(static_cast<const kvoCollide::ShapeGroup&>(shape), store, build);
+    case kvoCollide::Shape::HEIGHT_FIELD:
+        // Not collided yet: the geometry keeps its other shapes.
+        return nullptr;
+    }
+    return refuse(build, shape, "of an unknown kind");
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,214 @@
+// Joints on the solver: a hinged pendulum's period, a lock holding two falling bodies together,
+// joined bodies not colliding and disabled joints doing nothing.
+
+#include "Scene.h"
+#include "kvo/Hinge.h"
+#include "kvo/LockController.h"
+#include "kvo/LockJoint.h"
+#include "kvo/Prismatic.h"
+#include "kvo/RangeController.h"
+#include "kvo/TargetSpeedController.h"
+#include "kvoCollide/Sphere.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kvoBullet::testing {
+namespace {
+
+kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})
+{
+    auto* frame = new kvo::Frame();
+    frame->setLocalTranslate(position);
+    frame->setLocalRotate(rotation);
+    return frame;
+}
+
+TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
+{
+    // T = 2π √(I / (m g d)), I about the hinge axis; small amplitude.
+    struct Case {
+        double mass;
+        double inertia; // about the centre of mass, every axis
+        double d;       // from the hinge axis to the centre of mass
+    };
+    for (const Case& c : {Case{1.0, 0.01, 1.0}, Case{3.0, 0.5, 0.4}}) {
+        SCOPED_TRACE(c.d);
+        Scene scene;
+        scene.simulation->setTimeStep(1.0 / 240.0);
+        const double start = 0.05;
+        kvo::RigidBody* bob =
+            scene.body("bob", nullptr, kvo::Vec3(c.d * std::sin(start), 0, -c.d * std::cos(start)));
+        bob->getMassProperties()->setMass(c.mass);
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(c.inertia, c.inertia, c.inertia)));
+        // The hinge turns about the attachment frames' z axis, here the world's y axis.
+        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+        scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - position(bob), zToY), nullptr,
+                                           frameAt(kvo::Vec3(), zToY)));
+        // Times the swing crosses the vertical going the same way.
+        std::vector<double> crossings;
+        double previous = start;
+        while (crossings.size() < 4) {
+            scene.simulation->stepForward();
+            const double angle = std::atan2(position(bob).x, -position(bob).z);
+            if (previous > 0.0 && angle <= 0.0) {
+                const double h = scene.simulation->getTimeStep();
+                crossings.push_back(scene.simulation->getTimeStamp() -
+                                    h * angle / (angle - previous));
+            }
+            previous = angle;
+            ASSERT_LT(scene.simulation->getTimeStamp(), 60.0);
+        }
+        const double period = (crossings.back() - crossings.front()) / 3.0;
+        const double closedForm = 2.0 * std::numbers::pi *
+                                  std::sqrt((c.inertia + c.mass * c.d * c.d) / (c.mass * g * c.d));
+        EXPECT_NEAR(period, closedForm, 0.01 * closedForm);
+        // The hinge keeps the bob at its distance from the axis.
+        EXPECT_NEAR(position(bob).length(), c.d, 1e-3);
+    }
+}
+
+TEST(JointTest, ALockHoldsTwoFallingBodiesTogetherAndTheyDoNotCollide)
+{
+    Scene scene;
+    // Two overlapping boxes: joined, they must not push each other apart.
+    kvo::RigidBody* a =
+        scene.body("a", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0, 0, 0));
+    kvo::RigidBody* b =
+        scene.body("b", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0.6, 0, 0.1));
+    a->setAngularVelocity(kvo::Vec3(0, 0, 1));
+    scene.assembly->add(new kvo::LockJoint(a, frameAt(kvo::Vec3(0.3, 0, 0.05)), b,
+                                           frameAt(kvo::Vec3(-0.3, 0, -0.05))));
+    const auto offset = [&] {
+        return a->getFrame()->getMatrix().inverse().transformPoint(position(b));
+    };
+    const kvo::Vec3 before = offset();
+    scene.run(1.0);
+    EXPECT_LT((offset() - before).length(), 1e-4);
+    EXPECT_LT(position(a).z, -4.0);
+}
+
+TEST(JointTest, ACompliantRowDeflectsByLoadTimesCompliance)
+{
+    // A body hung from the world on a prismatic joint whose free axis is horizontal: the
+    // vertical row carries m g and, at rest, stretches by m g c.
+    struct Case {
+        double mass;
+        double compliance;
+    };
+    // Soft rows are springs, stiff ones stops (c m below h² = 2.8e-4): both deflect alike.
+    for (const Case& c : {Case{1.0, 1e-3}, Case{10.0, 1e-4}, Case{2.0, 1e-5}, Case{50.0, 1e-6}}) {
+        SCOPED_TRACE(c.compliance);
+        Scene scene;
+        kvo::RigidBody* body = scene.body("hung", nullptr, kvo::Vec3());
+        body->getMassProperties()->setMass(c.mass);
+        // Main axis along the world's x.
+        const kvo::Quat zToX = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), std::numbers::pi / 2);
+        kvo::ref_ptr<kvo::Prismatic> slider(new kvo::Prismatic(
+            body, frameAt(kvo::Vec3(), zToX), nullptr, frameAt(kvo::Vec3(), zToX)));
+        // Rows: rotations 0 to 2, then translations along the normal (the world's -z here) and
+        // the cross axis.
+        for (std::size_t row = 0; row < slider->getNumRows(); ++row) {
+            slider->setCompliance(c.compliance, row);
+        }
+        scene.assembly->add(slider.get());
+        scene.run(3.0);
+        const double expected = c.mass * g * c.compliance;
+        EXPECT_NEAR(-position(body).z, expected, 0.05 * expected);
+        EXPECT_NEAR(position(body).x, 0.0, 1e-9);
+    }
+}
+
+TEST(JointTest, AHingeMotorReachesItsSpeedOrTheSpeedItsTorqueAllows)
+{
+    // A wheel of unit moment on a vertical hinge to the world: with torque to spare it turns
+    // at the target speed; with 1 N m it can reach 1 rad/s in one second.
+    struct Case {
+        double maxTorque;
+        double expected;
+        double tolerance;
+    };
+    for (const Case& c : {Case{1000.0, 2.0, 0.005 * 2.0}, Case{1.0, 1.0, 0.01}}) {
+        SCOPED_TRACE(c.maxTorque);
+        Scene scene;
+        kvo::RigidBody* wheel = scene.body("wheel", nullptr, kvo::Vec3());
+        kvo::ref_ptr<kvo::Hinge> hinge(
+            new kvo::Hinge(wheel, frameAt(kvo::Vec3()), nullptr, frameAt(kvo::Vec3())));
+        hinge->getMotor1D()->setEnable(true);
+        hinge->getMotor1D()->setSpeed(2.0);
+        hinge->getMotor1D()->setForceRange(kvo::RangeReal(-c.maxTorque, c.maxTorque));
+        scene.assembly->add(hinge.get());
+        scene.run(1.0);
+        EXPECT_NEAR(wheel->getAngularVelocity().z, c.expected, c.tolerance);
+        EXPECT_LE(wheel->getAngularVelocity().z, c.expected + 1e-9);
+    }
+}
+
+TEST(JointTest, AHingeRangeHoldsAPendulumUnderGravity)
+{
+    // At angle 0 the bob sticks out sideways; gravity turns it the positive way about the hinge
+    // axis (the world's y) until the range's upper end stops it. Were the solver's angle the
+    // other way round, the lower end would stop it at 0.2 instead.
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
+    const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+    kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY), nullptr,
+                                                  frameAt(kvo::Vec3(), zToY)));
+    hinge->getRange1D()->setEnable(true);
+    hinge->getRange1D()->setRange(-0.2, 0.5);
+    scene.assembly->add(hinge.get());
+    const auto angle = [bob] { return std::atan2(-position(bob).z, position(bob).x); };
+    double highest = 0.0;
+    for (int i = 0; i < 120; ++i) {
+        scene.simulation->stepForward();
+        highest = std::max(highest, angle());
+    }
+    EXPECT_LT(highest, 0.5 + 0.01);
+    EXPECT_NEAR(angle(), 0.5, 0.01);
+}
+
+TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
+{
+    // The sideways pendulum of the range test, locked at 0.3 rad: a stiff lock holds it there; a
+    // compliant one of c = 0.01 rad/(N m) gives way until c m g d cos θ = θ - 0.3.
+    struct Case {
+        double compliance;
+        double expected;
+    };
+    for (const Case& c : {Case{1e-10, 0.3}, Case{0.01, 0.3 + 0.01 * g * std::cos(0.3897)}}) {
+        SCOPED_TRACE(c.compliance);
+        Scene scene;
+        kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
+        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
+        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY),
+                                                      nullptr, frameAt(kvo::Vec3(), zToY)));
+        kvo::LockController& lock = *hinge->getLock1D();
+        lock.setEnable(true);
+        lock.setPosition(0.3);
+        lock.setCompliance(c.compliance);
+        lock.setDamping(0.1);
+        scene.assembly->add(hinge.get());
+        scene.run(4.0);
+        EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), c.expected, 0.005);
+    }
+}
+
+TEST(JointTest, ADisabledJointHasNoEffect)
+{
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", new kvoCollide::Sphere(0.1), kvo::Vec3(1, 0, 0));
+    kvo::ref_ptr<kvo::Hinge> hinge(
+        new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0)), nullptr, frameAt(kvo::Vec3())));
+    hinge->setEnable(false);
+    scene.assembly->add(hinge.get());
+    scene.run(1.0);
+    EXPECT_NEAR(position(bob).x, 1.0, 1e-12);
+    EXPECT_NEAR(bob->getVelocity().z, -g, 1e-9);
+}
+
+} // namespace
+} // namespace kvoBullet::testing

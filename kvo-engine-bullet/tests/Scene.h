@@ -1,0 +1,67 @@
+#pragma once
+
+// Small scenes built in code for the solver tests: one assembly in a simulation stepped by the
+// backend, and bodies with one shape each.
+
+#include "kvoBullet/BulletBackend.h"
+#include "kvoCollide/Box.h"
+#include "kvoSDK/Simulation.h"
+
+#include <cmath>
+#include <memory>
+
+namespace kvoBullet::testing {
+
+// The default gravity's magnitude.
+inline constexpr double g = 9.80665;
+
+struct Scene {
+    kvoSDK::SimulationRef simulation{new kvoSDK::Simulation()};
+    kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("scene")};
+
+    Scene()
+    {
+        simulation->add(assembly.get());
+        simulation->setPhysicsBackend(std::make_shared<BulletBackend>());
+    }
+
+    // A body of the given motion control with the shape on one geometry.
+    kvo::RigidBody* body(const char* name, kvoCollide::Shape* shape, const kvo::Vec3& position,
+                         int control = kvo::RigidBody::DYNAMICS, const kvo::Quat& rotation = {})
+    {
+        kvo::RigidBodyRef body(new kvo::RigidBody(name));
+        body->setMotionControl(control);
+        body->getFrame()->setLocalTranslate(position);
+        body->getFrame()->setLocalRotate(rotation);
+        if (shape) {
+            body->add(new kvoCollide::Geometry(shape));
+        }
+        assembly->add(body.get());
+        return body.get();
+    }
+
+    // A static box 20 × 20 × 1 whose top face is the plane z = 0 turned by the rotation.
+    kvo::RigidBody* ground(const kvo::Quat& rotation = {})
+    {
+        kvo::RigidBody* ground = body("ground", new kvoCollide::Box(kvo::Vec3(10.0, 10.0, 0.5)),
+                                      kvo::Vec3(), kvo::RigidBody::STATIC, rotation);
+        ground->getGeometries().front()->setLocalTransform(
+            kvo::AffineMatrix4x4(kvo::Quat(), kvo::Vec3(0.0, 0.0, -0.5)));
+        return ground;
+    }
+
+    void run(double seconds)
+    {
+        const long steps = std::lround(seconds / simulation->getTimeStep());
+        for (long i = 0; i < steps; ++i) {
+            simulation->stepForward();
+        }
+    }
+};
+
+inline kvo::Vec3 position(const kvo::RigidBody* body)
+{
+    return body->getFrame()->getTranslate();
+}
+
+} // namespace kvoBullet::testing

@@ -1,0 +1,165 @@
+// What the backend refuses to hand the solver, and which geometry pairs it keeps apart.
+
+#include "Scene.h"
+#include "kvoCollide/Trimesh.h"
+#include "velmora/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace kvoBullet::testing {
+namespace {
+
+std::size_t countContaining(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::count_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
+}
+
+TEST(SyncFaultTest, NonFiniteOrInvalidValuesHoldTheBodyStaticWithOneErrorLine)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::function<void(kvo::RigidBody&)> spoil;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"NaN mass", [nan](kvo::RigidBody& b) { b.getMassProperties()->setMass(nan); }, "mass"},
+        {"zero mass", [](kvo::RigidBody& b) { b.getMassProperties()->setMass(0.0); }, "mass"},
+        {"infinite inertia",
+         [](kvo::RigidBody& b) {
+             b.getMassProperties()->setInertiaTensor(
+                 kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(1.0, HUGE_VAL, 1.0)));
+         },
+         "inertia tensor"},
+        {"negative inertia",
+         [](kvo::RigidBody& b) {
+             b.getMassProperties()->setInertiaTensor(
+                 kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(1.0, -1.0, 1.0)));
+         },
+         "inertia tensor"},
+        {"zero-size box",
+         [](kvo::RigidBody& b) {
+             static_cast<kvoCollide::Box*>(b.getGeometries().front()->getShape())
+                 ->setHalfExtents(kvo::Vec3(0.0, 0.5, 0.5));
+         },
+         "Box"},
+        {"NaN velocity", [nan](kvo::RigidBody& b) { b.setVelocity(kvo::Vec3(nan, 0, 0)); },
+         "velocity"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        kvo::RigidBody* body =
+            scene.body("faulty", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0, 0, 2));
+        c.spoil(*body);
+        velmora::log::LogCapture log(spdlog::level::err);
+        scene.run(0.5);
+        const auto errors = log.texts(spdlog::level::err);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(countContaining(errors, "Rigid body 'faulty'"), 1u) << errors.front();
+        EXPECT_EQ(countContaining(errors, c.fault), 1u) << errors.front();
+        EXPECT_EQ(position(body), kvo::Vec3(0, 0, 2));
+        EXPECT_TRUE(body->getFrame()->getTranslate().isFinite());
+    }
+}
+
+TEST(SyncFaultTest, ABodyWhoseStepOverflowsKeepsItsLastFrameAndTurnsStatic)
+{
+    Scene scene;
+    scene.simulation->setTimeStep(1.0);
+    kvo::RigidBody* body = scene.body("runaway", nullptr, kvo::Vec3(0, 0, 1e308));
+    body->setVelocity(kvo::Vec3(0, 0, 1e308));
+    velmora::log::LogCapture log(spdlog::level::err);
+    scene.run(3.0);
+    EXPECT_EQ(position(body), kvo::Vec3(0, 0, 1e308));
+    const auto errors = log.texts(spdlog::level::err);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(countContaining(errors, "Rigid body 'runaway' has a non-finite state after a step"),
+              1u);
+}
+
+TEST(SyncFaultTest, AMendedBodyMovesAgain)
+{
+    Scene scene;
+    kvo::RigidBody* body =
+        scene.body("faulty", new kvoCollide::Box(kvo::Vec3(0.5, 0.5, 0.5)), kvo::Vec3(0, 0, 2));
+    body->getMassProperties()->setMass(std::nan(""));
+    scene.run(0.5);
+    body->getMassProperties()->setMass(2.0);
+    scene.run(0.5);
+    EXPECT_LT(position(body).z, 2.0 - 1.0);
+}
+
+TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarning)
+{
+    Scene scene;
+    scene.ground();
+    kvoCollide::TrimeshRef tetrahedron(new kvoCollide::Trimesh(
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3}, 0));
+    velmora::log::LogCapture log(spdlog::level::warn);
+    kvo::RigidBody* body = scene.body("tetrahedron", tetrahedron.get(), kvo::Vec3(0, 0, 0.5));
+    body->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(0.1, 0.1, 0.1)));
+    scene.run(2.0);
+    EXPECT_EQ(countContaining(log.texts(spdlog::level::warn), "convex hull"), 1u);
+    // Resting on a face: the lowest vertex is on the ground.
+    EXPECT_NEAR(position(body).z, 0.0, 1e-3);
+}
+
+TEST(SyncFaultTest, TheOverlapFilterKeepsDisabledGroupsAndSwitchedOffGeometriesApart)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, kvoCollide::Geometry& ground, kvoCollide::Geometry& box)> set;
+        bool collide;
+    };
+    const Case cases[] = {
+        {"no groups", [](Scene&, kvoCollide::Geometry&, kvoCollide::Geometry&) {}, true},
+        {"ids disabled",
+         [](Scene& s, kvoCollide::Geometry& ground, kvoCollide::Geometry& box) {
+             ground.addGroup(1);
+             box.addGroup(2);
+             s.simulation->getSpace()->setEnablePair(2, 1, false);
+         },
+         false},
+        {"names disabled",
+         [](Scene& s, kvoCollide::Geometry& ground, kvoCollide::Geometry& box) {
+             ground.addGroup("floor");
+             box.addGroup("crate");
+             s.simulation->getSpace()->setEnablePair("floor", "crate", false);
+         },
+         false},
+        {"another pair disabled",
+         [](Scene& s, kvoCollide::Geometry& ground, kvoCollide::Geometry& box) {
+             ground.addGroup(1);
+             box.addGroup(2);
+             s.simulation->getSpace()->setEnablePair(1, 3, false);
+         },
+         true},
+        {"collisions off",
+         [](Scene&, kvoCollide::Geometry&, kvoCollide::Geometry& box) {
+             box.setEnableCollisions(false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        kvo::RigidBody* ground = scene.ground();
+        kvo::RigidBody* box =
+            scene.body("box", new kvoCollide::Box(kvo::Vec3(0.25, 0.25, 0.25)), kvo::Vec3(0, 0, 1));
+        c.set(scene, *ground->getGeometries().front(), *box->getGeometries().front());
+        scene.run(1.0);
+        EXPECT_EQ(position(box).z > 0.2, c.collide) << position(box).z;
+    }
+}
+
+} // namespace
+} // namespace kvoBullet::testing
