@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +76,11 @@ BENCHMARK(registerScenes)
     ->Arg(32)
     ->Arg(128)
     ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    // The minimum over repetitions is the figure least disturbed by other work on the machine.
+    ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
 
 int main(int argc, char** argv)
 {

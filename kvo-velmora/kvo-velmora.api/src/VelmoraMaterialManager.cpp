@@ -8,6 +8,7 @@
 #include "velmora/Terrain/TerrainMaterial.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -64,6 +65,21 @@ std::unordered_set<NamePair, NamePairHash> pairsOf(const std::vector<ContactMode
         pairs.emplace(*model);
     }
     return pairs;
+}
+
+// The first pair of `models` whose two names are both among `names` but not among `pairs`.
+std::optional<NamePair>
+firstPairMissingFrom(const std::vector<ContactModelPtr>& models,
+                     const std::unordered_map<std::string, MaterialPtr>& names,
+                     const std::unordered_set<NamePair, NamePairHash>& pairs)
+{
+    for (const auto& model : models) {
+        NamePair pair(*model);
+        if (names.count(pair.first) && names.count(pair.second) && !pairs.count(pair)) {
+            return pair;
+        }
+    }
+    return std::nullopt;
 }
 
 // A material a geometry or a contact model refers to, not left at the bundle's default.
@@ -362,25 +378,17 @@ bool VelmoraMaterialManager::checkForMissingSurfaceContactModels(
     const std::vector<ContactModelPtr>& sceneModels,
     const std::unordered_map<std::string, MaterialPtr>& sceneMaterialsByName)
 {
-    const auto registeredPairs = pairsOf(m_registeredModels);
-    for (const auto& model : sceneModels) {
-        const NamePair pair(*model);
-        if (m_registeredByName.count(pair.first) && m_registeredByName.count(pair.second) &&
-            !registeredPairs.count(pair)) {
-            VELMORA_LOG_ERROR("Missing surface contact model between {} and {}", pair.first,
-                              pair.second);
-            return false;
-        }
+    if (const auto missing =
+            firstPairMissingFrom(sceneModels, m_registeredByName, pairsOf(m_registeredModels))) {
+        VELMORA_LOG_ERROR("Missing surface contact model between {} and {}", missing->first,
+                          missing->second);
+        return false;
     }
-    const auto scenePairs = pairsOf(sceneModels);
-    for (const auto& model : m_registeredModels) {
-        const NamePair pair(*model);
-        if (sceneMaterialsByName.count(pair.first) && sceneMaterialsByName.count(pair.second) &&
-            !scenePairs.count(pair)) {
-            VELMORA_LOG_ERROR("Unexpected new surface contact model between {} and {}", pair.first,
-                              pair.second);
-            return false;
-        }
+    if (const auto unexpected =
+            firstPairMissingFrom(m_registeredModels, sceneMaterialsByName, pairsOf(sceneModels))) {
+        VELMORA_LOG_ERROR("Unexpected new surface contact model between {} and {}",
+                          unexpected->first, unexpected->second);
+        return false;
     }
     return true;
 }
