@@ -252,6 +252,22 @@ Scene is Physics3D.System:
     EXPECT_EQ(engineName(*root), "Scene");
 }
 
+// A system made without model text has no transform; a body held by no owner at all is
+// reported at 0:0 with the mapper's source id.
+TEST_F(MapperTest, EmptyFieldsAndOwnerlessBodiesAreNeverReadThrough)
+{
+    auto system = std::make_shared<velmora::Physics3D::System>();
+    system->setName("Made");
+    auto body = std::make_shared<velmora::Physics3D::Bodies::RigidBody>();
+    body->setName("loose");
+    system->setDynamic("body", Any(body));
+    const auto assembly = mapper.mapObject(system);
+    EXPECT_EQ(assembly->getName().str(), "Made");
+    EXPECT_EQ(assembly->getFrame()->getLocalTranslate(), kvo::Vec3());
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"model.velmora:0:0 Body loose must be placed in a System"});
+}
+
 TEST(MapperConversions, TransformsVectorsAndNames)
 {
     auto position = std::make_shared<velmora::Math::Vec3>();

@@ -2,7 +2,8 @@
 
 #include "Scenes.h"
 #include "velmora/LogCapture.h"
-#include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/Physics3D/Physics3D.h"
+#include "velmora/Terrain/Terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@ namespace kvovelmora {
 namespace {
 
 using testing::Scenes;
+using velmora::Core::Any;
 
 // Pieces of a scene's model text, each a member of the system.
 std::string material(const std::string& member, const std::string& name, double density)
@@ -260,6 +262,46 @@ TEST(VelmoraMaterialManager, OrientedFrictionsMatchByReferenceAndDirection)
                                     orientedContact("first", "chassis", "1, 0, 0") +
                                     orientedContact("second", row.reference, row.direction)));
         EXPECT_EQ(manager.registerAndMergeScene(*root), row.merged);
+    }
+}
+
+// Objects made without model text leave their object fields empty; the manager passes over
+// what it cannot pair instead of reading through an empty field.
+TEST(VelmoraMaterialManager, EmptyFieldsArePassedOver)
+{
+    using velmora::Physics::Interactions::SurfaceContact::Model;
+    const auto steel = std::make_shared<velmora::Physics::Charges::Material>();
+    steel->setDynamic("unique_name", Any("steel"));
+    const auto paired = [&steel] {
+        auto model = std::make_shared<Model>();
+        model->setDynamic("material_1", Any(steel));
+        model->setDynamic("material_2", Any(steel));
+        return model;
+    };
+    struct Case {
+        const char* title;
+        std::vector<std::shared_ptr<velmora::Core::Object>> members;
+        std::size_t warnings;
+    };
+    const Case cases[]{
+        {"a geometry without a material",
+         {std::make_shared<velmora::Physics3D::Charges::Box>()},
+         0},
+        {"a terrain without a material", {std::make_shared<velmora::Terrain::Terrain>()}, 0},
+        {"a contact model without materials", {std::make_shared<Model>()}, 1},
+        {"two contact models without friction, adhesion or clearance", {paired(), paired()}, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        auto scene = std::make_shared<velmora::Physics3D::System>();
+        for (std::size_t i = 0; i < row.members.size(); ++i) {
+            scene->setDynamic("member_" + std::to_string(i), Any(row.members[i]));
+        }
+        VelmoraMaterialManager manager;
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        EXPECT_TRUE(manager.registerAndMergeScene(*scene));
+        EXPECT_EQ(capture.texts(spdlog::level::warn).size(), row.warnings);
+        EXPECT_EQ(capture.texts(spdlog::level::err), std::vector<std::string>{});
     }
 }
 
