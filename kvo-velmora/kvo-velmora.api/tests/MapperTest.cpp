@@ -268,6 +268,25 @@ TEST_F(MapperTest, EmptyFieldsAndOwnerlessBodiesAreNeverReadThrough)
               std::vector<std::string>{"model.velmora:0:0 Body loose must be placed in a System"});
 }
 
+TEST_F(MapperTest, AccessorsGiveWhatTheMapperWasMadeWithAndMapped)
+{
+    const auto cache = std::make_shared<KvoCache>();
+    const auto reporter = std::make_shared<velmora::ErrorReporter>();
+    VelmoraToKvoMapper made(simulation.get(), "model.velmora", cache, nullptr, reporter);
+    EXPECT_EQ(made.getSimulation(), simulation.get());
+    EXPECT_EQ(made.getKvoCache(), cache);
+    EXPECT_EQ(made.getErrorReporter(), reporter);
+    EXPECT_FALSE(made.getPowerLine());
+    const auto root =
+        scenes.load("Scene is Physics3D.System:\n    chassis is Physics3D.Bodies.RigidBody\n");
+    made.mapObject(root);
+    EXPECT_EQ(made.getPowerLine()->getName().str(), "VelmoraPowerLine");
+    EXPECT_TRUE(made.getEventListeners().empty());
+    EXPECT_TRUE(made.getTracksMap().empty());
+    EXPECT_FALSE(
+        made.lookupKvoRigidBody(std::make_shared<velmora::Physics3D::Bodies::RigidBody>()));
+}
+
 TEST(MapperConversions, TransformsVectorsAndNames)
 {
     auto position = std::make_shared<velmora::Math::Vec3>();
