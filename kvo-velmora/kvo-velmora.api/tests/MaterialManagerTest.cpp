@@ -82,6 +82,22 @@ const std::vector<MergeCase> mergeCases{
       scene(steelAndRubber + contact("first", "rubber", "steel"))},
      {true, true},
      {}},
+    {"three scenes, the third adding a material with a model to each registered one",
+     {scene(steelAndRubber + contact("first", "steel", "rubber")),
+      scene(steelAndRubber + contact("first", "rubber", "steel")),
+      scene(steelAndRubber + material("glass", "glass", 2500) + box("pane", "glass") +
+            contact("first", "steel", "rubber") + contact("second", "glass", "steel") +
+            contact("third", "glass", "rubber"))},
+     {true, true, true},
+     {}},
+    {"three scenes, the third lacking a model the second registered",
+     {scene(steelAndRubber + contact("first", "steel", "rubber")),
+      scene(steelAndRubber + material("glass", "glass", 2500) + box("pane", "glass") +
+            contact("first", "steel", "rubber") + contact("second", "glass", "steel")),
+      scene(material("glass", "glass", 2500) + material("steel", "steel", 7800) +
+            box("pane", "glass") + box("plate", "steel"))},
+     {true, true, false},
+     {"Unexpected new surface contact model between glass and steel"}},
     {"materials of one name without a model and of different densities",
      {scene(material("a", "steel", 1000) + box("plate", "a")),
       scene(material("a", "steel", 1001) + box("plate", "a"))},
