@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace velmora::Core {
 namespace {
@@ -167,6 +168,28 @@ TEST(TypedQueriesTest, NestedObjectsOfAType)
     EXPECT_EQ(names, (std::vector<std::string>{"deepVec", "vec"}));
     auto bodies = root->findNestedObjectsOfType<Body>();
     EXPECT_EQ(bodies, std::vector<std::shared_ptr<Body>>{part});
+}
+
+// A set keyed by address would hand these out in an order that changes from run to run.
+TEST(TypedQueriesTest, NestedObjectsComeInTheOrderFirstReached)
+{
+    auto root = named<Body>("root");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "v" + std::to_string(i);
+        root->setDynamic(name, Any(named<Vec>(name)));
+        expected.push_back(name);
+    }
+    auto part = named<Body>("part");
+    part->setDynamic("deep", Any(named<Vec>("deep")));
+    root->setDynamic("parts", Any(std::vector<Any>{Any(part)}));
+    expected.push_back("deep");
+
+    std::vector<std::string> names;
+    for (const auto& found : root->findNestedObjectsOfType<Vec>()) {
+        names.push_back(found->getName());
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST(TypedQueriesTest, NestedObjectsLeaveOutTheObjectReachedAgainThroughACycle)

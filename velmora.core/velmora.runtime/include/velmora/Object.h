@@ -104,6 +104,8 @@ public:
     // Adds every object reachable from this one through object-valued members and through
     // arrays, this object excluded. References are not followed.
     void collectReachableObjects(ObjectSet& objects) const;
+    // The same objects, each once, in the order the walk first reaches them (a repeatable order).
+    std::vector<std::shared_ptr<Object>> reachableObjectsInOrder() const;
 
     // Typed queries (definitions in ObjectQueries.h).
     // The object-valued entries of extractEntriesTo that are a T, with their member names.
@@ -112,8 +114,8 @@ public:
     // The objects of extractObjectFieldsTo that are a T, each once.
     template <typename T>
     std::vector<std::shared_ptr<T>> findObjectFieldsOfType() const;
-    // The objects of collectReachableObjects that are a T, in no particular order; never this
-    // object itself.
+    // The objects of reachableObjectsInOrder that are a T, in that order; never this object
+    // itself.
     template <typename T>
     std::vector<std::shared_ptr<T>> findNestedObjectsOfType() const;
 

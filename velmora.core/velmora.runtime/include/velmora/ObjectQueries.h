@@ -44,10 +44,8 @@ std::vector<std::shared_ptr<T>> Object::findObjectFieldsOfType() const
 template <typename T>
 std::vector<std::shared_ptr<T>> Object::findNestedObjectsOfType() const
 {
-    ObjectSet reachable;
-    collectReachableObjects(reachable);
     std::vector<std::shared_ptr<T>> found;
-    for (const auto& candidate : reachable) {
+    for (const auto& candidate : reachableObjectsInOrder()) {
         // A cycle leads back to this object, which is never part of the result.
         if (candidate.get() == this) {
             continue;

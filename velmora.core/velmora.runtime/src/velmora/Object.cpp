@@ -134,40 +134,60 @@ std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const
 
 namespace {
 
-// Adds the Object elements of an array (and of arrays inside it) that are new to the set,
-// and queues them to be walked.
-void addArrayElements(const std::vector<Any>& elements, ObjectSet& objects,
-                      std::vector<std::shared_ptr<Object>>& pending)
+// The objects reached so far: each once in the set, and in the order first reached.
+struct Reached {
+    ObjectSet& objects;
+    std::vector<std::shared_ptr<Object>>* inOrder;
+    std::vector<std::shared_ptr<Object>> pending;
+
+    void reach(std::shared_ptr<Object> object)
+    {
+        if (object && objects.insert(object).second) {
+            if (inOrder != nullptr) {
+                inOrder->push_back(object);
+            }
+            pending.push_back(std::move(object));
+        }
+    }
+};
+
+// Reaches the Object elements of an array and of arrays inside it.
+void addArrayElements(const std::vector<Any>& elements, Reached& reached)
 {
     for (const auto& element : elements) {
         if (element.getKind() == Any::Kind::Object) {
-            auto object = element.asObject();
-            if (object && objects.insert(object).second) {
-                pending.push_back(std::move(object));
-            }
+            reached.reach(element.asObject());
         } else if (element.isArray()) {
-            addArrayElements(element.asArray(), objects, pending);
+            addArrayElements(element.asArray(), reached);
         }
     }
 }
 
-// Adds the objects that `object` holds directly, in its object fields and in its arrays.
-void addHeldObjects(const Object& object, ObjectSet& objects,
-                    std::vector<std::shared_ptr<Object>>& pending)
+// Reaches the objects that `object` holds directly, in its object fields and in its arrays.
+void addHeldObjects(const Object& object, Reached& reached)
 {
     std::vector<std::shared_ptr<Object>> fields;
     object.extractObjectFieldsTo(fields);
     for (auto& field : fields) {
-        if (field && objects.insert(field).second) {
-            pending.push_back(std::move(field));
-        }
+        reached.reach(std::move(field));
     }
     std::vector<std::pair<std::string, Any>> entries;
     object.extractEntriesTo(entries);
     for (const auto& [name, value] : entries) {
         if (value.isArray()) {
-            addArrayElements(value.asArray(), objects, pending);
+            addArrayElements(value.asArray(), reached);
         }
+    }
+}
+
+// An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
+void walkReachable(const Object& start, Reached& reached)
+{
+    addHeldObjects(start, reached);
+    while (!reached.pending.empty()) {
+        const std::shared_ptr<Object> next = std::move(reached.pending.back());
+        reached.pending.pop_back();
+        addHeldObjects(*next, reached);
     }
 }
 
@@ -175,14 +195,17 @@ void addHeldObjects(const Object& object, ObjectSet& objects,
 
 void Object::collectReachableObjects(ObjectSet& objects) const
 {
-    // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
-    std::vector<std::shared_ptr<Object>> pending;
-    addHeldObjects(*this, objects, pending);
-    while (!pending.empty()) {
-        const std::shared_ptr<Object> next = std::move(pending.back());
-        pending.pop_back();
-        addHeldObjects(*next, objects, pending);
-    }
+    Reached reached{objects, nullptr, {}};
+    walkReachable(*this, reached);
+}
+
+std::vector<std::shared_ptr<Object>> Object::reachableObjectsInOrder() const
+{
+    ObjectSet objects;
+    std::vector<std::shared_ptr<Object>> inOrder;
+    Reached reached{objects, &inOrder, {}};
+    walkReachable(*this, reached);
+    return inOrder;
 }
 
 } // namespace velmora::Core

@@ -1,0 +1,365 @@
+#include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "kvovelmora/EngineName.h"
+#include "kvovelmora/KvoVelmoraErrors.h"
+
+#include "kvo/AutoInit.h"
+#include "velmora/Document.h"
+#include "velmora/DriveTrain/HingeActuator.h"
+#include "velmora/DriveTrain/PrismaticActuator.h"
+#include "velmora/Log.h"
+#include "velmora/Math/Quat.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/StringParameterError.h"
+#include "velmora/Terrain/Terrain.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+#include <utility>
+
+namespace kvovelmora {
+
+namespace {
+
+using velmora::Core::Object;
+
+// The assignment of `member` in the declaration or the models it extends; null for none.
+velmora::VarAssignPtr findAssignment(const velmora::ModelDeclPtr& declaration,
+                                     const std::string& member)
+{
+    if (!declaration) {
+        return nullptr;
+    }
+    const velmora::NodePtr found = declaration->findMember(member);
+    return found ? found->asVarAssignment() : nullptr;
+}
+
+// The source id of the document of the model that holds an assignment; empty without one.
+std::string documentSourceId(const velmora::ModelDeclPtr& model)
+{
+    const velmora::DocPtr document = model ? model->getOwningDocument() : nullptr;
+    return document ? document->getSourceId() : "";
+}
+
+// The quaternion (x, y, z, w) of a transform's rotation; the identity when it has none.
+kvo::Quat rotationOf(const velmora::Math::AffineTransform& transform)
+{
+    const auto rotation = transform.rotation();
+    return rotation ? kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w())
+                    : kvo::Quat();
+}
+
+// The (x, y, z) of a transform's position; the origin when it has none.
+kvo::Vec3 positionOf(const velmora::Math::AffineTransform& transform)
+{
+    const auto position = transform.position();
+    return position ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
+}
+
+// The assignment of the owner's declaration that made the object; null without an owner or
+// such an assignment.
+velmora::VarAssignPtr declaringAssignment(const Object& object)
+{
+    const auto owner = object.getOwner();
+    const velmora::VarAssignPtr assignment =
+        owner ? findAssignment(owner->getDeclaration(), engineName(object)) : nullptr;
+    return assignment && !assignment->getTargetSegments().empty() ? assignment : nullptr;
+}
+
+} // namespace
+
+VelmoraToKvoMapper::VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::string sourceId,
+                                       std::shared_ptr<KvoCache> kvoCache,
+                                       std::shared_ptr<VelmoraMaterialManager> materialManager,
+                                       std::shared_ptr<velmora::ErrorReporter> errorReporter)
+    : m_simulation(simulation)
+    , m_sourceId(std::move(sourceId))
+    , m_errorReporter(std::move(errorReporter))
+    , m_kvoCache(std::move(kvoCache))
+    , m_materialManager(std::move(materialManager))
+{
+    if (m_simulation == nullptr) {
+        throw std::runtime_error("VelmoraToKvoMapper needs a simulation to map into");
+    }
+    if (!m_errorReporter) {
+        throw std::runtime_error("VelmoraToKvoMapper needs an error reporter");
+    }
+}
+
+kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>& object)
+{
+    if (!object) {
+        throw std::runtime_error("VelmoraToKvoMapper::mapObject was given no object to map");
+    }
+    kvoSDK::AssemblyRef result = new kvoSDK::Assembly();
+    m_powerLine = new kvoPowerLine::PowerLine();
+    m_powerLine->setName("VelmoraPowerLine");
+
+    if (!kvo::isInitialized()) {
+        m_errorReporter->reportError(
+            velmora::Error::create(velmora::kvoerror::EngineNotInitialized, 0, 0, ""));
+        result->add(m_powerLine.get());
+        return result;
+    }
+
+    if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
+        if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+            result->add(mapped.get());
+        }
+    } else if (auto system = std::dynamic_pointer_cast<velmora::Physics3D::System>(object)) {
+        if (m_materialManager) {
+            m_materialManager->registerAndMergeScene(*system);
+        }
+        result = mapSystemPass1(system);
+        mapSystemPass2(system, *result);
+        mapSystemPass3(system, *result);
+        mapSystemPass4(system, *result);
+        mapSystemPass5(system, *result);
+        for (const auto& listener : m_eventListeners) {
+            m_simulation->add(listener.get(), 50);
+        }
+        disableCollisionPairs(system);
+    } else if (object->getDeclaration()) {
+        reportAt(velmora::kvoerror::UnsupportedSimulatedModel, *object);
+    } else {
+        VELMORA_LOG_DEBUG("The object {} was a plain Core::Object - will return empty assembly",
+                          static_cast<const void*>(object.get()));
+    }
+
+    result->add(m_powerLine.get());
+    mapActuators();
+    return result;
+}
+
+kvo::RigidBodyRef VelmoraToKvoMapper::lookupKvoRigidBody(const RigidBodyPtr& body) const
+{
+    const auto found = m_rigidBodies.find(body);
+    return found == m_rigidBodies.end() ? kvo::RigidBodyRef() : found->second;
+}
+
+void VelmoraToKvoMapper::forEachSubSystem(const SystemPtr& system,
+                                          void (VelmoraToKvoMapper::*pass)(const SystemPtr&,
+                                                                           kvoSDK::Assembly&))
+{
+    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+        const auto found = m_systemAssemblies.find(subSystem);
+        if (found != m_systemAssemblies.end()) {
+            (this->*pass)(subSystem, *found->second);
+        }
+    }
+}
+
+kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
+{
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(mapName(engineName(*system)));
+    if (const auto transform = system->local_transform()) {
+        mapLocalTransform(*assembly->getFrame(), *transform);
+    }
+    m_systemFrames.emplace(system, assembly->getFrame());
+    m_systemAssemblies.emplace(system, assembly);
+
+    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+        assembly->add(mapSystemPass1(subSystem).get());
+    }
+    for (const auto& body :
+         system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
+        for (const auto& geometry :
+             body->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+            createEngineMaterial(geometry->material());
+        }
+    }
+    for (const auto& geometry :
+         system->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+        createEngineMaterial(geometry->material());
+    }
+    for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
+        createEngineMaterial(terrain->material());
+    }
+    return assembly;
+}
+
+void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly)
+{
+    forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass2);
+    mapSystemGeometries(system, assembly);
+    mapShafts(system);
+    for (const auto& body :
+         system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
+        if (m_rigidBodies.count(body)) {
+            continue;
+        }
+        const auto owner = body->getOwner();
+        if (owner == system) {
+            if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+                assembly.add(mapped.get());
+            }
+        } else if (!std::dynamic_pointer_cast<velmora::Physics3D::System>(owner)) {
+            const Position position = declarationPosition(*body);
+            m_errorReporter->reportError(velmora::StringParameterError::create(
+                velmora::kvoerror::MisplacedBody, position.token.line, position.token.column,
+                position.sourceId, body->getName()));
+        }
+    }
+    mapTerrains(system, assembly);
+}
+
+void VelmoraToKvoMapper::mapSystemPass3(const SystemPtr& system, kvoSDK::Assembly& assembly)
+{
+    forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass3);
+    mapTrackSystems(system, assembly);
+}
+
+void VelmoraToKvoMapper::mapSystemPass4(const SystemPtr& system, kvoSDK::Assembly& assembly)
+{
+    forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass4);
+    mapConstraintsAndDriveTrain(system, assembly);
+    const auto addActuators = [this](const auto& entries) {
+        for (const auto& [member, actuator] : entries) {
+            if (m_actuatorSet.insert(actuator.get()).second) {
+                m_actuators.push_back(actuator);
+            }
+        }
+    };
+    addActuators(system->findEntriesOfType<velmora::DriveTrain::HingeActuator>());
+    addActuators(system->findEntriesOfType<velmora::DriveTrain::PrismaticActuator>());
+    setKinematicallyControlled(*system);
+    mapGrippersShovelsAndOutputs(system, assembly);
+}
+
+void VelmoraToKvoMapper::mapSystemPass5(const SystemPtr& system, kvoSDK::Assembly& assembly)
+{
+    forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass5);
+    mapMotorsRangesAndSprings(system, assembly);
+}
+
+void VelmoraToKvoMapper::setKinematicallyControlled(const velmora::Physics3D::System& system)
+{
+    const velmora::Core::Any entries = system.getDynamic("kinematically_controlled");
+    if (!entries.isArray()) {
+        return;
+    }
+    for (const auto& entry : entries.asArray()) {
+        VELMORA_LOG_WARN("Use of deprecated Physics3D.System kinematically_controlled. Consider "
+                         "using Physics3D.RigidBody is_dynamic instead.");
+        if (!entry.isObject()) {
+            continue;
+        }
+        const auto object = entry.asObject();
+        const auto body = lookupKvoRigidBody(
+            std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object));
+        if (!body) {
+            throw std::runtime_error(
+                fmt::format("kinematically_controlled entry {} has no engine rigid body",
+                            object ? object->getName() : std::string("(none)")));
+        }
+        body->setMotionControl(2);
+    }
+}
+
+void VelmoraToKvoMapper::mapLocalTransform(kvo::Frame& frame,
+                                           const velmora::Math::AffineTransform& transform)
+{
+    frame.setLocalRotate(rotationOf(transform));
+    frame.setLocalTranslate(positionOf(transform));
+}
+
+kvo::AffineMatrix4x4
+VelmoraToKvoMapper::mapTransform(const velmora::Math::AffineTransform& transform)
+{
+    kvo::AffineMatrix4x4 matrix;
+    matrix.setRotate(rotationOf(transform));
+    matrix.setTranslate(positionOf(transform));
+    return matrix;
+}
+
+kvo::Vec3 VelmoraToKvoMapper::mapVec3(const velmora::Math::Vec3& vector, double scale)
+{
+    return kvo::Vec3(vector.x() * scale, vector.y() * scale, vector.z() * scale);
+}
+
+kvo::Name VelmoraToKvoMapper::mapName(const std::string& text)
+{
+    return kvo::Name(text);
+}
+
+void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_t code,
+                                            const Object& object)
+{
+    const velmora::ModelDeclPtr& declaration = object.getDeclaration();
+    const std::string declarationName = declaration ? declaration->getFullName(".") : "";
+    const velmora::VarAssignPtr assignment = findAssignment(declaration, key);
+    if (!assignment || assignment->getTargetSegments().empty()) {
+        VELMORA_LOG_ERROR("Invalid key {} for {}", key, declarationName);
+        return;
+    }
+    const velmora::Token& token = assignment->getTargetSegments().back();
+    std::string sourceId = documentSourceId(assignment->getOwningModel());
+    if (sourceId.empty()) {
+        sourceId = declarationName;
+    }
+    m_errorReporter->reportError(velmora::Error::create(code, token.line, token.column, sourceId));
+}
+
+VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Object& object) const
+{
+    // The member that made the object, in the document that declares it ...
+    if (const velmora::VarAssignPtr assignment = declaringAssignment(object)) {
+        const std::string sourceId = documentSourceId(assignment->getOwningModel());
+        return {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId};
+    }
+    // ... else the name of the object's own declaration ...
+    const velmora::ModelDeclPtr& declaration = object.getDeclaration();
+    if (declaration) {
+        const std::string sourceId = documentSourceId(declaration);
+        return {declaration->getNameToken(), sourceId.empty() ? m_sourceId : sourceId};
+    }
+    // ... else no position.
+    return {velmora::Token{}, m_sourceId};
+}
+
+velmora::Token VelmoraToKvoMapper::getDeclarationToken(const Object& object)
+{
+    const velmora::VarAssignPtr assignment = declaringAssignment(object);
+    return assignment ? assignment->getTargetSegments().back() : velmora::Token{};
+}
+
+void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
+{
+    const Position position = declarationPosition(object);
+    m_errorReporter->reportError(velmora::Error::create(code, position.token.line,
+                                                        position.token.column, position.sourceId));
+}
+
+// The operations below are filled by the mapping of the parts they name.
+
+kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr&)
+{
+    return {};
+}
+
+void VelmoraToKvoMapper::createEngineMaterial(
+    const std::shared_ptr<velmora::Physics::Charges::Material>&)
+{}
+
+void VelmoraToKvoMapper::mapSystemGeometries(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::mapShafts(const SystemPtr&) {}
+
+void VelmoraToKvoMapper::mapTerrains(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::mapTrackSystems(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::mapConstraintsAndDriveTrain(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::mapGrippersShovelsAndOutputs(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr&, kvoSDK::Assembly&) {}
+
+void VelmoraToKvoMapper::disableCollisionPairs(const SystemPtr&) {}
+
+void VelmoraToKvoMapper::mapActuators() {}
+
+} // namespace kvovelmora
