@@ -4,6 +4,7 @@
 // stay linear in the model size.
 
 #include "GeneratedModels.h"
+#include "Minimum.h"
 #include "SteadyHeap.h"
 
 #include "velmora/BuiltinBundles.h"
@@ -110,13 +111,10 @@ void releasing(benchmark::State& state, Generator generate)
 // Each timed release waits for an untimed load; a fixed count keeps the run short.
 constexpr benchmark::IterationCount releasingIterations = 20;
 
-// The minimum over repetitions is the figure least disturbed by other work on the machine.
 benchmark::internal::Benchmark* withMinimum(benchmark::internal::Benchmark* benchmark)
 {
-    return benchmark->Unit(benchmark::kMillisecond)
-        ->ComputeStatistics("min", [](const std::vector<double>& values) {
-            return *std::min_element(values.begin(), values.end());
-        });
+    velmora::benchmarks::reportMinimum(benchmark);
+    return benchmark->Unit(benchmark::kMillisecond);
 }
 
 // Sizes N, 4N, 16N and 64N.

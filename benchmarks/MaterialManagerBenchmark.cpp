@@ -6,6 +6,7 @@
 #include "velmora/Physics/Interactions/Dissipation/DryConeFriction.h"
 #include "velmora/Physics3D/Physics3D.h"
 
+#include "Minimum.h"
 #include "SteadyHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -77,10 +78,7 @@ BENCHMARK(registerScenes)
     ->Arg(128)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond)
-    // The minimum over repetitions is the figure least disturbed by other work on the machine.
-    ->ComputeStatistics("min", [](const std::vector<double>& values) {
-        return *std::min_element(values.begin(), values.end());
-    });
+    ->Apply(velmora::benchmarks::reportMinimum);
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 // loaded afresh outside the timed region; `loading` the whole load of the same mechanism as a
 // top-level system (bundles, parsing, evaluation, initialisation and the snap) beside it.
 
+#include "Minimum.h"
 #include "Snap/Snap.h"
 #include "SteadyHeap.h"
 
@@ -119,10 +120,8 @@ void sizes(benchmark::internal::Benchmark* benchmark)
         ->Arg(4 * N)
         ->Arg(16 * N)
         ->Unit(benchmark::kMillisecond)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", [](const std::vector<double>& values) {
-            return *std::min_element(values.begin(), values.end());
-        });
+        ->ReportAggregatesOnly(true);
+    velmora::benchmarks::reportMinimum(benchmark);
 }
 
 BENCHMARK_CAPTURE(snapping, chain, Mechanism::Chain)->Apply(sizes)->Arg(1000);

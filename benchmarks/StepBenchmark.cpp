@@ -3,6 +3,8 @@
 // iteration is one step of a scene already stepped for a second, so the contacts and joints
 // are in place; the growth from N to 16N should stay within 20 times per step.
 
+#include "Minimum.h"
+
 #include "kvo/Hinge.h"
 #include "kvoBullet/BulletBackend.h"
 #include "kvoCollide/Box.h"
@@ -105,10 +107,8 @@ void sizes(benchmark::internal::Benchmark* benchmark)
         ->Arg(16 * N)
         ->Unit(benchmark::kMicrosecond)
         ->Repetitions(5)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", [](const std::vector<double>& values) {
-            return *std::min_element(values.begin(), values.end());
-        });
+        ->ReportAggregatesOnly(true);
+    velmora::benchmarks::reportMinimum(benchmark);
 }
 
 BENCHMARK(BM_HingedChain)->Apply(sizes);
