@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace kvoBullet::testing {
+namespace kvoBullet::test {
 namespace {
 
 TEST(DynamicsTest, FreeFallIsWithinTheIntegratorsFirstOrderError)
@@ -289,4 +289,4 @@ TEST(DynamicsTest, TheSameSceneGivesTheSameBitsInAnotherProcess)
 }
 
 } // namespace
-} // namespace kvoBullet::testing
+} // namespace kvoBullet::test

@@ -16,7 +16,7 @@
 #include <numbers>
 #include <vector>
 
-namespace kvoBullet::testing {
+namespace kvoBullet::test {
 namespace {
 
 kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})
@@ -211,4 +211,4 @@ TEST(JointTest, ADisabledJointHasNoEffect)
 }
 
 } // namespace
-} // namespace kvoBullet::testing
+} // namespace kvoBullet::test

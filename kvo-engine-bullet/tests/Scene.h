@@ -10,7 +10,7 @@
 #include <cmath>
 #include <memory>
 
-namespace kvoBullet::testing {
+namespace kvoBullet::test {
 
 // The default gravity's magnitude.
 inline constexpr double g = 9.80665;
@@ -64,4 +64,4 @@ inline kvo::Vec3 position(const kvo::RigidBody* body)
     return body->getFrame()->getTranslate();
 }
 
-} // namespace kvoBullet::testing
+} // namespace kvoBullet::test

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace kvoBullet::testing {
+namespace kvoBullet::test {
 namespace {
 
 std::size_t countContaining(const std::vector<std::string>& lines, const std::string& text)
@@ -162,4 +162,4 @@ TEST(SyncFaultTest, TheOverlapFilterKeepsDisabledGroupsAndSwitchedOffGeometriesA
 }
 
 } // namespace
-} // namespace kvoBullet::testing
+} // namespace kvoBullet::test

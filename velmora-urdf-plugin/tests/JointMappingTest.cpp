@@ -20,8 +20,8 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using testing::one;
-using testing::zero;
+using test::one;
+using test::zero;
 
 // In an axis or a normal, a number that differs from zero only by its sign reads as zero: a
 // rotated vector compares by value.
@@ -36,7 +36,7 @@ std::vector<std::string> memberTexts(const ModelDeclPtr& declaration)
 {
     std::vector<std::string> texts;
     for (const auto& member : declaration->getMembers()) {
-        auto text = testing::printed(member);
+        auto text = test::printed(member);
         while (!text.empty() && text.back() == '\n') {
             text.pop_back();
         }
@@ -62,7 +62,7 @@ std::map<std::string, ModelDeclPtr> declarations(const DocPtr& document)
 
 std::string robotText(const std::string& body)
 {
-    return testing::robot(body, "r");
+    return test::robot(body, "r");
 }
 
 std::vector<std::string> vec3(const std::string& prefix, const std::string& x, const std::string& y,
@@ -353,8 +353,7 @@ void checkCase(const JointCase& test)
     UrdfPluginImpl impl;
     ErrorReporter reporter;
     const log::LogCapture capture;
-    const auto document =
-        testing::unboundAtExit(impl.parse(robotText(test.urdf), nullptr, reporter));
+    const auto document = test::unboundAtExit(impl.parse(robotText(test.urdf), nullptr, reporter));
     ASSERT_TRUE(document);
     EXPECT_TRUE(reporter.getErrors().empty());
     auto byName = declarations(document);
@@ -382,7 +381,7 @@ TEST(UrdfJointMapping, FixedJointsLockMasslessLinks)
 
 TEST(UrdfJointMapping, TheWorkedExampleMemberForMember)
 {
-    const std::string urdf = testing::robot(
+    const std::string urdf = test::robot(
         "<link name=\"base\"><inertial><origin xyz=\"0 0 0.1\" rpy=\"0 0 0\"/><mass value=\"2\"/>"
         "<inertia ixx=\"0.1\" ixy=\"0\" ixz=\"0\" iyy=\"0.2\" iyz=\"0\" izz=\"0.3\"/></inertial>"
         "<collision><origin xyz=\"0 0 0\" rpy=\"0 0 0\"/><geometry><box size=\"1 1 0.2\"/>"
@@ -392,7 +391,7 @@ TEST(UrdfJointMapping, TheWorkedExampleMemberForMember)
         "arm2");
     UrdfPluginImpl impl;
     ErrorReporter reporter;
-    const auto document = testing::unboundAtExit(impl.parse(urdf, nullptr, reporter));
+    const auto document = test::unboundAtExit(impl.parse(urdf, nullptr, reporter));
     ASSERT_TRUE(document);
     ASSERT_EQ(document->getMembers().size(), 3u);
     const auto robot = document->getMembers()[0]->asModelDeclaration();
@@ -542,7 +541,7 @@ TEST(UrdfJointMapping, AnAxisThatOverflowsTheRotationIsRejected)
 {
     UrdfPluginImpl impl;
     ErrorReporter reporter;
-    const auto document = testing::unboundAtExit(
+    const auto document = test::unboundAtExit(
         impl.parse(robotText(link("a") + link("b") +
                              joint("j", "revolute", "a", "b",
                                    "<origin xyz=\"0 0 0\" rpy=\"0.3 0.4 0.5\"/>"

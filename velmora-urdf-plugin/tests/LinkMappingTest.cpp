@@ -13,7 +13,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 // The printed lines of a link's model that the link mapping writes (connector members, which
 // the joints add, are left out), without the model's header and without empty lines.
@@ -215,7 +215,7 @@ TEST(UrdfLinkMapping, TheFirstLinkModelOfANameStaysInTheTable)
     const auto robotModel = ModelDeclaration::create(Token::none(), Token::identifier("r"),
                                                      Token::none(), {}, {}, {}, {}, {});
     const auto document =
-        testing::unboundAtExit(Document::create("urdf", std::vector<NodePtr>{robotModel}));
+        test::unboundAtExit(Document::create("urdf", std::vector<NodePtr>{robotModel}));
     auto link = std::make_shared<urdf::Link>();
     link->name = "twin";
     impl.mapLink(link, robotModel, document);

@@ -9,7 +9,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 std::shared_ptr<Core::Object> field(const std::shared_ptr<Core::Object>& object,
                                     const std::string& path)

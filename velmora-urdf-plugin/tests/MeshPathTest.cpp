@@ -20,7 +20,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 namespace fs = std::filesystem;
 
 struct MeshCase {

@@ -25,7 +25,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 namespace fs = std::filesystem;
 
 // Every .urdf file of the folder, by path relative to it.

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-namespace velmora::Plugins::Urdf::testing {
+namespace velmora::Plugins::Urdf::test {
 
 // The folder holding urdf/ and sdf/; a clear failure when the descriptions are missing.
 inline std::filesystem::path robotsDirectory()
@@ -21,4 +21,4 @@ inline std::filesystem::path robotsDirectory()
     return directory;
 }
 
-} // namespace velmora::Plugins::Urdf::testing
+} // namespace velmora::Plugins::Urdf::test

@@ -30,7 +30,7 @@ namespace velmora::Plugins::Urdf {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::robotsDirectory;
+using test::robotsDirectory;
 
 std::string readText(const fs::path& path)
 {

@@ -26,7 +26,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 namespace fs = std::filesystem;
 
 // The root z_base sorts after its child a_tip, which hangs 1 above it.

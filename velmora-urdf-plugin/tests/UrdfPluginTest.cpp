@@ -17,7 +17,7 @@
 namespace velmora::Plugins::Urdf {
 namespace {
 
-using namespace testing;
+using namespace test;
 
 const std::string twoLinkRobot = robot("<link name=\"b\"/><link name=\"B\"/>"
                                        "<joint name=\"j\" type=\"fixed\"><parent link=\"b\"/>"

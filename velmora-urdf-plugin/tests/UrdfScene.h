@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::Plugins::Urdf::testing {
+namespace velmora::Plugins::Urdf::test {
 
 // A directory of its own for the running test, removed with the object.
 class TestDirectory {
@@ -77,4 +77,4 @@ public:
     using LoadingContext::errors;
 };
 
-} // namespace velmora::Plugins::Urdf::testing
+} // namespace velmora::Plugins::Urdf::test

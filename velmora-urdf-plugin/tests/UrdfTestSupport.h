@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::Plugins::Urdf::testing {
+namespace velmora::Plugins::Urdf::test {
 
 // Numbers as the writers print them.
 inline const std::string zero = "0.0000000000";
@@ -62,4 +62,4 @@ inline std::string printed(const NodePtr& node)
     return printer.getText();
 }
 
-} // namespace velmora::Plugins::Urdf::testing
+} // namespace velmora::Plugins::Urdf::test

@@ -19,7 +19,7 @@
 namespace kvovelmora {
 namespace {
 
-using testing::Scenes;
+using test::Scenes;
 using velmora::Core::Any;
 
 class MapperTest : public ::testing::Test {

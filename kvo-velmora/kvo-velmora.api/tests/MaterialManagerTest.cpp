@@ -13,7 +13,7 @@
 namespace kvovelmora {
 namespace {
 
-using testing::Scenes;
+using test::Scenes;
 using velmora::Core::Any;
 
 // Pieces of a scene's model text, each a member of the system.

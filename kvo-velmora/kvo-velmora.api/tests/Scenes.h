@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace kvovelmora::testing {
+namespace kvovelmora::test {
 
 class Scenes {
 public:
@@ -39,4 +39,4 @@ private:
     std::list<velmora::Testing::LoadingContext> m_contexts;
 };
 
-} // namespace kvovelmora::testing
+} // namespace kvovelmora::test

@@ -63,7 +63,7 @@ TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens)
          {}},
         {"config is BundleConfig:\n    name: \"A\"\n\nLater:\n    name: \"B\"\n", "A", "", {}},
     };
-    testing::TempTree tree;
+    test::TempTree tree;
     for (const auto& c : cases) {
         const auto config = tree.write("b/config.velmora", c.text);
         const auto bundle = readBundleConfig(config);
@@ -77,7 +77,7 @@ TEST(ReadBundleConfig, ReadsNameVersionAndDependencyTokens)
 
 TEST(ReadBundleConfig, KeepsTheLexedPositionOfDependencyTokens)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config =
         tree.write("b/config.velmora",
                    "config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"M==1\"]\n");
@@ -129,7 +129,7 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition)
         {"config is BundleConfig:\n    name: \"A\"\n    dependencies: [\"B\", -1]\n",
          "P:3:25 Dependency must be a literal"},
     };
-    testing::TempTree tree;
+    test::TempTree tree;
     for (const auto& c : cases) {
         const auto config = tree.write("b/config.velmora", c.text);
         try {
@@ -143,7 +143,7 @@ TEST(ReadBundleConfig, MalformedConfigurationsRaiseWithPosition)
 
 TEST(ReadBundleConfig, SyntaxErrorsAreDroppedSilently)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config = tree.write(
         "b/config.velmora", "config is BundleConfig:\n    name: \"A\"\n    ): ?\n    notes:\n");
     EXPECT_EQ(readBundleConfig(config).name, "A");
@@ -151,7 +151,7 @@ TEST(ReadBundleConfig, SyntaxErrorsAreDroppedSilently)
 
 TEST(ReadBundleConfig, MissingFileRaisesTheReaderError)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config = tree.path("none/config.velmora");
     EXPECT_THROW(
         {
@@ -167,7 +167,7 @@ TEST(ReadBundleConfig, MissingFileRaisesTheReaderError)
 
 TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config = tree.bundle("b", "B");
     const std::vector<std::filesystem::path> expected = {
         tree.write("b/top.velmora", ""),         tree.write("b/arms/left/x.velmora", ""),
@@ -192,7 +192,7 @@ TEST(ReadBundleConfig, ListsTheModelFilesOfItsDirectoryTree)
 
 TEST(ReadBundleConfig, TheConfigurationReadIsNoModelFileOfItsBundle)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config =
         tree.write("b/config.yorsk", "config is BundleConfig:\n    name: \"Old\"\n");
     const auto model = tree.write("b/m.yorsk", "");
@@ -203,7 +203,7 @@ TEST(ReadBundleConfig, TheConfigurationReadIsNoModelFileOfItsBundle)
 
 TEST(ReadBundleConfig, SymbolicLinkLoopsEndTheListing)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto config = tree.bundle("b", "B");
     const auto model = tree.write("b/sub/m.velmora", "");
     std::filesystem::create_directory_symlink(tree.path("b"), tree.path("b/sub/back"));

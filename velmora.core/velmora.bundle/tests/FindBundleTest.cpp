@@ -13,11 +13,11 @@ namespace {
 
 using ::testing::UnorderedElementsAre;
 
-using testing::names;
+using test::names;
 
 class FindBundleTest : public ::testing::Test {
 protected:
-    testing::TempTree tree;
+    test::TempTree tree;
 };
 
 TEST_F(FindBundleTest, ConfigInDirectoryPrefersTheCurrentName)
@@ -89,7 +89,7 @@ TEST_F(FindBundleTest, FindBundleFromARelativePathWalksUpAsItsAbsolutePath)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.workingFolder + ": " + c.from.string());
-        testing::WorkingFolder folder(tree.path(c.workingFolder));
+        test::WorkingFolder folder(tree.path(c.workingFolder));
         const auto bundle = FindBundle::findBundleFrom(c.from);
         ASSERT_TRUE(bundle);
         EXPECT_TRUE(bundle->configPath.is_relative());

@@ -30,7 +30,7 @@ TEST(ReadFile, ReturnsTheWholeContentWithoutByteOrderMark)
         {"empty", "", ""},
         {"embedded nul", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
-    testing::TempTree tree;
+    test::TempTree tree;
     for (const auto& c : cases) {
         const auto file = tree.write("f.velmora", c.content);
         EXPECT_EQ(readFile(file), c.expected) << c.name;
@@ -40,7 +40,7 @@ TEST(ReadFile, ReturnsTheWholeContentWithoutByteOrderMark)
 
 TEST(ReadFile, UnreadablePathsRaiseWithTheQuotedPath)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto missing = tree.path("missing.velmora");
     const auto directory = tree.mkdir("dir");
     for (const auto& path : {missing, directory}) {
@@ -63,7 +63,7 @@ struct HostileCase {
 // Only a regular file within the limit is read; nothing else is waited for or read at all.
 TEST(ReadFile, AnythingButARegularFileWithinTheLimitIsRefusedWithTheReason)
 {
-    testing::TempTree tree;
+    test::TempTree tree;
     const auto fifo = tree.path("pipe.velmora");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto zeroLink = tree.path("zero.velmora");

@@ -19,7 +19,7 @@ using ::testing::UnorderedElementsAre;
 
 namespace fs = std::filesystem;
 
-using testing::names;
+using test::names;
 
 class ResolveDependenciesTest : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
         return error;
     }
 
-    testing::TempTree tree;
+    test::TempTree tree;
     ErrorReporter reporter;
     BundleConfig root;
 };

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 class TempTree {
 public:
@@ -101,4 +101,4 @@ inline std::vector<std::string> names(const std::vector<Bundle::BundleConfig>& b
     return result;
 }
 
-} // namespace velmora::testing
+} // namespace velmora::test

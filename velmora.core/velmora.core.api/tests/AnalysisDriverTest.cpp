@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 class AnalysisDriver : public ::testing::Test {
@@ -65,4 +65,4 @@ TEST_F(AnalysisDriver, ADocumentContextWithoutDocumentEndsTheAnalysis)
 }
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <ostream>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 // M0 holds x; each M{i} extends M{i-1}. The model loaded is the last, M{levels}.
@@ -84,4 +84,4 @@ INSTANTIATE_TEST_SUITE_P(Chains, DeepChains, ::testing::ValuesIn(chainCases),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <set>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 using ::testing::ElementsAre;
@@ -277,4 +277,4 @@ TEST_F(Ordering, ARetypedAttributeTakesTheValuesOfItsNewType)
 }
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -2,7 +2,7 @@
 
 #include "LoadFixture.h"
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 using Core::Any;
@@ -142,4 +142,4 @@ INSTANTIATE_TEST_SUITE_P(Load, EvaluatedValues, ::testing::ValuesIn(valueCases),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 struct ErrorCase {
@@ -266,4 +266,4 @@ TEST(LoadErrors, ARealLiteralBeyondTheDoubleRangeRaises)
 }
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 
 // One load of a model text in a fresh context, with its errors as formatted lines.
 struct Loaded {
@@ -52,4 +52,4 @@ inline Loaded loadText(const std::string& text, std::optional<std::string> model
     return loaded;
 }
 
-} // namespace velmora::testing
+} // namespace velmora::test

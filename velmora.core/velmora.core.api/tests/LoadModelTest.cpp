@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <iterator>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 using Core::Any;
@@ -210,7 +210,7 @@ TEST(Files, AFileOfABundleThatIsNoModelFileRaises)
 // Native code the registry reaches.
 class Gauge : public Core::Object {
 public:
-    Gauge() { m_typeNames.push_back("velmora::testing::Gauge"); }
+    Gauge() { m_typeNames.push_back("velmora::test::Gauge"); }
 };
 
 std::shared_ptr<Core::Object> makeGauge()
@@ -405,4 +405,4 @@ TEST(Release, EveryNodeOfALoadGoesWithItsContext)
 }
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

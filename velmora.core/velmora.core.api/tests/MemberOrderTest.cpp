@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velmora::testing {
+namespace velmora::test {
 namespace {
 
 std::vector<std::string> memberNames(const Core::Object& object)
@@ -94,4 +94,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
-} // namespace velmora::testing
+} // namespace velmora::test

@@ -105,7 +105,7 @@ protected:
         return plugin;
     }
 
-    testing::TempTree tree;
+    test::TempTree tree;
     VelmoraContext context{{}};
 };
 

@@ -398,7 +398,7 @@ TEST(ObjectJsonAnnotationTest, UnsupportedValuesWriteNullWithALog)
 
 TEST(ObjectJsonTest, GeneratedClassListsItsTypedFields)
 {
-    auto body = std::make_shared<testing::Body>();
+    auto body = std::make_shared<test::Body>();
     body->setName("b");
     EXPECT_EQ(
         body->toJson(false),

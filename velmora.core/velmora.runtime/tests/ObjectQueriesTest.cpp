@@ -10,8 +10,8 @@
 namespace velmora::Core {
 namespace {
 
-using testing::Body;
-using testing::Vec;
+using test::Body;
+using test::Vec;
 
 template <typename T>
 std::shared_ptr<T> named(const std::string& name)

@@ -12,8 +12,8 @@
 namespace velmora::Core {
 namespace {
 
-using testing::Body;
-using testing::Vec;
+using test::Body;
+using test::Vec;
 
 std::shared_ptr<Object> plainObject(const std::string& name = "")
 {

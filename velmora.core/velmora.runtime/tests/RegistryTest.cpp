@@ -8,8 +8,8 @@
 namespace velmora::Core {
 namespace {
 
-using testing::Body;
-using testing::Vec;
+using test::Body;
+using test::Vec;
 
 std::shared_ptr<Object> makeVec()
 {

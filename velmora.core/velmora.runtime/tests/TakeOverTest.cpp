@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace velmora::Core::testing {
+namespace velmora::Core::test {
 namespace {
 
 TEST(TakeOver, MovesTheReferenceOnlyWhenTheObjectIsOfTheClass)
@@ -34,4 +34,4 @@ TEST(TakeOver, MovesTheReferenceOnlyWhenTheObjectIsOfTheClass)
 }
 
 } // namespace
-} // namespace velmora::Core::testing
+} // namespace velmora::Core::test

@@ -6,7 +6,7 @@
 #include "velmora/Object.h"
 #include "velmora/RuntimeContext.h"
 
-namespace velmora::Core::testing {
+namespace velmora::Core::test {
 
 // A class with one real field and native methods.
 class Vec : public Object {
@@ -112,4 +112,4 @@ public:
     }
 };
 
-} // namespace velmora::Core::testing
+} // namespace velmora::Core::test
