@@ -106,7 +106,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
 
     if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
-        if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+        if (const kvo::RigidBodyRef mapped = mapBody(body, *result)) {
             result->add(mapped.get());
         }
     } else if (auto system = std::dynamic_pointer_cast<velmora::Physics3D::System>(object)) {
@@ -184,7 +184,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
 void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass2);
-    mapSystemGeometries(system, assembly);
+    for (const auto& geometry : mapHeldGeometries(*system)) {
+        assembly.add(geometry.get());
+    }
     mapShafts(system);
     for (const auto& body :
          system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
@@ -193,14 +195,11 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
         }
         const auto owner = body->getOwner();
         if (owner == system) {
-            if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+            if (const kvo::RigidBodyRef mapped = mapBody(body, assembly)) {
                 assembly.add(mapped.get());
             }
         } else if (!std::dynamic_pointer_cast<velmora::Physics3D::System>(owner)) {
-            const Position position = declarationPosition(*body);
-            m_errorReporter->reportError(velmora::StringParameterError::create(
-                velmora::kvoerror::MisplacedBody, position.token.line, position.token.column,
-                position.sourceId, body->getName()));
+            reportAt(velmora::kvoerror::MisplacedBody, *body, body->getName());
         }
     }
     mapTerrains(system, assembly);
@@ -333,18 +332,15 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
                                                         position.token.column, position.sourceId));
 }
 
-// The operations below are filled by the mapping of the parts they name.
-
-kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr&)
+void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,
+                                  const std::string& parameter)
 {
-    return {};
+    const Position position = declarationPosition(object);
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        code, position.token.line, position.token.column, position.sourceId, parameter));
 }
 
-void VelmoraToKvoMapper::createEngineMaterial(
-    const std::shared_ptr<velmora::Physics::Charges::Material>&)
-{}
-
-void VelmoraToKvoMapper::mapSystemGeometries(const SystemPtr&, kvoSDK::Assembly&) {}
+// The operations below are filled by the mapping of the parts they name.
 
 void VelmoraToKvoMapper::mapShafts(const SystemPtr&) {}
 

@@ -5,9 +5,12 @@
 
 #include "kvo/AffineMatrix4x4.h"
 #include "kvo/Frame.h"
+#include "kvo/Material.h"
 #include "kvo/Name.h"
+#include "kvo/ObserverFrame.h"
 #include "kvo/RigidBody.h"
 #include "kvo/Vec3.h"
+#include "kvoCollide/Geometry.h"
 #include "kvoPowerLine/PowerLine.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/EventListener.h"
@@ -18,7 +21,14 @@
 #include "velmora/Math/Vec3.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Charges/Material.h"
+#include "velmora/Physics3D/Bodies/Inertia.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
+#include "velmora/Physics3D/Charges/Box.h"
+#include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/Physics3D/Charges/ConvexMesh.h"
+#include "velmora/Physics3D/Charges/ExternalTriMeshGeometry.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Charges/TriMesh.h"
 #include "velmora/Physics3D/System.h"
 #include "velmora/Token.h"
 #include "velmora/Vehicles/Tracks/System.h"
@@ -39,6 +49,9 @@ class VelmoraToKvoMapper {
 public:
     using SystemPtr = std::shared_ptr<velmora::Physics3D::System>;
     using RigidBodyPtr = std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>;
+    using MaterialPtr = std::shared_ptr<velmora::Physics::Charges::Material>;
+    using GeometryPtr = std::shared_ptr<velmora::Physics3D::Charges::ContactGeometry>;
+    using MateConnectorPtr = std::shared_ptr<velmora::Physics3D::Charges::MateConnector>;
     using TrackSystemPtr = std::shared_ptr<velmora::Vehicles::Tracks::System>;
     using TracksMap = std::unordered_map<TrackSystemPtr, kvo::ref_ptr<kvoVehicle::Track>>;
 
@@ -68,6 +81,17 @@ public:
     // Empty when the body was not mapped.
     kvo::RigidBodyRef lookupKvoRigidBody(const RigidBodyPtr& body) const;
 
+    // A new engine material of the model material's unique name, density and (for a linear
+    // elastic material) Young's modulus; neither recorded nor added to the simulation.
+    static kvo::MaterialRef mapMaterial(velmora::Physics::Charges::Material& material);
+    // The engine material the first pass recorded for the model material; null, with an error
+    // line, when it recorded none.
+    kvo::MaterialRef lookupMaterial(const MaterialPtr& material) const;
+    // A new observer frame named after the connector, at its position and axes, on the engine
+    // body of the rigid body that holds it (or that a redirected connector names); a static
+    // frame, with a warning, when there is no such engine body. Not added to anything.
+    kvo::ObserverFrameRef mapMateConnectorToObserverFrame(const MateConnectorPtr& connector) const;
+
     // The transform and name conversions; they use no mapper state.
     static void mapLocalTransform(kvo::Frame& frame,
                                   const velmora::Math::AffineTransform& transform);
@@ -92,6 +116,9 @@ private:
     };
     Position declarationPosition(const velmora::Core::Object& object) const;
     void reportAt(std::uint64_t code, const velmora::Core::Object& object);
+    // The same error, reported with a string parameter.
+    void reportAt(std::uint64_t code, const velmora::Core::Object& object,
+                  const std::string& parameter);
 
     kvoSDK::AssemblyRef mapSystemPass1(const SystemPtr& system);
     void mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly);
@@ -103,11 +130,39 @@ private:
                           void (VelmoraToKvoMapper::*pass)(const SystemPtr&, kvoSDK::Assembly&));
     void setKinematicallyControlled(const velmora::Physics3D::System& system);
 
-    // Operations that the mapping of bodies, geometries, materials, joints, the drive train,
-    // terrains, tracks, grippers and collision groups will fill; until then they map nothing.
-    kvo::RigidBodyRef mapBody(const RigidBodyPtr& body);
-    void createEngineMaterial(const std::shared_ptr<velmora::Physics::Charges::Material>& material);
-    void mapSystemGeometries(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    // Bodies, geometries, materials.
+    // Records one engine material per const model material; error 19 for a material that is
+    // owned or not const. Default materials are skipped.
+    void createEngineMaterial(const MaterialPtr& material);
+    // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a
+    // shape cache), then those made from their fields.
+    kvoCollide::GeometryRefVector mapHeldGeometries(const velmora::Core::Object& holder);
+    // The holder's direct contact geometries not mapped yet, by kind: boxes, cylinders,
+    // capsules, spheres, external meshes, convex meshes, triangle meshes.
+    kvoCollide::GeometryRefVector mapObjectGeometries(const velmora::Core::Object& holder);
+    kvoCollide::GeometryRef mapBox(const velmora::Physics3D::Charges::Box& box);
+    kvoCollide::GeometryRef mapConvexMesh(const velmora::Physics3D::Charges::ConvexMesh& mesh);
+    kvoCollide::GeometryRef
+    mapExternalTriMeshGeometry(const velmora::Physics3D::Charges::ExternalTriMeshGeometry& mesh);
+    kvoCollide::GeometryRef mapTriMesh(const velmora::Physics3D::Charges::TriMesh& mesh);
+    // A geometry on the shape (a shapeless one for none) with the model geometry's properties.
+    kvoCollide::GeometryRef makeGeometry(kvoCollide::Shape* shape,
+                                         const velmora::Physics3D::Charges::ContactGeometry& model);
+    void mapGeometryProperties(const velmora::Physics3D::Charges::ContactGeometry& model,
+                               kvoCollide::Geometry& geometry);
+    // A geometry on the shape cached under `uuid` (the first claim takes the shape, later ones a
+    // clone); null when the cache holds no shape under it.
+    kvoCollide::GeometryRef handleCachedShapes(const GeometryPtr& model, const std::string& uuid);
+    // Null, with error 11, for a body without geometries or an explicit inertia tensor.
+    kvo::RigidBodyRef mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly);
+    // False when it reported error 12 or 13.
+    bool mapMassProperties(kvo::RigidBody& body, const velmora::Physics3D::Bodies::Inertia& inertia,
+                           const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform);
+    static void mapVelocities(kvo::RigidBody& engineBody,
+                              const velmora::Physics3D::Bodies::RigidBody& body);
+
+    // Operations that the mapping of joints, the drive train, terrains, tracks, grippers and
+    // collision groups will fill; until then they map nothing.
     void mapShafts(const SystemPtr& system);
     void mapTerrains(const SystemPtr& system, kvoSDK::Assembly& assembly);
     void mapTrackSystems(const SystemPtr& system, kvoSDK::Assembly& assembly);
@@ -130,6 +185,8 @@ private:
     std::unordered_map<SystemPtr, kvoSDK::AssemblyRef> m_systemAssemblies;
     std::unordered_map<RigidBodyPtr, kvo::RigidBodyRef> m_rigidBodies;
     std::unordered_map<SystemPtr, kvo::FrameRef> m_systemFrames;
+    std::unordered_map<GeometryPtr, kvoCollide::GeometryRef> m_geometries;
+    std::unordered_map<MaterialPtr, kvo::MaterialRef> m_materials;
     TracksMap m_tracks;
 };
 
