@@ -9,7 +9,9 @@
 #include "kvo/SPDMatrix3x3.h"
 #include "velmora/Log.h"
 #include "velmora/Math/Matrix3x3.h"
+#include "velmora/Physics3D/Bodies/Inertia.h"
 #include "velmora/Physics3D/Bodies/RigidBodyKinematics.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
 #include "velmora/Physics3D/Placement.h"
 

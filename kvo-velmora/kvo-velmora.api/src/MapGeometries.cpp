@@ -15,9 +15,14 @@
 #include "velmora/Annotation.h"
 #include "velmora/Log.h"
 #include "velmora/Math/Vec3.h"
+#include "velmora/Physics3D/Charges/Box.h"
 #include "velmora/Physics3D/Charges/Capsule.h"
+#include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/Physics3D/Charges/ConvexMesh.h"
 #include "velmora/Physics3D/Charges/Cylinder.h"
+#include "velmora/Physics3D/Charges/ExternalTriMeshGeometry.h"
 #include "velmora/Physics3D/Charges/Sphere.h"
+#include "velmora/Physics3D/Charges/TriMesh.h"
 
 #include <cstdint>
 
