@@ -1,5 +1,5 @@
-// Rigid bodies: their mass properties, frames, initial velocities, motion control, geometries
-// and the observer frames their mate connectors ask for.
+// Rigid bodies: their mass properties, frames, initial velocities, motion control and
+// geometries.
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -7,12 +7,10 @@
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "kvo/SPDMatrix3x3.h"
-#include "velmora/Log.h"
 #include "velmora/Math/Matrix3x3.h"
 #include "velmora/Physics3D/Bodies/Inertia.h"
 #include "velmora/Physics3D/Bodies/RigidBodyKinematics.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
-#include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
 #include "velmora/Physics3D/Placement.h"
 
 #include <cmath>
@@ -80,12 +78,6 @@ kvo::SPDMatrix3x3 engineTensor(const velmora::Math::Matrix3x3& t)
                                             t.e20(), t.e21(), t.e22()));
 }
 
-bool asksForObserverFrame(const velmora::Core::Object& connector)
-{
-    return !connector.findAnnotations("kvo_observer_frame").empty() ||
-           !connector.findAnnotations("kvo_debug_render_frame").empty();
-}
-
 } // namespace
 
 kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly)
@@ -116,12 +108,7 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
         return {};
     }
     m_rigidBodies.emplace(body, engineBody);
-    for (const auto& connector :
-         body->findObjectFieldsOfType<velmora::Physics3D::Charges::MateConnector>()) {
-        if (asksForObserverFrame(*connector)) {
-            assembly.add(mapMateConnectorToObserverFrame(connector).get());
-        }
-    }
+    mapBodyObserverFrames(*body, assembly);
     return engineBody;
 }
 
@@ -182,29 +169,6 @@ void VelmoraToKvoMapper::mapVelocities(kvo::RigidBody& engineBody,
     if (const auto angular = kinematics->initial_local_angular_velocity()) {
         engineBody.setAngularVelocity(mapVec3(*transform->transform_vec3_vector(angular), 1.0));
     }
-}
-
-kvo::ObserverFrameRef
-VelmoraToKvoMapper::mapMateConnectorToObserverFrame(const MateConnectorPtr& connector) const
-{
-    std::shared_ptr<velmora::Core::Object> holder = connector->getOwner();
-    if (const auto redirected =
-            std::dynamic_pointer_cast<velmora::Physics3D::Charges::RedirectedMateConnector>(
-                connector)) {
-        holder = redirected->redirected_parent();
-    }
-    const kvo::RigidBodyRef body = lookupKvoRigidBody(
-        std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holder));
-    if (!body) {
-        VELMORA_LOG_WARN(
-            "Could not find KVO rigid body for mate connector {}, creating a static ObserverFrame",
-            connector->getName());
-    }
-    const auto transform = velmora::Math::AffineTransform::from_axes(
-        connector->main_axis(), connector->normal(), connector->position());
-    kvo::ObserverFrameRef frame = new kvo::ObserverFrame(body.get(), mapTransform(*transform));
-    frame->setName(mapName(engineName(*connector)));
-    return frame;
 }
 
 } // namespace kvovelmora

@@ -479,8 +479,4 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,
         code, position.token.line, position.token.column, position.sourceId, parameter));
 }
 
-// The operations below are filled by the mapping of the parts they name.
-
-void VelmoraToKvoMapper::mapOutputObserverFrames(const OutputPtr&, kvoSDK::Assembly&) {}
-
 } // namespace kvovelmora

@@ -212,6 +212,11 @@ private:
                            const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform);
     static void mapVelocities(kvo::RigidBody& engineBody,
                               const velmora::Physics3D::Bodies::RigidBody& body);
+    // The frames the body's mate connectors ask for by annotation, added to the assembly.
+    void mapBodyObserverFrames(const velmora::Physics3D::Bodies::RigidBody& body,
+                               kvoSDK::Assembly& assembly) const;
+    // The frames of the output's connectors that the assembly has none of the name of yet; the
+    // world connector as `relative_to` needs none.
     void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
 
     // Joints (MapJoints.cpp).
