@@ -210,5 +210,28 @@ TEST(JointTest, ADisabledJointHasNoEffect)
     EXPECT_NEAR(bob->getVelocity().z, -g, 1e-9);
 }
 
+TEST(JointTest, AJointHoldsThroughItsBodysRebuildAndStopsWhenDisabled)
+{
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", new kvoCollide::Sphere(0.1), kvo::Vec3(1, 0, 0));
+    kvo::ref_ptr<kvo::Hinge> hinge(
+        new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0)), nullptr, frameAt(kvo::Vec3())));
+    scene.assembly->add(hinge.get());
+    scene.run(0.5);
+    // A new mass rebuilds the solver body; the joint is made again on it.
+    bob->getMassProperties()->setMass(2.0);
+    scene.run(0.5);
+    EXPECT_NEAR(position(bob).length(), 1.0, 1e-3);
+
+    hinge->setEnable(false);
+    const kvo::Vec3 before = bob->getVelocity();
+    scene.simulation->stepForward();
+    EXPECT_NEAR(bob->getVelocity().z - before.z, -g * scene.simulation->getTimeStep(), 1e-9);
+
+    hinge->setEnable(true);
+    scene.run(0.5);
+    EXPECT_NEAR(position(bob).length(), 1.0, 1e-2);
+}
+
 } // namespace
 } // namespace kvoBullet::test

@@ -148,7 +148,9 @@ public:
 
     ~World()
     {
-        unjoin();
+        for (auto& joint : m_joints) {
+            unjoin(*joint);
+        }
         for (auto& body : m_bodies) {
             unplace(*body);
         }
@@ -167,12 +169,21 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
-        // Joints hold solver bodies that the sync may rebuild: they are made anew after it.
-        unjoin();
         sync(simulation);
+        for (auto& joint : m_joints) {
+            joint->seen = false;
+        }
         for (const kvo::Constraint* constraint : m_constraints) {
             join(*constraint, timeStep);
         }
+        std::erase_if(m_joints, [this](std::unique_ptr<Joint>& joint) {
+            if (joint->seen) {
+                return false;
+            }
+            unjoin(*joint);
+            m_jointsByConstraint.erase(joint->constraint.get());
+            return true;
+        });
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
             m_world.setGravity(gravity);
@@ -199,6 +210,18 @@ private:
         bool diverged = false;
         // Built again at the next sync although nothing changed: it diverged.
         bool rebuild = false;
+        bool seen = false;
+        // New at every build: a joint on the body is made again when it changes.
+        std::uint64_t serial = 0;
+    };
+
+    // A solver joint kept from step to step while its bodies stay the same solver bodies; its
+    // limits, springs and motors are set again at every step.
+    struct Joint {
+        kvo::ConstraintRef constraint;
+        std::uint64_t serial1 = 0;
+        std::uint64_t serial2 = 0;
+        std::unique_ptr<btGeneric6DofSpring2Constraint> solved;
         bool seen = false;
     };
 
@@ -267,6 +290,11 @@ private:
     void unplace(Body& body)
     {
         if (body.solved) {
+            // Its joints go first; the next join makes them again on the body built anew.
+            while (body.solved->getNumConstraintRefs() > 0) {
+                unjoin(
+                    *static_cast<Joint*>(body.solved->getConstraintRef(0)->getUserConstraintPtr()));
+            }
             m_world.removeRigidBody(body.solved.get());
             body.solved.reset();
         }
@@ -309,6 +337,7 @@ private:
     void build(Body& body)
     {
         unplace(body);
+        body.serial = ++m_serials;
         body.store = ShapeStore();
         body.tags.clear();
         body.principalToBody = btTransform::getIdentity();
@@ -436,9 +465,12 @@ private:
 
     // Where a joint holds one side: the solver body (the fixed world body for none) and the
     // attachment frame in that body's principal frame; null when the body is not in the world.
-    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame) const
+    // The serial of the solver body is 0 for the world.
+    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame,
+                        std::uint64_t& serial) const
     {
         const kvo::RigidBody* rigidBody = attachment.getRigidBody();
+        serial = 0;
         if (!rigidBody) {
             frame = worldTransform(attachment.getFrame());
             return &btTypedConstraint::getFixedBody();
@@ -449,44 +481,74 @@ private:
         }
         frame = it->second->principalToBody.inverse() *
                 toBullet(attachment.getFrame()->getLocalMatrix());
+        serial = it->second->serial;
         return it->second->solved.get();
     }
 
     // A joint on a six-degree-of-freedom constraint: each enabled ordinary row locks its axis
     // of the attachment frames (translations 0 to 2, rotations 3 to 5), every other axis is
     // free; a locked axis is as soft as its row's compliance and damping make it. The joined
-    // bodies do not collide with each other.
+    // bodies do not collide with each other. The solver joint is made once and kept while
+    // both its bodies stay the same solver bodies (adding and removing joints costs the solver
+    // a search through all of them); frames, limits, springs and motors are set at every step.
     void join(const kvo::Constraint& constraint, double timeStep)
     {
         const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
         btTransform frame1;
         btTransform frame2;
-        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1);
-        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2);
+        std::uint64_t serial1 = 0;
+        std::uint64_t serial2 = 0;
+        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1, serial1);
+        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2, serial2);
         if (!constraint.getEnable() || !body1 || !body2 || body1 == body2) {
             return;
         }
-        // In this order the solver's coordinates are the joint's own: the first body's
-        // attachment frame measured against the second's.
-        auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
-                                                                      frame2, RO_XYZ);
+        auto [it, added] = m_jointsByConstraint.try_emplace(&constraint, nullptr);
+        if (added) {
+            m_joints.push_back(std::make_unique<Joint>());
+            it->second = m_joints.back().get();
+            it->second->constraint = const_cast<kvo::Constraint*>(&constraint);
+        }
+        Joint& joint = *it->second;
+        joint.seen = true;
+        if (joint.solved && (joint.serial1 != serial1 || joint.serial2 != serial2)) {
+            unjoin(joint);
+        }
+        if (!joint.solved) {
+            // In this order the solver's coordinates are the joint's own: the first body's
+            // attachment frame measured against the second's.
+            joint.solved = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
+                                                                            frame2, RO_XYZ);
+            joint.solved->setUserConstraintPtr(&joint);
+            joint.serial1 = serial1;
+            joint.serial2 = serial2;
+            m_world.addConstraint(joint.solved.get(), true);
+        } else {
+            joint.solved->setFrames(frame1, frame2);
+        }
+        configure(constraint, *joint.solved, timeStep);
+    }
+
+    static void configure(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& joint,
+                          double timeStep)
+    {
         for (int axis = 0; axis < 6; ++axis) {
             // A lower limit above the upper one leaves the axis free.
-            joint->setLimit(axis, 1.0, -1.0);
+            joint.setLimit(axis, 1.0, -1.0);
+            joint.enableSpring(axis, false);
+            joint.enableMotor(axis, false);
         }
         for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
             const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
             for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
                 const kvo::Dof dof = rows.getDof(row);
                 const int axis = (dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis;
-                hold(*joint, axis, 0.0, rows.getCompliance(row), rows.getDamping(row), timeStep);
+                hold(joint, axis, 0.0, rows.getCompliance(row), rows.getDamping(row), timeStep);
             }
         }
         if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
-            control(*oneDof, *joint, timeStep);
+            control(*oneDof, joint, timeStep);
         }
-        m_world.addConstraint(joint.get(), true);
-        m_joints.push_back(std::move(joint));
     }
 
     // Holds an axis at a position, as soft as the compliance and damping make it.
@@ -555,12 +617,12 @@ private:
         return inverse > 0.0 ? 1.0 / inverse : 0.0;
     }
 
-    void unjoin()
+    void unjoin(Joint& joint)
     {
-        for (auto& joint : m_joints) {
-            m_world.removeConstraint(joint.get());
+        if (joint.solved) {
+            m_world.removeConstraint(joint.solved.get());
+            joint.solved.reset();
         }
-        m_joints.clear();
     }
 
     // Declared in construction order: the world uses all before it.
@@ -576,9 +638,12 @@ private:
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::unordered_map<const void*, Body*> m_byKey;
     std::set<const kvoCollide::Shape*> m_warnedMeshes;
-    // The constraints met by the last sync, in assembly order, and their solver joints.
+    std::uint64_t m_serials = 0;
+    // The constraints met by the last sync, in assembly order; their joints in the order first
+    // met, found by constraint.
     std::vector<const kvo::Constraint*> m_constraints;
-    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> m_joints;
+    std::vector<std::unique_ptr<Joint>> m_joints;
+    std::unordered_map<const kvo::Constraint*, Joint*> m_jointsByConstraint;
 };
 
 BulletBackend::BulletBackend() = default;
