@@ -2,12 +2,8 @@
 
 #include "ContactRules.h"
 #include "Convert.h"
+#include "JointSetup.h"
 #include "Shapes.h"
-#include "Softness.h"
-#include "kvo/Constraint1DOF.h"
-#include "kvo/LockController.h"
-#include "kvo/RangeController.h"
-#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
@@ -36,9 +32,6 @@
 
 namespace kvoBullet {
 namespace {
-
-// What stands for an infinite force or distance: the solver multiplies and divides them.
-constexpr double unbounded = 1e30;
 
 // Everything a solver body is built from, as bits: a body is rebuilt when any of it changes.
 // Frames and velocities are not in it; they are copied in at every step.
@@ -222,6 +215,8 @@ private:
         std::uint64_t serial1 = 0;
         std::uint64_t serial2 = 0;
         std::unique_ptr<btGeneric6DofSpring2Constraint> solved;
+        // The forces of the last step, which a friction controller's force follows.
+        btJointFeedback feedback;
         bool seen = false;
     };
 
@@ -520,101 +515,17 @@ private:
             joint.solved = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
                                                                             frame2, RO_XYZ);
             joint.solved->setUserConstraintPtr(&joint);
+            joint.feedback = btJointFeedback();
+            joint.solved->setJointFeedback(&joint.feedback);
+            joint.solved->enableFeedback(true);
             joint.serial1 = serial1;
             joint.serial2 = serial2;
             m_world.addConstraint(joint.solved.get(), true);
         } else {
             joint.solved->setFrames(frame1, frame2);
         }
-        configure(constraint, *joint.solved, timeStep);
-    }
-
-    static void configure(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& joint,
-                          double timeStep)
-    {
-        for (int axis = 0; axis < 6; ++axis) {
-            // A lower limit above the upper one leaves the axis free.
-            joint.setLimit(axis, 1.0, -1.0);
-            joint.enableSpring(axis, false);
-            joint.enableMotor(axis, false);
-        }
-        for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
-            const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
-            for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
-                const kvo::Dof dof = rows.getDof(row);
-                const int axis = (dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis;
-                hold(joint, axis, 0.0, rows.getCompliance(row), rows.getDamping(row), timeStep);
-            }
-        }
-        if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
-            control(*oneDof, joint, timeStep);
-        }
-    }
-
-    // Holds an axis at a position, as soft as the compliance and damping make it.
-    static void hold(btGeneric6DofSpring2Constraint& joint, int axis, double position,
-                     double compliance, double damping, double timeStep)
-    {
-        const Softness soft = softness(compliance, damping, timeStep, rowMass(joint, axis));
-        if (soft.spring) {
-            joint.setLimit(axis, 1.0, -1.0);
-            joint.enableSpring(axis, true);
-            joint.setStiffness(axis, soft.stiffness, false);
-            joint.setDamping(axis, soft.dampingCoefficient, false);
-            joint.setEquilibriumPoint(axis, position);
-        } else {
-            joint.setLimit(axis, position, position);
-            joint.setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
-            joint.setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
-        }
-    }
-
-    // The enabled motor, range and lock of a joint with one free coordinate; the lock wins
-    // over the range. The solver's motor force
-    // is symmetric: the larger bound of the force range serves both ways.
-    static void control(const kvo::Constraint1DOF& constraint,
-                        btGeneric6DofSpring2Constraint& joint, double timeStep)
-    {
-        const kvo::TargetSpeedController& motor = *constraint.getMotor1D();
-        const kvo::Dof dof = motor.getDof();
-        const bool rotational = dof.kind == kvo::Dof::ROTATIONAL;
-        const int axis = (rotational ? 3 : 0) + dof.axis;
-        if (motor.getEnable()) {
-            const kvo::RangeReal force = motor.getForceRange();
-            joint.enableMotor(axis, true);
-            joint.setTargetVelocity(axis, motor.getSpeed());
-            joint.setMaxMotorForce(
-                axis, std::min(std::max(std::abs(force.lower), std::abs(force.upper)), unbounded));
-        }
-        const kvo::RangeController& range = *constraint.getRange1D();
-        if (range.getEnable()) {
-            // The solver keeps angles within a half turn either way.
-            const double bound = rotational ? SIMD_PI : unbounded;
-            joint.setLimit(axis, std::clamp(range.getRange().lower, -bound, bound),
-                           std::clamp(range.getRange().upper, -bound, bound));
-        }
-        const kvo::LockController& lock = *constraint.getLock1D();
-        if (lock.getEnable() && std::isfinite(lock.getPosition())) {
-            hold(joint, axis, lock.getPosition(), lock.getCompliance(), lock.getDamping(),
-                 timeStep);
-        }
-    }
-
-    // The mass (or moment of inertia) a row of the joint moves: the two bodies' inverse masses
-    // (or inverse inertia about the axis) added, lever arms left out.
-    static double rowMass(btGeneric6DofSpring2Constraint& joint, int axis)
-    {
-        joint.calculateTransforms();
-        double inverse = 0.0;
-        for (const btRigidBody* body : {&joint.getRigidBodyA(), &joint.getRigidBodyB()}) {
-            if (axis < 3) {
-                inverse += body->getInvMass();
-            } else {
-                const btVector3 direction = joint.getAxis(axis - 3);
-                inverse += direction.dot(body->getInvInertiaTensorWorld() * direction);
-            }
-        }
-        return inverse > 0.0 ? 1.0 / inverse : 0.0;
+        configureJoint(constraint, *joint.solved, timeStep,
+                       joint.feedback.m_appliedForceBodyA.length());
     }
 
     void unjoin(Joint& joint)
