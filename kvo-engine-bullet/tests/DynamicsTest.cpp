@@ -171,6 +171,34 @@ TEST(DynamicsTest, FrictionAndRestitutionComeFromThePairsContactMaterial)
     EXPECT_NEAR((position(box) - normal * 0.25).length(), g * std::sin(angle) / 2.0, 0.05);
 }
 
+TEST(DynamicsTest, AContactIsAsStiffAsItsMaterialsYoungsModulus)
+{
+    // A sphere of unit mass resting on the ground sinks by about m g / k into a soft contact;
+    // the stiff default keeps it within a millimetre.
+    for (const double stiffness : {2e3, 4e8}) {
+        SCOPED_TRACE(stiffness);
+        Scene scene;
+        kvo::RigidBody* ground = scene.ground();
+        kvo::RigidBody* ball =
+            scene.body("ball", new kvoCollide::Sphere(0.25), kvo::Vec3(0, 0, 0.25));
+        kvo::MaterialRef rubber(new kvo::Material("rubber"));
+        kvo::ContactMaterialRef contact(new kvo::ContactMaterial(rubber.get(), rubber.get()));
+        contact->setYoungsModulus(stiffness);
+        contact->setRestitution(0.0);
+        scene.simulation->getMaterialManager()->add(contact.get());
+        ground->getGeometries().front()->setMaterial(rubber.get());
+        ball->getGeometries().front()->setMaterial(rubber.get());
+        scene.run(2.0);
+        const double depth = 0.25 - position(ball).z;
+        const double expected = g / stiffness;
+        if (expected > 1e-3) {
+            EXPECT_NEAR(depth, expected, 0.2 * expected);
+        } else {
+            EXPECT_LT(depth, 1e-3);
+        }
+    }
+}
+
 TEST(DynamicsTest, TheInertiaTensorsPrincipalAxesAndTheCentreOfMassFrameAreFolded)
 {
     // A spin about the axis of the largest moment of a tensor given in a turned frame stays
