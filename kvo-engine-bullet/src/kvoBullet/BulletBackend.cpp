@@ -2,6 +2,7 @@
 
 #include "ContactRules.h"
 #include "Convert.h"
+#include "DataKinds.h"
 #include "JointSetup.h"
 #include "Shapes.h"
 #include "kvoCollide/Box.h"
@@ -223,6 +224,7 @@ private:
     // Bodies first, then free geometries, then each sub-assembly, each in add order.
     void collect(const kvoSDK::Assembly& assembly)
     {
+        m_dataKinds.noteAssembly(assembly);
         for (const auto& body : assembly.getRigidBodies()) {
             visit(body.get(), nullptr, describe(*body));
         }
@@ -232,6 +234,7 @@ private:
             visit(nullptr, geometry.get(), std::move(d));
         }
         for (const auto& constraint : assembly.getConstraints()) {
+            m_dataKinds.noteConstraint(*constraint);
             m_constraints.push_back(constraint.get());
         }
         for (const auto& sub : assembly.getAssemblies()) {
@@ -271,6 +274,7 @@ private:
         for (const auto& assembly : simulation.getAssemblies()) {
             collect(*assembly);
         }
+        m_dataKinds.noteMaterials(*simulation.getMaterialManager());
         std::erase_if(m_bodies, [this](std::unique_ptr<Body>& body) {
             if (body->seen) {
                 return false;
@@ -545,6 +549,7 @@ private:
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
+    DataKinds m_dataKinds;
     // In the order first met; the map finds them by body or free geometry.
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::unordered_map<const void*, Body*> m_byKey;
