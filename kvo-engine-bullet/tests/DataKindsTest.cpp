@@ -52,7 +52,7 @@ TEST(DataKindsTest, EachKindThatStaysDataIsNamedOncePerSimulation)
     scene.run(0.1);
     EXPECT_EQ(capture.texts(spdlog::level::info),
               (std::vector<std::string>{
-                  "Terrains are not simulated: they stay data",
+                  "Terrains are not deformed: they collide as their height fields",
                   "Shovels are not simulated: they stay data",
                   "Solve types are not simulated: every constraint and contact is solved alike",
                   "Power lines and drive trains are not simulated: they stay data",

@@ -6,8 +6,10 @@
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
+#include "kvoTerrain/Terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,27 @@ TEST(DynamicsTest, AContactIsAsStiffAsItsMaterialsYoungsModulus)
         } else {
             EXPECT_LT(depth, 1e-3);
         }
+    }
+}
+
+TEST(DynamicsTest, ABallComesToRestOnATerrainsHeightField)
+{
+    // A 4 m square terrain whose samples all stand at a given height.
+    for (const double height : {0.0, 0.5}) {
+        SCOPED_TRACE(height);
+        Scene scene;
+        kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(8, 8, 0.5, 1.0));
+        auto& field = static_cast<kvoCollide::HeightField&>(*terrain->getGeometry()->getShape());
+        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
+            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
+                field.setHeight(x, y, height);
+            }
+        }
+        scene.assembly->add(terrain.get());
+        kvo::RigidBody* ball =
+            scene.body("ball", new kvoCollide::Sphere(0.25), kvo::Vec3(0.3, -0.2, height + 1.0));
+        scene.run(2.0);
+        EXPECT_NEAR(position(ball).z, height + 0.25, 2e-3);
     }
 }
 

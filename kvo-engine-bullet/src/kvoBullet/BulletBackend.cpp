@@ -6,6 +6,7 @@
 #include "JointSetup.h"
 #include "Shapes.h"
 #include "kvoCollide/Box.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
@@ -77,6 +78,19 @@ void put(Description& d, const kvoCollide::Shape& shape)
         put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getRadius());
         put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getHeight());
         break;
+    case kvoCollide::Shape::HEIGHT_FIELD: {
+        const auto& field = static_cast<const kvoCollide::HeightField&>(shape);
+        d.push_back(field.getResolutionX());
+        d.push_back(field.getResolutionY());
+        put(d, field.getSizeX());
+        put(d, field.getSizeY());
+        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
+            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
+                put(d, field.getHeight(x, y));
+            }
+        }
+        break;
+    }
     case kvoCollide::Shape::GROUP:
         for (const auto& child : static_cast<const kvoCollide::ShapeGroup&>(shape).getShapes()) {
             put(d, *child);
@@ -232,6 +246,12 @@ private:
             Description d;
             put(d, *geometry);
             visit(nullptr, geometry.get(), std::move(d));
+        }
+        // A terrain collides as its height field, fixed where its geometry is.
+        for (const auto& terrain : assembly.getTerrains()) {
+            Description d;
+            put(d, *terrain->getGeometry());
+            visit(nullptr, terrain->getGeometry(), std::move(d));
         }
         for (const auto& constraint : assembly.getConstraints()) {
             m_dataKinds.noteConstraint(*constraint);

@@ -15,7 +15,7 @@ constexpr const char* lines[] = {
     "Power lines and drive trains are not simulated: they stay data",
     "Tracks are not simulated: they stay data",
     "Suction grippers are not simulated: they stay data",
-    "Terrains are not simulated: they stay data",
+    "Terrains are not deformed: they collide as their height fields",
     "Shovels are not simulated: they stay data",
     "Contact adhesion is not simulated: it stays data",
     "Oriented friction is not simulated: such contacts use plain friction",
