@@ -3,6 +3,7 @@
 #include "velmora/Annotation.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -91,26 +92,72 @@ Integer truncatedTo(double value)
     return static_cast<Integer>(truncated);
 }
 
-template <typename Value, typename Setting>
-void assignWhenGiven(const std::optional<Value>& value, Setting& setting)
+using kvoVehicle::TrackInternalMergeProperties;
+using kvoVehicle::TrackProperties;
+
+// A setting of the engine's that one annotation key gives, read by its rule.
+template <typename Properties, typename Value>
+struct AnnotatedSetting {
+    const char* key;
+    std::optional<Value> (*read)(const Object& object, const std::string& key);
+    Value Properties::*setting;
+};
+
+template <typename Properties, typename Value, std::size_t count>
+void applySettings(const Object& object,
+                   const AnnotatedSetting<Properties, Value> (&settings)[count],
+                   Properties& properties)
 {
-    if (value) {
-        setting = static_cast<Setting>(*value);
+    for (const auto& each : settings) {
+        if (const auto value = each.read(object, each.key)) {
+            properties.*each.setting = *value;
+        }
     }
 }
+
+constexpr AnnotatedSetting<TrackProperties, bool> trackSwitches[]{
+    {"kvo_track_on_initialize_merge_nodes_to_wheels", &firstBool,
+     &TrackProperties::mergeNodesToWheelsOnInitialize},
+    {"kvo_track_on_initialize_transform_nodes_to_wheels", &firstBool,
+     &TrackProperties::transformNodesToWheelsOnInitialize},
+};
+
+constexpr AnnotatedSetting<TrackProperties, double> trackNumbers[]{
+    {"kvo_track_node_wheel_overlap", &numberIfFirst,
+     &TrackProperties::transformNodesToWheelsOverlap},
+    {"kvo_track_hinge_compliance", &numberIfFirst, &TrackProperties::hingeCompliance},
+    {"kvo_track_hinge_relaxation_time", &numberIfFirst, &TrackProperties::hingeDamping},
+    {"kvo_track_stabilizing_friction_parameter", &numberIfFirst,
+     &TrackProperties::stabilizingHingeFrictionParameter},
+    {"kvo_track_min_stabilizing_normal_force", &numberIfFirst,
+     &TrackProperties::minStabilizingHingeNormalForce},
+    {"kvo_track_node_wheel_merge_threshold", &numberIfFirst,
+     &TrackProperties::nodesToWheelsMergeThreshold},
+    {"kvo_track_node_wheel_split_threshold", &numberIfFirst,
+     &TrackProperties::nodesToWheelsSplitThreshold},
+};
+
+constexpr AnnotatedSetting<TrackInternalMergeProperties, bool> mergeSwitches[]{
+    {"kvo_set_enable_merge", &firstBool, &TrackInternalMergeProperties::enableMerge},
+    {"kvo_set_enable_lock_to_reach_merge_condition", &firstBool,
+     &TrackInternalMergeProperties::enableLockToReachMergeCondition},
+};
+
+constexpr AnnotatedSetting<TrackInternalMergeProperties, double> mergeNumbers[]{
+    {"kvo_set_lock_to_reach_merge_condition_compliance", &firstNumber,
+     &TrackInternalMergeProperties::lockToReachMergeConditionCompliance},
+    {"kvo_set_lock_to_reach_merge_condition_relaxation_time", &firstNumber,
+     &TrackInternalMergeProperties::lockToReachMergeConditionDamping},
+};
 
 } // namespace
 
 void VelmoraToKvoMapper::mapTrackProperties(const velmora::Vehicles::Tracks::System& system,
                                             kvoVehicle::Track& track)
 {
-    kvoVehicle::TrackProperties& properties = *track.getProperties();
-    assignWhenGiven(numberIfFirst(system, "kvo_track_node_wheel_overlap"),
-                    properties.transformNodesToWheelsOverlap);
-    assignWhenGiven(firstBool(system, "kvo_track_on_initialize_merge_nodes_to_wheels"),
-                    properties.mergeNodesToWheelsOnInitialize);
-    assignWhenGiven(firstBool(system, "kvo_track_on_initialize_transform_nodes_to_wheels"),
-                    properties.transformNodesToWheelsOnInitialize);
+    TrackProperties& properties = *track.getProperties();
+    applySettings(system, trackSwitches, properties);
+    applySettings(system, trackNumbers, properties);
     if (!system.findAnnotations("kvo_track_hinge_range_lower").empty() ||
         !system.findAnnotations("kvo_track_hinge_range_upper").empty()) {
         properties.hingeRangeEnabled = true;
@@ -120,32 +167,16 @@ void VelmoraToKvoMapper::mapTrackProperties(const velmora::Vehicles::Tracks::Sys
                            numberIfFirst(system, "kvo_track_hinge_range_upper")
                                .value_or(std::numeric_limits<double>::infinity()));
     }
-    assignWhenGiven(numberIfFirst(system, "kvo_track_hinge_compliance"),
-                    properties.hingeCompliance);
-    assignWhenGiven(numberIfFirst(system, "kvo_track_hinge_relaxation_time"),
-                    properties.hingeDamping);
-    assignWhenGiven(numberIfFirst(system, "kvo_track_stabilizing_friction_parameter"),
-                    properties.stabilizingHingeFrictionParameter);
-    assignWhenGiven(numberIfFirst(system, "kvo_track_min_stabilizing_normal_force"),
-                    properties.minStabilizingHingeNormalForce);
-    assignWhenGiven(numberIfFirst(system, "kvo_track_node_wheel_merge_threshold"),
-                    properties.nodesToWheelsMergeThreshold);
-    assignWhenGiven(numberIfFirst(system, "kvo_track_node_wheel_split_threshold"),
-                    properties.nodesToWheelsSplitThreshold);
     if (const auto count = numberIfFirst(system, "kvo_track_num_nodes_in_average_direction")) {
         properties.numNodesIncludedInAverageDirection = truncatedTo<std::int32_t>(*count);
     }
 
-    kvoVehicle::TrackInternalMergeProperties& merge = *track.getInternalMergeProperties();
-    assignWhenGiven(firstBool(system, "kvo_set_enable_merge"), merge.enableMerge);
-    assignWhenGiven(firstContactReduction(system, "kvo_set_contact_reduction"),
-                    merge.contactReduction);
-    assignWhenGiven(firstBool(system, "kvo_set_enable_lock_to_reach_merge_condition"),
-                    merge.enableLockToReachMergeCondition);
-    assignWhenGiven(firstNumber(system, "kvo_set_lock_to_reach_merge_condition_compliance"),
-                    merge.lockToReachMergeConditionCompliance);
-    assignWhenGiven(firstNumber(system, "kvo_set_lock_to_reach_merge_condition_relaxation_time"),
-                    merge.lockToReachMergeConditionDamping);
+    TrackInternalMergeProperties& merge = *track.getInternalMergeProperties();
+    applySettings(system, mergeSwitches, merge);
+    applySettings(system, mergeNumbers, merge);
+    if (const auto reduction = firstContactReduction(system, "kvo_set_contact_reduction")) {
+        merge.contactReduction = *reduction;
+    }
     if (const auto count = firstNumber(system, "kvo_set_num_nodes_per_merge_segment")) {
         merge.numNodesPerMergeSegment = truncatedTo<std::uint64_t>(*count);
     }
