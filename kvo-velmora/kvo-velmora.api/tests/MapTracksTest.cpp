@@ -287,6 +287,9 @@ TEST_F(MapTracksTest, BoxLinksGiveEveryNodeItsBoxAndTheTrackTheBoxMaterial)
     density: 1100
 
 Scene is Physics3D.System:
+    hub is Physics3D.Bodies.RigidBody:
+        tyre is Physics3D.Charges.Box:
+            material: Rubber
     track is Vehicles.Tracks.System:
         belt becomes Vehicles.Tracks.FixedLinkCountBelt:
             link_count: 7
@@ -307,6 +310,9 @@ Scene is Physics3D.System:
     ASSERT_NE(track->getMaterial(), nullptr);
     EXPECT_EQ(track->getMaterial()->getName().str(), "Rubber");
     EXPECT_EQ(track->getMaterial()->getBulkMaterial()->getDensity(), 1100.0);
+    // The engine material recorded for a body's geometry is the track's too.
+    EXPECT_EQ(assembly->getRigidBody("hub")->getGeometries().front()->getMaterial(),
+              track->getMaterial());
 
     const double length = kvo::defaults::trackNodeLength;
     ASSERT_EQ(track->getNodes().size(), 7u);
