@@ -141,14 +141,20 @@ void trackMapping(benchmark::State& state)
     }
     for (auto _ : state) {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-        kvovelmora::VelmoraToKvoMapper mapper(simulation.get(), "<benchmark>");
-        mapper.mapObject(loaded.root);
-        const auto& tracks = mapper.getTracksMap();
-        if (!mapper.getErrorReporter()->getErrors().empty() || tracks.size() != 1 ||
+        auto mapper =
+            std::make_unique<kvovelmora::VelmoraToKvoMapper>(simulation.get(), "<benchmark>");
+        mapper->mapObject(loaded.root);
+        const auto& tracks = mapper->getTracksMap();
+        if (!mapper->getErrorReporter()->getErrors().empty() || tracks.size() != 1 ||
             tracks.begin()->second->getNodes().size() != static_cast<std::size_t>(state.range(0))) {
             state.SkipWithError("the mapping reported an error or lost a link");
             break;
         }
+        // The mapping is measured, not the engine objects' release.
+        state.PauseTiming();
+        mapper.reset();
+        simulation = nullptr;
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }
