@@ -39,15 +39,13 @@ protected:
         kvoVehicle::TrackInternalMergeProperties merge;
     };
 
-    // The settings of a track after mapTrackProperties with the given annotation lines. An
+    // The settings of a track after mapTrackProperties with the annotations of a model. An
     // evaluated object keeps the first annotation of each key only, so the annotations are
     // taken from the model that declares them, all of them, and given to a track system.
-    Settings settingsFor(const std::string& annotations)
+    static Settings settingsFor(const velmora::ModelDeclaration& model)
     {
-        const auto root = scenes.load("Annotated is Vehicles.Tracks.System:\n" + annotations +
-                                      "    initial_distance_tension: 0.0\n");
         const auto system = std::make_shared<velmora::Vehicles::Tracks::System>();
-        for (const auto& annotation : root->getDeclaration()->getAnnotations()) {
+        for (const auto& annotation : model.getAnnotations()) {
             system->addAnnotation(annotation);
         }
         kvoVehicle::Track track(1, 0.1, 0.1, 0.0);
@@ -149,11 +147,23 @@ TEST_F(TrackPropertiesTest, AnnotationsSetTheTrackSettingsByTheirReadingRules)
          "    .kvo_set_num_nodes_per_merge_segment: -1\n",
          [](Settings& s) { s.merge.numNodesPerMergeSegment = 0; }},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.title);
+    // One model of annotations per case, and a scene holding one of each, loaded at once.
+    std::string text;
+    std::string members;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string name = std::to_string(i);
+        text += "Case" + name + " is Vehicles.Tracks.System:\n" + cases[i].annotations +
+                "    initial_distance_tension: 0.0\n\n";
+        members += "    case" + name + " is Case" + name + "\n";
+    }
+    const auto root = scenes.load(text + "Scene is Physics3D.System:\n" + members);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].title);
         Settings expected{{}, {}};
-        row.change(expected);
-        const Settings settings = settingsFor(row.annotations);
+        cases[i].change(expected);
+        const auto system = root->resolveObjectPath("case" + std::to_string(i));
+        ASSERT_TRUE(system && system->getDeclaration());
+        const Settings settings = settingsFor(*system->getDeclaration());
         EXPECT_EQ(settings.track, expected.track);
         EXPECT_EQ(settings.merge, expected.merge);
     }
