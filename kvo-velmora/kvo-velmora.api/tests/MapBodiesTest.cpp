@@ -128,12 +128,8 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
          defaultTensor(),
          {}},
     };
-    std::vector<std::string> members;
-    for (const auto& row : cases) {
-        members.push_back(row.members);
-    }
     std::vector<std::vector<std::string>> errorsByCart;
-    const auto assembly = mapCarts(mapper, members, errorsByCart);
+    const auto assembly = mapCartRows(mapper, cases, errorsByCart);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case& row = cases[i];
         SCOPED_TRACE(row.title);

@@ -176,12 +176,8 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
          {"part: no shape"},
          {"Invalid .obj file"}},
     };
-    std::vector<std::string> members;
-    for (const auto& row : cases) {
-        members.push_back(row.members);
-    }
     std::vector<std::vector<std::string>> errorsByCart;
-    const auto assembly = mapCarts(mapper, members, errorsByCart);
+    const auto assembly = mapCartRows(mapper, cases, errorsByCart);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].title);
         EXPECT_EQ(geometriesOf(*assembly, "cart" + std::to_string(i)), cases[i].geometries);

@@ -30,6 +30,18 @@ protected:
 
     std::vector<std::string> errors() const { return errorsOf(mapper); }
 
+    // mapCarts of the `members` of each row of a table.
+    template <typename Rows>
+    kvoSDK::AssemblyRef mapCartRows(VelmoraToKvoMapper& own, const Rows& rows,
+                                    std::vector<std::vector<std::string>>& errorsByCart)
+    {
+        std::vector<std::string> members;
+        for (const auto& row : rows) {
+            members.push_back(row.members);
+        }
+        return mapCarts(own, members, errorsByCart);
+    }
+
     // One load for a table of bodies: a body `cart<i>` of the model `Cart<i>` made of
     // members[i] (of no members when empty) in one scene, mapped by `own`. `errorsByCart[i]`
     // gets the errors that stand in Cart<i> or at cart<i>, without their positions.
