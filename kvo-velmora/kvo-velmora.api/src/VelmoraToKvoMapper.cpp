@@ -129,7 +129,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
 
     if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
-        if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+        // A lone body's materials, which no system pass records.
+        createGeometryMaterials(*body);
+        if (const kvo::RigidBodyRef mapped = mapBody(body, *result)) {
             result->add(mapped.get());
         }
     } else if (auto system = std::dynamic_pointer_cast<velmora::Physics3D::System>(object)) {
@@ -189,15 +191,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     }
     for (const auto& body :
          system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
-        for (const auto& geometry :
-             body->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-            createEngineMaterial(geometry->material());
-        }
+        createGeometryMaterials(*body);
     }
-    for (const auto& geometry :
-         system->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-        createEngineMaterial(geometry->material());
-    }
+    createGeometryMaterials(*system);
     for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
         createEngineMaterial(terrain->material());
     }
@@ -207,7 +203,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
 void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass2);
-    mapSystemGeometries(system, assembly);
+    for (const auto& geometry : mapHeldGeometries(*system)) {
+        assembly.add(geometry.get());
+    }
     for (const auto& shaft :
          system->findObjectFieldsOfType<velmora::Physics1D::Bodies::RotationalBody>()) {
         if (const kvoPowerLine::UnitRef unit = mapRotationalBody(shaft)) {
@@ -222,14 +220,11 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
         }
         const auto owner = body->getOwner();
         if (owner == system) {
-            if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+            if (const kvo::RigidBodyRef mapped = mapBody(body, assembly)) {
                 assembly.add(mapped.get());
             }
         } else if (!std::dynamic_pointer_cast<velmora::Physics3D::System>(owner)) {
-            const Position position = declarationPosition(*body);
-            m_errorReporter->reportError(velmora::StringParameterError::create(
-                velmora::kvoerror::MisplacedBody, position.token.line, position.token.column,
-                position.sourceId, body->getName()));
+            reportAt(velmora::kvoerror::MisplacedBody, *body, body->getName());
         }
     }
     for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
@@ -472,19 +467,12 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
                                                         position.token.column, position.sourceId));
 }
 
-// The operations below are filled by the mapping of bodies, geometries and materials.
-
-kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr&)
+void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,
+                                  const std::string& parameter)
 {
-    return {};
+    const Position position = declarationPosition(object);
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        code, position.token.line, position.token.column, position.sourceId, parameter));
 }
-
-void VelmoraToKvoMapper::createEngineMaterial(
-    const std::shared_ptr<velmora::Physics::Charges::Material>&)
-{}
-
-void VelmoraToKvoMapper::mapSystemGeometries(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapOutputObserverFrames(const OutputPtr&, kvoSDK::Assembly&) {}
 
 } // namespace kvovelmora
