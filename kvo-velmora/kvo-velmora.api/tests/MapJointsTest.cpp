@@ -397,6 +397,30 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
     EXPECT_EQ(jointSides(prismatic), "base at 0 0 -0.5 | base at 0 3 0");
 }
 
+// A mate that a system holds and another one refers to is one joint, made in the system that
+// holds it (its sub-systems come first).
+TEST_F(MapJointsTest, AMateHeldTwiceIsOneJoint)
+{
+    const auto assembly =
+        mapper.mapObject(scenes.load(jointTestBodies + R"(Pair is Physics3D.System:
+    arm is Arm
+    base is Base
+    hinge is Physics3D.Interactions.Hinge:
+        enable_snap: false
+        charges: [arm.top, base.bottom]
+
+Scene is Physics3D.System:
+    pair is Pair
+    hinge is Physics3D.Interactions.Hinge: pair.hinge
+)"));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_TRUE(assembly->getConstraints().empty());
+    const auto* pair = assembly->getAssembly(kvo::Name("pair"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->getConstraints().size(), 1u);
+    EXPECT_EQ(jointSides(*pair->getConstraints().front()), "base at 0 0 -0.5 | arm at 0 0 0.5");
+}
+
 // Joints take the flexibility and dissipation of their mates, slack joints those of their base
 // kind; a clearance the engine refuses leaves no play, with a warning.
 TEST_F(MapJointsTest, SlackJointsAreSoftenedAndRefusedPlayIsReported)
