@@ -51,7 +51,7 @@ std::string softChain(std::size_t bodies)
     return "Chain is Physics3D.System:\n" + text;
 }
 
-void mapping(benchmark::State& state)
+void hingedChainMapping(benchmark::State& state)
 {
     const kvo::AutoInit init;
     velmora::Core::Api::VelmoraContext context({});
@@ -85,7 +85,7 @@ constexpr std::int64_t N = 60;
 } // namespace
 
 // With repetitions (`--benchmark_repetitions=9`) reported by their median and minimum.
-BENCHMARK(mapping)
+BENCHMARK(hingedChainMapping)
     ->Arg(N)
     ->Arg(4 * N)
     ->Arg(16 * N)
