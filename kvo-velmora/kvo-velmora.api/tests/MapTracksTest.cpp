@@ -1,4 +1,3 @@
-#include "BundlePaths.h"
 #include "MapperFixture.h"
 #include "kvo/Defaults.h"
 #include "kvoCollide/Box.h"
@@ -21,7 +20,6 @@ namespace kvovelmora {
 namespace {
 
 using test::MapperFixture;
-using test::withoutCheckout;
 
 const double infinity = std::numeric_limits<double>::infinity();
 
@@ -246,7 +244,7 @@ TEST_F(MapTracksTest, SizesOutOfRangeAreReportedAndMakeNoTrack)
         VelmoraToKvoMapper rangeMapper(simulation.get(), "model.velmora");
         const auto assembly = rangeMapper.mapObject(
             scenes.loadSystem(row.models + trackScene("        belt becomes Belt\n")));
-        EXPECT_EQ(withoutCheckout(errorsOf(rangeMapper)), std::vector<std::string>{row.error});
+        EXPECT_EQ(errorsOf(rangeMapper), std::vector<std::string>{row.error});
         EXPECT_EQ(trackIn(*assembly), nullptr);
         EXPECT_TRUE(rangeMapper.getTracksMap().empty());
     }
@@ -398,9 +396,7 @@ TEST_F(MapTracksTest, WheelsOfMappedBodiesJoinTheTrackInOrder)
             link_count: 8
 )");
     const auto assembly = mapper.mapObject(root);
-    EXPECT_EQ(withoutCheckout(errors()),
-              std::vector<std::string>{"bundles/Vehicles/model/Tracks/RoadWheels.velmora:16:5 "
-                                       "radius 0 is out of range"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:16:9 radius 0 is out of range"});
     const auto* track = trackIn(*assembly);
     ASSERT_NE(track, nullptr);
     const auto bodyOf = [&](const char* wheel) {
