@@ -21,6 +21,7 @@
 #include "kvo/SlackLockJoint.h"
 #include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
+#include "kvoDriveTrain/GearBox.h"
 #include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
@@ -128,6 +129,14 @@ public:
     // token at line 0, column 0 when there is no owner or no such member.
     static velmora::Token getDeclarationToken(const velmora::Core::Object& object);
 
+    // The index in the engine gear box's ratio list of gear number `gear` of the model gear box
+    // (negative reverse, 0 neutral, positive forward): a number beyond the model's gears warns
+    // and takes the highest gear of its direction; an index outside the engine's list logs an
+    // error and is returned as it is. Raises std::runtime_error without either gear box.
+    static int mapGearBoxGear(const GearBoxPtr& gearBox,
+                              const kvo::ref_ptr<kvoDriveTrain::GearBox>& kvoGearBox,
+                              std::int64_t gear);
+
 private:
     // Where an error about an object is placed, and the source id of the document that says so.
     struct Position {
@@ -208,6 +217,12 @@ private:
                                          const SystemPtr& system);
     kvoPowerLine::UnitRef mapCombustionEngine(const CombustionEnginePtr& engine,
                                               const std::string& name, const SystemPtr& system);
+    // Joins the connector's side 0 to the unit of the shaft of the mate's first connector and
+    // side 1 to that of its second; error 2 at the mate's member, and nothing joined, when
+    // either has no shaft with a unit.
+    void connectBetweenShafts(const velmora::Physics1D::Interactions::Mate& mate,
+                              kvoPowerLine::Connector& connector, const std::string& name,
+                              const SystemPtr& system);
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
     void mapActuators();
 
