@@ -4,8 +4,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
-#include "Scenes.h"
-#include "kvo/AutoInit.h"
+#include "MapperFixture.h"
 #include "kvoDriveTrain/CombustionEngine.h"
 #include "kvoDriveTrain/Differential.h"
 #include "kvoDriveTrain/DryClutch.h"
@@ -13,7 +12,6 @@
 #include "kvoDriveTrain/Shaft.h"
 #include "kvoDriveTrain/SlipGear.h"
 #include "kvoDriveTrain/TorqueConverter.h"
-#include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "velmora/DriveTrain/GearBox.h"
 #include "velmora/LogCapture.h"
 
@@ -31,9 +29,7 @@
 namespace kvovelmora {
 namespace {
 
-using test::Scenes;
-
-constexpr double largestDouble = std::numeric_limits<double>::max();
+constexpr double freeCompliance = std::numeric_limits<double>::max();
 const std::string missingShaft =
     "Interaction must have at least one mateconnector belonging to a RigidBody";
 
@@ -50,7 +46,7 @@ Joined joinedAt(const kvoPowerLine::Connector& connector, int side)
     return joined;
 }
 
-class MapDriveTrainTest : public ::testing::Test {
+class MapDriveTrainTest : public test::MapperFixture {
 protected:
     // Maps the system of the text; its power line.
     kvoPowerLine::PowerLine& map(const std::string& text)
@@ -84,22 +80,6 @@ protected:
         return names;
     }
 
-    static std::vector<std::string> errorsOf(const VelmoraToKvoMapper& reporting)
-    {
-        KvoVelmoraErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : reporting.getErrorReporter()->getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-    std::vector<std::string> errors() const { return errorsOf(mapper); }
-
-    kvo::AutoInit init;
-    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-    Scenes scenes;
-    VelmoraToKvoMapper mapper{simulation.get(), "model.velmora"};
     kvoSDK::AssemblyRef assembly;
 };
 
@@ -218,7 +198,7 @@ TEST_F(MapDriveTrainTest, GearsAreHolonomicOrSlippingWithTheirRatio)
     const double defaultCompliance = kvoDriveTrain::Gear().getViscousCompliance();
     const Case cases[] = {
         {"a plain gear", "DriveTrain.Gear:\n        ratio: 3.5\n", false, 3.5, defaultCompliance},
-        {"a viscous gear without viscosity", "DriveTrain.ViscousGear\n", true, 1.0, largestDouble},
+        {"a viscous gear without viscosity", "DriveTrain.ViscousGear\n", true, 1.0, freeCompliance},
         {"a viscous gear of viscosity 4",
          "DriveTrain.ViscousGear:\n        ratio: -2\n        dissipation.viscosity: 4\n", true,
          -2.0, 0.25},
