@@ -5,6 +5,7 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "kvovelmora/EngineName.h"
+#include "kvovelmora/JointCompliance.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "kvoDriveTrain/CombustionEngine.h"
@@ -18,6 +19,7 @@
 #include "velmora/DriveTrain/CombustionEngine.h"
 #include "velmora/DriveTrain/Differential.h"
 #include "velmora/DriveTrain/EmpiricalTorqueConverter.h"
+#include "velmora/DriveTrain/FlexibleGear.h"
 #include "velmora/DriveTrain/Gear.h"
 #include "velmora/DriveTrain/GearBox.h"
 #include "velmora/DriveTrain/ManualClutch.h"
@@ -156,6 +158,16 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapGear(const GearPtr& gear, cons
         }
     } else {
         engineGear = new kvoDriveTrain::HolonomicGear();
+        if (const auto flexible =
+                std::dynamic_pointer_cast<velmora::DriveTrain::FlexibleGear>(gear)) {
+            if (const auto damping =
+                    dampingFromDissipation(flexible->dissipation(), flexible->flexibility())) {
+                engineGear->setViscousDamping(*damping);
+            }
+            if (const auto compliance = complianceFromFlexibility(flexible->flexibility())) {
+                engineGear->setViscousCompliance(*compliance);
+            }
+        }
     }
     engineGear->setGearRatio(gear->ratio());
     engineGear->setName(mapName(engineName(*gear)));
@@ -169,6 +181,11 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapGearBox(const GearBoxPtr& gear
 {
     kvoDriveTrain::GearBoxRef engineGearBox = new kvoDriveTrain::GearBox();
     engineGearBox->setGearRatios(gearRatiosOf(*gearBox));
+    // A gear box takes a damping, but no compliance.
+    if (const auto damping =
+            dampingFromDissipation(gearBox->dissipation(), gearBox->flexibility())) {
+        engineGearBox->setDamping(*damping);
+    }
     engineGearBox->setName(mapName(engineName(*gearBox)));
     connectBetweenShafts(*gearBox, *engineGearBox, name, system);
     engineGearBox->setGear(mapGearBoxGear(gearBox, engineGearBox, gearBox->initial_gear()));

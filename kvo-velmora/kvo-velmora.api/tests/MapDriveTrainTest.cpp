@@ -186,31 +186,51 @@ TEST_F(MapDriveTrainTest, AMateWithoutTwoShaftsIsErrorTwoAndJoinsNothing)
     }
 }
 
-TEST_F(MapDriveTrainTest, GearsAreHolonomicOrSlippingWithTheirRatio)
+// A linear-elastic flexibility `spring` of stiffness 1e4 and a mechanical damping `damper` of
+// constant 100: compliance 1e-4, damping 0.01.
+const std::string springAndDamper =
+    "    spring is Physics.Interactions.Flexibility.LinearElastic:\n        stiffness: 1e4\n"
+    "    damper is Physics.Interactions.Dissipation.MechanicalDamping:\n"
+    "        damping_constant: 100\n";
+
+TEST_F(MapDriveTrainTest, GearsAreHolonomicOrSlippingWithTheirRatioAndViscousCoupling)
 {
     struct Case {
         const char* title;
-        std::string gear;
+        std::string lines;
         bool slips;
         double ratio;
         double compliance;
+        double damping;
     };
-    const double defaultCompliance = kvoDriveTrain::Gear().getViscousCompliance();
+    const kvoDriveTrain::Gear defaults;
+    const double compliance = defaults.getViscousCompliance();
+    const double damping = defaults.getViscousDamping();
     const Case cases[] = {
-        {"a plain gear", "DriveTrain.Gear:\n        ratio: 3.5\n", false, 3.5, defaultCompliance},
-        {"a viscous gear without viscosity", "DriveTrain.ViscousGear\n", true, 1.0, freeCompliance},
+        {"a plain gear", "    gear is DriveTrain.Gear:\n        ratio: 3.5\n", false, 3.5,
+         compliance, damping},
+        {"a flexible gear",
+         springAndDamper + "    gear is DriveTrain.FlexibleGear\n"
+                           "    gear.flexibility: spring\n    gear.dissipation: damper\n",
+         false, 1.0, 1e-4, 0.01},
+        {"a flexible gear left at its defaults", "    gear is DriveTrain.FlexibleGear\n", false,
+         1.0, compliance, damping},
+        {"a viscous gear without viscosity", "    gear is DriveTrain.ViscousGear\n", true, 1.0,
+         freeCompliance, damping},
         {"a viscous gear of viscosity 4",
-         "DriveTrain.ViscousGear:\n        ratio: -2\n        dissipation.viscosity: 4\n", true,
-         -2.0, 0.25},
+         "    gear is DriveTrain.ViscousGear:\n        ratio: -2\n"
+         "        dissipation.viscosity: 4\n",
+         true, -2.0, 0.25, damping},
         {"an infinitely viscous gear",
-         "DriveTrain.ViscousGear:\n        dissipation.viscosity: Math.Functions.inf()\n", true,
-         1.0, 0.0},
+         "    gear is DriveTrain.ViscousGear:\n"
+         "        dissipation.viscosity: Math.Functions.inf()\n",
+         true, 1.0, 0.0, damping},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.title);
         VelmoraToKvoMapper rowMapper(simulation.get(), "model.velmora");
-        rowMapper.mapObject(scenes.load(
-            twoShafts("    gear is " + row.gear + "    gear.charges: [a.output, b.input]\n")));
+        rowMapper.mapObject(
+            scenes.load(twoShafts(row.lines + "    gear.charges: [a.output, b.input]\n")));
         const auto connectors = rowMapper.getPowerLine()->getConnectors();
         ASSERT_EQ(connectors.size(), 1u);
         const auto* gear = dynamic_cast<const kvoDriveTrain::Gear*>(connectors[0].get());
@@ -220,6 +240,7 @@ TEST_F(MapDriveTrainTest, GearsAreHolonomicOrSlippingWithTheirRatio)
         EXPECT_EQ(gear->getName().str(), "gear");
         EXPECT_EQ(gear->getGearRatio(), row.ratio);
         EXPECT_EQ(gear->getViscousCompliance(), row.compliance);
+        EXPECT_EQ(gear->getViscousDamping(), row.damping);
         EXPECT_EQ(joinedAt(*gear, 0), Joined{"a/1"});
         EXPECT_EQ(joinedAt(*gear, 1), Joined{"b/0"});
     }
@@ -229,28 +250,43 @@ TEST_F(MapDriveTrainTest, AGearBoxListsReverseNeutralAndForwardRatiosAndSelectsI
 {
     struct Case {
         const char* title;
-        const char* gears;
+        std::string lines;
         std::vector<double> ratios;
         int gear;
+        double damping;
     };
+    const double damping = kvoDriveTrain::GearBox().getDamping();
     const Case cases[] = {
         {"reverse gears from the last, forward gears in order",
+         "    box is DriveTrain.GearBox:\n"
          "        reverse_gears: [2.5, 4]\n        forward_gears: [3, 2, 1]\n"
          "        initial_gear: 2\n",
          {-4.0, -2.5, 0.0, 3.0, 2.0, 1.0},
-         4},
+         4,
+         damping},
         {"signs follow the direction, not the model",
+         "    box is DriveTrain.GearBox:\n"
          "        reverse_gears: [-2.5]\n        forward_gears: [-3]\n        initial_gear: -1\n",
          {-2.5, 0.0, 3.0},
-         0},
-        {"no gears at all: neutral alone", "        initial_gear: 3\n", {0.0}, 0},
+         0,
+         damping},
+        {"no gears at all: neutral alone",
+         "    box is DriveTrain.GearBox:\n        initial_gear: 3\n",
+         {0.0},
+         0,
+         damping},
+        {"a damped gear box",
+         springAndDamper + "    box is DriveTrain.GearBox:\n        forward_gears: [2]\n"
+                           "    box.flexibility: spring\n    box.dissipation: damper\n",
+         {0.0, 2.0},
+         0,
+         0.01},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.title);
         VelmoraToKvoMapper rowMapper(simulation.get(), "model.velmora");
         rowMapper.mapObject(
-            scenes.load(twoShafts(std::string("    box is DriveTrain.GearBox:\n") + row.gears +
-                                  "    box.charges: [a.output, b.input]\n")));
+            scenes.load(twoShafts(row.lines + "    box.charges: [a.output, b.input]\n")));
         const auto connectors = rowMapper.getPowerLine()->getConnectors();
         ASSERT_EQ(connectors.size(), 1u);
         const auto* box = dynamic_cast<const kvoDriveTrain::GearBox*>(connectors[0].get());
@@ -258,6 +294,9 @@ TEST_F(MapDriveTrainTest, AGearBoxListsReverseNeutralAndForwardRatiosAndSelectsI
         EXPECT_EQ(box->getName().str(), "box");
         EXPECT_EQ(box->getGearRatios(), row.ratios);
         EXPECT_EQ(box->getGear(), row.gear);
+        EXPECT_EQ(box->getDamping(), row.damping);
+        // The gear box's own coupling is not made soft.
+        EXPECT_EQ(box->getViscousCompliance(), kvoDriveTrain::Gear().getViscousCompliance());
         EXPECT_EQ(joinedAt(*box, 0), Joined{"a/1"});
         EXPECT_EQ(joinedAt(*box, 1), Joined{"b/0"});
     }
