@@ -630,11 +630,12 @@ TEST_F(MapDriveTrainTest, TheBundlesDriveLineIsNoSystemAndItsConnectorsAreOnNoSh
     system.replace(system.find("\nDriveLine:\n"), 12, "\nDriveLine is Physics3D.System:\n");
     VelmoraToKvoMapper systemMapper(simulation.get(), "model.velmora");
     systemMapper.mapObject(scenes.load(system));
-    const auto errorTexts = errorsOf(systemMapper);
-    EXPECT_EQ(errorTexts.size(), 6u);
-    for (const auto& each : errorTexts) {
-        EXPECT_NE(each.find(missingShaft), std::string::npos) << each;
+    // The mates and the engine in the order of pass 4, then the hinge, which has no bodies.
+    std::vector<std::string> expected;
+    for (const int line : {60, 55, 63, 42, 47, 24, 67}) {
+        expected.push_back("<no file>:" + std::to_string(line) + ":5 " + missingShaft);
     }
+    EXPECT_EQ(errorsOf(systemMapper), expected);
 }
 
 } // namespace
