@@ -324,6 +324,11 @@ void VelmoraToKvoMapper::mapMates(
                                                const SystemPtr&))
 {
     for (const auto& [member, mate] : system->findEntriesOfType<MateType>()) {
+        // A mate another system holds too was mapped there (sub-systems come first): one mate,
+        // one joint.
+        if (m_interactions.count(mate)) {
+            continue;
+        }
         kvo::ConstraintRef joint;
         if constexpr (!std::is_void_v<SlackClearance>) {
             if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {

@@ -4,6 +4,9 @@
 
 #include "MapperFixture.h"
 #include "velmora/LogCapture.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Interactions/Hinge.h"
 
 #include "kvo/Defaults.h"
 
@@ -12,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -395,6 +399,63 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
         dynamic_cast<const kvo::SlackPrismaticJoint&>(joint(*assembly, "slack_prismatic"));
     EXPECT_EQ(prismatic.getSlackDistances(), kvo::Vec2(0.001, 0));
     EXPECT_EQ(jointSides(prismatic), "base at 0 0 -0.5 | base at 0 3 0");
+}
+
+// A mate that a system holds and another one refers to is one joint, made in the system that
+// holds it (its sub-systems come first).
+TEST_F(MapJointsTest, AMateHeldTwiceIsOneJoint)
+{
+    const auto assembly =
+        mapper.mapObject(scenes.load(jointTestBodies + R"(Pair is Physics3D.System:
+    arm is Arm
+    base is Base
+    hinge is Physics3D.Interactions.Hinge:
+        enable_snap: false
+        charges: [arm.top, base.bottom]
+
+Scene is Physics3D.System:
+    pair is Pair
+    hinge is Physics3D.Interactions.Hinge: pair.hinge
+)"));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_TRUE(assembly->getConstraints().empty());
+    const auto* pair = assembly->getAssembly(kvo::Name("pair"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->getConstraints().size(), 1u);
+    EXPECT_EQ(jointSides(*pair->getConstraints().front()), "base at 0 0 -0.5 | arm at 0 0 0.5");
+}
+
+// Objects made in code have no declaration and may leave fields empty: empty vectors of a
+// connector read as the bundle's defaults, and errors stand at 0:0 of the mapper's source.
+TEST_F(MapJointsTest, MatesMadeInCodeWithEmptyFields)
+{
+    using velmora::Core::Any;
+    auto system = std::make_shared<velmora::Physics3D::System>();
+    system->setName("Made");
+    auto empty = std::make_shared<velmora::Physics3D::Charges::MateConnector>();
+    empty->setName("empty");
+    auto along = std::make_shared<velmora::Physics3D::Charges::MateConnector>();
+    along->setName("along");
+    along->setDynamic("main_axis", Any(velmora::Math::Vec3::from_xyz(0, 0, 1)));
+    along->setDynamic("normal", Any(velmora::Math::Vec3::from_xyz(0, 0, 2)));
+    auto hinge = std::make_shared<velmora::Physics3D::Interactions::Hinge>();
+    hinge->setName("hinge");
+    hinge->setDynamic("charges",
+                      Any(std::vector<Any>{Any(std::shared_ptr<velmora::Core::Object>(empty)),
+                                           Any(std::shared_ptr<velmora::Core::Object>(along))}));
+    system->setDynamic("hinge", Any(std::shared_ptr<velmora::Core::Object>(hinge)));
+    velmora::log::LogCapture capture(spdlog::level::err);
+    const auto assembly = mapper.mapObject(system);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "model.velmora:0:0 main_axis and normal in MateConnector must not be "
+                            "parallel"});
+    // Error 2 has no member to stand at in a system without a declaration.
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Invalid key hinge for "});
+    const kvo::Constraint& made = joint(*assembly, "hinge");
+    EXPECT_EQ(jointSides(made), "world at 0 0 0 | world at 0 0 0");
+    const kvo::AffineMatrix4x4 frame =
+        made.getAttachmentPair()->getAttachment(1)->getFrame()->getMatrix();
+    EXPECT_EQ(vectorText(frame.transformVector(kvo::Vec3(1, 0, 0))), "1 0 0");
 }
 
 // Joints take the flexibility and dissipation of their mates, slack joints those of their base
