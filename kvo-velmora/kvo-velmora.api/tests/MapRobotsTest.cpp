@@ -1,50 +1,67 @@
-// The public robot descriptions, imported from URDF and mapped: one engine joint per robot joint,
-// each between two engine bodies, and no error.
+// Public robot descriptions (Debian's dart-doc) imported and mapped: every link becomes an
+// engine body, collision meshes become triangle meshes, one engine joint per robot joint joins
+// two engine bodies, and the mapping reports nothing.
 
 #include "MapperFixture.h"
 #include "RobotDescriptions.h"
+#include "kvoCollide/Shape.h"
 #include "velmora/ErrorFormatter.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
+#include "velmora/Robotics/Links/RigidLink.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kvovelmora {
 namespace {
 
-// The joints and bodies of an assembly and the assemblies in it.
-void countRobotParts(const kvoSDK::Assembly& assembly, std::vector<const kvo::Constraint*>& joints,
-                     std::size_t& bodyCount)
+using velmora::Plugins::Urdf::test::robotsDirectory;
+
+// The joints, bodies and triangle meshes of an assembly and the assemblies in it.
+struct RobotParts {
+    std::vector<const kvo::Constraint*> joints;
+    std::size_t bodies = 0;
+    std::size_t meshes = 0;
+};
+
+void countRobotParts(const kvoSDK::Assembly& assembly, RobotParts& parts)
 {
     for (const auto& joint : assembly.getConstraints()) {
-        joints.push_back(joint.get());
+        parts.joints.push_back(joint.get());
     }
-    bodyCount += assembly.getRigidBodies().size();
+    for (const auto& body : assembly.getRigidBodies()) {
+        ++parts.bodies;
+        for (const auto& geometry : body->getGeometries()) {
+            ASSERT_NE(geometry->getShape(), nullptr) << body->getName().str();
+            parts.meshes += geometry->getShape()->getType() == kvoCollide::Shape::TRIMESH;
+        }
+    }
     for (const auto& child : assembly.getAssemblies()) {
-        countRobotParts(*child, joints, bodyCount);
+        countRobotParts(*child, parts);
     }
 }
 
 class MapRobotsTest : public test::MapperFixture {};
 
-TEST_F(MapRobotsTest, PublicRobotsMapWithTheirJoints)
+TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshesAndJoints)
 {
     struct Robot {
         std::string urdf;
         std::string package;
         std::string packageFolder;
     };
-    const std::vector<Robot> robots{
+    const auto directory = robotsDirectory();
+    const Robot robots[]{
         {"urdf/KR5/KR5 sixx R650.urdf", "", ""},
         {"urdf/wam/wam.urdf", "herb_description", "urdf/wam"},
         {"urdf/drchubo/drchubo.urdf", "drchubo", "urdf/drchubo"},
         {"sdf/atlas/atlas_v3_no_head.urdf", "", ""},
     };
-    const auto directory = velmora::Plugins::Urdf::test::robotsDirectory();
     for (const auto& robot : robots) {
         SCOPED_TRACE(robot.urdf);
         std::string scene = "import \"" + (directory / robot.urdf).string() +
@@ -62,16 +79,23 @@ TEST_F(MapRobotsTest, PublicRobotsMapWithTheirJoints)
         for (const auto& error : context.getErrors()) {
             ADD_FAILURE() << velmora::ErrorFormatter().format(*error);
         }
-        VelmoraToKvoMapper robotMapper(simulation.get(), "model.velmora");
-        const auto assembly = robotMapper.mapObject(root);
-        EXPECT_EQ(errorsOf(robotMapper), std::vector<std::string>{});
-        std::vector<const kvo::Constraint*> joints;
-        std::size_t bodyCount = 0;
-        countRobotParts(*assembly, joints, bodyCount);
+
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        const auto assembly = own.mapObject(root);
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
+        const auto links = root->findNestedObjectsOfType<velmora::Robotics::Links::RigidLink>();
+        std::size_t mapped = 0;
+        for (const auto& link : links) {
+            mapped += own.lookupKvoRigidBody(link) ? 1 : 0;
+        }
+        EXPECT_EQ(mapped, links.size());
+        RobotParts parts;
+        countRobotParts(*assembly, parts);
+        EXPECT_GT(parts.meshes, 0u);
         // A tree of links: one joint fewer than links, each between two of them.
-        EXPECT_GT(bodyCount, 1u);
-        EXPECT_EQ(joints.size() + 1, bodyCount);
-        for (const auto* joint : joints) {
+        EXPECT_GT(parts.bodies, 1u);
+        EXPECT_EQ(parts.joints.size() + 1, parts.bodies);
+        for (const auto* joint : parts.joints) {
             EXPECT_NE(joint->getBodyAt(0), nullptr) << joint->getName().str();
             EXPECT_NE(joint->getBodyAt(1), nullptr) << joint->getName().str();
         }
