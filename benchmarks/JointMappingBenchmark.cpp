@@ -107,12 +107,12 @@ void mapEachIteration(benchmark::State& state, const std::string& text)
     state.SetComplexityN(state.range(0));
 }
 
-void chainMapping(benchmark::State& state)
+void hingedChainMapping(benchmark::State& state)
 {
     mapEachIteration(state, softChain(static_cast<std::size_t>(state.range(0))));
 }
 
-void drivenChainMapping(benchmark::State& state)
+void drivenHingedChainMapping(benchmark::State& state)
 {
     const auto bodies = static_cast<std::size_t>(state.range(0));
     mapEachIteration(state, softChain(bodies) + drives(bodies));
@@ -134,5 +134,5 @@ void chainSizes(benchmark::internal::Benchmark* sizes)
 
 } // namespace
 
-BENCHMARK(chainMapping)->Apply(chainSizes);
-BENCHMARK(drivenChainMapping)->Apply(chainSizes);
+BENCHMARK(hingedChainMapping)->Apply(chainSizes);
+BENCHMARK(drivenHingedChainMapping)->Apply(chainSizes);

@@ -204,12 +204,15 @@ Scene is Physics3D.System:
     holder is Holder
     anchor is Physics3D.Charges.MateConnector
     free is Physics3D.Charges.RedirectedMateConnector
+    planar is Physics3D.Charges.StructuralPlanarConnector:
+        x: 2
     arm is Physics3D.Bodies.RigidBody:
         box is Physics3D.Charges.Box
         top is Physics3D.Charges.MateConnector
 )" + mateMember("held", "Hinge", "holder.loose, arm.top") +
                               mateMember("unheld", "Lock", "anchor, anchor") +
-                              mateMember("forgotten", "Ball", "free, anchor");
+                              mateMember("forgotten", "Ball", "free, anchor") +
+                              mateMember("forgotten_planar", "Ball", "planar, anchor");
     velmora::log::LogCapture capture(spdlog::level::warn);
     const auto assembly = mapper.mapObject(scenes.load(model));
     EXPECT_EQ(
@@ -222,6 +225,7 @@ Scene is Physics3D.System:
     EXPECT_EQ(jointSides(joint(*assembly, "held")), "arm at 0 0 0 | world at 0 0 0");
     EXPECT_EQ(jointSides(joint(*assembly, "unheld")), "world at 0 0 0 | world at 0 0 0");
     EXPECT_EQ(jointSides(joint(*assembly, "forgotten")), "world at 0 0 0 | world at 0 0 0");
+    EXPECT_EQ(jointSides(joint(*assembly, "forgotten_planar")), "world at 0 0 0 | world at 2 0 0");
     // Snap leaves the mates of misplaced connectors out, with warnings of its own.
     std::vector<std::string> warnings;
     for (const auto& warning : capture.texts(spdlog::level::warn)) {
@@ -230,9 +234,11 @@ Scene is Physics3D.System:
         }
     }
     EXPECT_EQ(warnings,
-              std::vector<std::string>{
+              (std::vector<std::string>{
                   "Mate connector Scene.free is redirected to a plain Body, not to a rigid body; "
-                  "its side of the joint is attached to the world"});
+                  "its side of the joint is attached to the world",
+                  "Mate connector Scene.planar is redirected to a plain Body, not to a rigid body; "
+                  "its side of the joint is attached to the world"}));
 }
 
 TEST_F(MapJointsTest, SolveTypesAndEnabling)

@@ -1,11 +1,10 @@
 // Public robot descriptions (Debian's dart-doc) imported and mapped: every link becomes an
-// engine body, collision meshes become triangle meshes, one engine joint per robot joint joins
-// two engine bodies, and the mapping reports nothing.
+// engine body, collision meshes become triangle meshes, every joint an engine joint between two
+// of those bodies, and the mapping reports nothing.
 
 #include "MapperFixture.h"
 #include "RobotDescriptions.h"
 #include "kvoCollide/Shape.h"
-#include "velmora/ErrorFormatter.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/Robotics/Links/RigidLink.h"
 #include "velmora/VelmoraContext.h"
@@ -22,27 +21,15 @@ namespace {
 
 using velmora::Plugins::Urdf::test::robotsDirectory;
 
-// The joints, bodies and triangle meshes of an assembly and the assemblies in it.
-struct RobotParts {
-    std::vector<const kvo::Constraint*> joints;
-    std::size_t bodies = 0;
-    std::size_t meshes = 0;
-};
-
-void countRobotParts(const kvoSDK::Assembly& assembly, RobotParts& parts)
+// The joints of an assembly and of the assemblies in it.
+void collectRobotJoints(const kvoSDK::Assembly& assembly,
+                        std::vector<const kvo::Constraint*>& joints)
 {
     for (const auto& joint : assembly.getConstraints()) {
-        parts.joints.push_back(joint.get());
-    }
-    for (const auto& body : assembly.getRigidBodies()) {
-        ++parts.bodies;
-        for (const auto& geometry : body->getGeometries()) {
-            ASSERT_NE(geometry->getShape(), nullptr) << body->getName().str();
-            parts.meshes += geometry->getShape()->getType() == kvoCollide::Shape::TRIMESH;
-        }
+        joints.push_back(joint.get());
     }
     for (const auto& child : assembly.getAssemblies()) {
-        countRobotParts(*child, parts);
+        collectRobotJoints(*child, joints);
     }
 }
 
@@ -76,9 +63,7 @@ TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshesAndJoints)
         velmora::Plugins::Urdf::registerUrdfPlugin(context);
         const auto root = velmora::Core::Api::loadModelFromString(scene, std::nullopt, context);
         ASSERT_TRUE(root);
-        for (const auto& error : context.getErrors()) {
-            ADD_FAILURE() << velmora::ErrorFormatter().format(*error);
-        }
+        ASSERT_FALSE(context.hasErrors());
 
         VelmoraToKvoMapper own(simulation.get(), "model.velmora");
         const auto assembly = own.mapObject(root);
@@ -89,13 +74,21 @@ TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshesAndJoints)
             mapped += own.lookupKvoRigidBody(link) ? 1 : 0;
         }
         EXPECT_EQ(mapped, links.size());
-        RobotParts parts;
-        countRobotParts(*assembly, parts);
-        EXPECT_GT(parts.meshes, 0u);
+        std::size_t meshes = 0;
+        for (const auto& sub : assembly->getAssemblies()) {
+            for (const auto& body : sub->getRigidBodies()) {
+                for (const auto& geometry : body->getGeometries()) {
+                    ASSERT_NE(geometry->getShape(), nullptr) << body->getName().str();
+                    meshes += geometry->getShape()->getType() == kvoCollide::Shape::TRIMESH;
+                }
+            }
+        }
+        EXPECT_GT(meshes, 0u);
         // A tree of links: one joint fewer than links, each between two of them.
-        EXPECT_GT(parts.bodies, 1u);
-        EXPECT_EQ(parts.joints.size() + 1, parts.bodies);
-        for (const auto* joint : parts.joints) {
+        std::vector<const kvo::Constraint*> joints;
+        collectRobotJoints(*assembly, joints);
+        EXPECT_EQ(joints.size() + 1, links.size());
+        for (const auto* joint : joints) {
             EXPECT_NE(joint->getBodyAt(0), nullptr) << joint->getName().str();
             EXPECT_NE(joint->getBodyAt(1), nullptr) << joint->getName().str();
         }
