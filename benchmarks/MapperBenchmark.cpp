@@ -1,6 +1,7 @@
 // The engine mapper over systems of N, 4N and 16N rigid bodies with a box each, in nested
 // systems and of one shared const material: the mapping of a loaded tree alone, and the load
-// with its mapping. Both grow linearly: every body, box and material is mapped once.
+// with its mapping. Both grow linearly: every body, box and material is mapped once. And the
+// mapping of a track of N, 4N and 16N box links, linear too: each node gets its box once.
 
 #include "GeneratedModels.h"
 #include "Minimum.h"
@@ -104,7 +105,68 @@ void sizes(benchmark::internal::Benchmark* benchmark)
         ->Apply(velmora::benchmarks::reportMinimum);
 }
 
+// 16N is sixteen thousand links.
+constexpr std::int64_t linksN = 1000;
+
+std::string trackModel(std::int64_t links)
+{
+    return R"(const Rubber is Physics.Charges.Material:
+    density: 1100
+
+Scene is Physics3D.System:
+    track is Vehicles.Tracks.System:
+        belt becomes Vehicles.Tracks.FixedLinkCountBelt:
+            link_count: )" +
+           std::to_string(links) + R"(
+            link_description becomes Vehicles.Tracks.BoxLinkDescription:
+                width: 0.4
+                height: 0.05
+                contact_geometry.material: Rubber
+                variation.height_variation becomes Vehicles.Tracks.DiscretePulseVariation:
+                    additional_amplitude: 0.02
+                    discrete_period: 3
+                variation.width_variation becomes Vehicles.Tracks.SinusoidalVariation:
+                    additional_amplitude: 0.05
+                    period: 8
+)";
+}
+
+void trackMapping(benchmark::State& state)
+{
+    kvo::AutoInit init;
+    const Loaded loaded = load(trackModel(state.range(0)));
+    if (!loaded.root) {
+        state.SkipWithError("the model did not load");
+        return;
+    }
+    for (auto _ : state) {
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        auto mapper =
+            std::make_unique<kvovelmora::VelmoraToKvoMapper>(simulation.get(), "<benchmark>");
+        mapper->mapObject(loaded.root);
+        const auto& tracks = mapper->getTracksMap();
+        if (!mapper->getErrorReporter()->getErrors().empty() || tracks.size() != 1 ||
+            tracks.begin()->second->getNodes().size() != static_cast<std::size_t>(state.range(0))) {
+            state.SkipWithError("the mapping reported an error or lost a link");
+            break;
+        }
+        // The mapping is measured, not the engine objects' release.
+        state.PauseTiming();
+        mapper.reset();
+        simulation = nullptr;
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(mapping)->Apply(sizes);
 BENCHMARK(loadingAndMapping)->Apply(sizes);
+BENCHMARK(trackMapping)
+    ->Arg(linksN)
+    ->Arg(4 * linksN)
+    ->Arg(16 * linksN)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);

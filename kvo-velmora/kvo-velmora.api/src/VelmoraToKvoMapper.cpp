@@ -40,6 +40,7 @@
 #include <fmt/format.h>
 
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -456,8 +457,21 @@ kvo::Name VelmoraToKvoMapper::mapName(const std::string& text)
 void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_t code,
                                             const Object& object)
 {
+    const std::optional<Position> position = memberPosition(key, object);
+    if (!position) {
+        const velmora::ModelDeclPtr& declaration = object.getDeclaration();
+        VELMORA_LOG_ERROR("Invalid key {} for {}", key,
+                          declaration ? declaration->getFullName(".") : "");
+        return;
+    }
+    m_errorReporter->reportError(velmora::Error::create(
+        code, position->token.line, position->token.column, position->sourceId));
+}
+
+std::optional<VelmoraToKvoMapper::Position>
+VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object) const
+{
     const velmora::ModelDeclPtr& declaration = object.getDeclaration();
-    const std::string declarationName = declaration ? declaration->getFullName(".") : "";
     // The block of an object declared inline sets its members before its model does.
     const velmora::VarAssignPtr made = declaringAssignment(object);
     velmora::VarAssignPtr assignment = made ? findNested(made, key) : nullptr;
@@ -465,15 +479,26 @@ void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_
         assignment = findAssignment(declaration, key);
     }
     if (!assignment || assignment->getTargetSegments().empty()) {
-        VELMORA_LOG_ERROR("Invalid key {} for {}", key, declarationName);
-        return;
+        return std::nullopt;
     }
-    const velmora::Token& token = assignment->getTargetSegments().back();
     std::string sourceId = assignmentSourceId(assignment);
-    if (sourceId.empty()) {
-        sourceId = declarationName;
+    if (sourceId.empty() && declaration) {
+        sourceId = declaration->getFullName(".");
     }
-    m_errorReporter->reportError(velmora::Error::create(code, token.line, token.column, sourceId));
+    return Position{assignment->getTargetSegments().back(), sourceId};
+}
+
+bool VelmoraToKvoMapper::requireInRange(bool inRange, const std::string& key,
+                                        const std::string& value, const Object& object)
+{
+    if (inRange) {
+        return true;
+    }
+    const Position position = memberPosition(key, object).value_or(declarationPosition(object));
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        velmora::kvoerror::ValueOutOfRange, position.token.line, position.token.column,
+        position.sourceId, key + " " + value));
+    return false;
 }
 
 VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Object& object) const
