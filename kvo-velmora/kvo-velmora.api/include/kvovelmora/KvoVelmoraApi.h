@@ -9,10 +9,26 @@
 // printed. Beside it: parsing through a plug-in, evaluation without mapping, JSON text of an
 // evaluated model, and the log level.
 
+#include "kvovelmora/KvoCache.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
+namespace velmora::Core::Api {
+class VelmoraContext;
+}
+
 namespace kvovelmora {
+
+// The built-in bundles, in their fixed order, with their model directories appended to the
+// context's bundle paths.
+void register_bundles(velmora::Core::Api::VelmoraContext& context);
+void register_urdf_plugin(velmora::Core::Api::VelmoraContext& context);
+// The URDF plug-in and an engine-file plug-in holding `cache` (which may be null). An extension
+// already taken keeps its first plug-in.
+void register_plugins(velmora::Core::Api::VelmoraContext& context,
+                      std::shared_ptr<KvoCache> cache = nullptr);
 
 // The canonical form of each ";"-separated piece, in order; an empty text is one empty piece.
 // Raises std::runtime_error("No such file or directory \"<piece>\" ") for the first piece that
