@@ -6,10 +6,15 @@
 // returns a Result; nothing is shared between loads. Errors of the model are collected and
 // printed, never raised; a missing bundle path raises, and so does what the language side or
 // the mapper raise (a native's runtime error), unchanged, after the errors reported so far are
-// printed. Beside it: parsing through a plug-in, evaluation without mapping, JSON text of an
-// evaluated model, and the log level.
+// printed.
 
 #include "kvovelmora/KvoCache.h"
+#include "kvovelmora/OptParams.h"
+#include "kvovelmora/Result.h"
+
+#include "kvoSDK/Simulation.h"
+#include "velmora/Error.h"
+#include "velmora/Object.h"
 
 #include <memory>
 #include <string>
@@ -20,6 +25,22 @@ class VelmoraContext;
 }
 
 namespace kvovelmora {
+
+// The version of the built-in bundles; model files written for another one may need migrating.
+inline constexpr const char* supportedBundleVersion = "0.16.8";
+
+// Loads the model of `file` (OptParams::model_name, else the last model of the file) with the
+// bundle directories of `bundle_paths` (";"-separated) and maps it into the simulation.
+// Raises std::runtime_error for a null simulation and for a missing bundle path, before
+// anything is loaded.
+Result load_from_file(kvoSDK::Simulation* simulation, const std::string& file,
+                      const std::string& bundle_paths,
+                      const OptParams& optional_parameters = OptParams());
+// The same for model text; its errors are printed, and the mapper's carry, the source id
+// "<unknown>".
+Result load_from_string(kvoSDK::Simulation* simulation, const std::string& source,
+                        const std::string& bundle_paths,
+                        const OptParams& optional_parameters = OptParams());
 
 // The built-in bundles, in their fixed order, with their model directories appended to the
 // context's bundle paths.
@@ -34,5 +55,22 @@ void register_plugins(velmora::Core::Api::VelmoraContext& context,
 // Raises std::runtime_error("No such file or directory \"<piece>\" ") for the first piece that
 // does not exist.
 std::vector<std::string> split_bundle_paths(const std::string& bundle_paths);
+
+// Maps the evaluated tree into the simulation with a new mapper, unless the tree is empty or
+// the context has errors: then an empty object is mapped, so the assembly holds only the power
+// line. The errors are the context's, then the mapper's.
+Result mapToResult(kvoSDK::Simulation* simulation, velmora::Core::Api::VelmoraContext& context,
+                   std::shared_ptr<velmora::Core::Object> scene, std::shared_ptr<KvoCache> cache,
+                   const std::string& sourceId);
+
+// Prints each error on a line of its own in bold red to standard output, then, when the errors
+// suggest model files of an older bundle version, the hint to migrate `name` in bold.
+void print_errors(const velmora::Errors& errors, const std::string& name);
+// The bundle version the first unsatisfied dependency on a built-in bundle asked for, when it
+// is another than `current_version`; else empty.
+std::string check_if_migrate_hint_is_justified(const std::string& current_version,
+                                               const velmora::Errors& errors);
+// Each error as the engine side's formatter writes it, in list order.
+std::vector<std::string> get_error_strings(const velmora::Errors& errors);
 
 } // namespace kvovelmora
