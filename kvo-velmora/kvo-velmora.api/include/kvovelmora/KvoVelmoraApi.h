@@ -6,7 +6,8 @@
 // returns a Result; nothing is shared between loads. Errors of the model are collected and
 // printed, never raised; a missing bundle path raises, and so does what the language side or
 // the mapper raise (a native's runtime error), unchanged, after the errors reported so far are
-// printed.
+// printed. Beside it: parsing through a plug-in, evaluation without mapping, JSON text of an
+// evaluated model, and the log level.
 
 #include "kvovelmora/KvoCache.h"
 #include "kvovelmora/OptParams.h"
@@ -15,9 +16,11 @@
 #include "kvoSDK/Simulation.h"
 #include "velmora/Error.h"
 #include "velmora/Object.h"
+#include "velmora/Plugin.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::Core::Api {
@@ -72,5 +75,22 @@ std::string check_if_migrate_hint_is_justified(const std::string& current_versio
                                                const velmora::Errors& errors);
 // Each error as the engine side's formatter writes it, in list order.
 std::vector<std::string> get_error_strings(const velmora::Errors& errors);
+
+// The model text of the document the plug-in makes of the file `key` (its text, or the path
+// itself when the plug-in takes paths); the plug-in's errors are dropped. Raises
+// std::runtime_error for a null plug-in; empty when the plug-in makes no document.
+std::string parseWithPlugin(const std::shared_ptr<velmora::Plugin>& plugin, const std::string& key);
+// Evaluates model text (the model `modelname`, else the last) without mapping or printing it.
+std::pair<std::shared_ptr<velmora::Core::Object>, velmora::Errors>
+parse_and_evaluate_string(const std::string& bundle_paths, const std::string& source,
+                          const std::string& modelname);
+// JSON text of the evaluated model of `path`: the root's uuid, then every object under its
+// uuid, in the order first reached from the root, then the const instances. "{}" when the
+// model has errors (they are printed) or gives no root.
+std::string serialize_file(const std::string& path, const std::string& bundle_paths,
+                           const OptParams& optional_parameters = OptParams());
+// "trace", "debug", "info", "warn", "error", "critical" or "off", for every logger; any other
+// name raises std::runtime_error("<name> is not a valid loglevel").
+void set_log_level(const std::string& log_level_name);
 
 } // namespace kvovelmora
