@@ -4,9 +4,9 @@
 // a value of the wrong kind (the dynamic value's accessor error), a Real literal beyond the
 // range of a double, a native given another number of arguments than it declares (a call the
 // analysis let through in a document full of errors), a Math kernel missing an operand or a
-// list element, a signal's value read as another kind, a Physics3D native given an object
-// of another type or a transform to reduce that is missing, and the mapping of a system whose
-// deprecated kinematically_controlled list names an object without an engine rigid body.
+// list element, a signal's value read as another kind, and a Physics3D native given an object
+// of another type or a transform to reduce that is missing; and, from the mapping of a load, an
+// entry of a system's kinematically_controlled list that is no mapped rigid body.
 
 #include <stdexcept>
 #include <string_view>
