@@ -1,6 +1,7 @@
 #include "kvovelmora/KvoVelmoraApi.h"
 
 #include "ApiFixture.h"
+#include "velmora/ModelClassChecks.h"
 
 #include "velmora/Document.h"
 #include "velmora/Import.h"
@@ -30,6 +31,7 @@ namespace kvovelmora {
 namespace {
 
 using test::ApiTest;
+using velmora::Testing::raisedBy;
 
 // A plug-in that remembers what it was given and answers with a document of one model, or with
 // none.
@@ -85,13 +87,11 @@ TEST_F(ApiTest, ParseWithPluginGivesThePluginThePathOrTheText)
 TEST_F(ApiTest, ParseWithPluginWithoutAPluginFileOrDocument)
 {
     const std::string missing = files.path("missing.rec").string();
-    EXPECT_THROW(parseWithPlugin(nullptr, missing), std::runtime_error);
-    try {
-        parseWithPlugin(std::make_shared<RecordingPlugin>(true, true), missing);
-        ADD_FAILURE() << "a missing file raises";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), "Failed to open file \"" + missing + "\"");
-    }
+    EXPECT_EQ(raisedBy([&] { parseWithPlugin(nullptr, missing); }),
+              "parseWithPlugin needs a plug-in to parse with");
+    EXPECT_EQ(
+        raisedBy([&] { parseWithPlugin(std::make_shared<RecordingPlugin>(true, true), missing); }),
+        "Failed to open file \"" + missing + "\"");
     EXPECT_EQ(parseWithPlugin(std::make_shared<RecordingPlugin>(false, false), missing), "");
 }
 
@@ -153,12 +153,7 @@ TEST(SetLogLevelTest, SetsEveryLoggerByName)
     for (const std::string refused : {"warning", "ERROR", "", "off "}) {
         SCOPED_TRACE(refused);
         set_log_level("debug");
-        try {
-            set_log_level(refused);
-            ADD_FAILURE() << "accepted";
-        } catch (const std::runtime_error& error) {
-            EXPECT_EQ(std::string(error.what()), refused + " is not a valid loglevel");
-        }
+        EXPECT_EQ(raisedBy([&] { set_log_level(refused); }), refused + " is not a valid loglevel");
         EXPECT_EQ(velmora::log::logger().level(), spdlog::level::debug);
         EXPECT_EQ(other->level(), spdlog::level::debug);
     }

@@ -2,6 +2,7 @@
 #include "kvovelmora/OptParams.h"
 
 #include "ApiFixture.h"
+#include "velmora/ModelClassChecks.h"
 
 #include "velmora/LogCapture.h"
 #include "velmora/Physics3D/System.h"
@@ -24,17 +25,7 @@ namespace {
 using test::ApiTest;
 using test::boldRed;
 
-// The text a call raises as a runtime error; empty when it raises nothing.
-template <typename Call>
-std::string raisedBy(Call&& call)
-{
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "";
-}
+using velmora::Testing::raisedBy;
 
 const std::string sceneText = "Scene is Physics3D.System:\n    inner is Physics3D.System\n";
 
