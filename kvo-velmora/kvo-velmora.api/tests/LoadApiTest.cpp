@@ -195,22 +195,33 @@ TEST_F(LoadApiTest, AMissingBundlePathOrSimulationRaisesBeforeAnythingIsLoaded)
     EXPECT_TRUE(capture.texts().empty());
 }
 
-TEST_F(LoadApiTest, ARaiseOfTheLoadPassesThroughUnchanged)
+TEST_F(LoadApiTest, ARaiseOfTheLoadPassesThroughUnchangedAfterTheErrorsBeforeIt)
 {
-    const std::string raising = "Scene is Physics3D.System:\n    x is Real: 1e999\n";
-    std::string what;
-    const std::string printed = printedBy([&] {
-        try {
-            load_from_string(simulation.get(), raising, bundlePath());
-        } catch (const std::out_of_range& error) {
-            what = error.what();
-        }
-    });
-    EXPECT_EQ(what.rfind("stod argument out of range", 0), 0u) << what;
-    EXPECT_EQ(printed, "");
-    const Result next = load_from_string(simulation.get(), sceneText, bundlePath());
-    EXPECT_TRUE(next.errors().empty());
-    EXPECT_EQ(next.assembly()->getName().str(), "Scene");
+    struct Case {
+        std::string text;
+        std::string printed;
+    };
+    const Case cases[]{
+        {"Scene is Physics3D.System:\n    x is Real: 1e999\n", ""},
+        {"Scene is Physics3D.System:\n    y is Nothing\n    x is Real: 1e999\n",
+         boldRed("<no file>:2:10 Type \"Nothing\" not found")},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::string what;
+        const std::string printed = printedBy([&] {
+            try {
+                load_from_string(simulation.get(), row.text, bundlePath());
+            } catch (const std::out_of_range& error) {
+                what = error.what();
+            }
+        });
+        EXPECT_EQ(what.rfind("stod argument out of range", 0), 0u) << what;
+        EXPECT_EQ(printed, row.printed);
+        const Result next = load_from_string(simulation.get(), sceneText, bundlePath());
+        EXPECT_TRUE(next.errors().empty());
+        EXPECT_EQ(next.assembly()->getName().str(), "Scene");
+    }
 }
 
 TEST_F(LoadApiTest, ADependencyOnAnOlderBundleVersionPrintsTheMigrationHint)
