@@ -39,8 +39,8 @@ inline constexpr const char* supportedBundleVersion = "0.16.8";
 Result load_from_file(kvoSDK::Simulation* simulation, const std::string& file,
                       const std::string& bundle_paths,
                       const OptParams& optional_parameters = OptParams());
-// The same for model text; its errors are printed, and the mapper's carry, the source id
-// "<unknown>".
+// The same for model text, printed under the name "<unknown>", which is also the mapper's source
+// id (errors at a place in the text carry its document's, "<no file>").
 Result load_from_string(kvoSDK::Simulation* simulation, const std::string& source,
                         const std::string& bundle_paths,
                         const OptParams& optional_parameters = OptParams());
