@@ -28,8 +28,7 @@ protected:
         EXPECT_EQ(get_error_strings(result->errors()), std::vector<std::string>{});
         ASSERT_TRUE(result->scene());
         EXPECT_EQ(result->assembly()->getName().str(), "Scene");
-        test::expectLinksMappedWithMeshes(*result->to_kvo_mapper(), *result->scene(),
-                                          *result->assembly());
+        test::expectRobotMapped(*result->to_kvo_mapper(), *result->scene(), *result->assembly());
     }
 };
 

@@ -1,5 +1,6 @@
 // Public robot descriptions (Debian's dart-doc) imported and mapped: every link becomes an
-// engine body, collision meshes become triangle meshes, and the mapping reports nothing.
+// engine body, collision meshes become triangle meshes, every joint an engine joint between two
+// of those bodies, and the mapping reports nothing.
 
 #include "MapperFixture.h"
 #include "PublicRobots.h"
@@ -18,7 +19,7 @@ namespace {
 
 class MapRobotsTest : public test::MapperFixture {};
 
-TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshes)
+TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshesAndJoints)
 {
     for (const auto& robot : test::publicRobots()) {
         SCOPED_TRACE(robot.urdf);
@@ -33,7 +34,7 @@ TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshes)
         VelmoraToKvoMapper own(simulation.get(), "model.velmora");
         const auto assembly = own.mapObject(root);
         EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
-        test::expectLinksMappedWithMeshes(own, *root, *assembly);
+        test::expectRobotMapped(own, *root, *assembly);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 // The public robot descriptions (Debian's dart-doc) as scenes that import them, and what their
-// mapping must give: every link an engine body, collision meshes triangle meshes.
+// mapping must give: every link an engine body, collision meshes triangle meshes, every joint an
+// engine joint between two of those bodies.
 
 #include "RobotDescriptions.h"
+#include "kvo/Constraint.h"
 #include "kvoCollide/Shape.h"
 #include "kvoSDK/Assembly.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
@@ -47,11 +49,23 @@ inline std::string publicRobotScene(const PublicRobot& robot)
     return scene + "    arm is Robots.Arm\n";
 }
 
-// Every link of the tree has an engine body, and the bodies of the assembly's sub-assemblies
-// have shapes, triangle meshes among them.
-inline void expectLinksMappedWithMeshes(const VelmoraToKvoMapper& mapper,
-                                        const velmora::Core::Object& root,
-                                        const kvoSDK::Assembly& assembly)
+// The joints of an assembly and of the assemblies in it.
+inline void collectRobotJoints(const kvoSDK::Assembly& assembly,
+                               std::vector<const kvo::Constraint*>& joints)
+{
+    for (const auto& joint : assembly.getConstraints()) {
+        joints.push_back(joint.get());
+    }
+    for (const auto& child : assembly.getAssemblies()) {
+        collectRobotJoints(*child, joints);
+    }
+}
+
+// Every link of the tree has an engine body, the bodies of the assembly's sub-assemblies have
+// shapes, triangle meshes among them, and the links are a tree of joints, each between two
+// bodies.
+inline void expectRobotMapped(const VelmoraToKvoMapper& mapper, const velmora::Core::Object& root,
+                              const kvoSDK::Assembly& assembly)
 {
     const auto links = root.findNestedObjectsOfType<velmora::Robotics::Links::RigidLink>();
     std::size_t mapped = 0;
@@ -70,6 +84,13 @@ inline void expectLinksMappedWithMeshes(const VelmoraToKvoMapper& mapper,
         }
     }
     EXPECT_GT(meshes, 0u);
+    std::vector<const kvo::Constraint*> joints;
+    collectRobotJoints(assembly, joints);
+    EXPECT_EQ(joints.size() + 1, links.size());
+    for (const auto* joint : joints) {
+        EXPECT_NE(joint->getBodyAt(0), nullptr) << joint->getName().str();
+        EXPECT_NE(joint->getBodyAt(1), nullptr) << joint->getName().str();
+    }
 }
 
 } // namespace kvovelmora::test

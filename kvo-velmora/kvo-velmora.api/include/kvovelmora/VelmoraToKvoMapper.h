@@ -24,6 +24,8 @@
 #include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
 #include "kvoCollide/Geometry.h"
+#include "kvoDriveTrain/GearBox.h"
+#include "kvoDriveTrain/VelocityConstraint.h"
 #include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
@@ -145,6 +147,14 @@ public:
     // token at line 0, column 0 when there is no owner or no such member.
     static velmora::Token getDeclarationToken(const velmora::Core::Object& object);
 
+    // The index in the engine gear box's ratio list of gear number `gear` of the model gear box
+    // (negative reverse, 0 neutral, positive forward): a number beyond the model's gears warns
+    // and takes the highest gear of its direction; an index outside the engine's list logs an
+    // error and is returned as it is. Raises std::runtime_error without either gear box.
+    static int mapGearBoxGear(const GearBoxPtr& gearBox,
+                              const kvo::ref_ptr<kvoDriveTrain::GearBox>& kvoGearBox,
+                              std::int64_t gear);
+
 private:
     // Where an error about an object is placed, and the source id of the document that says so.
     struct Position {
@@ -222,6 +232,33 @@ private:
     void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
 
     // Joints (MapJoints.cpp).
+    using InteractionPtr = std::shared_ptr<velmora::Physics::Interactions::Interaction>;
+    using FrictionPtr =
+        std::shared_ptr<velmora::Physics::Interactions::Dissipation::DefaultFriction>;
+    // A new engine joint of class Joint (one of the nine joint and slack joint classes) between
+    // the bodies of the interaction's first two charges, attached at their connectors' frames;
+    // the second body first when both have one, the world on the other side when only one has.
+    // Enabled as the interaction is, with its kvo_solve_type. Error 2 at `name` in the system
+    // when no connector belongs to a mapped body and none is redirected; the joint is made all
+    // the same. Records a mate under its first charge. Never empty; not named, recorded
+    // otherwise or added to anything.
+    template <typename Joint>
+    kvo::ref_ptr<Joint> createJoint(const InteractionPtr& interaction, const std::string& name,
+                                    const SystemPtr& system);
+    // A new parentless frame at the connector: relative to its body for a connector on a body,
+    // in world terms for one on a system. Error 15 for a connector held by anything else, error
+    // 4 for a normal along the main axis; the frame is made all the same.
+    kvo::FrameRef mapMateConnectorToFrame(const MateConnectorPtr& connector);
+    // The engine body of a connector's holder (a redirected connector's parent); null for none.
+    kvo::RigidBodyRef connectorBody(const MateConnectorPtr& connector) const;
+    // Dry friction sets the coefficient, limit frictions the minimum static force range; any
+    // other kind of friction, or none, leaves the controller disabled.
+    static void mapConstraintFriction(kvo::FrictionController& controller,
+                                      const FrictionPtr& friction);
+    // A hinge or prismatic, recorded as the mate's one-DOF joint, with the mate's friction.
+    template <typename Joint, typename Mate>
+    kvo::ref_ptr<Joint> mapOneDofMate(const std::shared_ptr<Mate>& mate, const std::string& name,
+                                      const SystemPtr& system);
     kvo::HingeRef mapHingeMate(const HingePtr& hinge, const std::string& name,
                                const SystemPtr& system);
     kvo::SlackHingeJointRef mapSlackHingeMate(const HingePtr& hinge, const std::string& name,
@@ -240,6 +277,11 @@ private:
                                   const SystemPtr& system);
     kvo::LockJointRef mapLockMate(const LockPtr& lock, const std::string& name,
                                   const SystemPtr& system);
+    // A slack joint with the play of the mate's constant clearance, named and softened as the
+    // mate says; slack joints get no friction.
+    template <typename SlackJoint, typename Clearance, typename Mate>
+    kvo::ref_ptr<SlackJoint> mapSlackMate(const std::shared_ptr<Mate>& mate,
+                                          const std::string& name, const SystemPtr& system);
     kvo::SlackLockJointRef mapSlackLockMate(const LockPtr& lock, const std::string& name,
                                             const SystemPtr& system);
 
@@ -261,7 +303,32 @@ private:
                                          const SystemPtr& system);
     kvoPowerLine::UnitRef mapCombustionEngine(const CombustionEnginePtr& engine,
                                               const std::string& name, const SystemPtr& system);
+    // Joins the connector's side 0 to the unit of the shaft of the mate's first connector and
+    // side 1 to that of its second; error 2 at the mate's member, and nothing joined, when
+    // either has no shaft with a unit.
+    void connectBetweenShafts(const velmora::Physics1D::Interactions::Mate& mate,
+                              kvoPowerLine::Connector& connector, const std::string& name,
+                              const SystemPtr& system);
+    // Pass 5 of one system: velocity and effort motors, shaft velocity motors, ranges and
+    // springs, in this order, each kind in entry order.
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    // The mapped mate an interaction acts on: the first, in mapping order, of the mates under
+    // its first connector, itself skipped, with one connector when it has one, or with the same
+    // second connector when it has two. None for no connector, three or more, or no match.
+    InteractionPtr findMateForInteraction(const InteractionPtr& interaction) const;
+    // Sets up the joint controller of an interaction: the own controller of the kind of its
+    // mate's joint the first time, a secondary controller on it after that, or, without a mapped
+    // mate of the joint's kind, a joint of its own (in no map) that only its controller acts
+    // on. Joint is kvo::Hinge for the rotational kinds, kvo::Prismatic for the linear ones.
+    template <typename Joint, typename Controller, typename Model, typename Recipe>
+    void mapInteraction1DOF(const std::shared_ptr<Model>& interaction, kvoSDK::Assembly& assembly,
+                            const std::string& name, const SystemPtr& system,
+                            const Recipe& configure);
+    // A velocity constraint on the unit of the shaft of the motor's first connector; null
+    // without one.
+    kvoDriveTrain::VelocityConstraintRef mapVelocityMotor1D(
+        const std::shared_ptr<velmora::Physics1D::Interactions::RotationalVelocityMotor>& motor)
+        const;
     void mapActuators();
 
     // Terrain and shovels (MapTerrain.cpp), tracks (MapTracks.cpp).
@@ -308,9 +375,10 @@ private:
         m_twoDofJoints;
     // A joint's own controllers already taken by an interaction.
     std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
-    // One entry per joint made, by the joint's first mate connector, in the order made.
-    std::unordered_multimap<std::shared_ptr<velmora::Core::Object>,
-                            std::shared_ptr<velmora::Physics::Interactions::Interaction>>
+    // The mates of the joints made, by each mate's first connector, in the order made (a
+    // multimap would not keep that order for equal keys).
+    std::unordered_map<std::shared_ptr<velmora::Core::Object>,
+                       std::vector<std::shared_ptr<velmora::Physics::Interactions::Interaction>>>
         m_connectorToMate;
 };
 
