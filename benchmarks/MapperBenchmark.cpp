@@ -1,7 +1,8 @@
 // The engine mapper over systems of N, 4N and 16N rigid bodies with a box each, in nested
-// systems and of one shared const material: the mapping of a loaded tree alone, and the load
-// with its mapping. Both grow linearly: every body, box and material is mapped once. And the
-// mapping of a track of N, 4N and 16N box links, linear too: each node gets its box once.
+// systems and of one shared const material: the mapping of a loaded tree alone, and the whole
+// load of the loading API (load_from_string: its own context, evaluation and mapping). Both
+// grow linearly: every body, box and material is mapped once. And the mapping of a track of N,
+// 4N and 16N box links, linear too: each node gets its box once.
 
 #include "GeneratedModels.h"
 #include "Minimum.h"
@@ -9,6 +10,7 @@
 #include "kvo/AutoInit.h"
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/KvoCache.h"
+#include "kvovelmora/KvoVelmoraApi.h"
 #include "kvovelmora/VelmoraMaterialManager.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
 #include "velmora/BuiltinBundles.h"
@@ -18,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,13 +85,16 @@ void loadingAndMapping(benchmark::State& state)
     kvo::AutoInit init;
     const std::string text =
         velmora::benchmarks::systemModel(static_cast<std::size_t>(state.range(0)));
+    // The bundle path every load needs: a folder without bundles.
+    const auto bundles = std::filesystem::temp_directory_path() / "kvo-velmora-benchmark-bundles";
+    std::filesystem::create_directories(bundles);
     for (auto _ : state) {
-        const Loaded loaded = load(text);
-        if (!loaded.root) {
-            state.SkipWithError("the model did not load");
-            break;
-        }
-        if (!map(state, loaded.root)) {
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        const kvovelmora::Result result =
+            kvovelmora::load_from_string(simulation.get(), text, bundles.string());
+        if (!result.errors().empty() ||
+            result.assembly()->getRigidBody(kvo::Name("body0"), true) == nullptr) {
+            state.SkipWithError("the load reported an error or lost a body");
             break;
         }
     }

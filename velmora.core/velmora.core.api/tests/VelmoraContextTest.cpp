@@ -56,14 +56,12 @@ TEST(VelmoraContextTest, OneReporterSharedByEveryStage)
 TEST(VelmoraContextTest, AllObjectsAreTheObjectSet)
 {
     VelmoraContext context({});
-    auto& objects = context.getInternal().getRegistry()->getObjects();
+    auto& registry = *context.getInternal().getRegistry();
     auto first = std::make_shared<Object>();
     auto second = std::make_shared<Object>();
-    objects.insert(first);
-    objects.insert(second);
-    auto all = context.getAllObjects();
-    ASSERT_EQ(all.size(), 2u);
-    EXPECT_TRUE((all[0] == first && all[1] == second) || (all[0] == second && all[1] == first));
+    registry.addObject(second);
+    registry.addObject(first);
+    EXPECT_EQ(context.getAllObjects(), (std::vector<std::shared_ptr<Object>>{second, first}));
 }
 
 TEST(VelmoraContextTest, UuidNamespaceMakesUuidsNameBased)
@@ -123,7 +121,7 @@ TEST(VelmoraContextTest, DestroyingTheContextReleasesItsObjects)
         VelmoraContext context({});
         auto object = std::make_shared<Object>();
         watch = object;
-        context.getInternal().getRegistry()->getObjects().insert(std::move(object));
+        context.getInternal().getRegistry()->addObject(object);
     }
     EXPECT_TRUE(watch.expired());
 }

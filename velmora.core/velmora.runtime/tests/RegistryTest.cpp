@@ -94,14 +94,34 @@ TEST(RegistryTest, KeysAreExactAndMapsSeparate)
     EXPECT_EQ(made->getTypeNames().back(), "velmora::Test::Body");
 }
 
-TEST(RegistryTest, ObjectSetKeepsEveryObjectOnce)
+TEST(RegistryTest, ObjectSetKeepsEveryObjectOnceInTheOrderAdded)
 {
     Registry context;
     auto object = std::make_shared<Object>();
-    context.getObjects().insert(object);
-    context.getObjects().insert(object);
-    context.getObjects().insert(std::make_shared<Object>());
+    auto other = std::make_shared<Object>();
+    context.addObject(other);
+    context.addObject(object);
+    context.addObject(other);
     EXPECT_EQ(context.getObjects().size(), 2u);
+    EXPECT_EQ(context.getObjectsInOrder(), (std::vector<std::shared_ptr<Object>>{other, object}));
+}
+
+TEST(RegistryTest, ReachableObjectsComeOnceInTheOrderFirstReached)
+{
+    Registry context;
+    auto root = std::make_shared<Object>();
+    auto one = std::make_shared<Object>();
+    auto two = std::make_shared<Object>();
+    auto shared = std::make_shared<Object>();
+    one->setDynamic("held", Any(shared));
+    two->setDynamic("held", Any(shared));
+    root->setDynamic("b", Any(one));
+    root->setDynamic("a", Any(two));
+    context.addObject(root);
+    context.addReachableObjects(*root);
+    context.addReachableObjects(*two);
+    EXPECT_EQ(context.getObjectsInOrder(),
+              (std::vector<std::shared_ptr<Object>>{root, one, two, shared}));
 }
 
 Any vecLength(Object* self, std::vector<Any> arguments)

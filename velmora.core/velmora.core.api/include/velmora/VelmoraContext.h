@@ -39,7 +39,8 @@ public:
     // A copy of the error list, in report order.
     Errors getErrors() const;
     bool hasErrors() const;
-    // Every object of the registry's object set, in the set's order.
+    // Every object of the registry's object set, in the order added (the same in every run: the
+    // root, the objects first reached from it, then those of the const instances).
     std::vector<std::shared_ptr<Object>> getAllObjects() const;
     // Switches to name-based version-5 uuids in the given namespace (not checked here).
     void setUuidv5Namespace(std::string namespaceId);

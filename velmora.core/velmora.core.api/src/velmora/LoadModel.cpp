@@ -66,7 +66,7 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
     if (root && internal.getErrorReporter()->getErrors().empty()) {
         context.enterPhase(LoadPhase::Initialisation);
         const auto& objects = internal.getRegistry()->getObjects();
-        for (const auto& object : objects) {
+        for (const auto& object : internal.getRegistry()->getObjectsInOrder()) {
             object->triggerOnInit(internal.getRuntimeContext());
         }
         // A plug-in serving several extensions checks once.

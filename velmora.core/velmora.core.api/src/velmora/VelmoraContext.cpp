@@ -23,8 +23,7 @@ bool VelmoraContext::hasErrors() const
 
 std::vector<std::shared_ptr<Object>> VelmoraContext::getAllObjects() const
 {
-    const ObjectSet& objects = m_internal->getRegistry()->getObjects();
-    return {objects.begin(), objects.end()};
+    return m_internal->getRegistry()->getObjectsInOrder();
 }
 
 Registry& VelmoraContext::getRegistry()

@@ -44,11 +44,10 @@ public:
     // The factory registered for the declaration or its nearest base model, or none.
     TypeFactory findFactory(const velmora::ModelDeclPtr& declaration) const;
 
-    // The shared instances of the const models used so far.
-    const std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>>&
-    getConstInstances() const
+    // The shared instances of the const models used so far, in the order made.
+    const std::vector<std::shared_ptr<Object>>& getConstInstances() const
     {
-        return m_constInstances;
+        return m_constInstanceOrder;
     }
 
     void visitConstant(const velmora::ConstantPtr& constant) override;
@@ -89,6 +88,7 @@ private:
     std::shared_ptr<Registry> m_registry;
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
+    std::vector<std::shared_ptr<Object>> m_constInstanceOrder;
     // The member order of every declaration (with the block filling its object) instantiated
     // so far, shared by its objects.
     std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,

@@ -215,11 +215,10 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
 
 void Evaluator::collectObjects(const std::shared_ptr<Object>& root)
 {
-    auto& objects = m_registry->getObjects();
-    objects.insert(root);
-    root->collectReachableObjects(objects);
-    for (const auto& [declaration, instance] : m_expressionEvaluator->getConstInstances()) {
-        instance->collectReachableObjects(objects);
+    m_registry->addObject(root);
+    m_registry->addReachableObjects(*root);
+    for (const auto& instance : m_expressionEvaluator->getConstInstances()) {
+        m_registry->addReachableObjects(*instance);
     }
 }
 

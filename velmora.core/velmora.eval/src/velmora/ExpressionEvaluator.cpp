@@ -581,6 +581,7 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
     if (declaration->isConst()) {
         object->setName(declaration->getFullName("."));
         m_constInstances.emplace(declaration, object);
+        m_constInstanceOrder.push_back(object);
     } else {
         object->setOwner(owner);
     }

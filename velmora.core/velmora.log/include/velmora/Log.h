@@ -13,8 +13,9 @@ namespace velmora::log {
 // The default logger, configured on the first call.
 spdlog::logger& logger();
 
-// Sets the level by name ("trace", "debug", "info", "warn", "error", "critical");
-// any other name throws std::runtime_error("<name> is not a valid loglevel").
+// Sets the level of every logger, and of loggers made later, by name ("trace", "debug", "info",
+// "warn", "error", "critical", "off"); any other name throws
+// std::runtime_error("<name> is not a valid loglevel") and changes nothing.
 void setLevel(std::string_view name);
 
 } // namespace velmora::log

@@ -25,17 +25,20 @@ spdlog::logger& logger()
 
 void setLevel(std::string_view name)
 {
-    static constexpr std::array<std::pair<std::string_view, spdlog::level::level_enum>, 6> levels{{
+    static constexpr std::array<std::pair<std::string_view, spdlog::level::level_enum>, 7> levels{{
         {"trace", spdlog::level::trace},
         {"debug", spdlog::level::debug},
         {"info", spdlog::level::info},
         {"warn", spdlog::level::warn},
         {"error", spdlog::level::err},
         {"critical", spdlog::level::critical},
+        {"off", spdlog::level::off},
     }};
     for (const auto& [levelName, level] : levels) {
         if (levelName == name) {
-            logger().set_level(level);
+            // The default logger first takes its own settings, so they cannot undo this later.
+            logger();
+            spdlog::set_level(level);
             return;
         }
     }

@@ -104,6 +104,10 @@ public:
     // Adds every object reachable from this one through object-valued members and through
     // arrays, this object excluded. References are not followed.
     void collectReachableObjects(ObjectSet& objects) const;
+    // The same, also appending each object it adds to the set to `added`, in the order first
+    // reached.
+    void collectReachableObjects(ObjectSet& objects,
+                                 std::vector<std::shared_ptr<Object>>& added) const;
     // The same objects, each once, in the order the walk first reaches them (a repeatable order).
     std::vector<std::shared_ptr<Object>> reachableObjectsInOrder() const;
 

@@ -64,9 +64,15 @@ public:
     std::size_t getBinaryOperatorCount() const { return m_binaryOperators.size(); }
     std::size_t getUnaryOperatorCount() const { return m_unaryOperators.size(); }
 
-    // Every object of the evaluated model(s); the evaluator inserts, the loader reads.
-    ObjectSet& getObjects() { return m_objects; }
+    // Every object of the evaluated model(s), each once; the evaluator adds, the loader reads.
     const ObjectSet& getObjects() const { return m_objects; }
+    // The same objects in the order added, which is the same in every run.
+    const std::vector<std::shared_ptr<Object>>& getObjectsInOrder() const { return m_objectOrder; }
+    // Adds the object when it is not there yet.
+    void addObject(const std::shared_ptr<Object>& object);
+    // Adds every object reachable from `from` (Object::collectReachableObjects) that is not there
+    // yet, in the order first reached; `from` itself is not added.
+    void addReachableObjects(const Object& from);
 
 private:
     friend void velmora::registerTypeFactory(Core::Registry&, const char*, Core::TypeFactory);
@@ -81,6 +87,7 @@ private:
     std::unordered_map<std::string, BinaryOperatorFunction> m_binaryOperators;
     std::unordered_map<std::string, UnaryOperatorFunction> m_unaryOperators;
     ObjectSet m_objects;
+    std::vector<std::shared_ptr<Object>> m_objectOrder;
 };
 
 } // namespace velmora::Core

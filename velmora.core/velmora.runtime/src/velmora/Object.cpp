@@ -199,6 +199,13 @@ void Object::collectReachableObjects(ObjectSet& objects) const
     walkReachable(*this, reached);
 }
 
+void Object::collectReachableObjects(ObjectSet& objects,
+                                     std::vector<std::shared_ptr<Object>>& added) const
+{
+    Reached reached{objects, &added, {}};
+    walkReachable(*this, reached);
+}
+
 std::vector<std::shared_ptr<Object>> Object::reachableObjectsInOrder() const
 {
     ObjectSet objects;

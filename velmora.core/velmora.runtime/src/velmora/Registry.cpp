@@ -33,6 +33,18 @@ UnaryOperatorFunction Registry::findUnaryOperator(const std::string& key) const
     return find(m_unaryOperators, key);
 }
 
+void Registry::addObject(const std::shared_ptr<Object>& object)
+{
+    if (m_objects.insert(object).second) {
+        m_objectOrder.push_back(object);
+    }
+}
+
+void Registry::addReachableObjects(const Object& from)
+{
+    from.collectReachableObjects(m_objects, m_objectOrder);
+}
+
 } // namespace velmora::Core
 
 namespace velmora {
