@@ -101,7 +101,8 @@ TEST(Physics3DOrientedFriction, TheSecondaryCoefficientIsTheCoefficientUnlessThe
                                                      test.modelLines, test.memberLines));
             bundles.expectNoErrors();
             ASSERT_TRUE(root);
-            EXPECT_EQ(velmora::Testing::valueAt(*root, "friction.coefficient"), Any(test.coefficient));
+            EXPECT_EQ(velmora::Testing::valueAt(*root, "friction.coefficient"),
+                      Any(test.coefficient));
             EXPECT_EQ(velmora::Testing::valueAt(*root, "friction.secondary_coefficient"),
                       Any(test.secondary));
         }
