@@ -55,6 +55,9 @@ const Rubber is Physics.Charges.Material:
 const Glass is Physics.Charges.Material:
     unique_name: "glass"
 
+const Ice is Physics.Charges.Material:
+    unique_name: "ice"
+
 Scene is Physics3D.System:
     chassis is Physics3D.Bodies.RigidBody:
         hull is Physics3D.Charges.Box:
@@ -425,7 +428,7 @@ TEST_F(MapSurfaceContactsTest, ASecondModelOfAPairIsReportedAndItsValuesWin)
         contactModel("second",
                      frictionOf(dryFriction("DryConeFriction"), "            coefficient: 0.6\n"),
                      "Rubber", "Steel"));
-    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:38:5 Two surface contact models "
+    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:41:5 Two surface contact models "
                                                  "have the same material pair referenced"});
     const kvo::ContactMaterial* material = onlyContact();
     ASSERT_NE(material, nullptr);
@@ -434,10 +437,10 @@ TEST_F(MapSurfaceContactsTest, ASecondModelOfAPairIsReportedAndItsValuesWin)
 }
 
 // A material that no geometry uses becomes one engine material, however many contact models
-// name it; the contact materials of such materials are made all the same.
+// name it; a pair of such materials gets its contact material all the same.
 TEST_F(MapSurfaceContactsTest, AMaterialOnNoGeometryIsOneEngineMaterialForEveryModel)
 {
-    map(contactModel("glassOnSteel", frictionOf(dryFriction("DryConeFriction")), "Glass", "Steel") +
+    map(contactModel("glassOnIce", frictionOf(dryFriction("DryConeFriction")), "Glass", "Ice") +
         contactModel("glassOnRubber", frictionOf(dryFriction("DryConeFriction")), "Glass",
                      "Rubber"));
     EXPECT_EQ(errors(), std::vector<std::string>{});
@@ -446,13 +449,13 @@ TEST_F(MapSurfaceContactsTest, AMaterialOnNoGeometryIsOneEngineMaterialForEveryM
     kvo::Material* glass = contacts[0]->getMaterial1();
     EXPECT_EQ(glass->getName().str(), "glass");
     EXPECT_EQ(contacts[1]->getMaterial1(), glass);
-    EXPECT_EQ(contacts[0]->getMaterial2()->getName().str(), "steel");
+    EXPECT_EQ(contacts[0]->getMaterial2()->getName().str(), "ice");
     EXPECT_EQ(contacts[1]->getMaterial2()->getName().str(), "rubber");
     std::vector<std::string> names;
     for (const auto& material : manager().getMaterialVector()) {
         names.push_back(material->getName().str());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"steel", "rubber", "glass"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"steel", "rubber", "glass", "ice"}));
 }
 
 TEST_F(MapSurfaceContactsTest, AModelWithoutTwoMaterialsOfItsOwnGetsNoContactMaterial)
