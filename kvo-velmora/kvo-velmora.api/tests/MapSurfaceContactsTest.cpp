@@ -471,5 +471,35 @@ TEST_F(MapSurfaceContactsTest, AModelWithoutTwoMaterialsOfItsOwnGetsNoContactMat
                                        "material_2 of its own and gets no contact material"});
 }
 
+// Objects made without model text leave every field of a contact model empty: nothing is read
+// through an empty field.
+TEST_F(MapSurfaceContactsTest, EmptyFieldsAreNeverReadThrough)
+{
+    using velmora::Core::Any;
+    const auto steel = std::make_shared<velmora::Physics::Charges::Material>();
+    steel->setDynamic("unique_name", Any("steel"));
+    const auto bare = std::make_shared<velmora::Physics::Interactions::SurfaceContact::Model>();
+    bare->setName("bare");
+    bare->setDynamic("enabled", Any(true));
+    const auto paired = std::make_shared<velmora::Physics::Interactions::SurfaceContact::Model>();
+    paired->setDynamic("enabled", Any(true));
+    paired->setDynamic("material_1", Any(steel));
+    paired->setDynamic("material_2", Any(steel));
+    auto system = std::make_shared<velmora::Physics3D::System>();
+    system->setDynamic("bare", Any(bare));
+    system->setDynamic("paired", Any(paired));
+    const velmora::log::LogCapture capture(spdlog::level::warn);
+    assembly = mapper.mapObject(system);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_EQ(capture.texts(spdlog::level::warn),
+              std::vector<std::string>{"Surface contact model bare has no material_1 or "
+                                       "material_2 of its own and gets no contact material"});
+    const kvo::ContactMaterial* material = onlyContact();
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->getMaterial1()->getName().str(), "steel");
+    EXPECT_EQ(material->getFrictionModel(), nullptr);
+    EXPECT_EQ(material->getYoungsModulus(), kvo::defaults::contactYoungsModulus);
+}
+
 } // namespace
 } // namespace kvovelmora
