@@ -43,10 +43,11 @@ DirectedCone is Physics.Interactions.Dissipation.DryConeFriction:
 
 )";
 
-// Steel and rubber on the geometries of two bodies, then the members given.
-std::string contactScene(const std::string& members)
+// Steel and rubber on the geometries of two bodies, glass and ice on none, the models given
+// before the scene and the members given in it.
+std::string contactScene(const std::string& members, const std::string& models = "")
 {
-    return contactFrictionModels + R"(const Steel is Physics.Charges.Material:
+    return contactFrictionModels + models + R"(const Steel is Physics.Charges.Material:
     unique_name: "steel"
 
 const Rubber is Physics.Charges.Material:
@@ -293,21 +294,35 @@ const ContactCase contactCases[]{
      .overlap = 0.0},
 };
 
+// One scene holds every case, each a contact model between two materials of its own.
 TEST_F(MapSurfaceContactsTest, TheContactMaterialOfThePairTakesTheModelsValues)
 {
-    for (const auto& row : contactCases) {
+    std::string models;
+    std::string members;
+    std::vector<std::string> warnings;
+    for (std::size_t i = 0; i < std::size(contactCases); ++i) {
+        const std::string first = "First" + std::to_string(i);
+        const std::string second = "Second" + std::to_string(i);
+        models += "const " + first + " is Physics.Charges.Material\n\nconst " + second +
+                  " is Physics.Charges.Material\n\n";
+        members +=
+            contactModel("contact" + std::to_string(i), contactCases[i].lines, first, second);
+        warnings.insert(warnings.end(), contactCases[i].warnings.begin(),
+                        contactCases[i].warnings.end());
+    }
+    simulation->setTimeStep(0.01);
+    const velmora::log::LogCapture capture(spdlog::level::warn);
+    assembly = mapper.mapObject(scenes.load(contactScene(members, models)));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_EQ(capture.texts(spdlog::level::warn), warnings);
+    const auto& contacts = manager().getContactMaterialVector();
+    ASSERT_EQ(contacts.size(), std::size(contactCases));
+    for (std::size_t i = 0; i < contacts.size(); ++i) {
+        const ContactCase& row = contactCases[i];
         SCOPED_TRACE(row.title);
-        simulation = new kvoSDK::Simulation();
-        simulation->setTimeStep(0.01);
-        mapper = VelmoraToKvoMapper(simulation.get(), "model.velmora");
-        const velmora::log::LogCapture capture(spdlog::level::warn);
-        map(contactModel("contact", row.lines));
-        EXPECT_EQ(errors(), std::vector<std::string>{});
-        EXPECT_EQ(capture.texts(spdlog::level::warn), row.warnings);
-        const kvo::ContactMaterial* material = onlyContact();
-        ASSERT_NE(material, nullptr);
-        EXPECT_EQ(material->getMaterial1()->getName().str(), "steel");
-        EXPECT_EQ(material->getMaterial2()->getName().str(), "rubber");
+        const kvo::ContactMaterial* material = contacts[i].get();
+        EXPECT_EQ(material->getMaterial1()->getName().str(), "First" + std::to_string(i));
+        EXPECT_EQ(material->getMaterial2()->getName().str(), "Second" + std::to_string(i));
         EXPECT_EQ(describe(material->getFrictionModel()), row.friction);
         EXPECT_EQ(material->getFrictionCoefficient(kvo::ContactMaterial::PRIMARY_DIRECTION),
                   row.primary);
