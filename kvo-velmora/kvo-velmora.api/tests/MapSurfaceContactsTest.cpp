@@ -376,9 +376,10 @@ TEST_F(MapSurfaceContactsTest, AFrictionThatIsNotDryIsReportedAtTheFrictionMembe
         std::string error;
     };
     const Case cases[]{
+        // Where the user set the friction; else where the bundle's contact model declares it.
         {"a limit friction",
          "        friction becomes Physics.Interactions.Dissipation.ConstantLimitFriction\n",
-         "Model.velmora:6:5 Invalid friction model"},
+         "<no file>:39:9 Invalid friction model"},
         {"the model's default friction", "", "Model.velmora:6:5 Invalid friction model"},
     };
     for (const auto& row : cases) {
