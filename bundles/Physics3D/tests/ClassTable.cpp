@@ -216,6 +216,17 @@ std::vector<ClassRow> allRows()
     return rows;
 }
 
+std::vector<ClassRow> orientedFrictionTraitRows()
+{
+    const std::string prefix = "Physics3D::Interactions::SurfaceContact::";
+    return {
+        {prefix + "BodyOrientedFrictionTrait",
+         "primary_direction reference_body ~secondary_coefficient"},
+        {prefix + "GeometryOrientedFrictionTrait",
+         "primary_direction reference_geometry ~secondary_coefficient"},
+    };
+}
+
 std::string modelPathOf(const std::string& key)
 {
     std::string path;

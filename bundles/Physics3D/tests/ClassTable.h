@@ -15,6 +15,9 @@ struct ClassRow {
 };
 
 std::vector<ClassRow> allRows();
+// The two oriented-friction traits, which no factory makes: trait key and the entries a model
+// carrying the trait gains, in the same form.
+std::vector<ClassRow> orientedFrictionTraitRows();
 std::vector<std::string> entriesOf(const ClassRow& row);
 std::vector<std::string> objectFieldsOf(const ClassRow& row);
 // "Physics3D::Bodies::Body" as model text writes it: "Physics3D.Bodies.Body".

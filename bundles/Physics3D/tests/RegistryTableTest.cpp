@@ -19,6 +19,7 @@ using Testing::entriesOf;
 using Testing::entryNames;
 using Testing::modelPathOf;
 using Testing::objectFieldsOf;
+using Testing::orientedFrictionTraitRows;
 
 TEST(Physics3DRegistry, TheBundleRegistersItsNinetyFiveTypesAndNoOperator)
 {
@@ -38,6 +39,10 @@ TEST(Physics3DRegistry, TheBundleRegistersItsNinetyFiveTypesAndNoOperator)
     EXPECT_EQ(registry.getTypeFactoryCount() - factories, rows.size());
     for (const auto& row : rows) {
         EXPECT_NE(registry.findTypeFactory(row.key), nullptr) << row.key;
+    }
+    // Trait interfaces are no model types.
+    for (const auto& row : orientedFrictionTraitRows()) {
+        EXPECT_EQ(registry.findTypeFactory(row.key), nullptr) << row.key;
     }
     // The one static function of the bundle comes with the system initialisation.
     const bool tensor =

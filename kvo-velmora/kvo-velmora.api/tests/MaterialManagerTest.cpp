@@ -281,6 +281,52 @@ TEST(VelmoraMaterialManager, OrientedFrictionsMatchByReferenceAndDirection)
     }
 }
 
+// The bundle's oriented-friction trait: the secondary coefficient counts like any plain member,
+// and one left unset follows the coefficient.
+std::string traitContact(const std::string& member, const std::string& reference,
+                         const std::string& direction, const std::string& frictionLines)
+{
+    return "    " + member + " is Physics.Interactions.SurfaceContact.Model:\n" +
+           "        material_1: steel\n        material_2: rubber\n" +
+           "        friction becomes BodyOriented:\n            reference_body: " + reference +
+           "\n            primary_direction: Math.Vec3.from_xyz(" + direction + ")\n" +
+           frictionLines;
+}
+
+TEST(VelmoraMaterialManager, FrictionsWithTheOrientedTraitMatchByAllItsMembers)
+{
+    struct Case {
+        const char* title;
+        std::string reference;
+        std::string direction;
+        std::string frictionLines;
+        bool merged;
+    };
+    const Case cases[]{
+        {"the same members", "chassis", "1, 0, 0", "", true},
+        {"the secondary coefficient set to the coefficient", "chassis", "1, 0, 0",
+         "            secondary_coefficient: 0.4\n", true},
+        {"another secondary coefficient", "chassis", "1, 0, 0",
+         "            secondary_coefficient: 0.2\n", false},
+        {"another direction", "chassis", "0, 0, 1", "", false},
+        {"another body", "trailer", "1, 0, 0", "", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        Scenes scenes;
+        VelmoraMaterialManager manager;
+        const auto root = scenes.loadSystem(
+            "BodyOriented is Physics.Interactions.Dissipation.DryBoxFriction:\n"
+            "    with Physics3D.Interactions.SurfaceContact.BodyOrientedFrictionTrait\n"
+            "    coefficient: 0.4\n\n" +
+            scene(steelAndRubber + "    chassis is Physics3D.Bodies.RigidBody\n" +
+                  "    trailer is Physics3D.Bodies.RigidBody\n" +
+                  traitContact("first", "chassis", "1, 0, 0", "") +
+                  traitContact("second", row.reference, row.direction, row.frictionLines)));
+        EXPECT_EQ(manager.registerAndMergeScene(*root), row.merged);
+    }
+}
+
 // Objects made without model text leave their object fields empty; the manager passes over
 // what it cannot pair instead of reading through an empty field.
 TEST(VelmoraMaterialManager, EmptyFieldsArePassedOver)

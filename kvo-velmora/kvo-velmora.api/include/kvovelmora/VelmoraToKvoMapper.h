@@ -8,6 +8,7 @@
 #include "kvo/BasicControllerConstraint.h"
 #include "kvo/Constraint1DOF.h"
 #include "kvo/Constraint2DOF.h"
+#include "kvo/ContactMaterial.h"
 #include "kvo/CylindricalJoint.h"
 #include "kvo/Frame.h"
 #include "kvo/Hinge.h"
@@ -314,6 +315,15 @@ private:
 
     // Surface contact definitions (MapSurfaceContacts.cpp).
     void mapSurfaceContactDefinition(const SurfaceContactModelPtr& model);
+    // The recorded engine material of a contact model's material; one the first pass did not
+    // record (a material on no geometry) is made, added to the simulation and recorded.
+    kvo::MaterialRef contactEngineMaterial(const MaterialPtr& material);
+    // The Young's modulus, damping and contact-area approach of the model's normal flexibility.
+    void mapNormalFlexibility(const velmora::Physics::Interactions::SurfaceContact::Model& model,
+                              kvo::ContactMaterial& contact) const;
+    // The frame of the engine body or geometry of an oriented friction's reference; null without
+    // a reference, and with error 2 or 9 when the reference has no engine counterpart.
+    kvo::Frame* frictionReferenceFrame(const velmora::Core::Object& friction);
 
     // Drive train (MapDriveTrain.cpp), motors, ranges and springs (MapMotors.cpp), actuators
     // (MapActuators.cpp).
