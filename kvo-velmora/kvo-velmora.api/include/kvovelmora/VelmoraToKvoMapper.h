@@ -219,7 +219,15 @@ private:
     // Collision groups and kinematic locks (MapCollisionGroups.cpp), vacuum grippers
     // (MapVacuumGrippers.cpp).
     kvo::MergedBodyRef mapKinematicLock(const KinematicLockPtr& lock);
+    // Puts the group's name on every engine geometry of the systems (tracks included), bodies
+    // and geometries it lists; geometries of no mapped rigid body never join.
     void mapCollisionGroup(const CollisionGroupPtr& group);
+    void mapSystemToCollisionGroup(const SystemPtr& system, const std::string& group);
+    void mapBodyToCollisionGroup(const velmora::Physics3D::Bodies::Body& body,
+                                 const std::string& group);
+    void mapGeometryToCollisionGroup(const velmora::Physics3D::Charges::ContactGeometry& geometry,
+                                     const std::string& group);
+    // The disabled pairs of the sub-systems, depth first, then the system's own.
     void disableCollisionPairs(const SystemPtr& system);
     std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
     mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly);
