@@ -280,8 +280,19 @@ private:
                                      const std::string& group);
     // The disabled pairs of the sub-systems, depth first, then the system's own.
     void disableCollisionPairs(const SystemPtr& system);
+    // One suction gripper per holder that has an engine body, holders in the order of the cup
+    // list; the first is named after the gripper.
     std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
     mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly);
+    // Empty when the cup's body has no engine body.
+    kvoModel::SuctionCupRef
+    mapSuctionCup(const std::shared_ptr<velmora::Robotics::EndEffectors::SuctionCup>& cup,
+                  kvoModel::VacuumSystem& vacuumSystem);
+    // The deformer of a six-degree-of-freedom cup's mesh and the toggler of its joints, when its
+    // geometry is a mapped triangle mesh.
+    void addSuctionCupListeners(const velmora::Robotics::EndEffectors::SixDofSuctionCup& cup,
+                                kvoModel::SuctionCup& engineCup,
+                                kvoModel::VacuumSystem& vacuumSystem);
 
     kvoSDK::Simulation* m_simulation;
     kvoPowerLine::PowerLineRef m_powerLine;
