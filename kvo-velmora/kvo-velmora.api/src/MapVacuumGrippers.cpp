@@ -109,9 +109,8 @@ kvoModel::SuctionCupRef VelmoraToKvoMapper::mapSuctionCup(const std::shared_ptr<
     if (!body) {
         return {};
     }
-    kvoModel::SuctionCupRef engineCup =
-        new kvoModel::SuctionCup(body.get(), cup->lip_radius(), cup->resting_height(), 8,
-                                 vectorOf(cup->lip_normal()), 0.01);
+    kvoModel::SuctionCupRef engineCup = new kvoModel::SuctionCup(
+        body.get(), cup->lip_radius(), cup->resting_height(), 8, vectorOf(cup->lip_normal()), 0.01);
     if (const auto sixDof =
             std::dynamic_pointer_cast<velmora::Robotics::EndEffectors::SixDofSuctionCup>(cup)) {
         addSuctionCupListeners(*sixDof, *engineCup, vacuumSystem);

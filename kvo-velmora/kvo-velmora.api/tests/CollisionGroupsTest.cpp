@@ -125,10 +125,10 @@ Scene is Physics3D.System:
         EXPECT_EQ(groupsOf(*assembly, row.body, row.geometry), row.groups);
     }
     const Names lines = capture.texts(spdlog::level::trace);
-    for (const char* line : {"Adding hull to collision group by_body",
-                             "Adding bell to collision group by_body",
-                             "Adding tyre to collision group by_system",
-                             "Adding pole to collision group by_geometry"}) {
+    for (const char* line :
+         {"Adding hull to collision group by_body", "Adding bell to collision group by_body",
+          "Adding tyre to collision group by_system",
+          "Adding pole to collision group by_geometry"}) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
     }
 }

@@ -24,8 +24,7 @@ protected:
                                           kvo::Constraint* restingJoint)
     {
         return new SuctionCupStateToggler(cup.get(), holderFrame.get(), cupFrame.get(),
-                                          collapsedJoint, restingJoint,
-                                          gripper->getVacuumSystem());
+                                          collapsedJoint, restingJoint, gripper->getVacuumSystem());
     }
 
     kvo::AutoInit init;

@@ -26,10 +26,10 @@ protected:
                 continue;
             }
             const kvoModel::VacuumSystem* vacuum = gripper->getVacuumSystem();
-            std::string line = fmt::format("'{}' on {}, level {}, pump {}:",
-                                           gripper->getName().str(),
-                                           gripper->getHolderRigidBody()->getName().str(),
-                                           vacuum->getVacuumLevel(), vacuum->getEnablePump());
+            std::string line =
+                fmt::format("'{}' on {}, level {}, pump {}:", gripper->getName().str(),
+                            gripper->getHolderRigidBody()->getName().str(),
+                            vacuum->getVacuumLevel(), vacuum->getEnablePump());
             for (const auto& cup : gripper->getSuctionCups()) {
                 const kvo::Vec3& normal = cup->getLipNormal();
                 line += fmt::format(" cup {} {} {} ({} {} {}) {}", cup->getLipRadius(),
@@ -73,8 +73,8 @@ Scene is Physics3D.System:
 
 TEST_F(VacuumGrippersTest, OneSuctionGripperPerHolderInTheOrderOfTheCups)
 {
-    const std::string onArm = cup("first", "arm", "0.01") + cup("second", "wrist", "0.02") +
-                              cup("third", "arm", "0.03");
+    const std::string onArm =
+        cup("first", "arm", "0.01") + cup("second", "wrist", "0.02") + cup("third", "arm", "0.03");
     struct Case {
         const char* title;
         std::string members;
@@ -134,11 +134,11 @@ TEST_F(VacuumGrippersTest, AHolderOutsideTheGrippersSystemIsWarnedAbout)
 // reported at the bundle's member that makes the body, and the cup is not made.
 TEST_F(VacuumGrippersTest, ACupWhoseBodyIsLeftAtItsDefaultIsReported)
 {
-    const auto assembly = mapper.mapObject(
-        scenes.load(scene("    bare is Robotics.EndEffectors.SuctionCup:\n"
-                          "        gripper_connector.redirected_parent: arm\n"
-                          "    gripper is Robotics.EndEffectors.VacuumGripper:\n"
-                          "        suction_cups: [bare]\n")));
+    const auto assembly =
+        mapper.mapObject(scenes.load(scene("    bare is Robotics.EndEffectors.SuctionCup:\n"
+                                           "        gripper_connector.redirected_parent: arm\n"
+                                           "    gripper is Robotics.EndEffectors.VacuumGripper:\n"
+                                           "        suction_cups: [bare]\n")));
     const Names texts = errors();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].ends_with("/Robotics/model/EndEffectors/SuctionCups.velmora:5:5 A rigid "
