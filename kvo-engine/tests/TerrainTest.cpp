@@ -37,7 +37,11 @@ TEST(TerrainTest, GridsOutsideTheBoundsAreRefusedBeforeAllocating)
     for (const auto& r : refused) {
         EXPECT_THROW(Terrain(r.x, r.y, r.size, r.depth), std::invalid_argument)
             << r.x << " x " << r.y << " size " << r.size << " depth " << r.depth;
+        // The 10 x 10 rows fail on their size or depth, the others on their grid.
+        EXPECT_EQ(Terrain::fitsGrid(r.x, r.y), r.x == 10 && r.y == 10) << r.x << " x " << r.y;
     }
+    EXPECT_TRUE(Terrain::fitsGrid(1, 1));
+    EXPECT_TRUE(Terrain::fitsGrid(1, max / 2 - 1));
     TerrainRef smallest(new Terrain(1, 1, 0.5, 0.0));
     EXPECT_EQ(smallest->getElementsX(), 1);
 }

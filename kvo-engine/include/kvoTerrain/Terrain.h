@@ -29,6 +29,8 @@ public:
     // samples of its height field) than kvo::defaults::maxHeightFieldSamples, or an element
     // size or depth that is negative or not finite (an element size of 0 too).
     Terrain(std::int64_t elementsX, std::int64_t elementsY, double elementSize, double maxDepth);
+    // Whether a grid of these many elements on each axis is one the constructor takes.
+    static bool fitsGrid(std::int64_t elementsX, std::int64_t elementsY);
 
     const kvo::Name& getName() const { return m_name; }
     void setName(const kvo::Name& name) { m_name = name; }

@@ -25,13 +25,7 @@ constexpr LibraryMaterial terrainLibrary[] = {
 
 void checkGrid(std::int64_t elementsX, std::int64_t elementsY, double elementSize, double maxDepth)
 {
-    // Its height field has one sample per element corner, and so a bound of its own.
-    const auto samples = [](std::int64_t elements) {
-        return static_cast<std::uint64_t>(elements) + 1;
-    };
-    if (elementsX < 1 || elementsY < 1 ||
-        elementsX > kvo::defaults::maxTerrainElements / elementsY ||
-        samples(elementsX) > kvo::defaults::maxHeightFieldSamples / samples(elementsY)) {
+    if (!Terrain::fitsGrid(elementsX, elementsY)) {
         throw std::invalid_argument(
             "A terrain needs between 1 and " + std::to_string(kvo::defaults::maxTerrainElements) +
             " elements and at most " + std::to_string(kvo::defaults::maxHeightFieldSamples) +
@@ -64,6 +58,17 @@ Terrain::Terrain(std::int64_t elementsX, std::int64_t elementsY, double elementS
     , m_geometry(makeHeightField(elementsX, elementsY, elementSize))
     , m_terrainMaterial(new TerrainMaterial())
 {}
+
+bool Terrain::fitsGrid(std::int64_t elementsX, std::int64_t elementsY)
+{
+    // Its height field has one sample per element corner, and so a bound of its own.
+    const auto samples = [](std::int64_t elements) {
+        return static_cast<std::uint64_t>(elements) + 1;
+    };
+    return elementsX >= 1 && elementsY >= 1 &&
+           elementsX <= kvo::defaults::maxTerrainElements / elementsY &&
+           samples(elementsX) <= kvo::defaults::maxHeightFieldSamples / samples(elementsY);
+}
 
 std::vector<std::string> Terrain::getLibraryMaterialNames()
 {

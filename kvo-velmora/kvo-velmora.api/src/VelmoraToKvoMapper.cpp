@@ -39,6 +39,7 @@
 
 #include <fmt/format.h>
 
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -426,19 +427,43 @@ kvo::Name VelmoraToKvoMapper::mapName(const std::string& text)
 void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_t code,
                                             const Object& object)
 {
-    const velmora::ModelDeclPtr& declaration = object.getDeclaration();
-    const std::string declarationName = declaration ? declaration->getFullName(".") : "";
-    const velmora::VarAssignPtr assignment = findAssignment(declaration, key);
-    if (!assignment || assignment->getTargetSegments().empty()) {
-        VELMORA_LOG_ERROR("Invalid key {} for {}", key, declarationName);
+    const std::optional<Position> position = memberPosition(key, object);
+    if (!position) {
+        const velmora::ModelDeclPtr& declaration = object.getDeclaration();
+        VELMORA_LOG_ERROR("Invalid key {} for {}", key,
+                          declaration ? declaration->getFullName(".") : "");
         return;
     }
-    const velmora::Token& token = assignment->getTargetSegments().back();
+    m_errorReporter->reportError(velmora::Error::create(
+        code, position->token.line, position->token.column, position->sourceId));
+}
+
+std::optional<VelmoraToKvoMapper::Position>
+VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object) const
+{
+    const velmora::ModelDeclPtr& declaration = object.getDeclaration();
+    const velmora::VarAssignPtr assignment = findAssignment(declaration, key);
+    if (!assignment || assignment->getTargetSegments().empty()) {
+        return std::nullopt;
+    }
     std::string sourceId = documentSourceId(assignment->getOwningModel());
     if (sourceId.empty()) {
-        sourceId = declarationName;
+        sourceId = declaration->getFullName(".");
     }
-    m_errorReporter->reportError(velmora::Error::create(code, token.line, token.column, sourceId));
+    return Position{assignment->getTargetSegments().back(), sourceId};
+}
+
+bool VelmoraToKvoMapper::requireInRange(bool inRange, const std::string& key,
+                                        const std::string& value, const Object& object)
+{
+    if (inRange) {
+        return true;
+    }
+    const Position position = memberPosition(key, object).value_or(declarationPosition(object));
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        velmora::kvoerror::ValueOutOfRange, position.token.line, position.token.column,
+        position.sourceId, key + " " + value));
+    return false;
 }
 
 VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Object& object) const

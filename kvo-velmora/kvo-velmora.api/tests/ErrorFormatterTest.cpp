@@ -59,6 +59,8 @@ const std::vector<CodeCase> codeCases{
     {19, "A material must be unique, make it a const model",
      "Material \"chassis\" must be unique, make it a const model",
      "velmora::kvoerror::MaterialsMustBeUnique"},
+    {20, "A value is out of range", "chassis is out of range",
+     "velmora::kvoerror::ValueOutOfRange"},
     // Codes the engine side does not know go to the language's formatter.
     {0, unknownPlain + "0", unknownParameter + "0", ""},
     {21, unknownPlain + "21", unknownParameter + "21", ""},

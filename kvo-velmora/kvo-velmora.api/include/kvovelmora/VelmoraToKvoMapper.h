@@ -11,6 +11,7 @@
 #include "kvo/CylindricalJoint.h"
 #include "kvo/Frame.h"
 #include "kvo/Hinge.h"
+#include "kvo/Line.h"
 #include "kvo/LockJoint.h"
 #include "kvo/Material.h"
 #include "kvo/MergedBody.h"
@@ -33,9 +34,11 @@
 #include "kvoSDK/Simulation.h"
 #include "kvoTerrain/Terrain.h"
 #include "kvoVehicle/Track.h"
+#include "kvoVehicle/TrackWheel.h"
 #include "velmora/DriveTrain/Forward.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Math/AffineTransform.h"
+#include "velmora/Math/Line.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Charges/Material.h"
@@ -52,6 +55,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -115,6 +119,8 @@ public:
         return m_eventListeners;
     }
     const TracksMap& getTracksMap() const { return m_tracks; }
+    // The engine terrain made for a model terrain; null when none was made.
+    kvoTerrain::TerrainRef getKvoTerrainFor(const TerrainPtr& terrain) const;
     // Empty when the body was not mapped.
     kvo::RigidBodyRef lookupKvoRigidBody(const RigidBodyPtr& body) const;
 
@@ -135,6 +141,18 @@ public:
     static kvo::AffineMatrix4x4 mapTransform(const velmora::Math::AffineTransform& transform);
     static kvo::Vec3 mapVec3(const velmora::Math::Vec3& vector, double scale);
     static kvo::Name mapName(const std::string& text);
+    static kvo::Line mapLine(const velmora::Math::Line& line);
+
+    // Applies the engine settings that the track system's "kvo_track_" and "kvo_set_"
+    // annotations give; an annotation that is missing or of the wrong kind leaves a setting as
+    // it is.
+    static void mapTrackProperties(const velmora::Vehicles::Tracks::System& system,
+                                   kvoVehicle::Track& track);
+    // A wheel of the engine model 0 (sprocket), 1 (idler) or 2 (roller) with the properties 16
+    // and 8 enabled; std::invalid_argument for what the engine's wheel refuses.
+    static kvoVehicle::TrackWheelRef createTrackWheel(int model, double radius,
+                                                      kvo::RigidBody* body,
+                                                      const kvo::AffineMatrix4x4& transform);
 
     // Reports an error of `code` at the assignment of `key` in the declaration of `object` (or
     // of the models it extends), with the source id of the document that holds it; logs an
@@ -152,10 +170,18 @@ private:
         std::string sourceId;
     };
     Position declarationPosition(const velmora::Core::Object& object) const;
+    // Where the assignment of `key` in the object's declaration (or in the models it extends)
+    // is; empty when no assignment has that name.
+    std::optional<Position> memberPosition(const std::string& key,
+                                           const velmora::Core::Object& object) const;
     void reportAt(std::uint64_t code, const velmora::Core::Object& object);
     // The same error, reported with a string parameter.
     void reportAt(std::uint64_t code, const velmora::Core::Object& object,
                   const std::string& parameter);
+    // Returns `inRange`; when it is false, reports that the object's `key` of `value` is out of
+    // range, at the assignment of `key`, else at the object's declaration.
+    bool requireInRange(bool inRange, const std::string& key, const std::string& value,
+                        const velmora::Core::Object& object);
 
     kvoSDK::AssemblyRef mapSystemPass1(const SystemPtr& system);
     void mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly);
@@ -262,10 +288,14 @@ private:
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
     void mapActuators();
 
-    // Terrain and shovels (MapTerrain.cpp), tracks (MapTracks.cpp).
+    // Terrain and shovels (MapTerrain.cpp), tracks (MapTracks.cpp, their settings in
+    // MapTrackProperties.cpp). A size out of range reports error 20 and makes nothing.
     kvoSDK::AssemblyRef mapTerrain(const TerrainPtr& terrain);
+    bool terrainSizesInRange(const velmora::Terrain::Terrain& terrain);
     void mapShovel(const ShovelPtr& shovel);
     kvo::ref_ptr<kvoVehicle::Track> mapTrackSystem(const TrackSystemPtr& system);
+    void mapRoadWheel(kvoVehicle::Track& track,
+                      const std::shared_ptr<velmora::Vehicles::Tracks::RoadWheel>& wheel);
 
     // Collision groups and kinematic locks (MapCollisionGroups.cpp), vacuum grippers
     // (MapVacuumGrippers.cpp).
