@@ -133,6 +133,26 @@ Scene is Physics3D.System:
     }
 }
 
+// A mapped track takes the group itself, for its nodes made now and later, beside the bodies of
+// its system.
+TEST_F(CollisionGroupsTest, ATrackSystemJoinsWithItsTrackAndItsBodies)
+{
+    const auto assembly = mapper.mapObject(scenes.load(R"(Scene is Physics3D.System:
+    track is Vehicles.Tracks.System:
+        belt becomes Vehicles.Tracks.FixedLinkCountBelt:
+            link_count: 4
+        hub is Physics3D.Bodies.RigidBody:
+            disc is Physics3D.Charges.Cylinder
+    treads is Simulation.CollisionGroup:
+        systems: [track]
+)"));
+    EXPECT_EQ(errors(), Names{});
+    ASSERT_EQ(mapper.getTracksMap().size(), 1u);
+    const auto& track = mapper.getTracksMap().begin()->second;
+    EXPECT_EQ(track->getGroupNames(), std::vector<kvo::Name>{kvo::Name("treads")});
+    EXPECT_EQ(groupsOf(*assembly, "hub", "disc"), Names{"treads"});
+}
+
 // Only the names count: the groups need not cover anything, and a sub-system's pairs come first.
 TEST_F(CollisionGroupsTest, DisabledPairsAreSwitchedOffByNameSubSystemsFirst)
 {
