@@ -158,9 +158,9 @@ void VelmoraToKvoMapper::addSuctionCupListeners(
         &engineCup, holderFrame.get(), cupFrame.get(), engineJoint(cup.collapsed_joint()),
         engineJoint(cup.resting_joint()), &vacuumSystem));
 
-    if (const auto transform = cup.local_transform()) {
-        cupBody->setLocalTransform(mapTransform(*transform) * cupBody->getLocalTransform());
-    }
+    // The cup body stays where its system's assembly places it: the cup's local transform is
+    // already the frame of that assembly, and applying it to the body again would move the
+    // body away from where the model and its joints have it.
 }
 
 } // namespace kvovelmora

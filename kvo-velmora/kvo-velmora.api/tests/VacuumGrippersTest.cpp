@@ -1,5 +1,9 @@
+#include "BundlePaths.h"
 #include "MapperFixture.h"
+#include "TempTree.h"
 #include "kvoModel/SuctionGripper.h"
+#include "kvoUtil/TrimeshDeformer.h"
+#include "kvovelmora/SuctionCupStateToggler.h"
 #include "velmora/LogCapture.h"
 
 #include <fmt/format.h>
@@ -139,13 +143,134 @@ TEST_F(VacuumGrippersTest, ACupWhoseBodyIsLeftAtItsDefaultIsReported)
                                            "        gripper_connector.redirected_parent: arm\n"
                                            "    gripper is Robotics.EndEffectors.VacuumGripper:\n"
                                            "        suction_cups: [bare]\n")));
-    const Names texts = errors();
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_TRUE(texts[0].ends_with("/Robotics/model/EndEffectors/SuctionCups.velmora:5:5 A rigid "
-                                   "body without geometries must have explicit mass and inertia "
-                                   "tensor"))
-        << texts[0];
+    EXPECT_EQ(test::withoutCheckout(errors()),
+              Names{"bundles/Robotics/model/EndEffectors/SuctionCups.velmora:5:5 A rigid body "
+                    "without geometries must have explicit mass and inertia tensor"});
     EXPECT_EQ(grippers(*assembly), Names{"'gripper' on arm, level 0.5, pump false:"});
+}
+
+class SixDofSuctionCupTest : public VacuumGrippersTest {
+protected:
+    // A scene with a six-degree-of-freedom cup `cup`, one unit above the scene's origin, on the
+    // body arm, with its mesh, both joints and the gripper `gripper` whose pump is on.
+    std::string cupScene() const
+    {
+        return scene(R"(    cup is Robotics.EndEffectors.SixDofSuctionCup:
+        local_transform.position: Math.Vec3.from_xyz(0, 0, 1)
+        body.pad is Physics3D.Charges.Box
+        gripper_connector.redirected_parent: arm
+        gripper_connector.position: Math.Vec3.from_xyz(0, 0, 0.1)
+        collapsed_mounting_connector.redirected_parent: cup.body
+        resting_mounting_connector.redirected_parent: cup.body
+        geometry.path: ")" +
+                     mesh.string() + R"("
+        local_geometry_axis: Math.Vec3.from_xyz(0, 1, 0)
+        collapsed_joint.enable_snap: false
+        collapsed_joint.charges: [cup.gripper_connector, cup.collapsed_mounting_connector]
+        resting_joint.enable_snap: false
+        resting_joint.charges: [cup.gripper_connector, cup.resting_mounting_connector]
+    gripper is Robotics.EndEffectors.VacuumGripper:
+        suction_cups: [cup]
+        activated: true
+)");
+    }
+
+    // The engine cup of the only suction gripper of the assembly.
+    static kvoModel::SuctionCup& engineCup(const kvoSDK::Assembly& assembly)
+    {
+        for (const auto& child : assembly.getAssemblies()) {
+            if (const auto* gripper = dynamic_cast<const kvoModel::SuctionGripper*>(child.get())) {
+                return *gripper->getSuctionCups().at(0);
+            }
+        }
+        throw std::runtime_error("no suction gripper");
+    }
+
+    velmora::test::TempTree files;
+    std::filesystem::path mesh = files.write("cup.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+};
+
+TEST_F(SixDofSuctionCupTest, TheCupGetsItsDeformerAndItsToggler)
+{
+    const auto assembly = mapper.mapObject(scenes.load(cupScene()));
+    ASSERT_EQ(errors(), Names{});
+    const auto& listeners = mapper.getEventListeners();
+    ASSERT_EQ(listeners.size(), 2u);
+    EXPECT_EQ(simulation->getEventListeners(), listeners);
+
+    const auto* deformer = dynamic_cast<const kvoUtil::TrimeshDeformer*>(listeners[0].get());
+    ASSERT_NE(deformer, nullptr);
+    const kvo::RigidBody* arm = assembly->getRigidBody(kvo::Name("arm"));
+    const kvo::RigidBody* cupBody = engineCup(*assembly).getRigidBody();
+    EXPECT_FALSE(deformer->getEnableUpdateCollisionGeometry());
+    EXPECT_EQ(deformer->getGeometry()->getShape(), deformer->getTrimesh());
+    EXPECT_EQ(deformer->getInterapolationAxis(), kvo::Vec3(0, 1, 0));
+    const kvo::Frame* cupFrame = deformer->getInterapolationFrame(0);
+    const kvo::Frame* holderFrame = deformer->getInterapolationFrame(1);
+    ASSERT_NE(cupFrame, nullptr);
+    ASSERT_NE(holderFrame, nullptr);
+    EXPECT_EQ(cupFrame->getParent(), cupBody->getFrame());
+    EXPECT_EQ(cupFrame->getLocalTranslate(), kvo::Vec3());
+    EXPECT_EQ(holderFrame->getParent(), arm->getFrame());
+    EXPECT_EQ(holderFrame->getLocalTranslate(), kvo::Vec3(0, 0, 0.1));
+    // Where the model has it: the cup's transform applied once.
+    EXPECT_EQ(cupBody->getFrame()->getTranslate(), kvo::Vec3(0, 0, 1));
+
+    const auto* toggler = dynamic_cast<const SuctionCupStateToggler*>(listeners[1].get());
+    ASSERT_NE(toggler, nullptr);
+    EXPECT_EQ(toggler->getCupFrame(), cupFrame);
+    EXPECT_EQ(toggler->getHolderFrame(), holderFrame);
+    kvo::Constraint* collapsed = assembly->getConstraint(kvo::Name("collapsed_joint"), true);
+    kvo::Constraint* resting = assembly->getConstraint(kvo::Name("resting_joint"), true);
+    ASSERT_NE(collapsed, nullptr);
+    ASSERT_NE(resting, nullptr);
+    // The pump runs; no seal is measured yet, then the cup seals.
+    simulation->stepForward();
+    EXPECT_FALSE(collapsed->getEnable());
+    EXPECT_TRUE(resting->getEnable());
+    engineCup(*assembly).setCurrentLeakageArea(0.0);
+    simulation->stepForward();
+    EXPECT_TRUE(collapsed->getEnable());
+    EXPECT_FALSE(resting->getEnable());
+}
+
+// The simulation keeps the listeners; the cup lives only as long as the assembly. A caller who
+// drops the assembly and the mapper and steps on must not reach the freed cup.
+TEST_F(SixDofSuctionCupTest, SteppingAfterTheAssemblyIsDroppedIsSafe)
+{
+    {
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        const auto assembly = own.mapObject(scenes.load(cupScene()));
+        ASSERT_EQ(errorsOf(own), Names{});
+        simulation->stepForward();
+    }
+    ASSERT_EQ(simulation->getEventListeners().size(), 2u);
+    simulation->stepForward();
+    simulation->stepForward();
+}
+
+// A cup whose mesh and joints the model left at their defaults is reported for each, and stays
+// a plain cup: no deformer, no toggler.
+TEST_F(SixDofSuctionCupTest, ACupLeftAtItsDefaultsIsReported)
+{
+    const auto assembly =
+        mapper.mapObject(scenes.load(scene(R"(    cup is Robotics.EndEffectors.SixDofSuctionCup:
+        body.pad is Physics3D.Charges.Box
+        gripper_connector.redirected_parent: arm
+    gripper is Robotics.EndEffectors.VacuumGripper:
+        suction_cups: [cup]
+)")));
+    const std::string interaction = "Interaction must have at least one mateconnector belonging "
+                                    "to a RigidBody";
+    EXPECT_EQ(
+        test::withoutCheckout(errors()),
+        (Names{"bundles/Robotics/model/EndEffectors/SuctionCups.velmora:38:5 Path  is not "
+               "absolute",
+               "bundles/Robotics/model/EndEffectors/SuctionCups.velmora:44:5 " + interaction,
+               "bundles/Robotics/model/EndEffectors/SuctionCups.velmora:45:5 " + interaction}));
+    EXPECT_EQ(grippers(*assembly),
+              Names{"'gripper' on arm, level 0.5, pump false: cup 0.01 0.01 8 (0 0 1) 0.01"});
+    EXPECT_TRUE(mapper.getEventListeners().empty());
 }
 
 } // namespace
