@@ -85,12 +85,13 @@ void VelmoraToKvoMapper::disableCollisionPairs(const SystemPtr& system)
          system->findObjectFieldsOfType<velmora::Simulation::DisableCollisionPair>()) {
         const auto group1 = pair->group1();
         const auto group2 = pair->group2();
-        // A group the pair still holds as its own default names no group of the model: it
-        // would switch off whatever groups happen to be named "group1" and "group2".
-        const auto isOwnDefault = [&](const CollisionGroupPtr& group) {
-            return !group || group->getOwner() == pair;
+        // A group a pair holds itself (its default one) is no group of the model: its name would
+        // switch off whatever groups happen to be named "group1" or "group2".
+        const auto isPairsOwn = [](const CollisionGroupPtr& group) {
+            return !group || std::dynamic_pointer_cast<velmora::Simulation::DisableCollisionPair>(
+                                 group->getOwner());
         };
-        if (isOwnDefault(group1) || isOwnDefault(group2)) {
+        if (isPairsOwn(group1) || isPairsOwn(group2)) {
             VELMORA_LOG_WARN("DisableCollisionPair {} skipped: group1 and group2 must both be "
                              "set to collision groups of the model",
                              pair->getName());

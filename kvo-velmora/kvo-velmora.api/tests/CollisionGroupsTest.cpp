@@ -173,8 +173,9 @@ Scene is Physics3D.System:
     EXPECT_EQ(disabledPairs(), (NamePairs{{"seats", "frame"}, {"wheels", "frame"}}));
 }
 
-// A group the pair never set is the pair's own default group, named only "group1" or "group2":
-// switching that name off would part whatever groups of the model happen to carry it.
+// A group a pair never set is the pair's own default group, named only "group1" or "group2"
+// (and so is another pair's): switching that name off would part whatever groups of the model
+// happen to carry it.
 TEST_F(CollisionGroupsTest, APairWithAGroupLeftAtItsDefaultIsSkippedWithAWarning)
 {
     const auto root = scenes.load(R"(Scene is Physics3D.System:
@@ -183,6 +184,9 @@ TEST_F(CollisionGroupsTest, APairWithAGroupLeftAtItsDefaultIsSkippedWithAWarning
     half is Simulation.DisableCollisionPair:
         group2: group2
     unset is Simulation.DisableCollisionPair
+    borrowed is Simulation.DisableCollisionPair:
+        group1: half.group1
+        group2: group2
 )");
     velmora::log::LogCapture capture(spdlog::level::warn);
     mapper.mapObject(root);
@@ -191,7 +195,9 @@ TEST_F(CollisionGroupsTest, APairWithAGroupLeftAtItsDefaultIsSkippedWithAWarning
               (Names{"DisableCollisionPair Scene.half skipped: group1 and group2 must both be set "
                      "to collision groups of the model",
                      "DisableCollisionPair Scene.unset skipped: group1 and group2 must both be set "
-                     "to collision groups of the model"}));
+                     "to collision groups of the model",
+                     "DisableCollisionPair Scene.borrowed skipped: group1 and group2 must both be "
+                     "set to collision groups of the model"}));
 }
 
 TEST_F(CollisionGroupsTest, AKinematicLockIsAStarFromItsFirstBodyOrNothing)
