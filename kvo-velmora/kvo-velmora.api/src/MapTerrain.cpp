@@ -1,12 +1,15 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "kvovelmora/EngineName.h"
+#include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "kvo/Defaults.h"
+#include "velmora/Annotation.h"
 #include "velmora/Log.h"
 #include "velmora/Physics3D/Bodies/Kinematics.h"
 #include "velmora/Terrain/Shovel.h"
 #include "velmora/Terrain/Terrain.h"
+#include "velmora/Terrain/TerrainMaterial.h"
 
 #include <fmt/format.h>
 
@@ -25,6 +28,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapTerrain(const TerrainPtr& terrain)
                                 terrain->element_size(), terrain->max_depth());
     engineTerrain->setName(mapName(name));
     m_terrains.emplace(terrain, engineTerrain);
+    mapTerrainMaterial(*terrain, *engineTerrain);
 
     kvo::RigidBodyRef body = new kvo::RigidBody();
     body->setName(mapName(name + "_RigidBody"));
@@ -59,6 +63,30 @@ bool VelmoraToKvoMapper::terrainSizesInRange(const velmora::Terrain::Terrain& te
                           "element_size", fmt::format("{}", terrain.element_size()), terrain) &&
            requireInRange(std::isfinite(terrain.max_depth()) && terrain.max_depth() >= 0.0,
                           "max_depth", fmt::format("{}", terrain.max_depth()), terrain);
+}
+
+void VelmoraToKvoMapper::mapTerrainMaterial(const velmora::Terrain::Terrain& terrain,
+                                            kvoTerrain::Terrain& engineTerrain)
+{
+    // A terrain left at the default material keeps the engine's own, and is not looked up.
+    const auto material = terrain.material();
+    if (!material || material->is_default_terrain_material()) {
+        return;
+    }
+    const kvo::MaterialRef engineMaterial = lookupMaterial(material);
+    if (!engineMaterial) {
+        return;
+    }
+    const auto annotations = material->findAnnotations("kvo_terrain_material");
+    const std::string libraryName = annotations.size() == 1 && annotations.front()->isString()
+                                        ? annotations.front()->asString()
+                                        : material->unique_name();
+    if (!engineTerrain.loadLibraryMaterial(libraryName)) {
+        reportAt(velmora::kvoerror::MissingTerrainMaterialConfiguration, terrain,
+                 material->getName());
+    }
+    engineTerrain.setMaterial(engineMaterial.get(), kvoTerrain::Terrain::TERRAIN);
+    engineTerrain.getTerrainMaterial()->getBulkProperties()->setDensity(material->density());
 }
 
 kvoTerrain::TerrainRef VelmoraToKvoMapper::getKvoTerrainFor(const TerrainPtr& terrain) const

@@ -1,17 +1,24 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "kvovelmora/EngineName.h"
+#include "kvovelmora/TrackLinks.h"
 
 #include "kvo/Defaults.h"
 #include "velmora/Log.h"
 #include "velmora/Math/Quat.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics3D/Bodies/Inertia.h"
+#include "velmora/Physics3D/Charges/Box.h"
 #include "velmora/Vehicles/Tracks/BoxLinkDescription.h"
+#include "velmora/Vehicles/Tracks/BoxLinkVariation.h"
 #include "velmora/Vehicles/Tracks/CylindricalIdler.h"
 #include "velmora/Vehicles/Tracks/CylindricalRoadWheel.h"
 #include "velmora/Vehicles/Tracks/CylindricalRoller.h"
 #include "velmora/Vehicles/Tracks/CylindricalSprocket.h"
+#include "velmora/Vehicles/Tracks/DiscretePulseVariation.h"
 #include "velmora/Vehicles/Tracks/FixedLinkCountBelt.h"
 #include "velmora/Vehicles/Tracks/RoadWheel.h"
+#include "velmora/Vehicles/Tracks/SinusoidalVariation.h"
 
 #include <fmt/format.h>
 
@@ -53,6 +60,24 @@ constexpr WheelKind wheelKinds[]{
      "Cylindrical Roller"},
 };
 
+// The pulse or the sinusoid a model variation gives; nothing for a plain one.
+LinkVariation
+linkVariationOf(const std::shared_ptr<velmora::Vehicles::Tracks::CyclicVariation>& cyclic)
+{
+    LinkVariation variation;
+    if (const auto* pulse =
+            dynamic_cast<const velmora::Vehicles::Tracks::DiscretePulseVariation*>(cyclic.get())) {
+        variation.pulse =
+            LinkVariation::Pulse{pulse->additional_amplitude(), pulse->discrete_period()};
+    }
+    if (const auto* sinusoid =
+            dynamic_cast<const velmora::Vehicles::Tracks::SinusoidalVariation*>(cyclic.get())) {
+        variation.sinusoid =
+            LinkVariation::Sinusoid{sinusoid->additional_amplitude(), sinusoid->period()};
+    }
+    return variation;
+}
+
 } // namespace
 
 kvo::ref_ptr<kvoVehicle::Track> VelmoraToKvoMapper::mapTrackSystem(const TrackSystemPtr& system)
@@ -87,6 +112,9 @@ kvo::ref_ptr<kvoVehicle::Track> VelmoraToKvoMapper::mapTrackSystem(const TrackSy
         if (wheel) {
             mapRoadWheel(*track, wheel);
         }
+    }
+    if (links) {
+        mapBoxLinks(*track, *links);
     }
     mapTrackProperties(*system, *track);
     return track;
@@ -131,6 +159,46 @@ void VelmoraToKvoMapper::mapRoadWheel(
             createTrackWheel(kind.model, cylindrical->radius(), body.get(), attachment).get());
         return;
     }
+}
+
+void VelmoraToKvoMapper::mapBoxLinks(kvoVehicle::Track& track,
+                                     const velmora::Vehicles::Tracks::BoxLinkDescription& links)
+{
+    const auto box = links.contact_geometry();
+    if (!box) {
+        return;
+    }
+    // The plain default material is the engine's own: the track keeps that.
+    if (const auto material = box->material(); material && !material->is_default_material()) {
+        auto found = m_materials.find(material);
+        if (found == m_materials.end()) {
+            found = m_materials.emplace(material, mapMaterial(*material)).first;
+        }
+        track.setMaterial(found->second.get());
+    }
+    const auto variation = links.variation();
+    const LinkBoxes boxes{links.height(), links.width(),
+                          linkVariationOf(variation ? variation->height_variation() : nullptr),
+                          linkVariationOf(variation ? variation->width_variation() : nullptr)};
+    const auto inertia = links.inertia();
+    const auto transform = box->local_transform();
+    // Every node's mass properties fail alike: one report is enough.
+    bool massPropertiesMapped = true;
+    track.createNodes([&](kvoVehicle::TrackNode& node) {
+        const LinkBox link = linkBoxOf(boxes, node);
+        box->setDynamic("size", velmora::Core::Any(velmora::Math::Vec3::from_xyz(
+                                    link.size.x, link.size.y, link.size.z)));
+        if (transform) {
+            transform->setDynamic("position",
+                                  velmora::Core::Any(velmora::Math::Vec3::from_xyz(
+                                      link.position.x, link.position.y, link.position.z)));
+        }
+        node.getRigidBody()->add(mapBox(*box).get(), false);
+        if (inertia && massPropertiesMapped) {
+            massPropertiesMapped =
+                mapMassProperties(*node.getRigidBody(), *inertia, links.local_cm_transform());
+        }
+    });
 }
 
 kvoVehicle::TrackWheelRef

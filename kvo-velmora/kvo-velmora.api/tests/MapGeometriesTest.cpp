@@ -75,6 +75,13 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
     const std::string obj =
         files.write("part.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").string();
     files.mkdir("folder.obj");
+    const std::string stl = files
+                                .write("part.stl", "solid part\n facet normal 0 0 1\n  outer loop\n"
+                                                   "   vertex 0 0 0\n   vertex 1 0 0\n"
+                                                   "   vertex 0 1 0\n  endloop\n endfacet\n"
+                                                   "endsolid part\n")
+                                .string();
+    const std::string emptyStl = files.write("empty.stl", "solid empty\nendsolid empty\n").string();
     struct Case {
         const char* title;
         std::string members;
@@ -144,6 +151,18 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
         {"an external mesh path naming a device",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"/dev/zero\"\n",
+         {"part: no shape"},
+         {"<no file>:2:5 Invalid .obj file"}},
+        {"an external STL mesh",
+         "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
+         "        path: \"" +
+             stl + "\"\n",
+         {"part: TriMesh 1 triangles 0 1 2 of 3 indices, last vertex 0 1 0"},
+         {}},
+        {"an STL file without triangles keeps the .obj error text",
+         "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
+         "        path: \"" +
+             emptyStl + "\"\n",
          {"part: no shape"},
          {"<no file>:2:5 Invalid .obj file"}},
         {"an external mesh path naming a folder",

@@ -97,7 +97,7 @@ TEST_F(MapMaterialsTest, OnlyConstModelsAreMaterialsOfTheirOwn)
          "    ground is Ground\n",
          {"<no file>:2:5 Material \"Scene.ground.material\" must be unique, make it a const "
           "model"},
-         {}},
+         {"Material not found for Scene.ground.material"}},
         {"a library material through a const model",
          "const ground_soil is Terrain.MaterialLibrary.sand_1\n",
          "    ground is Terrain.Terrain:\n        material: ground_soil\n",

@@ -85,7 +85,8 @@ TEST_F(MapObserverFramesTest, AFrameTurnsWithItsConnectorsAxes)
 }
 
 // Outputs find frames by connector name: a connector gets one frame however many outputs
-// report it, and an output left on the world gets the world's static frame.
+// report it, two connectors of one name share the first one's frame, and an output left on
+// the world gets the world's static frame.
 TEST_F(MapObserverFramesTest, MateConnectorOutputsGetOneFramePerConnectorName)
 {
     const auto root = scenes.load(R"(Cart is Physics3D.Bodies.RigidBody:
@@ -96,8 +97,11 @@ TEST_F(MapObserverFramesTest, MateConnectorOutputsGetOneFramePerConnectorName)
 
 Scene is Physics3D.System:
     cart is Cart
+    trailer is Cart
     tip_position is Physics3D.Signals.MateConnector.PositionOutput:
         source: cart.tip
+    trailer_tip is Physics3D.Signals.MateConnector.PositionOutput:
+        source: trailer.tip
     tip_turn is Physics3D.Signals.MateConnector.RPYOutput:
         source: cart.tip
         relative_to: cart.base

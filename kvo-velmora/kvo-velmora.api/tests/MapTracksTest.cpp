@@ -1,13 +1,17 @@
 #include "BundlePaths.h"
 #include "MapperFixture.h"
 #include "kvo/Defaults.h"
+#include "kvoCollide/Box.h"
 #include "velmora/LogCapture.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/Physics3D/Bodies/RigidBody.h"
+#include "velmora/Physics3D/Charges/Box.h"
 #include "velmora/Vehicles/Tracks/FixedLinkCountBelt.h"
 #include "velmora/Vehicles/Tracks/System.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -275,6 +279,149 @@ TEST_F(MapTracksTest, RoadWheelsWithoutAnEngineWheelAreLoggedOrPassedOver)
                   "Could not find mapped body of Cylindrical Sprocket: Scene.sprocket.body",
                   "Could not find mapped body of Cylindrical Idler: Scene.idler.body",
                   "Could not find mapped body of Cylindrical Roller: Scene.roller.body"}));
+}
+
+TEST_F(MapTracksTest, BoxLinksGiveEveryNodeItsBoxAndTheTrackTheBoxMaterial)
+{
+    const auto root = scenes.loadSystem(R"(const Rubber is Physics.Charges.Material:
+    density: 1100
+
+Scene is Physics3D.System:
+    track is Vehicles.Tracks.System:
+        belt becomes Vehicles.Tracks.FixedLinkCountBelt:
+            link_count: 7
+            link_description becomes Vehicles.Tracks.BoxLinkDescription:
+                width: 0.5
+                height: 0.1
+                contact_geometry.material: Rubber
+                variation.height_variation becomes Vehicles.Tracks.DiscretePulseVariation:
+                    additional_amplitude: 0.02
+                    discrete_period: 3
+)");
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    const auto* track = trackIn(*assembly);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->getWidth(), 0.5);
+    EXPECT_EQ(track->getHeight(), 0.1);
+    ASSERT_NE(track->getMaterial(), nullptr);
+    EXPECT_EQ(track->getMaterial()->getName().str(), "Rubber");
+    EXPECT_EQ(track->getMaterial()->getBulkMaterial()->getDensity(), 1100.0);
+
+    const double length = kvo::defaults::trackNodeLength;
+    ASSERT_EQ(track->getNodes().size(), 7u);
+    for (const auto& node : track->getNodes()) {
+        SCOPED_TRACE(node->getIndex());
+        const bool pulse = node->getIndex() % 3 == 0;
+        const auto* body = node->getRigidBody();
+        ASSERT_EQ(body->getGeometries().size(), 1u);
+        const auto& geometry = *body->getGeometries().front();
+        EXPECT_EQ(geometry.getMaterial(), track->getMaterial());
+        const auto* box = dynamic_cast<const kvoCollide::Box*>(geometry.getShape());
+        ASSERT_NE(box, nullptr);
+        EXPECT_NEAR(box->getHalfExtents().x, pulse ? 0.06 : 0.05, 1e-12);
+        EXPECT_EQ(box->getHalfExtents().y, 0.25);
+        EXPECT_EQ(box->getHalfExtents().z, length / 2);
+        const kvo::Vec3 shift = geometry.getLocalTransform().getTranslate();
+        EXPECT_NEAR(shift.x, pulse ? -0.01 : 0.0, 1e-12);
+        EXPECT_EQ(shift.y, 0.0);
+        EXPECT_EQ(shift.z, length / 2);
+        // The default inertia gives the mass, centre of mass and tensor from the box.
+        EXPECT_EQ(body->getMassProperties()->getAutoGenerateMask(), 7u);
+    }
+    // The one model link box keeps the values of the last node, 6.
+    const auto linkBox = std::dynamic_pointer_cast<velmora::Physics3D::Charges::Box>(
+        root->resolveObjectPath("track.belt.link_description.contact_geometry"));
+    ASSERT_TRUE(linkBox);
+    EXPECT_NEAR(linkBox->size()->x(), 0.12, 1e-12);
+    EXPECT_EQ(linkBox->size()->z(), length);
+    EXPECT_NEAR(linkBox->local_transform()->position()->x(), -0.01, 1e-12);
+}
+
+TEST_F(MapTracksTest, BoxLinksLeftAtTheirDefaultsKeepTheEnginesMaterial)
+{
+    const auto assembly = mapper.mapObject(scenes.loadSystem(
+        trackScene("        belt becomes Vehicles.Tracks.FixedLinkCountBelt:\n"
+                   "            link_count: 2\n"
+                   "            link_description becomes Vehicles.Tracks.BoxLinkDescription:\n"
+                   "                width: 0.5\n"
+                   "                height: 0.1\n")));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    const auto* track = trackIn(*assembly);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->getMaterial(), nullptr);
+    ASSERT_EQ(track->getNodes().size(), 2u);
+    for (const auto& node : track->getNodes()) {
+        ASSERT_EQ(node->getRigidBody()->getGeometries().size(), 1u);
+        EXPECT_EQ(node->getRigidBody()->getGeometries().front()->getMaterial(), nullptr);
+    }
+}
+
+TEST_F(MapTracksTest, WheelsOfMappedBodiesJoinTheTrackInOrder)
+{
+    const auto root = scenes.loadSystem(R"(Scene is Physics3D.System:
+    sprocket is Vehicles.Tracks.RigidCylindricalSprocket:
+        radius: 0.3
+        width: 0.2
+        local_center_axis: Math.Vec3.from_xyz(0, 0, 1)
+        local_transform.position: Math.Vec3.from_xyz(0, 0, 3)
+        local_transform.rotation: Math.Quat.angle_axis(1.5707963267948966, Math.Vec3.from_xyz(0, 0, 1))
+        body.kinematics.local_transform.position: Math.Vec3.from_xyz(1, 0, 0)
+    idler is Vehicles.Tracks.RigidCylindricalIdler:
+        radius: 0.25
+        width: 0.2
+    roller is Vehicles.Tracks.RigidCylindricalRoller:
+        radius: 0.1
+        width: 0.2
+    flat is Vehicles.Tracks.RigidCylindricalRoller:
+        radius: 0
+        width: 0.2
+    track is Vehicles.Tracks.System:
+        road_wheels: [sprocket, flat, idler, roller]
+        belt becomes Vehicles.Tracks.FixedLinkCountBelt:
+            link_count: 8
+)");
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_EQ(withoutCheckout(errors()),
+              std::vector<std::string>{"bundles/Vehicles/model/Tracks/RoadWheels.velmora:16:5 "
+                                       "radius 0 is out of range"});
+    const auto* track = trackIn(*assembly);
+    ASSERT_NE(track, nullptr);
+    const auto bodyOf = [&](const char* wheel) {
+        return mapper.lookupKvoRigidBody(
+            std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(
+                root->resolveObjectPath(std::string(wheel) + ".body")));
+    };
+    struct Expected {
+        const char* wheel;
+        kvoVehicle::TrackWheel::Model model;
+        double radius;
+    };
+    const Expected expected[]{{"sprocket", kvoVehicle::TrackWheel::SPROCKET, 0.3},
+                              {"idler", kvoVehicle::TrackWheel::IDLER, 0.25},
+                              {"roller", kvoVehicle::TrackWheel::ROLLER, 0.1}};
+    ASSERT_EQ(track->getWheels().size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].wheel);
+        const auto& wheel = *track->getWheels()[i];
+        EXPECT_EQ(wheel.getModel(), expected[i].model);
+        EXPECT_EQ(wheel.getRadius(), expected[i].radius);
+        ASSERT_TRUE(bodyOf(expected[i].wheel));
+        EXPECT_EQ(wheel.getRigidBody(), bodyOf(expected[i].wheel).get());
+        EXPECT_EQ(wheel.getProperties(), 16u | 8u);
+    }
+    // The sprocket is attached turned from the y axis onto its centre axis, z ...
+    const kvo::Quat onto = track->getWheels()[0]->getTransform().getRotate();
+    EXPECT_NEAR(onto.x, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(onto.w, std::sqrt(0.5), 1e-12);
+    EXPECT_EQ(track->getWheels()[0]->getTransform().getTranslate(), kvo::Vec3());
+    // ... and its body is placed by the wheel's transform, on the left of its own.
+    const kvo::Vec3 placed = bodyOf("sprocket")->getLocalTransform().getTranslate();
+    EXPECT_NEAR(placed.x, 1.0, 1e-12);
+    EXPECT_NEAR(placed.y, 0.0, 1e-12);
+    EXPECT_NEAR(placed.z, 3.0, 1e-12);
+    // A wheel refused by its radius leaves its body where it was.
+    EXPECT_EQ(bodyOf("flat")->getLocalTransform().getTranslate(), kvo::Vec3());
 }
 
 } // namespace

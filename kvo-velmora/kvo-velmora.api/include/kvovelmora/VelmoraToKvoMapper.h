@@ -51,6 +51,7 @@
 #include "velmora/Simulation/Forward.h"
 #include "velmora/Terrain/Forward.h"
 #include "velmora/Token.h"
+#include "velmora/Vehicles/Forward.h"
 #include "velmora/Vehicles/Tracks/System.h"
 
 #include <cstdint>
@@ -324,10 +325,18 @@ private:
     // MapTrackProperties.cpp). A size out of range reports error 20 and makes nothing.
     kvoSDK::AssemblyRef mapTerrain(const TerrainPtr& terrain);
     bool terrainSizesInRange(const velmora::Terrain::Terrain& terrain);
+    // The library material, engine material and density of a terrain whose material is not the
+    // default one; error 18 when the library has no material of the name.
+    void mapTerrainMaterial(const velmora::Terrain::Terrain& terrain,
+                            kvoTerrain::Terrain& engineTerrain);
     void mapShovel(const ShovelPtr& shovel);
     kvo::ref_ptr<kvoVehicle::Track> mapTrackSystem(const TrackSystemPtr& system);
     void mapRoadWheel(kvoVehicle::Track& track,
                       const std::shared_ptr<velmora::Vehicles::Tracks::RoadWheel>& wheel);
+    // The track's material from the link box's, and the nodes, each with the link box sized
+    // for it and the link description's mass properties.
+    void mapBoxLinks(kvoVehicle::Track& track,
+                     const velmora::Vehicles::Tracks::BoxLinkDescription& links);
 
     // Collision groups and kinematic locks (MapCollisionGroups.cpp), vacuum grippers
     // (MapVacuumGrippers.cpp).
