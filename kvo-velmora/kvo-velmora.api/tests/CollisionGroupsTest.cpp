@@ -133,14 +133,16 @@ Scene is Physics3D.System:
     }
 }
 
-// A mapped track takes the group itself, for its nodes made now and later, beside the bodies of
-// its system.
+// A mapped track takes the group itself, for its nodes, beside the bodies of its system.
 TEST_F(CollisionGroupsTest, ATrackSystemJoinsWithItsTrackAndItsBodies)
 {
     const auto assembly = mapper.mapObject(scenes.load(R"(Scene is Physics3D.System:
     track is Vehicles.Tracks.System:
         belt becomes Vehicles.Tracks.FixedLinkCountBelt:
             link_count: 4
+            link_description becomes Vehicles.Tracks.BoxLinkDescription:
+                width: 0.5
+                height: 0.1
         hub is Physics3D.Bodies.RigidBody:
             disc is Physics3D.Charges.Cylinder
     treads is Simulation.CollisionGroup:
@@ -150,6 +152,12 @@ TEST_F(CollisionGroupsTest, ATrackSystemJoinsWithItsTrackAndItsBodies)
     ASSERT_EQ(mapper.getTracksMap().size(), 1u);
     const auto& track = mapper.getTracksMap().begin()->second;
     EXPECT_EQ(track->getGroupNames(), std::vector<kvo::Name>{kvo::Name("treads")});
+    ASSERT_EQ(track->getNodes().size(), 4u);
+    for (const auto& node : track->getNodes()) {
+        ASSERT_EQ(node->getRigidBody()->getGeometries().size(), 1u);
+        EXPECT_EQ(node->getRigidBody()->getGeometries()[0]->getGroups().getNames(),
+                  std::vector<kvo::Name>{kvo::Name("treads")});
+    }
     EXPECT_EQ(groupsOf(*assembly, "hub", "disc"), Names{"treads"});
 }
 
