@@ -91,8 +91,8 @@ TEST_F(SuctionCupStateTogglerTest, AJointGoneOrNeverMappedIsLeftAlone)
     EXPECT_TRUE(collapsed->getEnable());
 }
 
-// The toggler owns nothing: a caller who drops the gripper, and with it the cup and its vacuum
-// system, and keeps stepping must not reach them through the toggler.
+// The toggler owns nothing: a caller who drops the gripper, and with it the cup, and keeps
+// stepping must not reach the freed cup through the toggler.
 TEST_F(SuctionCupStateTogglerTest, StepsAfterTheCupIsGoneDoNothing)
 {
     kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
@@ -102,6 +102,8 @@ TEST_F(SuctionCupStateTogglerTest, StepsAfterTheCupIsGoneDoNothing)
     simulation->stepForward();
     EXPECT_TRUE(collapsed->getEnable());
 
+    // The vacuum system outlives the cup, so only the cup's own observer keeps the toggler off it.
+    const kvoModel::VacuumSystemRef vacuum = gripper->getVacuumSystem();
     cup = nullptr;
     gripper = nullptr;
     collapsed->setEnable(false);
