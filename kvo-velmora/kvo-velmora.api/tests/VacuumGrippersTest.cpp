@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,14 @@ TEST_F(VacuumGrippersTest, OneSuctionGripperPerHolderInTheOrderOfTheCups)
         const auto assembly = own.mapObject(scenes.load(scene(row.members)));
         EXPECT_EQ(errorsOf(own), Names{});
         EXPECT_EQ(grippers(*assembly), row.grippers);
+        // Each gripper has a vacuum system of its own.
+        std::set<const kvoModel::VacuumSystem*> vacuumSystems;
+        for (const auto& child : assembly->getAssemblies()) {
+            if (const auto* gripper = dynamic_cast<const kvoModel::SuctionGripper*>(child.get())) {
+                vacuumSystems.insert(gripper->getVacuumSystem());
+            }
+        }
+        EXPECT_EQ(vacuumSystems.size(), row.grippers.size());
     }
 }
 
