@@ -15,6 +15,9 @@
 #include "velmora/Robotics/EndEffectors/VacuumGripper.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <unordered_map>
+#include <utility>
 
 namespace kvovelmora {
 
@@ -60,18 +63,25 @@ kvoCollide::Trimesh* firstTrimesh(const kvoCollide::Geometry& geometry)
 std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
 VelmoraToKvoMapper::mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly)
 {
-    const auto cups = gripper->suction_cups();
-    // Each holder once, in the order of the cup list.
-    std::vector<std::shared_ptr<velmora::Physics3D::Bodies::Body>> holders;
-    for (const auto& cup : cups) {
+    // The cups of each holder, holders in the order of the cup list.
+    std::vector<std::pair<std::shared_ptr<velmora::Physics3D::Bodies::Body>,
+                          std::vector<std::shared_ptr<SuctionCup>>>>
+        holders;
+    std::unordered_map<const velmora::Core::Object*, std::size_t> holderIndex;
+    for (const auto& cup : gripper->suction_cups()) {
         const auto holder = cup ? holderOf(*cup) : nullptr;
-        if (holder && std::find(holders.begin(), holders.end(), holder) == holders.end()) {
-            holders.push_back(holder);
+        if (!holder) {
+            continue;
         }
+        const auto [found, added] = holderIndex.emplace(holder.get(), holders.size());
+        if (added) {
+            holders.emplace_back(holder, std::vector<std::shared_ptr<SuctionCup>>());
+        }
+        holders[found->second].second.push_back(cup);
     }
 
     std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>> grippers;
-    for (const auto& holder : holders) {
+    for (const auto& [holder, cups] : holders) {
         const kvo::RigidBodyRef holderBody = lookupKvoRigidBody(
             std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holder));
         if (!holderBody) {
@@ -90,11 +100,9 @@ VelmoraToKvoMapper::mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::As
         suctionGripper->setVacuumSystem(new kvoModel::VacuumSystem(vacuumLevelOf(*gripper)));
         suctionGripper->getVacuumSystem()->setEnablePump(gripper->activated());
         for (const auto& cup : cups) {
-            if (cup && holderOf(*cup) == holder) {
-                if (const kvoModel::SuctionCupRef engineCup =
-                        mapSuctionCup(cup, *suctionGripper->getVacuumSystem())) {
-                    suctionGripper->addSuctionCup(engineCup.get());
-                }
+            if (const kvoModel::SuctionCupRef engineCup =
+                    mapSuctionCup(cup, *suctionGripper->getVacuumSystem())) {
+                suctionGripper->addSuctionCup(engineCup.get());
             }
         }
         grippers.push_back(suctionGripper);
