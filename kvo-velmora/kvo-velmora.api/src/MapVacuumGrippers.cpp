@@ -100,8 +100,7 @@ VelmoraToKvoMapper::mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::As
         suctionGripper->setVacuumSystem(new kvoModel::VacuumSystem(vacuumLevelOf(*gripper)));
         suctionGripper->getVacuumSystem()->setEnablePump(gripper->activated());
         for (const auto& cup : cups) {
-            if (const kvoModel::SuctionCupRef engineCup =
-                    mapSuctionCup(cup, *suctionGripper->getVacuumSystem())) {
+            if (const kvoModel::SuctionCupRef engineCup = mapSuctionCup(cup, *suctionGripper)) {
                 suctionGripper->addSuctionCup(engineCup.get());
             }
         }
@@ -111,7 +110,7 @@ VelmoraToKvoMapper::mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::As
 }
 
 kvoModel::SuctionCupRef VelmoraToKvoMapper::mapSuctionCup(const std::shared_ptr<SuctionCup>& cup,
-                                                          kvoModel::VacuumSystem& vacuumSystem)
+                                                          kvoModel::SuctionGripper& gripper)
 {
     const kvo::RigidBodyRef body = lookupKvoRigidBody(cup->body());
     if (!body) {
@@ -121,14 +120,17 @@ kvoModel::SuctionCupRef VelmoraToKvoMapper::mapSuctionCup(const std::shared_ptr<
         body.get(), cup->lip_radius(), cup->resting_height(), 8, vectorOf(cup->lip_normal()), 0.01);
     if (const auto sixDof =
             std::dynamic_pointer_cast<velmora::Robotics::EndEffectors::SixDofSuctionCup>(cup)) {
-        addSuctionCupListeners(*sixDof, *engineCup, vacuumSystem);
+        addSuctionCupListeners(*sixDof, *engineCup, gripper);
     }
     return engineCup;
 }
 
+// The cup body is left where its system's assembly places it: the cup's local transform is
+// already the frame of that assembly, and applying it to the body again would move the body
+// away from where the model and its joints have it.
 void VelmoraToKvoMapper::addSuctionCupListeners(
     const velmora::Robotics::EndEffectors::SixDofSuctionCup& cup, kvoModel::SuctionCup& engineCup,
-    kvoModel::VacuumSystem& vacuumSystem)
+    kvoModel::SuctionGripper& gripper)
 {
     const auto geometry = m_geometries.find(cup.geometry());
     if (geometry == m_geometries.end()) {
@@ -142,17 +144,13 @@ void VelmoraToKvoMapper::addSuctionCupListeners(
         new kvoUtil::TrimeshDeformer(trimesh, geometry->second.get());
     deformer->setEnableUpdateCollisionGeometry(false);
 
-    kvo::RigidBody* cupBody = engineCup.getRigidBody();
     kvo::FrameRef holderFrame = new kvo::Frame();
-    const auto connector = cup.gripper_connector();
-    const kvo::RigidBodyRef holderBody = lookupKvoRigidBody(
-        std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holderOf(cup)));
-    if (holderBody) {
-        holderFrame->setParent(holderBody->getFrame());
+    holderFrame->setParent(gripper.getHolderRigidBody()->getFrame());
+    if (const auto connector = cup.gripper_connector()) {
+        holderFrame->setLocalTranslate(vectorOf(connector->position()));
     }
-    holderFrame->setLocalTranslate(vectorOf(connector->position()));
     kvo::FrameRef cupFrame = new kvo::Frame();
-    cupFrame->setParent(cupBody->getFrame());
+    cupFrame->setParent(engineCup.getRigidBody()->getFrame());
 
     deformer->activateDualFrameInterapolation(cupFrame.get(), holderFrame.get(),
                                               vectorOf(cup.local_geometry_axis()));
@@ -164,11 +162,7 @@ void VelmoraToKvoMapper::addSuctionCupListeners(
     };
     m_eventListeners.push_back(new SuctionCupStateToggler(
         &engineCup, holderFrame.get(), cupFrame.get(), engineJoint(cup.collapsed_joint()),
-        engineJoint(cup.resting_joint()), &vacuumSystem));
-
-    // The cup body stays where its system's assembly places it: the cup's local transform is
-    // already the frame of that assembly, and applying it to the body again would move the
-    // body away from where the model and its joints have it.
+        engineJoint(cup.resting_joint()), gripper.getVacuumSystem()));
 }
 
 } // namespace kvovelmora

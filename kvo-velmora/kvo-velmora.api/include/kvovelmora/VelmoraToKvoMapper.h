@@ -355,15 +355,15 @@ private:
     // list; the first is named after the gripper.
     std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
     mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly);
-    // Empty when the cup's body has no engine body.
+    // The cup on its gripper's holder, fed by the gripper's vacuum system; empty when the cup's
+    // body has no engine body.
     kvoModel::SuctionCupRef
     mapSuctionCup(const std::shared_ptr<velmora::Robotics::EndEffectors::SuctionCup>& cup,
-                  kvoModel::VacuumSystem& vacuumSystem);
+                  kvoModel::SuctionGripper& gripper);
     // The deformer of a six-degree-of-freedom cup's mesh and the toggler of its joints, when its
     // geometry is a mapped triangle mesh.
     void addSuctionCupListeners(const velmora::Robotics::EndEffectors::SixDofSuctionCup& cup,
-                                kvoModel::SuctionCup& engineCup,
-                                kvoModel::VacuumSystem& vacuumSystem);
+                                kvoModel::SuctionCup& engineCup, kvoModel::SuctionGripper& gripper);
 
     kvoSDK::Simulation* m_simulation;
     kvoPowerLine::PowerLineRef m_powerLine;
