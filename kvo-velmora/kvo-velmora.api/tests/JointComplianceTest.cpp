@@ -39,11 +39,11 @@ using velmora::Core::Any;
 using velmora::Core::Object;
 namespace Interactions = velmora::Physics3D::Interactions;
 
-constexpr double largestDouble = std::numeric_limits<double>::max();
-constexpr double rigidCompliance = 2.220446049250313e-16;
+constexpr double largestFiniteCompliance = std::numeric_limits<double>::max();
+constexpr double rigidRowCompliance = 2.220446049250313e-16;
 
 // One model of each kind the rules tell apart, as members of one system.
-const char* const rulesScene = R"(Scene is Physics3D.System:
+const char* const complianceRulesScene = R"(Scene is Physics3D.System:
     rigid is Physics.Interactions.Flexibility.Rigid
     elastic is Physics.Interactions.Flexibility.LinearElastic:
         stiffness: 1e6
@@ -100,7 +100,7 @@ protected:
     }
 
     Scenes scenes;
-    std::shared_ptr<Object> scene = scenes.load(rulesScene);
+    std::shared_ptr<Object> scene = scenes.load(complianceRulesScene);
 };
 
 TEST_F(JointComplianceTest, TheComplianceRule)
@@ -110,8 +110,8 @@ TEST_F(JointComplianceTest, TheComplianceRule)
         std::optional<double> compliance;
     };
     const Case cases[]{
-        {"", std::nullopt}, {"plain", std::nullopt}, {"rigid", rigidCompliance},
-        {"elastic", 1e-6},  {"free", largestDouble}, {"negative", -1e-6},
+        {"", std::nullopt}, {"plain", std::nullopt},           {"rigid", rigidRowCompliance},
+        {"elastic", 1e-6},  {"free", largestFiniteCompliance}, {"negative", -1e-6},
         {"patch", 5e-7},
     };
     for (const auto& row : cases) {
@@ -209,7 +209,7 @@ TEST_F(JointComplianceTest, RowsTakeTheComplianceOrLoseTheirForce)
         kvo::RangeReal forceRange;
     };
     const Case cases[]{
-        {"rigid", flexibility("rigid"), rigidCompliance, unlimited},
+        {"rigid", flexibility("rigid"), rigidRowCompliance, unlimited},
         {"elastic", flexibility("elastic"), 1e-6, unlimited},
         {"negative", flexibility("negative"), -1e-6, unlimited},
         {"stiffness 0", flexibility("free"), kvo::defaults::rowCompliance, {0.0, 0.0}},
@@ -233,22 +233,22 @@ TEST_F(JointComplianceTest, RowsTakeTheComplianceOrLoseTheirForce)
 }
 
 // The direction of a row, as the model names it, from the axis the engine row acts on.
-std::string directionOf(const kvo::Dof& dof)
+std::string rowDirectionName(const kvo::Dof& dof)
 {
     static const char* const axes[]{"normal", "cross", "main"};
     return std::string(dof.kind == kvo::Dof::TRANSLATIONAL ? "along_" : "around_") + axes[dof.axis];
 }
 
 // Each direction a stiffness and a damping constant of its own.
-const std::map<std::string, double> stiffnesses{{"along_normal", 1e3},  {"along_cross", 2e3},
-                                                {"along_main", 4e3},    {"around_normal", 8e3},
-                                                {"around_cross", 16e3}, {"around_main", 32e3}};
-const std::map<std::string, double> dampingConstants{{"along_normal", 1},  {"along_cross", 3},
-                                                     {"along_main", 5},    {"around_normal", 7},
-                                                     {"around_cross", 11}, {"around_main", 13}};
+const std::map<std::string, double> directionStiffnesses{
+    {"along_normal", 1e3},  {"along_cross", 2e3},   {"along_main", 4e3},
+    {"around_normal", 8e3}, {"around_cross", 16e3}, {"around_main", 32e3}};
+const std::map<std::string, double> directionDampingConstants{
+    {"along_normal", 1},  {"along_cross", 3},   {"along_main", 5},
+    {"around_normal", 7}, {"around_cross", 11}, {"around_main", 13}};
 
 // A mate of `kind` whose every direction is elastic and mechanically damped.
-std::string mateText(const std::string& kind, const std::vector<std::string>& directions)
+std::string softenedMateText(const std::string& kind, const std::vector<std::string>& directions)
 {
     std::string flexibility =
         "        flexibility becomes Physics3D.Interactions.Flexibility.Default" + kind +
@@ -257,22 +257,22 @@ std::string mateText(const std::string& kind, const std::vector<std::string>& di
         "        dissipation becomes Physics3D.Interactions.Dissipation.Default" + kind +
         "Dissipation:\n";
     for (const auto& direction : directions) {
-        flexibility += "            " + direction +
-                       " becomes Physics.Interactions.Flexibility.LinearElastic:\n" +
-                       "                stiffness: " + std::to_string(stiffnesses.at(direction)) +
-                       "\n";
-        dissipation +=
+        flexibility +=
             "            " + direction +
-            " becomes Physics.Interactions.Dissipation.MechanicalDamping:\n" +
-            "                damping_constant: " + std::to_string(dampingConstants.at(direction)) +
+            " becomes Physics.Interactions.Flexibility.LinearElastic:\n" +
+            "                stiffness: " + std::to_string(directionStiffnesses.at(direction)) +
             "\n";
+        dissipation += "            " + direction +
+                       " becomes Physics.Interactions.Dissipation.MechanicalDamping:\n" +
+                       "                damping_constant: " +
+                       std::to_string(directionDampingConstants.at(direction)) + "\n";
     }
     return "    mate is Physics3D.Interactions." + kind + ":\n" + flexibility + dissipation;
 }
 
 // Makes an engine joint in code and applies the model mate's flexibility and dissipation to it.
 template <typename Joint, typename Mate>
-kvo::ConstraintRef applied(const std::shared_ptr<Object>& model)
+kvo::ConstraintRef jointSoftenedBy(const std::shared_ptr<Object>& model)
 {
     kvo::ref_ptr<Joint> joint = new Joint(nullptr, nullptr, nullptr, nullptr);
     applyFlexibilityAndDissipation(*joint, *std::dynamic_pointer_cast<Mate>(model));
@@ -293,30 +293,30 @@ TEST(JointDirections, EachDirectionLandsOnTheRowOfItsAxis)
     const Case cases[]{
         {"Ball",
          {"along_normal", "along_cross", "along_main"},
-         &applied<kvo::BallJoint, Interactions::Ball>,
-         &applied<kvo::BallJoint, Interactions::Ball>},
+         &jointSoftenedBy<kvo::BallJoint, Interactions::Ball>,
+         &jointSoftenedBy<kvo::BallJoint, Interactions::Ball>},
         {"Cylindrical",
          {"around_normal", "around_cross", "along_normal", "along_cross"},
-         &applied<kvo::CylindricalJoint, Interactions::Cylindrical>,
-         &applied<kvo::SlackCylindricalJoint, Interactions::Cylindrical>},
+         &jointSoftenedBy<kvo::CylindricalJoint, Interactions::Cylindrical>,
+         &jointSoftenedBy<kvo::SlackCylindricalJoint, Interactions::Cylindrical>},
         {"Hinge",
          {"along_normal", "along_cross", "along_main", "around_normal", "around_cross"},
-         &applied<kvo::Hinge, Interactions::Hinge>,
-         &applied<kvo::SlackHingeJoint, Interactions::Hinge>},
+         &jointSoftenedBy<kvo::Hinge, Interactions::Hinge>,
+         &jointSoftenedBy<kvo::SlackHingeJoint, Interactions::Hinge>},
         {"Lock",
          {"along_normal", "along_cross", "along_main", "around_normal", "around_cross",
           "around_main"},
-         &applied<kvo::LockJoint, Interactions::Lock>,
-         &applied<kvo::SlackLockJoint, Interactions::Lock>},
+         &jointSoftenedBy<kvo::LockJoint, Interactions::Lock>,
+         &jointSoftenedBy<kvo::SlackLockJoint, Interactions::Lock>},
         {"Prismatic",
          {"around_normal", "around_cross", "around_main", "along_normal", "along_cross"},
-         &applied<kvo::Prismatic, Interactions::Prismatic>,
-         &applied<kvo::SlackPrismaticJoint, Interactions::Prismatic>},
+         &jointSoftenedBy<kvo::Prismatic, Interactions::Prismatic>,
+         &jointSoftenedBy<kvo::SlackPrismaticJoint, Interactions::Prismatic>},
     };
     Scenes scenes;
     for (const auto& row : cases) {
-        const auto scene =
-            scenes.load("Scene is Physics3D.System:\n" + mateText(row.kind, row.directions));
+        const auto scene = scenes.load("Scene is Physics3D.System:\n" +
+                                       softenedMateText(row.kind, row.directions));
         const auto model = scene->resolveObjectPath("mate");
         for (const bool slack : {false, true}) {
             SCOPED_TRACE(row.kind + (slack ? " (slack)" : ""));
@@ -325,12 +325,14 @@ TEST(JointDirections, EachDirectionLandsOnTheRowOfItsAxis)
             for (std::size_t dof = 0; dof < joint->getNumRows(); ++dof) {
                 const auto found = findElementaryConstraintForDof(*joint, dof);
                 ASSERT_TRUE(found);
-                const std::string direction = directionOf(found->elementary->getDof(found->row));
+                const std::string direction =
+                    rowDirectionName(found->elementary->getDof(found->row));
                 SCOPED_TRACE(direction);
                 EXPECT_EQ(direction, row.directions[dof]);
-                EXPECT_DOUBLE_EQ(joint->getCompliance(dof), 1.0 / stiffnesses.at(direction));
-                EXPECT_DOUBLE_EQ(joint->getDamping(dof),
-                                 dampingConstants.at(direction) / stiffnesses.at(direction));
+                EXPECT_DOUBLE_EQ(joint->getCompliance(dof),
+                                 1.0 / directionStiffnesses.at(direction));
+                EXPECT_DOUBLE_EQ(joint->getDamping(dof), directionDampingConstants.at(direction) /
+                                                             directionStiffnesses.at(direction));
             }
         }
     }

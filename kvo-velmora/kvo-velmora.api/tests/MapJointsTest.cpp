@@ -4,6 +4,9 @@
 
 #include "MapperFixture.h"
 #include "velmora/LogCapture.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Interactions/Hinge.h"
 
 #include "kvo/Defaults.h"
 
@@ -12,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -20,32 +24,33 @@ namespace kvovelmora {
 namespace {
 
 // A value rounded to nine places, without a negative zero.
-double rounded(double value)
+double roundedToNinePlaces(double value)
 {
     return std::round(value * 1e9) / 1e9 + 0.0;
 }
 
-std::string text(const kvo::Vec3& v)
+std::string vectorText(const kvo::Vec3& v)
 {
-    return fmt::format("{} {} {}", rounded(v.x), rounded(v.y), rounded(v.z));
+    return fmt::format("{} {} {}", roundedToNinePlaces(v.x), roundedToNinePlaces(v.y),
+                       roundedToNinePlaces(v.z));
 }
 
 // "<body> at <x y z>" for one side of a joint: the body's name, or "world".
-std::string side(const kvo::Constraint& joint, std::size_t index)
+std::string jointSide(const kvo::Constraint& joint, std::size_t index)
 {
     const kvo::Attachment* attachment = joint.getAttachmentPair()->getAttachment(index);
     const kvo::RigidBody* body = attachment->getRigidBody();
     return (body ? body->getName().str() : std::string("world")) + " at " +
-           text(attachment->getFrame()->getMatrix().getTranslate());
+           vectorText(attachment->getFrame()->getMatrix().getTranslate());
 }
 
-std::string sides(const kvo::Constraint& joint)
+std::string jointSides(const kvo::Constraint& joint)
 {
-    return side(joint, 0) + " | " + side(joint, 1);
+    return jointSide(joint, 0) + " | " + jointSide(joint, 1);
 }
 
 // The position "<no file>:line:column " of the first member `name` declared in the text.
-std::string positionOf(const std::string& text, const std::string& name)
+std::string memberPosition(const std::string& text, const std::string& name)
 {
     const auto at = text.find("    " + name + " is ");
     const auto lineStart = text.rfind('\n', at);
@@ -54,7 +59,7 @@ std::string positionOf(const std::string& text, const std::string& name)
     return fmt::format("<no file>:{}:{} ", line, indent);
 }
 
-const std::string bodies = R"(Arm is Physics3D.Bodies.RigidBody:
+const std::string jointTestBodies = R"(Arm is Physics3D.Bodies.RigidBody:
     box is Physics3D.Charges.Box
     top is Physics3D.Charges.MateConnector:
         position: Math.Vec3.from_xyz(0, 0, 0.5)
@@ -73,8 +78,8 @@ Rig is Physics3D.System:
 )";
 
 // A member of the scene: a mate of `kind` between `charges`, left alone by Snap.
-std::string mate(const std::string& member, const std::string& kind, const std::string& charges,
-                 const std::string& more = "")
+std::string mateMember(const std::string& member, const std::string& kind,
+                       const std::string& charges, const std::string& more = "")
 {
     return "    " + member + " is Physics3D.Interactions." + kind +
            ":\n        enable_snap: false\n        charges: [" + charges + "]\n" + more;
@@ -85,7 +90,7 @@ protected:
     // Maps the scene of the bodies above with `members`.
     kvoSDK::AssemblyRef mapScene(const std::string& members)
     {
-        return mapper.mapObject(scenes.load(bodies + R"(Inner is Physics3D.System:
+        return mapper.mapObject(scenes.load(jointTestBodies + R"(Inner is Physics3D.System:
     wheel is Base
     axle is Physics3D.Interactions.Hinge:
         enable_snap: false
@@ -128,13 +133,13 @@ TEST_F(MapJointsTest, BodiesInOrderAndTheWorldSides)
     };
     std::string members;
     for (const auto& row : cases) {
-        members += mate(row.member, "Hinge", row.charges);
+        members += mateMember(row.member, "Hinge", row.charges);
     }
     const auto assembly = mapScene(members);
     EXPECT_EQ(errors(), std::vector<std::string>{});
     for (const auto& row : cases) {
         SCOPED_TRACE(row.member);
-        EXPECT_EQ(sides(joint(*assembly, row.member)), row.sides);
+        EXPECT_EQ(jointSides(joint(*assembly, row.member)), row.sides);
     }
 }
 
@@ -165,7 +170,7 @@ TEST_F(MapJointsTest, ConnectorAxesTurnTheAttachmentFrame)
         turns += fmt::format("    {} is Physics3D.Charges.MateConnector:\n        main_axis: "
                              "Math.Vec3.from_xyz({})\n        normal: Math.Vec3.from_xyz({})\n",
                              row.connector, row.mainAxis, row.normal);
-        members += mate(row.connector, "Hinge", std::string("turns.") + row.connector);
+        members += mateMember(row.connector, "Hinge", std::string("turns.") + row.connector);
     }
     const std::string model = turns + "\nScene is Physics3D.System:\n" + members;
     const auto assembly = mapper.mapObject(scenes.load(model));
@@ -177,10 +182,10 @@ TEST_F(MapJointsTest, ConnectorAxesTurnTheAttachmentFrame)
                                                ->getAttachment(0)
                                                ->getFrame()
                                                ->getMatrix();
-        EXPECT_EQ(text(frame.transformVector(kvo::Vec3(0, 0, 1))), row.zAxis);
-        EXPECT_EQ(text(frame.transformVector(kvo::Vec3(1, 0, 0))), row.xAxis);
+        EXPECT_EQ(vectorText(frame.transformVector(kvo::Vec3(0, 0, 1))), row.zAxis);
+        EXPECT_EQ(vectorText(frame.transformVector(kvo::Vec3(1, 0, 0))), row.xAxis);
         if (row.parallel) {
-            expectedErrors.push_back(positionOf(model, row.connector) +
+            expectedErrors.push_back(memberPosition(model, row.connector) +
                                      "main_axis and normal in MateConnector must not be parallel");
         }
     }
@@ -199,12 +204,15 @@ Scene is Physics3D.System:
     holder is Holder
     anchor is Physics3D.Charges.MateConnector
     free is Physics3D.Charges.RedirectedMateConnector
+    planar is Physics3D.Charges.StructuralPlanarConnector:
+        x: 2
     arm is Physics3D.Bodies.RigidBody:
         box is Physics3D.Charges.Box
         top is Physics3D.Charges.MateConnector
-)" + mate("held", "Hinge", "holder.loose, arm.top") +
-                              mate("unheld", "Lock", "anchor, anchor") +
-                              mate("forgotten", "Ball", "free, anchor");
+)" + mateMember("held", "Hinge", "holder.loose, arm.top") +
+                              mateMember("unheld", "Lock", "anchor, anchor") +
+                              mateMember("forgotten", "Ball", "free, anchor") +
+                              mateMember("forgotten_planar", "Ball", "planar, anchor");
     velmora::log::LogCapture capture(spdlog::level::warn);
     const auto assembly = mapper.mapObject(scenes.load(model));
     EXPECT_EQ(
@@ -212,11 +220,12 @@ Scene is Physics3D.System:
         (std::vector<std::string>{
             "<no file>:2:5 MateConnector Scene.holder.loose must be placed in a RigidBody "
             "or System",
-            positionOf(model, "unheld") +
+            memberPosition(model, "unheld") +
                 "Interaction must have at least one mateconnector belonging to a RigidBody"}));
-    EXPECT_EQ(sides(joint(*assembly, "held")), "arm at 0 0 0 | world at 0 0 0");
-    EXPECT_EQ(sides(joint(*assembly, "unheld")), "world at 0 0 0 | world at 0 0 0");
-    EXPECT_EQ(sides(joint(*assembly, "forgotten")), "world at 0 0 0 | world at 0 0 0");
+    EXPECT_EQ(jointSides(joint(*assembly, "held")), "arm at 0 0 0 | world at 0 0 0");
+    EXPECT_EQ(jointSides(joint(*assembly, "unheld")), "world at 0 0 0 | world at 0 0 0");
+    EXPECT_EQ(jointSides(joint(*assembly, "forgotten")), "world at 0 0 0 | world at 0 0 0");
+    EXPECT_EQ(jointSides(joint(*assembly, "forgotten_planar")), "world at 0 0 0 | world at 2 0 0");
     // Snap leaves the mates of misplaced connectors out, with warnings of its own.
     std::vector<std::string> warnings;
     for (const auto& warning : capture.texts(spdlog::level::warn)) {
@@ -225,9 +234,11 @@ Scene is Physics3D.System:
         }
     }
     EXPECT_EQ(warnings,
-              std::vector<std::string>{
+              (std::vector<std::string>{
                   "Mate connector Scene.free is redirected to a plain Body, not to a rigid body; "
-                  "its side of the joint is attached to the world"});
+                  "its side of the joint is attached to the world",
+                  "Mate connector Scene.planar is redirected to a plain Body, not to a rigid body; "
+                  "its side of the joint is attached to the world"}));
 }
 
 TEST_F(MapJointsTest, SolveTypesAndEnabling)
@@ -249,12 +260,13 @@ TEST_F(MapJointsTest, SolveTypesAndEnabling)
     };
     std::string members;
     for (const auto& row : cases) {
-        members += mate(
+        members += mateMember(
             row.member, "Hinge", "arm.top, base.bottom",
             *row.annotation ? fmt::format("        .kvo_solve_type: {}\n", row.annotation) : "");
     }
-    members += mate("disabled", "Prismatic", "arm.top, base.bottom", "        enabled: false\n");
-    const auto root = scenes.load(bodies +
+    members +=
+        mateMember("disabled", "Prismatic", "arm.top, base.bottom", "        enabled: false\n");
+    const auto root = scenes.load(jointTestBodies +
                                   "Scene is Physics3D.System:\n    arm is Arm\n    base "
                                   "is Base\n" +
                                   members);
@@ -271,7 +283,7 @@ TEST_F(MapJointsTest, SolveTypesAndEnabling)
 }
 
 // "<enabled> <coefficient> [<lower>, <upper>]" of a friction controller.
-std::string friction(const kvo::FrictionController* controller)
+std::string frictionControllerText(const kvo::FrictionController* controller)
 {
     if (!controller) {
         return "none";
@@ -284,36 +296,38 @@ std::string friction(const kvo::FrictionController* controller)
 TEST_F(MapJointsTest, FrictionControllers)
 {
     const std::string members =
-        mate("dry", "Hinge", "arm.top, base.bottom",
-             "        friction becomes Physics.Interactions.Dissipation.DryConeFriction:\n"
-             "            coefficient: 0.3\n") +
-        mate("limited", "Prismatic", "arm.top, base.bottom",
-             "        friction becomes Physics.Interactions.Dissipation.ConstantLimitFriction:\n"
-             "            limit: -3\n") +
-        mate("viscous", "Hinge", "arm.top, base.bottom",
-             "        friction becomes "
-             "Physics.Interactions.Dissipation.ConstantViscousSurfaceFriction:\n"
-             "            viscosity: 2\n") +
-        mate("unset", "Prismatic", "arm.top, base.bottom") +
-        mate("sliding", "Cylindrical", "arm.top, base.bottom",
-             "        friction_translational becomes "
-             "Physics.Interactions.Dissipation.AsymmetricLimitFriction:\n"
-             "            negative_limit: 1\n            positive_limit: 4\n"
-             "        friction_rotational becomes "
-             "Physics.Interactions.Dissipation.AsymmetricLimitFriction:\n"
-             "            negative_limit: 5\n            positive_limit: -2\n") +
-        mate("loose", "Hinge", "arm.top, base.bottom",
-             "        clearance becomes Physics3D.Interactions.Clearance.ConstantHingeClearance\n"
-             "        friction becomes Physics.Interactions.Dissipation.DryConeFriction:\n"
-             "            coefficient: 0.3\n");
+        mateMember("dry", "Hinge", "arm.top, base.bottom",
+                   "        friction becomes Physics.Interactions.Dissipation.DryConeFriction:\n"
+                   "            coefficient: 0.3\n") +
+        mateMember(
+            "limited", "Prismatic", "arm.top, base.bottom",
+            "        friction becomes Physics.Interactions.Dissipation.ConstantLimitFriction:\n"
+            "            limit: -3\n") +
+        mateMember("viscous", "Hinge", "arm.top, base.bottom",
+                   "        friction becomes "
+                   "Physics.Interactions.Dissipation.ConstantViscousSurfaceFriction:\n"
+                   "            viscosity: 2\n") +
+        mateMember("unset", "Prismatic", "arm.top, base.bottom") +
+        mateMember("sliding", "Cylindrical", "arm.top, base.bottom",
+                   "        friction_translational becomes "
+                   "Physics.Interactions.Dissipation.AsymmetricLimitFriction:\n"
+                   "            negative_limit: 1\n            positive_limit: 4\n"
+                   "        friction_rotational becomes "
+                   "Physics.Interactions.Dissipation.AsymmetricLimitFriction:\n"
+                   "            negative_limit: 5\n            positive_limit: -2\n") +
+        mateMember(
+            "loose", "Hinge", "arm.top, base.bottom",
+            "        clearance becomes Physics3D.Interactions.Clearance.ConstantHingeClearance\n"
+            "        friction becomes Physics.Interactions.Dissipation.DryConeFriction:\n"
+            "            coefficient: 0.3\n");
     const auto assembly = mapScene(members);
     EXPECT_EQ(errors(), std::vector<std::string>{});
     const auto oneDof = [&](const char* name) {
-        return friction(
+        return frictionControllerText(
             dynamic_cast<kvo::Constraint1DOF&>(joint(*assembly, name)).getFrictionController());
     };
     const auto twoDof = [&](const char* name, std::size_t dof) {
-        return friction(
+        return frictionControllerText(
             dynamic_cast<kvo::Constraint2DOF&>(joint(*assembly, name)).getFrictionController(dof));
     };
     EXPECT_EQ(oneDof("dry"), "on 0.3 [0, 0]");
@@ -335,15 +349,17 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
                "            around_all_axes.angle: 0.01\n";
     };
     const std::string members =
-        mate("hinge", "Hinge", "arm.top, base.bottom") +
-        mate("slack_hinge", "Hinge", "arm.top, rig.anchor", play("Hinge")) +
-        mate("cylindrical", "Cylindrical", "rig.anchor, base.bottom") +
-        mate("slack_cylindrical", "Cylindrical", "arm.top, base.bottom", play("Cylindrical")) +
-        mate("prismatic", "Prismatic", "arm.top, base.bottom") +
-        mate("slack_prismatic", "Prismatic", "arm.held, base.bottom", play("Prismatic")) +
-        mate("ball", "Ball", "arm.top, base.bottom") +
-        mate("lock", "Lock", "arm.top, base.bottom") +
-        mate("slack_lock", "Lock", "base.bottom, arm.top", play("Lock")) + "    inner is Inner\n";
+        mateMember("hinge", "Hinge", "arm.top, base.bottom") +
+        mateMember("slack_hinge", "Hinge", "arm.top, rig.anchor", play("Hinge")) +
+        mateMember("cylindrical", "Cylindrical", "rig.anchor, base.bottom") +
+        mateMember("slack_cylindrical", "Cylindrical", "arm.top, base.bottom",
+                   play("Cylindrical")) +
+        mateMember("prismatic", "Prismatic", "arm.top, base.bottom") +
+        mateMember("slack_prismatic", "Prismatic", "arm.held, base.bottom", play("Prismatic")) +
+        mateMember("ball", "Ball", "arm.top, base.bottom") +
+        mateMember("lock", "Lock", "arm.top, base.bottom") +
+        mateMember("slack_lock", "Lock", "base.bottom, arm.top", play("Lock")) +
+        "    inner is Inner\n";
     const auto assembly = mapScene(members);
     EXPECT_EQ(errors(), std::vector<std::string>{});
     struct Case {
@@ -378,7 +394,7 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
     ASSERT_NE(inner, nullptr);
     ASSERT_EQ(inner->getConstraints().size(), 1u);
     EXPECT_EQ(inner->getConstraints().front()->getName().str(), "axle");
-    EXPECT_EQ(sides(*inner->getConstraints().front()), "wheel at 0 0 -0.5 | world at 0 0 0");
+    EXPECT_EQ(jointSides(*inner->getConstraints().front()), "wheel at 0 0 -0.5 | world at 0 0 0");
 
     const auto& hinge = dynamic_cast<const kvo::SlackHingeJoint&>(joint(*assembly, "slack_hinge"));
     EXPECT_EQ(hinge.getSlackDistances(), kvo::Vec3(0.001, 0, 0));
@@ -388,14 +404,71 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
     const auto& prismatic =
         dynamic_cast<const kvo::SlackPrismaticJoint&>(joint(*assembly, "slack_prismatic"));
     EXPECT_EQ(prismatic.getSlackDistances(), kvo::Vec2(0.001, 0));
-    EXPECT_EQ(sides(prismatic), "base at 0 0 -0.5 | base at 0 3 0");
+    EXPECT_EQ(jointSides(prismatic), "base at 0 0 -0.5 | base at 0 3 0");
+}
+
+// A mate that a system holds and another one refers to is one joint, made in the system that
+// holds it (its sub-systems come first).
+TEST_F(MapJointsTest, AMateHeldTwiceIsOneJoint)
+{
+    const auto assembly =
+        mapper.mapObject(scenes.load(jointTestBodies + R"(Pair is Physics3D.System:
+    arm is Arm
+    base is Base
+    hinge is Physics3D.Interactions.Hinge:
+        enable_snap: false
+        charges: [arm.top, base.bottom]
+
+Scene is Physics3D.System:
+    pair is Pair
+    hinge is Physics3D.Interactions.Hinge: pair.hinge
+)"));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_TRUE(assembly->getConstraints().empty());
+    const auto* pair = assembly->getAssembly(kvo::Name("pair"));
+    ASSERT_NE(pair, nullptr);
+    ASSERT_EQ(pair->getConstraints().size(), 1u);
+    EXPECT_EQ(jointSides(*pair->getConstraints().front()), "base at 0 0 -0.5 | arm at 0 0 0.5");
+}
+
+// Objects made in code have no declaration and may leave fields empty: empty vectors of a
+// connector read as the bundle's defaults, and errors stand at 0:0 of the mapper's source.
+TEST_F(MapJointsTest, MatesMadeInCodeWithEmptyFields)
+{
+    using velmora::Core::Any;
+    auto system = std::make_shared<velmora::Physics3D::System>();
+    system->setName("Made");
+    auto empty = std::make_shared<velmora::Physics3D::Charges::MateConnector>();
+    empty->setName("empty");
+    auto along = std::make_shared<velmora::Physics3D::Charges::MateConnector>();
+    along->setName("along");
+    along->setDynamic("main_axis", Any(velmora::Math::Vec3::from_xyz(0, 0, 1)));
+    along->setDynamic("normal", Any(velmora::Math::Vec3::from_xyz(0, 0, 2)));
+    auto hinge = std::make_shared<velmora::Physics3D::Interactions::Hinge>();
+    hinge->setName("hinge");
+    hinge->setDynamic("charges",
+                      Any(std::vector<Any>{Any(std::shared_ptr<velmora::Core::Object>(empty)),
+                                           Any(std::shared_ptr<velmora::Core::Object>(along))}));
+    system->setDynamic("hinge", Any(std::shared_ptr<velmora::Core::Object>(hinge)));
+    velmora::log::LogCapture capture(spdlog::level::err);
+    const auto assembly = mapper.mapObject(system);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "model.velmora:0:0 main_axis and normal in MateConnector must not be "
+                            "parallel"});
+    // Error 2 has no member to stand at in a system without a declaration.
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Invalid key hinge for "});
+    const kvo::Constraint& made = joint(*assembly, "hinge");
+    EXPECT_EQ(jointSides(made), "world at 0 0 0 | world at 0 0 0");
+    const kvo::AffineMatrix4x4 frame =
+        made.getAttachmentPair()->getAttachment(1)->getFrame()->getMatrix();
+    EXPECT_EQ(vectorText(frame.transformVector(kvo::Vec3(1, 0, 0))), "1 0 0");
 }
 
 // Joints take the flexibility and dissipation of their mates, slack joints those of their base
 // kind; a clearance the engine refuses leaves no play, with a warning.
 TEST_F(MapJointsTest, SlackJointsAreSoftenedAndRefusedPlayIsReported)
 {
-    const std::string members = mate(
+    const std::string members = mateMember(
         "loose", "Lock", "arm.top, base.bottom",
         "        clearance becomes Physics3D.Interactions.Clearance.ConstantLockClearance:\n"
         "            along_main.distance: -0.5\n"

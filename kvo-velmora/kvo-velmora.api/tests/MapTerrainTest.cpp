@@ -1,4 +1,3 @@
-#include "BundlePaths.h"
 #include "MapperFixture.h"
 #include "kvo/Defaults.h"
 #include "velmora/LogCapture.h"
@@ -14,7 +13,6 @@ namespace kvovelmora {
 namespace {
 
 using test::MapperFixture;
-using test::withoutCheckout;
 
 class MapTerrainTest : public MapperFixture {
 protected:
@@ -105,12 +103,10 @@ TEST_F(MapTerrainTest, SizesOutOfRangeAreReportedAndMakeNoTerrain)
     }
 }
 
-TEST_F(MapTerrainTest, ASizeSetInAMembersOwnBlockIsReportedAtTheMemberItsModelDeclares)
+TEST_F(MapTerrainTest, ASizeSetInAMembersOwnBlockIsReportedWhereTheBlockSetsIt)
 {
     mapper.mapObject(scenes.loadSystem(groundScene("        num_elements_x: 0\n")));
-    EXPECT_EQ(withoutCheckout(errors()),
-              std::vector<std::string>{
-                  "bundles/Terrain/model/Terrain.velmora:5:5 num_elements_x 0 is out of range"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:3:9 num_elements_x 0 is out of range"});
 }
 
 TEST_F(MapTerrainTest, ATerrainTakesTheLibraryMaterialItsMaterialNames)

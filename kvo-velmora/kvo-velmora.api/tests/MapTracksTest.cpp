@@ -382,9 +382,7 @@ TEST_F(MapTracksTest, WheelsOfMappedBodiesJoinTheTrackInOrder)
             link_count: 8
 )");
     const auto assembly = mapper.mapObject(root);
-    EXPECT_EQ(withoutCheckout(errors()),
-              std::vector<std::string>{"bundles/Vehicles/model/Tracks/RoadWheels.velmora:16:5 "
-                                       "radius 0 is out of range"});
+    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:16:9 radius 0 is out of range"});
     const auto* track = trackIn(*assembly);
     ASSERT_NE(track, nullptr);
     const auto bodyOf = [&](const char* wheel) {
