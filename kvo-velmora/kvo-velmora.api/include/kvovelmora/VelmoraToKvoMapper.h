@@ -388,10 +388,29 @@ private:
     // Collision groups and kinematic locks (MapCollisionGroups.cpp), vacuum grippers
     // (MapVacuumGrippers.cpp).
     kvo::MergedBodyRef mapKinematicLock(const KinematicLockPtr& lock);
+    // Puts the group's name on every engine geometry of the systems (tracks included), bodies
+    // and geometries it lists; geometries of no mapped rigid body never join.
     void mapCollisionGroup(const CollisionGroupPtr& group);
+    void mapSystemToCollisionGroup(const SystemPtr& system, const std::string& group);
+    void mapBodyToCollisionGroup(const velmora::Physics3D::Bodies::Body& body,
+                                 const std::string& group);
+    void mapGeometryToCollisionGroup(const velmora::Physics3D::Charges::ContactGeometry& geometry,
+                                     const std::string& group);
+    // The disabled pairs of the sub-systems, depth first, then the system's own.
     void disableCollisionPairs(const SystemPtr& system);
+    // One suction gripper per holder that has an engine body, holders in the order of the cup
+    // list; the first is named after the gripper.
     std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
     mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly);
+    // The cup on its gripper's holder, fed by the gripper's vacuum system; empty when the cup's
+    // body has no engine body.
+    kvoModel::SuctionCupRef
+    mapSuctionCup(const std::shared_ptr<velmora::Robotics::EndEffectors::SuctionCup>& cup,
+                  kvoModel::SuctionGripper& gripper);
+    // The deformer of a six-degree-of-freedom cup's mesh and the toggler of its joints, when its
+    // geometry is a mapped triangle mesh.
+    void addSuctionCupListeners(const velmora::Robotics::EndEffectors::SixDofSuctionCup& cup,
+                                kvoModel::SuctionCup& engineCup, kvoModel::SuctionGripper& gripper);
 
     kvoSDK::Simulation* m_simulation;
     kvoPowerLine::PowerLineRef m_powerLine;
