@@ -1,0 +1,189 @@
+// The exporter's driver: the root system model, the names of bodies, the document order, one
+// export's records, and what of a nested assembly is written.
+
+#include "ExportSupport.h"
+#include "Scenes.h"
+
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
+#include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "kvo/AutoInit.h"
+#include "kvo/UuidGenerator.h"
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
+#include "velmora/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+using test::box;
+using test::geometry;
+using test::memberTexts;
+using test::model;
+using test::modelNames;
+using test::printed;
+using test::rigidBody;
+
+const std::vector<std::string> identityTransform{
+    "local_transform.position.x: 0.000000", "local_transform.position.y: 0.000000",
+    "local_transform.position.z: 0.000000", "local_transform.rotation.x: 0.000000",
+    "local_transform.rotation.y: 0.000000", "local_transform.rotation.z: 0.000000",
+    "local_transform.rotation.w: 1.000000"};
+
+TEST(ExportDocument, AnEmptyAssemblyIsARootSystemModelWithItsSevenTransformMembers)
+{
+    kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("my.scene"));
+    assembly->getFrame()->setLocalTranslate(kvo::Vec3(1, -2, 0.5));
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto document = exporter.assemblyToDocument(assembly);
+    EXPECT_EQ(document->getSourceId(), "velmora_from_kvo");
+    EXPECT_TRUE(document->getNamespace().empty());
+    EXPECT_EQ(exporter.assemblyToVelmora(assembly), "my_scene is Physics3D.System:\n"
+                                                    "    local_transform.position.x: 1.000000\n"
+                                                    "    local_transform.position.y: -2.000000\n"
+                                                    "    local_transform.position.z: 0.500000\n"
+                                                    "    local_transform.rotation.x: 0.000000\n"
+                                                    "    local_transform.rotation.y: 0.000000\n"
+                                                    "    local_transform.rotation.z: 0.000000\n"
+                                                    "    local_transform.rotation.w: 1.000000\n\n");
+    EXPECT_EQ(exporter.getRootSystemName(), "my_scene");
+
+    assembly->setName("");
+    EXPECT_EQ(modelNames(exporter.assemblyToDocument(assembly)),
+              std::vector<std::string>{assembly->getUuid().str()});
+}
+
+// Root holds a free geometry and five bodies: three named box, one unnamed, one named like the
+// root; the first box has a geometry.
+struct NamedBodies {
+    kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("Root")};
+    std::vector<kvo::RigidBodyRef> bodies{rigidBody("box"), rigidBody("box"), rigidBody("box"),
+                                          rigidBody(""), rigidBody("Root")};
+
+    NamedBodies()
+    {
+        assembly->add(geometry("g", box(1, 1, 1)).get());
+        for (const auto& body : bodies) {
+            assembly->add(body.get());
+        }
+        bodies[0]->add(geometry("plate", box(1, 1, 1)).get());
+    }
+    std::string uuid(std::size_t i) const { return bodies[i]->getUuid().str(); }
+};
+
+TEST(ExportDocument, BodiesGetUniqueNamesAndTheDocumentKeepsItsOrder)
+{
+    NamedBodies scene;
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    const auto document = exporter.assemblyToDocument(scene.assembly);
+    const std::vector<std::string> names{"box", "box_" + scene.uuid(1), "box_" + scene.uuid(2),
+                                         scene.uuid(3), "Root_" + scene.uuid(4)};
+    EXPECT_EQ(modelNames(document),
+              (std::vector<std::string>{"Root_g_0", names[0], "box_plate_0", names[1], names[2],
+                                        names[3], names[4], "Root"}));
+    EXPECT_TRUE(capture.texts().empty());
+
+    auto rootMembers = identityTransform;
+    rootMembers.push_back("Root_g_0 is Root_g_0");
+    for (const auto& name : names) {
+        rootMembers.push_back(name + " is " + name);
+    }
+    const auto root = model(document, "Root");
+    ASSERT_TRUE(root);
+    auto printedMembers = memberTexts(root);
+    // Names with a uuid read back: they are backquoted.
+    EXPECT_EQ(printedMembers[11], "`" + names[3] + "` is `" + names[3] + "`");
+    for (auto& text : printedMembers) {
+        std::erase(text, '`');
+    }
+    EXPECT_EQ(printedMembers, rootMembers);
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto body = model(document, names[i]);
+        ASSERT_TRUE(body) << names[i];
+        ASSERT_EQ(body->getAnnotations().size(), 1u);
+        const auto& annotation = body->getAnnotations().front();
+        EXPECT_EQ(annotation->getKey().text, "uuid");
+        EXPECT_EQ(printed(annotation->getValue()), "\"" + scene.uuid(i) + "\"");
+        EXPECT_EQ(exporter.getBodyPaths().at(scene.bodies[i].get()), "Root." + names[i]);
+    }
+}
+
+TEST(ExportDocument, EachExportStartsFromEmptyRecordsAndGivesTheSameText)
+{
+    NamedBodies scene;
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto first = exporter.assemblyToVelmora(scene.assembly);
+    EXPECT_EQ(exporter.getGeometryPaths().size(), 2u);
+    const auto second = exporter.assemblyToVelmora(scene.assembly);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(exporter.getGeometryPaths().size(), 2u);
+    EXPECT_EQ(exporter.getBodyPaths().size(), 5u);
+    EXPECT_EQ(exporter.getShapePaths().size(), 2u);
+
+    // A body gone from the assembly leaves no record behind.
+    scene.assembly->remove(scene.bodies[4].get());
+    exporter.assemblyToDocument(scene.assembly);
+    EXPECT_EQ(exporter.getBodyPaths().size(), 4u);
+    EXPECT_FALSE(exporter.getBodyPaths().contains(scene.bodies[4].get()));
+}
+
+TEST(ExportDocument, ABodyWithAUuidMetTwiceEndsTheExport)
+{
+    NamedBodies scene;
+    scene.bodies[2]->setUuid(scene.bodies[1]->getUuid());
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    try {
+        exporter.assemblyToDocument(scene.assembly);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "UUID " + scene.uuid(1) + " used twice");
+    }
+}
+
+TEST(ExportDocument, OneTextForOneSeedOfTheUuidGenerator)
+{
+    const auto exported = [] {
+        kvo::UuidGenerator::seed(7);
+        NamedBodies scene;
+        return KvoToVelmoraMapper(nullptr, KvoToVelmoraTrimeshMode::CACHED, 6, false, true)
+            .assemblyToVelmora(scene.assembly);
+    };
+    EXPECT_EQ(exported(), exported());
+}
+
+// The export writes the given assembly's own bodies and geometries; each sub-assembly gets one
+// warning and none of its content.
+TEST(ExportDocument, SubAssembliesArePassedOverWithAWarningEach)
+{
+    kvo::AutoInit init;
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    VelmoraToKvoMapper mapper(simulation.get(), "scene.velmora");
+    test::Scenes scenes;
+    const auto mapped = mapper.mapObject(scenes.load(
+        "Wheel is Physics3D.System\n\nScene is Physics3D.System:\n    wheel is Wheel\n"));
+    const auto* wheel = mapped->getAssembly("wheel");
+    ASSERT_NE(wheel, nullptr);
+    mapped->getAssembly("wheel")->add(rigidBody("hub").get());
+    mapped->add(rigidBody("chassis").get());
+
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    const auto document = exporter.assemblyToDocument(mapped);
+    EXPECT_EQ(modelNames(document), (std::vector<std::string>{"chassis", "Scene"}));
+    EXPECT_EQ(capture.texts(),
+              (std::vector<std::string>{
+                  "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies "
+                  "and geometries are written",
+                  "Sub-assembly VelmoraPowerLine of Scene is not exported: only the assembly's "
+                  "own bodies and geometries are written"}));
+}
+
+} // namespace
+} // namespace kvovelmora
