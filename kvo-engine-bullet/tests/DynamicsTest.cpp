@@ -6,8 +6,10 @@
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
+#include "kvoTerrain/Terrain.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,55 @@ TEST(DynamicsTest, FrictionAndRestitutionComeFromThePairsContactMaterial)
     box->getGeometries().front()->setMaterial(ice.get());
     scene.run(1.0);
     EXPECT_NEAR((position(box) - normal * 0.25).length(), g * std::sin(angle) / 2.0, 0.05);
+}
+
+TEST(DynamicsTest, AContactIsAsStiffAsItsMaterialsYoungsModulus)
+{
+    // A sphere of unit mass resting on the ground sinks by about m g / k into a soft contact;
+    // the stiff default keeps it within a millimetre.
+    for (const double stiffness : {2e3, 4e8}) {
+        SCOPED_TRACE(stiffness);
+        Scene scene;
+        kvo::RigidBody* ground = scene.ground();
+        kvo::RigidBody* ball =
+            scene.body("ball", new kvoCollide::Sphere(0.25), kvo::Vec3(0, 0, 0.25));
+        kvo::MaterialRef rubber(new kvo::Material("rubber"));
+        kvo::ContactMaterialRef contact(new kvo::ContactMaterial(rubber.get(), rubber.get()));
+        contact->setYoungsModulus(stiffness);
+        contact->setRestitution(0.0);
+        scene.simulation->getMaterialManager()->add(contact.get());
+        ground->getGeometries().front()->setMaterial(rubber.get());
+        ball->getGeometries().front()->setMaterial(rubber.get());
+        scene.run(2.0);
+        const double depth = 0.25 - position(ball).z;
+        const double expected = g / stiffness;
+        if (expected > 1e-3) {
+            EXPECT_NEAR(depth, expected, 0.2 * expected);
+        } else {
+            EXPECT_LT(depth, 1e-3);
+        }
+    }
+}
+
+TEST(DynamicsTest, ABallComesToRestOnATerrainsHeightField)
+{
+    // A 4 m square terrain whose samples all stand at a given height.
+    for (const double height : {0.0, 0.5}) {
+        SCOPED_TRACE(height);
+        Scene scene;
+        kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(8, 8, 0.5, 1.0));
+        auto& field = static_cast<kvoCollide::HeightField&>(*terrain->getGeometry()->getShape());
+        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
+            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
+                field.setHeight(x, y, height);
+            }
+        }
+        scene.assembly->add(terrain.get());
+        kvo::RigidBody* ball =
+            scene.body("ball", new kvoCollide::Sphere(0.25), kvo::Vec3(0.3, -0.2, height + 1.0));
+        scene.run(2.0);
+        EXPECT_NEAR(position(ball).z, height + 0.25, 2e-3);
+    }
 }
 
 TEST(DynamicsTest, TheInertiaTensorsPrincipalAxesAndTheCentreOfMassFrameAreFolded)

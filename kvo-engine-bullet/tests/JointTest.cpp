@@ -19,14 +19,6 @@
 namespace kvoBullet::test {
 namespace {
 
-kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})
-{
-    auto* frame = new kvo::Frame();
-    frame->setLocalTranslate(position);
-    frame->setLocalRotate(rotation);
-    return frame;
-}
-
 TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
 {
     // T = 2π √(I / (m g d)), I about the hinge axis; small amplitude.
@@ -45,8 +37,6 @@ TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
         bob->getMassProperties()->setMass(c.mass);
         bob->getMassProperties()->setInertiaTensor(
             kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(c.inertia, c.inertia, c.inertia)));
-        // The hinge turns about the attachment frames' z axis, here the world's y axis.
-        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
         scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - position(bob), zToY), nullptr,
                                            frameAt(kvo::Vec3(), zToY)));
         // Times the swing crosses the vertical going the same way.
@@ -155,7 +145,6 @@ TEST(JointTest, AHingeRangeHoldsAPendulumUnderGravity)
     // other way round, the lower end would stop it at 0.2 instead.
     Scene scene;
     kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
-    const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
     kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY), nullptr,
                                                   frameAt(kvo::Vec3(), zToY)));
     hinge->getRange1D()->setEnable(true);
@@ -183,7 +172,6 @@ TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
         SCOPED_TRACE(c.compliance);
         Scene scene;
         kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
-        const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
         kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY),
                                                       nullptr, frameAt(kvo::Vec3(), zToY)));
         kvo::LockController& lock = *hinge->getLock1D();
@@ -208,6 +196,29 @@ TEST(JointTest, ADisabledJointHasNoEffect)
     scene.run(1.0);
     EXPECT_NEAR(position(bob).x, 1.0, 1e-12);
     EXPECT_NEAR(bob->getVelocity().z, -g, 1e-9);
+}
+
+TEST(JointTest, AJointHoldsThroughItsBodysRebuildAndStopsWhenDisabled)
+{
+    Scene scene;
+    kvo::RigidBody* bob = scene.body("bob", new kvoCollide::Sphere(0.1), kvo::Vec3(1, 0, 0));
+    kvo::ref_ptr<kvo::Hinge> hinge(
+        new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0)), nullptr, frameAt(kvo::Vec3())));
+    scene.assembly->add(hinge.get());
+    scene.run(0.5);
+    // A new mass rebuilds the solver body; the joint is made again on it.
+    bob->getMassProperties()->setMass(2.0);
+    scene.run(0.5);
+    EXPECT_NEAR(position(bob).length(), 1.0, 1e-3);
+
+    hinge->setEnable(false);
+    const kvo::Vec3 before = bob->getVelocity();
+    scene.simulation->stepForward();
+    EXPECT_NEAR(bob->getVelocity().z - before.z, -g * scene.simulation->getTimeStep(), 1e-9);
+
+    hinge->setEnable(true);
+    scene.run(0.5);
+    EXPECT_NEAR(position(bob).length(), 1.0, 1e-2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 
 namespace kvoBullet::test {
 
@@ -58,6 +59,18 @@ struct Scene {
         }
     }
 };
+
+// A joint's attachment frame.
+inline kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})
+{
+    auto* frame = new kvo::Frame();
+    frame->setLocalTranslate(position);
+    frame->setLocalRotate(rotation);
+    return frame;
+}
+
+// Turns the attachment frames' z axis (a hinge's axis) onto the world's y axis.
+inline const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std::numbers::pi / 2);
 
 inline kvo::Vec3 position(const kvo::RigidBody* body)
 {

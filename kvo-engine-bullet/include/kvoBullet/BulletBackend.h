@@ -15,8 +15,8 @@ namespace kvoBullet {
 // A body with a non-finite or invalid value the solver would need (mass, inertia, frame,
 // velocity, the size of a shape on a dynamic body) is refused with one error line naming it and
 // held static until the value changes. Joints hold their bodies on the axes their enabled rows
-// lock, with their compliance and damping; one-coordinate joints take their motor, range and
-// lock controllers.
+// lock, with their compliance and damping (slack joints within their play), and their free
+// coordinates follow their enabled controllers, secondary ones included (see JointSetup.h).
 class BulletBackend : public kvoSDK::PhysicsBackend {
 public:
     BulletBackend();

@@ -2,13 +2,11 @@
 
 #include "ContactRules.h"
 #include "Convert.h"
+#include "DataKinds.h"
+#include "JointSetup.h"
 #include "Shapes.h"
-#include "Softness.h"
-#include "kvo/Constraint1DOF.h"
-#include "kvo/LockController.h"
-#include "kvo/RangeController.h"
-#include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Box.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
@@ -36,9 +34,6 @@
 
 namespace kvoBullet {
 namespace {
-
-// What stands for an infinite force or distance: the solver multiplies and divides them.
-constexpr double unbounded = 1e30;
 
 // Everything a solver body is built from, as bits: a body is rebuilt when any of it changes.
 // Frames and velocities are not in it; they are copied in at every step.
@@ -83,6 +78,19 @@ void put(Description& d, const kvoCollide::Shape& shape)
         put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getRadius());
         put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getHeight());
         break;
+    case kvoCollide::Shape::HEIGHT_FIELD: {
+        const auto& field = static_cast<const kvoCollide::HeightField&>(shape);
+        d.push_back(field.getResolutionX());
+        d.push_back(field.getResolutionY());
+        put(d, field.getSizeX());
+        put(d, field.getSizeY());
+        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
+            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
+                put(d, field.getHeight(x, y));
+            }
+        }
+        break;
+    }
     case kvoCollide::Shape::GROUP:
         for (const auto& child : static_cast<const kvoCollide::ShapeGroup&>(shape).getShapes()) {
             put(d, *child);
@@ -148,7 +156,9 @@ public:
 
     ~World()
     {
-        unjoin();
+        for (auto& joint : m_joints) {
+            unjoin(*joint);
+        }
         for (auto& body : m_bodies) {
             unplace(*body);
         }
@@ -167,12 +177,21 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
-        // Joints hold solver bodies that the sync may rebuild: they are made anew after it.
-        unjoin();
         sync(simulation);
+        for (auto& joint : m_joints) {
+            joint->seen = false;
+        }
         for (const kvo::Constraint* constraint : m_constraints) {
             join(*constraint, timeStep);
         }
+        std::erase_if(m_joints, [this](std::unique_ptr<Joint>& joint) {
+            if (joint->seen) {
+                return false;
+            }
+            unjoin(*joint);
+            m_jointsByConstraint.erase(joint->constraint.get());
+            return true;
+        });
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
             m_world.setGravity(gravity);
@@ -200,11 +219,26 @@ private:
         // Built again at the next sync although nothing changed: it diverged.
         bool rebuild = false;
         bool seen = false;
+        // New at every build: a joint on the body is made again when it changes.
+        std::uint64_t serial = 0;
+    };
+
+    // A solver joint kept from step to step while its bodies stay the same solver bodies; its
+    // limits, springs and motors are set again at every step.
+    struct Joint {
+        kvo::ConstraintRef constraint;
+        std::uint64_t serial1 = 0;
+        std::uint64_t serial2 = 0;
+        std::unique_ptr<btGeneric6DofSpring2Constraint> solved;
+        // The forces of the last step, which a friction controller's force follows.
+        btJointFeedback feedback;
+        bool seen = false;
     };
 
     // Bodies first, then free geometries, then each sub-assembly, each in add order.
     void collect(const kvoSDK::Assembly& assembly)
     {
+        m_dataKinds.noteAssembly(assembly);
         for (const auto& body : assembly.getRigidBodies()) {
             visit(body.get(), nullptr, describe(*body));
         }
@@ -213,7 +247,14 @@ private:
             put(d, *geometry);
             visit(nullptr, geometry.get(), std::move(d));
         }
+        // A terrain collides as its height field, fixed where its geometry is.
+        for (const auto& terrain : assembly.getTerrains()) {
+            Description d;
+            put(d, *terrain->getGeometry());
+            visit(nullptr, terrain->getGeometry(), std::move(d));
+        }
         for (const auto& constraint : assembly.getConstraints()) {
+            m_dataKinds.noteConstraint(*constraint);
             m_constraints.push_back(constraint.get());
         }
         for (const auto& sub : assembly.getAssemblies()) {
@@ -253,6 +294,7 @@ private:
         for (const auto& assembly : simulation.getAssemblies()) {
             collect(*assembly);
         }
+        m_dataKinds.noteMaterials(*simulation.getMaterialManager());
         std::erase_if(m_bodies, [this](std::unique_ptr<Body>& body) {
             if (body->seen) {
                 return false;
@@ -267,6 +309,11 @@ private:
     void unplace(Body& body)
     {
         if (body.solved) {
+            // Its joints go first; the next join makes them again on the body built anew.
+            while (body.solved->getNumConstraintRefs() > 0) {
+                unjoin(
+                    *static_cast<Joint*>(body.solved->getConstraintRef(0)->getUserConstraintPtr()));
+            }
             m_world.removeRigidBody(body.solved.get());
             body.solved.reset();
         }
@@ -309,6 +356,7 @@ private:
     void build(Body& body)
     {
         unplace(body);
+        body.serial = ++m_serials;
         body.store = ShapeStore();
         body.tags.clear();
         body.principalToBody = btTransform::getIdentity();
@@ -436,9 +484,12 @@ private:
 
     // Where a joint holds one side: the solver body (the fixed world body for none) and the
     // attachment frame in that body's principal frame; null when the body is not in the world.
-    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame) const
+    // The serial of the solver body is 0 for the world.
+    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame,
+                        std::uint64_t& serial) const
     {
         const kvo::RigidBody* rigidBody = attachment.getRigidBody();
+        serial = 0;
         if (!rigidBody) {
             frame = worldTransform(attachment.getFrame());
             return &btTypedConstraint::getFixedBody();
@@ -449,118 +500,64 @@ private:
         }
         frame = it->second->principalToBody.inverse() *
                 toBullet(attachment.getFrame()->getLocalMatrix());
+        serial = it->second->serial;
         return it->second->solved.get();
     }
 
     // A joint on a six-degree-of-freedom constraint: each enabled ordinary row locks its axis
     // of the attachment frames (translations 0 to 2, rotations 3 to 5), every other axis is
     // free; a locked axis is as soft as its row's compliance and damping make it. The joined
-    // bodies do not collide with each other.
+    // bodies do not collide with each other. The solver joint is made once and kept while
+    // both its bodies stay the same solver bodies (adding and removing joints costs the solver
+    // a search through all of them); frames, limits, springs and motors are set at every step.
     void join(const kvo::Constraint& constraint, double timeStep)
     {
         const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
         btTransform frame1;
         btTransform frame2;
-        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1);
-        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2);
+        std::uint64_t serial1 = 0;
+        std::uint64_t serial2 = 0;
+        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1, serial1);
+        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2, serial2);
         if (!constraint.getEnable() || !body1 || !body2 || body1 == body2) {
             return;
         }
-        // In this order the solver's coordinates are the joint's own: the first body's
-        // attachment frame measured against the second's.
-        auto joint = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
-                                                                      frame2, RO_XYZ);
-        for (int axis = 0; axis < 6; ++axis) {
-            // A lower limit above the upper one leaves the axis free.
-            joint->setLimit(axis, 1.0, -1.0);
+        auto [it, added] = m_jointsByConstraint.try_emplace(&constraint, nullptr);
+        if (added) {
+            m_joints.push_back(std::make_unique<Joint>());
+            it->second = m_joints.back().get();
+            it->second->constraint = const_cast<kvo::Constraint*>(&constraint);
         }
-        for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
-            const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
-            for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
-                const kvo::Dof dof = rows.getDof(row);
-                const int axis = (dof.kind == kvo::Dof::ROTATIONAL ? 3 : 0) + dof.axis;
-                hold(*joint, axis, 0.0, rows.getCompliance(row), rows.getDamping(row), timeStep);
-            }
+        Joint& joint = *it->second;
+        joint.seen = true;
+        if (joint.solved && (joint.serial1 != serial1 || joint.serial2 != serial2)) {
+            unjoin(joint);
         }
-        if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
-            control(*oneDof, *joint, timeStep);
-        }
-        m_world.addConstraint(joint.get(), true);
-        m_joints.push_back(std::move(joint));
-    }
-
-    // Holds an axis at a position, as soft as the compliance and damping make it.
-    static void hold(btGeneric6DofSpring2Constraint& joint, int axis, double position,
-                     double compliance, double damping, double timeStep)
-    {
-        const Softness soft = softness(compliance, damping, timeStep, rowMass(joint, axis));
-        if (soft.spring) {
-            joint.setLimit(axis, 1.0, -1.0);
-            joint.enableSpring(axis, true);
-            joint.setStiffness(axis, soft.stiffness, false);
-            joint.setDamping(axis, soft.dampingCoefficient, false);
-            joint.setEquilibriumPoint(axis, position);
+        if (!joint.solved) {
+            // In this order the solver's coordinates are the joint's own: the first body's
+            // attachment frame measured against the second's.
+            joint.solved = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
+                                                                            frame2, RO_XYZ);
+            joint.solved->setUserConstraintPtr(&joint);
+            joint.feedback = btJointFeedback();
+            joint.solved->setJointFeedback(&joint.feedback);
+            joint.solved->enableFeedback(true);
+            joint.serial1 = serial1;
+            joint.serial2 = serial2;
+            m_world.addConstraint(joint.solved.get(), true);
         } else {
-            joint.setLimit(axis, position, position);
-            joint.setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
-            joint.setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
+            joint.solved->setFrames(frame1, frame2);
         }
+        configureJoint(constraint, *joint.solved, timeStep,
+                       joint.feedback.m_appliedForceBodyA.length());
     }
 
-    // The enabled motor, range and lock of a joint with one free coordinate; the lock wins
-    // over the range. The solver's motor force
-    // is symmetric: the larger bound of the force range serves both ways.
-    static void control(const kvo::Constraint1DOF& constraint,
-                        btGeneric6DofSpring2Constraint& joint, double timeStep)
+    void unjoin(Joint& joint)
     {
-        const kvo::TargetSpeedController& motor = *constraint.getMotor1D();
-        const kvo::Dof dof = motor.getDof();
-        const bool rotational = dof.kind == kvo::Dof::ROTATIONAL;
-        const int axis = (rotational ? 3 : 0) + dof.axis;
-        if (motor.getEnable()) {
-            const kvo::RangeReal force = motor.getForceRange();
-            joint.enableMotor(axis, true);
-            joint.setTargetVelocity(axis, motor.getSpeed());
-            joint.setMaxMotorForce(
-                axis, std::min(std::max(std::abs(force.lower), std::abs(force.upper)), unbounded));
+        if (joint.solved) {
+            m_world.removeConstraint(joint.solved.get());
+            joint.solved.reset();
         }
-        const kvo::RangeController& range = *constraint.getRange1D();
-        if (range.getEnable()) {
-            // The solver keeps angles within a half turn either way.
-            const double bound = rotational ? SIMD_PI : unbounded;
-            joint.setLimit(axis, std::clamp(range.getRange().lower, -bound, bound),
-                           std::clamp(range.getRange().upper, -bound, bound));
-        }
-        const kvo::LockController& lock = *constraint.getLock1D();
-        if (lock.getEnable() && std::isfinite(lock.getPosition())) {
-            hold(joint, axis, lock.getPosition(), lock.getCompliance(), lock.getDamping(),
-                 timeStep);
-        }
-    }
-
-    // The mass (or moment of inertia) a row of the joint moves: the two bodies' inverse masses
-    // (or inverse inertia about the axis) added, lever arms left out.
-    static double rowMass(btGeneric6DofSpring2Constraint& joint, int axis)
-    {
-        joint.calculateTransforms();
-        double inverse = 0.0;
-        for (const btRigidBody* body : {&joint.getRigidBodyA(), &joint.getRigidBodyB()}) {
-            if (axis < 3) {
-                inverse += body->getInvMass();
-            } else {
-                const btVector3 direction = joint.getAxis(axis - 3);
-                inverse += direction.dot(body->getInvInertiaTensorWorld() * direction);
-            }
-        }
-        return inverse > 0.0 ? 1.0 / inverse : 0.0;
-    }
-
-    void unjoin()
-    {
-        for (auto& joint : m_joints) {
-            m_world.removeConstraint(joint.get());
-        }
-        m_joints.clear();
     }
 
     // Declared in construction order: the world uses all before it.
@@ -572,13 +569,17 @@ private:
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
+    DataKinds m_dataKinds;
     // In the order first met; the map finds them by body or free geometry.
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::unordered_map<const void*, Body*> m_byKey;
     std::set<const kvoCollide::Shape*> m_warnedMeshes;
-    // The constraints met by the last sync, in assembly order, and their solver joints.
+    std::uint64_t m_serials = 0;
+    // The constraints met by the last sync, in assembly order; their joints in the order first
+    // met, found by constraint.
     std::vector<const kvo::Constraint*> m_constraints;
-    std::vector<std::unique_ptr<btGeneric6DofSpring2Constraint>> m_joints;
+    std::vector<std::unique_ptr<Joint>> m_joints;
+    std::unordered_map<const kvo::Constraint*, Joint*> m_jointsByConstraint;
 };
 
 BulletBackend::BulletBackend() = default;

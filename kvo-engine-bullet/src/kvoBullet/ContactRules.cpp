@@ -8,6 +8,8 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
+#include <cmath>
+
 namespace kvoBullet {
 namespace {
 
@@ -60,6 +62,8 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
 {
     double friction = kvo::defaults::frictionCoefficient;
     double restitution = kvo::defaults::restitution;
+    double stiffness = kvo::defaults::contactYoungsModulus;
+    double damping = kvo::defaults::contactDamping;
     const GeometryTag* a = tagOf(wrapper0);
     const GeometryTag* b = tagOf(wrapper1);
     if (a && b && a->rules->materials) {
@@ -68,10 +72,19 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
         if (contact) {
             friction = contact->getFrictionCoefficient();
             restitution = contact->getRestitution();
+            stiffness = contact->getYoungsModulus();
+            damping = contact->getDamping();
         }
     }
     point.m_combinedFriction = friction;
     point.m_combinedRestitution = restitution;
+    // The contact is a spring of the material's Young's modulus (N/m) whose damping is the
+    // material's damping time (s) times that stiffness; the solver makes it an implicit one.
+    if (stiffness > 0.0 && std::isfinite(stiffness) && damping >= 0.0 && std::isfinite(damping)) {
+        point.m_contactPointFlags |= BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
+        point.m_combinedContactStiffness1 = stiffness;
+        point.m_combinedContactDamping1 = damping * stiffness;
+    }
     return true;
 }
 

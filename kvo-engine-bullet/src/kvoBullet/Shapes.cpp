@@ -5,6 +5,7 @@
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
@@ -16,6 +17,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
@@ -104,6 +106,33 @@ btCollisionShape* group(const kvoCollide::ShapeGroup& shapes, ShapeStore& store,
     return compound;
 }
 
+// The solver's height field is centred on its bounding box, heights included: a compound
+// lifts it back to where the samples say.
+btCollisionShape* heightField(const kvoCollide::HeightField& field, ShapeStore& store,
+                              ShapeBuild& build)
+{
+    const std::size_t nx = field.getResolutionX();
+    const std::size_t ny = field.getResolutionY();
+    auto& samples = store.samples.emplace_back(nx * ny);
+    for (std::size_t y = 0; y < ny; ++y) {
+        for (std::size_t x = 0; x < nx; ++x) {
+            samples[y * nx + x] = field.getHeight(x, y);
+        }
+    }
+    if (!std::all_of(samples.begin(), samples.end(), [](double h) { return std::isfinite(h); })) {
+        return refuse(build, field, "with a non-finite height");
+    }
+    const auto [low, high] = std::minmax_element(samples.begin(), samples.end());
+    auto* terrain = keep<btHeightfieldTerrainShape>(
+        store, static_cast<int>(nx), static_cast<int>(ny), samples.data(), *low, *high, 2, false);
+    terrain->setLocalScaling(btVector3(field.getSizeX() / static_cast<double>(nx - 1),
+                                       field.getSizeY() / static_cast<double>(ny - 1), 1.0));
+    auto* placed = keep<btCompoundShape>(store, false);
+    placed->addChildShape(
+        btTransform(btQuaternion::getIdentity(), btVector3(0, 0, (*low + *high) / 2.0)), terrain);
+    return placed;
+}
+
 } // namespace
 
 btCollisionShape* buildShape(const kvoCollide::Shape& shape, ShapeStore& store, ShapeBuild& build)
@@ -154,8 +183,7 @@ btCollisionShape* buildShape(const kvoCollide::Shape& shape, ShapeStore& store, 
     case kvoCollide::Shape::GROUP:
         return group(static_cast<const kvoCollide::ShapeGroup&>(shape), store, build);
     case kvoCollide::Shape::HEIGHT_FIELD:
-        // Not collided yet: the geometry keeps its other shapes.
-        return nullptr;
+        return heightField(static_cast<const kvoCollide::HeightField&>(shape), store, build);
     }
     return refuse(build, shape, "of an unknown kind");
 }

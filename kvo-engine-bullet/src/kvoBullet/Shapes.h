@@ -16,6 +16,8 @@ namespace kvoBullet {
 struct ShapeStore {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
+    // Height samples; each vector's buffer stays where it is when the list grows.
+    std::vector<std::vector<double>> samples;
 };
 
 struct ShapeBuild {
@@ -29,7 +31,8 @@ struct ShapeBuild {
 
 // The solver shape of an engine shape, without its local transform (a group places its
 // children by theirs); null, with the fault set, for a shape with a non-finite or non-positive
-// size. Cylinders and capsules lie along their y axis.
+// size. Cylinders and capsules lie along their y axis; a height field's grid is centred on its
+// origin, its heights along z.
 btCollisionShape* buildShape(const kvoCollide::Shape& shape, ShapeStore& store, ShapeBuild& build);
 
 } // namespace kvoBullet

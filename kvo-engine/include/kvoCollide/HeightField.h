@@ -7,7 +7,8 @@
 
 namespace kvoCollide {
 
-// A grid of heights over a rectangle, all zero at first.
+// A grid of heights along z over a rectangle centred on the shape's origin, sample (0, 0) at
+// its corner of least x and y; all zero at first.
 class HeightField : public Shape {
 public:
     // std::invalid_argument for fewer than 2 samples on an axis, more samples than

@@ -5,19 +5,42 @@
 
 #include "kvo/AutoInit.h"
 #include "velmora/Document.h"
+#include "velmora/DriveTrain/CombustionEngine.h"
+#include "velmora/DriveTrain/Differential.h"
+#include "velmora/DriveTrain/EmpiricalTorqueConverter.h"
+#include "velmora/DriveTrain/Gear.h"
+#include "velmora/DriveTrain/GearBox.h"
 #include "velmora/DriveTrain/HingeActuator.h"
+#include "velmora/DriveTrain/ManualClutch.h"
 #include "velmora/DriveTrain/PrismaticActuator.h"
 #include "velmora/Log.h"
 #include "velmora/Math/Quat.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/Physics/Interactions/SurfaceContact/Model.h"
+#include "velmora/Physics/KinematicLock.h"
+#include "velmora/Physics1D/Bodies/RotationalBody.h"
 #include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/Physics3D/Interactions/Ball.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantCylindricalClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantHingeClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantLockClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantPrismaticClearance.h"
+#include "velmora/Physics3D/Interactions/Cylindrical.h"
+#include "velmora/Physics3D/Interactions/Hinge.h"
+#include "velmora/Physics3D/Interactions/Lock.h"
+#include "velmora/Physics3D/Interactions/Prismatic.h"
+#include "velmora/Physics3D/Signals/MateConnector/Output.h"
+#include "velmora/Robotics/EndEffectors/VacuumGripper.h"
+#include "velmora/Simulation/CollisionGroup.h"
 #include "velmora/StringParameterError.h"
+#include "velmora/Terrain/Shovel.h"
 #include "velmora/Terrain/Terrain.h"
 #include "velmora/VarAssignment.h"
 
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace kvovelmora {
@@ -185,7 +208,13 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass2);
     mapSystemGeometries(system, assembly);
-    mapShafts(system);
+    for (const auto& shaft :
+         system->findObjectFieldsOfType<velmora::Physics1D::Bodies::RotationalBody>()) {
+        if (const kvoPowerLine::UnitRef unit = mapRotationalBody(shaft)) {
+            m_shafts.emplace(shaft, unit);
+            m_powerLine->add(unit.get());
+        }
+    }
     for (const auto& body :
          system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
         if (m_rigidBodies.count(body)) {
@@ -203,30 +232,140 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
                 position.sourceId, body->getName()));
         }
     }
-    mapTerrains(system, assembly);
+    for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
+        if (const kvoSDK::AssemblyRef terrainAssembly = mapTerrain(terrain)) {
+            assembly.add(terrainAssembly.get());
+        }
+    }
 }
 
 void VelmoraToKvoMapper::mapSystemPass3(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass3);
-    mapTrackSystems(system, assembly);
+    for (const auto& trackSystem :
+         system->findObjectFieldsOfType<velmora::Vehicles::Tracks::System>()) {
+        if (const auto track = mapTrackSystem(trackSystem)) {
+            assembly.add(track.get());
+            m_tracks.emplace(trackSystem, track);
+        }
+    }
 }
 
 void VelmoraToKvoMapper::mapSystemPass4(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass4);
-    mapConstraintsAndDriveTrain(system, assembly);
-    const auto addActuators = [this](const auto& entries) {
-        for (const auto& [member, actuator] : entries) {
-            if (m_actuatorSet.insert(actuator.get()).second) {
-                m_actuators.push_back(actuator);
+    for (const auto& lock : system->findObjectFieldsOfType<velmora::Physics::KinematicLock>()) {
+        if (const kvo::MergedBodyRef merged = mapKinematicLock(lock)) {
+            assembly.add(merged.get());
+        }
+    }
+    mapDriveTrain(system);
+    mapMates<velmora::Physics3D::Interactions::Hinge,
+             velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
+        system, assembly, &VelmoraToKvoMapper::mapHingeMate,
+        &VelmoraToKvoMapper::mapSlackHingeMate);
+    addActuators(system->findEntriesOfType<velmora::DriveTrain::HingeActuator>());
+    mapMates<velmora::Physics3D::Interactions::Cylindrical,
+             velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
+        system, assembly, &VelmoraToKvoMapper::mapCylindricalMate,
+        &VelmoraToKvoMapper::mapSlackCylindricalMate);
+    mapMates<velmora::Physics3D::Interactions::Prismatic,
+             velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
+        system, assembly, &VelmoraToKvoMapper::mapPrismaticMate,
+        &VelmoraToKvoMapper::mapSlackPrismaticMate);
+    mapMates<velmora::Physics3D::Interactions::Ball, void, kvo::BallJointRef, kvo::BallJointRef>(
+        system, assembly, &VelmoraToKvoMapper::mapBallMate, nullptr);
+    addActuators(system->findEntriesOfType<velmora::DriveTrain::PrismaticActuator>());
+    mapMates<velmora::Physics3D::Interactions::Lock,
+             velmora::Physics3D::Interactions::Clearance::ConstantLockClearance>(
+        system, assembly, &VelmoraToKvoMapper::mapLockMate, &VelmoraToKvoMapper::mapSlackLockMate);
+    for (const auto& model :
+         system->findObjectFieldsOfType<velmora::Physics::Interactions::SurfaceContact::Model>()) {
+        if (model->enabled()) {
+            mapSurfaceContactDefinition(model);
+        }
+    }
+    for (const auto& group :
+         system->findObjectFieldsOfType<velmora::Simulation::CollisionGroup>()) {
+        mapCollisionGroup(group);
+    }
+    setKinematicallyControlled(*system);
+    for (const auto& gripper :
+         system->findObjectFieldsOfType<velmora::Robotics::EndEffectors::VacuumGripper>()) {
+        for (const auto& suctionGripper : mapVacuumGripper(gripper, assembly)) {
+            assembly.add(suctionGripper.get());
+        }
+    }
+    for (const auto& shovel : system->findObjectFieldsOfType<velmora::Terrain::Shovel>()) {
+        mapShovel(shovel);
+    }
+    for (const auto& output :
+         system->findObjectFieldsOfType<velmora::Physics3D::Signals::MateConnector::Output>()) {
+        mapOutputObserverFrames(output, assembly);
+    }
+}
+
+template <typename Actuator>
+void VelmoraToKvoMapper::addActuators(
+    const std::vector<std::pair<std::string, std::shared_ptr<Actuator>>>& entries)
+{
+    for (const auto& [member, actuator] : entries) {
+        if (m_actuatorSet.insert(actuator.get()).second) {
+            m_actuators.push_back(actuator);
+        }
+    }
+}
+
+template <typename MateType, typename SlackClearance, typename Joint, typename SlackJoint>
+void VelmoraToKvoMapper::mapMates(
+    const SystemPtr& system, kvoSDK::Assembly& assembly,
+    Joint (VelmoraToKvoMapper::*map)(const std::shared_ptr<MateType>&, const std::string&,
+                                     const SystemPtr&),
+    SlackJoint (VelmoraToKvoMapper::*mapSlack)(const std::shared_ptr<MateType>&, const std::string&,
+                                               const SystemPtr&))
+{
+    for (const auto& [member, mate] : system->findEntriesOfType<MateType>()) {
+        kvo::ConstraintRef joint;
+        if constexpr (!std::is_void_v<SlackClearance>) {
+            if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
+                joint = (this->*mapSlack)(mate, member, system);
+            }
+        }
+        if (!joint) {
+            joint = (this->*map)(mate, member, system);
+        }
+        if (joint) {
+            m_interactions.emplace(mate, joint);
+            assembly.add(joint.get());
+        }
+    }
+}
+
+void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)
+{
+    const auto addSubGraphs = [&](const auto& entries, auto map) {
+        for (const auto& [member, mate] : entries) {
+            if (const kvoPowerLine::ConnectorRef connector = (this->*map)(mate, member, system)) {
+                m_powerLine->add(connector.get());
             }
         }
     };
-    addActuators(system->findEntriesOfType<velmora::DriveTrain::HingeActuator>());
-    addActuators(system->findEntriesOfType<velmora::DriveTrain::PrismaticActuator>());
-    setKinematicallyControlled(*system);
-    mapGrippersShovelsAndOutputs(system, assembly);
+    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::Gear>(),
+                 &VelmoraToKvoMapper::mapGear);
+    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::GearBox>(),
+                 &VelmoraToKvoMapper::mapGearBox);
+    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::Differential>(),
+                 &VelmoraToKvoMapper::mapDifferential);
+    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::EmpiricalTorqueConverter>(),
+                 &VelmoraToKvoMapper::mapTorqueConverter);
+    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::ManualClutch>(),
+                 &VelmoraToKvoMapper::mapClutch);
+    for (const auto& [member, engine] :
+         system->findEntriesOfType<velmora::DriveTrain::CombustionEngine>()) {
+        if (const kvoPowerLine::UnitRef unit = mapCombustionEngine(engine, member, system)) {
+            m_powerLine->add(unit.get());
+        }
+    }
 }
 
 void VelmoraToKvoMapper::mapSystemPass5(const SystemPtr& system, kvoSDK::Assembly& assembly)
@@ -333,7 +472,7 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
                                                         position.token.column, position.sourceId));
 }
 
-// The operations below are filled by the mapping of the parts they name.
+// The operations below are filled by the mapping of bodies, geometries and materials.
 
 kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr&)
 {
@@ -346,20 +485,6 @@ void VelmoraToKvoMapper::createEngineMaterial(
 
 void VelmoraToKvoMapper::mapSystemGeometries(const SystemPtr&, kvoSDK::Assembly&) {}
 
-void VelmoraToKvoMapper::mapShafts(const SystemPtr&) {}
-
-void VelmoraToKvoMapper::mapTerrains(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapTrackSystems(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapConstraintsAndDriveTrain(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapGrippersShovelsAndOutputs(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::disableCollisionPairs(const SystemPtr&) {}
-
-void VelmoraToKvoMapper::mapActuators() {}
+void VelmoraToKvoMapper::mapOutputObserverFrames(const OutputPtr&, kvoSDK::Assembly&) {}
 
 } // namespace kvovelmora

@@ -4,22 +4,46 @@
 #include "kvovelmora/VelmoraMaterialManager.h"
 
 #include "kvo/AffineMatrix4x4.h"
+#include "kvo/BallJoint.h"
+#include "kvo/BasicControllerConstraint.h"
+#include "kvo/Constraint1DOF.h"
+#include "kvo/Constraint2DOF.h"
+#include "kvo/CylindricalJoint.h"
 #include "kvo/Frame.h"
+#include "kvo/Hinge.h"
+#include "kvo/LockJoint.h"
+#include "kvo/MergedBody.h"
 #include "kvo/Name.h"
+#include "kvo/Prismatic.h"
 #include "kvo/RigidBody.h"
+#include "kvo/SlackCylindricalJoint.h"
+#include "kvo/SlackHingeJoint.h"
+#include "kvo/SlackLockJoint.h"
+#include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
+#include "kvoModel/SuctionGripper.h"
+#include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
+#include "kvoPowerLine/Unit.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/EventListener.h"
 #include "kvoSDK/Simulation.h"
+#include "kvoTerrain/Terrain.h"
 #include "kvoVehicle/Track.h"
+#include "velmora/DriveTrain/Forward.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Math/AffineTransform.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Charges/Material.h"
+#include "velmora/Physics/Forward.h"
+#include "velmora/Physics1D/Forward.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
+#include "velmora/Physics3D/Forward.h"
 #include "velmora/Physics3D/System.h"
+#include "velmora/Robotics/Forward.h"
+#include "velmora/Simulation/Forward.h"
+#include "velmora/Terrain/Forward.h"
 #include "velmora/Token.h"
 #include "velmora/Vehicles/Tracks/System.h"
 
@@ -41,6 +65,26 @@ public:
     using RigidBodyPtr = std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>;
     using TrackSystemPtr = std::shared_ptr<velmora::Vehicles::Tracks::System>;
     using TracksMap = std::unordered_map<TrackSystemPtr, kvo::ref_ptr<kvoVehicle::Track>>;
+    using HingePtr = std::shared_ptr<velmora::Physics3D::Interactions::Hinge>;
+    using CylindricalPtr = std::shared_ptr<velmora::Physics3D::Interactions::Cylindrical>;
+    using PrismaticPtr = std::shared_ptr<velmora::Physics3D::Interactions::Prismatic>;
+    using BallPtr = std::shared_ptr<velmora::Physics3D::Interactions::Ball>;
+    using LockPtr = std::shared_ptr<velmora::Physics3D::Interactions::Lock>;
+    using SurfaceContactModelPtr =
+        std::shared_ptr<velmora::Physics::Interactions::SurfaceContact::Model>;
+    using RotationalBodyPtr = std::shared_ptr<velmora::Physics1D::Bodies::RotationalBody>;
+    using GearPtr = std::shared_ptr<velmora::DriveTrain::Gear>;
+    using GearBoxPtr = std::shared_ptr<velmora::DriveTrain::GearBox>;
+    using DifferentialPtr = std::shared_ptr<velmora::DriveTrain::Differential>;
+    using TorqueConverterPtr = std::shared_ptr<velmora::DriveTrain::EmpiricalTorqueConverter>;
+    using ClutchPtr = std::shared_ptr<velmora::DriveTrain::ManualClutch>;
+    using CombustionEnginePtr = std::shared_ptr<velmora::DriveTrain::CombustionEngine>;
+    using TerrainPtr = std::shared_ptr<velmora::Terrain::Terrain>;
+    using ShovelPtr = std::shared_ptr<velmora::Terrain::Shovel>;
+    using KinematicLockPtr = std::shared_ptr<velmora::Physics::KinematicLock>;
+    using CollisionGroupPtr = std::shared_ptr<velmora::Simulation::CollisionGroup>;
+    using VacuumGripperPtr = std::shared_ptr<velmora::Robotics::EndEffectors::VacuumGripper>;
+    using OutputPtr = std::shared_ptr<velmora::Physics3D::Signals::MateConnector::Output>;
 
     // Raises std::runtime_error without a simulation or an error reporter.
     VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::string sourceId,
@@ -102,20 +146,83 @@ private:
     void forEachSubSystem(const SystemPtr& system,
                           void (VelmoraToKvoMapper::*pass)(const SystemPtr&, kvoSDK::Assembly&));
     void setKinematicallyControlled(const velmora::Physics3D::System& system);
+    template <typename Actuator>
+    void
+    addActuators(const std::vector<std::pair<std::string, std::shared_ptr<Actuator>>>& entries);
+    // Maps each mate of one kind with `mapSlack` when its clearance is a SlackClearance (void:
+    // never), else with `map`; records and adds every joint made.
+    template <typename MateType, typename SlackClearance, typename Joint, typename SlackJoint>
+    void mapMates(const SystemPtr& system, kvoSDK::Assembly& assembly,
+                  Joint (VelmoraToKvoMapper::*map)(const std::shared_ptr<MateType>&,
+                                                   const std::string&, const SystemPtr&),
+                  SlackJoint (VelmoraToKvoMapper::*mapSlack)(const std::shared_ptr<MateType>&,
+                                                             const std::string&, const SystemPtr&));
+    // Gears, gear boxes, differentials, torque converters, clutches, then combustion engines.
+    void mapDriveTrain(const SystemPtr& system);
 
-    // Operations that the mapping of bodies, geometries, materials, joints, the drive train,
-    // terrains, tracks, grippers and collision groups will fill; until then they map nothing.
+    // Each group below is the mapping of one kind of model entry, in its own source file.
+
+    // Bodies, geometries, materials and observer frames.
     kvo::RigidBodyRef mapBody(const RigidBodyPtr& body);
     void createEngineMaterial(const std::shared_ptr<velmora::Physics::Charges::Material>& material);
     void mapSystemGeometries(const SystemPtr& system, kvoSDK::Assembly& assembly);
-    void mapShafts(const SystemPtr& system);
-    void mapTerrains(const SystemPtr& system, kvoSDK::Assembly& assembly);
-    void mapTrackSystems(const SystemPtr& system, kvoSDK::Assembly& assembly);
-    void mapConstraintsAndDriveTrain(const SystemPtr& system, kvoSDK::Assembly& assembly);
-    void mapGrippersShovelsAndOutputs(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
+
+    // Joints (MapJoints.cpp).
+    kvo::HingeRef mapHingeMate(const HingePtr& hinge, const std::string& name,
+                               const SystemPtr& system);
+    kvo::SlackHingeJointRef mapSlackHingeMate(const HingePtr& hinge, const std::string& name,
+                                              const SystemPtr& system);
+    kvo::CylindricalJointRef mapCylindricalMate(const CylindricalPtr& cylindrical,
+                                                const std::string& name, const SystemPtr& system);
+    kvo::SlackCylindricalJointRef mapSlackCylindricalMate(const CylindricalPtr& cylindrical,
+                                                          const std::string& name,
+                                                          const SystemPtr& system);
+    kvo::PrismaticRef mapPrismaticMate(const PrismaticPtr& prismatic, const std::string& name,
+                                       const SystemPtr& system);
+    kvo::SlackPrismaticJointRef mapSlackPrismaticMate(const PrismaticPtr& prismatic,
+                                                      const std::string& name,
+                                                      const SystemPtr& system);
+    kvo::BallJointRef mapBallMate(const BallPtr& ball, const std::string& name,
+                                  const SystemPtr& system);
+    kvo::LockJointRef mapLockMate(const LockPtr& lock, const std::string& name,
+                                  const SystemPtr& system);
+    kvo::SlackLockJointRef mapSlackLockMate(const LockPtr& lock, const std::string& name,
+                                            const SystemPtr& system);
+
+    // Surface contact definitions (MapSurfaceContacts.cpp).
+    void mapSurfaceContactDefinition(const SurfaceContactModelPtr& model);
+
+    // Drive train (MapDriveTrain.cpp), motors, ranges and springs (MapMotors.cpp), actuators
+    // (MapActuators.cpp).
+    kvoPowerLine::UnitRef mapRotationalBody(const RotationalBodyPtr& body);
+    kvoPowerLine::ConnectorRef mapGear(const GearPtr& gear, const std::string& name,
+                                       const SystemPtr& system);
+    kvoPowerLine::ConnectorRef mapGearBox(const GearBoxPtr& gearBox, const std::string& name,
+                                          const SystemPtr& system);
+    kvoPowerLine::ConnectorRef mapDifferential(const DifferentialPtr& differential,
+                                               const std::string& name, const SystemPtr& system);
+    kvoPowerLine::ConnectorRef mapTorqueConverter(const TorqueConverterPtr& converter,
+                                                  const std::string& name, const SystemPtr& system);
+    kvoPowerLine::ConnectorRef mapClutch(const ClutchPtr& clutch, const std::string& name,
+                                         const SystemPtr& system);
+    kvoPowerLine::UnitRef mapCombustionEngine(const CombustionEnginePtr& engine,
+                                              const std::string& name, const SystemPtr& system);
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
-    void disableCollisionPairs(const SystemPtr& system);
     void mapActuators();
+
+    // Terrain and shovels (MapTerrain.cpp), tracks (MapTracks.cpp).
+    kvoSDK::AssemblyRef mapTerrain(const TerrainPtr& terrain);
+    void mapShovel(const ShovelPtr& shovel);
+    kvo::ref_ptr<kvoVehicle::Track> mapTrackSystem(const TrackSystemPtr& system);
+
+    // Collision groups and kinematic locks (MapCollisionGroups.cpp), vacuum grippers
+    // (MapVacuumGrippers.cpp).
+    kvo::MergedBodyRef mapKinematicLock(const KinematicLockPtr& lock);
+    void mapCollisionGroup(const CollisionGroupPtr& group);
+    void disableCollisionPairs(const SystemPtr& system);
+    std::vector<kvo::ref_ptr<kvoModel::SuctionGripper>>
+    mapVacuumGripper(const VacuumGripperPtr& gripper, kvoSDK::Assembly& assembly);
 
     kvoSDK::Simulation* m_simulation;
     kvoPowerLine::PowerLineRef m_powerLine;
@@ -129,8 +236,27 @@ private:
     std::vector<kvoSDK::EventListenerRef> m_eventListeners;
     std::unordered_map<SystemPtr, kvoSDK::AssemblyRef> m_systemAssemblies;
     std::unordered_map<RigidBodyPtr, kvo::RigidBodyRef> m_rigidBodies;
+    // Every joint made by pass 4, by its model interaction.
+    std::unordered_map<std::shared_ptr<velmora::Physics::Interactions::Interaction>,
+                       kvo::ConstraintRef>
+        m_interactions;
+    std::unordered_map<RotationalBodyPtr, kvoPowerLine::UnitRef> m_shafts;
     std::unordered_map<SystemPtr, kvo::FrameRef> m_systemFrames;
+    std::unordered_map<TerrainPtr, kvo::ref_ptr<kvoTerrain::Terrain>> m_terrains;
     TracksMap m_tracks;
+    // Hinges and prismatics, and cylindrical joints, slack ones included, by their mates.
+    std::unordered_map<std::shared_ptr<velmora::Physics::Interactions::Interaction>,
+                       kvo::ref_ptr<kvo::Constraint1DOF>>
+        m_oneDofJoints;
+    std::unordered_map<std::shared_ptr<velmora::Physics::Interactions::Interaction>,
+                       kvo::ref_ptr<kvo::Constraint2DOF>>
+        m_twoDofJoints;
+    // A joint's own controllers already taken by an interaction.
+    std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
+    // One entry per joint made, by the joint's first mate connector, in the order made.
+    std::unordered_multimap<std::shared_ptr<velmora::Core::Object>,
+                            std::shared_ptr<velmora::Physics::Interactions::Interaction>>
+        m_connectorToMate;
 };
 
 } // namespace kvovelmora

@@ -1,0 +1,83 @@
+// The engine view: nesting by indentation, bodies with their geometries' shape kinds, joints by
+// kind (a slack joint not mistaken for its base kind) and the power line's size.
+
+#include "EngineView.h"
+
+#include "kvo/Frame.h"
+#include "kvo/Hinge.h"
+#include "kvo/RigidBody.h"
+#include "kvo/SlackHingeJoint.h"
+#include "kvoCollide/Box.h"
+#include "kvoCollide/Geometry.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoPowerLine/PowerLine.h"
+#include "kvoPowerLine/RotationalUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velmora::cli {
+namespace {
+
+kvo::RigidBodyRef boxedBody(const std::string& name)
+{
+    kvo::RigidBodyRef body = new kvo::RigidBody(kvo::Name(name));
+    kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1}));
+    geometry->setName(kvo::Name(name + "_g_0"));
+    body->add(geometry.get());
+    return body;
+}
+
+TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
+{
+    kvoSDK::AssemblyRef root = new kvoSDK::Assembly(kvo::Name("Scene"));
+    const kvo::RigidBodyRef base = boxedBody("base");
+    const kvo::RigidBodyRef arm = boxedBody("arm");
+    kvoCollide::GeometryRef shapeless = new kvoCollide::Geometry();
+    shapeless->setName("marker");
+    arm->add(shapeless.get());
+    root->add(base.get());
+    root->add(arm.get());
+
+    kvoCollide::GeometryRef ground = new kvoCollide::Geometry(new kvoCollide::Sphere(2));
+    ground->setName("ground");
+    root->add(ground.get());
+
+    kvo::ConstraintRef hinge =
+        new kvo::Hinge(arm.get(), new kvo::Frame(), base.get(), new kvo::Frame());
+    hinge->setName("shoulder");
+    kvo::ConstraintRef slack =
+        new kvo::SlackHingeJoint(arm.get(), new kvo::Frame(), base.get(), new kvo::Frame());
+    slack->setName("elbow");
+    root->add(hinge.get());
+    root->add(slack.get());
+
+    kvoSDK::AssemblyRef sub = new kvoSDK::Assembly(kvo::Name("gripper"));
+    sub->add(boxedBody("finger").get());
+    root->add(sub.get());
+
+    kvoPowerLine::PowerLineRef powerLine = new kvoPowerLine::PowerLine();
+    powerLine->setName("VelmoraPowerLine");
+    powerLine->add(new kvoPowerLine::RotationalUnit());
+    root->add(powerLine.get());
+
+    std::ostringstream out;
+    printEngineView(*root, out);
+    EXPECT_EQ(out.str(), "assembly Scene\n"
+                         "  body base\n"
+                         "    geometry base_g_0: Box\n"
+                         "  body arm\n"
+                         "    geometry arm_g_0: Box\n"
+                         "    geometry marker: no shape\n"
+                         "  geometry ground: Sphere\n"
+                         "  hinge shoulder\n"
+                         "  slack hinge elbow\n"
+                         "  assembly gripper\n"
+                         "    body finger\n"
+                         "      geometry finger_g_0: Box\n"
+                         "  power line VelmoraPowerLine: 1 units, 0 connectors\n");
+}
+
+} // namespace
+} // namespace velmora::cli
