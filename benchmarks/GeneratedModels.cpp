@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace velmora::benchmarks {
@@ -92,19 +93,34 @@ std::string plainModel(std::size_t size)
 
 std::string systemModel(std::size_t size)
 {
-    std::string text = "Probe is Physics3D.System:\n";
+    std::string text = "const Steel is Physics.Charges.Material:\n    density: 7800\n";
     auto out = std::back_inserter(text);
-    for (std::size_t i = 0; i < size; ++i) {
-        fmt::format_to(out, "    body{0} is Physics3D.Bodies.RigidBody\n", i);
+    const std::size_t groups = (size + bodiesPerGroup - 1) / bodiesPerGroup;
+    for (std::size_t group = 0; group < groups; ++group) {
+        fmt::format_to(out, "\nGroup{} is Physics3D.System:\n", group);
+        const std::size_t end = std::min(size, (group + 1) * bodiesPerGroup);
+        for (std::size_t i = group * bodiesPerGroup; i < end; ++i) {
+            fmt::format_to(out,
+                           "    body{} is Physics3D.Bodies.RigidBody:\n"
+                           "        hull is Physics3D.Charges.Box:\n"
+                           "            material: Steel\n",
+                           i);
+        }
+    }
+    text += "\nProbe is Physics3D.System:\n";
+    for (std::size_t group = 0; group < groups; ++group) {
+        fmt::format_to(out, "    group{0} is Group{0}\n", group);
     }
     return text;
 }
 
 std::string plainSystemModel(std::size_t size)
 {
+    const std::string system = systemModel(size);
+    const auto lines = static_cast<std::size_t>(std::count(system.begin(), system.end(), '\n'));
     std::string text = "Probe:\n";
     auto out = std::back_inserter(text);
-    for (std::size_t i = 0; i < size; ++i) {
+    for (std::size_t i = 1; i < lines; ++i) {
         fmt::format_to(out, "    body{0} is Real: {0}\n", i);
     }
     return text;

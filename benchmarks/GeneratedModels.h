@@ -22,12 +22,14 @@ std::string mathModel(std::size_t size);
 // The same members as mathModel computed on Reals alone, for a load without the built-in
 // bundles.
 std::string plainModel(std::size_t size);
-// A Physics3D system holding `size` rigid bodies, all of whose fields the model files fill.
+// A Physics3D system holding `size` rigid bodies in sub-systems of bodiesPerGroup, each body
+// with a box of one shared const material; the model files fill every other field.
 std::string systemModel(std::size_t size);
-// A model of `size` Real members, the same number of lines as systemModel, for a load without
-// the built-in bundles.
+// A model of Real members, as many lines as systemModel(size), for a load without the built-in
+// bundles.
 std::string plainSystemModel(std::size_t size);
 
 constexpr std::size_t inheritanceDepth = 32;
+constexpr std::size_t bodiesPerGroup = 16;
 
 } // namespace velmora::benchmarks

@@ -149,7 +149,7 @@ BENCHMARK_CAPTURE(loading, same_size_without_bundles, velmora::benchmarks::plain
                   Bundles::None)
     ->Apply(builtinProbe);
 
-// The same for a Physics3D system with one rigid body, against a model of one Real member.
+// The same for a Physics3D system with one rigid body, against a model of as many lines.
 void systemProbe(benchmark::internal::Benchmark* benchmark)
 {
     withMinimum(benchmark->Arg(1));

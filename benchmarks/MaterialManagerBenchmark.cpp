@@ -7,7 +7,6 @@
 #include "velmora/Physics3D/Physics3D.h"
 
 #include "Minimum.h"
-#include "SteadyHeap.h"
 
 #include <benchmark/benchmark.h>
 
@@ -79,8 +78,3 @@ BENCHMARK(registerScenes)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMicrosecond)
     ->Apply(velmora::benchmarks::reportMinimum);
-
-int main(int argc, char** argv)
-{
-    return velmora::benchmarks::runInSteadyHeap(argc, argv);
-}

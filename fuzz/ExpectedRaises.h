@@ -5,7 +5,8 @@
 // range of a double, a native given another number of arguments than it declares (a call the
 // analysis let through in a document full of errors), a Math kernel missing an operand or a
 // list element, a signal's value read as another kind, and a Physics3D native given an object
-// of another type or a transform to reduce that is missing.
+// of another type or a transform to reduce that is missing; and, from the mapping of a load, an
+// entry of a system's kinematically_controlled list that is no mapped rigid body.
 
 #include <stdexcept>
 #include <string_view>
@@ -31,7 +32,9 @@ inline bool isExpectedRuntimeError(std::string_view message)
            (startsWith(message, "Value is not a Physics::Signals::") && endsWith(message, "!")) ||
            (startsWith(message, "Physics3D::") &&
             message.find(" expects a ") != std::string_view::npos) ||
-           endsWith(message, " has no local_transform to reduce to the world system");
+           endsWith(message, " has no local_transform to reduce to the world system") ||
+           (startsWith(message, "kinematically_controlled entry ") &&
+            endsWith(message, " has no engine rigid body"));
 }
 
 // Runs `load`, letting through only the raises above.

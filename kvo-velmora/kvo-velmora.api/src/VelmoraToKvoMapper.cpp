@@ -129,7 +129,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
 
     if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
-        if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+        if (const kvo::RigidBodyRef mapped = mapBody(body, *result)) {
             result->add(mapped.get());
         }
     } else if (auto system = std::dynamic_pointer_cast<velmora::Physics3D::System>(object)) {
@@ -207,7 +207,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
 void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass2);
-    mapSystemGeometries(system, assembly);
+    for (const auto& geometry : mapHeldGeometries(*system)) {
+        assembly.add(geometry.get());
+    }
     for (const auto& shaft :
          system->findObjectFieldsOfType<velmora::Physics1D::Bodies::RotationalBody>()) {
         if (const kvoPowerLine::UnitRef unit = mapRotationalBody(shaft)) {
@@ -222,14 +224,11 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
         }
         const auto owner = body->getOwner();
         if (owner == system) {
-            if (const kvo::RigidBodyRef mapped = mapBody(body)) {
+            if (const kvo::RigidBodyRef mapped = mapBody(body, assembly)) {
                 assembly.add(mapped.get());
             }
         } else if (!std::dynamic_pointer_cast<velmora::Physics3D::System>(owner)) {
-            const Position position = declarationPosition(*body);
-            m_errorReporter->reportError(velmora::StringParameterError::create(
-                velmora::kvoerror::MisplacedBody, position.token.line, position.token.column,
-                position.sourceId, body->getName()));
+            reportAt(velmora::kvoerror::MisplacedBody, *body, body->getName());
         }
     }
     for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
@@ -472,19 +471,12 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
                                                         position.token.column, position.sourceId));
 }
 
-// The operations below are filled by the mapping of bodies, geometries and materials.
-
-kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr&)
+void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,
+                                  const std::string& parameter)
 {
-    return {};
+    const Position position = declarationPosition(object);
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        code, position.token.line, position.token.column, position.sourceId, parameter));
 }
-
-void VelmoraToKvoMapper::createEngineMaterial(
-    const std::shared_ptr<velmora::Physics::Charges::Material>&)
-{}
-
-void VelmoraToKvoMapper::mapSystemGeometries(const SystemPtr&, kvoSDK::Assembly&) {}
-
-void VelmoraToKvoMapper::mapOutputObserverFrames(const OutputPtr&, kvoSDK::Assembly&) {}
 
 } // namespace kvovelmora

@@ -1,9 +1,7 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
-#include "Scenes.h"
-#include "kvo/AutoInit.h"
+#include "MapperFixture.h"
 #include "kvovelmora/EngineName.h"
-#include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "velmora/LogCapture.h"
 #include "velmora/Math/Quat.h"
 #include "velmora/Physics3D/Charges/ContactGeometry.h"
@@ -19,23 +17,10 @@
 namespace kvovelmora {
 namespace {
 
-using test::Scenes;
 using velmora::Core::Any;
 
-class MapperTest : public ::testing::Test {
+class MapperTest : public test::MapperFixture {
 protected:
-    static std::vector<std::string> errorsOf(const VelmoraToKvoMapper& reporting)
-    {
-        KvoVelmoraErrorFormatter formatter;
-        std::vector<std::string> texts;
-        for (const auto& error : reporting.getErrorReporter()->getErrors()) {
-            texts.push_back(formatter.format(*error));
-        }
-        return texts;
-    }
-
-    std::vector<std::string> errors() const { return errorsOf(mapper); }
-
     // The names of an assembly's sub-assemblies, in order.
     static std::vector<std::string> children(const kvoSDK::Assembly& assembly)
     {
@@ -45,11 +30,6 @@ protected:
         }
         return names;
     }
-
-    kvo::AutoInit init;
-    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-    Scenes scenes;
-    VelmoraToKvoMapper mapper{simulation.get(), "model.velmora"};
 };
 
 TEST_F(MapperTest, RootsMapToAnAssemblyWithThePowerLine)
@@ -74,7 +54,7 @@ TEST_F(MapperTest, RootsMapToAnAssemblyWithThePowerLine)
          {"axle", "VelmoraPowerLine"},
          {}},
         {"a lone rigid body",
-         "Chassis is Physics3D.Bodies.RigidBody\n",
+         "Chassis is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n",
          "",
          {"VelmoraPowerLine"},
          {}},

@@ -12,8 +12,10 @@
 #include "kvo/Frame.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockJoint.h"
+#include "kvo/Material.h"
 #include "kvo/MergedBody.h"
 #include "kvo/Name.h"
+#include "kvo/ObserverFrame.h"
 #include "kvo/Prismatic.h"
 #include "kvo/RigidBody.h"
 #include "kvo/SlackCylindricalJoint.h"
@@ -21,6 +23,7 @@
 #include "kvo/SlackLockJoint.h"
 #include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
+#include "kvoCollide/Geometry.h"
 #include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
@@ -63,6 +66,9 @@ class VelmoraToKvoMapper {
 public:
     using SystemPtr = std::shared_ptr<velmora::Physics3D::System>;
     using RigidBodyPtr = std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>;
+    using MaterialPtr = std::shared_ptr<velmora::Physics::Charges::Material>;
+    using GeometryPtr = std::shared_ptr<velmora::Physics3D::Charges::ContactGeometry>;
+    using MateConnectorPtr = std::shared_ptr<velmora::Physics3D::Charges::MateConnector>;
     using TrackSystemPtr = std::shared_ptr<velmora::Vehicles::Tracks::System>;
     using TracksMap = std::unordered_map<TrackSystemPtr, kvo::ref_ptr<kvoVehicle::Track>>;
     using HingePtr = std::shared_ptr<velmora::Physics3D::Interactions::Hinge>;
@@ -112,6 +118,17 @@ public:
     // Empty when the body was not mapped.
     kvo::RigidBodyRef lookupKvoRigidBody(const RigidBodyPtr& body) const;
 
+    // A new engine material of the model material's unique name, density and (for a linear
+    // elastic material) Young's modulus; neither recorded nor added to the simulation.
+    static kvo::MaterialRef mapMaterial(velmora::Physics::Charges::Material& material);
+    // The engine material the first pass recorded for the model material; null, with an error
+    // line, when it recorded none.
+    kvo::MaterialRef lookupMaterial(const MaterialPtr& material) const;
+    // A new observer frame named after the connector, at its position and axes, on the engine
+    // body of the rigid body that holds it (or that a redirected connector names); a static
+    // frame, with a warning, when there is no such engine body. Not added to anything.
+    kvo::ObserverFrameRef mapMateConnectorToObserverFrame(const MateConnectorPtr& connector) const;
+
     // The transform and name conversions; they use no mapper state.
     static void mapLocalTransform(kvo::Frame& frame,
                                   const velmora::Math::AffineTransform& transform);
@@ -136,6 +153,9 @@ private:
     };
     Position declarationPosition(const velmora::Core::Object& object) const;
     void reportAt(std::uint64_t code, const velmora::Core::Object& object);
+    // The same error, reported with a string parameter.
+    void reportAt(std::uint64_t code, const velmora::Core::Object& object,
+                  const std::string& parameter);
 
     kvoSDK::AssemblyRef mapSystemPass1(const SystemPtr& system);
     void mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly);
@@ -163,9 +183,40 @@ private:
     // Each group below is the mapping of one kind of model entry, in its own source file.
 
     // Bodies, geometries, materials and observer frames.
-    kvo::RigidBodyRef mapBody(const RigidBodyPtr& body);
-    void createEngineMaterial(const std::shared_ptr<velmora::Physics::Charges::Material>& material);
-    void mapSystemGeometries(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    // Records one engine material per const model material; error 19 for a material that is
+    // owned or not const. Default materials are skipped.
+    void createEngineMaterial(const MaterialPtr& material);
+    // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a
+    // shape cache), then those made from their fields.
+    kvoCollide::GeometryRefVector mapHeldGeometries(const velmora::Core::Object& holder);
+    // The holder's direct contact geometries not mapped yet, by kind: boxes, cylinders,
+    // capsules, spheres, external meshes, convex meshes, triangle meshes.
+    kvoCollide::GeometryRefVector mapObjectGeometries(const velmora::Core::Object& holder);
+    kvoCollide::GeometryRef mapBox(const velmora::Physics3D::Charges::Box& box);
+    kvoCollide::GeometryRef mapConvexMesh(const velmora::Physics3D::Charges::ConvexMesh& mesh);
+    kvoCollide::GeometryRef
+    mapExternalTriMeshGeometry(const velmora::Physics3D::Charges::ExternalTriMeshGeometry& mesh);
+    kvoCollide::GeometryRef mapTriMesh(const velmora::Physics3D::Charges::TriMesh& mesh);
+    // A geometry on the shape (a shapeless one for none) with the model geometry's properties.
+    kvoCollide::GeometryRef makeGeometry(kvoCollide::Shape* shape,
+                                         const velmora::Physics3D::Charges::ContactGeometry& model);
+    void mapGeometryProperties(const velmora::Physics3D::Charges::ContactGeometry& model,
+                               kvoCollide::Geometry& geometry);
+    // A geometry on the shape cached under `uuid` (the first claim takes the shape, later ones a
+    // clone); null when the cache holds no shape under it.
+    kvoCollide::GeometryRef handleCachedShapes(const GeometryPtr& model, const std::string& uuid);
+    // Null, with error 11, for a body without geometries or an explicit inertia tensor.
+    kvo::RigidBodyRef mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly);
+    // False when it reported error 12 or 13.
+    bool mapMassProperties(kvo::RigidBody& body, const velmora::Physics3D::Bodies::Inertia& inertia,
+                           const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform);
+    static void mapVelocities(kvo::RigidBody& engineBody,
+                              const velmora::Physics3D::Bodies::RigidBody& body);
+    // The frames the body's mate connectors ask for by annotation, added to the assembly.
+    void mapBodyObserverFrames(const velmora::Physics3D::Bodies::RigidBody& body,
+                               kvoSDK::Assembly& assembly) const;
+    // The frames of the output's connectors that the assembly has none of the name of yet; the
+    // world connector as `relative_to` needs none.
     void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
 
     // Joints (MapJoints.cpp).
@@ -242,6 +293,8 @@ private:
         m_interactions;
     std::unordered_map<RotationalBodyPtr, kvoPowerLine::UnitRef> m_shafts;
     std::unordered_map<SystemPtr, kvo::FrameRef> m_systemFrames;
+    std::unordered_map<GeometryPtr, kvoCollide::GeometryRef> m_geometries;
+    std::unordered_map<MaterialPtr, kvo::MaterialRef> m_materials;
     std::unordered_map<TerrainPtr, kvo::ref_ptr<kvoTerrain::Terrain>> m_terrains;
     TracksMap m_tracks;
     // Hinges and prismatics, and cylindrical joints, slack ones included, by their mates.

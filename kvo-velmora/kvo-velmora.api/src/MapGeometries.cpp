@@ -1,0 +1,227 @@
+// Contact geometries: engine collision geometries made from the fields of boxes, cylinders,
+// capsules, spheres and meshes, or taken back from the shape cache by a geometry's "uuid".
+
+#include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "kvovelmora/EngineName.h"
+#include "kvovelmora/KvoVelmoraErrors.h"
+
+#include "kvoCollide/Box.h"
+#include "kvoCollide/Capsule.h"
+#include "kvoCollide/Cylinder.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoUtil/ConvexReaderWriter.h"
+#include "kvoUtil/TrimeshReaderWriter.h"
+#include "velmora/Annotation.h"
+#include "velmora/Log.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics3D/Charges/Box.h"
+#include "velmora/Physics3D/Charges/Capsule.h"
+#include "velmora/Physics3D/Charges/ContactGeometry.h"
+#include "velmora/Physics3D/Charges/ConvexMesh.h"
+#include "velmora/Physics3D/Charges/Cylinder.h"
+#include "velmora/Physics3D/Charges/ExternalTriMeshGeometry.h"
+#include "velmora/Physics3D/Charges/Sphere.h"
+#include "velmora/Physics3D/Charges/TriMesh.h"
+
+#include <cstdint>
+
+namespace kvovelmora {
+
+namespace {
+
+namespace Charges = velmora::Physics3D::Charges;
+
+// What the engine's mesh builders are asked for.
+constexpr std::uint32_t meshOptions = 64;
+
+std::vector<kvo::Vec3>
+engineVertices(const std::vector<std::shared_ptr<velmora::Math::Vec3>>& vertices)
+{
+    std::vector<kvo::Vec3> result;
+    result.reserve(vertices.size());
+    for (const auto& vertex : vertices) {
+        result.push_back(vertex ? VelmoraToKvoMapper::mapVec3(*vertex, 1.0) : kvo::Vec3());
+    }
+    return result;
+}
+
+// The paths read as meshes are absolute POSIX paths; nothing is resolved against a folder.
+bool isAbsolutePath(const std::string& path)
+{
+    return !path.empty() && path.front() == '/';
+}
+
+// Appends a geometry for each of the holder's direct members of kind T that no geometry was
+// made for yet, in the order the holder lists them.
+template <typename T, typename Make>
+void mapGeometriesOfKind(
+    const velmora::Core::Object& holder,
+    std::unordered_map<VelmoraToKvoMapper::GeometryPtr, kvoCollide::GeometryRef>& mapped,
+    kvoCollide::GeometryRefVector& result, Make make)
+{
+    for (const auto& model : holder.findObjectFieldsOfType<T>()) {
+        if (mapped.count(model)) {
+            continue;
+        }
+        kvoCollide::GeometryRef geometry = make(*model);
+        mapped.emplace(model, geometry);
+        result.push_back(geometry);
+    }
+}
+
+} // namespace
+
+kvoCollide::GeometryRefVector
+VelmoraToKvoMapper::mapHeldGeometries(const velmora::Core::Object& holder)
+{
+    kvoCollide::GeometryRefVector result;
+    if (m_kvoCache) {
+        for (const auto& model : holder.findObjectFieldsOfType<Charges::ContactGeometry>()) {
+            for (const auto& annotation : model->findAnnotations("uuid")) {
+                if (!annotation->isString()) {
+                    continue;
+                }
+                if (kvoCollide::GeometryRef geometry =
+                        handleCachedShapes(model, annotation->asString())) {
+                    result.push_back(geometry);
+                }
+            }
+        }
+    }
+    for (const auto& geometry : mapObjectGeometries(holder)) {
+        result.push_back(geometry);
+    }
+    return result;
+}
+
+kvoCollide::GeometryRefVector
+VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& holder)
+{
+    kvoCollide::GeometryRefVector result;
+    mapGeometriesOfKind<Charges::Box>(holder, m_geometries, result,
+                                      [this](const Charges::Box& box) { return mapBox(box); });
+    mapGeometriesOfKind<Charges::Cylinder>(
+        holder, m_geometries, result, [this](const Charges::Cylinder& cylinder) {
+            return makeGeometry(new kvoCollide::Cylinder(cylinder.radius(), cylinder.height()),
+                                cylinder);
+        });
+    mapGeometriesOfKind<Charges::Capsule>(
+        holder, m_geometries, result, [this](const Charges::Capsule& capsule) {
+            return makeGeometry(new kvoCollide::Capsule(capsule.radius(), capsule.height()),
+                                capsule);
+        });
+    mapGeometriesOfKind<Charges::Sphere>(
+        holder, m_geometries, result, [this](const Charges::Sphere& sphere) {
+            return makeGeometry(new kvoCollide::Sphere(sphere.radius()), sphere);
+        });
+    mapGeometriesOfKind<Charges::ExternalTriMeshGeometry>(
+        holder, m_geometries, result, [this](const Charges::ExternalTriMeshGeometry& mesh) {
+            return mapExternalTriMeshGeometry(mesh);
+        });
+    mapGeometriesOfKind<Charges::ConvexMesh>(
+        holder, m_geometries, result,
+        [this](const Charges::ConvexMesh& mesh) { return mapConvexMesh(mesh); });
+    mapGeometriesOfKind<Charges::TriMesh>(
+        holder, m_geometries, result,
+        [this](const Charges::TriMesh& mesh) { return mapTriMesh(mesh); });
+    return result;
+}
+
+kvoCollide::GeometryRef VelmoraToKvoMapper::mapBox(const Charges::Box& box)
+{
+    const auto size = box.size();
+    const kvo::Vec3 halfExtents = size ? mapVec3(*size, 0.5) : kvo::Vec3();
+    return makeGeometry(new kvoCollide::Box(halfExtents), box);
+}
+
+kvoCollide::GeometryRef VelmoraToKvoMapper::mapConvexMesh(const Charges::ConvexMesh& mesh)
+{
+    const kvoCollide::ConvexRef shape =
+        kvoUtil::ConvexReaderWriter::createConvex(engineVertices(mesh.vertices()));
+    return makeGeometry(shape.get(), mesh);
+}
+
+kvoCollide::GeometryRef
+VelmoraToKvoMapper::mapExternalTriMeshGeometry(const Charges::ExternalTriMeshGeometry& mesh)
+{
+    const std::string path = mesh.path();
+    VELMORA_LOG_DEBUG("External obj file path: {}", path);
+    if (!isAbsolutePath(path)) {
+        reportAt(velmora::kvoerror::PathNotAbsolute, mesh, path);
+        return makeGeometry(nullptr, mesh);
+    }
+    const auto scale = mesh.scale();
+    const kvo::Vec3 factors = scale ? mapVec3(*scale, 1.0) : kvo::Vec3(1.0, 1.0, 1.0);
+    const kvoCollide::TrimeshRef shape = kvoUtil::TrimeshReaderWriter::createTrimesh(
+        path, meshOptions, kvo::Matrix3x3::diagonal(factors.x, factors.y, factors.z));
+    if (!shape) {
+        reportAt(velmora::kvoerror::InvalidObjFile, mesh);
+    }
+    return makeGeometry(shape.get(), mesh);
+}
+
+kvoCollide::GeometryRef VelmoraToKvoMapper::mapTriMesh(const Charges::TriMesh& mesh)
+{
+    std::vector<std::uint32_t> indices;
+    for (const std::int64_t index : mesh.indices()) {
+        // The low 32 bits.
+        indices.push_back(static_cast<std::uint32_t>(index));
+    }
+    const kvoCollide::TrimeshRef shape = kvoUtil::TrimeshReaderWriter::createTrimesh(
+        engineVertices(mesh.vertices()), indices, meshOptions);
+    if (!shape) {
+        reportAt(velmora::kvoerror::TrimeshCreationFailed, mesh);
+    }
+    return makeGeometry(shape.get(), mesh);
+}
+
+kvoCollide::GeometryRef VelmoraToKvoMapper::makeGeometry(kvoCollide::Shape* shape,
+                                                         const Charges::ContactGeometry& model)
+{
+    kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(shape);
+    mapGeometryProperties(model, *geometry);
+    return geometry;
+}
+
+void VelmoraToKvoMapper::mapGeometryProperties(const Charges::ContactGeometry& model,
+                                               kvoCollide::Geometry& geometry)
+{
+    geometry.setName(mapName(engineName(model)));
+    if (const auto transform = model.local_transform()) {
+        mapLocalTransform(*geometry.getFrame(), *transform);
+    }
+    geometry.setEnableCollisions(model.enable_collisions());
+    geometry.setEnableMassProperties(model.include_in_mass_properties());
+    const auto material = model.material();
+    if (!material || material->is_default_material()) {
+        return;
+    }
+    if (const kvo::MaterialRef engineMaterial = lookupMaterial(material)) {
+        m_simulation->getMaterialManager()->add(engineMaterial.get());
+        geometry.setMaterial(engineMaterial.get());
+    }
+}
+
+kvoCollide::GeometryRef VelmoraToKvoMapper::handleCachedShapes(const GeometryPtr& model,
+                                                               const std::string& uuid)
+{
+    const auto cached = m_kvoCache->readCollisionShape(uuid);
+    if (!cached) {
+        return {};
+    }
+    VELMORA_LOG_TRACE("Loading {} from shape cache", uuid);
+    const kvoCollide::ShapeRef& cachedShape = *cached;
+    const kvoCollide::ShapeRef shape =
+        m_kvoCache->isConsumed(uuid) && cachedShape ? cachedShape->clone() : cachedShape;
+    if (!shape) {
+        VELMORA_LOG_ERROR("Failed to load shape from cache");
+        return {};
+    }
+    kvoCollide::GeometryRef geometry = makeGeometry(shape.get(), *model);
+    m_geometries.emplace(model, geometry);
+    m_kvoCache->flagAsConsumed(uuid);
+    return geometry;
+}
+
+} // namespace kvovelmora

@@ -1,0 +1,256 @@
+#include "MapperFixture.h"
+#include "velmora/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+constexpr const char* quarterTurnAboutZ =
+    "Math.Quat.from_xyzw(0, 0, 0.7071067811865476, 0.7071067811865476)";
+
+kvo::Matrix3x3 defaultTensor()
+{
+    return kvo::Matrix3x3::diagonal(kvo::defaults::inertiaDiagonal, kvo::defaults::inertiaDiagonal,
+                                    kvo::defaults::inertiaDiagonal);
+}
+
+void expectNear(const kvo::Vec3& actual, const kvo::Vec3& expected)
+{
+    EXPECT_NEAR(actual.x, expected.x, 1e-12);
+    EXPECT_NEAR(actual.y, expected.y, 1e-12);
+    EXPECT_NEAR(actual.z, expected.z, 1e-12);
+}
+
+class MapBodiesTest : public test::MapperFixture {
+protected:
+    // A scene of one body `cart` of the model `Cart` made of `members` (none when empty); the
+    // body's declaration in the scene stands at line 3 + the lines of `members`.
+    kvoSDK::AssemblyRef mapCart(VelmoraToKvoMapper& own, const std::string& members)
+    {
+        return own.mapObject(scenes.load("Cart is Physics3D.Bodies.RigidBody" +
+                                         (members.empty() ? "\n" : ":\n" + members) +
+                                         "\nScene is Physics3D.System:\n    cart is Cart\n"));
+    }
+
+    static std::string cartPosition(const std::string& members)
+    {
+        const auto lines = static_cast<int>(std::count(members.begin(), members.end(), '\n'));
+        return "<no file>:" + std::to_string(lines + 4) + ":5 ";
+    }
+};
+
+// Mass and tensor count as given only where the model set them; the bundle's unit mass and
+// identity tensor leave the engine to generate them from the geometries.
+TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
+{
+    struct Case {
+        const char* title;
+        std::string members;
+        bool accepted;
+        std::uint32_t mask;
+        double mass;
+        kvo::Matrix3x3 tensor;
+        std::vector<std::string> errors;
+    };
+    const std::string box = "    hull is Physics3D.Charges.Box\n";
+    const std::uint32_t untouched = kvo::defaults::autoGenerateMask;
+    const double unit = kvo::defaults::mass;
+    const Case cases[]{
+        {"nothing of the inertia set, a box", box, true, 7, unit, defaultTensor(), {}},
+        {"nothing set and no geometry",
+         "",
+         false,
+         0,
+         0,
+         {},
+         {"A rigid body without geometries must have explicit mass and inertia tensor"}},
+        {"a mass and a zero tensor, no geometry",
+         "    inertia.mass: 2\n    inertia.tensor: Math.Matrix3x3.diag(0, 0, 0)\n",
+         false,
+         0,
+         0,
+         {},
+         {"A rigid body without geometries must have explicit mass and inertia tensor"}},
+        {"a negative mass: nothing else is set",
+         box + "    inertia.mass: -1\n    inertia.tensor: Math.Matrix3x3.diag(1, 2, 3)\n",
+         true,
+         untouched,
+         unit,
+         defaultTensor(),
+         {"A rigid body's mass cannot be negative"}},
+        {"a tensor that is not positive definite still counts as explicit",
+         "    inertia.tensor: Math.Matrix3x3.diag(1, 0, 0)\n",
+         true,
+         untouched,
+         unit,
+         defaultTensor(),
+         {"A rigid body's inertia tensor must be positive definite"}},
+        {"a second minor of zero; a mass given stays",
+         box + "    inertia.mass: 3\n"
+               "    inertia.tensor: Math.Matrix3x3.from_row_major(1, 1, 0, 1, 1, 0, 0, 0, 1)\n",
+         true,
+         untouched,
+         3,
+         defaultTensor(),
+         {"A rigid body's inertia tensor must be positive definite"}},
+        {"a NaN on the diagonal is explicit and not positive definite",
+         "    inertia.tensor.e11: Math.Functions.sqrt(-1)\n",
+         true,
+         untouched,
+         unit,
+         defaultTensor(),
+         {"A rigid body's inertia tensor must be positive definite"}},
+        {"everything given",
+         "    inertia.mass: 2\n    inertia.tensor: Math.Matrix3x3.diag(1, 2, 3)\n"
+         "    kinematics.local_cm_transform.position.x: 0.5\n",
+         true,
+         0,
+         2,
+         kvo::Matrix3x3::diagonal(1, 2, 3),
+         {}},
+        {"one element of the tensor set",
+         "    inertia.tensor.e00: 2\n",
+         true,
+         1 + 2,
+         unit,
+         kvo::Matrix3x3::diagonal(2, 1, 1),
+         {}},
+        {"the engine keeps the upper triangle",
+         "    inertia.tensor: Math.Matrix3x3.from_row_major(1, 0, 0, 5, 1, 0, 0, 0, 1)\n",
+         true,
+         1 + 2,
+         unit,
+         kvo::Matrix3x3(),
+         {}},
+        {"a mass of zero set", box + "    inertia.mass: 0\n", true, 7, unit, defaultTensor(), {}},
+        {"only the centre of mass's rotation.w set",
+         box + "    kinematics.local_cm_transform.rotation.w: 1\n",
+         true,
+         1 + 4,
+         unit,
+         defaultTensor(),
+         {}},
+        {"a centre of mass made by a native",
+         box + "    kinematics.local_cm_transform: Math.AffineTransform.create()\n",
+         true,
+         1 + 4,
+         unit,
+         defaultTensor(),
+         {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        const auto assembly = mapCart(own, row.members);
+        std::vector<std::string> expected;
+        for (const auto& text : row.errors) {
+            expected.push_back(cartPosition(row.members) + text);
+        }
+        EXPECT_EQ(errorsOf(own), expected);
+        const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
+        ASSERT_EQ(cart != nullptr, row.accepted);
+        if (cart == nullptr) {
+            continue;
+        }
+        const kvo::MassProperties& properties = *cart->getMassProperties();
+        EXPECT_EQ(properties.getAutoGenerateMask(), row.mask);
+        EXPECT_EQ(properties.getMass(), row.mass);
+        EXPECT_EQ(properties.getInertiaTensor().getMatrix(), row.tensor);
+    }
+}
+
+TEST_F(MapBodiesTest, ARejectedBodyIsNotRecorded)
+{
+    const auto root = scenes.load("Scene is Physics3D.System:\n"
+                                  "    cart is Physics3D.Bodies.RigidBody:\n"
+                                  "        inertia.mass: 2\n");
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_TRUE(assembly->getRigidBodies().empty());
+    EXPECT_FALSE(
+        mapper.lookupKvoRigidBody(std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(
+            root->resolveObjectPath("cart"))));
+}
+
+TEST_F(MapBodiesTest, FramesVelocitiesAndMotionControl)
+{
+    const auto root = scenes.load(std::string(R"(Cart is Physics3D.Bodies.RigidBody:
+    hull is Physics3D.Charges.Box
+    kinematics.local_transform.position: Math.Vec3.from_xyz(1, 2, 3)
+    kinematics.local_transform.rotation: )") +
+                                  quarterTurnAboutZ + R"(
+    kinematics.local_cm_transform.position: Math.Vec3.from_xyz(0, 0, 0.5)
+    kinematics.initial_local_linear_velocity: Math.Vec3.from_xyz(1, 0, 0)
+    kinematics.initial_local_angular_velocity: Math.Vec3.from_xyz(0, 1, 0)
+
+Turned is Physics3D.System:
+    local_transform.rotation: )" + quarterTurnAboutZ +
+                                  R"(
+    inner is Cart:
+        is_dynamic: false
+
+Scene is Physics3D.System:
+    cart is Cart
+    turned is Turned
+)");
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->getName().str(), "cart");
+    EXPECT_EQ(cart->getMotionControl(), kvo::RigidBody::DYNAMICS);
+    EXPECT_EQ(cart->getFrame()->getLocalTranslate(), kvo::Vec3(1, 2, 3));
+    EXPECT_NEAR(cart->getFrame()->getLocalRotate().z, std::sqrt(0.5), 1e-15);
+    EXPECT_EQ(cart->getCmFrame()->getLocalTranslate(), kvo::Vec3(0, 0, 0.5));
+    expectNear(cart->getVelocity(), kvo::Vec3(0, 1, 0));
+    expectNear(cart->getAngularVelocity(), kvo::Vec3(-1, 0, 0));
+
+    // Turned twice: by its own frame and by its system's.
+    const auto* inner = assembly->getRigidBody(kvo::Name("inner"), true);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getMotionControl(), kvo::RigidBody::KINEMATICS);
+    expectNear(inner->getVelocity(), kvo::Vec3(-1, 0, 0));
+    expectNear(inner->getAngularVelocity(), kvo::Vec3(0, -1, 0));
+    EXPECT_EQ(
+        mapper.lookupKvoRigidBody(std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(
+            root->resolveObjectPath("turned.inner"))),
+        inner);
+}
+
+// A lone body has no system to turn its velocities into world terms.
+TEST_F(MapBodiesTest, ALoneBodyKeepsItsLocalVelocities)
+{
+    const auto assembly =
+        mapper.mapObject(scenes.load(std::string(R"(Cart is Physics3D.Bodies.RigidBody:
+    hull is Physics3D.Charges.Box
+    kinematics.local_transform.rotation: )") +
+                                     quarterTurnAboutZ + R"(
+    kinematics.initial_local_linear_velocity: Math.Vec3.from_xyz(1, 0, 0)
+)"));
+    ASSERT_EQ(assembly->getRigidBodies().size(), 1u);
+    EXPECT_EQ(assembly->getRigidBodies().front()->getVelocity(), kvo::Vec3(1, 0, 0));
+}
+
+// A geometry without a shape is still a geometry of its body.
+TEST_F(MapBodiesTest, AShapelessGeometryIsAGeometryOfItsBody)
+{
+    const auto assembly = mapCart(mapper, "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
+                                          "        path: \"meshes/part.obj\"\n"
+                                          "    rim is Physics3D.Charges.Box:\n"
+                                          "        enable_collisions: false\n");
+    EXPECT_EQ(errors(),
+              std::vector<std::string>{"<no file>:2:5 Path meshes/part.obj is not absolute"});
+    const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
+    ASSERT_NE(cart, nullptr);
+    ASSERT_EQ(cart->getGeometries().size(), 2u);
+    EXPECT_EQ(cart->getGeometries()[0]->getName().str(), "rim");
+    EXPECT_EQ(cart->getGeometries()[1]->getShape(), nullptr);
+}
+
+} // namespace
+} // namespace kvovelmora

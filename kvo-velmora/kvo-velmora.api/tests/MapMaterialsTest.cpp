@@ -1,0 +1,154 @@
+#include "MapperFixture.h"
+#include "velmora/LogCapture.h"
+#include "velmora/Physics/Charges/Material.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+class MapMaterialsTest : public test::MapperFixture {
+protected:
+    // The engine material of the geometry `name` of the body `body` (null for none).
+    static kvo::Material* materialOf(const kvoSDK::Assembly& assembly, const std::string& body,
+                                     const std::string& name)
+    {
+        const auto* engineBody = assembly.getRigidBody(kvo::Name(body), true);
+        EXPECT_NE(engineBody, nullptr) << body;
+        const auto* geometry = engineBody ? engineBody->getGeometry(kvo::Name(name)) : nullptr;
+        EXPECT_NE(geometry, nullptr) << name;
+        return geometry ? geometry->getMaterial() : nullptr;
+    }
+};
+
+TEST_F(MapMaterialsTest, AConstMaterialIsOneEngineMaterialForEveryGeometryThatUsesIt)
+{
+    const auto assembly = mapper.mapObject(scenes.load(R"(const Steel is Physics.Charges.Material:
+    unique_name: "steel"
+    density: 7800
+
+const Rubber is Physics.Charges.LinearElasticMaterial:
+    density: 1100
+    youngs_modulus: 0.05E9
+
+Scene is Physics3D.System:
+    cart is Physics3D.Bodies.RigidBody:
+        plate is Physics3D.Charges.Box:
+            material: Steel
+        wheel is Physics3D.Charges.Sphere:
+            material: Rubber
+    post is Physics3D.Bodies.RigidBody:
+        foot is Physics3D.Charges.Box:
+            material: Steel
+    slab is Physics3D.Charges.Box:
+        material: Steel
+)"));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    kvo::Material* steel = materialOf(*assembly, "cart", "plate");
+    ASSERT_NE(steel, nullptr);
+    EXPECT_EQ(steel->getName().str(), "steel");
+    EXPECT_EQ(steel->getBulkMaterial()->getDensity(), 7800.0);
+    EXPECT_EQ(steel->getBulkMaterial()->getYoungsModulus(), kvo::defaults::youngsModulus);
+    EXPECT_EQ(materialOf(*assembly, "post", "foot"), steel);
+    ASSERT_EQ(assembly->getGeometries().size(), 1u);
+    EXPECT_EQ(assembly->getGeometries().front()->getMaterial(), steel);
+
+    kvo::Material* rubber = materialOf(*assembly, "cart", "wheel");
+    ASSERT_NE(rubber, nullptr);
+    // An unnamed material takes its model's name.
+    EXPECT_EQ(rubber->getName().str(), "Rubber");
+    EXPECT_EQ(rubber->getBulkMaterial()->getDensity(), 1100.0);
+    EXPECT_EQ(rubber->getBulkMaterial()->getYoungsModulus(), 0.05E9);
+
+    const auto& added = simulation->getMaterialManager()->getMaterialVector();
+    EXPECT_EQ(added, (std::vector<kvo::MaterialRef>{steel, rubber}));
+}
+
+// Materials that belong to one member are refused; the ones the engine has itself are skipped
+// without a word.
+TEST_F(MapMaterialsTest, OnlyConstModelsAreMaterialsOfTheirOwn)
+{
+    struct Case {
+        const char* title;
+        std::string models;
+        std::string members;
+        std::vector<std::string> errors;
+        std::vector<std::string> log;
+    };
+    const Case cases[]{
+        {"a material written inline",
+         "Plate is Physics3D.Charges.Box:\n    material becomes Physics.Charges.Material:\n"
+         "        density: 7800\n",
+         "    cart is Physics3D.Bodies.RigidBody:\n        plate is Plate\n",
+         {"<no file>:2:5 Material \"Scene.cart.plate.material\" must be unique, make it a const "
+          "model"},
+         {"Material not found for Scene.cart.plate.material"}},
+        {"the bundle's default material",
+         "",
+         "    cart is Physics3D.Bodies.RigidBody:\n        plate is Physics3D.Charges.Box\n",
+         {},
+         {}},
+        {"a terrain left at its default material", "", "    ground is Terrain.Terrain\n", {}, {}},
+        {"a library material made a member",
+         "Ground is Terrain.Terrain:\n    material becomes Terrain.MaterialLibrary.sand_1\n",
+         "    ground is Ground\n",
+         {"<no file>:2:5 Material \"Scene.ground.material\" must be unique, make it a const "
+          "model"},
+         {}},
+        {"a library material through a const model",
+         "const ground_soil is Terrain.MaterialLibrary.sand_1\n",
+         "    ground is Terrain.Terrain:\n        material: ground_soil\n",
+         {},
+         {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        const auto root = scenes.load(row.models + "\nScene is Physics3D.System:\n" + row.members);
+        velmora::log::LogCapture capture(spdlog::level::err);
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        own.mapObject(root);
+        EXPECT_EQ(errorsOf(own), row.errors);
+        EXPECT_EQ(capture.texts(), row.log);
+    }
+}
+
+TEST_F(MapMaterialsTest, ALibraryMaterialThroughAConstModelIsRecorded)
+{
+    const auto root = scenes.load(R"(const ground_soil is Terrain.MaterialLibrary.sand_1
+
+Scene is Physics3D.System:
+    ground is Terrain.Terrain:
+        material: ground_soil
+)");
+    mapper.mapObject(root);
+    const auto material = std::dynamic_pointer_cast<velmora::Physics::Charges::Material>(
+        root->resolveObjectPath("ground.material"));
+    ASSERT_TRUE(material);
+    const kvo::MaterialRef recorded = mapper.lookupMaterial(material);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->getName().str(), "sand_1");
+    EXPECT_EQ(mapper.lookupMaterial(material), recorded);
+
+    velmora::log::LogCapture capture(spdlog::level::err);
+    auto unknown = std::make_shared<velmora::Physics::Charges::Material>();
+    unknown->setName("loose");
+    EXPECT_FALSE(mapper.lookupMaterial(unknown));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Material not found for loose"});
+}
+
+TEST(MapMaterial, TakesNameDensityAndYoungsModulus)
+{
+    velmora::Physics::Charges::Material plain;
+    plain.setDynamic("unique_name", velmora::Core::Any(std::string("clay")));
+    plain.setDynamic("density", velmora::Core::Any(1800.0));
+    const kvo::MaterialRef clay = VelmoraToKvoMapper::mapMaterial(plain);
+    EXPECT_EQ(clay->getName().str(), "clay");
+    EXPECT_EQ(clay->getBulkMaterial()->getDensity(), 1800.0);
+    EXPECT_NE(VelmoraToKvoMapper::mapMaterial(plain), clay);
+}
+
+} // namespace
+} // namespace kvovelmora

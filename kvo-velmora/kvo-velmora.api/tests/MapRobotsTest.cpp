@@ -1,0 +1,78 @@
+// Public robot descriptions (Debian's dart-doc) imported and mapped: every link becomes an
+// engine body, collision meshes become triangle meshes, and the mapping reports nothing.
+
+#include "MapperFixture.h"
+#include "RobotDescriptions.h"
+#include "kvoCollide/Shape.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
+#include "velmora/Robotics/Links/RigidLink.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+using velmora::Plugins::Urdf::test::robotsDirectory;
+
+class MapRobotsTest : public test::MapperFixture {};
+
+TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshes)
+{
+    struct Robot {
+        std::string urdf;
+        std::string package;
+        std::string packageFolder;
+    };
+    const auto directory = robotsDirectory();
+    const Robot robots[]{
+        {"urdf/KR5/KR5 sixx R650.urdf", "", ""},
+        {"urdf/wam/wam.urdf", "herb_description", "urdf/wam"},
+        {"urdf/drchubo/drchubo.urdf", "drchubo", "urdf/drchubo"},
+        {"sdf/atlas/atlas_v3_no_head.urdf", "", ""},
+    };
+    for (const auto& robot : robots) {
+        SCOPED_TRACE(robot.urdf);
+        std::string scene = "import \"" + (directory / robot.urdf).string() +
+                            "\" as Robots.Arm\nScene is Physics3D.System:\n";
+        if (!robot.package.empty()) {
+            scene += "    package is Urdf.PackagePath:\n        name: \"" + robot.package +
+                     "\"\n        path: \"" + (directory / robot.packageFolder).string() + "\"\n";
+        }
+        scene += "    arm is Robots.Arm\n";
+        velmora::Core::Api::VelmoraContext context({});
+        velmora::registerBuiltinBundles(context);
+        velmora::Plugins::Urdf::registerUrdfPlugin(context);
+        const auto root = velmora::Core::Api::loadModelFromString(scene, std::nullopt, context);
+        ASSERT_TRUE(root);
+        ASSERT_FALSE(context.hasErrors());
+
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        const auto assembly = own.mapObject(root);
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
+        const auto links = root->findNestedObjectsOfType<velmora::Robotics::Links::RigidLink>();
+        std::size_t mapped = 0;
+        for (const auto& link : links) {
+            mapped += own.lookupKvoRigidBody(link) ? 1 : 0;
+        }
+        EXPECT_EQ(mapped, links.size());
+        std::size_t meshes = 0;
+        for (const auto& sub : assembly->getAssemblies()) {
+            for (const auto& body : sub->getRigidBodies()) {
+                for (const auto& geometry : body->getGeometries()) {
+                    ASSERT_NE(geometry->getShape(), nullptr) << body->getName().str();
+                    meshes += geometry->getShape()->getType() == kvoCollide::Shape::TRIMESH;
+                }
+            }
+        }
+        EXPECT_GT(meshes, 0u);
+    }
+}
+
+} // namespace
+} // namespace kvovelmora
