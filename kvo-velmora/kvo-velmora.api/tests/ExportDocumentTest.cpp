@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -147,36 +150,72 @@ TEST(ExportDocument, ABodyWithAUuidMetTwiceEndsTheExport)
     }
 }
 
-TEST(ExportDocument, OneTextForOneSeedOfTheUuidGenerator)
+std::string seededExport()
 {
-    const auto exported = [] {
-        kvo::UuidGenerator::seed(7);
-        NamedBodies scene;
-        return KvoToVelmoraMapper(nullptr, KvoToVelmoraTrimeshMode::CACHED, 6, false, true)
-            .assemblyToVelmora(scene.assembly);
-    };
-    EXPECT_EQ(exported(), exported());
+    kvo::UuidGenerator::seed(7);
+    NamedBodies scene;
+    return KvoToVelmoraMapper(nullptr, KvoToVelmoraTrimeshMode::CACHED, 6, false, true)
+        .assemblyToVelmora(scene.assembly);
 }
 
-// The export writes the given assembly's own bodies and geometries; each sub-assembly gets one
-// warning and none of its content.
+// Run by the test below in processes of their own: prints the export between two markers.
+TEST(ExportDocument, DISABLED_PrintsTheSeededExport)
+{
+    std::cout << "<<<" << seededExport() << ">>>" << std::endl;
+}
+
+// With the uuid generator seeded, one scene gives one text, also in another process (where
+// objects lie at other addresses).
+TEST(ExportDocument, OneTextForOneSeedOfTheUuidGeneratorInTwoProcesses)
+{
+    const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto run = [&] {
+        const auto command = "'" + self +
+                             "' --gtest_also_run_disabled_tests "
+                             "--gtest_filter=ExportDocument.DISABLED_PrintsTheSeededExport";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string output;
+        if (!pipe) {
+            return output;
+        }
+        char buffer[4096];
+        while (const auto read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+            output.append(buffer, read);
+        }
+        ::pclose(pipe);
+        const auto begin = output.find("<<<");
+        const auto end = output.find(">>>");
+        return begin == std::string::npos || end == std::string::npos
+                   ? std::string()
+                   : output.substr(begin + 3, end - begin - 3);
+    };
+    const auto first = run();
+    EXPECT_NE(first.find("Root_g_0 is Physics3D.Charges.Box"), std::string::npos) << first;
+    EXPECT_EQ(run(), first);
+    EXPECT_EQ(seededExport(), first);
+}
+
+// The export writes the given assembly's own bodies and geometries; each sub-assembly (a
+// sub-system's, the power line) gets one warning and none of its content is written.
 TEST(ExportDocument, SubAssembliesArePassedOverWithAWarningEach)
 {
     kvo::AutoInit init;
     kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
     VelmoraToKvoMapper mapper(simulation.get(), "scene.velmora");
     test::Scenes scenes;
-    const auto mapped = mapper.mapObject(scenes.load(
-        "Wheel is Physics3D.System\n\nScene is Physics3D.System:\n    wheel is Wheel\n"));
-    const auto* wheel = mapped->getAssembly("wheel");
+    const auto mapped = mapper.mapObject(
+        scenes.load("Part is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n\n"
+                    "Wheel is Physics3D.System:\n    hub is Part\n\n"
+                    "Scene is Physics3D.System:\n    chassis is Part\n    wheel is Wheel\n"));
+    const auto* wheel = mapped->getAssembly(kvo::Name("wheel"));
     ASSERT_NE(wheel, nullptr);
-    mapped->getAssembly("wheel")->add(rigidBody("hub").get());
-    mapped->add(rigidBody("chassis").get());
+    ASSERT_NE(wheel->getRigidBody(kvo::Name("hub")), nullptr);
 
     KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
     velmora::log::LogCapture capture(spdlog::level::warn);
     const auto document = exporter.assemblyToDocument(mapped);
-    EXPECT_EQ(modelNames(document), (std::vector<std::string>{"chassis", "Scene"}));
+    EXPECT_EQ(modelNames(document),
+              (std::vector<std::string>{"chassis", "chassis_hull_0", "Scene"}));
     EXPECT_EQ(capture.texts(),
               (std::vector<std::string>{
                   "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies "
