@@ -16,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -71,19 +69,11 @@ std::vector<std::string> parameters(const velmora::ModelDeclPtr& declaration)
 
 class ExportGeometries : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("kvo-export-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     // Root holding body B.
     kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("Root")};
     kvo::RigidBodyRef body = rigidBody("B");
-    std::filesystem::path m_folder;
+    test::TempFolder m_temp{"kvo-export-"};
+    const std::filesystem::path& m_folder = m_temp.path();
 
     velmora::DocPtr exportWith(KvoToVelmoraMapper& exporter)
     {

@@ -1,25 +1,16 @@
 // Bodies and geometries mapped from a model, exported and loaded and mapped again come back the
 // same: names, frames, motion control, mass, tensor, velocities and each body's shapes in order.
-// And a model importing an engine file maps with the file's shapes taken from the cache.
 
 #include "ExportSupport.h"
 #include "MapperFixture.h"
 
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
-#include "kvovelmora/KvoPlugin.h"
 
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
-#include "kvoIO/SceneFile.h"
-#include "kvoUtil/TrimeshReaderWriter.h"
-#include "velmora/BuiltinBundles.h"
-#include "velmora/LoadingContext.h"
-#include "velmora/Plugin.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -176,15 +167,6 @@ void expectSameBodies(const kvoSDK::Assembly& original, const kvoSDK::Assembly& 
 
 class ExportRoundTrip : public test::MapperFixture {
 protected:
-    void SetUp() override
-    {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("kvo-roundtrip-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     kvoSDK::AssemblyRef mapText(VelmoraToKvoMapper& mapping, const std::string& text)
     {
         const auto assembly = mapping.mapObject(scenes.load(text));
@@ -192,7 +174,8 @@ protected:
         return assembly;
     }
 
-    std::filesystem::path m_folder;
+    test::TempFolder m_temp{"kvo-roundtrip-"};
+    const std::filesystem::path& m_folder = m_temp.path();
 };
 
 TEST_F(ExportRoundTrip, BodiesAndGeometriesComeBackTheSame)
@@ -210,52 +193,6 @@ TEST_F(ExportRoundTrip, BodiesAndGeometriesComeBackTheSame)
         const auto reloaded = mapText(remapper, text);
         expectSameBodies(*original, *reloaded);
     }
-}
-
-// The engine file's meshes come back from the cache: the first body that claims a shape takes
-// it, a second one a clone.
-TEST_F(ExportRoundTrip, AnImportedEngineFileMapsWithItsShapesFromTheCache)
-{
-    const auto mesh = kvoUtil::TrimeshReaderWriter::createTrimesh(
-        {kvo::Vec3(0, 0, 0), kvo::Vec3(1, 0, 0), kvo::Vec3(0, 1, 0)}, {0, 1, 2}, 0);
-    kvoSDK::SimulationRef saving = new kvoSDK::Simulation();
-    kvoSDK::AssemblyRef saved = new kvoSDK::Assembly("Saved");
-    const auto body = test::rigidBody("B");
-    body->add(test::geometry("hull", mesh.get()).get());
-    saved->add(body.get());
-    const auto path = (m_folder / "saved.kvo").string();
-    ASSERT_TRUE(kvoIO::writeFile(path, saving.get(), saved.get()));
-
-    velmora::Testing::LoadingContext loading({});
-    velmora::registerBuiltinBundles(loading.context());
-    const auto cache = std::make_shared<KvoCache>();
-    velmora::Core::Api::registerPlugin(std::make_shared<KvoPlugin>(cache), loading.context());
-    const auto scene = loading.load("import \"" + path +
-                                    "\" as Robots.Arm\n\nScene is Physics3D.System:\n"
-                                    "    left is Robots.Arm\n    right is Robots.Arm\n");
-    ASSERT_EQ(loading.errors(), std::vector<std::string>{});
-    ASSERT_TRUE(scene);
-    VelmoraToKvoMapper mapping(simulation.get(), "scene.velmora", cache);
-    const auto assembly = mapping.mapObject(scene);
-    EXPECT_EQ(errorsOf(mapping), std::vector<std::string>{});
-    const auto* left = assembly->getRigidBody(kvo::Name("B"), true);
-    ASSERT_NE(left, nullptr);
-    std::vector<const kvoCollide::Shape*> shapes;
-    for (const auto& name : {"left", "right"}) {
-        const auto* arm = assembly->getAssembly(kvo::Name(name));
-        ASSERT_NE(arm, nullptr) << name;
-        const auto* mapped = arm->getRigidBody(kvo::Name("B"));
-        ASSERT_NE(mapped, nullptr) << name;
-        ASSERT_EQ(mapped->getGeometries().size(), 1u);
-        shapes.push_back(mapped->getGeometries()[0]->getShape());
-    }
-    ASSERT_EQ(shapes.size(), 2u);
-    const auto cached = cache->readCollisionShape(mesh->getUuid().str());
-    ASSERT_TRUE(cached);
-    EXPECT_EQ(shapes[0], cached->get());
-    ASSERT_NE(shapes[1], nullptr);
-    EXPECT_NE(shapes[1], shapes[0]);
-    expectSameShape(*shapes[1], *shapes[0]);
 }
 
 } // namespace

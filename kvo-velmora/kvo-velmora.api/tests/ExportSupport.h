@@ -10,10 +10,39 @@
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeToStringVisitor.h"
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace kvovelmora::test {
+
+// A fresh folder named after the running test and the process, removed with the object.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix)
+        : m_path(std::filesystem::temp_directory_path() /
+                 (prefix + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
 
 inline kvo::RigidBodyRef rigidBody(const std::string& name)
 {

@@ -4,7 +4,9 @@
 #include "ExportSupport.h"
 
 #include "kvovelmora/KvoPlugin.h"
+#include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "kvo/AutoInit.h"
 #include "kvoCollide/Trimesh.h"
 #include "kvoIO/SceneFile.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
@@ -20,8 +22,6 @@
 #include "velmora/Plugin.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -50,14 +50,9 @@ class KvoPluginImport : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("kvo-import-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_folder);
         body->add(geometry("hull", mesh.get()).get());
         saved->add(body.get());
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     // The saved scene written as the file `name` of the test's folder.
     std::string write(const std::string& name)
@@ -95,7 +90,23 @@ protected:
     kvoCollide::TrimeshRef mesh = kvoUtil::TrimeshReaderWriter::createTrimesh(
         {kvo::Vec3(0, 0, 0), kvo::Vec3(1, 0, 0), kvo::Vec3(0, 1, 0)}, {0, 1, 2}, 0);
     velmora::ErrorReporter reporter;
-    std::filesystem::path m_folder;
+    // The scene importing the file at `path` as Robots.Arm with the given members, loaded with
+    // the built-in bundles and a plug-in on `cache`.
+    std::shared_ptr<velmora::Core::Object> loadImporting(const std::string& path,
+                                                         const std::string& members)
+    {
+        velmora::registerBuiltinBundles(loading.context());
+        velmora::Core::Api::registerPlugin(std::make_shared<KvoPlugin>(cache), loading.context());
+        auto scene = loading.load("import \"" + path +
+                                  "\" as Robots.Arm\n\nScene is Physics3D.System:\n" + members);
+        EXPECT_EQ(loading.errors(), std::vector<std::string>{});
+        return scene;
+    }
+
+    velmora::Testing::LoadingContext loading{std::vector<std::string>{}};
+    std::shared_ptr<KvoCache> cache = std::make_shared<KvoCache>();
+    test::TempFolder m_temp{"kvo-import-"};
+    const std::filesystem::path& m_folder = m_temp.path();
 };
 
 struct ImportNameCase {
@@ -196,13 +207,12 @@ TEST_F(KvoPluginImport, ShapesMoveIntoTheCacheAfterTheExport)
     const auto uuid = mesh->getUuid().str();
     for (const bool withCache : {true, false}) {
         SCOPED_TRACE(withCache);
-        const auto cache = withCache ? std::make_shared<KvoCache>() : nullptr;
-        KvoPlugin plugin(cache);
+        KvoPlugin plugin(withCache ? cache : nullptr);
         const auto document = plugin.parse(path, importOf(path), reporter);
         ASSERT_TRUE(document);
         const auto hull = model(document, "B_hull_0");
         EXPECT_EQ(printed(hull->getAnnotations().at(0)->getValue()), "\"" + uuid + "\"");
-        if (cache) {
+        if (withCache) {
             const auto cached = cache->readCollisionShape(uuid);
             ASSERT_TRUE(cached);
             EXPECT_EQ((*cached)->getType(), kvoCollide::Shape::TRIMESH);
@@ -222,7 +232,6 @@ TEST_F(KvoPluginImport, UnreadableFilesAreReportedAtTheImport)
     body->getMassProperties()->setMass(std::nan(""));
     const auto notANumber = write("nan.akvo");
 
-    const auto cache = std::make_shared<KvoCache>();
     KvoPlugin plugin(cache);
     std::vector<std::string> last;
     for (const auto& path : {truncated, garbage, notANumber}) {
@@ -254,14 +263,7 @@ TEST_F(KvoPluginImport, AModelImportingAnEngineFileLoads)
     saved->add(unnamed.get());
     const auto path = write("saved.kvo");
 
-    velmora::Testing::LoadingContext loading({});
-    velmora::registerBuiltinBundles(loading.context());
-    const auto cache = std::make_shared<KvoCache>();
-    velmora::Core::Api::registerPlugin(std::make_shared<KvoPlugin>(cache), loading.context());
-    const auto scene = loading.load("import \"" + path +
-                                    "\" as Robots.Arm\n\nScene is Physics3D.System:\n"
-                                    "    arm is Robots.Arm\n");
-    EXPECT_EQ(loading.errors(), std::vector<std::string>{});
+    const auto scene = loadImporting(path, "    arm is Robots.Arm\n");
     ASSERT_TRUE(scene);
     using velmora::Testing::valueAt;
     EXPECT_EQ(valueAt(*scene, "arm.B.inertia.mass"), velmora::Core::Any(2.5));
@@ -269,6 +271,37 @@ TEST_F(KvoPluginImport, AModelImportingAnEngineFileLoads)
     const auto unnamedMass = valueAt(*scene, "arm." + unnamed->getUuid().str() + ".inertia.mass");
     EXPECT_EQ(unnamedMass, velmora::Core::Any(std::numeric_limits<double>::infinity()));
     EXPECT_TRUE(cache->readCollisionShape(mesh->getUuid().str()));
+}
+
+// The engine file's meshes come back from the cache when the model is mapped: the first body
+// that claims a shape takes it, a second one a clone.
+TEST_F(KvoPluginImport, AnImportedEngineFileMapsWithItsShapesFromTheCache)
+{
+    const auto path = write("saved.kvo");
+    const auto scene = loadImporting(path, "    left is Robots.Arm\n    right is Robots.Arm\n");
+    ASSERT_TRUE(scene);
+    kvo::AutoInit init;
+    kvoSDK::SimulationRef mapped = new kvoSDK::Simulation();
+    VelmoraToKvoMapper mapper(mapped.get(), "scene.velmora", cache);
+    const auto assembly = mapper.mapObject(scene);
+    EXPECT_TRUE(mapper.getErrorReporter()->getErrors().empty());
+    std::vector<const kvoCollide::Shape*> shapes;
+    for (const auto& name : {"left", "right"}) {
+        const auto* arm = assembly->getAssembly(kvo::Name(name));
+        ASSERT_NE(arm, nullptr) << name;
+        const auto* holder = arm->getRigidBody(kvo::Name("B"));
+        ASSERT_NE(holder, nullptr) << name;
+        ASSERT_EQ(holder->getGeometries().size(), 1u);
+        shapes.push_back(holder->getGeometries()[0]->getShape());
+    }
+    const auto cached = cache->readCollisionShape(mesh->getUuid().str());
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(shapes[0], cached->get());
+    ASSERT_NE(shapes[1], nullptr);
+    EXPECT_NE(shapes[1], shapes[0]);
+    ASSERT_EQ(shapes[1]->getType(), kvoCollide::Shape::TRIMESH);
+    EXPECT_EQ(static_cast<const kvoCollide::Trimesh*>(shapes[1])->getVertices(),
+              mesh->getVertices());
 }
 
 } // namespace
