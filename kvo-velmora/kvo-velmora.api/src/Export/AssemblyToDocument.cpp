@@ -61,11 +61,6 @@ std::string KvoToVelmoraMapper::reserveModelName(const std::string& candidate,
     return fallback;
 }
 
-std::string KvoToVelmoraMapper::uniqueModelName(const kvo::Name& name, const kvo::Uuid& uuid)
-{
-    return reserveModelName(nameOrUuid(name, uuid), uuid);
-}
-
 void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
                                   const velmora::DocPtr& document)
 {

@@ -173,8 +173,6 @@ private:
     // reserveModelName, also taken when the .obj file name of the candidate is; the file name
     // of the name chosen is reserved.
     std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
-    // exportedName of the name, the uuid's text when empty, made unique by reserveModelName.
-    std::string uniqueModelName(const kvo::Name& name, const kvo::Uuid& uuid);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
