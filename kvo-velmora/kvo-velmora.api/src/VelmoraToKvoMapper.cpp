@@ -129,6 +129,8 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
 
     if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
+        // A lone body's materials, which no system pass records.
+        createGeometryMaterials(*body);
         if (const kvo::RigidBodyRef mapped = mapBody(body, *result)) {
             result->add(mapped.get());
         }
@@ -189,15 +191,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     }
     for (const auto& body :
          system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
-        for (const auto& geometry :
-             body->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-            createEngineMaterial(geometry->material());
-        }
+        createGeometryMaterials(*body);
     }
-    for (const auto& geometry :
-         system->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-        createEngineMaterial(geometry->material());
-    }
+    createGeometryMaterials(*system);
     for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
         createEngineMaterial(terrain->material());
     }

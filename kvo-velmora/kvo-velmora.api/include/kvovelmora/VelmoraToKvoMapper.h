@@ -186,6 +186,8 @@ private:
     // Records one engine material per const model material; error 19 for a material that is
     // owned or not const. Default materials are skipped.
     void createEngineMaterial(const MaterialPtr& material);
+    // createEngineMaterial of each direct contact geometry's material.
+    void createGeometryMaterials(const velmora::Core::Object& holder);
     // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a
     // shape cache), then those made from their fields.
     kvoCollide::GeometryRefVector mapHeldGeometries(const velmora::Core::Object& holder);
