@@ -1,7 +1,9 @@
 // The mapping of hinged chains of N, 4N and 16N bodies into the engine: every body with a box,
-// every hinge with a linear-elastic flexibility and a mechanical damping on each direction. The
-// chain is loaded once, outside the timed region; each iteration maps it with a new mapper into
-// a new simulation, so the work grows with the number of bodies and joints: O(N).
+// every hinge with a linear-elastic flexibility and a mechanical damping on each direction; and
+// the same chains driven: a velocity motor, a range and a torsion spring on every hinge, and a
+// drive train of N shafts joined by gears. The chain is loaded once, outside the timed region;
+// each iteration maps it with a new mapper into a new simulation, so the work grows with the
+// number of bodies, joints, controllers and shafts: O(N).
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -51,13 +53,38 @@ std::string softChain(std::size_t bodies)
     return "Chain is Physics3D.System:\n" + text;
 }
 
-void hingedChainMapping(benchmark::State& state)
+// A velocity motor, a range and a torsion spring on the connectors of every hinge of the chain,
+// and a drive train of as many shafts as bodies, joined by gears.
+std::string drives(std::size_t bodies)
+{
+    std::string text;
+    for (std::size_t i = 1; i < bodies; ++i) {
+        const std::string charges =
+            "        charges: [b" + std::to_string(i - 1) + ".n, b" + std::to_string(i) + ".p]\n";
+        const std::string index = std::to_string(i);
+        text += "    motor" + index + " is Physics3D.Interactions.RotationalVelocityMotor:\n" +
+                charges + "        target_speed: 1\n";
+        text += "    range" + index + " is Physics3D.Interactions.RotationalRange:\n" + charges +
+                "        start: -1\n        end: 1\n";
+        text += "    spring" + index + " is Physics3D.Interactions.TorsionSpring:\n" + charges;
+    }
+    for (std::size_t i = 0; i < bodies; ++i) {
+        text += "    shaft" + std::to_string(i) + " is DriveTrain.Shaft\n";
+    }
+    for (std::size_t i = 1; i < bodies; ++i) {
+        text += "    gear" + std::to_string(i) + " is DriveTrain.Gear:\n        charges: [shaft" +
+                std::to_string(i - 1) + ".output, shaft" + std::to_string(i) + ".input]\n";
+    }
+    return text;
+}
+
+// Maps the model text in every iteration: one joint per hinge, and no error.
+void mapEachIteration(benchmark::State& state, const std::string& text)
 {
     const kvo::AutoInit init;
     velmora::Core::Api::VelmoraContext context({});
     velmora::registerBuiltinBundles(context);
-    const auto root = velmora::Core::Api::loadModelFromString(
-        softChain(static_cast<std::size_t>(state.range(0))), std::nullopt, context);
+    const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
     if (!root || context.hasErrors()) {
         state.SkipWithError("the generated chain did not load without errors");
         return;
@@ -80,15 +107,32 @@ void hingedChainMapping(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+void hingedChainMapping(benchmark::State& state)
+{
+    mapEachIteration(state, softChain(static_cast<std::size_t>(state.range(0))));
+}
+
+void drivenHingedChainMapping(benchmark::State& state)
+{
+    const auto bodies = static_cast<std::size_t>(state.range(0));
+    mapEachIteration(state, softChain(bodies) + drives(bodies));
+}
+
 constexpr std::int64_t N = 60;
+
+// Chains of N, 4N and 16N bodies; with repetitions (`--benchmark_repetitions=9`) reported by
+// their median and minimum.
+void chainSizes(benchmark::internal::Benchmark* sizes)
+{
+    sizes->Arg(N)
+        ->Arg(4 * N)
+        ->Arg(16 * N)
+        ->Unit(benchmark::kMillisecond)
+        ->ReportAggregatesOnly(true)
+        ->Apply(velmora::benchmarks::reportMinimum);
+}
 
 } // namespace
 
-// With repetitions (`--benchmark_repetitions=9`) reported by their median and minimum.
-BENCHMARK(hingedChainMapping)
-    ->Arg(N)
-    ->Arg(4 * N)
-    ->Arg(16 * N)
-    ->Unit(benchmark::kMillisecond)
-    ->ReportAggregatesOnly(true)
-    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(hingedChainMapping)->Apply(chainSizes);
+BENCHMARK(drivenHingedChainMapping)->Apply(chainSizes);

@@ -311,5 +311,46 @@ TEST_F(RobotJoints, ANameDifferingInCaseLeavesTheDeclaredFieldAndListsAfterIt)
                     .isUndefined());
 }
 
+// A robot joint's range and actuator act on the joint's own mate: they take the mate's
+// connectors, so the range limits that hinge or prismatic and a motor drives it. A flexible
+// joint's one-dimensional motor takes none of the three-dimensional connectors.
+TEST(RobotJointRanges, RangeAndActuatorTakeTheMatesConnectors)
+{
+    struct Case {
+        const char* joint;
+        bool actuatorTakesThem;
+    };
+    const Case cases[] = {
+        {"Robotics.Joints.HingeJoint", true},
+        {"Robotics.Joints.PrismaticJoint", true},
+        {"Robotics.Joints.VelocityHingeJoint", true},
+        {"Robotics.Joints.PositionHingeJoint", true},
+        {"Robotics.Joints.FlexibleAngularVelocityJoint", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.joint);
+        test::RoboticsContext context;
+        const auto root = context.load(std::string("Arm is Physics3D.System:\n"
+                                                   "    base is Physics3D.Bodies.RigidBody:\n"
+                                                   "        mc is Physics3D.Charges.MateConnector\n"
+                                                   "    link is Physics3D.Bodies.RigidBody:\n"
+                                                   "        mc is Physics3D.Charges.MateConnector\n"
+                                                   "    joint is ") +
+                                       row.joint +
+                                       ":\n"
+                                       "        range.start: -1.57\n"
+                                       "        range.end: 1.57\n"
+                                       "    joint.mate.charges: [base.mc, link.mc]\n");
+        context.expectNoErrors();
+        ASSERT_TRUE(root);
+        const Any connectors = test::list(
+            {Any(root->resolveObjectPath("base.mc")), Any(root->resolveObjectPath("link.mc"))});
+        EXPECT_EQ(Testing::valueAt(*root, "joint.range.charges"), connectors);
+        EXPECT_EQ(Testing::valueAt(*root, "joint.range.start"), Any(-1.57));
+        EXPECT_EQ(Testing::valueAt(*root, "joint.actuator.charges"),
+                  row.actuatorTakesThem ? connectors : test::list({}));
+    }
+}
+
 } // namespace
 } // namespace velmora::Robotics::Joints

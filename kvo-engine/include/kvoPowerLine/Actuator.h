@@ -19,4 +19,6 @@ private:
     kvo::Constraint1DOFRef m_constraint;
 };
 
+using ActuatorRef = kvo::ref_ptr<Actuator>;
+
 } // namespace kvoPowerLine

@@ -1,5 +1,7 @@
 #include "kvovelmora/JointCompliance.h"
 
+#include "kvovelmora/KvoAnnotations.h"
+
 #include "velmora/Annotation.h"
 #include "velmora/Physics/Interactions/Clearance/ConstantAngleClearance.h"
 #include "velmora/Physics/Interactions/Clearance/ConstantDistanceClearance.h"
@@ -43,22 +45,6 @@ namespace Clearance = velmora::Physics::Interactions::Clearance;
 
 constexpr double rigidCompliance = std::numeric_limits<double>::epsilon();
 constexpr double largestDouble = std::numeric_limits<double>::max();
-
-// The value of the object's one `key` annotation when it is a number a double can hold; none
-// for no annotation, several, another kind of value or a number out of range.
-std::optional<double> singleNumberAnnotation(const velmora::Core::Object& object,
-                                             const std::string& key)
-{
-    const auto annotations = object.findAnnotations(key);
-    if (annotations.size() != 1 || !annotations.front()->isNumber()) {
-        return std::nullopt;
-    }
-    try {
-        return annotations.front()->asNumber();
-    } catch (const std::out_of_range&) {
-        return std::nullopt;
-    }
-}
 
 // The model of one direction, read by its member name; empty when the joint-level model is
 // absent or the direction holds no model of the type.

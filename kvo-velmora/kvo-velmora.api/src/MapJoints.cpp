@@ -155,7 +155,7 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     const auto charges = interaction->charges();
     if (!charges.empty() &&
         std::dynamic_pointer_cast<velmora::Physics3D::Interactions::Mate>(interaction)) {
-        m_connectorToMate.emplace(charges.front(), interaction);
+        m_connectorToMate[charges.front()].push_back(interaction);
     }
     std::array<MateConnectorPtr, 2> connectors;
     std::array<kvo::RigidBodyRef, 2> bodies;

@@ -24,6 +24,8 @@
 #include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
 #include "kvoCollide/Geometry.h"
+#include "kvoDriveTrain/GearBox.h"
+#include "kvoDriveTrain/VelocityConstraint.h"
 #include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
@@ -144,6 +146,14 @@ public:
     // The last target token of the member of the owner's declaration that made the object; a
     // token at line 0, column 0 when there is no owner or no such member.
     static velmora::Token getDeclarationToken(const velmora::Core::Object& object);
+
+    // The index in the engine gear box's ratio list of gear number `gear` of the model gear box
+    // (negative reverse, 0 neutral, positive forward): a number beyond the model's gears warns
+    // and takes the highest gear of its direction; an index outside the engine's list logs an
+    // error and is returned as it is. Raises std::runtime_error without either gear box.
+    static int mapGearBoxGear(const GearBoxPtr& gearBox,
+                              const kvo::ref_ptr<kvoDriveTrain::GearBox>& kvoGearBox,
+                              std::int64_t gear);
 
 private:
     // Where an error about an object is placed, and the source id of the document that says so.
@@ -293,7 +303,32 @@ private:
                                          const SystemPtr& system);
     kvoPowerLine::UnitRef mapCombustionEngine(const CombustionEnginePtr& engine,
                                               const std::string& name, const SystemPtr& system);
+    // Joins the connector's side 0 to the unit of the shaft of the mate's first connector and
+    // side 1 to that of its second; error 2 at the mate's member, and nothing joined, when
+    // either has no shaft with a unit.
+    void connectBetweenShafts(const velmora::Physics1D::Interactions::Mate& mate,
+                              kvoPowerLine::Connector& connector, const std::string& name,
+                              const SystemPtr& system);
+    // Pass 5 of one system: velocity and effort motors, shaft velocity motors, ranges and
+    // springs, in this order, each kind in entry order.
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    // The mapped mate an interaction acts on: the first, in mapping order, of the mates under
+    // its first connector, itself skipped, with one connector when it has one, or with the same
+    // second connector when it has two. None for no connector, three or more, or no match.
+    InteractionPtr findMateForInteraction(const InteractionPtr& interaction) const;
+    // Sets up the joint controller of an interaction: the own controller of the kind of its
+    // mate's joint the first time, a secondary controller on it after that, or, without a mapped
+    // mate of the joint's kind, a joint of its own (in no map) that only its controller acts
+    // on. Joint is kvo::Hinge for the rotational kinds, kvo::Prismatic for the linear ones.
+    template <typename Joint, typename Controller, typename Model, typename Recipe>
+    void mapInteraction1DOF(const std::shared_ptr<Model>& interaction, kvoSDK::Assembly& assembly,
+                            const std::string& name, const SystemPtr& system,
+                            const Recipe& configure);
+    // A velocity constraint on the unit of the shaft of the motor's first connector; null
+    // without one.
+    kvoDriveTrain::VelocityConstraintRef mapVelocityMotor1D(
+        const std::shared_ptr<velmora::Physics1D::Interactions::RotationalVelocityMotor>& motor)
+        const;
     void mapActuators();
 
     // Terrain and shovels (MapTerrain.cpp), tracks (MapTracks.cpp).
@@ -340,9 +375,10 @@ private:
         m_twoDofJoints;
     // A joint's own controllers already taken by an interaction.
     std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
-    // One entry per joint made, by the joint's first mate connector, in the order made.
-    std::unordered_multimap<std::shared_ptr<velmora::Core::Object>,
-                            std::shared_ptr<velmora::Physics::Interactions::Interaction>>
+    // The mates of the joints made, by each mate's first connector, in the order made (a
+    // multimap would not keep that order for equal keys).
+    std::unordered_map<std::shared_ptr<velmora::Core::Object>,
+                       std::vector<std::shared_ptr<velmora::Physics::Interactions::Interaction>>>
         m_connectorToMate;
 };
 
