@@ -9,6 +9,7 @@
 #include "kvovelmora/JointCompliance.h"
 
 #include "velmora/Log.h"
+#include "velmora/Physics/Interactions/Flexibility/LinearElastic.h"
 #include "velmora/Physics1D/Bodies/RotationalBody.h"
 #include "velmora/Physics1D/Charges/MateConnector.h"
 #include "velmora/Physics1D/Interactions/RotationalVelocityMotor.h"
