@@ -145,6 +145,7 @@ TEST(UrdfWriters, StringTokensCarryTheNameAsTheirValue)
         {"\"a", ""},
         {"a\nb", ""},
         {"a\rb", ""},
+        {"\"a\nb\"", ""},
     };
     UrdfPluginImpl impl;
     for (const auto& c : cases) {

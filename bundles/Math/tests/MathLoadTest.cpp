@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,8 @@ TEST_F(MathLoad, NativesOperatorsAndMethods)
     moved is Math.Vec3: frame.transform_vec3_point(v)
     matrix is Math.Matrix3x3: Math.Matrix3x3.from_rows([1, 2, 3], [4, 5, 6], [7, 8, 9])
     column is Math.Vec3: matrix * Math.Vec3.X_AXIS()
+    unbounded is Real: Math.INF
+    below is Real: Math.NEG_INF
 )");
     ASSERT_TRUE(root);
     for (const auto& error : m_context.getErrors()) {
@@ -78,6 +81,8 @@ TEST_F(MathLoad, NativesOperatorsAndMethods)
         {"frame.position.x", Any(0.0)},
         {"moved.y", Any(2.0)},
         {"column.y", Any(4.0)},
+        {"unbounded", Any(std::numeric_limits<double>::infinity())},
+        {"below", Any(-std::numeric_limits<double>::infinity())},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(valueAt(*root, c.path), c.expected) << c.path;

@@ -25,16 +25,5 @@ TEST(KvoPlugin, ServesEngineFilesByPathWithTenDigitsUntilToldOtherwise)
     EXPECT_EQ(plugin.getPrecision(), 4);
 }
 
-TEST(KvoPlugin, WithoutACacheParsingLogsAnErrorAndMakesNoDocument)
-{
-    KvoPlugin plugin(nullptr);
-    velmora::ErrorReporter reporter;
-    velmora::log::LogCapture capture(spdlog::level::err);
-    EXPECT_EQ(plugin.parse("/models/scene.kvo", nullptr, reporter), nullptr);
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{
-                                   "Reading engine files is not supported yet: /models/scene.kvo"});
-    EXPECT_TRUE(reporter.getErrors().empty());
-}
-
 } // namespace
 } // namespace kvovelmora

@@ -109,6 +109,8 @@ TEST(ErrorTest, NamedClassesFixCodeAndArgumentOrder)
         {"ImportedFileNotReadable",
          ImportedFileNotReadable::create(7, 11, "src", unreadableFileParameter("path", "reason")),
          10025, point, "reason: \"path\""},
+        {"InvalidEngineFile", InvalidEngineFile::create(7, 11, "src", "path: reason"), 10026, point,
+         "path: reason"},
         {"TypeNotFound",
          TypeNotFound::create(typePath, "src"),
          20001,

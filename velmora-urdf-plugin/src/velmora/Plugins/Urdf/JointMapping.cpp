@@ -9,6 +9,7 @@
 #include "velmora/Log.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/NodeBuilders.h"
 #include "velmora/SegmentsToExpression.h"
 #include "velmora/StringUtils.h"
 #include "velmora/VarAssignment.h"
@@ -72,13 +73,6 @@ void append(const ModelDeclPtr& declaration, const VarAssignPtr& member)
     declaration->addMember(member);
 }
 
-// `name is <type>` with nothing nested.
-VarAssignPtr typedMember(const std::string& name, const std::vector<std::string>& type)
-{
-    return VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
-                                 identifiers(type), {}, {}, nullptr);
-}
-
 bool isIdentity(const urdf::Rotation& q)
 {
     return q.x == 0.0 && q.y == 0.0 && q.z == 0.0;
@@ -111,15 +105,15 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
     const auto& parentName = joint->parent_link_name;
     const auto& childName = joint->child_link_name;
 
-    append(robot, VarAssignment::create(identifiers({name, "links"}), Token::none(), {}, {}, {},
-                                        pair(Constant::create(Token::identifier(parentName)),
-                                             Constant::create(Token::identifier(childName)))));
+    append(robot, valueAssignment(identifiers({name, "links"}),
+                                  pair(Constant::create(Token::identifier(parentName)),
+                                       Constant::create(Token::identifier(childName)))));
     const auto parent = m_linkDeclarations.find(parentName);
     if (parent == m_linkDeclarations.end()) {
         VELMORA_LOG_ERROR("Parent link: {} for joint: {} is not mapped", parentName, joint->name);
         return;
     }
-    const std::vector<std::string> mateConnector = {"Physics3D", "Charges", "MateConnector"};
+    const auto mateConnector = pathTokens("Physics3D.Charges.MateConnector");
     append(parent->second, typedMember(connector, mateConnector));
     const auto child = m_linkDeclarations.find(childName);
     if (child == m_linkDeclarations.end()) {
@@ -127,7 +121,7 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
         return;
     }
     append(child->second, typedMember(connector, mateConnector));
-    append(robot, typedMember(name, splitString(type.modelType, ".")));
+    append(robot, typedMember(name, pathTokens(type.modelType)));
     append(robot,
            VarAssignment::create(identifiers({name, "mate", "charges"}), Token::none(), {}, {}, {},
                                  pair(segmentsToExpression(identifiers({parentName, connector})),

@@ -3,6 +3,7 @@
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/NodeBuilders.h"
 #include "velmora/VarAssignment.h"
 
 #include <fmt/format.h>
@@ -122,16 +123,12 @@ void UrdfPluginImpl::mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr
                              const DocPtr& document)
 {
     const auto& name = link->name;
-    const auto declaration =
-        ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(),
-                                 typeSegments("Robotics", "Links", "RigidLink"), {}, {}, {}, {});
+    const auto declaration = modelDeclaration(name, typeSegments("Robotics", "Links", "RigidLink"));
     m_linkDeclarations.try_emplace(name, declaration);
     document->addMember(declaration);
     declaration->setOwningDocument(document);
 
-    const auto member =
-        VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
-                              {Token::identifier(name)}, {}, {}, nullptr);
+    const auto member = typedMember(name, {Token::identifier(name)});
     robot->addMember(member);
     member->setOwningModel(robot);
 
@@ -175,20 +172,16 @@ void UrdfPluginImpl::mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr
 
 void UrdfPluginImpl::addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot) const
 {
-    const std::pair<std::vector<const char*>, const char*> values[]{
-        {{"inertia", "mass"}, "0.00000000000001"},
-        {{"inertia", "tensor", "e00"}, "0.000000000001"},
-        {{"inertia", "tensor", "e11"}, "0.000000000001"},
-        {{"inertia", "tensor", "e22"}, "0.000000000001"},
+    const std::pair<const char*, const char*> values[]{
+        {"inertia.mass", "0.00000000000001"},
+        {"inertia.tensor.e00", "0.000000000001"},
+        {"inertia.tensor.e11", "0.000000000001"},
+        {"inertia.tensor.e22", "0.000000000001"},
     };
     for (const auto& [path, text] : values) {
-        std::vector<Token> target{Token::identifier(linkName)};
-        for (const char* piece : path) {
-            target.push_back(Token::identifier(piece));
-        }
-        robot->addMember(
-            VarAssignment::create(std::move(target), Token::none(), {}, {}, {},
-                                  Constant::create(Token{TokenType::Number, text, 0, 0})));
+        auto target = pathTokens(path);
+        target.insert(target.begin(), Token::identifier(linkName));
+        robot->addMember(valueAssignment(std::move(target), Token{TokenType::Number, text, 0, 0}));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/ModelDeclaration.h"
+#include "velmora/NodeBuilders.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/VarAssignment.h"
 
@@ -81,23 +82,16 @@ std::vector<urdf::LinkSharedPtr> linksByName(const urdf::ModelInterface& model)
     return links;
 }
 
-// `name: value` with a constant value.
-VarAssignPtr constantAssignment(std::vector<Token> target, Token value)
-{
-    return VarAssignment::create(std::move(target), Token::none(), {}, {}, {},
-                                 Constant::create(std::move(value)));
-}
-
 } // namespace
 
 void UrdfPluginImpl::placeByRoot(const urdf::Link& root, const ModelDeclPtr& robot)
 {
     robot->addMember(
-        constantAssignment({Token::identifier("reference_body")}, Token::identifier(root.name)));
+        valueAssignment({Token::identifier("reference_body")}, Token::identifier(root.name)));
     if (root.name == worldLink) {
         const auto& declaration = m_linkDeclarations.at(root.name);
         declaration->addMember(
-            constantAssignment({Token::identifier("is_dynamic")}, Token::fromBool(false)));
+            valueAssignment({Token::identifier("is_dynamic")}, Token::fromBool(false)));
     }
 }
 

@@ -1,8 +1,7 @@
 #include "UrdfPluginImpl.h"
 
-#include "velmora/Constant.h"
 #include "velmora/ModelDeclaration.h"
-#include "velmora/StringUtils.h"
+#include "velmora/NodeBuilders.h"
 #include "velmora/VarAssignment.h"
 
 #include <fmt/format.h>
@@ -12,21 +11,6 @@
 namespace velmora::Plugins::Urdf {
 
 namespace {
-
-std::vector<Token> identifiers(const std::string& path)
-{
-    std::vector<Token> tokens;
-    for (auto& piece : splitString(path, ".")) {
-        tokens.push_back(Token::identifier(std::move(piece)));
-    }
-    return tokens;
-}
-
-VarAssignPtr valueAssignment(const std::string& path, Token value)
-{
-    return VarAssignment::create(identifiers(path), Token::none(), {}, {}, {},
-                                 Constant::create(std::move(value)));
-}
 
 void appendTo(const ModelDeclPtr& declaration, const std::vector<VarAssignPtr>& assignments)
 {
@@ -52,7 +36,7 @@ void UrdfPluginImpl::requireFinite(double x, const std::string& what) const
 Token UrdfPluginImpl::makeNumberToken(double x) const
 {
     requireFinite(x, "a number to write");
-    return Token{TokenType::Number, fmt::format("{:.{}f}", x, m_precision), 0, 0};
+    return numberToken(x, static_cast<std::uint32_t>(m_precision));
 }
 
 bool UrdfPluginImpl::writesAsZero(double x) const
@@ -63,16 +47,13 @@ bool UrdfPluginImpl::writesAsZero(double x) const
 
 Token UrdfPluginImpl::makeStringToken(const std::string& s) const
 {
-    const auto quote = s.find('"');
-    const bool enclosed = s.size() >= 2 && quote == 0 && s.find('"', 1) == s.size() - 1;
-    if (enclosed) {
-        return Token::stringLiteral(s);
-    }
-    if (quote != std::string::npos || s.find_first_of("\r\n") != std::string::npos) {
+    const bool enclosed = s.size() >= 2 && s.front() == '"' && s.back() == '"';
+    const auto value = enclosed ? std::string_view(s).substr(1, s.size() - 2) : std::string_view(s);
+    if (!fitsStringLiteral(value)) {
         throw rejection(fmt::format(
             "the name {} holds a double quote or a line break, which a model string cannot", s));
     }
-    return Token::stringLiteral("\"" + s + "\"");
+    return stringLiteralToken(value);
 }
 
 VarAssignPtr UrdfPluginImpl::makeRealAssignment(const std::string& path, double x) const

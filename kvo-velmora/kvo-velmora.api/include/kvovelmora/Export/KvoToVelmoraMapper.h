@@ -1,0 +1,216 @@
+#pragma once
+
+#include "kvovelmora/Export/EnsureUniqueId.h"
+
+#include "kvo/AffineMatrix4x4.h"
+#include "kvo/Frame.h"
+#include "kvo/Name.h"
+#include "kvo/Quat.h"
+#include "kvo/RigidBody.h"
+#include "kvo/SPDMatrix3x3.h"
+#include "kvo/Uuid.h"
+#include "kvo/Vec3.h"
+#include "kvoCollide/Geometry.h"
+#include "kvoCollide/Shape.h"
+#include "kvoCollide/Trimesh.h"
+#include "kvoSDK/Assembly.h"
+#include "kvoSDK/Simulation.h"
+#include "velmora/Node.h"
+#include "velmora/Token.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace kvovelmora {
+
+// How triangle meshes are written.
+enum class KvoToVelmoraTrimeshMode : int {
+    // Into .obj files in the export folder, referenced by path.
+    OBJ_EXPORT = 0,
+    // With their indices and vertices in the text.
+    INLINE = 1,
+    // By shape uuid, taken back from the shape cache when the model is mapped.
+    CACHED = 2,
+};
+
+// What a material model's unique_name holds.
+enum class KvoToVelmoraMaterialNamingRule : int {
+    VELMORA_NAME = 0,
+    KVO_NAME = 1,
+    KVO_UUID = 2,
+};
+
+// Writes an engine assembly back as a model document: one system model named after the
+// assembly, holding a member per rigid body and per shape of its free geometries, and beside it
+// one model per body and per shape. Only the assembly's own content is written: each
+// sub-assembly is passed over with a warning. Materials, contact materials, observer frames,
+// constraints and collision groups are not written yet.
+//
+// Exported text always loads back: a NaN, or a string a model string cannot hold, raises
+// std::runtime_error naming the member and the model. One exporter may export many assemblies,
+// one at a time; each export starts from empty records.
+class KvoToVelmoraMapper {
+public:
+    // Engine objects in creation order, never by address, so that exports repeat.
+    struct CreationOrder {
+        bool operator()(const kvoCollide::GeometryRef& a, const kvoCollide::GeometryRef& b) const
+        {
+            return a->getSerial() < b->getSerial();
+        }
+    };
+    // The member path of every collision shape written, under its geometry.
+    using GeometryPaths =
+        std::multimap<kvoCollide::GeometryRef, std::vector<velmora::Token>, CreationOrder>;
+
+    // The simulation (may be null) is not owned.
+    KvoToVelmoraMapper(kvoSDK::Simulation* simulation, KvoToVelmoraTrimeshMode trimeshMode,
+                       std::uint32_t precision = 6, bool discardRigidBodyPositions = false,
+                       bool regenerateShapeUuids = false,
+                       KvoToVelmoraMaterialNamingRule materialNamingRule =
+                           KvoToVelmoraMaterialNamingRule::KVO_NAME);
+    // Triangle meshes go to .obj files in `exportFolder` (the working folder when empty),
+    // referenced by file name alone with `objRelativePath`, else by absolute path.
+    KvoToVelmoraMapper(const std::string& exportFolder, bool objRelativePath,
+                       std::uint32_t precision = 6, bool discardRigidBodyPositions = false,
+                       bool regenerateShapeUuids = false);
+
+    // The document of the assembly, source id "velmora_from_kvo". Raises std::runtime_error
+    // for a uuid met twice, a value that model text cannot hold, or an .obj file not written.
+    velmora::DocPtr assemblyToDocument(const kvoSDK::AssemblyRef& assembly);
+    // The document printed as model text, members in the order written.
+    std::string assemblyToVelmora(const kvoSDK::AssemblyRef& assembly);
+
+    // exportedName of the name, or the uuid's text for an empty name.
+    static std::string nameOrUuid(const kvo::Name& name, const kvo::Uuid& uuid);
+    // exportedName of the name, "_" and the index, or the uuid's text alone for an empty name.
+    static std::string nameWithIndexOrUuid(const kvo::Name& name, std::size_t index,
+                                           const kvo::Uuid& uuid);
+
+    // Records of the last export.
+    const std::string& getRootSystemName() const { return m_rootSystemName; }
+    const std::unordered_map<const kvo::RigidBody*, std::string>& getBodyPaths() const
+    {
+        return m_bodyPaths;
+    }
+    const std::unordered_map<const kvoCollide::Shape*, std::string>& getShapePaths() const
+    {
+        return m_shapePaths;
+    }
+    const GeometryPaths& getGeometryPaths() const { return m_geometryPaths; }
+    const std::unordered_map<std::string, std::string>& getMaterialNames() const
+    {
+        return m_materialNames;
+    }
+
+    // Value builders. Numbers are written in fixed notation with `precision` digits; paths are
+    // split at every ".".
+
+    velmora::Token createRealToken(double value) const;
+    // Infinities as Math.INF and Math.NEG_INF.
+    velmora::VarAssignPtr createRealAssignment(const std::string& path, double value) const;
+    // The prefix tokens followed by the path; an infinity is written like any number, which
+    // model text cannot hold: it raises.
+    velmora::VarAssignPtr createPrefixedRealAssignment(const std::vector<velmora::Token>& prefix,
+                                                       const std::string& path, double value) const;
+    velmora::VarAssignPtr createBoolAssignment(const std::string& path, bool value) const;
+    // path: "text", or path: @"text" with `atSign`.
+    velmora::VarAssignPtr createStringAssignment(const std::string& path, const std::string& text,
+                                                 bool atSign) const;
+    // path: name, where the name may be a dotted member path (written as one, so that it reads
+    // back as a path rather than as one backquoted name).
+    velmora::VarAssignPtr createReferenceAssignment(const std::string& path,
+                                                    const std::string& name) const;
+    // prefix.position.x, .y, .z, prefix.rotation.x, .y, .z, .w of the frame's local placement.
+    std::vector<velmora::VarAssignPtr> mapLocalTransformFrame(const kvo::Frame& frame,
+                                                              const std::string& prefix) const;
+    // local_transform.position.x ... local_transform.rotation.w of the matrix: its translation
+    // row and the quaternion of its rotation.
+    std::vector<velmora::VarAssignPtr>
+    mapLocalTransformMatrix(const kvo::AffineMatrix4x4& matrix) const;
+
+private:
+    // Rigid bodies.
+    void mapRigidBody(const kvo::RigidBody& body, const velmora::ModelDeclPtr& bodyModel,
+                      const velmora::DocPtr& document);
+    // The velocities in the body frame's coordinates.
+    std::vector<velmora::VarAssignPtr> mapInitialVelocities(const kvo::RigidBody& body) const;
+    std::vector<velmora::VarAssignPtr> mapInertiaTensor(const std::vector<velmora::Token>& prefix,
+                                                        const kvo::SPDMatrix3x3& tensor) const;
+
+    // Geometries and shapes. `counter` numbers the shapes of one owner; it advances once per
+    // shape written.
+    void mapGeometry(const kvoCollide::GeometryRef& geometry, const velmora::ModelDeclPtr& owner,
+                     const velmora::DocPtr& document, std::size_t& counter);
+    void mapShape(kvoCollide::Shape& shape, const kvoCollide::GeometryRef& geometry,
+                  const velmora::ModelDeclPtr& owner, const velmora::DocPtr& document,
+                  std::size_t index);
+    void recordShapePath(const kvoCollide::Geometry& geometry, const kvoCollide::Shape& shape,
+                         const std::string& memberName);
+    velmora::ModelDeclPtr
+    mapGeometryModel(const std::string& memberName, std::vector<velmora::Token> typePath,
+                     const velmora::DocPtr& document, const velmora::ModelDeclPtr& owner,
+                     const kvoCollide::GeometryRef& geometry, const kvoCollide::Shape& shape,
+                     const kvo::AffineMatrix4x4& transform, bool withUuid, bool visual);
+    void mapShapeParameters(const kvoCollide::Shape& shape,
+                            const velmora::ModelDeclPtr& geometryModel) const;
+    // The mesh written into the export folder; path: its file name or absolute path.
+    velmora::VarAssignPtr exportTrimeshFile(const kvoCollide::Trimesh& trimesh,
+                                            const std::string& modelName) const;
+    // indices: [...] and vertices: [Math.Vec3.from_xyz(x, y, z), ...].
+    std::vector<velmora::VarAssignPtr> inlineTrimesh(const kvoCollide::Trimesh& trimesh) const;
+
+    // Names. The candidate, or when it is taken by a model or member of this export (or
+    // `takenElsewhere`), the candidate, "_" and the uuid's text, with a warning; the name chosen
+    // is reserved.
+    std::string reserveModelName(const std::string& candidate, const kvo::Uuid& uuid,
+                                 bool takenElsewhere = false);
+    // reserveModelName, also taken when the .obj file name of the candidate is; the file name
+    // of the name chosen is reserved.
+    std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
+    // .uuid: "<the uuid's text>", for a model that names its engine object.
+    static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
+    // Appends the model to the document and enters it into the model registry.
+    void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
+    // Appended in order. Members get no owning model: the analysis binds it when the document
+    // loads, and an owner set here would keep a printed document alive through the cycle.
+    static void appendMembers(const velmora::ModelDeclPtr& model,
+                              const std::vector<velmora::VarAssignPtr>& members);
+    std::vector<velmora::VarAssignPtr> mapLocalTransform(const std::string& prefix,
+                                                         const kvo::Vec3& translation,
+                                                         const kvo::Quat& rotation) const;
+    // Raises the runtime error of a value that model text cannot hold.
+    [[noreturn]] void refuse(const std::string& what, const std::string& path) const;
+
+    kvoSDK::Simulation* m_simulation = nullptr;
+    KvoToVelmoraTrimeshMode m_trimeshMode;
+    bool m_objRelativePath = false;
+    std::filesystem::path m_exportFolder;
+    std::uint32_t m_precision;
+    bool m_discardRigidBodyPositions;
+    bool m_regenerateShapeUuids;
+    KvoToVelmoraMaterialNamingRule m_materialNamingRule;
+
+    // Records of the current export; cleared when an export starts.
+    std::string m_rootSystemName;
+    std::unordered_map<const kvo::RigidBody*, std::string> m_bodyPaths;
+    std::unordered_map<const kvoCollide::Shape*, std::string> m_shapePaths;
+    std::unordered_map<std::string, velmora::ModelDeclPtr> m_models;
+    std::unordered_map<std::string, std::string> m_materialNames;
+    EnsureUniqueId m_uniqueIds;
+    // Every model and member name chosen in the current export.
+    std::unordered_set<std::string> m_usedNames;
+    // The .obj file names of the geometry models of the current export.
+    std::unordered_set<std::string> m_objFileNames;
+    std::vector<velmora::Token> m_pathPrefix;
+    GeometryPaths m_geometryPaths;
+    // The model whose members are being built, named by a refused value.
+    mutable std::string m_writingModel;
+};
+
+} // namespace kvovelmora

@@ -1,0 +1,144 @@
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
+#include "velmora/Document.h"
+#include "velmora/Log.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeBuilders.h"
+#include "velmora/NodeToStringVisitor.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+namespace kvovelmora {
+
+KvoToVelmoraMapper::KvoToVelmoraMapper(kvoSDK::Simulation* simulation,
+                                       KvoToVelmoraTrimeshMode trimeshMode, std::uint32_t precision,
+                                       bool discardRigidBodyPositions, bool regenerateShapeUuids,
+                                       KvoToVelmoraMaterialNamingRule materialNamingRule)
+    : m_simulation(simulation)
+    , m_trimeshMode(trimeshMode)
+    , m_precision(precision)
+    , m_discardRigidBodyPositions(discardRigidBodyPositions)
+    , m_regenerateShapeUuids(regenerateShapeUuids)
+    , m_materialNamingRule(materialNamingRule)
+{}
+
+KvoToVelmoraMapper::KvoToVelmoraMapper(const std::string& exportFolder, bool objRelativePath,
+                                       std::uint32_t precision, bool discardRigidBodyPositions,
+                                       bool regenerateShapeUuids)
+    : m_trimeshMode(KvoToVelmoraTrimeshMode::OBJ_EXPORT)
+    , m_objRelativePath(objRelativePath)
+    , m_exportFolder(exportFolder)
+    , m_precision(precision)
+    , m_discardRigidBodyPositions(discardRigidBodyPositions)
+    , m_regenerateShapeUuids(regenerateShapeUuids)
+    , m_materialNamingRule(KvoToVelmoraMaterialNamingRule::KVO_NAME)
+{}
+
+std::string KvoToVelmoraMapper::nameOrUuid(const kvo::Name& name, const kvo::Uuid& uuid)
+{
+    return name.empty() ? uuid.str() : exportedName(name.str());
+}
+
+std::string KvoToVelmoraMapper::nameWithIndexOrUuid(const kvo::Name& name, std::size_t index,
+                                                    const kvo::Uuid& uuid)
+{
+    return name.empty() ? uuid.str() : fmt::format("{}_{}", exportedName(name.str()), index);
+}
+
+std::string KvoToVelmoraMapper::reserveModelName(const std::string& candidate,
+                                                 const kvo::Uuid& uuid, bool takenElsewhere)
+{
+    if (!takenElsewhere && m_usedNames.insert(candidate).second) {
+        return candidate;
+    }
+    auto fallback = fmt::format("{}_{}", candidate, uuid.str());
+    VELMORA_LOG_WARN("Duplicate model name detected for {}, falling back to {}", candidate,
+                     fallback);
+    m_usedNames.insert(fallback);
+    return fallback;
+}
+
+velmora::AnnotationPtr KvoToVelmoraMapper::uuidAnnotation(const kvo::Uuid& uuid)
+{
+    return velmora::Annotation::create(
+        velmora::Token::identifier("uuid"),
+        velmora::Constant::create(velmora::stringLiteralToken(uuid.str())));
+}
+
+void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
+                                  const velmora::DocPtr& document)
+{
+    m_models.try_emplace(model->getName(), model);
+    document->addMember(model);
+}
+
+velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
+{
+    m_uniqueIds.clear();
+    m_models.clear();
+    m_usedNames.clear();
+    m_objFileNames.clear();
+    m_bodyPaths.clear();
+    m_shapePaths.clear();
+    m_materialNames.clear();
+    m_geometryPaths.clear();
+    m_pathPrefix.clear();
+
+    const auto document = velmora::Document::create("velmora_from_kvo", {});
+    m_rootSystemName = nameOrUuid(assembly->getName(), assembly->getUuid());
+    m_usedNames.insert(m_rootSystemName);
+    const auto root =
+        velmora::modelDeclaration(m_rootSystemName, velmora::pathTokens("Physics3D.System"));
+    m_models.try_emplace(m_rootSystemName, root);
+    m_writingModel = m_rootSystemName;
+    appendMembers(root, mapLocalTransformFrame(*assembly->getFrame(), "local_transform"));
+
+    // Materials come here, before every shape that may refer to them.
+
+    std::size_t counter = 0;
+    for (const auto& geometry : assembly->getGeometries()) {
+        if (!geometry->getRigidBody()) {
+            mapGeometry(geometry, root, document, counter);
+        }
+    }
+
+    for (const auto& body : assembly->getRigidBodies()) {
+        const auto b =
+            m_uniqueIds.ensureUniqueId(body->getName().str(), body->getUuid(), m_usedNames);
+        const auto bodyModel =
+            velmora::modelDeclaration(b, velmora::pathTokens("Physics3D.Bodies.RigidBody"));
+        m_bodyPaths.try_emplace(body.get(), m_rootSystemName + "." + b);
+        addModel(bodyModel, document);
+        bodyModel->addAnnotation(uuidAnnotation(body->getUuid()));
+        const auto member = velmora::typedMember(b, {velmora::Token::identifier(b)});
+        root->addMember(member);
+        m_pathPrefix.push_back(member->getTargetSegments().front());
+        mapRigidBody(*body, bodyModel, document);
+        m_pathPrefix.pop_back();
+    }
+
+    // Contact materials, observer frames, constraints and collision groups come here, in this
+    // order, when they are written.
+
+    for (const auto& subAssembly : assembly->getAssemblies()) {
+        VELMORA_LOG_WARN("Sub-assembly {} of {} is not exported: only the assembly's own "
+                         "bodies and geometries are written",
+                         nameOrUuid(subAssembly->getName(), subAssembly->getUuid()),
+                         m_rootSystemName);
+    }
+
+    document->addMember(root);
+    return document;
+}
+
+std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& assembly)
+{
+    velmora::NodeToStringVisitor printer(false);
+    assemblyToDocument(assembly)->accept(printer);
+    return printer.getText();
+}
+
+} // namespace kvovelmora

@@ -1,0 +1,126 @@
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
+
+#include "velmora/Constant.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/NodeBuilders.h"
+#include "velmora/SegmentsToExpression.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace kvovelmora {
+
+namespace {
+
+// Math.INF or Math.NEG_INF.
+velmora::ExprPtr infinity(double value)
+{
+    return velmora::segmentsToExpression(
+        velmora::pathTokens(value > 0 ? "Math.INF" : "Math.NEG_INF"));
+}
+
+} // namespace
+
+void KvoToVelmoraMapper::refuse(const std::string& what, const std::string& path) const
+{
+    throw std::runtime_error(fmt::format("Cannot write {} as model text: member {} of model {}",
+                                         what, path, m_writingModel));
+}
+
+velmora::Token KvoToVelmoraMapper::createRealToken(double value) const
+{
+    if (!std::isfinite(value)) {
+        refuse(fmt::format("{}", value), "(a number)");
+    }
+    return velmora::numberToken(value, m_precision);
+}
+
+velmora::VarAssignPtr
+KvoToVelmoraMapper::createPrefixedRealAssignment(const std::vector<velmora::Token>& prefix,
+                                                 const std::string& path, double value) const
+{
+    auto target = prefix;
+    for (auto& token : velmora::pathTokens(path)) {
+        target.push_back(std::move(token));
+    }
+    if (std::isnan(value)) {
+        std::string dotted;
+        for (const auto& token : target) {
+            dotted += (dotted.empty() ? "" : ".") + token.text;
+        }
+        refuse("NaN", dotted);
+    }
+    return velmora::valueAssignment(
+        std::move(target),
+        std::isinf(value) ? infinity(value)
+                          : velmora::Constant::create(velmora::numberToken(value, m_precision)));
+}
+
+velmora::VarAssignPtr KvoToVelmoraMapper::createRealAssignment(const std::string& path,
+                                                               double value) const
+{
+    return createPrefixedRealAssignment({}, path, value);
+}
+
+velmora::VarAssignPtr KvoToVelmoraMapper::createBoolAssignment(const std::string& path,
+                                                               bool value) const
+{
+    return velmora::valueAssignment(path, velmora::Token::fromBool(value));
+}
+
+velmora::VarAssignPtr KvoToVelmoraMapper::createStringAssignment(const std::string& path,
+                                                                 const std::string& text,
+                                                                 bool atSign) const
+{
+    if (!velmora::fitsStringLiteral(text)) {
+        refuse(fmt::format("the string {:?}", text), path);
+    }
+    return velmora::valueAssignment(path, velmora::stringLiteralToken(text, atSign));
+}
+
+velmora::VarAssignPtr KvoToVelmoraMapper::createReferenceAssignment(const std::string& path,
+                                                                    const std::string& name) const
+{
+    return velmora::valueAssignment(velmora::pathTokens(path),
+                                    velmora::segmentsToExpression(velmora::pathTokens(name)));
+}
+
+std::vector<velmora::VarAssignPtr> KvoToVelmoraMapper::mapLocalTransform(const std::string& prefix,
+                                                                         const kvo::Vec3& p,
+                                                                         const kvo::Quat& q) const
+{
+    return {
+        createRealAssignment(prefix + ".position.x", p.x),
+        createRealAssignment(prefix + ".position.y", p.y),
+        createRealAssignment(prefix + ".position.z", p.z),
+        createRealAssignment(prefix + ".rotation.x", q.x),
+        createRealAssignment(prefix + ".rotation.y", q.y),
+        createRealAssignment(prefix + ".rotation.z", q.z),
+        createRealAssignment(prefix + ".rotation.w", q.w),
+    };
+}
+
+std::vector<velmora::VarAssignPtr>
+KvoToVelmoraMapper::mapLocalTransformFrame(const kvo::Frame& frame, const std::string& prefix) const
+{
+    return mapLocalTransform(prefix, frame.getLocalTranslate(), frame.getLocalRotate());
+}
+
+std::vector<velmora::VarAssignPtr>
+KvoToVelmoraMapper::mapLocalTransformMatrix(const kvo::AffineMatrix4x4& matrix) const
+{
+    return mapLocalTransform("local_transform", matrix.getTranslate(), matrix.getRotate());
+}
+
+void KvoToVelmoraMapper::appendMembers(const velmora::ModelDeclPtr& model,
+                                       const std::vector<velmora::VarAssignPtr>& members)
+{
+    for (const auto& member : members) {
+        model->addMember(member);
+    }
+}
+
+} // namespace kvovelmora

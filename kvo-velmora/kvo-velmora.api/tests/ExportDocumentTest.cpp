@@ -1,0 +1,240 @@
+// The exporter's driver: the root system model, the names of bodies, the document order, one
+// export's records, and what of a nested assembly is written.
+
+#include "ExportSupport.h"
+#include "Scenes.h"
+
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
+#include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "kvo/AutoInit.h"
+#include "kvo/UuidGenerator.h"
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
+#include "velmora/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+using test::box;
+using test::geometry;
+using test::memberTexts;
+using test::model;
+using test::modelNames;
+using test::printed;
+using test::rigidBody;
+
+const std::vector<std::string> identityTransform{
+    "local_transform.position.x: 0.000000", "local_transform.position.y: 0.000000",
+    "local_transform.position.z: 0.000000", "local_transform.rotation.x: 0.000000",
+    "local_transform.rotation.y: 0.000000", "local_transform.rotation.z: 0.000000",
+    "local_transform.rotation.w: 1.000000"};
+
+TEST(ExportDocument, AnEmptyAssemblyIsARootSystemModelWithItsSevenTransformMembers)
+{
+    kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("my.scene"));
+    assembly->getFrame()->setLocalTranslate(kvo::Vec3(1, -2, 0.5));
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto document = exporter.assemblyToDocument(assembly);
+    EXPECT_EQ(document->getSourceId(), "velmora_from_kvo");
+    EXPECT_TRUE(document->getNamespace().empty());
+    EXPECT_EQ(exporter.assemblyToVelmora(assembly), "my_scene is Physics3D.System:\n"
+                                                    "    local_transform.position.x: 1.000000\n"
+                                                    "    local_transform.position.y: -2.000000\n"
+                                                    "    local_transform.position.z: 0.500000\n"
+                                                    "    local_transform.rotation.x: 0.000000\n"
+                                                    "    local_transform.rotation.y: 0.000000\n"
+                                                    "    local_transform.rotation.z: 0.000000\n"
+                                                    "    local_transform.rotation.w: 1.000000\n\n");
+    EXPECT_EQ(exporter.getRootSystemName(), "my_scene");
+
+    assembly->setName("");
+    EXPECT_EQ(modelNames(exporter.assemblyToDocument(assembly)),
+              std::vector<std::string>{assembly->getUuid().str()});
+}
+
+// Root holds a free geometry and five bodies: three named box, one unnamed, one named like the
+// root; the first box has a geometry.
+struct NamedBodies {
+    kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("Root")};
+    std::vector<kvo::RigidBodyRef> bodies{rigidBody("box"), rigidBody("box"), rigidBody("box"),
+                                          rigidBody(""), rigidBody("Root")};
+
+    NamedBodies()
+    {
+        assembly->add(geometry("g", box(1, 1, 1)).get());
+        for (const auto& body : bodies) {
+            assembly->add(body.get());
+        }
+        bodies[0]->add(geometry("plate", box(1, 1, 1)).get());
+    }
+    std::string uuid(std::size_t i) const { return bodies[i]->getUuid().str(); }
+};
+
+TEST(ExportDocument, BodiesGetUniqueNamesAndTheDocumentKeepsItsOrder)
+{
+    NamedBodies scene;
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    const auto document = exporter.assemblyToDocument(scene.assembly);
+    const std::vector<std::string> names{"box", "box_" + scene.uuid(1), "box_" + scene.uuid(2),
+                                         scene.uuid(3), "Root_" + scene.uuid(4)};
+    EXPECT_EQ(modelNames(document),
+              (std::vector<std::string>{"Root_g_0", names[0], "box_plate_0", names[1], names[2],
+                                        names[3], names[4], "Root"}));
+    EXPECT_TRUE(capture.texts().empty());
+
+    auto rootMembers = identityTransform;
+    rootMembers.push_back("Root_g_0 is Root_g_0");
+    for (const auto& name : names) {
+        rootMembers.push_back(name + " is " + name);
+    }
+    const auto root = model(document, "Root");
+    ASSERT_TRUE(root);
+    auto printedMembers = memberTexts(root);
+    // Names with a uuid read back: they are backquoted.
+    EXPECT_EQ(printedMembers[11], "`" + names[3] + "` is `" + names[3] + "`");
+    for (auto& text : printedMembers) {
+        std::erase(text, '`');
+    }
+    EXPECT_EQ(printedMembers, rootMembers);
+
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto body = model(document, names[i]);
+        ASSERT_TRUE(body) << names[i];
+        ASSERT_EQ(body->getAnnotations().size(), 1u);
+        const auto& annotation = body->getAnnotations().front();
+        EXPECT_EQ(annotation->getKey().text, "uuid");
+        EXPECT_EQ(printed(annotation->getValue()), "\"" + scene.uuid(i) + "\"");
+        EXPECT_EQ(exporter.getBodyPaths().at(scene.bodies[i].get()), "Root." + names[i]);
+    }
+}
+
+// Shape models written before the bodies take their names first.
+TEST(ExportDocument, ABodyNamedLikeAFreeShapeModelGetsItsUuid)
+{
+    NamedBodies scene;
+    const auto late = rigidBody("Root_g_0");
+    scene.assembly->add(late.get());
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto names = modelNames(exporter.assemblyToDocument(scene.assembly));
+    EXPECT_EQ(names.front(), "Root_g_0");
+    EXPECT_EQ(names[names.size() - 2], "Root_g_0_" + late->getUuid().str());
+}
+
+TEST(ExportDocument, EachExportStartsFromEmptyRecordsAndGivesTheSameText)
+{
+    NamedBodies scene;
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto first = exporter.assemblyToVelmora(scene.assembly);
+    EXPECT_EQ(exporter.getGeometryPaths().size(), 2u);
+    const auto second = exporter.assemblyToVelmora(scene.assembly);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(exporter.getGeometryPaths().size(), 2u);
+    EXPECT_EQ(exporter.getBodyPaths().size(), 5u);
+    EXPECT_EQ(exporter.getShapePaths().size(), 2u);
+
+    // A body gone from the assembly leaves no record behind.
+    scene.assembly->remove(scene.bodies[4].get());
+    exporter.assemblyToDocument(scene.assembly);
+    EXPECT_EQ(exporter.getBodyPaths().size(), 4u);
+    EXPECT_FALSE(exporter.getBodyPaths().contains(scene.bodies[4].get()));
+}
+
+TEST(ExportDocument, ABodyWithAUuidMetTwiceEndsTheExport)
+{
+    NamedBodies scene;
+    scene.bodies[2]->setUuid(scene.bodies[1]->getUuid());
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    try {
+        exporter.assemblyToDocument(scene.assembly);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "UUID " + scene.uuid(1) + " used twice");
+    }
+}
+
+std::string seededExport()
+{
+    kvo::UuidGenerator::seed(7);
+    NamedBodies scene;
+    return KvoToVelmoraMapper(nullptr, KvoToVelmoraTrimeshMode::CACHED, 6, false, true)
+        .assemblyToVelmora(scene.assembly);
+}
+
+// Run by the test below in processes of their own: prints the export between two markers.
+TEST(ExportDocument, DISABLED_PrintsTheSeededExport)
+{
+    std::cout << "<<<" << seededExport() << ">>>" << std::endl;
+}
+
+// With the uuid generator seeded, one scene gives one text, also in another process (where
+// objects lie at other addresses).
+TEST(ExportDocument, OneTextForOneSeedOfTheUuidGeneratorInTwoProcesses)
+{
+    const auto self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto run = [&] {
+        const auto command = "'" + self +
+                             "' --gtest_also_run_disabled_tests "
+                             "--gtest_filter=ExportDocument.DISABLED_PrintsTheSeededExport";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string output;
+        if (!pipe) {
+            return output;
+        }
+        char buffer[4096];
+        while (const auto read = std::fread(buffer, 1, sizeof buffer, pipe)) {
+            output.append(buffer, read);
+        }
+        ::pclose(pipe);
+        const auto begin = output.find("<<<");
+        const auto end = output.find(">>>");
+        return begin == std::string::npos || end == std::string::npos
+                   ? std::string()
+                   : output.substr(begin + 3, end - begin - 3);
+    };
+    const auto first = run();
+    EXPECT_NE(first.find("Root_g_0 is Physics3D.Charges.Box"), std::string::npos) << first;
+    EXPECT_EQ(run(), first);
+    EXPECT_EQ(seededExport(), first);
+}
+
+// The export writes the given assembly's own bodies and geometries; each sub-assembly (a
+// sub-system's, the power line) gets one warning and none of its content is written.
+TEST(ExportDocument, SubAssembliesArePassedOverWithAWarningEach)
+{
+    kvo::AutoInit init;
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    VelmoraToKvoMapper mapper(simulation.get(), "scene.velmora");
+    test::Scenes scenes;
+    const auto mapped = mapper.mapObject(
+        scenes.load("Part is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n\n"
+                    "Wheel is Physics3D.System:\n    hub is Part\n\n"
+                    "Scene is Physics3D.System:\n    chassis is Part\n    wheel is Wheel\n"));
+    const auto* wheel = mapped->getAssembly(kvo::Name("wheel"));
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_NE(wheel->getRigidBody(kvo::Name("hub")), nullptr);
+
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    const auto document = exporter.assemblyToDocument(mapped);
+    EXPECT_EQ(modelNames(document),
+              (std::vector<std::string>{"chassis", "chassis_hull_0", "Scene"}));
+    EXPECT_EQ(capture.texts(),
+              (std::vector<std::string>{
+                  "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies "
+                  "and geometries are written",
+                  "Sub-assembly VelmoraPowerLine of Scene is not exported: only the assembly's "
+                  "own bodies and geometries are written"}));
+}
+
+} // namespace
+} // namespace kvovelmora

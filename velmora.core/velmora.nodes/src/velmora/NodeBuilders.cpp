@@ -1,0 +1,82 @@
+#include "velmora/NodeBuilders.h"
+
+#include "velmora/Constant.h"
+#include "velmora/ModelDeclaration.h"
+#include "velmora/VarAssignment.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace velmora {
+
+std::vector<Token> pathTokens(std::string_view path)
+{
+    std::vector<Token> tokens;
+    std::size_t start = 0;
+    while (true) {
+        const auto dot = path.find('.', start);
+        tokens.push_back(Token::identifier(std::string(path.substr(start, dot - start))));
+        if (dot == std::string_view::npos) {
+            return tokens;
+        }
+        start = dot + 1;
+    }
+}
+
+std::string fixedNumberText(double x, std::uint32_t precision)
+{
+    if (!std::isfinite(x)) {
+        throw std::invalid_argument(fmt::format("{} has no number text", x));
+    }
+    return fmt::format("{:.{}f}", x, precision);
+}
+
+Token numberToken(double x, std::uint32_t precision)
+{
+    return Token{TokenType::Number, fixedNumberText(x, precision), 0, 0};
+}
+
+bool fitsStringLiteral(std::string_view text)
+{
+    return text.find_first_of("\"\r\n") == std::string_view::npos;
+}
+
+Token stringLiteralToken(std::string_view text, bool atSign)
+{
+    if (!fitsStringLiteral(text)) {
+        throw std::invalid_argument(fmt::format(
+            "{} holds a double quote or a line break, which a model string cannot", text));
+    }
+    return Token::stringLiteral(fmt::format("{}\"{}\"", atSign ? "@" : "", text));
+}
+
+VarAssignPtr valueAssignment(std::vector<Token> target, ExprPtr value)
+{
+    return VarAssignment::create(std::move(target), Token::none(), {}, {}, {}, std::move(value));
+}
+
+VarAssignPtr valueAssignment(std::vector<Token> target, Token value)
+{
+    return valueAssignment(std::move(target), Constant::create(std::move(value)));
+}
+
+VarAssignPtr valueAssignment(std::string_view path, Token value)
+{
+    return valueAssignment(pathTokens(path), std::move(value));
+}
+
+VarAssignPtr typedMember(const std::string& name, std::vector<Token> type)
+{
+    return VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
+                                 std::move(type), {}, {}, nullptr);
+}
+
+ModelDeclPtr modelDeclaration(const std::string& name, std::vector<Token> extends)
+{
+    return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(),
+                                    std::move(extends), {}, {}, {}, {});
+}
+
+} // namespace velmora
