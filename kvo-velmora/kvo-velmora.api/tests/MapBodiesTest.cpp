@@ -220,14 +220,13 @@ TEST_F(MapBodiesTest, ALoneBodyKeepsItsLocalVelocities)
     EXPECT_EQ(assembly->getRigidBodies().front()->getVelocity(), kvo::Vec3(1, 0, 0));
 }
 
-// A geometry without a shape is still a geometry of its body.
+// A geometry without a shape is still a geometry of its body: a body whose only geometry is one
+// is accepted.
 TEST_F(MapBodiesTest, AShapelessGeometryIsAGeometryOfItsBody)
 {
     const auto assembly = mapper.mapObject(scenes.load(R"(Cart is Physics3D.Bodies.RigidBody:
     part is Physics3D.Charges.ExternalTriMeshGeometry:
         path: "meshes/part.obj"
-    rim is Physics3D.Charges.Box:
-        enable_collisions: false
 
 Scene is Physics3D.System:
     cart is Cart
@@ -236,9 +235,9 @@ Scene is Physics3D.System:
               std::vector<std::string>{"<no file>:2:5 Path meshes/part.obj is not absolute"});
     const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
     ASSERT_NE(cart, nullptr);
-    ASSERT_EQ(cart->getGeometries().size(), 2u);
-    EXPECT_EQ(cart->getGeometries()[0]->getName().str(), "rim");
-    EXPECT_EQ(cart->getGeometries()[1]->getShape(), nullptr);
+    ASSERT_EQ(cart->getGeometries().size(), 1u);
+    EXPECT_EQ(cart->getGeometries()[0]->getName().str(), "part");
+    EXPECT_EQ(cart->getGeometries()[0]->getShape(), nullptr);
 }
 
 } // namespace
