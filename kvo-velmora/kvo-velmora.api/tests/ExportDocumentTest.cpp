@@ -118,6 +118,18 @@ TEST(ExportDocument, BodiesGetUniqueNamesAndTheDocumentKeepsItsOrder)
     }
 }
 
+// Shape models written before the bodies take their names first.
+TEST(ExportDocument, ABodyNamedLikeAFreeShapeModelGetsItsUuid)
+{
+    NamedBodies scene;
+    const auto late = rigidBody("Root_g_0");
+    scene.assembly->add(late.get());
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+    const auto names = modelNames(exporter.assemblyToDocument(scene.assembly));
+    EXPECT_EQ(names.front(), "Root_g_0");
+    EXPECT_EQ(names[names.size() - 2], "Root_g_0_" + late->getUuid().str());
+}
+
 TEST(ExportDocument, EachExportStartsFromEmptyRecordsAndGivesTheSameText)
 {
     NamedBodies scene;

@@ -61,6 +61,13 @@ std::string KvoToVelmoraMapper::reserveModelName(const std::string& candidate,
     return fallback;
 }
 
+velmora::AnnotationPtr KvoToVelmoraMapper::uuidAnnotation(const kvo::Uuid& uuid)
+{
+    return velmora::Annotation::create(
+        velmora::Token::identifier("uuid"),
+        velmora::Constant::create(velmora::stringLiteralToken(uuid.str())));
+}
+
 void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
                                   const velmora::DocPtr& document)
 {
@@ -110,9 +117,7 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
             velmora::modelDeclaration(b, velmora::pathTokens("Physics3D.Bodies.RigidBody"));
         m_bodyPaths.try_emplace(body.get(), m_rootSystemName + "." + b);
         addModel(bodyModel, document);
-        bodyModel->addAnnotation(velmora::Annotation::create(
-            velmora::Token::identifier("uuid"),
-            velmora::Constant::create(velmora::stringLiteralToken(body->getUuid().str()))));
+        bodyModel->addAnnotation(uuidAnnotation(body->getUuid()));
         const auto member = velmora::typedMember(b, {velmora::Token::identifier(b)});
         root->addMember(member);
         m_pathPrefix.push_back(member->getTargetSegments().front());

@@ -38,13 +38,6 @@ std::string objFileName(const std::string& modelName)
     return name + ".obj";
 }
 
-velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid)
-{
-    return velmora::Annotation::create(
-        velmora::Token::identifier("uuid"),
-        velmora::Constant::create(velmora::stringLiteralToken(uuid.str())));
-}
-
 } // namespace
 
 void KvoToVelmoraMapper::mapGeometry(const kvoCollide::GeometryRef& geometry,

@@ -230,6 +230,8 @@ private:
     // reserveModelName, also taken when the .obj file name of the candidate is; the file name
     // of the name chosen is reserved.
     std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
+    // .uuid: "<the uuid's text>", for a model that names its engine object.
+    static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
