@@ -115,20 +115,18 @@ void exportingJoints(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// N, 4N and 16N, linear, with the minimum beside the median.
+void exportedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(exportedN)
+        ->Arg(4 * exportedN)
+        ->Arg(16 * exportedN)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond)
+        ->Apply(velmora::benchmarks::reportMinimum);
+}
+
 } // namespace
 
-BENCHMARK(exportingJoints)
-    ->Arg(exportedN)
-    ->Arg(4 * exportedN)
-    ->Arg(16 * exportedN)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(velmora::benchmarks::reportMinimum);
-
-BENCHMARK(exporting)
-    ->Arg(exportedN)
-    ->Arg(4 * exportedN)
-    ->Arg(16 * exportedN)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(exportingJoints)->Apply(exportedSizes);
+BENCHMARK(exporting)->Apply(exportedSizes);

@@ -119,22 +119,20 @@ KvoToVelmoraMapper::mapInteractionFrame(const std::string& name, const kvo::Fram
                                         std::vector<velmora::AnnotationPtr> annotations)
 {
     const auto owner = body ? m_uniqueIds.lookupId(body->getUuid()) : m_rootSystemName;
-    const auto& position = frame.getLocalTranslate();
+    const auto position = frame.getLocalTranslate();
     const auto& rotation = frame.getLocalRotate();
     const auto mainAxis = rotated(rotation, kvo::Vec3(0, 0, 1));
     const auto normal = rotated(rotation, kvo::Vec3(1, 0, 0));
     m_writingModel = owner;
+    std::vector<velmora::VarAssignPtr> values;
+    for (const auto& [path, v] :
+         {std::pair{"position", position}, {"main_axis", mainAxis}, {"normal", normal}}) {
+        for (const auto& [axis, x] : {std::pair{".x", v.x}, {".y", v.y}, {".z", v.z}}) {
+            values.push_back(createRealAssignment(path + std::string(axis), x));
+        }
+    }
     const auto connector = member(name, velmora::pathTokens("Physics3D.Charges.MateConnector"),
-                                  {createRealAssignment("position.x", position.x),
-                                   createRealAssignment("position.y", position.y),
-                                   createRealAssignment("position.z", position.z),
-                                   createRealAssignment("main_axis.x", mainAxis.x),
-                                   createRealAssignment("main_axis.y", mainAxis.y),
-                                   createRealAssignment("main_axis.z", mainAxis.z),
-                                   createRealAssignment("normal.x", normal.x),
-                                   createRealAssignment("normal.y", normal.y),
-                                   createRealAssignment("normal.z", normal.z)},
-                                  std::move(annotations));
+                                  std::move(values), std::move(annotations));
     m_models.at(owner)->addMember(connector);
     return memberAccess(body ? owner : "this", name);
 }
