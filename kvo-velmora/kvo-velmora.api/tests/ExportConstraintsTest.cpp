@@ -111,6 +111,19 @@ TEST_F(ExportConstraints, AJointToTheWorldPutsItsConnectorInTheRootSystem)
                                                  "H is H:\n    charges: [this.H_mc, a.H_mc]"}));
 }
 
+TEST_F(ExportConstraints, TwoSidesInOneModelGetTwoConnectorNames)
+{
+    auto* joint = new kvo::Hinge(a.get(), new kvo::Frame(), a.get(), new kvo::Frame());
+    joint->setName(kvo::Name("H"));
+    assembly->add(joint);
+    const auto document = exportScene();
+    const auto texts = memberTexts(model(document, "a"));
+    EXPECT_EQ(texts[texts.size() - 2].substr(0, 5), "H_mc ");
+    EXPECT_EQ(texts.back().substr(0, 7), "H_mc_2 ");
+    EXPECT_EQ(rootMembers(document),
+              (std::vector<std::string>{"H is H:\n    charges: [a.H_mc_2, a.H_mc]"}));
+}
+
 TEST_F(ExportConstraints, EachKindWritesItsDirectionsFromItsRows)
 {
     const struct {

@@ -183,8 +183,10 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     const auto connector = name + "_mc";
     const auto first = mapInteractionFrame(connector, *pair->getAttachment(0)->getFrame(),
                                            constraint.getBodyAt(0), {});
-    const auto second = mapInteractionFrame(connector, *pair->getAttachment(1)->getFrame(),
-                                            constraint.getBodyAt(1), {});
+    // Two connectors in one model (both sides on one body, or on the world) need two names.
+    const auto second = mapInteractionFrame(
+        constraint.getBodyAt(0) == constraint.getBodyAt(1) ? connector + "_2" : connector,
+        *pair->getAttachment(1)->getFrame(), constraint.getBodyAt(1), {});
     root->addMember(member(
         name, {velmora::Token::identifier(name)},
         {velmora::valueAssignment(velmora::pathTokens("charges"),
