@@ -157,7 +157,8 @@ TEST_F(ExportMaterials, AdhesionOnlyWithAPositiveForceAndNoNaNDampingOfARigidCon
 
 TEST_F(ExportMaterials, EachFrictionModelClassGivesItsTypeSolveTypeAndAnnotations)
 {
-    auto* frame = new kvo::Frame();
+    // Held here: each friction model shares it.
+    const kvo::FrameRef frame = new kvo::Frame();
     const kvo::Vec3 x(1, 0, 0);
     const auto cone = [](kvo::FrictionModel::SolveType solveType, bool exact) {
         auto* model = new kvo::IterativeProjectedConeFriction(solveType);
@@ -183,19 +184,22 @@ TEST_F(ExportMaterials, EachFrictionModelClassGivesItsTypeSolveTypeAndAnnotation
         {"scale box",
          [] { return new kvo::ScaleBoxFrictionModel(kvo::FrictionModel::DIRECT_AND_ITERATIVE); },
          "DryScaleBoxFriction", ".kvo_friction_solve_type: \"DIRECT_AND_ITERATIVE\"\n", false},
-        {"oriented box", [&] { return new kvo::OrientedBoxFrictionModel(frame, x); },
+        {"oriented box", [&] { return new kvo::OrientedBoxFrictionModel(frame.get(), x); },
          "DryBoxFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
-        {"oriented scale box", [&] { return new kvo::OrientedScaleBoxFrictionModel(frame, x); },
+        {"oriented scale box",
+         [&] { return new kvo::OrientedScaleBoxFrictionModel(frame.get(), x); },
          "DryScaleBoxFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
         {"oriented cone exact",
          [&] {
-             auto* model = new kvo::OrientedIterativeProjectedConeFrictionModel(frame, x);
+             auto* model = new kvo::OrientedIterativeProjectedConeFrictionModel(frame.get(), x);
              model->setEnableDirectExactConeProjection(true);
              return model;
          },
          "DryConeFriction", ".kvo_friction_solve_type: \"SPLIT\"\n", true},
         {"constant normal force",
-         [&] { return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, frame, x, false); },
+         [&] {
+             return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, frame.get(), x, false);
+         },
          "DryConstantNormalForceFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
         {"depth scaled constant normal force without frame",
          [&] { return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, nullptr, x, true); },
