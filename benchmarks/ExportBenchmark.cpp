@@ -1,4 +1,5 @@
-// The exporter over the mapped systems of N, 4N and 16N rigid bodies with a box each (the model
+// The exporter over a chain of bodies joined by hinges with materials, contact materials and
+// controllers, built in the engine, and over the mapped systems of N, 4N and 16N rigid bodies with a box each (the model
 // of the mapper benchmark): every assembly of the mapped tree written as model text. It grows
 // linearly: every body and shape is written once.
 
@@ -6,6 +7,8 @@
 #include "Minimum.h"
 
 #include "kvo/AutoInit.h"
+#include "kvo/Hinge.h"
+#include "kvoCollide/Box.h"
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoCache.h"
@@ -72,12 +75,58 @@ void exporting(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
+// A chain of N bodies built in the engine, each with its own material and a box, joined by
+// hinges with an enabled motor, spring and range, with a contact material between neighbours.
+void exportingJoints(benchmark::State& state)
+{
+    kvo::AutoInit init;
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(kvo::Name("Chain"));
+    kvo::RigidBody* previous = nullptr;
+    kvo::Material* previousMaterial = nullptr;
+    for (std::int64_t i = 0; i < state.range(0); ++i) {
+        const auto name = "link" + std::to_string(i);
+        kvo::MaterialRef material = new kvo::Material(kvo::Name(name));
+        simulation->getMaterialManager()->add(material.get());
+        kvoCollide::GeometryRef geometry(
+            new kvoCollide::Geometry(new kvoCollide::Box(kvo::Vec3(1, 1, 1))));
+        geometry->setMaterial(material.get());
+        kvo::RigidBodyRef body = new kvo::RigidBody(kvo::Name(name));
+        body->add(geometry.get());
+        assembly->add(body.get());
+        if (previous) {
+            simulation->getMaterialManager()->getOrCreateContactMaterial(previousMaterial,
+                                                                         material.get());
+            auto* hinge = new kvo::Hinge(previous, new kvo::Frame(), body.get(), new kvo::Frame());
+            hinge->setName(kvo::Name(name + "_hinge"));
+            hinge->getMotor1D()->setEnable(true);
+            hinge->getLock1D()->setEnable(true);
+            hinge->getRange1D()->setEnable(true);
+            assembly->add(hinge);
+        }
+        previous = body.get();
+        previousMaterial = material.get();
+    }
+    for (auto _ : state) {
+        kvovelmora::KvoToVelmoraMapper exporter(simulation.get(),
+                                                kvovelmora::KvoToVelmoraTrimeshMode::INLINE);
+        benchmark::DoNotOptimize(exporter.assemblyToVelmora(assembly).size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// N, 4N and 16N, linear, with the minimum beside the median.
+void exportedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(exportedN)
+        ->Arg(4 * exportedN)
+        ->Arg(16 * exportedN)
+        ->Complexity(benchmark::oN)
+        ->Unit(benchmark::kMillisecond)
+        ->Apply(velmora::benchmarks::reportMinimum);
+}
+
 } // namespace
 
-BENCHMARK(exporting)
-    ->Arg(exportedN)
-    ->Arg(4 * exportedN)
-    ->Arg(16 * exportedN)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(exportingJoints)->Apply(exportedSizes);
+BENCHMARK(exporting)->Apply(exportedSizes);

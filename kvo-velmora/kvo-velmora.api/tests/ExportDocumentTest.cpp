@@ -230,10 +230,10 @@ TEST(ExportDocument, SubAssembliesArePassedOverWithAWarningEach)
               (std::vector<std::string>{"chassis", "chassis_hull_0", "Scene"}));
     EXPECT_EQ(capture.texts(),
               (std::vector<std::string>{
-                  "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies "
-                  "and geometries are written",
+                  "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies, "
+                  "geometries, observer frames and constraints are written",
                   "Sub-assembly VelmoraPowerLine of Scene is not exported: only the assembly's "
-                  "own bodies and geometries are written"}));
+                  "own bodies, geometries, observer frames and constraints are written"}));
 }
 
 } // namespace

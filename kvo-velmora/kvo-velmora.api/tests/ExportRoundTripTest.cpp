@@ -6,6 +6,7 @@
 
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 
+#include "kvo/Hinge.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
@@ -193,6 +194,31 @@ TEST_F(ExportRoundTrip, BodiesAndGeometriesComeBackTheSame)
         const auto reloaded = mapText(remapper, text);
         expectSameBodies(*original, *reloaded);
     }
+}
+
+TEST_F(ExportRoundTrip, AHingeComesBackBetweenTheSameBodies)
+{
+    const auto original = mapText(mapper, "A is Physics3D.Bodies.RigidBody:\n"
+                                          "    g is Physics3D.Charges.Box:\n"
+                                          "        size: Math.Vec3.from_xyz(1, 1, 1)\n"
+                                          "    c is Physics3D.Charges.MateConnector:\n"
+                                          "        position: Math.Vec3.from_xyz(0, 0, 1)\n"
+                                          "Scene is Physics3D.System:\n"
+                                          "    a is A\n"
+                                          "    b is A\n"
+                                          "    h is Physics3D.Interactions.Hinge:\n"
+                                          "        charges: [a.c, b.c]\n");
+    ASSERT_EQ(original->getConstraints().size(), 1U);
+    KvoToVelmoraMapper exporter(simulation.get(), KvoToVelmoraTrimeshMode::INLINE, 17);
+    const auto text = exporter.assemblyToVelmora(original);
+    kvoSDK::SimulationRef again = new kvoSDK::Simulation();
+    VelmoraToKvoMapper remapper(again.get(), "exported.velmora");
+    const auto reloaded = mapText(remapper, text);
+    ASSERT_EQ(reloaded->getConstraints().size(), 1U) << text;
+    const auto* hinge = dynamic_cast<const kvo::Hinge*>(reloaded->getConstraints()[0].get());
+    ASSERT_TRUE(hinge) << text;
+    EXPECT_EQ(hinge->getBodyAt(0)->getName().str(), "b");
+    EXPECT_EQ(hinge->getBodyAt(1)->getName().str(), "a");
 }
 
 } // namespace

@@ -96,7 +96,12 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     m_writingModel = m_rootSystemName;
     appendMembers(root, mapLocalTransformFrame(*assembly->getFrame(), "local_transform"));
 
-    // Materials come here, before every shape that may refer to them.
+    auto* materials = m_simulation ? m_simulation->getMaterialManager() : nullptr;
+    if (materials) {
+        for (const auto& material : materials->getMaterialVector()) {
+            mapEngineMaterial(*material, document);
+        }
+    }
 
     std::size_t counter = 0;
     for (const auto& geometry : assembly->getGeometries()) {
@@ -120,12 +125,26 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
         m_pathPrefix.pop_back();
     }
 
-    // Contact materials, observer frames, constraints and collision groups come here, in this
-    // order, when they are written.
+    if (materials) {
+        for (const auto& contactMaterial : materials->getContactMaterialVector()) {
+            mapContactMaterial(*contactMaterial, root, document);
+        }
+    }
+
+    for (const auto& observer : assembly->getObserverFrames()) {
+        mapObserverFrame(*observer);
+    }
+    for (const auto& constraint : assembly->getConstraints()) {
+        mapConstraint(*constraint, root, document);
+    }
+
+    if (m_simulation && m_simulation->getSpace()) {
+        mapCollisionGroups(root);
+    }
 
     for (const auto& subAssembly : assembly->getAssemblies()) {
         VELMORA_LOG_WARN("Sub-assembly {} of {} is not exported: only the assembly's own "
-                         "bodies and geometries are written",
+                         "bodies, geometries, observer frames and constraints are written",
                          nameOrUuid(subAssembly->getName(), subAssembly->getUuid()),
                          m_rootSystemName);
     }

@@ -88,6 +88,15 @@ velmora::VarAssignPtr KvoToVelmoraMapper::createReferenceAssignment(const std::s
                                     velmora::segmentsToExpression(velmora::pathTokens(name)));
 }
 
+velmora::VarAssignPtr
+KvoToVelmoraMapper::createBecomesAssignment(const std::string& path, const std::string& type,
+                                            std::vector<velmora::VarAssignPtr> nested)
+{
+    return velmora::VarAssignment::create(
+        velmora::pathTokens(path), velmora::Token::keyword(velmora::TokenType::Becomes),
+        velmora::pathTokens(type), {}, std::move(nested), nullptr);
+}
+
 std::vector<velmora::VarAssignPtr> KvoToVelmoraMapper::mapLocalTransform(const std::string& prefix,
                                                                          const kvo::Vec3& p,
                                                                          const kvo::Quat& q) const

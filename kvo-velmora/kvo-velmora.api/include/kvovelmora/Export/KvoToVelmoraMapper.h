@@ -3,11 +3,18 @@
 #include "kvovelmora/Export/EnsureUniqueId.h"
 
 #include "kvo/AffineMatrix4x4.h"
+#include "kvo/Constraint.h"
+#include "kvo/ContactMaterial.h"
 #include "kvo/Frame.h"
+#include "kvo/LockController.h"
+#include "kvo/Material.h"
 #include "kvo/Name.h"
+#include "kvo/ObserverFrame.h"
 #include "kvo/Quat.h"
+#include "kvo/RangeController.h"
 #include "kvo/RigidBody.h"
 #include "kvo/SPDMatrix3x3.h"
+#include "kvo/TargetSpeedController.h"
 #include "kvo/Uuid.h"
 #include "kvo/Vec3.h"
 #include "kvoCollide/Geometry.h"
@@ -48,9 +55,9 @@ enum class KvoToVelmoraMaterialNamingRule : int {
 
 // Writes an engine assembly back as a model document: one system model named after the
 // assembly, holding a member per rigid body and per shape of its free geometries, and beside it
-// one model per body and per shape. Only the assembly's own content is written: each
-// sub-assembly is passed over with a warning. Materials, contact materials, observer frames,
-// constraints and collision groups are not written yet.
+// one model per body, shape and constraint. Only the assembly's own content is written: each
+// sub-assembly is passed over with a warning. With a simulation, its materials and contact
+// materials are written too, and the collision groups its disabled pairs name.
 //
 // Exported text always loads back: a NaN, or a string a model string cannot hold, raises
 // std::runtime_error naming the member and the model. One exporter may export many assemblies,
@@ -67,6 +74,20 @@ public:
     // The member path of every collision shape written, under its geometry.
     using GeometryPaths =
         std::multimap<kvoCollide::GeometryRef, std::vector<velmora::Token>, CreationOrder>;
+
+    // The names under Physics3D.Interactions of the controllers of one degree of freedom.
+    struct ControllerNames {
+        std::string motorSuffix, motorType;
+        std::string lockSuffix, lockType, lockPosition;
+        std::string rangeSuffix, rangeType;
+    };
+    // The built-in controllers of one degree of freedom of a joint.
+    struct Controllers {
+        const kvo::TargetSpeedController* motor;
+        const kvo::LockController* lock;
+        const kvo::RangeController* range;
+        const ControllerNames* names;
+    };
 
     // The simulation (may be null) is not owned.
     KvoToVelmoraMapper(kvoSDK::Simulation* simulation, KvoToVelmoraTrimeshMode trimeshMode,
@@ -126,6 +147,10 @@ public:
     // back as a path rather than as one backquoted name).
     velmora::VarAssignPtr createReferenceAssignment(const std::string& path,
                                                     const std::string& name) const;
+    // path becomes Type.Path, holding the nested assignments.
+    static velmora::VarAssignPtr createBecomesAssignment(const std::string& path,
+                                                         const std::string& type,
+                                                         std::vector<velmora::VarAssignPtr> nested);
     // prefix.position.x, .y, .z, prefix.rotation.x, .y, .z, .w of the frame's local placement.
     std::vector<velmora::VarAssignPtr> mapLocalTransformFrame(const kvo::Frame& frame,
                                                               const std::string& prefix) const;
@@ -164,6 +189,38 @@ private:
                                             const std::string& modelName) const;
     // indices: [...] and vertices: [Math.Vec3.from_xyz(x, y, z), ...].
     std::vector<velmora::VarAssignPtr> inlineTrimesh(const kvoCollide::Trimesh& trimesh) const;
+
+    // Materials and contact materials. A material model is entered into the material names;
+    // a contact material whose materials were not both written leaves nothing.
+    void mapEngineMaterial(const kvo::Material& material, const velmora::DocPtr& document);
+    void mapContactMaterial(const kvo::ContactMaterial& contactMaterial,
+                            const velmora::ModelDeclPtr& root, const velmora::DocPtr& document);
+    // friction becomes <friction model>, its model declared beside the contact model.
+    velmora::VarAssignPtr mapFriction(const kvo::ContactMaterial& contactMaterial,
+                                      const std::string& contactName,
+                                      const velmora::DocPtr& document) const;
+
+    // The disabled pairs of collision groups, and each group a pair names with the written
+    // geometries in it; groups ascending by id, then by name.
+    void mapCollisionGroups(const velmora::ModelDeclPtr& root) const;
+
+    // Observer frames and constraints. A constraint's name is taken whatever its class; only
+    // hinges, prismatic, lock, ball and cylindrical joints are written. A body not written
+    // raises std::runtime_error.
+    void mapObserverFrame(const kvo::ObserverFrame& observer);
+    void mapConstraint(const kvo::Constraint& constraint, const velmora::ModelDeclPtr& root,
+                       const velmora::DocPtr& document);
+    // name is Physics3D.Charges.MateConnector in the body's model (the root system's without a
+    // body); returns the reference to it (owner.name, or this.name).
+    velmora::ExprPtr mapInteractionFrame(const std::string& name, const kvo::Frame& frame,
+                                         const kvo::RigidBody* body,
+                                         std::vector<velmora::AnnotationPtr> annotations);
+    // The enabled motors, locks and ranges of a joint's degrees of freedom, each a member of
+    // the root system acting on the joint's connectors, springs and ranges (and a motor locked
+    // at zero speed) from a model of their own.
+    void mapControllers(const std::string& joint, const velmora::ModelDeclPtr& root,
+                        const velmora::DocPtr& document,
+                        const std::vector<Controllers>& controllers);
 
     // Names. The candidate, or when it is taken by a model or member of this export (or
     // `takenElsewhere`), the candidate, "_" and the uuid's text, with a warning; the name chosen
