@@ -621,11 +621,15 @@ void Reader::read()
     disabledPairs();
 }
 
+// Taken out from the last on (each removal then shifts nothing), put in from the first on.
 template <typename T>
 void moveAll(kvoSDK::Assembly& from, kvoSDK::Assembly& to, const std::vector<kvo::ref_ptr<T>>& list)
 {
-    for (const auto& item : std::vector<kvo::ref_ptr<T>>(list)) {
-        from.remove(item.get());
+    const std::vector<kvo::ref_ptr<T>> items(list);
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        from.remove(item->get());
+    }
+    for (const auto& item : items) {
         to.add(item.get());
     }
 }

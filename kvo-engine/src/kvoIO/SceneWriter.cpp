@@ -1,5 +1,6 @@
 #include "SceneDocument.h"
 #include "SceneJoints.h"
+#include "SceneTables.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
@@ -92,7 +93,7 @@ private:
     Json frictionModel(const kvo::FrictionModel* model);
 
     bool m_text;
-    Json m_doc = Json::object();
+    scene::SceneTables m_tables{m_text};
     std::set<kvo::Uuid> m_uuids;
     std::string m_duplicate;
     std::set<std::string> m_warned;
@@ -202,10 +203,10 @@ void Writer::constraint(const kvo::Constraint& constraint, const kvoSDK::Assembl
         }
         entry["slack"] = std::move(values);
     }
-    m_doc["constraints"].push_back(std::move(entry));
+    m_tables.add("constraints", std::move(entry));
     for (const auto& builtIn : scene::builtInControllers(constraint)) {
-        m_doc["controllers"].push_back(
-            controller(*builtIn.controller, constraint, builtIn.slot, builtIn.dof));
+        m_tables.add("controllers",
+                     controller(*builtIn.controller, constraint, builtIn.slot, builtIn.dof));
     }
     const auto& angles = pair->getAngles();
     for (std::size_t i = 0; i < constraint.getNumSecondaryConstraints(); ++i) {
@@ -219,7 +220,7 @@ void Writer::constraint(const kvo::Constraint& constraint, const kvoSDK::Assembl
             }
             dof = static_cast<std::size_t>(angle - angles.begin());
         }
-        m_doc["controllers"].push_back(controller(*secondary, constraint, "secondary", dof));
+        m_tables.add("controllers", controller(*secondary, constraint, "secondary", dof));
     }
 }
 
@@ -230,7 +231,7 @@ void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* 
                {"name", assembly.getName().str()},
                {"parent", uuidOf(parent)}};
     frame(entry, *assembly.getFrame());
-    m_doc["assemblies"].push_back(std::move(entry));
+    m_tables.add("assemblies", std::move(entry));
     for (const auto& body : assembly.getRigidBodies()) {
         this->body(*body, assembly);
     }
@@ -244,7 +245,7 @@ void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* 
                            {"assembly", assembly.getUuid().str()},
                            {"body", uuidOf(observer->getRigidBody())}};
         frame(observerEntry, *observer->getFrame());
-        m_doc["observerFrames"].push_back(std::move(observerEntry));
+        m_tables.add("observerFrames", std::move(observerEntry));
     }
     for (const auto& constraint : assembly.getConstraints()) {
         m_constraints.emplace_back(constraint.get(), &assembly);
@@ -292,7 +293,7 @@ void Writer::body(const kvo::RigidBody& body, const kvoSDK::Assembly& owner)
     };
     frame(entry, *body.getFrame());
     frame(entry, *body.getCmFrame(), "cmRotate", "cmTranslate");
-    m_doc["bodies"].push_back(std::move(entry));
+    m_tables.add("bodies", std::move(entry));
     for (const auto& geometry : body.getGeometries()) {
         this->geometry(*geometry, body);
     }
@@ -317,7 +318,7 @@ void Writer::geometry(const kvoCollide::Geometry& geometry, const kvoStream::Ser
                {"groupNames", std::move(names)},
                {"shape", uuidOf(geometry.getShape())}};
     frame(entry, *geometry.getFrame());
-    m_doc["geometries"].push_back(std::move(entry));
+    m_tables.add("geometries", std::move(entry));
     if (geometry.getShape()) {
         shape(*geometry.getShape(), nullptr);
     }
@@ -391,7 +392,7 @@ void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* pare
     case Shape::GROUP:
         break;
     }
-    m_doc["shapes"].push_back(std::move(entry));
+    m_tables.add("shapes", std::move(entry));
     if (shape.getType() == Shape::GROUP) {
         for (const auto& child : static_cast<const kvoCollide::ShapeGroup&>(shape).getShapes()) {
             this->shape(*child, &shape);
@@ -405,11 +406,11 @@ void Writer::material(const kvo::Material* material)
         return;
     }
     claim(*material);
-    m_doc["materials"].push_back(
-        {{"uuid", material->getUuid().str()},
-         {"name", material->getName().str()},
-         {"density", num(material->getBulkMaterial()->getDensity())},
-         {"youngsModulus", num(material->getBulkMaterial()->getYoungsModulus())}});
+    m_tables.add("materials",
+                 {{"uuid", material->getUuid().str()},
+                  {"name", material->getName().str()},
+                  {"density", num(material->getBulkMaterial()->getDensity())},
+                  {"youngsModulus", num(material->getBulkMaterial()->getYoungsModulus())}});
 }
 
 Json Writer::frictionModel(const kvo::FrictionModel* model)
@@ -453,19 +454,19 @@ Json Writer::frictionModel(const kvo::FrictionModel* model)
             entry["referenceFrame"] = nullptr;
         }
     }
-    m_doc["frictionModels"].push_back(std::move(entry));
+    m_tables.add("frictionModels", std::move(entry));
     return found->second;
 }
 
 std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
                                          const kvoSDK::Assembly& root, std::string* error)
 {
-    m_doc["format"] = scene::formatName;
-    m_doc["version"] = scene::version;
+    m_tables.set("format", scene::formatName);
+    m_tables.set("version", scene::version);
     for (const char* table :
          {"assemblies", "bodies", "geometries", "shapes", "observerFrames", "materials",
           "contactMaterials", "frictionModels", "constraints", "controllers"}) {
-        m_doc[table] = Json::array();
+        m_tables.open(table);
     }
     assembly(root, nullptr);
     for (const auto& [constraint, owner] : m_constraints) {
@@ -480,7 +481,8 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
         material(contact->getMaterial1());
         material(contact->getMaterial2());
         using kvo::ContactMaterial;
-        m_doc["contactMaterials"].push_back(
+        m_tables.add(
+            "contactMaterials",
             {{"uuid", contact->getUuid().str()},
              {"material1", contact->getMaterial1()->getUuid().str()},
              {"material2", contact->getMaterial2()->getUuid().str()},
@@ -507,8 +509,8 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
     for (const auto& [a, b] : disabled.getDisabledNames()) {
         namePairs.push_back({a.str(), b.str()});
     }
-    m_doc["disabledIdPairs"] = std::move(idPairs);
-    m_doc["disabledNamePairs"] = std::move(namePairs);
+    m_tables.set("disabledIdPairs", std::move(idPairs));
+    m_tables.set("disabledNamePairs", std::move(namePairs));
     if (!m_duplicate.empty()) {
         if (error) {
             *error = "uuid " + m_duplicate + " is used by two objects of the scene";
@@ -516,13 +518,13 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
         return std::nullopt;
     }
     if (m_text) {
-        return m_doc.dump(1, '\t') + "\n";
+        return m_tables.text();
     }
     std::string bytes(scene::magic);
     for (int shift = 0; shift < 32; shift += 8) {
         bytes.push_back(static_cast<char>((scene::version >> shift) & 0xff));
     }
-    Json::to_cbor(m_doc, bytes);
+    m_tables.appendCbor(bytes);
     return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "kvoSDK/Assembly.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kvoSDK {
 
@@ -24,7 +25,8 @@ bool Assembly::unplace(std::vector<kvo::ref_ptr<T>>& list, T* item)
         return false;
     }
     item->getFrame()->setParent(nullptr);
-    list.erase(std::find(list.begin(), list.end(), item));
+    // From the back: emptying an assembly from its last member on costs no shifting.
+    list.erase(std::next(std::find(list.rbegin(), list.rend(), item)).base());
     return true;
 }
 

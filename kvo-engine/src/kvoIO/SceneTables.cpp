@@ -1,0 +1,117 @@
+#include "SceneTables.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace kvoIO::scene {
+
+namespace {
+
+// Text at a nesting level: each line after the first indented by as many more tabs.
+void appendIndented(std::string& out, const std::string& text, std::size_t level)
+{
+    const std::string newline = "\n" + std::string(level, '\t');
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         start = end + 1, end = text.find('\n', start)) {
+        out.append(text, start, end - start);
+        out += newline;
+    }
+    out.append(text, start, std::string::npos);
+}
+
+// The head of a CBOR item of a major type (4 an array, 5 a map) and a length, in the
+// shortest form, as the library writes it.
+void appendCborHead(std::string& out, std::uint8_t major, std::uint64_t length)
+{
+    const auto type = static_cast<std::uint8_t>(major << 5);
+    int bytes = 0;
+    if (length <= 0x17) {
+        out.push_back(static_cast<char>(type | length));
+        return;
+    }
+    if (length <= 0xff) {
+        out.push_back(static_cast<char>(type | 24));
+        bytes = 1;
+    } else if (length <= 0xffff) {
+        out.push_back(static_cast<char>(type | 25));
+        bytes = 2;
+    } else if (length <= 0xffffffff) {
+        out.push_back(static_cast<char>(type | 26));
+        bytes = 4;
+    } else {
+        out.push_back(static_cast<char>(type | 27));
+        bytes = 8;
+    }
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((length >> shift) & 0xff));
+    }
+}
+
+} // namespace
+
+void SceneTables::add(std::string_view table, const Json& entry)
+{
+    const auto found = m_members.find(std::string(table));
+    if (found == m_members.end() || !found->second.table) {
+        throw std::logic_error("scene table " + std::string(table) + " was not opened");
+    }
+    Member& member = found->second;
+    if (m_text) {
+        member.encoded += member.entries == 0 ? "\n\t\t" : ",\n\t\t";
+        appendIndented(member.encoded, entry.dump(1, '\t'), 2);
+    } else {
+        Json::to_cbor(entry, member.encoded);
+    }
+    ++member.entries;
+}
+
+void SceneTables::set(std::string_view key, Json value)
+{
+    m_members[std::string(key)] = Member{std::move(value), false, 0, {}};
+}
+
+std::string SceneTables::text() const
+{
+    std::size_t size = 4;
+    for (const auto& [key, member] : m_members) {
+        size += key.size() + member.encoded.size() + 16;
+    }
+    std::string out;
+    out.reserve(size);
+    out += "{";
+    bool first = true;
+    for (const auto& [key, member] : m_members) {
+        out += first ? "\n\t" : ",\n\t";
+        first = false;
+        out += Json(key).dump();
+        out += ": ";
+        if (!member.table) {
+            appendIndented(out, member.value.dump(1, '\t'), 1);
+        } else if (member.entries == 0) {
+            out += "[]";
+        } else {
+            out += "[";
+            out += member.encoded;
+            out += "\n\t]";
+        }
+    }
+    out += m_members.empty() ? "}\n" : "\n}\n";
+    return out;
+}
+
+void SceneTables::appendCbor(std::string& bytes) const
+{
+    appendCborHead(bytes, 5, m_members.size());
+    for (const auto& [key, member] : m_members) {
+        Json::to_cbor(Json(key), bytes);
+        if (member.table) {
+            appendCborHead(bytes, 4, member.entries);
+            bytes += member.encoded;
+        } else {
+            Json::to_cbor(member.value, bytes);
+        }
+    }
+}
+
+} // namespace kvoIO::scene
