@@ -4,8 +4,16 @@
 // (parse, analysis, evaluation, initialisation), once in a system, which Snap places, and once in
 // a plain model, where nothing is snapped, and the fixed cost of the built-in bundles (the same
 // model without the robot). Parse and load fit their growth to O(N); the goal is
-// t(6,000) / t(600) <= 12 for the load of either shape.
+// t(6,000) / t(600) <= 12 for the load of either shape. The whole chain from URDF to engine,
+// the load of the chain in a system followed by its mapping into a new simulation, beside the
+// load alone over 6, 60 and 600 links: its growth beyond the fixed cost is linear when
+// t(600) / t(6) <= 120.
 
+#include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "Minimum.h"
+
+#include "kvo/AutoInit.h"
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
@@ -104,9 +112,11 @@ private:
     fs::path m_folder;
 };
 
-// One load on a fresh context with the built-in bundles and the URDF plug-in; marks the
-// benchmark failed when the load reported errors.
-void loadOnce(benchmark::State& state, const std::string& text)
+using Loaded = std::function<void(const std::shared_ptr<velmora::Core::Object>&)>;
+
+// One load on a fresh context with the built-in bundles and the URDF plug-in, then `then` with the
+// root while the context lives; marks the benchmark failed when the load reported errors.
+void loadOnce(benchmark::State& state, const std::string& text, const Loaded& then = {})
 {
     velmora::Core::Api::VelmoraContext context({});
     velmora::registerBuiltinBundles(context);
@@ -114,6 +124,8 @@ void loadOnce(benchmark::State& state, const std::string& text)
     const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
     if (!root || context.hasErrors()) {
         state.SkipWithError("the model did not load without errors");
+    } else if (then) {
+        then(root);
     }
     benchmark::DoNotOptimize(root);
 }
@@ -129,6 +141,26 @@ void loading(benchmark::State& state, Generator robot, const char* scene)
     const auto text = "import \"" + file.path() + "\" as Robot\n" + scene;
     for (auto _ : state) {
         loadOnce(state, text);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+// The load of the robot in a system and the mapping of the loaded model into a new simulation.
+void loadingAndMapping(benchmark::State& state, Generator robot)
+{
+    const kvo::AutoInit init;
+    const RobotFile file(robot(static_cast<std::size_t>(state.range(0))));
+    const auto text = "import \"" + file.path() + "\" as Robot\n" + systemScene;
+    const auto map = [&state](const std::shared_ptr<velmora::Core::Object>& root) {
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        kvovelmora::VelmoraToKvoMapper mapper(simulation.get(), "robot");
+        benchmark::DoNotOptimize(mapper.mapObject(root));
+        if (!mapper.getErrorReporter()->getErrors().empty()) {
+            state.SkipWithError("the model did not map without errors");
+        }
+    };
+    for (auto _ : state) {
+        loadOnce(state, text, map);
     }
     state.SetComplexityN(state.range(0));
 }
@@ -159,7 +191,8 @@ BENCHMARK_CAPTURE(loading, chain, revoluteChain, systemScene)
     ->Arg(600)
     ->Arg(6000)
     ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
 BENCHMARK_CAPTURE(loading, chain_without_snap, revoluteChain, plainScene)
     ->Arg(600)
     ->Arg(6000)
@@ -175,7 +208,16 @@ BENCHMARK_CAPTURE(loading, fixed_star_without_snap, fixedStar, plainScene)
     ->Arg(6000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(builtinFixedCost)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadingAndMapping, chain, revoluteChain)
+    ->Arg(6)
+    ->Arg(60)
+    ->Arg(600)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(builtinFixedCost)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
 
 } // namespace
 

@@ -1,61 +1,364 @@
+// Joints: each mate becomes one engine joint between the bodies of its two mate connectors,
+// attached at the connectors' frames, with its solve type, compliance, damping, play and the
+// friction of its free degrees of freedom.
+
 #include "kvovelmora/VelmoraToKvoMapper.h"
+
+#include "kvovelmora/EngineName.h"
+#include "kvovelmora/JointCompliance.h"
+#include "kvovelmora/KvoVelmoraErrors.h"
+
+#include "velmora/Annotation.h"
+#include "velmora/Log.h"
+#include "velmora/Math/Quat.h"
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics/Interactions/Dissipation/AsymmetricLimitFriction.h"
+#include "velmora/Physics/Interactions/Dissipation/ConstantLimitFriction.h"
+#include "velmora/Physics/Interactions/Dissipation/DefaultDryFriction.h"
+#include "velmora/Physics/Interactions/Interaction.h"
+#include "velmora/Physics3D/Bodies/Body.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
+#include "velmora/Physics3D/Interactions/Ball.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantCylindricalClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantHingeClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantLockClearance.h"
+#include "velmora/Physics3D/Interactions/Clearance/ConstantPrismaticClearance.h"
+#include "velmora/Physics3D/Interactions/Cylindrical.h"
+#include "velmora/Physics3D/Interactions/Hinge.h"
+#include "velmora/Physics3D/Interactions/Lock.h"
+#include "velmora/Physics3D/Interactions/Prismatic.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <typeinfo>
+#include <utility>
 
 namespace kvovelmora {
 
-// Placeholders until the mapping of joints lands: they map nothing.
-kvo::HingeRef VelmoraToKvoMapper::mapHingeMate(const HingePtr&, const std::string&,
-                                               const SystemPtr&)
+namespace {
+
+using velmora::Math::Quat;
+using velmora::Math::Vec3;
+using velmora::Physics3D::Charges::MateConnector;
+using velmora::Physics3D::Charges::RedirectedMateConnector;
+namespace Dissipation = velmora::Physics::Interactions::Dissipation;
+
+// The vector, or the bundle's default for a connector's vector where an object of another class
+// left it empty.
+std::shared_ptr<Vec3> vectorOr(const std::shared_ptr<Vec3>& vector, double x, double y, double z)
 {
-    return {};
+    return vector ? vector : Vec3::from_xyz(x, y, z);
 }
 
-kvo::SlackHingeJointRef VelmoraToKvoMapper::mapSlackHingeMate(const HingePtr&, const std::string&,
-                                                              const SystemPtr&)
+// The object a connector belongs to: a redirected connector's parent, else its owner.
+std::shared_ptr<velmora::Core::Object> holderOf(const MateConnector& connector)
 {
-    return {};
+    if (const auto* redirected = dynamic_cast<const RedirectedMateConnector*>(&connector)) {
+        return redirected->redirected_parent();
+    }
+    return connector.getOwner();
 }
 
-kvo::CylindricalJointRef
-VelmoraToKvoMapper::mapCylindricalMate(const CylindricalPtr&, const std::string&, const SystemPtr&)
+// The solve type of one `kvo_solve_type` annotation naming one; none for anything else.
+std::optional<int> solveTypeOf(const velmora::Core::Object& interaction)
 {
-    return {};
+    static constexpr std::array<std::pair<const char*, int>, 3> solveTypes{
+        {{"DIRECT", 1}, {"DIRECT_AND_ITERATIVE", 5}, {"ITERATIVE", 4}}};
+    const auto annotations = interaction.findAnnotations("kvo_solve_type");
+    if (annotations.size() != 1 || !annotations.front()->isString()) {
+        return std::nullopt;
+    }
+    for (const auto& [text, type] : solveTypes) {
+        if (annotations.front()->stringEquals(text)) {
+            return type;
+        }
+    }
+    return std::nullopt;
 }
 
-kvo::SlackCylindricalJointRef VelmoraToKvoMapper::mapSlackCylindricalMate(const CylindricalPtr&,
-                                                                          const std::string&,
-                                                                          const SystemPtr&)
+// A range of the two limits in order.
+kvo::RangeReal ordered(double lower, double upper)
 {
-    return {};
+    return lower > upper ? kvo::RangeReal(upper, lower) : kvo::RangeReal(lower, upper);
 }
 
-kvo::PrismaticRef VelmoraToKvoMapper::mapPrismaticMate(const PrismaticPtr&, const std::string&,
-                                                       const SystemPtr&)
+// The engine name and the mate's flexibility and dissipation, the same for every joint.
+template <typename Joint, typename Mate>
+void nameAndSoften(Joint& joint, const Mate& mate)
 {
-    return {};
+    joint.setName(VelmoraToKvoMapper::mapName(engineName(mate)));
+    applyFlexibilityAndDissipation(joint, mate);
 }
 
-kvo::SlackPrismaticJointRef
-VelmoraToKvoMapper::mapSlackPrismaticMate(const PrismaticPtr&, const std::string&, const SystemPtr&)
+} // namespace
+
+kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& connector) const
 {
-    return {};
+    if (!connector) {
+        return {};
+    }
+    const auto holder = holderOf(*connector);
+    if (holder && typeid(*holder) == typeid(velmora::Physics3D::Bodies::Body) &&
+        dynamic_cast<const RedirectedMateConnector*>(connector.get())) {
+        VELMORA_LOG_WARN("Mate connector {} is redirected to a plain Body, not to a rigid body; "
+                         "its side of the joint is attached to the world",
+                         connector->getName());
+    }
+    return lookupKvoRigidBody(
+        std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holder));
 }
 
-kvo::BallJointRef VelmoraToKvoMapper::mapBallMate(const BallPtr&, const std::string&,
-                                                  const SystemPtr&)
+kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr& connector)
 {
-    return {};
+    kvo::FrameRef frame = new kvo::Frame();
+    const auto owner = connector->getOwner();
+    if (owner && !std::dynamic_pointer_cast<velmora::Physics3D::System>(owner) &&
+        !std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(owner)) {
+        reportAt(velmora::kvoerror::MisplacedMateConnector, *connector, connector->getName());
+    }
+    if (const auto system =
+            std::dynamic_pointer_cast<velmora::Physics3D::System>(holderOf(*connector))) {
+        const auto found = m_systemFrames.find(system);
+        if (found != m_systemFrames.end()) {
+            frame->setParent(found->second.get());
+        }
+    }
+    frame->setLocalTranslate(mapVec3(*vectorOr(connector->position(), 0.0, 0.0, 0.0), 1.0));
+
+    // The frame's z axis along the main axis, its x axis along the part of the normal across it.
+    const auto normal = vectorOr(connector->normal(), 1.0, 0.0, 0.0);
+    const auto mainAxis = vectorOr(connector->main_axis(), 0.0, 0.0, 1.0)->normal();
+    const auto across = (normal - mainAxis * (normal * mainAxis))->normal();
+    if (std::abs(normal->normal() * mainAxis - 1.0) < std::numeric_limits<double>::epsilon()) {
+        reportAt(velmora::kvoerror::ParallelMateConnectorAxes, *connector);
+    }
+    const auto toMainAxis = Quat::from_to(Vec3::Z_AXIS(), mainAxis);
+    const double angle =
+        Vec3::angle_between_vectors(toMainAxis->rotate(Vec3::X_AXIS()), across, mainAxis);
+    const auto rotation = Quat::angle_axis(angle, mainAxis) * toMainAxis;
+    frame->setLocalRotate(kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w()));
+
+    kvo::FrameRef attachment = new kvo::Frame();
+    attachment->setLocalTranslate(frame->getMatrix().getTranslate());
+    attachment->setLocalRotate(frame->getRotate());
+    return attachment;
 }
 
-kvo::LockJointRef VelmoraToKvoMapper::mapLockMate(const LockPtr&, const std::string&,
-                                                  const SystemPtr&)
+template <typename Joint>
+kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& interaction,
+                                                    const std::string& name,
+                                                    const SystemPtr& system)
 {
-    return {};
+    const auto charges = interaction->charges();
+    if (!charges.empty() &&
+        std::dynamic_pointer_cast<velmora::Physics3D::Interactions::Mate>(interaction)) {
+        m_connectorToMate.emplace(charges.front(), interaction);
+    }
+    std::array<MateConnectorPtr, 2> connectors;
+    std::array<kvo::RigidBodyRef, 2> bodies;
+    std::array<kvo::FrameRef, 2> frames;
+    bool redirected = false;
+    for (std::size_t i = 0; i < 2 && i < charges.size(); ++i) {
+        connectors[i] = std::dynamic_pointer_cast<MateConnector>(charges[i]);
+        bodies[i] = connectorBody(connectors[i]);
+        redirected = redirected ||
+                     std::dynamic_pointer_cast<RedirectedMateConnector>(connectors[i]) != nullptr;
+    }
+    if (!bodies[0] && !bodies[1] && !redirected) {
+        reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (connectors[i]) {
+            frames[i] = mapMateConnectorToFrame(connectors[i]);
+        }
+    }
+
+    kvo::ref_ptr<Joint> joint;
+    if (bodies[0] && bodies[1]) {
+        joint = new Joint(bodies[1].get(), frames[1].get(), bodies[0].get(), frames[0].get());
+    } else if (bodies[0]) {
+        joint = new Joint(bodies[0].get(), frames[0].get(), nullptr, frames[1].get());
+    } else {
+        joint = new Joint(bodies[1].get(), frames[1].get(), nullptr, frames[0].get());
+    }
+    joint->setEnable(interaction->enabled());
+    if (const std::optional<int> solveType = solveTypeOf(*interaction)) {
+        joint->setSolveType(*solveType);
+    }
+    return joint;
 }
 
-kvo::SlackLockJointRef VelmoraToKvoMapper::mapSlackLockMate(const LockPtr&, const std::string&,
-                                                            const SystemPtr&)
+// Every joint class a model interaction can become; motors, ranges and springs make hinges and
+// prismatics of their own.
+template kvo::HingeRef VelmoraToKvoMapper::createJoint<kvo::Hinge>(const InteractionPtr&,
+                                                                   const std::string&,
+                                                                   const SystemPtr&);
+template kvo::SlackHingeJointRef
+VelmoraToKvoMapper::createJoint<kvo::SlackHingeJoint>(const InteractionPtr&, const std::string&,
+                                                      const SystemPtr&);
+template kvo::PrismaticRef VelmoraToKvoMapper::createJoint<kvo::Prismatic>(const InteractionPtr&,
+                                                                           const std::string&,
+                                                                           const SystemPtr&);
+template kvo::SlackPrismaticJointRef
+VelmoraToKvoMapper::createJoint<kvo::SlackPrismaticJoint>(const InteractionPtr&, const std::string&,
+                                                          const SystemPtr&);
+template kvo::CylindricalJointRef
+VelmoraToKvoMapper::createJoint<kvo::CylindricalJoint>(const InteractionPtr&, const std::string&,
+                                                       const SystemPtr&);
+template kvo::SlackCylindricalJointRef
+VelmoraToKvoMapper::createJoint<kvo::SlackCylindricalJoint>(const InteractionPtr&,
+                                                            const std::string&, const SystemPtr&);
+template kvo::BallJointRef VelmoraToKvoMapper::createJoint<kvo::BallJoint>(const InteractionPtr&,
+                                                                           const std::string&,
+                                                                           const SystemPtr&);
+template kvo::LockJointRef VelmoraToKvoMapper::createJoint<kvo::LockJoint>(const InteractionPtr&,
+                                                                           const std::string&,
+                                                                           const SystemPtr&);
+template kvo::SlackLockJointRef
+VelmoraToKvoMapper::createJoint<kvo::SlackLockJoint>(const InteractionPtr&, const std::string&,
+                                                     const SystemPtr&);
+
+void VelmoraToKvoMapper::mapConstraintFriction(kvo::FrictionController& controller,
+                                               const FrictionPtr& friction)
 {
-    return {};
+    controller.setEnable(true);
+    if (const auto dry = std::dynamic_pointer_cast<Dissipation::DefaultDryFriction>(friction)) {
+        controller.setFrictionCoefficient(dry->coefficient());
+    } else if (const auto asymmetric =
+                   std::dynamic_pointer_cast<Dissipation::AsymmetricLimitFriction>(friction)) {
+        controller.setMinimumStaticFrictionForceRange(
+            ordered(asymmetric->negative_limit(), asymmetric->positive_limit()));
+    } else if (const auto constant =
+                   std::dynamic_pointer_cast<Dissipation::ConstantLimitFriction>(friction)) {
+        controller.setMinimumStaticFrictionForceRange(
+            ordered(-constant->limit(), constant->limit()));
+    } else {
+        controller.setEnable(false);
+    }
+}
+
+template <typename Joint, typename Mate>
+kvo::ref_ptr<Joint> VelmoraToKvoMapper::mapOneDofMate(const std::shared_ptr<Mate>& mate,
+                                                      const std::string& name,
+                                                      const SystemPtr& system)
+{
+    const kvo::ref_ptr<Joint> joint = createJoint<Joint>(mate, name, system);
+    m_oneDofJoints.emplace(mate, joint);
+    nameAndSoften(*joint, *mate);
+    if (kvo::FrictionController* friction = joint->getFrictionController()) {
+        mapConstraintFriction(*friction, mate->friction());
+    }
+    return joint;
+}
+
+kvo::HingeRef VelmoraToKvoMapper::mapHingeMate(const HingePtr& hinge, const std::string& name,
+                                               const SystemPtr& system)
+{
+    return mapOneDofMate<kvo::Hinge>(hinge, name, system);
+}
+
+kvo::PrismaticRef VelmoraToKvoMapper::mapPrismaticMate(const PrismaticPtr& prismatic,
+                                                       const std::string& name,
+                                                       const SystemPtr& system)
+{
+    return mapOneDofMate<kvo::Prismatic>(prismatic, name, system);
+}
+
+kvo::CylindricalJointRef VelmoraToKvoMapper::mapCylindricalMate(const CylindricalPtr& cylindrical,
+                                                                const std::string& name,
+                                                                const SystemPtr& system)
+{
+    const kvo::CylindricalJointRef joint =
+        createJoint<kvo::CylindricalJoint>(cylindrical, name, system);
+    m_twoDofJoints.emplace(cylindrical, joint);
+    nameAndSoften(*joint, *cylindrical);
+    kvo::FrictionController* translational = joint->getFrictionController(0);
+    kvo::FrictionController* rotational = joint->getFrictionController(1);
+    if (translational && rotational) {
+        mapConstraintFriction(*translational, cylindrical->friction_translational());
+        mapConstraintFriction(*rotational, cylindrical->friction_rotational());
+    }
+    return joint;
+}
+
+kvo::BallJointRef VelmoraToKvoMapper::mapBallMate(const BallPtr& ball, const std::string& name,
+                                                  const SystemPtr& system)
+{
+    const kvo::BallJointRef joint = createJoint<kvo::BallJoint>(ball, name, system);
+    nameAndSoften(*joint, *ball);
+    return joint;
+}
+
+kvo::LockJointRef VelmoraToKvoMapper::mapLockMate(const LockPtr& lock, const std::string& name,
+                                                  const SystemPtr& system)
+{
+    const kvo::LockJointRef joint = createJoint<kvo::LockJoint>(lock, name, system);
+    nameAndSoften(*joint, *lock);
+    return joint;
+}
+
+template <typename SlackJoint, typename Clearance, typename Mate>
+kvo::ref_ptr<SlackJoint> VelmoraToKvoMapper::mapSlackMate(const std::shared_ptr<Mate>& mate,
+                                                          const std::string& name,
+                                                          const SystemPtr& system)
+{
+    const kvo::ref_ptr<SlackJoint> joint = createJoint<SlackJoint>(mate, name, system);
+    const auto clearance = std::dynamic_pointer_cast<Clearance>(mate->clearance());
+    if (clearance && !applySlackParameters(*joint, *clearance)) {
+        VELMORA_LOG_WARN("The clearance of {} is refused: its distances and angle must be finite "
+                         "and not negative; the joint has no play",
+                         mate->getName());
+    }
+    nameAndSoften(*joint, *mate);
+    return joint;
+}
+
+kvo::SlackHingeJointRef VelmoraToKvoMapper::mapSlackHingeMate(const HingePtr& hinge,
+                                                              const std::string& name,
+                                                              const SystemPtr& system)
+{
+    const auto joint =
+        mapSlackMate<kvo::SlackHingeJoint,
+                     velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
+            hinge, name, system);
+    m_oneDofJoints.emplace(hinge, joint);
+    return joint;
+}
+
+kvo::SlackPrismaticJointRef VelmoraToKvoMapper::mapSlackPrismaticMate(const PrismaticPtr& prismatic,
+                                                                      const std::string& name,
+                                                                      const SystemPtr& system)
+{
+    const auto joint =
+        mapSlackMate<kvo::SlackPrismaticJoint,
+                     velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
+            prismatic, name, system);
+    m_oneDofJoints.emplace(prismatic, joint);
+    return joint;
+}
+
+kvo::SlackCylindricalJointRef
+VelmoraToKvoMapper::mapSlackCylindricalMate(const CylindricalPtr& cylindrical,
+                                            const std::string& name, const SystemPtr& system)
+{
+    const auto joint =
+        mapSlackMate<kvo::SlackCylindricalJoint,
+                     velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
+            cylindrical, name, system);
+    m_twoDofJoints.emplace(cylindrical, joint);
+    return joint;
+}
+
+kvo::SlackLockJointRef VelmoraToKvoMapper::mapSlackLockMate(const LockPtr& lock,
+                                                            const std::string& name,
+                                                            const SystemPtr& system)
+{
+    return mapSlackMate<kvo::SlackLockJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantLockClearance>(
+        lock, name, system);
 }
 
 } // namespace kvovelmora

@@ -8,6 +8,7 @@
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Physics/Charges/LinearElasticMaterial.h"
+#include "velmora/Physics3D/Charges/ContactGeometry.h"
 #include "velmora/Terrain/TerrainMaterial.h"
 
 namespace kvovelmora {
@@ -49,6 +50,14 @@ void VelmoraToKvoMapper::createEngineMaterial(const MaterialPtr& material)
     }
     if (!m_materials.count(material)) {
         m_materials.emplace(material, mapMaterial(*material));
+    }
+}
+
+void VelmoraToKvoMapper::createGeometryMaterials(const velmora::Core::Object& holder)
+{
+    for (const auto& geometry :
+         holder.findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+        createEngineMaterial(geometry->material());
     }
 }
 

@@ -39,6 +39,7 @@
 
 #include <fmt/format.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -82,14 +83,42 @@ kvo::Vec3 positionOf(const velmora::Math::AffineTransform& transform)
     return position ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
 }
 
-// The assignment of the owner's declaration that made the object; null without an owner or
-// such an assignment.
+// The assignment of a member's block that names `member`; null for none.
+velmora::VarAssignPtr findNested(const velmora::VarAssignPtr& block, const std::string& member)
+{
+    for (const auto& nested : block->getNestedAssignments()) {
+        if (!nested->getTargetSegments().empty() && nested->getName() == member) {
+            return nested;
+        }
+    }
+    return nullptr;
+}
+
+// The assignment that made the object: a member of its owner's declaration, or, for an object
+// declared inline in a member that is itself declared inline, the assignment in that member's
+// block, found from the nearest owner whose declaration holds the outermost member. Null
+// without an owner or such an assignment.
 velmora::VarAssignPtr declaringAssignment(const Object& object)
 {
-    const auto owner = object.getOwner();
-    const velmora::VarAssignPtr assignment =
-        owner ? findAssignment(owner->getDeclaration(), engineName(object)) : nullptr;
-    return assignment && !assignment->getTargetSegments().empty() ? assignment : nullptr;
+    std::vector<std::string> path{engineName(object)};
+    for (auto owner = object.getOwner(); owner; owner = owner->getOwner()) {
+        velmora::VarAssignPtr assignment = findAssignment(owner->getDeclaration(), path.back());
+        for (auto name = std::next(path.rbegin()); assignment && name != path.rend(); ++name) {
+            assignment = findNested(assignment, *name);
+        }
+        if (assignment && !assignment->getTargetSegments().empty()) {
+            return assignment;
+        }
+        path.push_back(engineName(*owner));
+    }
+    return nullptr;
+}
+
+// The source id of the document that holds an assignment, nested ones included.
+std::string assignmentSourceId(const velmora::VarAssignPtr& assignment)
+{
+    const std::string sourceId = documentSourceId(assignment->getOwningModel());
+    return sourceId.empty() ? assignment->getSourceId() : sourceId;
 }
 
 } // namespace
@@ -129,6 +158,8 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
 
     if (auto body = std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(object)) {
+        // A lone body's materials, which no system pass records.
+        createGeometryMaterials(*body);
         if (const kvo::RigidBodyRef mapped = mapBody(body, *result)) {
             result->add(mapped.get());
         }
@@ -189,15 +220,9 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     }
     for (const auto& body :
          system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
-        for (const auto& geometry :
-             body->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-            createEngineMaterial(geometry->material());
-        }
+        createGeometryMaterials(*body);
     }
-    for (const auto& geometry :
-         system->findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
-        createEngineMaterial(geometry->material());
-    }
+    createGeometryMaterials(*system);
     for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
         createEngineMaterial(terrain->material());
     }
@@ -324,6 +349,11 @@ void VelmoraToKvoMapper::mapMates(
                                                const SystemPtr&))
 {
     for (const auto& [member, mate] : system->findEntriesOfType<MateType>()) {
+        // A mate another system holds too was mapped there (sub-systems come first): one mate,
+        // one joint.
+        if (m_interactions.count(mate)) {
+            continue;
+        }
         kvo::ConstraintRef joint;
         if constexpr (!std::is_void_v<SlackClearance>) {
             if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
@@ -428,13 +458,18 @@ void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_
 {
     const velmora::ModelDeclPtr& declaration = object.getDeclaration();
     const std::string declarationName = declaration ? declaration->getFullName(".") : "";
-    const velmora::VarAssignPtr assignment = findAssignment(declaration, key);
+    // The block of an object declared inline sets its members before its model does.
+    const velmora::VarAssignPtr made = declaringAssignment(object);
+    velmora::VarAssignPtr assignment = made ? findNested(made, key) : nullptr;
+    if (!assignment) {
+        assignment = findAssignment(declaration, key);
+    }
     if (!assignment || assignment->getTargetSegments().empty()) {
         VELMORA_LOG_ERROR("Invalid key {} for {}", key, declarationName);
         return;
     }
     const velmora::Token& token = assignment->getTargetSegments().back();
-    std::string sourceId = documentSourceId(assignment->getOwningModel());
+    std::string sourceId = assignmentSourceId(assignment);
     if (sourceId.empty()) {
         sourceId = declarationName;
     }
@@ -445,7 +480,7 @@ VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Objec
 {
     // The member that made the object, in the document that declares it ...
     if (const velmora::VarAssignPtr assignment = declaringAssignment(object)) {
-        const std::string sourceId = documentSourceId(assignment->getOwningModel());
+        const std::string sourceId = assignmentSourceId(assignment);
         return {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId};
     }
     // ... else the name of the object's own declaration ...

@@ -27,23 +27,7 @@ void expectNear(const kvo::Vec3& actual, const kvo::Vec3& expected)
     EXPECT_NEAR(actual.z, expected.z, 1e-12);
 }
 
-class MapBodiesTest : public test::MapperFixture {
-protected:
-    // A scene of one body `cart` of the model `Cart` made of `members` (none when empty); the
-    // body's declaration in the scene stands at line 3 + the lines of `members`.
-    kvoSDK::AssemblyRef mapCart(VelmoraToKvoMapper& own, const std::string& members)
-    {
-        return own.mapObject(scenes.load("Cart is Physics3D.Bodies.RigidBody" +
-                                         (members.empty() ? "\n" : ":\n" + members) +
-                                         "\nScene is Physics3D.System:\n    cart is Cart\n"));
-    }
-
-    static std::string cartPosition(const std::string& members)
-    {
-        const auto lines = static_cast<int>(std::count(members.begin(), members.end(), '\n'));
-        return "<no file>:" + std::to_string(lines + 4) + ":5 ";
-    }
-};
+class MapBodiesTest : public test::MapperFixture {};
 
 // Mass and tensor count as given only where the model set them; the bundle's unit mass and
 // identity tensor leave the engine to generate them from the geometries.
@@ -144,16 +128,13 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
          defaultTensor(),
          {}},
     };
-    for (const auto& row : cases) {
+    std::vector<std::vector<std::string>> errorsByCart;
+    const auto assembly = mapCartRows(mapper, cases, errorsByCart);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& row = cases[i];
         SCOPED_TRACE(row.title);
-        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
-        const auto assembly = mapCart(own, row.members);
-        std::vector<std::string> expected;
-        for (const auto& text : row.errors) {
-            expected.push_back(cartPosition(row.members) + text);
-        }
-        EXPECT_EQ(errorsOf(own), expected);
-        const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
+        EXPECT_EQ(errorsByCart[i], row.errors);
+        const auto* cart = assembly->getRigidBody(kvo::Name("cart" + std::to_string(i)));
         ASSERT_EQ(cart != nullptr, row.accepted);
         if (cart == nullptr) {
             continue;
@@ -165,12 +146,15 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
     }
 }
 
+// The errors about a body stand at the member of the scene that made it.
 TEST_F(MapBodiesTest, ARejectedBodyIsNotRecorded)
 {
     const auto root = scenes.load("Scene is Physics3D.System:\n"
                                   "    cart is Physics3D.Bodies.RigidBody:\n"
                                   "        inertia.mass: 2\n");
     const auto assembly = mapper.mapObject(root);
+    EXPECT_EQ(errors(), std::vector<std::string>{"<no file>:2:5 A rigid body without geometries "
+                                                 "must have explicit mass and inertia tensor"});
     EXPECT_TRUE(assembly->getRigidBodies().empty());
     EXPECT_FALSE(
         mapper.lookupKvoRigidBody(std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(
@@ -236,20 +220,24 @@ TEST_F(MapBodiesTest, ALoneBodyKeepsItsLocalVelocities)
     EXPECT_EQ(assembly->getRigidBodies().front()->getVelocity(), kvo::Vec3(1, 0, 0));
 }
 
-// A geometry without a shape is still a geometry of its body.
+// A geometry without a shape is still a geometry of its body: a body whose only geometry is one
+// is accepted.
 TEST_F(MapBodiesTest, AShapelessGeometryIsAGeometryOfItsBody)
 {
-    const auto assembly = mapCart(mapper, "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
-                                          "        path: \"meshes/part.obj\"\n"
-                                          "    rim is Physics3D.Charges.Box:\n"
-                                          "        enable_collisions: false\n");
+    const auto assembly = mapper.mapObject(scenes.load(R"(Cart is Physics3D.Bodies.RigidBody:
+    part is Physics3D.Charges.ExternalTriMeshGeometry:
+        path: "meshes/part.obj"
+
+Scene is Physics3D.System:
+    cart is Cart
+)"));
     EXPECT_EQ(errors(),
               std::vector<std::string>{"<no file>:2:5 Path meshes/part.obj is not absolute"});
     const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
     ASSERT_NE(cart, nullptr);
-    ASSERT_EQ(cart->getGeometries().size(), 2u);
-    EXPECT_EQ(cart->getGeometries()[0]->getName().str(), "rim");
-    EXPECT_EQ(cart->getGeometries()[1]->getShape(), nullptr);
+    ASSERT_EQ(cart->getGeometries().size(), 1u);
+    EXPECT_EQ(cart->getGeometries()[0]->getName().str(), "part");
+    EXPECT_EQ(cart->getGeometries()[0]->getShape(), nullptr);
 }
 
 } // namespace

@@ -49,22 +49,26 @@ std::string describe(const kvoCollide::Geometry& geometry)
 
 class MapGeometriesTest : public test::MapperFixture {
 protected:
-    // The geometries of a body `cart` made of `members`, "name: shape" each.
-    std::vector<std::string> cartGeometries(VelmoraToKvoMapper& own, const std::string& members)
+    // The geometries of the body `name` of the assembly, "name: shape" each.
+    static std::vector<std::string> geometriesOf(const kvoSDK::Assembly& assembly,
+                                                 const std::string& name)
     {
-        const auto assembly =
-            own.mapObject(scenes.load("Cart is Physics3D.Bodies.RigidBody:\n" + members +
-                                      "\nScene is Physics3D.System:\n"
-                                      "    cart is Cart\n"));
-        std::vector<std::string> texts;
-        const auto* cart = assembly->getRigidBody(kvo::Name("cart"));
-        if (cart == nullptr) {
+        const auto* body = assembly.getRigidBody(kvo::Name(name));
+        if (body == nullptr) {
             return {"no body"};
         }
-        for (const auto& geometry : cart->getGeometries()) {
+        std::vector<std::string> texts;
+        for (const auto& geometry : body->getGeometries()) {
             texts.push_back(geometry->getName().str() + ": " + describe(*geometry));
         }
         return texts;
+    }
+
+    // The geometries of a body made of `members`.
+    std::vector<std::string> cartGeometries(VelmoraToKvoMapper& own, const std::string& members)
+    {
+        std::vector<std::vector<std::string>> ignored;
+        return geometriesOf(*mapCarts(own, {members}, ignored), "cart0");
     }
 
     velmora::test::TempTree files;
@@ -120,11 +124,11 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
          "Math.Vec3.from_xyz(0, 1, 0)]\n"
          "        indices: [4294967299, 1, 2]\n",
          {"skin: no shape"},
-         {"<no file>:2:5 Unknown Error with error code 10"}},
+         {"Unknown Error with error code 10"}},
         {"a triangle mesh without triangles",
          "    skin is Physics3D.Charges.TriMesh\n",
          {"skin: no shape"},
-         {"<no file>:2:5 Unknown Error with error code 10"}},
+         {"Unknown Error with error code 10"}},
         {"an external mesh, scaled",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"" +
@@ -137,22 +141,22 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"meshes/part.obj\"\n",
          {"part: no shape"},
-         {"<no file>:2:5 Path meshes/part.obj is not absolute"}},
+         {"Path meshes/part.obj is not absolute"}},
         {"an external mesh left at the bundle's empty path",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry\n",
          {"part: no shape"},
-         {"<no file>:2:5 Path  is not absolute"}},
+         {"Path  is not absolute"}},
         {"an external mesh that does not exist",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"" +
              files.path("missing.obj").string() + "\"\n",
          {"part: no shape"},
-         {"<no file>:2:5 Invalid .obj file"}},
+         {"Invalid .obj file"}},
         {"an external mesh path naming a device",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"/dev/zero\"\n",
          {"part: no shape"},
-         {"<no file>:2:5 Invalid .obj file"}},
+         {"Invalid .obj file"}},
         {"an external STL mesh",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"" +
@@ -164,19 +168,20 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
          "        path: \"" +
              emptyStl + "\"\n",
          {"part: no shape"},
-         {"<no file>:2:5 Invalid .obj file"}},
+         {"Invalid .obj file"}},
         {"an external mesh path naming a folder",
          "    part is Physics3D.Charges.ExternalTriMeshGeometry:\n"
          "        path: \"" +
              files.path("folder.obj").string() + "\"\n",
          {"part: no shape"},
-         {"<no file>:2:5 Invalid .obj file"}},
+         {"Invalid .obj file"}},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.title);
-        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
-        EXPECT_EQ(cartGeometries(own, row.members), row.geometries);
-        EXPECT_EQ(errorsOf(own), row.errors);
+    std::vector<std::vector<std::string>> errorsByCart;
+    const auto assembly = mapCartRows(mapper, cases, errorsByCart);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(geometriesOf(*assembly, "cart" + std::to_string(i)), cases[i].geometries);
+        EXPECT_EQ(errorsByCart[i], cases[i].errors);
     }
 }
 

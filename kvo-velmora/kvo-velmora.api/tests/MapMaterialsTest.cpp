@@ -139,6 +139,26 @@ Scene is Physics3D.System:
     EXPECT_EQ(capture.texts(), std::vector<std::string>{"Material not found for loose"});
 }
 
+// No system pass records the materials of a lone body: its mapping does.
+TEST_F(MapMaterialsTest, ALoneBodyKeepsItsMaterials)
+{
+    const auto root = scenes.load(R"(const Steel is Physics.Charges.Material:
+    density: 7800
+
+Cart is Physics3D.Bodies.RigidBody:
+    plate is Physics3D.Charges.Box:
+        material: Steel
+)");
+    velmora::log::LogCapture capture(spdlog::level::err);
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_TRUE(capture.texts().empty());
+    ASSERT_EQ(assembly->getRigidBodies().size(), 1u);
+    const auto* plate = assembly->getRigidBodies().front()->getGeometry(kvo::Name("plate"));
+    ASSERT_NE(plate, nullptr);
+    ASSERT_NE(plate->getMaterial(), nullptr);
+    EXPECT_EQ(plate->getMaterial()->getName().str(), "Steel");
+}
+
 TEST(MapMaterial, TakesNameDensityAndYoungsModulus)
 {
     velmora::Physics::Charges::Material plain;

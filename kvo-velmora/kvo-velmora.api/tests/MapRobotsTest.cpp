@@ -1,5 +1,6 @@
 // Public robot descriptions (Debian's dart-doc) imported and mapped: every link becomes an
-// engine body, collision meshes become triangle meshes, and the mapping reports nothing.
+// engine body, collision meshes become triangle meshes, every joint an engine joint between two
+// of those bodies, and the mapping reports nothing.
 
 #include "MapperFixture.h"
 #include "RobotDescriptions.h"
@@ -20,9 +21,21 @@ namespace {
 
 using velmora::Plugins::Urdf::test::robotsDirectory;
 
+// The joints of an assembly and of the assemblies in it.
+void collectRobotJoints(const kvoSDK::Assembly& assembly,
+                        std::vector<const kvo::Constraint*>& joints)
+{
+    for (const auto& joint : assembly.getConstraints()) {
+        joints.push_back(joint.get());
+    }
+    for (const auto& child : assembly.getAssemblies()) {
+        collectRobotJoints(*child, joints);
+    }
+}
+
 class MapRobotsTest : public test::MapperFixture {};
 
-TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshes)
+TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshesAndJoints)
 {
     struct Robot {
         std::string urdf;
@@ -71,6 +84,14 @@ TEST_F(MapRobotsTest, PublicRobotsMapWithTheirMeshes)
             }
         }
         EXPECT_GT(meshes, 0u);
+        // A tree of links: one joint fewer than links, each between two of them.
+        std::vector<const kvo::Constraint*> joints;
+        collectRobotJoints(*assembly, joints);
+        EXPECT_EQ(joints.size() + 1, links.size());
+        for (const auto* joint : joints) {
+            EXPECT_NE(joint->getBodyAt(0), nullptr) << joint->getName().str();
+            EXPECT_NE(joint->getBodyAt(1), nullptr) << joint->getName().str();
+        }
     }
 }
 

@@ -199,6 +199,31 @@ TEST_F(MapperTest, ErrorsFromAKeyStandAtTheAssignmentThatSetsIt)
     EXPECT_EQ(VelmoraToKvoMapper::getDeclarationToken(*root).line, 0u);
 }
 
+TEST_F(MapperTest, ObjectsDeclaredInlineInInlineMembersReportInTheUsersText)
+{
+    // A geometry declared in the block of a body declared in the block of the system: its
+    // errors stand at its own lines, not at the bundle's declaration of its model.
+    const auto root = scenes.load(R"(Scene is Physics3D.System:
+    arm is Physics3D.Bodies.RigidBody:
+        plate is Physics3D.Charges.Box:
+            size: Math.Vec3.from_xyz(1, 2, 3)
+)");
+    const auto plate = root->resolveObjectPath("arm.plate");
+    ASSERT_TRUE(plate);
+    const velmora::Token token = VelmoraToKvoMapper::getDeclarationToken(*plate);
+    EXPECT_EQ(token.text, "plate");
+    EXPECT_EQ(token.line, 3u);
+    EXPECT_EQ(token.column, 9u);
+
+    mapper.reportErrorFromKey("size", 2, *plate);
+    mapper.reportErrorFromKey("enable_collisions", 2, *plate);
+    ASSERT_EQ(mapper.getErrorReporter()->getErrors().size(), 2u);
+    EXPECT_EQ(errors()[0].substr(0, 16), "<no file>:4:13 I");
+    // A member the block leaves alone stands where its model sets it.
+    EXPECT_NE(mapper.getErrorReporter()->getErrors()[1]->getSourceId().find("ContactGeometry"),
+              std::string::npos);
+}
+
 TEST_F(MapperTest, EngineNamesAreMemberNamesExceptForOwnerlessConstInstances)
 {
     const auto root = scenes.load(R"(const Steel is Physics.Charges.Material:

@@ -186,6 +186,8 @@ private:
     // Records one engine material per const model material; error 19 for a material that is
     // owned or not const. Default materials are skipped.
     void createEngineMaterial(const MaterialPtr& material);
+    // createEngineMaterial of each direct contact geometry's material.
+    void createGeometryMaterials(const velmora::Core::Object& holder);
     // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a
     // shape cache), then those made from their fields.
     kvoCollide::GeometryRefVector mapHeldGeometries(const velmora::Core::Object& holder);
@@ -220,6 +222,33 @@ private:
     void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
 
     // Joints (MapJoints.cpp).
+    using InteractionPtr = std::shared_ptr<velmora::Physics::Interactions::Interaction>;
+    using FrictionPtr =
+        std::shared_ptr<velmora::Physics::Interactions::Dissipation::DefaultFriction>;
+    // A new engine joint of class Joint (one of the nine joint and slack joint classes) between
+    // the bodies of the interaction's first two charges, attached at their connectors' frames;
+    // the second body first when both have one, the world on the other side when only one has.
+    // Enabled as the interaction is, with its kvo_solve_type. Error 2 at `name` in the system
+    // when no connector belongs to a mapped body and none is redirected; the joint is made all
+    // the same. Records a mate under its first charge. Never empty; not named, recorded
+    // otherwise or added to anything.
+    template <typename Joint>
+    kvo::ref_ptr<Joint> createJoint(const InteractionPtr& interaction, const std::string& name,
+                                    const SystemPtr& system);
+    // A new parentless frame at the connector: relative to its body for a connector on a body,
+    // in world terms for one on a system. Error 15 for a connector held by anything else, error
+    // 4 for a normal along the main axis; the frame is made all the same.
+    kvo::FrameRef mapMateConnectorToFrame(const MateConnectorPtr& connector);
+    // The engine body of a connector's holder (a redirected connector's parent); null for none.
+    kvo::RigidBodyRef connectorBody(const MateConnectorPtr& connector) const;
+    // Dry friction sets the coefficient, limit frictions the minimum static force range; any
+    // other kind of friction, or none, leaves the controller disabled.
+    static void mapConstraintFriction(kvo::FrictionController& controller,
+                                      const FrictionPtr& friction);
+    // A hinge or prismatic, recorded as the mate's one-DOF joint, with the mate's friction.
+    template <typename Joint, typename Mate>
+    kvo::ref_ptr<Joint> mapOneDofMate(const std::shared_ptr<Mate>& mate, const std::string& name,
+                                      const SystemPtr& system);
     kvo::HingeRef mapHingeMate(const HingePtr& hinge, const std::string& name,
                                const SystemPtr& system);
     kvo::SlackHingeJointRef mapSlackHingeMate(const HingePtr& hinge, const std::string& name,
@@ -238,6 +267,11 @@ private:
                                   const SystemPtr& system);
     kvo::LockJointRef mapLockMate(const LockPtr& lock, const std::string& name,
                                   const SystemPtr& system);
+    // A slack joint with the play of the mate's constant clearance, named and softened as the
+    // mate says; slack joints get no friction.
+    template <typename SlackJoint, typename Clearance, typename Mate>
+    kvo::ref_ptr<SlackJoint> mapSlackMate(const std::shared_ptr<Mate>& mate,
+                                          const std::string& name, const SystemPtr& system);
     kvo::SlackLockJointRef mapSlackLockMate(const LockPtr& lock, const std::string& name,
                                             const SystemPtr& system);
 
