@@ -3,6 +3,7 @@
 #include "velmora/Uuid.h"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -20,6 +21,13 @@ const char* const usageText =
     "  --bundle-path DIR      look for bundles in the folder DIR too (repeatable)\n"
     "  --uuid-namespace UUID  name-based uuids in the namespace UUID, the same in every run\n"
     "  --check                print the errors only, no object tree\n"
+    "  --engine               map the model into the engine and print what it holds instead:\n"
+    "                         assemblies, bodies with their geometries' shapes, joints\n"
+    "  --simulate SECONDS     map the model into the engine, step it for SECONDS and print\n"
+    "                         its bodies' world positions, rotations and velocities as one\n"
+    "                         JSON object a line instead of the tree\n"
+    "  --time-step H          step by H seconds (default the simulation's)\n"
+    "  --every N              print every Nth step (default 1) besides the start\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
     "                         trace, debug, info, warn (default), error or critical\n"
@@ -39,6 +47,18 @@ void checkFolder(const std::string& path)
         throw std::invalid_argument("--bundle-path " + path + ": no such folder");
     if (!std::filesystem::is_directory(status))
         throw std::invalid_argument("--bundle-path " + path + ": not a folder");
+}
+
+double seconds(const std::string& option, const std::string& text, bool positive)
+{
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
+        value < 0.0 || (positive && value == 0.0))
+        throw std::invalid_argument(option + " needs a " +
+                                    (positive ? "positive" : "non-negative") +
+                                    " number of seconds, not " + text);
+    return value;
 }
 
 std::size_t count(const std::string& option, const std::string& text)
@@ -68,6 +88,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             commandLine.version = true;
         } else if (argument == "--check") {
             commandLine.check = true;
+        } else if (argument == "--engine") {
+            commandLine.engine = true;
+        } else if (argument == "--simulate") {
+            commandLine.simulateSeconds = seconds(argument, value(), false);
+        } else if (argument == "--time-step") {
+            commandLine.timeStep = seconds(argument, value(), true);
+        } else if (argument == "--every") {
+            commandLine.every = count(argument, value());
+            if (commandLine.every == 0)
+                throw std::invalid_argument("--every needs a count of at least 1");
         } else if (argument == "--model") {
             commandLine.modelName = value();
         } else if (argument == "--bundle-path") {
@@ -93,6 +123,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!commandLine.help && !commandLine.version && commandLine.modelFile.empty())
         throw std::invalid_argument("no model file given");
+    if (commandLine.engine + commandLine.simulateSeconds.has_value() + commandLine.check > 1)
+        throw std::invalid_argument("--check, --engine and --simulate exclude each other");
+    if ((commandLine.timeStep || commandLine.every != 1) && !commandLine.simulateSeconds)
+        throw std::invalid_argument("--time-step and --every go with --simulate");
     return commandLine;
 }
 

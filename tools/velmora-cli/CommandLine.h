@@ -17,6 +17,12 @@ struct CommandLine {
     std::string logLevel = "warn";
     std::size_t maxErrors = 100;
     bool check = false;
+    // What the model becomes in the engine, instead of the object tree: its engine view, or
+    // the run of a simulation of it.
+    bool engine = false;
+    std::optional<double> simulateSeconds;
+    std::optional<double> timeStep;
+    std::size_t every = 1;
     bool help = false;
     bool version = false;
 };

@@ -1,10 +1,15 @@
 // velmora: loads one model file and prints its errors and its evaluated object tree.
 
 #include "CommandLine.h"
+#include "EngineView.h"
 #include "LoadProgress.h"
+#include "SimulationRun.h"
 
+#include "kvo/AutoInit.h"
+#include "kvoBullet/BulletBackend.h"
+#include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "velmora/BuiltinBundles.h"
-#include "velmora/ErrorFormatter.h"
 #include "velmora/Log.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
@@ -29,6 +34,7 @@
 #include <iostream>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -102,15 +108,56 @@ int writeOutput(std::string_view text)
     return 1;
 }
 
-// The errors, at most `maxErrors` of them, then one line with the count of those left out.
+// The errors, at most `maxErrors` of them, then one line with the count of those left out. The
+// engine side's formatter knows the mapper's errors too.
 void printErrors(const velmora::Errors& errors, std::size_t maxErrors)
 {
-    velmora::ErrorFormatter formatter;
+    kvovelmora::KvoVelmoraErrorFormatter formatter;
     const std::size_t shown = std::min(errors.size(), maxErrors);
     for (std::size_t i = 0; i < shown; ++i)
         std::cerr << formatter.format(*errors[i]) << '\n';
     if (shown < errors.size())
         std::cerr << "velmora: " << errors.size() - shown << " more errors not shown\n";
+}
+
+// Maps the loaded model into an initialised engine whose steps the physics backend makes, and
+// gives what the engine mode asks for: the engine view, or the simulation's lines as they are
+// written. The errors are the load's, then the mapper's.
+int runEngine(const velmora::cli::CommandLine& commandLine,
+              velmora::Core::Api::VelmoraContext& context,
+              const std::shared_ptr<velmora::Core::Object>& root)
+{
+    static kvo::AutoInit engine;
+    kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    if (commandLine.timeStep)
+        simulation->setTimeStep(*commandLine.timeStep);
+    std::optional<kvovelmora::Result> result;
+    try {
+        result.emplace(kvovelmora::mapToResult(simulation.get(), context, root, nullptr,
+                                               commandLine.modelFile));
+    } catch (const std::exception& e) {
+        printErrors(context.getErrors(), commandLine.maxErrors);
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+    printErrors(result->errors(), commandLine.maxErrors);
+    simulation->add(result->assembly().get());
+    int exitCode = result->errors().empty() && root ? 0 : 1;
+    if (commandLine.engine) {
+        std::ostringstream view;
+        velmora::cli::printEngineView(*result->assembly(), view);
+        return writeOutput(view.str()) == 0 ? exitCode : 1;
+    }
+    std::optional<velmora::cli::LoadProgress> progress;
+    if (isatty(STDERR_FILENO)) {
+        progress.emplace(stderr, std::chrono::seconds(1));
+        progress->enter("simulation");
+    }
+    const bool written = velmora::cli::runSimulation(
+        *simulation, *result->assembly(), *commandLine.simulateSeconds, commandLine.every,
+        [](const std::string& line) { return writeOutput(line) == 0; });
+    return written ? exitCode : 1;
 }
 
 } // namespace
@@ -142,8 +189,12 @@ int main(int argc, char** argv)
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
+    const bool engineMode = commandLine.engine || commandLine.simulateSeconds;
     registerBuiltinBundles(context);
-    Plugins::Urdf::registerUrdfPlugin(context);
+    if (engineMode)
+        kvovelmora::register_plugins(context);
+    else
+        Plugins::Urdf::registerUrdfPlugin(context);
     if (commandLine.uuidNamespace)
         context.setUuidv5Namespace(*commandLine.uuidNamespace);
     std::shared_ptr<Core::Object> root;
@@ -161,7 +212,7 @@ int main(int argc, char** argv)
             root =
                 Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
         }
-        if (root && !commandLine.check)
+        if (root && !commandLine.check && !engineMode)
             tree = root->toJson(treeForm) + '\n';
     } catch (const std::bad_alloc&) {
         raised = "out of memory";
@@ -171,8 +222,14 @@ int main(int argc, char** argv)
         raised = e.what();
     }
 
-    printErrors(context.getErrors(), commandLine.maxErrors);
     int exitCode = 1;
+    if (engineMode && !raised) {
+        exitCode = runEngine(commandLine, context, root);
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(exitCode);
+    }
+    printErrors(context.getErrors(), commandLine.maxErrors);
     if (raised) {
         std::cerr << "velmora: " << *raised << '\n';
     } else {

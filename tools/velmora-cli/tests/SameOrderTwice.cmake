@@ -1,8 +1,9 @@
-# Loads MODEL with the velmora tool in two processes (with name-based uuids): both print the
-# same tree, byte for byte, and, when EXPECTED is given, the members m<N> appear in the order
-# EXPECTED (names separated by commas).
+# Loads MODEL with the velmora tool in two processes (with name-based uuids, and the further
+# OPTIONS, separated by "|"): both print the same output, byte for byte, and, when EXPECTED is
+# given, the members m<N> appear in the order EXPECTED (names separated by commas).
+string(REPLACE "|" ";" options "${OPTIONS}")
 foreach(run IN ITEMS 1 2)
-  execute_process(COMMAND ${VELMORA} --uuid-namespace 6ba7b810-9dad-11d1-80b4-00c04fd430c8 ${MODEL} OUTPUT_VARIABLE output${run} RESULT_VARIABLE result)
+  execute_process(COMMAND ${VELMORA} --uuid-namespace 6ba7b810-9dad-11d1-80b4-00c04fd430c8 ${options} ${MODEL} OUTPUT_VARIABLE output${run} RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "velmora failed (${result}):\n${output${run}}")
   endif()

@@ -1,0 +1,33 @@
+#pragma once
+
+// What `velmora --simulate` prints: the mapped model's bodies, stepped.
+
+#include "kvoSDK/Assembly.h"
+#include "kvoSDK/Simulation.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::cli {
+
+// The bodies of an assembly and its sub-assemblies, each sub-assembly's before the
+// assembly's own (the order the mapper maps them in), each under its key: the names of the
+// assemblies enclosing it below `root` and its own name, joined with ".".
+std::vector<std::pair<std::string, const kvo::RigidBody*>>
+bodiesByKey(const kvoSDK::Assembly& root);
+
+// One line of JSON: {"time": t, "bodies": {"<key>": {"position": [x, y, z], "rotation":
+// [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}}, in world terms;
+// the position is the body frame's origin. A number that is not finite is null.
+std::string frameLine(double time,
+                      const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies);
+
+// Writes the line of the start, then steps `seconds` (rounded to whole steps) and writes the
+// line after every `every`th step, through `write`; stops early, false, when `write` does.
+bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
+                   std::size_t every, const std::function<bool(const std::string&)>& write);
+
+} // namespace velmora::cli
