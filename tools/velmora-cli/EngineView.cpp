@@ -1,14 +1,6 @@
 #include "EngineView.h"
 
-#include "kvo/BallJoint.h"
-#include "kvo/CylindricalJoint.h"
-#include "kvo/Hinge.h"
-#include "kvo/LockJoint.h"
-#include "kvo/Prismatic.h"
-#include "kvo/SlackCylindricalJoint.h"
-#include "kvo/SlackHingeJoint.h"
-#include "kvo/SlackLockJoint.h"
-#include "kvo/SlackPrismaticJoint.h"
+#include "kvo/JointKind.h"
 #include "kvoPowerLine/PowerLine.h"
 
 #include <string>
@@ -20,39 +12,6 @@ namespace {
 std::string indent(int depth)
 {
     return std::string(static_cast<std::size_t>(depth) * 2, ' ');
-}
-
-// The kind of a joint as a model names it; slack joints first, as each is also its base kind.
-const char* jointKind(const kvo::Constraint& constraint)
-{
-    if (dynamic_cast<const kvo::SlackHingeJoint*>(&constraint)) {
-        return "slack hinge";
-    }
-    if (dynamic_cast<const kvo::SlackPrismaticJoint*>(&constraint)) {
-        return "slack prismatic";
-    }
-    if (dynamic_cast<const kvo::SlackCylindricalJoint*>(&constraint)) {
-        return "slack cylindrical";
-    }
-    if (dynamic_cast<const kvo::SlackLockJoint*>(&constraint)) {
-        return "slack lock";
-    }
-    if (dynamic_cast<const kvo::Hinge*>(&constraint)) {
-        return "hinge";
-    }
-    if (dynamic_cast<const kvo::Prismatic*>(&constraint)) {
-        return "prismatic";
-    }
-    if (dynamic_cast<const kvo::CylindricalJoint*>(&constraint)) {
-        return "cylindrical";
-    }
-    if (dynamic_cast<const kvo::BallJoint*>(&constraint)) {
-        return "ball";
-    }
-    if (dynamic_cast<const kvo::LockJoint*>(&constraint)) {
-        return "lock";
-    }
-    return "constraint";
 }
 
 void printGeometry(const kvoCollide::Geometry& geometry, int depth, std::ostream& out)
@@ -88,8 +47,8 @@ void printAssembly(const kvoSDK::Assembly& assembly, int depth, std::ostream& ou
         printGeometry(*geometry, inner, out);
     }
     for (const auto& constraint : assembly.getConstraints()) {
-        out << indent(inner) << jointKind(*constraint) << ' ' << constraint->getName().str()
-            << '\n';
+        out << indent(inner) << kvo::jointKindName(*constraint) << ' '
+            << constraint->getName().str() << '\n';
     }
     for (const auto& merged : assembly.getMergedBodies()) {
         out << indent(inner) << "merged body " << merged->getName().str() << '\n';

@@ -1,12 +1,11 @@
 #include "kvovelmora/testing/EngineComparison.h"
 
-#include "kvo/BallJoint.h"
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
 #include "kvo/CylindricalJoint.h"
 #include "kvo/Hinge.h"
 #include "kvo/IterativeProjectedConeFriction.h"
-#include "kvo/LockJoint.h"
+#include "kvo/JointKind.h"
 #include "kvo/OrientedBoxFrictionModel.h"
 #include "kvo/OrientedIterativeProjectedConeFrictionModel.h"
 #include "kvo/OrientedScaleBoxFrictionModel.h"
@@ -33,24 +32,10 @@ namespace kvovelmora::testing {
 namespace {
 
 // The joint kind as a model names it; a slack joint counts as its base kind.
-const char* jointKind(const kvo::Constraint& constraint)
+std::string jointKind(const kvo::Constraint& constraint)
 {
-    if (dynamic_cast<const kvo::Hinge*>(&constraint)) {
-        return "hinge";
-    }
-    if (dynamic_cast<const kvo::Prismatic*>(&constraint)) {
-        return "prismatic";
-    }
-    if (dynamic_cast<const kvo::CylindricalJoint*>(&constraint)) {
-        return "cylindrical";
-    }
-    if (dynamic_cast<const kvo::BallJoint*>(&constraint)) {
-        return "ball";
-    }
-    if (dynamic_cast<const kvo::LockJoint*>(&constraint)) {
-        return "lock";
-    }
-    return "constraint";
+    const std::string kind = kvo::jointKindName(constraint);
+    return kind.starts_with("slack ") ? kind.substr(6) : kind;
 }
 
 const char* frictionKind(const kvo::FrictionModel* model)
@@ -467,7 +452,7 @@ private:
             if (b == nullptr) {
                 return differ(name, "joint", "present", "missing");
             }
-            if (!sameValue(name, "kind", std::string(jointKind(*a)), std::string(jointKind(*b))) ||
+            if (!sameValue(name, "kind", jointKind(*a), jointKind(*b)) ||
                 !sameValue(name, "solve type", a->getSolveType(), b->getSolveType())) {
                 return false;
             }
