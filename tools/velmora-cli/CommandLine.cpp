@@ -30,7 +30,7 @@ const char* const usageText =
     "  --every N              print every Nth step (default 1) besides the start\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
-    "                         trace, debug, info, warn (default), error or critical\n"
+    "                         trace, debug, info, warn (default), error, critical or off\n"
     "  --version              print the version and exit\n"
     "  -h, --help             print this help and exit\n"
     "\n"
