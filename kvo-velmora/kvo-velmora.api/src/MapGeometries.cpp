@@ -56,7 +56,7 @@ bool isAbsolutePath(const std::string& path)
 // made for yet, in the order the holder lists them.
 template <typename T, typename Make>
 void mapGeometriesOfKind(
-    const MemberIndex& holder,
+    MemberIndex& holder,
     std::unordered_map<VelmoraToKvoMapper::GeometryPtr, kvoCollide::GeometryRef>& mapped,
     kvoCollide::GeometryRefVector& result, Make make)
 {
@@ -98,7 +98,7 @@ VelmoraToKvoMapper::mapHeldGeometries(const velmora::Core::Object& holder)
 kvoCollide::GeometryRefVector
 VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
 {
-    const MemberIndex& holder = membersOf(object);
+    MemberIndex& holder = membersOf(object);
     kvoCollide::GeometryRefVector result;
     mapGeometriesOfKind<Charges::Box>(holder, m_geometries, result,
                                       [this](const Charges::Box& box) { return mapBox(box); });

@@ -4,30 +4,33 @@
 
 namespace kvovelmora {
 
-void MemberIndex::Members::add(std::shared_ptr<velmora::Core::Object> object)
+std::size_t MemberClasses::idOf(const velmora::Core::Object& object)
 {
-    std::size_t at = none;
-    if (object) {
-        const auto [entry, added] =
-            classIndex.try_emplace(std::type_index(typeid(*object)), classes.size());
-        if (added) {
-            classes.push_back(object.get());
-        }
-        at = entry->second;
+    const auto [entry, added] =
+        m_ids.try_emplace(std::type_index(typeid(object)), m_classes.size());
+    if (added) {
+        m_classes.push_back(&object);
     }
-    objects.push_back(std::move(object));
-    classOf.push_back(at);
+    return entry->second;
 }
 
-MemberIndex::MemberIndex(const velmora::Core::Object& object)
+void MemberIndex::Members::add(std::shared_ptr<velmora::Core::Object> object,
+                               MemberClasses& classes)
+{
+    classOf.push_back(object ? classes.idOf(*object) : none);
+    objects.push_back(std::move(object));
+}
+
+MemberIndex::MemberIndex(const velmora::Core::Object& object, MemberClasses& classes)
     : m_object(object)
+    , m_classes(classes)
 {
     std::vector<std::shared_ptr<velmora::Core::Object>> fields;
     object.extractObjectFieldsTo(fields);
     std::unordered_set<const velmora::Core::Object*> seen;
     for (auto& field : fields) {
         if (field && seen.insert(field.get()).second) {
-            m_fields.add(std::move(field));
+            m_fields.add(std::move(field), m_classes);
         }
     }
 }
@@ -43,7 +46,7 @@ void MemberIndex::readEntries()
     for (auto& [name, value] : entries) {
         if (value.isObject()) {
             m_entryNames.push_back(std::move(name));
-            m_entries.add(value.asObject());
+            m_entries.add(value.asObject(), m_classes);
         }
     }
 }

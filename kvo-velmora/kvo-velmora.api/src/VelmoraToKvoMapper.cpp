@@ -194,7 +194,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
 
 MemberIndex& VelmoraToKvoMapper::membersOf(const Object& object)
 {
-    return m_memberIndexes.try_emplace(&object, object).first->second;
+    return m_memberIndexes.of(object);
 }
 
 kvo::RigidBodyRef VelmoraToKvoMapper::lookupKvoRigidBody(const RigidBodyPtr& body) const

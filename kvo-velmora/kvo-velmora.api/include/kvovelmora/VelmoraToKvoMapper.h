@@ -427,7 +427,7 @@ private:
     std::unordered_set<const velmora::Core::Object*> m_actuatorSet;
     std::vector<kvoSDK::EventListenerRef> m_eventListeners;
     // The member indexes of the systems and bodies of the mapping under way.
-    std::unordered_map<const velmora::Core::Object*, MemberIndex> m_memberIndexes;
+    MemberIndexes m_memberIndexes;
     std::unordered_map<SystemPtr, kvoSDK::AssemblyRef> m_systemAssemblies;
     std::unordered_map<RigidBodyPtr, kvo::RigidBodyRef> m_rigidBodies;
     // Every joint made by pass 4, by its model interaction.
