@@ -9,6 +9,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <span>
 #include <vector>
 
 namespace kvovelmora::testing {
@@ -145,13 +146,21 @@ Quat randomRotation(Draw& draw)
     return {part.x, part.y, part.z, std::cos(angle / 2)};
 }
 
+// A computed value as written: a magnitude below 1e-8 would lose digits in the exported text,
+// and 0 is as good for a placement.
+double written(double value)
+{
+    return std::abs(value) < 1e-8 ? 0.0 : value;
+}
+
 // Written with every digit, so that frames computed from each other still meet when read.
 std::string transform(const Placement& p)
 {
     return fmt::format("Math.AffineTransform.from(Math.Vec3.from_xyz({:.17g}, {:.17g}, {:.17g}), "
                        "Math.Quat.from_xyzw({:.17f}, {:.17f}, {:.17f}, {:.17f}))",
-                       p.position.x, p.position.y, p.position.z, p.rotation.x, p.rotation.y,
-                       p.rotation.z, p.rotation.w);
+                       written(p.position.x), written(p.position.y), written(p.position.z),
+                       written(p.rotation.x), written(p.rotation.y), written(p.rotation.z),
+                       written(p.rotation.w));
 }
 
 // A placement within `reach` of the origin, with a unit rotation about a drawn axis.
@@ -575,12 +584,53 @@ void writeCollisionGroups(std::string& text, Draw& draw, const std::vector<std::
     }
 }
 
+// The dry friction kinds; all but the first may be oriented.
 const char* const frictionKinds[] = {"DefaultDryFriction",
                                      "DryBoxFriction",
                                      "DryScaleBoxFriction",
                                      "DryConeFriction",
                                      "DryConstantNormalForceFriction",
                                      "DryDepthScaledConstantNormalForceFriction"};
+
+// The friction models oriented by a body or by a geometry, one of each orientable kind, named
+// after the trait's reference and the kind.
+void writeOrientedFrictionModels(std::string& text)
+{
+    for (const char* reference : {"Body", "Geometry"}) {
+        for (const char* kind : std::span(frictionKinds).subspan(1)) {
+            text += fmt::format("{0}Oriented{1} is Physics.Interactions.Dissipation.{1}:\n"
+                                "    with Physics3D.Interactions.SurfaceContact.{0}"
+                                "OrientedFrictionTrait\n\n",
+                                reference, kind);
+        }
+    }
+}
+
+// A friction oriented by a drawn body or geometry of the system: its reference, its primary
+// direction and, or not, its secondary coefficient; `type` is set to its friction model.
+std::string orientation(Draw& draw, const std::vector<std::size_t>& geometries, const char* kind,
+                        std::string& type)
+{
+    const std::size_t body = draw.below(geometries.size());
+    std::string lines;
+    if (draw.chance(50)) {
+        type = fmt::format("BodyOriented{}", kind);
+        lines = fmt::format("            reference_body: b{}\n", body);
+    } else {
+        type = fmt::format("GeometryOriented{}", kind);
+        lines = fmt::format("            reference_geometry: b{}.g{}\n", body,
+                            draw.below(geometries[body]));
+    }
+    Vec direction = randomVector(draw, -1, 1);
+    if (length(direction) < 0.1) {
+        direction = {0, 1, 0};
+    }
+    lines += fmt::format("            primary_direction: {}\n", vec3(direction));
+    if (draw.chance(50)) {
+        lines += fmt::format("            secondary_coefficient: {}\n", draw.real(0.05, 1.0));
+    }
+    return lines;
+}
 
 std::string normalFlexibility(Draw& draw)
 {
@@ -603,12 +653,17 @@ std::string normalFlexibility(Draw& draw)
     }
 }
 
-// A contact model with a dry friction of its own kind for a pair of materials that geometries
-// use.
-void writeContactModel(std::string& text, Draw& draw, std::size_t first, std::size_t second)
+// A contact model with a dry friction of its own kind, oriented or not, for a pair of materials
+// that geometries use.
+void writeContactModel(std::string& text, Draw& draw, std::size_t first, std::size_t second,
+                       const std::vector<std::size_t>& geometries)
 {
     const char* kind = draw.pick(frictionKinds);
+    std::string type = fmt::format("Physics.Interactions.Dissipation.{}", kind);
     std::string friction = fmt::format("            coefficient: {}\n", draw.real(0.05, 1.0));
+    if (kind != frictionKinds[0] && !geometries.empty() && draw.chance(50)) {
+        friction += orientation(draw, geometries, kind, type);
+    }
     if (draw.chance(50)) {
         static const char* const solveTypes[] = {"DIRECT", "ITERATIVE", "SPLIT",
                                                  "DIRECT_AND_ITERATIVE"};
@@ -621,8 +676,7 @@ void writeContactModel(std::string& text, Draw& draw, std::size_t first, std::si
     text += fmt::format("    contact{0}_{1} is Physics.Interactions.SurfaceContact.Model:\n"
                         "        material_1: M{0}\n        material_2: M{1}\n",
                         first, second);
-    text += becomes("        ", "friction",
-                    fmt::format("Physics.Interactions.Dissipation.{}", kind), friction);
+    text += becomes("        ", "friction", type, friction);
     text += fmt::format("        tangential_restitution: {}\n", draw.real(0, 1));
     text += fmt::format("        normal_restitution: {}\n", draw.real(0, 1));
     text += normalFlexibility(draw);
@@ -654,6 +708,7 @@ std::string roundTripSystem(std::uint64_t seed, std::size_t bodies)
     Draw draw(seed);
     std::string text;
     auto out = std::back_inserter(text);
+    writeOrientedFrictionModels(text);
     for (std::size_t m = 0; m < materialCount; ++m) {
         fmt::format_to(out, "const M{} is Physics.Charges.Material:\n    density: {}\n\n", m,
                        draw.real(500, 9000));
@@ -674,7 +729,7 @@ std::string roundTripSystem(std::uint64_t seed, std::size_t bodies)
     for (auto first = usedMaterials.begin(); first != usedMaterials.end(); ++first) {
         for (auto second = first; second != usedMaterials.end(); ++second) {
             if (draw.chance(70)) {
-                writeContactModel(text, draw, *first, *second);
+                writeContactModel(text, draw, *first, *second, geometries);
             }
         }
     }
