@@ -524,6 +524,13 @@ void writeJoint(std::string& text, Draw& draw, const JointPlan& joint)
     const JointKind& kind = *joint.kind;
     fmt::format_to(out, "    j{} is Physics3D.Interactions.{}:\n        charges: {}\n", joint.child,
                    kind.type, charges(joint));
+    // Within every range drawn for the joint.
+    if (kind.rotates && draw.chance(30)) {
+        fmt::format_to(out, "        initial_angle: {}\n", draw.real(-0.09, 0.09));
+    }
+    if (kind.slides && draw.chance(30)) {
+        fmt::format_to(out, "        initial_position: {}\n", draw.real(-0.09, 0.09));
+    }
     if (draw.chance(30)) {
         static const char* const solveTypes[] = {"DIRECT", "ITERATIVE", "DIRECT_AND_ITERATIVE"};
         fmt::format_to(out, "        .kvo_solve_type: \"{}\"\n", draw.pick(solveTypes));
