@@ -11,7 +11,7 @@
 #include "kvo/AutoInit.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
-#include "velmora/LogCapture.h"
+#include "velmora/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +32,10 @@ struct Loaded {
 
 class RoundTripTest : public ::testing::Test {
 protected:
+    // The export warns once for the power line it passes over: only errors are shown.
+    RoundTripTest() { velmora::log::logger().set_level(spdlog::level::err); }
+    ~RoundTripTest() override { velmora::log::logger().set_level(m_logLevel); }
+
     Loaded load(const std::string& text) const
     {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
@@ -54,6 +58,7 @@ protected:
                    : difference + "\n--- generated:\n" + text + "\n--- exported:\n" + exported;
     }
 
+    const spdlog::level::level_enum m_logLevel = velmora::log::logger().level();
     kvo::AutoInit m_engine;
     // An empty folder: the built-in bundles are all a load needs.
     velmora::test::TempTree m_bundles;
@@ -65,8 +70,6 @@ TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
         std::uint64_t seeds;
         std::size_t bodies;
     };
-    // The export warns once for the power line it passes over.
-    const velmora::log::LogCapture quiet(spdlog::level::err);
     for (const auto& [seeds, bodies] : {Sizes{24, 3}, Sizes{8, 12}, Sizes{2, 40}}) {
         for (std::uint64_t seed = 0; seed < seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << bodies << " bodies");
