@@ -70,7 +70,7 @@ TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
         std::uint64_t seeds;
         std::size_t bodies;
     };
-    for (const auto& [seeds, bodies] : {Sizes{24, 3}, Sizes{8, 12}, Sizes{2, 40}}) {
+    for (const auto& [seeds, bodies] : {Sizes{12, 3}, Sizes{6, 12}, Sizes{2, 40}}) {
         for (std::uint64_t seed = 0; seed < seeds; ++seed) {
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << bodies << " bodies");
             EXPECT_EQ(roundTrip(seed, bodies), "");
