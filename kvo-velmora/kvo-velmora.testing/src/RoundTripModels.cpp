@@ -10,6 +10,7 @@
 #include <random>
 #include <set>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace kvovelmora::testing {
@@ -534,6 +535,21 @@ void writeJoint(std::string& text, Draw& draw, const JointPlan& joint)
     if (draw.chance(30)) {
         static const char* const solveTypes[] = {"DIRECT", "ITERATIVE", "DIRECT_AND_ITERATIVE"};
         fmt::format_to(out, "        .kvo_solve_type: \"{}\"\n", draw.pick(solveTypes));
+    }
+    // Play makes a slack joint of every kind but the ball.
+    if (std::string_view(kind.type) != "Ball" && draw.chance(15)) {
+        std::string play;
+        for (const char* direction : {"along_normal", "along_cross", "along_main"}) {
+            // A joint that slides along its main axis has no play along it.
+            if (std::string_view(direction) != "along_main" || !kind.slides) {
+                play +=
+                    fmt::format("            {}.distance: {}\n", direction, draw.real(0.001, 0.01));
+            }
+        }
+        play += fmt::format("            around_all_axes.angle: {}\n", draw.real(0.001, 0.05));
+        text += becomes(
+            "        ", "clearance",
+            fmt::format("Physics3D.Interactions.Clearance.Constant{}Clearance", kind.type), play);
     }
     std::string flexibilities;
     std::string dissipations;
