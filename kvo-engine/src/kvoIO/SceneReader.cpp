@@ -1,5 +1,6 @@
 #include "SceneJoints.h"
 #include "SceneParsing.h"
+#include "SceneUuids.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
@@ -26,7 +27,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -104,8 +104,8 @@ private:
     }
     // The object of the kind that the reference names; none for null.
     template <typename T>
-    T* find(const std::map<kvo::Uuid, kvo::ref_ptr<T>>& objects, const Fields& fields,
-            const char* key, const char* kind) const
+    T* find(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields, const char* key,
+            const char* kind) const
     {
         const auto reference = fields.reference(key);
         if (!reference) {
@@ -119,7 +119,7 @@ private:
         return found->second.get();
     }
     template <typename T>
-    T& require(const std::map<kvo::Uuid, kvo::ref_ptr<T>>& objects, const Fields& fields,
+    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
                const char* key, const char* kind) const
     {
         if (auto* object = find(objects, fields, key, kind)) {
@@ -145,18 +145,18 @@ private:
 
     Json m_values = Json::object();
     std::array<TableState, tableCount> m_tables;
-    std::set<kvo::Uuid> m_uuids;
+    scene::UuidSet m_uuids;
     kvoSDK::AssemblyRef m_root;
-    std::map<kvo::Uuid, kvoSDK::AssemblyRef> m_assemblies;
-    std::map<kvo::Uuid, kvo::MaterialRef> m_materials;
+    scene::UuidMap<kvoSDK::AssemblyRef> m_assemblies;
+    scene::UuidMap<kvo::MaterialRef> m_materials;
     std::vector<kvo::MaterialRef> m_materialOrder;
-    std::map<kvo::Uuid, kvoCollide::ShapeRef> m_shapes;
-    std::set<kvo::Uuid> m_usedShapes;
-    std::map<kvo::Uuid, kvo::RigidBodyRef> m_bodies;
-    std::map<kvo::Uuid, kvoCollide::GeometryRef> m_geometries;
-    std::map<kvo::Uuid, kvo::FrameRef> m_frames;
+    scene::UuidMap<kvoCollide::ShapeRef> m_shapes;
+    std::vector<kvo::Uuid> m_shapeOrder;
+    scene::UuidSet m_usedShapes;
+    scene::UuidMap<kvo::RigidBodyRef> m_bodies;
+    scene::UuidMap<kvo::FrameRef> m_frames;
     std::vector<kvo::FrictionModelRef> m_frictionModels;
-    std::map<kvo::Uuid, kvo::ConstraintRef> m_constraints;
+    scene::UuidMap<kvo::ConstraintRef> m_constraints;
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
@@ -292,6 +292,7 @@ void Reader::shapes(const Fields& fields, std::size_t)
         m_usedShapes.insert(shape->getUuid());
     }
     m_shapes.emplace(shape->getUuid(), shape);
+    m_shapeOrder.push_back(shape->getUuid());
 }
 
 void Reader::bodies(const Fields& fields, std::size_t)
@@ -352,12 +353,11 @@ void Reader::geometries(const Fields& fields, std::size_t)
         fields.fail("\"owner\" names no body or assembly " + owner);
     }
     m_frames.emplace(geometry->getUuid(), geometry->getFrame());
-    m_geometries.emplace(geometry->getUuid(), geometry);
 }
 
 void Reader::geometriesEnd()
 {
-    for (const auto& [uuid, shape] : m_shapes) {
+    for (const auto& uuid : m_shapeOrder) {
         if (!m_usedShapes.count(uuid)) {
             throw ReadError("shape " + uuid.str() + " belongs to no geometry or group");
         }
