@@ -60,9 +60,9 @@ private:
     // `tables`) whose objects its entries refer to, and the check once all of it is read.
     struct TableRead {
         const char* name;
-        void (Reader::*entry)(const Fields& fields, std::size_t index);
+        void (*entry)(Reader& reader, const Fields& fields, std::size_t index);
         unsigned after;
-        void (Reader::*end)();
+        void (*end)(Reader& reader);
     };
     static constexpr std::size_t tableCount = 10;
     // In the order they are read when nothing waits.
@@ -610,17 +610,24 @@ void Reader::controllers(const Fields& fields, std::size_t)
 }
 
 const Reader::TableRead Reader::tables[Reader::tableCount] = {
-    {"assemblies", &Reader::assemblies, 0, &Reader::assembliesEnd},
-    {"materials", &Reader::materials, 0, nullptr},
-    {"shapes", &Reader::shapes, 0, nullptr},
-    {"bodies", &Reader::bodies, 1u << 0, nullptr},
-    {"geometries", &Reader::geometries, 1u << 0 | 1u << 1 | 1u << 2 | 1u << 3,
-     &Reader::geometriesEnd},
-    {"observerFrames", &Reader::observerFrames, 1u << 0 | 1u << 3, nullptr},
-    {"constraints", &Reader::constraints, 1u << 0 | 1u << 3, nullptr},
-    {"controllers", &Reader::controllers, 1u << 6, nullptr},
-    {"frictionModels", &Reader::frictionModels, 1u << 3 | 1u << 4, nullptr},
-    {"contactMaterials", &Reader::contactMaterials, 1u << 1 | 1u << 8, nullptr},
+    {"assemblies", [](Reader& r, const Fields& f, std::size_t i) { r.assemblies(f, i); }, 0,
+     [](Reader& r) { r.assembliesEnd(); }},
+    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr},
+    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr},
+    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr},
+    {"geometries", [](Reader& r, const Fields& f, std::size_t i) { r.geometries(f, i); },
+     1u << 0 | 1u << 1 | 1u << 2 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }},
+    {"observerFrames", [](Reader& r, const Fields& f, std::size_t i) { r.observerFrames(f, i); },
+     1u << 0 | 1u << 3, nullptr},
+    {"constraints", [](Reader& r, const Fields& f, std::size_t i) { r.constraints(f, i); },
+     1u << 0 | 1u << 3, nullptr},
+    {"controllers", [](Reader& r, const Fields& f, std::size_t i) { r.controllers(f, i); }, 1u << 6,
+     nullptr},
+    {"frictionModels", [](Reader& r, const Fields& f, std::size_t i) { r.frictionModels(f, i); },
+     1u << 3 | 1u << 4, nullptr},
+    {"contactMaterials",
+     [](Reader& r, const Fields& f, std::size_t i) { r.contactMaterials(f, i); }, 1u << 1 | 1u << 8,
+     nullptr},
 };
 
 scene::MemberKind Reader::kindOf(const std::string& key) const
@@ -660,7 +667,7 @@ void Reader::readEntry(std::size_t table, const Json& value)
     auto& state = m_tables[table];
     const Fields fields(value,
                         std::string(tables[table].name) + "[" + std::to_string(state.read) + "]");
-    (this->*tables[table].entry)(fields, state.read);
+    tables[table].entry(*this, fields, state.read);
     ++state.read;
 }
 
@@ -695,7 +702,7 @@ void Reader::settle()
             state.waiting.clear();
             if (state.ended) {
                 if (tables[table].end) {
-                    (this->*tables[table].end)();
+                    tables[table].end(*this);
                 }
                 state.done = true;
                 changed = true;
