@@ -225,9 +225,7 @@ TEST(ExportLoadBackContactMaterials, EveryFrictionModelAndContactValueComesBack)
         {"a cone solved iteratively",
          [](LoadBackScene& s) { s.steelOnRubber(cone(kvo::FrictionModel::ITERATIVE, true)); }},
         {"a split cone, approximated",
-         [](LoadBackScene& s) { s.steelOnRubber(cone(kvo::FrictionModel::SPLIT, false)); },
-         // Written as a plain dry friction, whose cone the mapping always projects exactly.
-         "contact material steel rubber: exact cone projection false != true"},
+         [](LoadBackScene& s) { s.steelOnRubber(cone(kvo::FrictionModel::SPLIT, false)); }},
         {"a box oriented by a body",
          [&](LoadBackScene& s) {
              s.steelOnRubber(new kvo::OrientedBoxFrictionModel(s.b->getFrame(), direction))
