@@ -5,6 +5,7 @@
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/Hinge.h"
+#include "kvo/IterativeProjectedConeFriction.h"
 #include "kvo/ScaleBoxFrictionModel.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Sphere.h"
@@ -189,6 +190,39 @@ TEST(EngineComparisonTest, CatchesEachDifferenceAndLetsExclusionsPass)
             EXPECT_EQ(difference.rfind(testCase.difference, 0), 0u)
                 << testCase.what << ": " << difference;
         }
+    }
+}
+
+// Model text names a plain cone friction solved otherwise than directly as the default dry
+// friction, whose cone projection a load leaves exact: only for such a friction may the
+// projection differ.
+TEST(EngineComparisonTest, ConeProjectionComparesWhereModelTextCarriesIt)
+{
+    struct Case {
+        kvo::FrictionModel::SolveType solveType;
+        std::string difference;
+    };
+    const Case cases[] = {
+        {kvo::FrictionModel::DIRECT,
+         "contact material steel steel: exact cone projection false != true"},
+        {kvo::FrictionModel::ITERATIVE, ""},
+        {kvo::FrictionModel::SPLIT, ""},
+        {kvo::FrictionModel::DIRECT_AND_ITERATIVE, ""},
+    };
+    for (const auto& row : cases) {
+        const auto withCone = [&](bool exact) {
+            Scene scene = makeScene();
+            auto* cone = new kvo::IterativeProjectedConeFriction(row.solveType);
+            cone->setEnableDirectExactConeProjection(exact);
+            scene.contactMaterial().setFrictionModel(cone);
+            return scene;
+        };
+        const Scene original = withCone(false);
+        const Scene reloaded = withCone(true);
+        EXPECT_EQ(compareEngineScenes({*original.simulation, *original.assembly},
+                                      {*reloaded.simulation, *reloaded.assembly}),
+                  row.difference)
+            << row.solveType;
     }
 }
 
