@@ -97,7 +97,7 @@ bool finite(const kvo::RigidBody& body)
 
 class StepRobotsTest : public test::ApiTest {};
 
-TEST_F(StepRobotsTest, PublicRobotsHangFromTheirBasesWithinTheirJointRanges)
+TEST_F(StepRobotsTest, PublicRobotsStepWithFiniteFramesAndTheKr5WithinItsRanges)
 {
     const double seconds = 2.0;
     const double slack = 0.01;

@@ -414,10 +414,7 @@ private:
                        static_cast<int>(b->getSolveType()))) {
             return false;
         }
-        // The model text names a plain cone friction solved otherwise than directly as the
-        // default dry friction, whose cone projection a load leaves exact.
-        const auto* cone = dynamic_cast<const kvo::IterativeProjectedConeFriction*>(a);
-        if (cone && (orientationOf(a) || a->getSolveType() == kvo::FrictionModel::DIRECT)) {
+        if (const auto* cone = dynamic_cast<const kvo::IterativeProjectedConeFriction*>(a)) {
             if (!sameValue(name, "exact cone projection",
                            cone->getEnableDirectExactConeProjection(),
                            dynamic_cast<const kvo::IterativeProjectedConeFriction*>(b)

@@ -193,26 +193,16 @@ TEST(EngineComparisonTest, CatchesEachDifferenceAndLetsExclusionsPass)
     }
 }
 
-// Model text names a plain cone friction solved otherwise than directly as the default dry
-// friction, whose cone projection a load leaves exact: only for such a friction may the
-// projection differ.
-TEST(EngineComparisonTest, ConeProjectionComparesWhereModelTextCarriesIt)
+// The cone projection compares whatever the solve type: model text carries it for a plain dry
+// friction as well as for a cone.
+TEST(EngineComparisonTest, ConeProjectionComparesForEverySolveType)
 {
-    struct Case {
-        kvo::FrictionModel::SolveType solveType;
-        std::string difference;
-    };
-    const Case cases[] = {
-        {kvo::FrictionModel::DIRECT,
-         "contact material steel steel: exact cone projection false != true"},
-        {kvo::FrictionModel::ITERATIVE, ""},
-        {kvo::FrictionModel::SPLIT, ""},
-        {kvo::FrictionModel::DIRECT_AND_ITERATIVE, ""},
-    };
-    for (const auto& row : cases) {
+    for (const auto solveType :
+         {kvo::FrictionModel::DIRECT, kvo::FrictionModel::ITERATIVE, kvo::FrictionModel::SPLIT,
+          kvo::FrictionModel::DIRECT_AND_ITERATIVE}) {
         const auto withCone = [&](bool exact) {
             Scene scene = makeScene();
-            auto* cone = new kvo::IterativeProjectedConeFriction(row.solveType);
+            auto* cone = new kvo::IterativeProjectedConeFriction(solveType);
             cone->setEnableDirectExactConeProjection(exact);
             scene.contactMaterial().setFrictionModel(cone);
             return scene;
@@ -221,8 +211,8 @@ TEST(EngineComparisonTest, ConeProjectionComparesWhereModelTextCarriesIt)
         const Scene reloaded = withCone(true);
         EXPECT_EQ(compareEngineScenes({*original.simulation, *original.assembly},
                                       {*reloaded.simulation, *reloaded.assembly}),
-                  row.difference)
-            << row.solveType;
+                  "contact material steel steel: exact cone projection false != true")
+            << solveType;
     }
 }
 
