@@ -47,22 +47,6 @@ Loaded load(const std::string& text)
     return loaded;
 }
 
-// False, with the benchmark stopped, when the mapping reported an error or lost a body.
-bool map(benchmark::State& state, const std::shared_ptr<velmora::Core::Object>& root)
-{
-    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-    kvovelmora::VelmoraToKvoMapper mapper(simulation.get(), "<benchmark>",
-                                          std::make_shared<kvovelmora::KvoCache>(),
-                                          std::make_shared<kvovelmora::VelmoraMaterialManager>());
-    const kvoSDK::AssemblyRef assembly = mapper.mapObject(root);
-    const bool complete = mapper.getErrorReporter()->getErrors().empty() &&
-                          assembly->getRigidBody(kvo::Name("body0"), true) != nullptr;
-    if (!complete) {
-        state.SkipWithError("the mapping reported an error or lost a body");
-    }
-    return complete;
-}
-
 void mapping(benchmark::State& state)
 {
     kvo::AutoInit init;
@@ -73,9 +57,22 @@ void mapping(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (!map(state, loaded.root)) {
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        auto mapper = std::make_unique<kvovelmora::VelmoraToKvoMapper>(
+            simulation.get(), "<benchmark>", std::make_shared<kvovelmora::KvoCache>(),
+            std::make_shared<kvovelmora::VelmoraMaterialManager>());
+        kvoSDK::AssemblyRef assembly = mapper->mapObject(loaded.root);
+        // The mapping is measured, not its check or the engine objects' release.
+        state.PauseTiming();
+        if (!mapper->getErrorReporter()->getErrors().empty() ||
+            assembly->getRigidBody(kvo::Name("body0"), true) == nullptr) {
+            state.SkipWithError("the mapping reported an error or lost a body");
             break;
         }
+        assembly = nullptr;
+        mapper.reset();
+        simulation = nullptr;
+        state.ResumeTiming();
     }
     state.SetComplexityN(state.range(0));
 }

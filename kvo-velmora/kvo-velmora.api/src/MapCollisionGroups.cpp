@@ -43,11 +43,10 @@ void VelmoraToKvoMapper::mapSystemToCollisionGroup(const SystemPtr& system,
     if (track != m_tracks.end()) {
         track->second->addGroup(mapName(group));
     }
-    for (const auto& body :
-         system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
+    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
         mapBodyToCollisionGroup(*body, group);
     }
-    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+    for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         mapSystemToCollisionGroup(subSystem, group);
     }
 }
@@ -56,7 +55,7 @@ void VelmoraToKvoMapper::mapBodyToCollisionGroup(const velmora::Physics3D::Bodie
                                                  const std::string& group)
 {
     for (const auto& geometry :
-         body.findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+         membersOf(body).fieldsOf<velmora::Physics3D::Charges::ContactGeometry>()) {
         mapGeometryToCollisionGroup(*geometry, group);
     }
 }
@@ -78,11 +77,11 @@ void VelmoraToKvoMapper::mapGeometryToCollisionGroup(
 
 void VelmoraToKvoMapper::disableCollisionPairs(const SystemPtr& system)
 {
-    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+    for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         disableCollisionPairs(subSystem);
     }
     for (const auto& pair :
-         system->findObjectFieldsOfType<velmora::Simulation::DisableCollisionPair>()) {
+         membersOf(*system).fieldsOf<velmora::Simulation::DisableCollisionPair>()) {
         const auto group1 = pair->group1();
         const auto group2 = pair->group2();
         // A group a pair holds itself (its default one) is no group of the model: its name would

@@ -56,11 +56,11 @@ bool isAbsolutePath(const std::string& path)
 // made for yet, in the order the holder lists them.
 template <typename T, typename Make>
 void mapGeometriesOfKind(
-    const velmora::Core::Object& holder,
+    MemberIndex& holder,
     std::unordered_map<VelmoraToKvoMapper::GeometryPtr, kvoCollide::GeometryRef>& mapped,
     kvoCollide::GeometryRefVector& result, Make make)
 {
-    for (const auto& model : holder.findObjectFieldsOfType<T>()) {
+    for (const auto& model : holder.fieldsOf<T>()) {
         if (mapped.count(model)) {
             continue;
         }
@@ -77,7 +77,7 @@ VelmoraToKvoMapper::mapHeldGeometries(const velmora::Core::Object& holder)
 {
     kvoCollide::GeometryRefVector result;
     if (m_kvoCache) {
-        for (const auto& model : holder.findObjectFieldsOfType<Charges::ContactGeometry>()) {
+        for (const auto& model : membersOf(holder).fieldsOf<Charges::ContactGeometry>()) {
             for (const auto& annotation : model->findAnnotations("uuid")) {
                 if (!annotation->isString()) {
                     continue;
@@ -96,8 +96,9 @@ VelmoraToKvoMapper::mapHeldGeometries(const velmora::Core::Object& holder)
 }
 
 kvoCollide::GeometryRefVector
-VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& holder)
+VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
 {
+    MemberIndex& holder = membersOf(object);
     kvoCollide::GeometryRefVector result;
     mapGeometriesOfKind<Charges::Box>(holder, m_geometries, result,
                                       [this](const Charges::Box& box) { return mapBox(box); });

@@ -56,7 +56,7 @@ void VelmoraToKvoMapper::createEngineMaterial(const MaterialPtr& material)
 void VelmoraToKvoMapper::createGeometryMaterials(const velmora::Core::Object& holder)
 {
     for (const auto& geometry :
-         holder.findObjectFieldsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+         membersOf(holder).fieldsOf<velmora::Physics3D::Charges::ContactGeometry>()) {
         createEngineMaterial(geometry->material());
     }
 }

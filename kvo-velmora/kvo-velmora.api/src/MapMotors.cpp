@@ -287,7 +287,7 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
         using Joint = typename decltype(joint)::type;
         using Controller = typename decltype(controller)::type;
         using Model = typename decltype(model)::type;
-        for (const auto& [member, interaction] : system->findEntriesOfType<Model>()) {
+        for (const auto& [member, interaction] : membersOf(*system).entriesOf<Model>()) {
             mapInteraction1DOF<Joint, Controller>(interaction, assembly, member, system, configure);
         }
     };
@@ -301,7 +301,8 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
            configureVelocityMotor);
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::TorqueMotor>(), configureTorqueMotor);
     for (const auto& [member, motor] :
-         system->findEntriesOfType<velmora::Physics1D::Interactions::RotationalVelocityMotor>()) {
+         membersOf(*system)
+             .entriesOf<velmora::Physics1D::Interactions::RotationalVelocityMotor>()) {
         if (const auto constraint = mapVelocityMotor1D(motor)) {
             assembly.add(constraint.get());
         }

@@ -211,6 +211,35 @@ bool contactModelsMatch(const ContactModel& a, const ContactModel& b)
            sameValue(a.dissipation(), b.dissipation()) && sameValue(a.clearance(), b.clearance());
 }
 
+// What a merge reads of a scene, each kind in the order the walk of the scene reaches it.
+struct SceneParts {
+    std::vector<std::shared_ptr<velmora::Physics3D::Charges::ContactGeometry>> geometries;
+    std::vector<std::shared_ptr<velmora::Terrain::Terrain>> terrains;
+    std::vector<ContactModelPtr> models;
+};
+
+// One walk over everything the scene reaches: the walk builds lists and a set of the whole
+// object graph, so each further walk would cost as much again.
+SceneParts partsOf(const velmora::Physics3D::System& scene)
+{
+    SceneParts parts;
+    for (const auto& object : scene.reachableObjectsInOrder()) {
+        // A cycle leads back to the scene, which is none of its own parts.
+        if (object.get() == &scene) {
+            continue;
+        }
+        if (auto geometry =
+                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(object)) {
+            parts.geometries.push_back(std::move(geometry));
+        } else if (auto terrain = std::dynamic_pointer_cast<velmora::Terrain::Terrain>(object)) {
+            parts.terrains.push_back(std::move(terrain));
+        } else if (auto model = std::dynamic_pointer_cast<ContactModel>(object)) {
+            parts.models.push_back(std::move(model));
+        }
+    }
+    return parts;
+}
+
 } // namespace
 
 void VelmoraMaterialManager::MaterialList::add(const MaterialPtr& material)
@@ -230,20 +259,20 @@ void VelmoraMaterialManager::registerHolder(std::shared_ptr<Object> holder,
 
 bool VelmoraMaterialManager::registerAndMergeScene(const velmora::Physics3D::System& scene)
 {
+    const SceneParts parts = partsOf(scene);
     MaterialList sceneMaterials;
-    for (const auto& geometry :
-         scene.findNestedObjectsOfType<velmora::Physics3D::Charges::ContactGeometry>()) {
+    for (const auto& geometry : parts.geometries) {
         if (isSetMaterial(geometry->material())) {
             registerHolder(geometry, geometry->material(), sceneMaterials);
         }
     }
-    for (const auto& terrain : scene.findNestedObjectsOfType<velmora::Terrain::Terrain>()) {
+    for (const auto& terrain : parts.terrains) {
         if (isSetTerrainMaterial(terrain->material())) {
             registerHolder(terrain, terrain->material(), sceneMaterials);
         }
     }
     std::vector<ContactModelPtr> sceneModels;
-    for (const auto& model : scene.findNestedObjectsOfType<ContactModel>()) {
+    for (const auto& model : parts.models) {
         // Without both materials a model has no pair of names to stand for.
         if (!isSetMaterial(model->material_1()) || !isSetMaterial(model->material_2())) {
             VELMORA_LOG_WARN("Surface contact model {} has no material_1 or material_2 of its "

@@ -147,6 +147,8 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     if (!object) {
         throw std::runtime_error("VelmoraToKvoMapper::mapObject was given no object to map");
     }
+    // Members read by an earlier mapping may have changed since.
+    m_memberIndexes.clear();
     kvoSDK::AssemblyRef result = new kvoSDK::Assembly();
     m_powerLine = new kvoPowerLine::PowerLine();
     m_powerLine->setName("VelmoraPowerLine");
@@ -186,7 +188,13 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
 
     result->add(m_powerLine.get());
     mapActuators();
+    m_memberIndexes.clear();
     return result;
+}
+
+MemberIndex& VelmoraToKvoMapper::membersOf(const Object& object)
+{
+    return m_memberIndexes.of(object);
 }
 
 kvo::RigidBodyRef VelmoraToKvoMapper::lookupKvoRigidBody(const RigidBodyPtr& body) const
@@ -199,7 +207,7 @@ void VelmoraToKvoMapper::forEachSubSystem(const SystemPtr& system,
                                           void (VelmoraToKvoMapper::*pass)(const SystemPtr&,
                                                                            kvoSDK::Assembly&))
 {
-    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+    for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         const auto found = m_systemAssemblies.find(subSystem);
         if (found != m_systemAssemblies.end()) {
             (this->*pass)(subSystem, *found->second);
@@ -216,15 +224,14 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     m_systemFrames.emplace(system, assembly->getFrame());
     m_systemAssemblies.emplace(system, assembly);
 
-    for (const auto& subSystem : system->findObjectFieldsOfType<velmora::Physics3D::System>()) {
+    for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         assembly->add(mapSystemPass1(subSystem).get());
     }
-    for (const auto& body :
-         system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
+    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
         createGeometryMaterials(*body);
     }
     createGeometryMaterials(*system);
-    for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
+    for (const auto& terrain : membersOf(*system).fieldsOf<velmora::Terrain::Terrain>()) {
         createEngineMaterial(terrain->material());
     }
     return assembly;
@@ -237,14 +244,13 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
         assembly.add(geometry.get());
     }
     for (const auto& shaft :
-         system->findObjectFieldsOfType<velmora::Physics1D::Bodies::RotationalBody>()) {
+         membersOf(*system).fieldsOf<velmora::Physics1D::Bodies::RotationalBody>()) {
         if (const kvoPowerLine::UnitRef unit = mapRotationalBody(shaft)) {
             m_shafts.emplace(shaft, unit);
             m_powerLine->add(unit.get());
         }
     }
-    for (const auto& body :
-         system->findObjectFieldsOfType<velmora::Physics3D::Bodies::RigidBody>()) {
+    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
         if (m_rigidBodies.count(body)) {
             continue;
         }
@@ -257,7 +263,7 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
             reportAt(velmora::kvoerror::MisplacedBody, *body, body->getName());
         }
     }
-    for (const auto& terrain : system->findObjectFieldsOfType<velmora::Terrain::Terrain>()) {
+    for (const auto& terrain : membersOf(*system).fieldsOf<velmora::Terrain::Terrain>()) {
         if (const kvoSDK::AssemblyRef terrainAssembly = mapTerrain(terrain)) {
             assembly.add(terrainAssembly.get());
         }
@@ -268,7 +274,7 @@ void VelmoraToKvoMapper::mapSystemPass3(const SystemPtr& system, kvoSDK::Assembl
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass3);
     for (const auto& trackSystem :
-         system->findObjectFieldsOfType<velmora::Vehicles::Tracks::System>()) {
+         membersOf(*system).fieldsOf<velmora::Vehicles::Tracks::System>()) {
         if (const auto track = mapTrackSystem(trackSystem)) {
             assembly.add(track.get());
             m_tracks.emplace(trackSystem, track);
@@ -279,7 +285,7 @@ void VelmoraToKvoMapper::mapSystemPass3(const SystemPtr& system, kvoSDK::Assembl
 void VelmoraToKvoMapper::mapSystemPass4(const SystemPtr& system, kvoSDK::Assembly& assembly)
 {
     forEachSubSystem(system, &VelmoraToKvoMapper::mapSystemPass4);
-    for (const auto& lock : system->findObjectFieldsOfType<velmora::Physics::KinematicLock>()) {
+    for (const auto& lock : membersOf(*system).fieldsOf<velmora::Physics::KinematicLock>()) {
         if (const kvo::MergedBodyRef merged = mapKinematicLock(lock)) {
             assembly.add(merged.get());
         }
@@ -289,7 +295,7 @@ void VelmoraToKvoMapper::mapSystemPass4(const SystemPtr& system, kvoSDK::Assembl
              velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
         system, assembly, &VelmoraToKvoMapper::mapHingeMate,
         &VelmoraToKvoMapper::mapSlackHingeMate);
-    addActuators(system->findEntriesOfType<velmora::DriveTrain::HingeActuator>());
+    addActuators(membersOf(*system).entriesOf<velmora::DriveTrain::HingeActuator>());
     mapMates<velmora::Physics3D::Interactions::Cylindrical,
              velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
         system, assembly, &VelmoraToKvoMapper::mapCylindricalMate,
@@ -300,32 +306,31 @@ void VelmoraToKvoMapper::mapSystemPass4(const SystemPtr& system, kvoSDK::Assembl
         &VelmoraToKvoMapper::mapSlackPrismaticMate);
     mapMates<velmora::Physics3D::Interactions::Ball, void, kvo::BallJointRef, kvo::BallJointRef>(
         system, assembly, &VelmoraToKvoMapper::mapBallMate, nullptr);
-    addActuators(system->findEntriesOfType<velmora::DriveTrain::PrismaticActuator>());
+    addActuators(membersOf(*system).entriesOf<velmora::DriveTrain::PrismaticActuator>());
     mapMates<velmora::Physics3D::Interactions::Lock,
              velmora::Physics3D::Interactions::Clearance::ConstantLockClearance>(
         system, assembly, &VelmoraToKvoMapper::mapLockMate, &VelmoraToKvoMapper::mapSlackLockMate);
     for (const auto& model :
-         system->findObjectFieldsOfType<velmora::Physics::Interactions::SurfaceContact::Model>()) {
+         membersOf(*system).fieldsOf<velmora::Physics::Interactions::SurfaceContact::Model>()) {
         if (model->enabled()) {
             mapSurfaceContactDefinition(model);
         }
     }
-    for (const auto& group :
-         system->findObjectFieldsOfType<velmora::Simulation::CollisionGroup>()) {
+    for (const auto& group : membersOf(*system).fieldsOf<velmora::Simulation::CollisionGroup>()) {
         mapCollisionGroup(group);
     }
     setKinematicallyControlled(*system);
     for (const auto& gripper :
-         system->findObjectFieldsOfType<velmora::Robotics::EndEffectors::VacuumGripper>()) {
+         membersOf(*system).fieldsOf<velmora::Robotics::EndEffectors::VacuumGripper>()) {
         for (const auto& suctionGripper : mapVacuumGripper(gripper, assembly)) {
             assembly.add(suctionGripper.get());
         }
     }
-    for (const auto& shovel : system->findObjectFieldsOfType<velmora::Terrain::Shovel>()) {
+    for (const auto& shovel : membersOf(*system).fieldsOf<velmora::Terrain::Shovel>()) {
         mapShovel(shovel);
     }
     for (const auto& output :
-         system->findObjectFieldsOfType<velmora::Physics3D::Signals::MateConnector::Output>()) {
+         membersOf(*system).fieldsOf<velmora::Physics3D::Signals::MateConnector::Output>()) {
         mapOutputObserverFrames(output, assembly);
     }
 }
@@ -349,7 +354,7 @@ void VelmoraToKvoMapper::mapMates(
     SlackJoint (VelmoraToKvoMapper::*mapSlack)(const std::shared_ptr<MateType>&, const std::string&,
                                                const SystemPtr&))
 {
-    for (const auto& [member, mate] : system->findEntriesOfType<MateType>()) {
+    for (const auto& [member, mate] : membersOf(*system).entriesOf<MateType>()) {
         // A mate another system holds too was mapped there (sub-systems come first): one mate,
         // one joint.
         if (m_interactions.count(mate)) {
@@ -380,18 +385,18 @@ void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)
             }
         }
     };
-    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::Gear>(),
+    addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::Gear>(),
                  &VelmoraToKvoMapper::mapGear);
-    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::GearBox>(),
+    addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::GearBox>(),
                  &VelmoraToKvoMapper::mapGearBox);
-    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::Differential>(),
+    addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::Differential>(),
                  &VelmoraToKvoMapper::mapDifferential);
-    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::EmpiricalTorqueConverter>(),
+    addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::EmpiricalTorqueConverter>(),
                  &VelmoraToKvoMapper::mapTorqueConverter);
-    addSubGraphs(system->findEntriesOfType<velmora::DriveTrain::ManualClutch>(),
+    addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::ManualClutch>(),
                  &VelmoraToKvoMapper::mapClutch);
     for (const auto& [member, engine] :
-         system->findEntriesOfType<velmora::DriveTrain::CombustionEngine>()) {
+         membersOf(*system).entriesOf<velmora::DriveTrain::CombustionEngine>()) {
         if (const kvoPowerLine::UnitRef unit = mapCombustionEngine(engine, member, system)) {
             m_powerLine->add(unit.get());
         }

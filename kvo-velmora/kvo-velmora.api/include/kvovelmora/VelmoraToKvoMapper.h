@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvovelmora/KvoCache.h"
+#include "kvovelmora/MemberIndex.h"
 #include "kvovelmora/VelmoraMaterialManager.h"
 
 #include "kvo/AffineMatrix4x4.h"
@@ -194,6 +195,9 @@ private:
     // range, at the assignment of `key`, else at the object's declaration.
     bool requireInRange(bool inRange, const std::string& key, const std::string& value,
                         const velmora::Core::Object& object);
+
+    // The index of the object's members, made at its first use in a mapping.
+    MemberIndex& membersOf(const velmora::Core::Object& object);
 
     kvoSDK::AssemblyRef mapSystemPass1(const SystemPtr& system);
     void mapSystemPass2(const SystemPtr& system, kvoSDK::Assembly& assembly);
@@ -422,6 +426,8 @@ private:
     std::vector<std::shared_ptr<velmora::Core::Object>> m_actuators;
     std::unordered_set<const velmora::Core::Object*> m_actuatorSet;
     std::vector<kvoSDK::EventListenerRef> m_eventListeners;
+    // The member indexes of the systems and bodies of the mapping under way.
+    MemberIndexes m_memberIndexes;
     std::unordered_map<SystemPtr, kvoSDK::AssemblyRef> m_systemAssemblies;
     std::unordered_map<RigidBodyPtr, kvo::RigidBodyRef> m_rigidBodies;
     // Every joint made by pass 4, by its model interaction.
