@@ -107,11 +107,14 @@ void exportingJoints(benchmark::State& state)
         previous = body.get();
         previousMaterial = material.get();
     }
+    std::size_t bytes = 0;
     for (auto _ : state) {
         kvovelmora::KvoToVelmoraMapper exporter(simulation.get(),
                                                 kvovelmora::KvoToVelmoraTrimeshMode::INLINE);
-        benchmark::DoNotOptimize(exporter.assemblyToVelmora(assembly).size());
+        bytes = exporter.assemblyToVelmora(assembly).size();
+        benchmark::DoNotOptimize(bytes);
     }
+    state.counters["text_bytes"] = static_cast<double>(bytes);
     state.SetComplexityN(state.range(0));
 }
 

@@ -6,7 +6,9 @@
 // analysis let through in a document full of errors), a Math kernel missing an operand or a
 // list element, a signal's value read as another kind, and a Physics3D native given an object
 // of another type or a transform to reduce that is missing; and, from the mapping of a load, an
-// entry of a system's kinematically_controlled list that is no mapped rigid body.
+// entry of a system's kinematically_controlled list that is no mapped rigid body. Apart from
+// them, the raises of an export of a mapped load, which the load fuzz target's round trip
+// accepts.
 
 #include <stdexcept>
 #include <string_view>
@@ -37,7 +39,19 @@ inline bool isExpectedRuntimeError(std::string_view message)
             endsWith(message, " has no engine rigid body"));
 }
 
-// Runs `load`, letting through only the raises above.
+// The raises of an export of a mapped load, after which the load fuzz target passes over its
+// round trip: a value that model text cannot hold (a NaN, a non-finite number where model text
+// has no infinity, a string with a double quote or a line break), and a constraint or an
+// observer frame of the top assembly on a body that the export does not write, one of a
+// sub-assembly.
+inline bool isExpectedExportError(std::string_view message)
+{
+    return (startsWith(message, "Cannot write ") &&
+            message.find(" as model text: member ") != std::string_view::npos) ||
+           (startsWith(message, "UUID ") && endsWith(message, " not found in names map"));
+}
+
+// Runs `load`, letting through only the raises of a whole load above.
 template <class Load>
 void loadAcceptingExpectedRaises(Load&& load)
 {

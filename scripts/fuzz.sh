@@ -2,9 +2,10 @@
 # Builds the fuzz targets (parse/print round trips, whole loads, whole loads of an imported
 # robot description, the engine's file readers) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the example models, the
-# test fixtures and fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot
-# descriptions of dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz),
-# and runs each: scripts/fuzz.sh <seconds per target>. Fails on any finding.
+# test fixtures, the round trip's generated systems and fuzz/seeds (the robot target with
+# fuzz/seeds/urdf and the public robot descriptions of dart-doc, the engine's file readers with
+# fuzz/seeds/kvo_engine_file_fuzz), and runs each: scripts/fuzz.sh <seconds per target>. Fails
+# on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
@@ -19,11 +20,14 @@ cmake --build "$dir" --target "${targets[@]}"
 
 seeds="$dir/fuzz/seeds"
 mkdir -p "$seeds"
-find examples velmora.core fuzz/seeds -name '*.velmora' \
-  \( -path 'examples/*' -o -path '*/tests/data/*' -o -path 'fuzz/seeds/*' \) -print0 |
+find examples velmora.core bundles tools/velmora-cli/tests fuzz/seeds -name '*.velmora' \
+  \( -path 'examples/*' -o -path '*/tests/data/*' -o -path 'tools/velmora-cli/tests/*' \
+     -o -path 'fuzz/seeds/*' \) -print0 |
   while IFS= read -r -d '' fixture; do
     cp "$fixture" "$seeds/seed-$(printf '%s' "$fixture" | tr '/' '_')"
   done
+# Flat systems of the round trip's generator, which exercise the load target's round trip.
+"$dir/fuzz/velmora_load_fuzz" --write-round-trip-seeds="$seeds"
 urdf_seeds="$dir/fuzz/seeds-urdf"
 mkdir -p "$urdf_seeds"
 { find fuzz/seeds/urdf /usr/share/doc/dart/data -name '*.urdf' -print0 2>/dev/null || true; } |

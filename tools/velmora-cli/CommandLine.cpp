@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
+#include "kvovelmora/KvoPlugin.h"
 #include "velmora/Uuid.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace velmora::cli {
@@ -28,6 +30,10 @@ const char* const usageText =
     "                         JSON object a line instead of the tree\n"
     "  --time-step H          step by H seconds (default the simulation's)\n"
     "  --every N              print every Nth step (default 1) besides the start\n"
+    "  --export FILE          map the model into the engine and write its top assembly to\n"
+    "                         FILE as model text instead of the tree (meshes inline; \"-\" for\n"
+    "                         standard output); sub-assemblies are left out with a warning\n"
+    "  --precision N          with --export: N digits after the point (default 10, 0 to 100)\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
     "                         trace, debug, info, warn (default), error, critical or off\n"
@@ -35,7 +41,8 @@ const char* const usageText =
     "  -h, --help             print this help and exit\n"
     "\n"
     "Exit status: 0 when the model loaded without an error; 1 when an error was reported,\n"
-    "the load raised or the output could not be written; 2 for a malformed command line.\n";
+    "the load raised, the output could not be written or the model could not be exported;\n"
+    "2 for a malformed command line.\n";
 
 namespace {
 
@@ -98,6 +105,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             commandLine.every = count(argument, value());
             if (commandLine.every == 0)
                 throw std::invalid_argument("--every needs a count of at least 1");
+        } else if (argument == "--export") {
+            commandLine.exportFile = value();
+        } else if (argument == "--precision") {
+            const std::string& text = value();
+            const std::size_t digits = count(argument, text);
+            if (digits > static_cast<std::size_t>(kvovelmora::KvoPlugin::maximumPrecision))
+                throw std::invalid_argument(
+                    "--precision needs a count of digits from 0 to " +
+                    std::to_string(kvovelmora::KvoPlugin::maximumPrecision) + ", not " + text);
+            commandLine.precision = static_cast<std::uint32_t>(digits);
         } else if (argument == "--model") {
             commandLine.modelName = value();
         } else if (argument == "--bundle-path") {
@@ -123,10 +140,15 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     }
     if (!commandLine.help && !commandLine.version && commandLine.modelFile.empty())
         throw std::invalid_argument("no model file given");
-    if (commandLine.engine + commandLine.simulateSeconds.has_value() + commandLine.check > 1)
-        throw std::invalid_argument("--check, --engine and --simulate exclude each other");
+    if (commandLine.engine + commandLine.simulateSeconds.has_value() +
+            commandLine.exportFile.has_value() + commandLine.check >
+        1)
+        throw std::invalid_argument(
+            "--check, --engine, --simulate and --export exclude each other");
     if ((commandLine.timeStep || commandLine.every != 1) && !commandLine.simulateSeconds)
         throw std::invalid_argument("--time-step and --every go with --simulate");
+    if (commandLine.precision && !commandLine.exportFile)
+        throw std::invalid_argument("--precision goes with --export");
     return commandLine;
 }
 

@@ -3,6 +3,7 @@
 // The options of the `velmora` tool.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,19 +18,27 @@ struct CommandLine {
     std::string logLevel = "warn";
     std::size_t maxErrors = 100;
     bool check = false;
-    // What the model becomes in the engine, instead of the object tree: its engine view, or
-    // the run of a simulation of it.
+    // What the model becomes in the engine, instead of the object tree: its engine view, the
+    // run of a simulation of it, or its export as model text.
     bool engine = false;
     std::optional<double> simulateSeconds;
     std::optional<double> timeStep;
     std::size_t every = 1;
+    // `--export FILE`: the mapped model written as model text to FILE ("-": standard output),
+    // numbers with `precision` digits after the point.
+    std::optional<std::string> exportFile;
+    std::optional<std::uint32_t> precision;
     bool help = false;
     bool version = false;
 };
 
+// The digits after the point of an export's numbers when --precision is not given.
+inline constexpr std::uint32_t defaultExportPrecision = 10;
+
 // Throws std::invalid_argument with a message for the user on a malformed command line: an
 // unknown option, a missing value, a uuid namespace that is no uuid, a bundle path that is no
-// folder, a count that is no number, no model file or more than one.
+// folder, a count that is no number, a precision beyond kvovelmora::KvoPlugin::maximumPrecision,
+// options that exclude each other, no model file or more than one.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const usageText;

@@ -4,9 +4,11 @@
 #include "EngineView.h"
 #include "LoadProgress.h"
 #include "SimulationRun.h"
+#include "TextFile.h"
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
 #include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "velmora/BuiltinBundles.h"
@@ -120,9 +122,33 @@ void printErrors(const velmora::Errors& errors, std::size_t maxErrors)
         std::cerr << "velmora: " << errors.size() - shown << " more errors not shown\n";
 }
 
+// Writes the mapped top assembly as model text to the export file, or to standard output for
+// "-"; a value model text cannot hold or a file that cannot be written is a message and exit
+// code 1.
+int exportModel(const velmora::cli::CommandLine& commandLine, kvoSDK::Simulation& simulation,
+                const kvoSDK::AssemblyRef& assembly)
+{
+    std::string text;
+    try {
+        kvovelmora::KvoToVelmoraMapper exporter(
+            &simulation, kvovelmora::KvoToVelmoraTrimeshMode::INLINE,
+            commandLine.precision.value_or(velmora::cli::defaultExportPrecision));
+        text = exporter.assemblyToVelmora(assembly);
+        if (*commandLine.exportFile != "-") {
+            velmora::cli::writeTextFile(*commandLine.exportFile, text);
+            return 0;
+        }
+    } catch (const std::runtime_error& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
+    return writeOutput(text);
+}
+
 // Maps the loaded model into an initialised engine whose steps the physics backend makes, and
-// gives what the engine mode asks for: the engine view, or the simulation's lines as they are
-// written. The errors are the load's, then the mapper's.
+// gives what the engine mode asks for: the engine view, the simulation's lines as they are
+// written, or the export, which a model with errors does not get. The errors are the load's,
+// then the mapper's.
 int runEngine(const velmora::cli::CommandLine& commandLine,
               velmora::Core::Api::VelmoraContext& context,
               const std::shared_ptr<velmora::Core::Object>& root)
@@ -148,6 +174,13 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
         std::ostringstream view;
         velmora::cli::printEngineView(*result->assembly(), view);
         return writeOutput(view.str()) == 0 ? exitCode : 1;
+    }
+    if (commandLine.exportFile) {
+        if (exitCode != 0) {
+            std::cerr << "velmora: nothing exported, as the model has errors\n";
+            return exitCode;
+        }
+        return exportModel(commandLine, *simulation, result->assembly());
     }
     std::optional<velmora::cli::LoadProgress> progress;
     if (isatty(STDERR_FILENO)) {
@@ -189,7 +222,8 @@ int main(int argc, char** argv)
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
-    const bool engineMode = commandLine.engine || commandLine.simulateSeconds;
+    const bool engineMode =
+        commandLine.engine || commandLine.simulateSeconds || commandLine.exportFile;
     registerBuiltinBundles(context);
     if (engineMode)
         kvovelmora::register_plugins(context);

@@ -151,7 +151,8 @@ std::optional<double> dampingFromDissipation(const DissipationPtr& dissipation,
     }
     if (const auto mechanical =
             std::dynamic_pointer_cast<Dissipation::MechanicalDamping>(dissipation)) {
-        return mechanical->damping_constant() / elastic->stiffness();
+        const double damping = mechanical->damping_constant() / elastic->stiffness();
+        return std::isnan(damping) ? std::nullopt : std::optional<double>(damping);
     }
     return singleNumberAnnotation(*dissipation, "kvo_relaxation_time");
 }

@@ -51,6 +51,8 @@ const char* const complianceRulesScene = R"(Scene is Physics3D.System:
         stiffness: 1e4
     free is Physics.Interactions.Flexibility.LinearElastic:
         stiffness: 0
+    infinite is Physics.Interactions.Flexibility.LinearElastic:
+        stiffness: Math.INF
     negative is Physics.Interactions.Flexibility.LinearElastic:
         stiffness: -1e6
     patch is Physics.Interactions.SurfaceContact.PatchElasticity:
@@ -60,6 +62,8 @@ const char* const complianceRulesScene = R"(Scene is Physics3D.System:
         relaxation_time: 0.05
     mechanical is Physics.Interactions.Dissipation.MechanicalDamping:
         damping_constant: 100
+    infinite_mechanical is Physics.Interactions.Dissipation.MechanicalDamping:
+        damping_constant: Math.INF
     annotated_mechanical is Physics.Interactions.Dissipation.MechanicalDamping:
         .kvo_relaxation_time: 0.1
         damping_constant: 100
@@ -142,6 +146,9 @@ TEST_F(JointComplianceTest, TheDampingRule)
         {"mechanical", "free", std::nullopt},
         {"mechanical", "plain", std::nullopt},
         {"mechanical", "", std::nullopt},
+        {"mechanical", "infinite", 0.0},
+        // What the export writes for a rigid row with damping: the quotient is no number.
+        {"infinite_mechanical", "infinite", std::nullopt},
         {"annotated_mechanical", "soft", 0.01},
         {"annotated", "soft", 0.1},
         {"annotated", "patch", 0.1},

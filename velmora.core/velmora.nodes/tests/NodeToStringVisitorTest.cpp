@@ -185,6 +185,17 @@ TEST(NodeToStringVisitor, PrintingAgainAppends)
     EXPECT_EQ(printer.getText(), "A\n\nx: 1\nA\n\nx: 1\n");
 }
 
+TEST(NodeToStringVisitor, TakingTheTextEmptiesThePrinter)
+{
+    const DocPtr document = Document::create("d", {test::model("A"), assign("x", number("1"))});
+    NodeToStringVisitor printer;
+    document->accept(printer);
+    EXPECT_EQ(printer.takeText(), "A\n\nx: 1\n");
+    EXPECT_EQ(printer.getText(), "");
+    document->accept(printer);
+    EXPECT_EQ(printer.takeText(), "A\n\nx: 1\n");
+}
+
 TEST(NodeToStringVisitor, SortsMembersBySignedBytes)
 {
     const DocPtr document = Document::create(

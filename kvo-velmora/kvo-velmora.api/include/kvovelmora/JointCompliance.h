@@ -39,7 +39,8 @@ std::optional<double> complianceFromFlexibility(const FlexibilityPtr& flexibilit
 // The damping of a direction from its dissipation and the flexibility of the same direction: a
 // relaxation-time damping gives its time whatever the flexibility; only on a linear-elastic
 // direction of a stiffness other than 0, a mechanical damping gives damping_constant /
-// stiffness, and any other dissipation its one numeric `kvo_relaxation_time` annotation.
+// stiffness (none when that is no number, as for an infinite constant over an infinite
+// stiffness), and any other dissipation its one numeric `kvo_relaxation_time` annotation.
 // Otherwise none.
 std::optional<double> dampingFromDissipation(const DissipationPtr& dissipation,
                                              const FlexibilityPtr& flexibility);

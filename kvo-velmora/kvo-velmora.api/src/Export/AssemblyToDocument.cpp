@@ -159,7 +159,7 @@ std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& ass
 {
     velmora::NodeToStringVisitor printer(false);
     assemblyToDocument(assembly)->accept(printer);
-    return printer.getText();
+    return printer.takeText();
 }
 
 } // namespace kvovelmora

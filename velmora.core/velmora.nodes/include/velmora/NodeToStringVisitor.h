@@ -27,6 +27,8 @@ public:
 
     // Everything written so far.
     std::string getText() const;
+    // Everything written so far, moved out rather than copied; the printer starts empty again.
+    std::string takeText();
 
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;

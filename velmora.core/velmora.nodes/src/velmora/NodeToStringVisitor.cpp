@@ -98,6 +98,13 @@ std::string NodeToStringVisitor::getText() const
     return buffer.str();
 }
 
+std::string NodeToStringVisitor::takeText()
+{
+    auto text = std::move(buffer).str();
+    buffer.str({});
+    return text;
+}
+
 void NodeToStringVisitor::writeIndent()
 {
     if (atLineStart) {
