@@ -142,6 +142,12 @@ const kvo::Frame* poseFrame(const kvo::RigidBody* body, const kvoCollide::Geomet
     return body ? body->getFrame() : geometry->getFrame()->getParent();
 }
 
+// The solver's passes over each joint per step. Its default ten leave a chain whose links
+// weigh tens to hundreds of times less than their neighbours (a robot's wrist beside its arm)
+// far from converged, so that a light link swings through its stops; contacts keep the
+// default.
+constexpr int jointIterations = 100;
+
 } // namespace
 
 class BulletBackend::World {
@@ -547,6 +553,7 @@ private:
             joint.solved->enableFeedback(true);
             joint.serial1 = serial1;
             joint.serial2 = serial2;
+            joint.solved->setOverrideNumSolverIterations(jointIterations);
             m_world.addConstraint(joint.solved.get(), true);
         }
         configureJoint(constraint, *joint.solved, frame1, frame2, joint.mainAngle, timeStep,

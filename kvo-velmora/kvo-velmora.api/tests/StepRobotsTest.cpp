@@ -1,8 +1,8 @@
 // The public robot descriptions (Debian's dart-doc) loaded through load_from_file and stepped
 // by the physics backend under gravity: the arms fall from their upright poses about their
-// fixed bases onto their joints' stops. No body's frame or velocity turns non-finite, and the
-// KR5's joints stay within their ranges, among them two wider than a turn. The WAM's light
-// wrist, swung by the heavy arm into its stops, still leaves its range (see the README).
+// fixed bases onto their joints' stops. No body's frame or velocity turns non-finite, and every
+// joint stays within its range: the KR5's, among them two wider than a turn, and the WAM's, whose
+// light wrist the heavy arm swings into its stops.
 
 #include "kvovelmora/KvoVelmoraApi.h"
 
@@ -97,19 +97,14 @@ bool finite(const kvo::RigidBody& body)
 
 class StepRobotsTest : public test::ApiTest {};
 
-TEST_F(StepRobotsTest, PublicRobotsStepWithFiniteFramesAndTheKr5WithinItsRanges)
+TEST_F(StepRobotsTest, PublicRobotsStepWithFiniteFramesWithinTheirRanges)
 {
     const double seconds = 2.0;
     const double slack = 0.01;
-    struct Case {
-        const char* urdf;
-        bool withinRanges;
-    };
-    for (const Case& c :
-         {Case{"urdf/KR5/KR5 sixx R650.urdf", true}, Case{"urdf/wam/wam.urdf", false}}) {
-        SCOPED_TRACE(c.urdf);
+    for (const char* urdf : {"urdf/KR5/KR5 sixx R650.urdf", "urdf/wam/wam.urdf"}) {
+        SCOPED_TRACE(urdf);
         const auto robot = std::find_if(test::publicRobots().begin(), test::publicRobots().end(),
-                                        [&c](const auto& r) { return r.urdf == c.urdf; });
+                                        [urdf](const auto& r) { return r.urdf == urdf; });
         ASSERT_NE(robot, test::publicRobots().end());
         kvoSDK::SimulationRef stepped(new kvoSDK::Simulation());
         stepped->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
@@ -146,9 +141,7 @@ TEST_F(StepRobotsTest, PublicRobotsStepWithFiniteFramesAndTheKr5WithinItsRanges)
             }
         }
         for (const auto& [name, beyond] : worst) {
-            if (c.withinRanges) {
-                EXPECT_LE(beyond, slack) << name;
-            }
+            EXPECT_LE(beyond, slack) << name;
         }
     }
 }
