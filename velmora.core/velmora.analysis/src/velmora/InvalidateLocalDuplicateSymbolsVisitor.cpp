@@ -15,11 +15,11 @@ InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
-    for (const auto& member : document->getMembers()) {
+    forEachFetchedAhead(document->getMembers(), [this](const NodePtr& member) {
         if (member->isModelDeclaration()) {
             member->accept(*this);
         }
-    }
+    });
     document->removeInvalidMembers();
 }
 
