@@ -61,6 +61,7 @@ void BindDeclaredTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
     }
 
     m_model = model;
+    model->reserveSymbols(model->getMembers().size());
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
