@@ -13,6 +13,7 @@
 #include "kvoSDK/Assembly.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
 
+#include "Minimum.h"
 #include "SteadyHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -221,6 +222,7 @@ void sceneSizes(benchmark::internal::Benchmark* benchmark)
 {
     benchmark->Arg(1000)->Arg(4000)->Arg(16000)->Arg(10000);
     benchmark->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+    velmora::benchmarks::reportMinimum(benchmark);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -158,6 +159,50 @@ TEST(JointTest, AHingeRangeHoldsAPendulumUnderGravity)
     }
     EXPECT_LT(highest, 0.5 + 0.01);
     EXPECT_NEAR(angle(), 0.5, 0.01);
+}
+
+TEST(JointTest, AHingeRangeStopsAWheelWhereItSaysBeyondAHalfTurnToo)
+{
+    // A wheel of unit moment on a vertical hinge to the world, spun towards a bound, turns as
+    // far as the bound, however many half turns away it lies; without bounds it turns on.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double speed;
+        kvo::RangeReal range;
+        double stop; // where it comes to rest, NaN: it turns on
+    };
+    const Case cases[] = {{10.0, {-0.5, 0.5}, 0.5},
+                          {10.0, {-3.3161, 3.3161}, 3.3161},
+                          {-10.0, {-4.76, 1.24}, -4.76},
+                          {10.0, {-6.2483, 6.2483}, 6.2483},
+                          {10.0, {-inf, inf}, std::nan("")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range.upper);
+        Scene scene;
+        scene.simulation->setUniformGravity(kvo::Vec3());
+        kvo::RigidBody* wheel = scene.body("wheel", nullptr, kvo::Vec3());
+        wheel->setAngularVelocity(kvo::Vec3(0, 0, c.speed));
+        kvo::ref_ptr<kvo::Hinge> hinge(
+            new kvo::Hinge(wheel, frameAt(kvo::Vec3()), nullptr, frameAt(kvo::Vec3())));
+        hinge->getRange1D()->setEnable(true);
+        hinge->getRange1D()->setRange(c.range.lower, c.range.upper);
+        scene.assembly->add(hinge.get());
+        // The wheel's angle with its whole turns, followed step by step.
+        double angle = 0.0;
+        double farthest = 0.0;
+        for (int i = 0; i < 120; ++i) {
+            scene.simulation->stepForward();
+            const kvo::Quat q = wheel->getFrame()->getRotate();
+            angle += std::remainder(2.0 * std::atan2(q.z, q.w) - angle, 2.0 * std::numbers::pi);
+            farthest = std::max(farthest, std::abs(angle));
+        }
+        if (std::isnan(c.stop)) {
+            EXPECT_NEAR(angle, c.speed * scene.simulation->getTimeStamp(), 1e-6);
+        } else {
+            EXPECT_NEAR(angle, c.stop, 0.01);
+            EXPECT_LT(farthest, std::abs(c.stop) + 0.01);
+        }
+    }
 }
 
 TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)

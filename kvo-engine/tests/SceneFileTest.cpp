@@ -23,6 +23,7 @@
 #include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <bit>
 #include <cmath>
@@ -265,6 +266,51 @@ TEST_P(SceneFormatTest, ReadBackWritesTheSameBytesAndKeepsEveryValue)
     EXPECT_FALSE(copy.simulation->getSpace()->getEnablePair(kvo::Name("wheels"), kvo::Name("")));
 }
 
+// A document whose members come in another order reads back the same: entries that refer to
+// tables further on wait for them, whichever those are.
+TEST(SceneFileTest, MembersInAnyOrderReadBackTheSame)
+{
+    const Scene scene;
+    const auto text = written(scene, SceneFormat::TEXT);
+    const auto document = nlohmann::json::parse(text);
+    std::string reversed = "{";
+    for (auto member = document.crbegin(); member != document.crend(); ++member) {
+        reversed += (reversed.size() > 1 ? ",\n" : "\n");
+        reversed += nlohmann::json(member.key()).dump() + ": " + member.value().dump();
+    }
+    reversed += "\n}\n";
+    const auto copy = readBack(reversed, SceneFormat::TEXT);
+    EXPECT_EQ(written(copy, SceneFormat::TEXT), text);
+}
+
+// A table longer than the writer's blocks of a megabyte, with an entry after the first block:
+// the bytes are still exactly what the library writes for the document.
+TEST_P(SceneFormatTest, LargeSceneWritesWhatTheLibraryWrites)
+{
+    Scene scene;
+    kvo::RigidBodyRef ground = new kvo::RigidBody("terrain");
+    for (int field = 0; field < 4; ++field) {
+        kvoCollide::HeightFieldRef heights = new kvoCollide::HeightField(175, 175, 20.0, 20.0);
+        for (std::size_t y = 0; y < 175; ++y) {
+            for (std::size_t x = 0; x < 175; ++x) {
+                heights->setHeight(x, y, 0.001 * static_cast<double>(x * y + 1));
+            }
+        }
+        ground->add(new kvoCollide::Geometry(heights.get()));
+    }
+    // Before the assembly's own geometries, whose shapes then come after the heights.
+    scene.assembly->add(ground.get());
+    const auto bytes = written(scene, GetParam());
+    ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+    if (GetParam() == SceneFormat::TEXT) {
+        EXPECT_TRUE(nlohmann::json::parse(bytes).dump(1, '\t') + "\n" == bytes);
+    } else {
+        std::string again = bytes.substr(0, 12);
+        nlohmann::json::to_cbor(nlohmann::json::from_cbor(bytes.substr(12)), again);
+        EXPECT_TRUE(again == bytes);
+    }
+}
+
 // Text holds non-finite numbers as strings; the library alone would write null.
 TEST(SceneFileTest, TextSpellsNonFiniteNumbersAndNegativeZero)
 {
@@ -358,6 +404,10 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
         {"wrong version text", SceneFormat::TEXT,
          replaced(text, "\"version\": 1", "\"version\": 7"), "version"},
         {"not a scene", SceneFormat::TEXT, "[1, 2]", "not an object"},
+        {"member named twice", SceneFormat::TEXT,
+         replaced(text, "\"version\": 1", "\"version\": 1,\n\t\"version\": 1"), "twice"},
+        {"table that is no array", SceneFormat::TEXT,
+         replaced(text, "\"materials\": [", "\"materials\": 3, \"x\": ["), "no table"},
         {"duplicate uuid", SceneFormat::TEXT,
          replaced(text, "\"uuid\": \"" + hullUuid, "\"uuid\": \"" + bodyUuid), "another object"},
         {"dangling reference", SceneFormat::TEXT,

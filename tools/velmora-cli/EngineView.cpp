@@ -14,9 +14,19 @@ std::string indent(int depth)
     return std::string(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
+// An object's kind followed by its name; an unnamed object shows its kind alone.
+std::string named(std::string kind, const kvo::Name& name)
+{
+    if (!name.str().empty()) {
+        kind += ' ';
+        kind += name.str();
+    }
+    return kind;
+}
+
 void printGeometry(const kvoCollide::Geometry& geometry, int depth, std::ostream& out)
 {
-    out << indent(depth) << "geometry " << geometry.getName().str() << ':';
+    out << indent(depth) << named("geometry", geometry.getName()) << ':';
     const auto shapes = geometry.getShapes();
     if (shapes.empty()) {
         out << " no shape";
@@ -30,15 +40,15 @@ void printGeometry(const kvoCollide::Geometry& geometry, int depth, std::ostream
 void printAssembly(const kvoSDK::Assembly& assembly, int depth, std::ostream& out)
 {
     if (const auto* powerLine = dynamic_cast<const kvoPowerLine::PowerLine*>(&assembly)) {
-        out << indent(depth) << "power line " << powerLine->getName().str() << ": "
+        out << indent(depth) << named("power line", powerLine->getName()) << ": "
             << powerLine->getUnits().size() << " units, " << powerLine->getConnectors().size()
             << " connectors\n";
         return;
     }
-    out << indent(depth) << "assembly " << assembly.getName().str() << '\n';
+    out << indent(depth) << named("assembly", assembly.getName()) << '\n';
     const int inner = depth + 1;
     for (const auto& body : assembly.getRigidBodies()) {
-        out << indent(inner) << "body " << body->getName().str() << '\n';
+        out << indent(inner) << named("body", body->getName()) << '\n';
         for (const auto& geometry : body->getGeometries()) {
             printGeometry(*geometry, inner + 1, out);
         }
@@ -47,17 +57,17 @@ void printAssembly(const kvoSDK::Assembly& assembly, int depth, std::ostream& ou
         printGeometry(*geometry, inner, out);
     }
     for (const auto& constraint : assembly.getConstraints()) {
-        out << indent(inner) << kvo::jointKindName(*constraint) << ' '
-            << constraint->getName().str() << '\n';
+        out << indent(inner) << named(kvo::jointKindName(*constraint), constraint->getName())
+            << '\n';
     }
     for (const auto& merged : assembly.getMergedBodies()) {
-        out << indent(inner) << "merged body " << merged->getName().str() << '\n';
+        out << indent(inner) << named("merged body", merged->getName()) << '\n';
     }
     for (const auto& terrain : assembly.getTerrains()) {
-        out << indent(inner) << "terrain " << terrain->getName().str() << '\n';
+        out << indent(inner) << named("terrain", terrain->getName()) << '\n';
     }
     for (const auto& frame : assembly.getObserverFrames()) {
-        out << indent(inner) << "observer frame " << frame->getName().str() << '\n';
+        out << indent(inner) << named("observer frame", frame->getName()) << '\n';
     }
     for (const auto& child : assembly.getAssemblies()) {
         printAssembly(*child, inner, out);

@@ -232,6 +232,9 @@ private:
         std::unique_ptr<btGeneric6DofSpring2Constraint> solved;
         // The forces of the last step, which a friction controller's force follows.
         btJointFeedback feedback;
+        // The angle about the main axis, whole turns and all (see configureJoint); it goes on
+        // when the solver joint is made again.
+        double mainAngle = 0.0;
         bool seen = false;
     };
 
@@ -545,10 +548,8 @@ private:
             joint.serial1 = serial1;
             joint.serial2 = serial2;
             m_world.addConstraint(joint.solved.get(), true);
-        } else {
-            joint.solved->setFrames(frame1, frame2);
         }
-        configureJoint(constraint, *joint.solved, timeStep,
+        configureJoint(constraint, *joint.solved, frame1, frame2, joint.mainAngle, timeStep,
                        joint.feedback.m_appliedForceBodyA.length());
     }
 

@@ -75,10 +75,34 @@ double rowMass(btGeneric6DofSpring2Constraint& joint, int axis)
     return inverse > 0.0 ? 1.0 / inverse : 0.0;
 }
 
+// Where the solver's coordinates start: the angle its second attachment frame is turned by
+// about the main axis, if it is.
+struct Turn {
+    bool turned = false;
+    double angle = 0.0;
+
+    // A position on an axis in the solver's terms, unbounded for a spring's rest position.
+    double solver(int axis, double position) const
+    {
+        return axis == mainRotation ? position - angle : position;
+    }
+
+    // A bound on an axis in the solver's terms, as far as the solver takes it.
+    double bound(int axis, double position) const
+    {
+        if (axis < 3) {
+            return std::clamp(position, -unbounded, unbounded);
+        }
+        return std::clamp(solver(axis, position), -SIMD_PI, SIMD_PI);
+    }
+
+    static constexpr int mainRotation = 5;
+};
+
 // Holds an axis at a position, within a play either way, as soft as the compliance and
 // damping make it.
-void hold(btGeneric6DofSpring2Constraint& joint, int axis, double position, double play,
-          double compliance, double damping, double timeStep)
+void hold(btGeneric6DofSpring2Constraint& joint, const Turn& turn, int axis, double position,
+          double play, double compliance, double damping, double timeStep)
 {
     const Softness soft = softness(compliance, damping, timeStep, rowMass(joint, axis));
     if (soft.spring) {
@@ -86,9 +110,9 @@ void hold(btGeneric6DofSpring2Constraint& joint, int axis, double position, doub
         joint.enableSpring(axis, true);
         joint.setStiffness(axis, soft.stiffness, false);
         joint.setDamping(axis, soft.dampingCoefficient, false);
-        joint.setEquilibriumPoint(axis, position);
+        joint.setEquilibriumPoint(axis, turn.solver(axis, position));
     } else {
-        joint.setLimit(axis, position - play, position + play);
+        joint.setLimit(axis, turn.bound(axis, position - play), turn.bound(axis, position + play));
         joint.setParam(BT_CONSTRAINT_STOP_ERP, soft.erp, axis);
         joint.setParam(BT_CONSTRAINT_STOP_CFM, soft.cfm, axis);
     }
@@ -127,17 +151,20 @@ std::vector<const kvo::ElementaryConstraint*> controllersOf(const kvo::Constrain
 }
 
 void control(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& joint,
-             double timeStep, double jointForce)
+             const Turn& turn, double timeStep, double jointForce)
 {
     const auto controllers = controllersOf(constraint);
     std::array<bool, 6> motorised{};
     for (const auto* controller : controllers) {
         if (const auto* range = dynamic_cast<const kvo::RangeController*>(controller)) {
             const int axis = axisOf(range->getDof());
-            // The solver keeps angles within a half turn either way.
-            const double bound = axis >= 3 ? SIMD_PI : unbounded;
-            joint.setLimit(axis, std::clamp(range->getRange().lower, -bound, bound),
-                           std::clamp(range->getRange().upper, -bound, bound));
+            const double lower = turn.bound(axis, range->getRange().lower);
+            const double upper = turn.bound(axis, range->getRange().upper);
+            // The solver holds a joint back as it nears a bound, even a half turn away: an angle
+            // bounded beyond that either way is left free.
+            if (axis < 3 || lower > -SIMD_PI || upper < SIMD_PI) {
+                joint.setLimit(axis, lower, upper);
+            }
         }
     }
     for (const auto* controller : controllers) {
@@ -166,8 +193,8 @@ void control(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& 
     for (const auto* controller : controllers) {
         if (const auto* lock = dynamic_cast<const kvo::LockController*>(controller)) {
             if (std::isfinite(lock->getPosition())) {
-                hold(joint, axisOf(lock->getDof()), lock->getPosition(), 0.0, lock->getCompliance(),
-                     lock->getDamping(), timeStep);
+                hold(joint, turn, axisOf(lock->getDof()), lock->getPosition(), 0.0,
+                     lock->getCompliance(), lock->getDamping(), timeStep);
             }
         }
     }
@@ -176,8 +203,24 @@ void control(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& 
 } // namespace
 
 void configureJoint(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& joint,
+                    const btTransform& frame1, const btTransform& frame2, double& mainAngle,
                     double timeStep, double jointForce)
 {
+    Turn turn;
+    for (const auto& angle : constraint.getAttachmentPair()->getAngles()) {
+        turn.turned = turn.turned || angle->getType() == kvo::Dof::ROTATIONAL;
+    }
+    const auto turnedBy = [&frame2](double angle) {
+        return frame2 * btTransform(btQuaternion(btVector3(0, 0, 1), angle));
+    };
+    if (turn.turned) {
+        // Where the joint has turned since the last step, measured from where it was.
+        joint.setFrames(frame1, turnedBy(mainAngle));
+        joint.calculateTransforms();
+        mainAngle += joint.getAngle(2);
+        turn.angle = mainAngle;
+    }
+    joint.setFrames(frame1, turnedBy(turn.angle));
     joint.calculateTransforms();
     for (int axis = 0; axis < 6; ++axis) {
         // A lower limit above the upper one leaves the axis free.
@@ -190,11 +233,11 @@ void configureJoint(const kvo::Constraint& constraint, btGeneric6DofSpring2Const
         const kvo::ElementaryConstraint& rows = *constraint.getElementaryConstraint(i);
         for (std::size_t row = 0; rows.getEnable() && row < rows.getNumRows(); ++row) {
             const int axis = axisOf(rows.getDof(row));
-            hold(joint, axis, 0.0, play[axis], rows.getCompliance(row), rows.getDamping(row),
+            hold(joint, turn, axis, 0.0, play[axis], rows.getCompliance(row), rows.getDamping(row),
                  timeStep);
         }
     }
-    control(constraint, joint, timeStep, jointForce);
+    control(constraint, joint, turn, timeStep, jointForce);
 }
 
 } // namespace kvoBullet

@@ -2,6 +2,8 @@
 
 #include "kvo/Constraint.h"
 
+#include <LinearMath/btTransform.h>
+
 class btGeneric6DofSpring2Constraint;
 
 namespace kvoBullet {
@@ -20,7 +22,16 @@ namespace kvoBullet {
 // - A friction controller is a motor at speed 0 whose force reaches the larger of its
 //   minimum static force range's bounds and its coefficient times the joint's force in the
 //   last step (`jointForce`).
+// - The solver measures angles only within a half turn either way of zero, and takes no
+//   bound beyond. A joint turning about its main axis (hinge, cylindrical) therefore counts
+//   its whole turns in `mainAngle`, which is its angle at the last step, and the solver gets
+//   the second attachment frame turned by it, so that its angle starts each step near zero;
+//   range bounds and lock positions about the main axis reach the solver less that angle,
+//   held within a half turn (a range wider than a turn, a lock beyond a half turn); a range
+//   bounded beyond a half turn either way leaves the angle free. Start `mainAngle` at 0 for a
+//   new joint.
 void configureJoint(const kvo::Constraint& constraint, btGeneric6DofSpring2Constraint& joint,
+                    const btTransform& frame1, const btTransform& frame2, double& mainAngle,
                     double timeStep, double jointForce);
 
 } // namespace kvoBullet

@@ -1,49 +1,78 @@
 #include "SceneParsing.h"
 
 #include <array>
+#include <set>
 
 namespace kvoIO::scene {
 
 namespace {
 
-// Builds the document as nlohmann's own DOM parser does, but refuses nesting beyond
-// scene::maxDepth before the parser descends into it.
-class DepthLimitedBuilder : public nlohmann::json_sax<Json> {
+using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+
+// Hands a document's members to a DocumentReader as they are parsed: each table entry is built
+// as a tree of its own (as nlohmann's own DOM parser builds one), handed over and dropped, so
+// memory holds one entry at a time instead of the whole document. Nesting beyond
+// scene::maxDepth is refused before the parser descends into it.
+class MemberParser : public nlohmann::json_sax<Json> {
 public:
-    explicit DepthLimitedBuilder(Json& result)
-        : m_dom(result, false)
+    explicit MemberParser(DocumentReader& reader)
+        : m_reader(reader)
     {}
 
     const std::string& error() const { return m_error; }
+    bool notObject() const { return m_notObject; }
+    std::optional<ReadError>& failure() { return m_failure; }
 
-    bool null() override { return m_dom.null(); }
-    bool boolean(bool value) override { return m_dom.boolean(value); }
-    bool number_integer(number_integer_t value) override { return m_dom.number_integer(value); }
-    bool number_unsigned(number_unsigned_t value) override { return m_dom.number_unsigned(value); }
+    bool null() override
+    {
+        return scalar([](Dom& dom) { return dom.null(); });
+    }
+    bool boolean(bool value) override
+    {
+        return scalar([&](Dom& dom) { return dom.boolean(value); });
+    }
+    bool number_integer(number_integer_t value) override
+    {
+        return scalar([&](Dom& dom) { return dom.number_integer(value); });
+    }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        return scalar([&](Dom& dom) { return dom.number_unsigned(value); });
+    }
     bool number_float(number_float_t value, const string_t& text) override
     {
-        return m_dom.number_float(value, text);
+        return scalar([&](Dom& dom) { return dom.number_float(value, text); });
     }
-    bool string(string_t& value) override { return m_dom.string(value); }
-    bool binary(binary_t& value) override { return m_dom.binary(value); }
+    bool string(string_t& value) override
+    {
+        return scalar([&](Dom& dom) { return dom.string(value); });
+    }
+    bool binary(binary_t& value) override
+    {
+        return scalar([&](Dom& dom) { return dom.binary(value); });
+    }
     bool start_object(std::size_t size) override
     {
-        return enter() && fits(size) && m_dom.start_object(size);
+        return open(size, true, [&](Dom& dom) { return dom.start_object(size); });
     }
-    bool key(string_t& value) override { return m_dom.key(value); }
+    bool key(string_t& value) override
+    {
+        if (m_depth == 1) {
+            return member(value);
+        }
+        return !m_dom || m_dom->key(value);
+    }
     bool end_object() override
     {
-        --m_depth;
-        return m_dom.end_object();
+        return close([](Dom& dom) { return dom.end_object(); });
     }
     bool start_array(std::size_t size) override
     {
-        return enter() && fits(size) && m_dom.start_array(size);
+        return open(size, false, [&](Dom& dom) { return dom.start_array(size); });
     }
     bool end_array() override
     {
-        --m_depth;
-        return m_dom.end_array();
+        return close([](Dom& dom) { return dom.end_array(); });
     }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& ex) override
@@ -53,6 +82,103 @@ public:
     }
 
 private:
+    // The depth at which the values handed over begin: the entries of a table, or the member.
+    std::size_t valueDepth() const { return m_kind == MemberKind::TABLE ? 2 : 1; }
+
+    bool member(const std::string& key)
+    {
+        if (!m_keys.insert(key).second) {
+            m_error = "the document names \"" + key + "\" twice";
+            return false;
+        }
+        m_key = key;
+        m_kind = m_reader.kindOf(key);
+        return true;
+    }
+    // A value begins where values are handed over: a fresh tree for it, unless it is not kept.
+    void begin()
+    {
+        if (m_depth == valueDepth() && m_kind != MemberKind::SKIPPED &&
+            !(m_kind == MemberKind::TABLE && m_failure)) {
+            m_value = nullptr;
+            m_dom.emplace(m_value, false);
+        }
+    }
+    // A value handed over is complete when the parser is back at the depth where it began.
+    void complete()
+    {
+        if (!m_dom || m_depth != valueDepth()) {
+            return;
+        }
+        m_dom.reset();
+        if (m_kind == MemberKind::VALUE) {
+            m_reader.value(m_key, std::move(m_value));
+        } else {
+            deliver([&] { m_reader.entry(m_key, m_value); });
+        }
+    }
+    template <typename Call>
+    void deliver(Call call)
+    {
+        if (m_failure) {
+            return;
+        }
+        try {
+            call();
+        } catch (const ReadError& e) {
+            m_failure = e;
+        }
+    }
+    // A table member that holds no array is kept as the reader's failure and skipped.
+    void tableIsArray(bool array)
+    {
+        if (m_depth == 1 && m_kind == MemberKind::TABLE && !array) {
+            deliver([&] { throw ReadError("the document has no table \"" + m_key + "\""); });
+            m_kind = MemberKind::SKIPPED;
+        }
+    }
+    template <typename Forward>
+    bool scalar(Forward forward)
+    {
+        if (m_depth == 0) {
+            m_notObject = true;
+            return true;
+        }
+        tableIsArray(false);
+        begin();
+        if (m_dom && !forward(*m_dom)) {
+            return false;
+        }
+        complete();
+        return true;
+    }
+    template <typename Forward>
+    bool open(std::size_t size, bool object, Forward forward)
+    {
+        if (m_depth == 0) {
+            m_notObject = !object;
+        } else {
+            tableIsArray(!object);
+            begin();
+        }
+        if (!enter() || !fits(size)) {
+            return false;
+        }
+        return !m_dom || forward(*m_dom);
+    }
+    template <typename Forward>
+    bool close(Forward forward)
+    {
+        if (m_dom && !forward(*m_dom)) {
+            return false;
+        }
+        --m_depth;
+        complete();
+        if (m_depth == 1 && m_kind == MemberKind::TABLE) {
+            deliver([&] { m_reader.tableEnd(m_key); });
+        }
+        return true;
+    }
     // A binary document declares its sizes; the DOM parser would throw for one beyond what a
     // container can hold. No file that is read has that many entries.
     bool fits(std::size_t size)
@@ -73,20 +199,27 @@ private:
         return true;
     }
 
-    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    DocumentReader& m_reader;
     std::size_t m_depth = 0;
     std::string m_error;
+    std::optional<ReadError> m_failure;
+    // Set for a document that is no object: it is parsed (depth cut off) but nothing is kept.
+    bool m_notObject = false;
+    std::set<std::string> m_keys;
+    std::string m_key;
+    MemberKind m_kind = MemberKind::SKIPPED;
+    Json m_value;
+    std::optional<Dom> m_dom;
 };
 
 } // namespace
 
-Json parse(std::string_view bytes, SceneFormat format)
+std::optional<ReadError> parse(std::string_view bytes, SceneFormat format, DocumentReader& reader)
 {
-    Json document;
-    DepthLimitedBuilder builder(document);
+    MemberParser parser(reader);
     bool parsed = false;
     if (format == SceneFormat::TEXT) {
-        parsed = Json::sax_parse(bytes.begin(), bytes.end(), &builder);
+        parsed = Json::sax_parse(bytes.begin(), bytes.end(), &parser);
     } else {
         if (bytes.size() < scene::headerBytes ||
             bytes.substr(0, scene::magic.size()) != scene::magic) {
@@ -101,13 +234,16 @@ Json parse(std::string_view bytes, SceneFormat format)
             throw ReadError("unknown scene file version " + std::to_string(fileVersion));
         }
         const auto body = bytes.substr(scene::headerBytes);
-        parsed = Json::sax_parse(body.begin(), body.end(), &builder,
+        parsed = Json::sax_parse(body.begin(), body.end(), &parser,
                                  nlohmann::json::input_format_t::cbor);
     }
     if (!parsed) {
-        throw ReadError(builder.error().empty() ? "the document does not parse" : builder.error());
+        throw ReadError(parser.error().empty() ? "the document does not parse" : parser.error());
     }
-    return document;
+    if (parser.notObject()) {
+        throw ReadError("the document is not an object");
+    }
+    return std::move(parser.failure());
 }
 
 std::optional<kvo::Uuid> parseUuid(const std::string& text)

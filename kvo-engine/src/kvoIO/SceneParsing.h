@@ -1,6 +1,6 @@
 #pragma once
 
-// Reading a scene document: parsing its bytes with nesting cut off, and typed access to the
+// Reading a scene document: parsing its bytes member by member with nesting cut off, and typed access to the
 // members of its objects, every failure raised as a ReadError that names the object.
 
 #include "SceneDocument.h"
@@ -28,8 +28,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The document in the given form; raises ReadError when it does not parse or nests too deep.
-Json parse(std::string_view bytes, SceneFormat format);
+// What a document's top-level members are to the one who reads it.
+enum class MemberKind {
+    // An array whose entries are handed over one at a time, each as soon as it is parsed.
+    TABLE,
+    // A value handed over whole.
+    VALUE,
+    // A member that is parsed but not kept.
+    SKIPPED,
+};
+
+// Takes a document's members as they are parsed, so that no tree of the whole is built.
+class DocumentReader {
+public:
+    virtual ~DocumentReader() = default;
+
+    virtual MemberKind kindOf(const std::string& key) const = 0;
+    // The next entry of a table; may take the value. A ReadError raised here is kept
+    // while the rest is parsed: parsing that fails still comes first.
+    virtual void entry(const std::string& table, Json& value) = 0;
+    // A table whose entries have all been handed over.
+    virtual void tableEnd(const std::string& table) = 0;
+    virtual void value(const std::string& key, Json value) = 0;
+};
+
+// Parses the document in the given form into `reader`. Raises ReadError when it does not
+// parse, nests too deep, is no object or names a member twice. Returns the first ReadError that
+// `reader` raised (after which it is handed no more entries or table ends), if any.
+std::optional<ReadError> parse(std::string_view bytes, SceneFormat format, DocumentReader& reader);
 
 // Typed access to the members of one object of the document; every failure names the object.
 class Fields {

@@ -1,5 +1,6 @@
 #include "SceneJoints.h"
 #include "SceneParsing.h"
+#include "SceneUuids.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
@@ -23,9 +24,9 @@
 #include "kvoCollide/Trimesh.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -39,33 +40,55 @@ using scene::ReadError;
 
 namespace {
 
-// The objects of one document, made fresh, and what it asks of the simulation.
-class Reader {
+// The objects of one document, made fresh, and what it asks of the simulation. Entries are
+// read as they are parsed; an entry that refers to a table not read to its end yet waits until
+// it is (only the order of the members decides which wait).
+class Reader : public scene::DocumentReader {
 public:
-    explicit Reader(const Json& document)
-        : m_doc(document)
-    {}
+    scene::MemberKind kindOf(const std::string& key) const override;
+    void entry(const std::string& table, Json& value) override;
+    void tableEnd(const std::string& table) override;
+    void value(const std::string& key, Json value) override { m_values[key] = std::move(value); }
 
-    void read();
+    // The checks that need the whole document, after parsing; `failure` is the first refusal
+    // of an entry.
+    void finish(const std::optional<ReadError>& failure);
     void commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target);
 
 private:
+    // A table of the document: how each entry is read, the tables (bits of their indices in
+    // `tables`) whose objects its entries refer to, and the check once all of it is read.
+    struct TableRead {
+        const char* name;
+        void (*entry)(Reader& reader, const Fields& fields, std::size_t index);
+        unsigned after;
+        void (*end)(Reader& reader);
+    };
+    static constexpr std::size_t tableCount = 10;
+    // In the order they are read when nothing waits.
+    static const TableRead tables[tableCount];
+
+    struct TableState {
+        bool ended = false;
+        bool done = false;
+        std::size_t read = 0;
+        std::vector<Json> waiting;
+    };
+
+    std::size_t tableIndex(const std::string& name) const;
+    bool ready(std::size_t table) const;
+    void readEntry(std::size_t table, const Json& value);
+    // Reads the waiting entries of every table whose tables before are done, and ends those
+    // that have ended, until nothing changes.
+    void settle();
+
     const Json& table(const char* key) const
     {
-        const auto found = m_doc.find(key);
-        if (found == m_doc.end() || !found->is_array()) {
+        const auto found = m_values.find(key);
+        if (found == m_values.end() || !found->is_array()) {
             throw ReadError(std::string("the document has no table \"") + key + "\"");
         }
         return *found;
-    }
-    // Calls read(fields, index) for each object of the table.
-    template <typename Read>
-    void forEachRow(const char* key, Read read) const
-    {
-        const auto& rows = table(key);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            read(Fields(rows[i], std::string(key) + "[" + std::to_string(i) + "]"), i);
-        }
     }
     // Gives the object its uuid; refuses a uuid used before.
     void identify(kvoStream::Serializable& object, const Fields& fields)
@@ -81,21 +104,22 @@ private:
     }
     // The object of the kind that the reference names; none for null.
     template <typename T>
-    T* find(const std::map<std::string, kvo::ref_ptr<T>>& objects, const Fields& fields,
-            const char* key, const char* kind) const
+    T* find(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields, const char* key,
+            const char* kind) const
     {
         const auto reference = fields.reference(key);
         if (!reference) {
             return nullptr;
         }
-        const auto found = objects.find(*reference);
+        const auto uuid = parseUuid(*reference);
+        const auto found = uuid ? objects.find(*uuid) : objects.end();
         if (found == objects.end()) {
             fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
         }
         return found->second.get();
     }
     template <typename T>
-    T& require(const std::map<std::string, kvo::ref_ptr<T>>& objects, const Fields& fields,
+    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
                const char* key, const char* kind) const
     {
         if (auto* object = find(objects, fields, key, kind)) {
@@ -104,70 +128,74 @@ private:
         fields.fail("\"" + std::string(key) + "\" is null");
     }
 
-    void assemblies();
-    void materials();
-    void shapes();
+    void assemblies(const Fields& fields, std::size_t index);
+    void assembliesEnd();
+    void materials(const Fields& fields, std::size_t index);
+    void shapes(const Fields& fields, std::size_t index);
     kvoCollide::ShapeRef makeShape(const Fields& fields);
-    void bodies();
-    void geometries();
-    void observerFrames();
-    void frictionModels();
-    void contactMaterials();
+    void bodies(const Fields& fields, std::size_t index);
+    void geometries(const Fields& fields, std::size_t index);
+    void geometriesEnd();
+    void observerFrames(const Fields& fields, std::size_t index);
+    void frictionModels(const Fields& fields, std::size_t index);
+    void contactMaterials(const Fields& fields, std::size_t index);
     void disabledPairs();
-    void constraints();
-    void controllers();
+    void constraints(const Fields& fields, std::size_t index);
+    void controllers(const Fields& fields, std::size_t index);
 
-    const Json& m_doc;
-    std::set<kvo::Uuid> m_uuids;
+    Json m_values = Json::object();
+    std::array<TableState, tableCount> m_tables;
+    scene::UuidSet m_uuids;
     kvoSDK::AssemblyRef m_root;
-    std::map<std::string, kvoSDK::AssemblyRef> m_assemblies;
-    std::map<std::string, kvo::MaterialRef> m_materials;
+    scene::UuidMap<kvoSDK::AssemblyRef> m_assemblies;
+    scene::UuidMap<kvo::MaterialRef> m_materials;
     std::vector<kvo::MaterialRef> m_materialOrder;
-    std::map<std::string, kvoCollide::ShapeRef> m_shapes;
-    std::set<std::string> m_usedShapes;
-    std::map<std::string, kvo::RigidBodyRef> m_bodies;
-    std::map<std::string, kvoCollide::GeometryRef> m_geometries;
-    std::map<std::string, kvo::FrameRef> m_frames;
+    scene::UuidMap<kvoCollide::ShapeRef> m_shapes;
+    std::vector<kvo::Uuid> m_shapeOrder;
+    scene::UuidSet m_usedShapes;
+    scene::UuidMap<kvo::RigidBodyRef> m_bodies;
+    scene::UuidMap<kvo::FrameRef> m_frames;
     std::vector<kvo::FrictionModelRef> m_frictionModels;
-    std::map<std::string, kvo::ConstraintRef> m_constraints;
+    scene::UuidMap<kvo::ConstraintRef> m_constraints;
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
+    std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
     std::vector<std::pair<std::string, std::string>> m_disabledNames;
 };
 
-void Reader::assemblies()
+void Reader::assemblies(const Fields& fields, std::size_t i)
 {
-    forEachRow("assemblies", [&](const Fields& fields, std::size_t i) {
-        kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(fields.name());
-        identify(*assembly, fields);
-        fields.frame(*assembly->getFrame());
-        // A parent comes before its children, so parents cannot form a cycle.
-        auto* parent = find(m_assemblies, fields, "parent", "earlier assembly");
-        if ((i == 0) != (parent == nullptr)) {
-            fields.fail(i == 0 ? "is the root but names a parent" : "names no parent");
-        }
-        if (parent) {
-            parent->add(assembly.get());
-        } else {
-            m_root = assembly;
-        }
-        m_assemblies.emplace(assembly->getUuid().str(), assembly);
-    });
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(fields.name());
+    identify(*assembly, fields);
+    fields.frame(*assembly->getFrame());
+    // A parent comes before its children, so parents cannot form a cycle.
+    auto* parent = find(m_assemblies, fields, "parent", "earlier assembly");
+    if ((i == 0) != (parent == nullptr)) {
+        fields.fail(i == 0 ? "is the root but names a parent" : "names no parent");
+    }
+    if (parent) {
+        parent->add(assembly.get());
+    } else {
+        m_root = assembly;
+    }
+    m_assemblies.emplace(assembly->getUuid(), assembly);
+}
+
+void Reader::assembliesEnd()
+{
     if (!m_root) {
         throw ReadError("the document has no root assembly");
     }
 }
 
-void Reader::materials()
+void Reader::materials(const Fields& fields, std::size_t)
 {
-    forEachRow("materials", [&](const Fields& fields, std::size_t) {
-        kvo::MaterialRef material = new kvo::Material(fields.name());
-        identify(*material, fields);
-        material->getBulkMaterial()->setDensity(fields.real("density"));
-        material->getBulkMaterial()->setYoungsModulus(fields.real("youngsModulus"));
-        m_materials.emplace(material->getUuid().str(), material);
-        m_materialOrder.push_back(material);
-    });
+    kvo::MaterialRef material = new kvo::Material(fields.name());
+    identify(*material, fields);
+    material->getBulkMaterial()->setDensity(fields.real("density"));
+    material->getBulkMaterial()->setYoungsModulus(fields.real("youngsModulus"));
+    m_materials.emplace(material->getUuid(), material);
+    m_materialOrder.push_back(material);
 }
 
 std::vector<kvo::Vec3> points(const Fields& fields)
@@ -240,199 +268,193 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
     }
 }
 
-void Reader::shapes()
+void Reader::shapes(const Fields& fields, std::size_t)
 {
-    forEachRow("shapes", [&](const Fields& fields, std::size_t) {
-        auto shape = makeShape(fields);
-        identify(*shape, fields);
-        kvo::AffineMatrix4x4 transform;
-        const auto entries = fields.reals("transform", 16);
-        for (int row = 0; row < 4; ++row) {
-            for (int column = 0; column < 4; ++column) {
-                transform(row, column) = entries[static_cast<std::size_t>(row * 4 + column)];
-            }
+    auto shape = makeShape(fields);
+    identify(*shape, fields);
+    kvo::AffineMatrix4x4 transform;
+    const auto entries = fields.reals("transform", 16);
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            transform(row, column) = entries[static_cast<std::size_t>(row * 4 + column)];
         }
-        shape->setLocalTransform(transform);
-        if (fields.has("color")) {
-            const auto c = fields.reals("color", 4);
-            shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
+    }
+    shape->setLocalTransform(transform);
+    if (fields.has("color")) {
+        const auto c = fields.reals("color", 4);
+        shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
+    }
+    if (auto* parent = find(m_shapes, fields, "parent", "earlier shape")) {
+        if (parent->getType() != kvoCollide::Shape::GROUP) {
+            fields.fail("names a parent that is no shape group");
         }
-        if (auto* parent = find(m_shapes, fields, "parent", "earlier shape")) {
-            if (parent->getType() != kvoCollide::Shape::GROUP) {
-                fields.fail("names a parent that is no shape group");
-            }
-            static_cast<kvoCollide::ShapeGroup*>(parent)->add(shape.get());
-            m_usedShapes.insert(shape->getUuid().str());
-        }
-        m_shapes.emplace(shape->getUuid().str(), shape);
-    });
+        static_cast<kvoCollide::ShapeGroup*>(parent)->add(shape.get());
+        m_usedShapes.insert(shape->getUuid());
+    }
+    m_shapes.emplace(shape->getUuid(), shape);
+    m_shapeOrder.push_back(shape->getUuid());
 }
 
-void Reader::bodies()
+void Reader::bodies(const Fields& fields, std::size_t)
 {
-    forEachRow("bodies", [&](const Fields& fields, std::size_t) {
-        kvo::RigidBodyRef body = new kvo::RigidBody(fields.name());
-        identify(*body, fields);
-        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
-        fields.frame(*body->getFrame());
-        fields.frame(*body->getCmFrame(), "cmRotate", "cmTranslate");
-        body->setVelocity(fields.vec("velocity"));
-        body->setAngularVelocity(fields.vec("angularVelocity"));
-        if (!body->setMotionControl(static_cast<int>(fields.count("motionControl", 3)))) {
-            fields.fail("has an unknown motion control");
-        }
-        auto* mass = body->getMassProperties();
-        const auto inertia = fields.reals("inertia", 9);
-        const auto mask = static_cast<std::uint32_t>(fields.count("autoGenerateMask"));
-        mass->setMass(fields.real("mass"));
-        mass->setInertiaTensor(kvo::SPDMatrix3x3(
-            kvo::Matrix3x3(inertia[0], inertia[1], inertia[2], inertia[3], inertia[4], inertia[5],
-                           inertia[6], inertia[7], inertia[8])));
-        mass->setAutoGenerateMask(mask);
-        assembly.add(body.get());
-        m_frames.emplace(body->getUuid().str(), body->getFrame());
-        m_bodies.emplace(body->getUuid().str(), body);
-    });
+    kvo::RigidBodyRef body = new kvo::RigidBody(fields.name());
+    identify(*body, fields);
+    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+    fields.frame(*body->getFrame());
+    fields.frame(*body->getCmFrame(), "cmRotate", "cmTranslate");
+    body->setVelocity(fields.vec("velocity"));
+    body->setAngularVelocity(fields.vec("angularVelocity"));
+    if (!body->setMotionControl(static_cast<int>(fields.count("motionControl", 3)))) {
+        fields.fail("has an unknown motion control");
+    }
+    auto* mass = body->getMassProperties();
+    const auto inertia = fields.reals("inertia", 9);
+    const auto mask = static_cast<std::uint32_t>(fields.count("autoGenerateMask"));
+    mass->setMass(fields.real("mass"));
+    mass->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3(inertia[0], inertia[1], inertia[2], inertia[3], inertia[4],
+                                         inertia[5], inertia[6], inertia[7], inertia[8])));
+    mass->setAutoGenerateMask(mask);
+    assembly.add(body.get());
+    m_frames.emplace(body->getUuid(), body->getFrame());
+    m_bodies.emplace(body->getUuid(), body);
 }
 
-void Reader::geometries()
+void Reader::geometries(const Fields& fields, std::size_t)
 {
-    forEachRow("geometries", [&](const Fields& fields, std::size_t) {
-        kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
-        identify(*geometry, fields);
-        geometry->setName(fields.name());
-        fields.frame(*geometry->getFrame());
-        geometry->setEnableCollisions(fields.flag("enableCollisions"));
-        geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
-        geometry->setMaterial(find(m_materials, fields, "material", "material"));
-        for (const auto& id : fields.array("groupIds")) {
-            geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
+    kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
+    identify(*geometry, fields);
+    geometry->setName(fields.name());
+    fields.frame(*geometry->getFrame());
+    geometry->setEnableCollisions(fields.flag("enableCollisions"));
+    geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
+    geometry->setMaterial(find(m_materials, fields, "material", "material"));
+    for (const auto& id : fields.array("groupIds")) {
+        geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
+    }
+    for (const auto& name : fields.array("groupNames")) {
+        geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
+    }
+    if (auto* shape = find(m_shapes, fields, "shape", "shape")) {
+        if (!m_usedShapes.insert(shape->getUuid()).second) {
+            fields.fail("names a shape that belongs elsewhere");
         }
-        for (const auto& name : fields.array("groupNames")) {
-            geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
-        }
-        if (auto* shape = find(m_shapes, fields, "shape", "shape")) {
-            if (!m_usedShapes.insert(shape->getUuid().str()).second) {
-                fields.fail("names a shape that belongs elsewhere");
-            }
-            geometry->add(shape, shape->getLocalTransform());
-        }
-        const auto owner = fields.text("owner");
-        if (const auto body = m_bodies.find(owner); body != m_bodies.end()) {
-            body->second->add(geometry.get());
-        } else if (const auto assembly = m_assemblies.find(owner); assembly != m_assemblies.end()) {
-            assembly->second->add(geometry.get());
-        } else {
-            fields.fail("\"owner\" names no body or assembly " + owner);
-        }
-        m_frames.emplace(geometry->getUuid().str(), geometry->getFrame());
-        m_geometries.emplace(geometry->getUuid().str(), geometry);
-    });
-    for (const auto& [uuid, shape] : m_shapes) {
+        geometry->add(shape, shape->getLocalTransform());
+    }
+    const auto& owner = fields.text("owner");
+    const auto ownerUuid = parseUuid(owner);
+    const auto body = ownerUuid ? m_bodies.find(*ownerUuid) : m_bodies.end();
+    const auto assembly = ownerUuid ? m_assemblies.find(*ownerUuid) : m_assemblies.end();
+    if (body != m_bodies.end()) {
+        body->second->add(geometry.get());
+    } else if (assembly != m_assemblies.end()) {
+        assembly->second->add(geometry.get());
+    } else {
+        fields.fail("\"owner\" names no body or assembly " + owner);
+    }
+    m_frames.emplace(geometry->getUuid(), geometry->getFrame());
+}
+
+void Reader::geometriesEnd()
+{
+    for (const auto& uuid : m_shapeOrder) {
         if (!m_usedShapes.count(uuid)) {
-            throw ReadError("shape " + uuid + " belongs to no geometry or group");
+            throw ReadError("shape " + uuid.str() + " belongs to no geometry or group");
         }
     }
 }
 
-void Reader::observerFrames()
+void Reader::observerFrames(const Fields& fields, std::size_t)
 {
-    forEachRow("observerFrames", [&](const Fields& fields, std::size_t) {
-        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
-        kvo::ObserverFrameRef observer =
-            new kvo::ObserverFrame(find(m_bodies, fields, "body", "body"));
-        identify(*observer, fields);
-        observer->setName(fields.name());
-        fields.frame(*observer->getFrame());
-        assembly.add(observer.get());
-    });
+    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+    kvo::ObserverFrameRef observer = new kvo::ObserverFrame(find(m_bodies, fields, "body", "body"));
+    identify(*observer, fields);
+    observer->setName(fields.name());
+    fields.frame(*observer->getFrame());
+    assembly.add(observer.get());
 }
 
-void Reader::frictionModels()
+void Reader::frictionModels(const Fields& fields, std::size_t)
 {
-    forEachRow("frictionModels", [&](const Fields& fields, std::size_t) {
-        const auto& kind = fields.text("kind");
-        const auto solveType = static_cast<int>(fields.count("solveType", 4));
-        const auto oriented = [&]() {
-            kvo::Frame* frame = nullptr;
-            if (const auto reference = fields.reference("referenceFrame")) {
-                const auto found = m_frames.find(*reference);
-                if (found == m_frames.end()) {
-                    fields.fail("\"referenceFrame\" names no body or geometry " + *reference);
-                }
-                frame = found->second.get();
+    const auto& kind = fields.text("kind");
+    const auto solveType = static_cast<int>(fields.count("solveType", 4));
+    const auto oriented = [&]() {
+        kvo::Frame* frame = nullptr;
+        if (const auto reference = fields.reference("referenceFrame")) {
+            const auto uuid = parseUuid(*reference);
+            const auto found = uuid ? m_frames.find(*uuid) : m_frames.end();
+            if (found == m_frames.end()) {
+                fields.fail("\"referenceFrame\" names no body or geometry " + *reference);
             }
-            return std::pair{frame, fields.vec("primaryDirection")};
-        };
-        kvo::FrictionModelRef model;
-        if (kind == "box") {
-            model = new kvo::BoxFrictionModel();
-        } else if (kind == "scaleBox") {
-            model = new kvo::ScaleBoxFrictionModel();
-        } else if (kind == "orientedBox") {
-            const auto [frame, direction] = oriented();
-            model = new kvo::OrientedBoxFrictionModel(frame, direction);
-        } else if (kind == "orientedScaleBox") {
-            const auto [frame, direction] = oriented();
-            model = new kvo::OrientedScaleBoxFrictionModel(frame, direction);
-        } else if (kind == "constantNormalForceOrientedBox") {
-            const auto [frame, direction] = oriented();
-            model = new kvo::ConstantNormalForceOrientedBoxFrictionModel(
-                fields.real("normalForce"), frame, direction, fields.flag("scaleWithDepth"));
-        } else if (kind == "iterativeProjectedCone" || kind == "orientedIterativeProjectedCone") {
-            kvo::IterativeProjectedConeFriction* cone = nullptr;
-            if (kind == "iterativeProjectedCone") {
-                cone = new kvo::IterativeProjectedConeFriction();
-            } else {
-                const auto [frame, direction] = oriented();
-                cone = new kvo::OrientedIterativeProjectedConeFrictionModel(frame, direction);
-            }
-            model = cone;
-            cone->setEnableDirectExactConeProjection(fields.flag("exactCone"));
+            frame = found->second.get();
+        }
+        return std::pair{frame, fields.vec("primaryDirection")};
+    };
+    kvo::FrictionModelRef model;
+    if (kind == "box") {
+        model = new kvo::BoxFrictionModel();
+    } else if (kind == "scaleBox") {
+        model = new kvo::ScaleBoxFrictionModel();
+    } else if (kind == "orientedBox") {
+        const auto [frame, direction] = oriented();
+        model = new kvo::OrientedBoxFrictionModel(frame, direction);
+    } else if (kind == "orientedScaleBox") {
+        const auto [frame, direction] = oriented();
+        model = new kvo::OrientedScaleBoxFrictionModel(frame, direction);
+    } else if (kind == "constantNormalForceOrientedBox") {
+        const auto [frame, direction] = oriented();
+        model = new kvo::ConstantNormalForceOrientedBoxFrictionModel(
+            fields.real("normalForce"), frame, direction, fields.flag("scaleWithDepth"));
+    } else if (kind == "iterativeProjectedCone" || kind == "orientedIterativeProjectedCone") {
+        kvo::IterativeProjectedConeFriction* cone = nullptr;
+        if (kind == "iterativeProjectedCone") {
+            cone = new kvo::IterativeProjectedConeFriction();
         } else {
-            fields.fail("has an unknown kind \"" + kind + "\"");
+            const auto [frame, direction] = oriented();
+            cone = new kvo::OrientedIterativeProjectedConeFrictionModel(frame, direction);
         }
-        if (!model->setSolveType(solveType)) {
-            fields.fail("has an unknown solve type");
-        }
-        m_frictionModels.push_back(model);
-    });
+        model = cone;
+        cone->setEnableDirectExactConeProjection(fields.flag("exactCone"));
+    } else {
+        fields.fail("has an unknown kind \"" + kind + "\"");
+    }
+    if (!model->setSolveType(solveType)) {
+        fields.fail("has an unknown solve type");
+    }
+    m_frictionModels.push_back(model);
 }
 
-void Reader::contactMaterials()
+void Reader::contactMaterials(const Fields& fields, std::size_t)
 {
-    std::set<std::pair<const kvo::Material*, const kvo::Material*>> pairs;
-    forEachRow("contactMaterials", [&](const Fields& fields, std::size_t) {
-        auto& material1 = require(m_materials, fields, "material1", "material");
-        auto& material2 = require(m_materials, fields, "material2", "material");
-        if (!pairs.emplace(std::min(&material1, &material2), std::max(&material1, &material2))
-                 .second) {
-            fields.fail("serves a pair of materials that another contact material serves");
+    auto& material1 = require(m_materials, fields, "material1", "material");
+    auto& material2 = require(m_materials, fields, "material2", "material");
+    if (!m_contactPairs.emplace(std::min(&material1, &material2), std::max(&material1, &material2))
+             .second) {
+        fields.fail("serves a pair of materials that another contact material serves");
+    }
+    kvo::ContactMaterialRef contact = new kvo::ContactMaterial(&material1, &material2);
+    identify(*contact, fields);
+    contact->setYoungsModulus(fields.real("youngsModulus"));
+    contact->setDamping(fields.real("damping"));
+    contact->setRestitution(fields.real("restitution"));
+    contact->setUseContactAreaApproach(fields.flag("useContactArea"));
+    contact->setAdhesion(fields.real("adhesion"), fields.real("adhesiveOverlap"));
+    const auto friction = fields.reals("friction", 2);
+    const auto tangential = fields.reals("tangentialRestitution", 2);
+    for (int direction = 0; direction < 2; ++direction) {
+        contact->setFrictionCoefficient(friction[direction], direction);
+        contact->setTangentialRestitution(tangential[direction], direction);
+    }
+    const auto& model = fields.at("frictionModel");
+    if (!model.is_null()) {
+        const auto index = fields.count(model, "frictionModel",
+                                        m_frictionModels.empty() ? 0 : m_frictionModels.size() - 1);
+        if (m_frictionModels.empty()) {
+            fields.fail("names a friction model where there is none");
         }
-        kvo::ContactMaterialRef contact = new kvo::ContactMaterial(&material1, &material2);
-        identify(*contact, fields);
-        contact->setYoungsModulus(fields.real("youngsModulus"));
-        contact->setDamping(fields.real("damping"));
-        contact->setRestitution(fields.real("restitution"));
-        contact->setUseContactAreaApproach(fields.flag("useContactArea"));
-        contact->setAdhesion(fields.real("adhesion"), fields.real("adhesiveOverlap"));
-        const auto friction = fields.reals("friction", 2);
-        const auto tangential = fields.reals("tangentialRestitution", 2);
-        for (int direction = 0; direction < 2; ++direction) {
-            contact->setFrictionCoefficient(friction[direction], direction);
-            contact->setTangentialRestitution(tangential[direction], direction);
-        }
-        const auto& model = fields.at("frictionModel");
-        if (!model.is_null()) {
-            const auto index = fields.count(
-                model, "frictionModel", m_frictionModels.empty() ? 0 : m_frictionModels.size() - 1);
-            if (m_frictionModels.empty()) {
-                fields.fail("names a friction model where there is none");
-            }
-            contact->setFrictionModel(m_frictionModels[index].get());
-        }
-        m_contactMaterials.push_back(contact);
-    });
+        contact->setFrictionModel(m_frictionModels[index].get());
+    }
+    m_contactMaterials.push_back(contact);
 }
 
 void Reader::disabledPairs()
@@ -470,137 +492,228 @@ void setRows(kvo::ElementaryConstraint& elementary, const std::vector<double>& v
     }
 }
 
-void Reader::constraints()
+void Reader::constraints(const Fields& fields, std::size_t)
 {
     const auto kinds = scene::jointKinds();
-    forEachRow("constraints", [&](const Fields& fields, std::size_t) {
-        const auto& name = fields.text("kind");
-        const auto kind =
-            std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
-        if (kind == kinds.end()) {
-            fields.fail("has an unknown kind \"" + name + "\"");
-        }
-        auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
-        kvo::FrameRef frame1 = new kvo::Frame();
-        kvo::FrameRef frame2 = new kvo::Frame();
-        fields.frame(*frame1, "rotate1", "translate1");
-        fields.frame(*frame2, "rotate2", "translate2");
-        auto constraint = kind->make(find(m_bodies, fields, "body1", "body"), frame1.get(),
-                                     find(m_bodies, fields, "body2", "body"), frame2.get());
-        identify(*constraint, fields);
-        constraint->setName(fields.name());
-        constraint->setEnable(fields.flag("enable"));
-        if (!constraint->setSolveType(static_cast<int>(fields.count("solveType", 5)))) {
-            fields.fail("has an unknown solve type");
-        }
-        const auto& names =
-            fields.array("elementaryNames", constraint->getNumElementaryConstraints());
-        const auto& enables =
-            fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
-        const auto values = fields.reals("rows", 4 * constraint->getNumRows());
-        std::size_t first = 0;
-        for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
-            auto& elementary = *constraint->getElementaryConstraint(e);
-            elementary.setName(kvo::Name(fields.text(names[e], "elementaryNames")));
-            if (!enables[e].is_boolean()) {
-                fields.fail("\"elementaryEnables\" is not a list of true or false");
-            }
-            elementary.setEnable(enables[e].get<bool>());
-            setRows(elementary, values, first);
-            first += 4 * elementary.getNumRows();
-        }
-        const auto slack = fields.has("slack") ? fields.reals("slack") : std::vector<double>();
-        if (!scene::setSlack(*constraint, slack)) {
-            fields.fail("has play that does not fit its kind");
-        }
-        assembly.add(constraint.get());
-        m_constraints.emplace(constraint->getUuid().str(), constraint);
-    });
-}
-
-void Reader::controllers()
-{
-    forEachRow("controllers", [&](const Fields& fields, std::size_t) {
-        auto& constraint = require(m_constraints, fields, "constraint", "constraint");
-        const auto& slot = fields.text("slot");
-        const auto& kind = fields.text("kind");
-        const auto dof = fields.count("dof");
-        kvo::ElementaryConstraintRef controller;
-        if (slot == "secondary") {
-            const auto& angles = constraint.getAttachmentPair()->getAngles();
-            const auto data = [&]() {
-                if (dof >= angles.size()) {
-                    fields.fail("names an angle the constraint does not have");
-                }
-                return kvo::ConstraintAngleBasedData(constraint.getAttachmentPair(),
-                                                     angles[dof].get());
-            };
-            if (kind == "targetSpeed") {
-                controller = new kvo::TargetSpeedController(data());
-            } else if (kind == "range") {
-                controller = new kvo::RangeController(data());
-            } else if (kind == "lock") {
-                controller = new kvo::LockController(data());
-            } else if (kind == "friction") {
-                controller = new kvo::FrictionController(data());
-            } else if (kind == "elementary") {
-                const auto& flat = fields.array("dofs");
-                if (flat.size() % 2 != 0) {
-                    fields.fail("\"dofs\" is not a list of pairs");
-                }
-                std::vector<kvo::Dof> dofs;
-                for (std::size_t d = 0; d < flat.size(); d += 2) {
-                    dofs.push_back(
-                        {static_cast<kvo::Dof::Kind>(fields.count(flat[d], "dofs", 1)),
-                         static_cast<kvo::Dof::Axis>(fields.count(flat[d + 1], "dofs", 2))});
-                }
-                controller = new kvo::ElementaryConstraint(dofs);
-            } else {
-                fields.fail("has an unknown kind \"" + kind + "\"");
-            }
-            constraint.addSecondaryConstraint(fields.name(), controller.get());
-        } else {
-            const auto builtIns = scene::builtInControllers(constraint);
-            const auto found = std::find_if(builtIns.begin(), builtIns.end(), [&](const auto& b) {
-                return b.slot == slot && b.dof == dof;
-            });
-            if (found == builtIns.end()) {
-                fields.fail("names a controller the constraint does not have");
-            }
-            controller = found->controller;
-            controller->setName(fields.name());
-        }
-        controller->setEnable(fields.flag("enable"));
-        setRows(*controller, fields.reals("rows", 4 * controller->getNumRows()), 0);
-        auto* target = controller.get();
-        if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
-            motor && kind == "targetSpeed") {
-            motor->setSpeed(fields.real("speed"));
-            motor->setLockedAtZeroSpeed(fields.flag("lockedAtZeroSpeed"));
-        } else if (auto* range = dynamic_cast<kvo::RangeController*>(target);
-                   range && kind == "range") {
-            const auto r = fields.reals("range", 2);
-            range->setRange(r[0], r[1]);
-        } else if (auto* lock = dynamic_cast<kvo::LockController*>(target);
-                   lock && kind == "lock") {
-            lock->setPosition(fields.real("position"));
-        } else if (auto* friction = dynamic_cast<kvo::FrictionController*>(target);
-                   friction && kind == "friction") {
-            friction->setFrictionCoefficient(fields.real("coefficient"));
-            const auto r = fields.reals("minimumRange", 2);
-            friction->setMinimumStaticFrictionForceRange(r[0], r[1]);
-        } else if (kind != "elementary" || slot != "secondary") {
-            fields.fail("has a kind that does not fit its slot");
-        }
-    });
-}
-
-void Reader::read()
-{
-    if (!m_doc.is_object()) {
-        throw ReadError("the document is not an object");
+    const auto& name = fields.text("kind");
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.name == name; });
+    if (kind == kinds.end()) {
+        fields.fail("has an unknown kind \"" + name + "\"");
     }
-    const Fields header(m_doc, "the document");
+    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+    kvo::FrameRef frame1 = new kvo::Frame();
+    kvo::FrameRef frame2 = new kvo::Frame();
+    fields.frame(*frame1, "rotate1", "translate1");
+    fields.frame(*frame2, "rotate2", "translate2");
+    auto constraint = kind->make(find(m_bodies, fields, "body1", "body"), frame1.get(),
+                                 find(m_bodies, fields, "body2", "body"), frame2.get());
+    identify(*constraint, fields);
+    constraint->setName(fields.name());
+    constraint->setEnable(fields.flag("enable"));
+    if (!constraint->setSolveType(static_cast<int>(fields.count("solveType", 5)))) {
+        fields.fail("has an unknown solve type");
+    }
+    const auto& names = fields.array("elementaryNames", constraint->getNumElementaryConstraints());
+    const auto& enables =
+        fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
+    const auto values = fields.reals("rows", 4 * constraint->getNumRows());
+    std::size_t first = 0;
+    for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
+        auto& elementary = *constraint->getElementaryConstraint(e);
+        elementary.setName(kvo::Name(fields.text(names[e], "elementaryNames")));
+        if (!enables[e].is_boolean()) {
+            fields.fail("\"elementaryEnables\" is not a list of true or false");
+        }
+        elementary.setEnable(enables[e].get<bool>());
+        setRows(elementary, values, first);
+        first += 4 * elementary.getNumRows();
+    }
+    const auto slack = fields.has("slack") ? fields.reals("slack") : std::vector<double>();
+    if (!scene::setSlack(*constraint, slack)) {
+        fields.fail("has play that does not fit its kind");
+    }
+    assembly.add(constraint.get());
+    m_constraints.emplace(constraint->getUuid(), constraint);
+}
+
+void Reader::controllers(const Fields& fields, std::size_t)
+{
+    auto& constraint = require(m_constraints, fields, "constraint", "constraint");
+    const auto& slot = fields.text("slot");
+    const auto& kind = fields.text("kind");
+    const auto dof = fields.count("dof");
+    kvo::ElementaryConstraintRef controller;
+    if (slot == "secondary") {
+        const auto& angles = constraint.getAttachmentPair()->getAngles();
+        const auto data = [&]() {
+            if (dof >= angles.size()) {
+                fields.fail("names an angle the constraint does not have");
+            }
+            return kvo::ConstraintAngleBasedData(constraint.getAttachmentPair(), angles[dof].get());
+        };
+        if (kind == "targetSpeed") {
+            controller = new kvo::TargetSpeedController(data());
+        } else if (kind == "range") {
+            controller = new kvo::RangeController(data());
+        } else if (kind == "lock") {
+            controller = new kvo::LockController(data());
+        } else if (kind == "friction") {
+            controller = new kvo::FrictionController(data());
+        } else if (kind == "elementary") {
+            const auto& flat = fields.array("dofs");
+            if (flat.size() % 2 != 0) {
+                fields.fail("\"dofs\" is not a list of pairs");
+            }
+            std::vector<kvo::Dof> dofs;
+            for (std::size_t d = 0; d < flat.size(); d += 2) {
+                dofs.push_back({static_cast<kvo::Dof::Kind>(fields.count(flat[d], "dofs", 1)),
+                                static_cast<kvo::Dof::Axis>(fields.count(flat[d + 1], "dofs", 2))});
+            }
+            controller = new kvo::ElementaryConstraint(dofs);
+        } else {
+            fields.fail("has an unknown kind \"" + kind + "\"");
+        }
+        constraint.addSecondaryConstraint(fields.name(), controller.get());
+    } else {
+        const auto builtIns = scene::builtInControllers(constraint);
+        const auto found = std::find_if(builtIns.begin(), builtIns.end(), [&](const auto& b) {
+            return b.slot == slot && b.dof == dof;
+        });
+        if (found == builtIns.end()) {
+            fields.fail("names a controller the constraint does not have");
+        }
+        controller = found->controller;
+        controller->setName(fields.name());
+    }
+    controller->setEnable(fields.flag("enable"));
+    setRows(*controller, fields.reals("rows", 4 * controller->getNumRows()), 0);
+    auto* target = controller.get();
+    if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
+        motor && kind == "targetSpeed") {
+        motor->setSpeed(fields.real("speed"));
+        motor->setLockedAtZeroSpeed(fields.flag("lockedAtZeroSpeed"));
+    } else if (auto* range = dynamic_cast<kvo::RangeController*>(target);
+               range && kind == "range") {
+        const auto r = fields.reals("range", 2);
+        range->setRange(r[0], r[1]);
+    } else if (auto* lock = dynamic_cast<kvo::LockController*>(target); lock && kind == "lock") {
+        lock->setPosition(fields.real("position"));
+    } else if (auto* friction = dynamic_cast<kvo::FrictionController*>(target);
+               friction && kind == "friction") {
+        friction->setFrictionCoefficient(fields.real("coefficient"));
+        const auto r = fields.reals("minimumRange", 2);
+        friction->setMinimumStaticFrictionForceRange(r[0], r[1]);
+    } else if (kind != "elementary" || slot != "secondary") {
+        fields.fail("has a kind that does not fit its slot");
+    }
+}
+
+const Reader::TableRead Reader::tables[Reader::tableCount] = {
+    {"assemblies", [](Reader& r, const Fields& f, std::size_t i) { r.assemblies(f, i); }, 0,
+     [](Reader& r) { r.assembliesEnd(); }},
+    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr},
+    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr},
+    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr},
+    {"geometries", [](Reader& r, const Fields& f, std::size_t i) { r.geometries(f, i); },
+     1u << 0 | 1u << 1 | 1u << 2 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }},
+    {"observerFrames", [](Reader& r, const Fields& f, std::size_t i) { r.observerFrames(f, i); },
+     1u << 0 | 1u << 3, nullptr},
+    {"constraints", [](Reader& r, const Fields& f, std::size_t i) { r.constraints(f, i); },
+     1u << 0 | 1u << 3, nullptr},
+    {"controllers", [](Reader& r, const Fields& f, std::size_t i) { r.controllers(f, i); }, 1u << 6,
+     nullptr},
+    {"frictionModels", [](Reader& r, const Fields& f, std::size_t i) { r.frictionModels(f, i); },
+     1u << 3 | 1u << 4, nullptr},
+    {"contactMaterials",
+     [](Reader& r, const Fields& f, std::size_t i) { r.contactMaterials(f, i); }, 1u << 1 | 1u << 8,
+     nullptr},
+};
+
+scene::MemberKind Reader::kindOf(const std::string& key) const
+{
+    if (tableIndex(key) < tableCount) {
+        return scene::MemberKind::TABLE;
+    }
+    for (const char* value : {"format", "version", "disabledIdPairs", "disabledNamePairs"}) {
+        if (key == value) {
+            return scene::MemberKind::VALUE;
+        }
+    }
+    return scene::MemberKind::SKIPPED;
+}
+
+std::size_t Reader::tableIndex(const std::string& name) const
+{
+    std::size_t index = 0;
+    while (index < tableCount && name != tables[index].name) {
+        ++index;
+    }
+    return index;
+}
+
+bool Reader::ready(std::size_t table) const
+{
+    for (std::size_t before = 0; before < tableCount; ++before) {
+        if ((tables[table].after >> before & 1u) && !m_tables[before].done) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Reader::readEntry(std::size_t table, const Json& value)
+{
+    auto& state = m_tables[table];
+    const Fields fields(value,
+                        std::string(tables[table].name) + "[" + std::to_string(state.read) + "]");
+    tables[table].entry(*this, fields, state.read);
+    ++state.read;
+}
+
+void Reader::entry(const std::string& table, Json& value)
+{
+    const auto index = tableIndex(table);
+    if (ready(index)) {
+        readEntry(index, value);
+    } else {
+        m_tables[index].waiting.push_back(std::move(value));
+    }
+}
+
+void Reader::tableEnd(const std::string& table)
+{
+    m_tables[tableIndex(table)].ended = true;
+    settle();
+}
+
+void Reader::settle()
+{
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t table = 0; table < tableCount; ++table) {
+            auto& state = m_tables[table];
+            if (state.done || !ready(table)) {
+                continue;
+            }
+            for (const auto& value : state.waiting) {
+                readEntry(table, value);
+            }
+            state.waiting.clear();
+            if (state.ended) {
+                if (tables[table].end) {
+                    tables[table].end(*this);
+                }
+                state.done = true;
+                changed = true;
+            }
+        }
+    }
+}
+
+void Reader::finish(const std::optional<ReadError>& failure)
+{
+    const Fields header(m_values, "the document");
     if (header.text("format") != scene::formatName) {
         throw ReadError("the document is not a scene");
     }
@@ -608,16 +721,15 @@ void Reader::read()
     if (!version.is_number_integer() || version.get<std::int64_t>() != scene::version) {
         throw ReadError("unknown scene version " + version.dump());
     }
-    assemblies();
-    materials();
-    shapes();
-    bodies();
-    geometries();
-    observerFrames();
-    constraints();
-    controllers();
-    frictionModels();
-    contactMaterials();
+    if (failure) {
+        throw *failure;
+    }
+    for (std::size_t table = 0; table < tableCount; ++table) {
+        if (!m_tables[table].ended) {
+            throw ReadError(std::string("the document has no table \"") + tables[table].name +
+                            "\"");
+        }
+    }
     disabledPairs();
 }
 
@@ -670,9 +782,8 @@ bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& s
                kvoSDK::Assembly& assembly, std::string* error)
 {
     try {
-        const auto document = parse(bytes, format);
-        Reader reader(document);
-        reader.read();
+        Reader reader;
+        reader.finish(parse(bytes, format, reader));
         reader.commit(simulation, assembly);
         return true;
     } catch (const ReadError& e) {

@@ -50,6 +50,14 @@ void appendCborHead(std::string& out, std::uint8_t major, std::uint64_t length)
 
 } // namespace
 
+std::string& SceneTables::block(Member& member)
+{
+    if (member.blocks.empty() || member.blocks.back().size() >= blockBytes) {
+        member.blocks.emplace_back().reserve(blockBytes + blockBytes / 16);
+    }
+    return member.blocks.back();
+}
+
 void SceneTables::add(std::string_view table, const Json& entry)
 {
     const auto found = m_members.find(std::string(table));
@@ -57,28 +65,36 @@ void SceneTables::add(std::string_view table, const Json& entry)
         throw std::logic_error("scene table " + std::string(table) + " was not opened");
     }
     Member& member = found->second;
+    std::string& out = block(member);
+    const auto before = out.size();
     if (m_text) {
-        member.encoded += member.entries == 0 ? "\n\t\t" : ",\n\t\t";
-        appendIndented(member.encoded, entry.dump(1, '\t'), 2);
+        out += member.entries == 0 ? "\n\t\t" : ",\n\t\t";
+        appendIndented(out, entry.dump(1, '\t'), 2);
     } else {
-        Json::to_cbor(entry, member.encoded);
+        Json::to_cbor(entry, out);
     }
+    member.bytes += out.size() - before;
     ++member.entries;
 }
 
 void SceneTables::set(std::string_view key, Json value)
 {
-    m_members[std::string(key)] = Member{std::move(value), false, 0, {}};
+    m_members[std::string(key)] = Member{std::move(value), false, 0, {}, 0};
+}
+
+std::size_t SceneTables::size() const
+{
+    std::size_t size = 16;
+    for (const auto& [key, member] : m_members) {
+        size += key.size() + member.bytes + 32;
+    }
+    return size;
 }
 
 std::string SceneTables::text() const
 {
-    std::size_t size = 4;
-    for (const auto& [key, member] : m_members) {
-        size += key.size() + member.encoded.size() + 16;
-    }
     std::string out;
-    out.reserve(size);
+    out.reserve(size());
     out += "{";
     bool first = true;
     for (const auto& [key, member] : m_members) {
@@ -92,7 +108,9 @@ std::string SceneTables::text() const
             out += "[]";
         } else {
             out += "[";
-            out += member.encoded;
+            for (const auto& block : member.blocks) {
+                out += block;
+            }
             out += "\n\t]";
         }
     }
@@ -102,12 +120,15 @@ std::string SceneTables::text() const
 
 void SceneTables::appendCbor(std::string& bytes) const
 {
+    bytes.reserve(bytes.size() + size());
     appendCborHead(bytes, 5, m_members.size());
     for (const auto& [key, member] : m_members) {
         Json::to_cbor(Json(key), bytes);
         if (member.table) {
             appendCborHead(bytes, 4, member.entries);
-            bytes += member.encoded;
+            for (const auto& block : member.blocks) {
+                bytes += block;
+            }
         } else {
             Json::to_cbor(member.value, bytes);
         }

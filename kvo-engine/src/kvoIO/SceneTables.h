@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvoIO::scene {
 
@@ -30,12 +31,21 @@ public:
     void appendCbor(std::string& bytes) const;
 
 private:
+    // A table's encoded entries in blocks of about blockBytes each: a growing table is never
+    // copied, and blocks are of a size the heap serves again for the next scene, where one
+    // string of tens of megabytes would be mapped fresh and faulted in page by page each time.
+    static constexpr std::size_t blockBytes = std::size_t{1} << 20;
     struct Member {
         Json value;
         bool table = true;
         std::size_t entries = 0;
-        std::string encoded;
+        std::vector<std::string> blocks;
+        std::size_t bytes = 0;
     };
+    // The block to append the next entry to.
+    static std::string& block(Member& member);
+    // The size of the document's bytes, so that they are written into memory reserved once.
+    std::size_t size() const;
 
     bool m_text;
     std::map<std::string, Member> m_members;

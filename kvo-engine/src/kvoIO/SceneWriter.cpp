@@ -1,6 +1,7 @@
 #include "SceneDocument.h"
 #include "SceneJoints.h"
 #include "SceneTables.h"
+#include "SceneUuids.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
@@ -94,7 +95,7 @@ private:
 
     bool m_text;
     scene::SceneTables m_tables{m_text};
-    std::set<kvo::Uuid> m_uuids;
+    scene::UuidSet m_uuids;
     std::string m_duplicate;
     std::set<std::string> m_warned;
     std::set<const kvo::Material*> m_materials;

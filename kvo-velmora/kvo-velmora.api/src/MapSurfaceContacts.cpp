@@ -84,7 +84,7 @@ struct FrictionOrientation {
 };
 
 // The engine friction model of the first kind the friction is, made with solve type DIRECT (a
-// friction of no further kind: SPLIT).
+// friction of no further kind: SPLIT); both cone rows take the exact-cone flag.
 kvo::FrictionModelRef makeFrictionModel(const Dissipation::DefaultDryFriction& friction,
                                         const FrictionOrientation& orientation, bool exactCone)
 {
@@ -116,7 +116,12 @@ kvo::FrictionModelRef makeFrictionModel(const Dissipation::DefaultDryFriction& f
             constant->normal_force() * factor, oriented ? orientation.frame : nullptr,
             oriented ? *orientation.direction : kvo::Vec3(1, 0, 0), scaled != nullptr);
     }
-    return new kvo::IterativeProjectedConeFriction(kvo::FrictionModel::SPLIT);
+    // A plain dry friction is a cone too, and keeps an approximate-cone annotation: the export
+    // writes such a cone solved otherwise than directly as a plain dry friction.
+    kvo::ref_ptr<kvo::IterativeProjectedConeFriction> plain =
+        new kvo::IterativeProjectedConeFriction(kvo::FrictionModel::SPLIT);
+    plain->setEnableDirectExactConeProjection(exactCone);
+    return plain;
 }
 
 } // namespace

@@ -157,9 +157,11 @@ TEST_F(ExportMaterials, AdhesionOnlyWithAPositiveForceAndNoNaNDampingOfARigidCon
 
 TEST_F(ExportMaterials, EachFrictionModelClassGivesItsTypeSolveTypeAndAnnotations)
 {
-    // Held here: each friction model shares it.
-    const kvo::FrameRef frame = new kvo::Frame();
-    const kvo::Vec3 x(1, 0, 0);
+    // The frame of a body b of the assembly, which each oriented friction model shares.
+    const auto body = test::rigidBody("b");
+    assembly->add(body.get());
+    kvo::Frame* const frame = body->getFrame();
+    const kvo::Vec3 direction(0, 0.6, 0.8);
     const auto cone = [](kvo::FrictionModel::SolveType solveType, bool exact) {
         auto* model = new kvo::IterativeProjectedConeFriction(solveType);
         model->setEnableDirectExactConeProjection(exact);
@@ -184,25 +186,29 @@ TEST_F(ExportMaterials, EachFrictionModelClassGivesItsTypeSolveTypeAndAnnotation
         {"scale box",
          [] { return new kvo::ScaleBoxFrictionModel(kvo::FrictionModel::DIRECT_AND_ITERATIVE); },
          "DryScaleBoxFriction", ".kvo_friction_solve_type: \"DIRECT_AND_ITERATIVE\"\n", false},
-        {"oriented box", [&] { return new kvo::OrientedBoxFrictionModel(frame.get(), x); },
+        {"oriented box", [&] { return new kvo::OrientedBoxFrictionModel(frame, direction); },
          "DryBoxFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
         {"oriented scale box",
-         [&] { return new kvo::OrientedScaleBoxFrictionModel(frame.get(), x); },
+         [&] { return new kvo::OrientedScaleBoxFrictionModel(frame, direction); },
          "DryScaleBoxFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
         {"oriented cone exact",
          [&] {
-             auto* model = new kvo::OrientedIterativeProjectedConeFrictionModel(frame.get(), x);
+             auto* model = new kvo::OrientedIterativeProjectedConeFrictionModel(frame, direction);
              model->setEnableDirectExactConeProjection(true);
              return model;
          },
          "DryConeFriction", ".kvo_friction_solve_type: \"SPLIT\"\n", true},
         {"constant normal force",
          [&] {
-             return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, frame.get(), x, false);
+             return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, frame, direction,
+                                                                         false);
          },
          "DryConstantNormalForceFriction", ".kvo_friction_solve_type: \"DIRECT\"\n", true},
         {"depth scaled constant normal force without frame",
-         [&] { return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, nullptr, x, true); },
+         [&] {
+             return new kvo::ConstantNormalForceOrientedBoxFrictionModel(10, nullptr, direction,
+                                                                         true);
+         },
          "DryDepthScaledConstantNormalForceFriction", ".kvo_friction_solve_type: \"DIRECT\"\n",
          false},
     };
@@ -218,12 +224,24 @@ TEST_F(ExportMaterials, EachFrictionModelClassGivesItsTypeSolveTypeAndAnnotation
         const auto frictionName = c.type + contactName();
         const auto friction = model(document, frictionName);
         ASSERT_TRUE(friction);
+        const std::string trait =
+            c.oriented
+                ? "with Physics3D.Interactions.SurfaceContact.BodyOrientedFrictionTrait\n    "
+                : "";
         EXPECT_EQ(printed(friction), quoted(frictionName) +
                                          " is Physics.Interactions.Dissipation." + c.type +
-                                         ":\n    " + c.annotations + "\n");
+                                         ":\n    " + trait + c.annotations + "\n");
         EXPECT_EQ(memberTexts(model(document, contactName())).back(),
                   "friction becomes " + quoted(frictionName) + ":\n    coefficient: 0.300000" +
-                      (c.oriented ? "\n    secondary_coefficient: 0.200000" : ""));
+                      (c.oriented ? "\n    secondary_coefficient: 0.200000"
+                                    "\n    primary_direction.x: 0.000000"
+                                    "\n    primary_direction.y: 0.600000"
+                                    "\n    primary_direction.z: 0.800000"
+                                  : ""));
+        // The reference, from the root system.
+        EXPECT_EQ(memberTexts(model(document, "Root")).back(),
+                  quoted(contactName()) + " is " + quoted(contactName()) +
+                      (c.oriented ? ":\n    friction.reference_body: b" : ""));
     }
 }
 

@@ -238,6 +238,11 @@ const ContactCase contactCases[]{
      .lines = frictionOf(dryFriction("DryConeFriction"),
                          "            .kvo_approximate_cone_friction: true\n"),
      .friction = "cone, approximate, solve 1"},
+    {.title = "an approximate plain dry friction, as the export writes a cone solved by SPLIT",
+     .lines = frictionOf(dryFriction("DefaultDryFriction"),
+                         "            .kvo_friction_solve_type: \"SPLIT\"\n"
+                         "            .kvo_approximate_cone_friction: true\n"),
+     .friction = "cone, approximate, solve 3"},
     {.title = "a cone with a direction but no reference is not oriented",
      .lines = frictionOf("DirectedCone")},
     {.title = "a constant normal force without orientation, unscaled",

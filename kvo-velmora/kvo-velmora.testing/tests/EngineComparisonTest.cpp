@@ -5,6 +5,7 @@
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/Hinge.h"
+#include "kvo/IterativeProjectedConeFriction.h"
 #include "kvo/ScaleBoxFrictionModel.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Sphere.h"
@@ -189,6 +190,29 @@ TEST(EngineComparisonTest, CatchesEachDifferenceAndLetsExclusionsPass)
             EXPECT_EQ(difference.rfind(testCase.difference, 0), 0u)
                 << testCase.what << ": " << difference;
         }
+    }
+}
+
+// The cone projection compares whatever the solve type: model text carries it for a plain dry
+// friction as well as for a cone.
+TEST(EngineComparisonTest, ConeProjectionComparesForEverySolveType)
+{
+    for (const auto solveType :
+         {kvo::FrictionModel::DIRECT, kvo::FrictionModel::ITERATIVE, kvo::FrictionModel::SPLIT,
+          kvo::FrictionModel::DIRECT_AND_ITERATIVE}) {
+        const auto withCone = [&](bool exact) {
+            Scene scene = makeScene();
+            auto* cone = new kvo::IterativeProjectedConeFriction(solveType);
+            cone->setEnableDirectExactConeProjection(exact);
+            scene.contactMaterial().setFrictionModel(cone);
+            return scene;
+        };
+        const Scene original = withCone(false);
+        const Scene reloaded = withCone(true);
+        EXPECT_EQ(compareEngineScenes({*original.simulation, *original.assembly},
+                                      {*reloaded.simulation, *reloaded.assembly}),
+                  "contact material steel steel: exact cone projection false != true")
+            << solveType;
     }
 }
 

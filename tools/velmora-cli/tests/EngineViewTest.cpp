@@ -1,10 +1,12 @@
 // The engine view: nesting by indentation, bodies with their geometries' shape kinds, joints by
-// kind (a slack joint not mistaken for its base kind) and the power line's size.
+// kind (a slack joint not mistaken for its base kind), an unnamed object by its kind alone and
+// the power line's size.
 
 #include "EngineView.h"
 
 #include "kvo/Frame.h"
 #include "kvo/Hinge.h"
+#include "kvo/MergedBody.h"
 #include "kvo/RigidBody.h"
 #include "kvo/SlackHingeJoint.h"
 #include "kvoCollide/Box.h"
@@ -52,6 +54,7 @@ TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
     slack->setName("elbow");
     root->add(hinge.get());
     root->add(slack.get());
+    root->add(new kvo::MergedBody());
 
     kvoSDK::AssemblyRef sub = new kvoSDK::Assembly(kvo::Name("gripper"));
     sub->add(boxedBody("finger").get());
@@ -73,6 +76,7 @@ TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
                          "  geometry ground: Sphere\n"
                          "  hinge shoulder\n"
                          "  slack hinge elbow\n"
+                         "  merged body\n"
                          "  assembly gripper\n"
                          "    body finger\n"
                          "      geometry finger_g_0: Box\n"

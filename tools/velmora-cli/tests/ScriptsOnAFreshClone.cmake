@@ -1,9 +1,9 @@
 # Runs the README's two commands in order, scripts/run-example.sh then scripts/test.sh, in a
 # sandbox under SANDBOX where the installing, building, format check and ctest are stand-ins
-# that record their arguments and the tool prints a fixed tree. Checks that the example's
-# standard output is the tool's alone, that the test script sets again every option the
-# example's configuration left in the same tree and turns the tests on, and that every ctest
-# call fails when it finds no test.
+# that record their arguments and the tool prints its own. Checks that the example's standard
+# output is the tool's alone (the engine view of the WAM scene, then its simulation), that the
+# test script sets again every option the example's configuration left in the same tree and
+# turns the tests on, and that every ctest call fails when it finds no test.
 file(REMOVE_RECURSE ${SANDBOX})
 file(MAKE_DIRECTORY ${SANDBOX}/scripts ${SANDBOX}/bin ${SANDBOX}/build/tools/velmora-cli)
 file(COPY ${SOURCE_DIR}/scripts/run-example.sh ${SOURCE_DIR}/scripts/test.sh
@@ -17,11 +17,14 @@ stand_in(${SANDBOX}/scripts/install-deps.sh "echo installing")
 stand_in(${SANDBOX}/scripts/check-format.sh "echo checking")
 stand_in(${SANDBOX}/scripts/build.sh "echo building \"$@\"; echo \"$*\" >> ${SANDBOX}/builds")
 stand_in(${SANDBOX}/bin/ctest "echo \"$*\" >> ${SANDBOX}/ctests")
-stand_in(${SANDBOX}/build/tools/velmora-cli/velmora "echo '{\"tree\":1}'")
+stand_in(${SANDBOX}/build/tools/velmora-cli/velmora "echo \"velmora $*\"")
 
 execute_process(COMMAND bash ${SANDBOX}/scripts/run-example.sh OUTPUT_VARIABLE output
                 RESULT_VARIABLE result)
-if(NOT result EQUAL 0 OR NOT output STREQUAL "{\"tree\":1}\n")
+set(expected "velmora --engine examples/wam/Scene.velmora
+velmora --simulate 1 --every 6 examples/wam/Scene.velmora
+")
+if(NOT result EQUAL 0 OR NOT output STREQUAL expected)
   message(FATAL_ERROR "run-example.sh (${result}) wrote more than the tool's output:\n${output}")
 endif()
 file(STRINGS ${SANDBOX}/builds example_builds)

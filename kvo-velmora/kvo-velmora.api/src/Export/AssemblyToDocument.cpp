@@ -125,9 +125,11 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
         m_pathPrefix.pop_back();
     }
 
-    if (materials) {
+    if (materials && !materials->getContactMaterialVector().empty()) {
+        GeometryByFrame geometryByFrame;
+        collectGeometryFrames(*assembly, geometryByFrame);
         for (const auto& contactMaterial : materials->getContactMaterialVector()) {
-            mapContactMaterial(*contactMaterial, root, document);
+            mapContactMaterial(*contactMaterial, root, document, geometryByFrame);
         }
     }
 

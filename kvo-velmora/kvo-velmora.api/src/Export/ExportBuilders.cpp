@@ -97,6 +97,15 @@ KvoToVelmoraMapper::createBecomesAssignment(const std::string& path, const std::
         velmora::pathTokens(type), {}, std::move(nested), nullptr);
 }
 
+velmora::VarAssignPtr KvoToVelmoraMapper::createMemberAssignment(
+    const std::string& name, std::vector<velmora::Token> type,
+    std::vector<velmora::VarAssignPtr> nested, std::vector<velmora::AnnotationPtr> annotations)
+{
+    return velmora::VarAssignment::create(
+        {velmora::Token::identifier(name)}, velmora::Token::keyword(velmora::TokenType::Is),
+        std::move(type), std::move(annotations), std::move(nested), nullptr);
+}
+
 std::vector<velmora::VarAssignPtr> KvoToVelmoraMapper::mapLocalTransform(const std::string& prefix,
                                                                          const kvo::Vec3& p,
                                                                          const kvo::Quat& q) const

@@ -94,15 +94,6 @@ kvo::Vec3 rotated(const kvo::Quat& q, const kvo::Vec3& v)
             v.z + q.w * t.z + q.x * t.y - q.y * t.x};
 }
 
-velmora::VarAssignPtr member(const std::string& name, std::vector<velmora::Token> type,
-                             std::vector<velmora::VarAssignPtr> nested,
-                             std::vector<velmora::AnnotationPtr> annotations = {})
-{
-    return velmora::VarAssignment::create(
-        {velmora::Token::identifier(name)}, velmora::Token::keyword(velmora::TokenType::Is),
-        std::move(type), std::move(annotations), std::move(nested), nullptr);
-}
-
 // owner.name
 velmora::ExprPtr memberAccess(const std::string& owner, const std::string& name)
 {
@@ -131,8 +122,9 @@ KvoToVelmoraMapper::mapInteractionFrame(const std::string& name, const kvo::Fram
             values.push_back(createRealAssignment(path + std::string(axis), x));
         }
     }
-    const auto connector = member(name, velmora::pathTokens("Physics3D.Charges.MateConnector"),
-                                  std::move(values), std::move(annotations));
+    const auto connector =
+        createMemberAssignment(name, velmora::pathTokens("Physics3D.Charges.MateConnector"),
+                               std::move(values), std::move(annotations));
     m_models.at(owner)->addMember(connector);
     return memberAccess(body ? owner : "this", name);
 }
@@ -187,7 +179,7 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     const auto second = mapInteractionFrame(
         constraint.getBodyAt(0) == constraint.getBodyAt(1) ? connector + "_2" : connector,
         *pair->getAttachment(1)->getFrame(), constraint.getBodyAt(1), {});
-    root->addMember(member(
+    root->addMember(createMemberAssignment(
         name, {velmora::Token::identifier(name)},
         {velmora::valueAssignment(velmora::pathTokens("charges"),
                                   velmora::Array::create({second, first}, velmora::Token::none(),
@@ -276,7 +268,7 @@ void KvoToVelmoraMapper::mapControllers(const std::string& joint, const velmora:
         const auto effort = efforts(*motor);
         nested.insert(nested.end(), effort.begin(), effort.end());
         nested.push_back(chargesMember());
-        root->addMember(member(name, std::move(type), std::move(nested)));
+        root->addMember(createMemberAssignment(name, std::move(type), std::move(nested)));
     }
     for (const auto& c : controllers) {
         const auto* lock = c.lock;
@@ -295,7 +287,8 @@ void KvoToVelmoraMapper::mapControllers(const std::string& joint, const velmora:
         nested.insert(nested.end(), effort.begin(), effort.end());
         nested.push_back(createRealAssignment("flexibility.stiffness", 1 / lock->getCompliance(0)));
         nested.push_back(chargesMember());
-        root->addMember(member(name, {velmora::Token::identifier(name)}, std::move(nested)));
+        root->addMember(
+            createMemberAssignment(name, {velmora::Token::identifier(name)}, std::move(nested)));
     }
     for (const auto& c : controllers) {
         const auto* range = c.range;
@@ -317,7 +310,8 @@ void KvoToVelmoraMapper::mapControllers(const std::string& joint, const velmora:
         const auto effort = efforts(*range);
         nested.insert(nested.end(), effort.begin(), effort.end());
         nested.push_back(chargesMember());
-        root->addMember(member(name, {velmora::Token::identifier(name)}, std::move(nested)));
+        root->addMember(
+            createMemberAssignment(name, {velmora::Token::identifier(name)}, std::move(nested)));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeBuilders.h"
+#include "velmora/TraitImpl.h"
 #include "velmora/VarAssignment.h"
 
 namespace kvovelmora {
@@ -35,6 +36,12 @@ struct FrictionKind {
     const kvo::FrictionOrientation* orientation = nullptr;
 };
 
+// The orientation of a model that has a reference frame; a model without one orients nothing.
+const kvo::FrictionOrientation* withFrame(const kvo::FrictionOrientation& model)
+{
+    return model.getReferenceFrame() ? &model : nullptr;
+}
+
 // The first matching class decides, most derived first.
 FrictionKind frictionKind(const kvo::FrictionModel* model)
 {
@@ -45,21 +52,21 @@ FrictionKind frictionKind(const kvo::FrictionModel* model)
             dynamic_cast<const kvo::ConstantNormalForceOrientedBoxFrictionModel*>(model)) {
         return {m->getEnableScaleWithDepth() ? "DryDepthScaledConstantNormalForceFriction"
                                              : "DryConstantNormalForceFriction",
-                m->getReferenceFrame() ? m : nullptr};
+                withFrame(*m)};
     }
     if (const auto* m =
             dynamic_cast<const kvo::OrientedIterativeProjectedConeFrictionModel*>(model)) {
-        return {"DryConeFriction", m};
+        return {"DryConeFriction", withFrame(*m)};
     }
     if (dynamic_cast<const kvo::IterativeProjectedConeFriction*>(model)) {
         return {model->getSolveType() == kvo::FrictionModel::DIRECT ? "DryConeFriction"
                                                                     : "DefaultDryFriction"};
     }
     if (const auto* m = dynamic_cast<const kvo::OrientedScaleBoxFrictionModel*>(model)) {
-        return {"DryScaleBoxFriction", m};
+        return {"DryScaleBoxFriction", withFrame(*m)};
     }
     if (const auto* m = dynamic_cast<const kvo::OrientedBoxFrictionModel*>(model)) {
-        return {"DryBoxFriction", m};
+        return {"DryBoxFriction", withFrame(*m)};
     }
     if (dynamic_cast<const kvo::ScaleBoxFrictionModel*>(model)) {
         return {"DryScaleBoxFriction"};
@@ -112,9 +119,26 @@ void KvoToVelmoraMapper::mapEngineMaterial(const kvo::Material& material,
     m_materialNames.try_emplace(uuid, name);
 }
 
+void KvoToVelmoraMapper::collectGeometryFrames(const kvoSDK::Assembly& assembly,
+                                               GeometryByFrame& index)
+{
+    for (const auto& geometry : assembly.getGeometries()) {
+        index.try_emplace(geometry->getFrame(), geometry.get());
+    }
+    for (const auto& body : assembly.getRigidBodies()) {
+        for (const auto& geometry : body->getGeometries()) {
+            index.try_emplace(geometry->getFrame(), geometry.get());
+        }
+    }
+    for (const auto& subAssembly : assembly.getAssemblies()) {
+        collectGeometryFrames(*subAssembly, index);
+    }
+}
+
 void KvoToVelmoraMapper::mapContactMaterial(const kvo::ContactMaterial& contactMaterial,
                                             const velmora::ModelDeclPtr& root,
-                                            const velmora::DocPtr& document)
+                                            const velmora::DocPtr& document,
+                                            const GeometryByFrame& geometryByFrame)
 {
     std::vector<std::string> materials;
     for (const auto* material : {contactMaterial.getMaterial1(), contactMaterial.getMaterial2()}) {
@@ -162,14 +186,22 @@ void KvoToVelmoraMapper::mapContactMaterial(const kvo::ContactMaterial& contactM
     model->addMember(createBecomesAssignment(
         "dissipation", "Physics.Interactions.Dissipation.MechanicalDamping",
         {createRealAssignment("damping_constant", damping == 0 ? 0.0 : youngsModulus * damping)}));
-    model->addMember(mapFriction(contactMaterial, name, document));
+    velmora::VarAssignPtr reference;
+    model->addMember(mapFriction(contactMaterial, name, document, geometryByFrame, reference));
     addModel(model, document);
-    root->addMember(velmora::typedMember(name, {velmora::Token::identifier(name)}));
+    std::vector<velmora::VarAssignPtr> nested;
+    if (reference) {
+        nested.push_back(reference);
+    }
+    root->addMember(
+        createMemberAssignment(name, {velmora::Token::identifier(name)}, std::move(nested)));
 }
 
 velmora::VarAssignPtr KvoToVelmoraMapper::mapFriction(const kvo::ContactMaterial& contactMaterial,
                                                       const std::string& contactName,
-                                                      const velmora::DocPtr& document) const
+                                                      const velmora::DocPtr& document,
+                                                      const GeometryByFrame& geometryByFrame,
+                                                      velmora::VarAssignPtr& reference) const
 {
     const auto* friction = contactMaterial.getFrictionModel();
     const auto kind = frictionKind(friction);
@@ -185,19 +217,70 @@ velmora::VarAssignPtr KvoToVelmoraMapper::mapFriction(const kvo::ContactMaterial
     std::vector<velmora::VarAssignPtr> members{createRealAssignment(
         "coefficient",
         contactMaterial.getFrictionCoefficient(kvo::ContactMaterial::PRIMARY_DIRECTION))};
-    if (kind.orientation) {
-        members.push_back(createRealAssignment(
-            "secondary_coefficient",
-            contactMaterial.getFrictionCoefficient(kvo::ContactMaterial::SECONDARY_DIRECTION)));
-        VELMORA_LOG_WARN("The friction of contact material {} is written without its orientation",
-                         contactName);
+    std::vector<velmora::TraitImplPtr> traits;
+    // Without its trait a friction model has no secondary coefficient or direction to write.
+    const auto oriented =
+        kind.orientation ? frictionReference(*kind.orientation, geometryByFrame) : std::nullopt;
+    if (oriented) {
+        traits.push_back(velmora::TraitImpl::create(
+            velmora::pathTokens("Physics3D.Interactions.SurfaceContact." + oriented->trait)));
+        reference = oriented->reference;
+        members.insert(members.end(),
+                       {createRealAssignment("secondary_coefficient",
+                                             contactMaterial.getFrictionCoefficient(
+                                                 kvo::ContactMaterial::SECONDARY_DIRECTION)),
+                        createRealAssignment("primary_direction.x", oriented->direction.x),
+                        createRealAssignment("primary_direction.y", oriented->direction.y),
+                        createRealAssignment("primary_direction.z", oriented->direction.z)});
     }
     const auto frictionName = kind.type + contactName;
     document->addMember(velmora::ModelDeclaration::create(
         velmora::Token::none(), velmora::Token::identifier(frictionName), velmora::Token::none(),
         velmora::pathTokens("Physics.Interactions.Dissipation." + kind.type),
-        std::move(annotations), {}, {}, {}));
+        std::move(annotations), std::move(traits), {}, {}));
     return createBecomesAssignment("friction", frictionName, std::move(members));
+}
+
+std::optional<KvoToVelmoraMapper::FrictionReference>
+KvoToVelmoraMapper::frictionReference(const kvo::FrictionOrientation& orientation,
+                                      const GeometryByFrame& geometryByFrame) const
+{
+    const kvo::Frame* frame = orientation.getReferenceFrame();
+    // Recorded paths start at the root system, where the reference is written.
+    const auto fromRoot = [this](const std::string& path) {
+        return path.substr(m_rootSystemName.size() + 1);
+    };
+    if (const auto* body = frame->getRigidBody()) {
+        const auto path = m_bodyPaths.find(body);
+        if (path == m_bodyPaths.end()) {
+            VELMORA_LOG_ERROR("Can't find mapped body for oriented friction model");
+            return std::nullopt;
+        }
+        return FrictionReference{
+            "BodyOrientedFrictionTrait",
+            createReferenceAssignment("friction.reference_body", fromRoot(path->second)),
+            orientation.getPrimaryDirection()};
+    }
+    const auto geometry = geometryByFrame.find(frame);
+    if (geometry == geometryByFrame.end()) {
+        VELMORA_LOG_ERROR("Can't map oriented friction model, could not find matching body or "
+                          "geometry");
+        return std::nullopt;
+    }
+    // The geometry is written as one model per shape, each placed by its shape and geometry
+    // together: the first shape's model stands for it, so the direction turns into that
+    // shape's coordinates. A geometry without shapes was not written.
+    const auto shapes = geometry->second->getShapes();
+    const auto path = shapes.empty() ? m_shapePaths.end() : m_shapePaths.find(shapes[0].get());
+    if (path == m_shapePaths.end()) {
+        VELMORA_LOG_ERROR("Can't find mapped body for oriented friction model");
+        return std::nullopt;
+    }
+    return FrictionReference{
+        "GeometryOrientedFrictionTrait",
+        createReferenceAssignment("friction.reference_geometry", fromRoot(path->second)),
+        shapes[0]->getLocalTransform().inverse().transformVector(
+            orientation.getPrimaryDirection())};
 }
 
 } // namespace kvovelmora

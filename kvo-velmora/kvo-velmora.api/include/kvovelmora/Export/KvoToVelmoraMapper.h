@@ -6,6 +6,7 @@
 #include "kvo/Constraint.h"
 #include "kvo/ContactMaterial.h"
 #include "kvo/Frame.h"
+#include "kvo/FrictionOrientation.h"
 #include "kvo/LockController.h"
 #include "kvo/Material.h"
 #include "kvo/Name.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -151,6 +153,11 @@ public:
     static velmora::VarAssignPtr createBecomesAssignment(const std::string& path,
                                                          const std::string& type,
                                                          std::vector<velmora::VarAssignPtr> nested);
+    // name is Type.Path, with the annotations, holding the nested assignments.
+    static velmora::VarAssignPtr
+    createMemberAssignment(const std::string& name, std::vector<velmora::Token> type,
+                           std::vector<velmora::VarAssignPtr> nested,
+                           std::vector<velmora::AnnotationPtr> annotations = {});
     // prefix.position.x, .y, .z, prefix.rotation.x, .y, .z, .w of the frame's local placement.
     std::vector<velmora::VarAssignPtr> mapLocalTransformFrame(const kvo::Frame& frame,
                                                               const std::string& prefix) const;
@@ -190,15 +197,37 @@ private:
     // indices: [...] and vertices: [Math.Vec3.from_xyz(x, y, z), ...].
     std::vector<velmora::VarAssignPtr> inlineTrimesh(const kvoCollide::Trimesh& trimesh) const;
 
+    // The geometry that owns each frame, over the assembly's own geometries, its bodies' and
+    // those of its sub-assemblies; the first geometry of a frame is kept.
+    using GeometryByFrame = std::unordered_map<const kvo::Frame*, const kvoCollide::Geometry*>;
+    static void collectGeometryFrames(const kvoSDK::Assembly& assembly, GeometryByFrame& index);
+
     // Materials and contact materials. A material model is entered into the material names;
     // a contact material whose materials were not both written leaves nothing.
     void mapEngineMaterial(const kvo::Material& material, const velmora::DocPtr& document);
     void mapContactMaterial(const kvo::ContactMaterial& contactMaterial,
-                            const velmora::ModelDeclPtr& root, const velmora::DocPtr& document);
-    // friction becomes <friction model>, its model declared beside the contact model.
+                            const velmora::ModelDeclPtr& root, const velmora::DocPtr& document,
+                            const GeometryByFrame& geometryByFrame);
+    // friction becomes <friction model>, its model declared beside the contact model. The
+    // reference of an oriented friction is a path from the root system, where the member of the
+    // contact model names it: `reference` gets friction.reference_body or
+    // friction.reference_geometry, and stays empty for an unoriented friction.
     velmora::VarAssignPtr mapFriction(const kvo::ContactMaterial& contactMaterial,
                                       const std::string& contactName,
-                                      const velmora::DocPtr& document) const;
+                                      const velmora::DocPtr& document,
+                                      const GeometryByFrame& geometryByFrame,
+                                      velmora::VarAssignPtr& reference) const;
+    // The trait, the reference and the primary direction in the reference's frame, of an
+    // oriented friction whose reference frame is an exported body's, or an exported geometry's
+    // (whose first shape's model the text names); none, with an error line, for another frame.
+    struct FrictionReference {
+        std::string trait;
+        velmora::VarAssignPtr reference;
+        kvo::Vec3 direction;
+    };
+    std::optional<FrictionReference>
+    frictionReference(const kvo::FrictionOrientation& orientation,
+                      const GeometryByFrame& geometryByFrame) const;
 
     // The disabled pairs of collision groups, and each group a pair names with the written
     // geometries in it; groups ascending by id, then by name.

@@ -6,8 +6,8 @@
 // enable flags and friction controllers, secondary controllers, the values of disabled
 // controllers, the spring damping of a motor locked at zero speed, slack clearances and
 // classes, rows whose force range is [0, 0], normal forces and depth factors of friction
-// models, capsule and convex parameters, static observer frames and collision groups that no
-// disabled pair names are left out.
+// models, capsule and convex parameters, static observer frames and collision groups that no disabled pair names are left
+// out.
 
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/Simulation.h"

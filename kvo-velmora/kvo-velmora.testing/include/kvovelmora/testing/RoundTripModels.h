@@ -13,12 +13,19 @@ namespace kvovelmora::testing {
 // The name of the system roundTripSystem declares last.
 inline constexpr const char* roundTripSystemName = "RoundTrip";
 
-// Const materials, then a Physics3D.System holding `bodies` rigid bodies: placed and rotated,
-// dynamic or kinematic, with or without a given mass, inertia tensor, centre of mass and
-// initial velocities, each holding up to three contact geometries of every kind with model
-// data (box, cylinder, sphere, inline triangle mesh), placed, of a material or the default
-// one, colliding or not; and a free geometry beside them. No number written is below 1e-8 in
-// magnitude unless it is 0.
+// Friction models oriented by a body or a geometry and const materials, then a
+// Physics3D.System holding `bodies` rigid bodies: dynamic or kinematic, with or without a given
+// mass, inertia tensor, centre of mass and initial velocities, each holding up to three contact
+// geometries of every kind with model data (box, cylinder, sphere, inline triangle mesh),
+// placed, of a material or the default one, colliding or not; a free geometry beside them;
+// joints of the five kinds (hinge, prismatic, cylindrical, ball, lock) with flexibility and
+// dissipation per direction, solve types, initial angles and positions and play, each joining
+// a body to an earlier one or to the world, the body placed where the joint's connectors meet;
+// motors (velocity, torque, force), ranges and springs on the joints' free degrees of freedom,
+// some disabled; connectors marked as observer frames; collision groups of bodies and
+// geometries and disabled pairs of them; and contact models between the materials the
+// geometries use, with every dry friction kind, oriented or not, normal flexibility, damping,
+// adhesion and restitution. No number written is below 1e-8 in magnitude unless it is 0.
 std::string roundTripSystem(std::uint64_t seed, std::size_t bodies);
 
 } // namespace kvovelmora::testing

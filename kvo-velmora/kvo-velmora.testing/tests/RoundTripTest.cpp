@@ -1,0 +1,82 @@
+// The round trip as a property: generated systems, small and large, mapped into an engine,
+// exported as model text with every digit, loaded and mapped again into a fresh simulation,
+// give the same engine content. Snap on the second load finds every mate already met and
+// moves nothing.
+
+#include "TempTree.h"
+
+#include "kvovelmora/testing/EngineComparison.h"
+#include "kvovelmora/testing/RoundTripModels.h"
+
+#include "kvo/AutoInit.h"
+#include "kvovelmora/Export/KvoToVelmoraMapper.h"
+#include "kvovelmora/KvoVelmoraApi.h"
+#include "velmora/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kvovelmora::testing {
+namespace {
+
+// A model loaded through the loading API into a simulation of its own.
+struct Loaded {
+    kvoSDK::SimulationRef simulation;
+    Result result;
+
+    EngineScene scene() const { return {*simulation, *result.assembly()}; }
+};
+
+class RoundTripTest : public ::testing::Test {
+protected:
+    // The export warns once for the power line it passes over: only errors are shown.
+    RoundTripTest() { velmora::log::logger().set_level(spdlog::level::err); }
+    ~RoundTripTest() override { velmora::log::logger().set_level(m_logLevel); }
+
+    Loaded load(const std::string& text) const
+    {
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        Result result = load_from_string(simulation.get(), text, m_bundles.root().string());
+        EXPECT_EQ(get_error_strings(result.errors()), std::vector<std::string>{}) << text;
+        return {simulation, std::move(result)};
+    }
+
+    // The first difference between the system and its round trip, with both texts.
+    std::string roundTrip(std::uint64_t seed, std::size_t bodies) const
+    {
+        const std::string text = roundTripSystem(seed, bodies);
+        const Loaded original = load(text);
+        KvoToVelmoraMapper exporter(original.simulation.get(), KvoToVelmoraTrimeshMode::INLINE, 17);
+        const std::string exported = exporter.assemblyToVelmora(original.result.assembly());
+        const Loaded reloaded = load(exported);
+        const std::string difference = compareEngineScenes(original.scene(), reloaded.scene());
+        return difference.empty()
+                   ? difference
+                   : difference + "\n--- generated:\n" + text + "\n--- exported:\n" + exported;
+    }
+
+    const spdlog::level::level_enum m_logLevel = velmora::log::logger().level();
+    kvo::AutoInit m_engine;
+    // An empty folder: the built-in bundles are all a load needs.
+    velmora::test::TempTree m_bundles;
+};
+
+TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
+{
+    struct Sizes {
+        std::uint64_t seeds;
+        std::size_t bodies;
+    };
+    for (const auto& [seeds, bodies] : {Sizes{12, 3}, Sizes{6, 12}, Sizes{2, 40}}) {
+        for (std::uint64_t seed = 0; seed < seeds; ++seed) {
+            SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << bodies << " bodies");
+            EXPECT_EQ(roundTrip(seed, bodies), "");
+        }
+    }
+}
+
+} // namespace
+} // namespace kvovelmora::testing
