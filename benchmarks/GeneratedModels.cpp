@@ -24,6 +24,13 @@ std::string manyModels(std::size_t size)
     return text;
 }
 
+std::string assemblyFirst(std::size_t size)
+{
+    const std::string text = manyModels(size);
+    const auto assembly = text.find("Assembly:");
+    return text.substr(assembly) + "\n" + text.substr(0, assembly);
+}
+
 std::string dependencyChain(std::size_t size)
 {
     std::string text = "Chain:\n    x0 is Real: 1\n";

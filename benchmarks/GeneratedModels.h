@@ -9,6 +9,9 @@ namespace velmora::benchmarks {
 
 // `size` small models and one assembly holding one attribute of each.
 std::string manyModels(std::size_t size);
+// The same models with the assembly first: one large model, then many small ones (a load
+// evaluates the last part).
+std::string assemblyFirst(std::size_t size);
 // One model whose `size` attributes each read the one before.
 std::string dependencyChain(std::size_t size);
 // One model with `size` independent pairs of attributes.

@@ -131,6 +131,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     BENCHMARK_CAPTURE(releasing, name, generator)->Apply(sizes<n>)->Iterations(releasingIterations)
 
 VELMORA_LOAD_BENCHMARKS(many_models, velmora::benchmarks::manyModels, 100);
+VELMORA_LOAD_BENCHMARKS(assembly_first, velmora::benchmarks::assemblyFirst, 100);
 VELMORA_LOAD_BENCHMARKS(dependency_chain, velmora::benchmarks::dependencyChain, 250);
 VELMORA_LOAD_BENCHMARKS(wide_model, velmora::benchmarks::wideModel, 125);
 VELMORA_LOAD_BENCHMARKS(deep_inheritance, velmora::benchmarks::deepInheritance, 4);

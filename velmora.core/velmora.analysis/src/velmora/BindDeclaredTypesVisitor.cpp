@@ -61,12 +61,12 @@ void BindDeclaredTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
     }
 
     m_model = model;
+    model->reserveSymbols(model->getMembers().size());
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    forEachFetchedAhead(model->getMembers(),
+                        [this](const NodePtr& member) { member->accept(*this); });
     m_model.reset();
     model->removeInvalidMembers();
 }

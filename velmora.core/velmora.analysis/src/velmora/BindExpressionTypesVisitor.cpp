@@ -60,11 +60,11 @@ BindExpressionTypesVisitor::BindExpressionTypesVisitor(
 
 void BindExpressionTypesVisitor::visitDocument(const DocPtr& document)
 {
-    for (const auto& member : document->getMembers()) {
+    forEachFetchedAhead(document->getMembers(), [this](const NodePtr& member) {
         if (member->isModelDeclaration() || member->isVarAssignment()) {
             member->accept(*this);
         }
-    }
+    });
 }
 
 void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
@@ -115,9 +115,8 @@ bool BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    forEachFetchedAhead(model->getMembers(),
+                        [this](const NodePtr& member) { member->accept(*this); });
     if (m_baseTyping == BaseTyping::Once && m_errorReporter->getErrors().size() == reported) {
         m_settledModels.emplace(model.get(), m_document);
         return true;

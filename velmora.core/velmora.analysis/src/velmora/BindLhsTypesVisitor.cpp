@@ -34,9 +34,8 @@ void BindLhsTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    forEachFetchedAhead(model->getMembers(),
+                        [this](const NodePtr& member) { member->accept(*this); });
     m_model.reset();
 }
 

@@ -15,17 +15,20 @@ InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
-    for (const auto& member : document->getMembers()) {
+    forEachFetchedAhead(document->getMembers(), [this](const NodePtr& member) {
         if (member->isModelDeclaration()) {
             member->accept(*this);
         }
-    }
+    });
     document->removeInvalidMembers();
 }
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
-    m_seen.clear();
+    // A fresh set sized for this model: clearing a set that once held the members of a large
+    // model wipes all its buckets, and did so again for every model after it.
+    m_seen = {};
+    m_seen.reserve(model->getMembers().size());
     DefaultWalkVisitor::visitModelDeclaration(model);
     model->removeInvalidMembers();
 }

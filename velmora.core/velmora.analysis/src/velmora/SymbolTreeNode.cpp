@@ -472,7 +472,9 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
             m_annotationOrder.push_back(std::move(annotationPath));
         }
     }
-    for (const auto& member : members) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        prefetchAhead(members, k);
+        const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;
         }
@@ -490,7 +492,9 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
 
 void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members)
 {
-    for (const auto& member : members) {
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        prefetchAhead(members, k);
+        const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;
         }
@@ -541,6 +545,7 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
                                                     std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
+        prefetchAhead(members, k);
         const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;
@@ -581,6 +586,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
                                            std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
+        prefetchAhead(members, k);
         const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;

@@ -92,6 +92,8 @@ public:
     {
         m_symbols.try_emplace(name, std::move(node));
     }
+    // Room for `count` registrations, so that registering them does not grow the table.
+    void reserveSymbols(std::size_t count) { m_symbols.reserve(count); }
     // The name is registered in this model or a model on its base chain.
     bool hasSymbol(const std::string& name) const;
     // The assignment registered under tokens first..last (inclusive) joined with "."; the

@@ -8,23 +8,20 @@ namespace velmora {
 
 void DefaultWalkVisitor::visitDocument(const DocPtr& document)
 {
-    for (const auto& member : document->getMembers()) {
-        member->accept(*this);
-    }
+    forEachFetchedAhead(document->getMembers(),
+                        [this](const NodePtr& member) { member->accept(*this); });
 }
 
 void DefaultWalkVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
-    for (const auto& member : model->getMembers()) {
-        member->accept(*this);
-    }
+    forEachFetchedAhead(model->getMembers(),
+                        [this](const NodePtr& member) { member->accept(*this); });
 }
 
 void DefaultWalkVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 {
-    for (const auto& nested : assignment->getNestedAssignments()) {
-        nested->accept(*this);
-    }
+    forEachFetchedAhead(assignment->getNestedAssignments(),
+                        [this](const VarAssignPtr& nested) { nested->accept(*this); });
 }
 
 } // namespace velmora
