@@ -3,16 +3,16 @@
 // iteration is one step of a scene already stepped until its contacts and joints are in place;
 // the growth from N to 16N should stay within 20 times per step.
 //
-// The pile compares like with like. Its boxes stand in columns of eight, and every column
-// topples between its fourth and eighth second, its boxes sliding up to 5 from where it stood.
-// Columns 0.6 apart fell onto each other, so that the larger piles did more work per box than
-// the lone column of N: lying still, 2.6 overlapping pairs, 1.8 contact manifolds and 4.9
-// contact points per box and step at 16N against 1.5, 1.25 and 4.0 at N. The columns now stand
-// 12 apart and never meet, and the pile is stepped for 20 seconds before it is timed, so that
-// every size is timed lying still rather than part-way through its fall (each size is timed for
-// a different number of steps, so a second of settling left a different share of the fall in
-// each). Each size then has 1.3 to 1.5 pairs, 1.1 to 1.25 manifolds and 4.0 contact points per
-// box and step.
+// The pile compares like with like. Its boxes stand in columns of eight, and each column
+// topples at a time of its own, from seconds to minutes after the start, its boxes rolling up
+// to 13 from where it stood. Columns 0.6 apart fell onto each other, so that the larger piles
+// did more work per box than the lone column of N: after the fall, 2.6 overlapping pairs, 1.8
+// contact manifolds and 4.9 contact points per box and step at 16N against 1.5, 1.25 and 4.0
+// at N. The columns now stand 30 apart on a ground 200 wide and never meet, and the pile is
+// stepped for 20 seconds before it is timed, past the fall of most columns (each size is timed
+// for a different number of steps, so a second of settling left a different share of the
+// falls in each). Each size then has 1.3 to 1.5 pairs, 1.0 to 1.15 manifolds and 4.0 contact
+// points per box and step.
 
 #include "Minimum.h"
 
@@ -94,16 +94,17 @@ void BM_HingedChain(benchmark::State& state)
     stepSettled(state, *simulation, 60);
 }
 
-// Boxes dropped in columns of eight on a static ground, the columns 12 apart in rows of four.
+// Boxes dropped in columns of eight on a static ground, the columns 30 apart in rows of four.
 void BM_BoxPile(benchmark::State& state)
 {
     kvoSDK::AssemblyRef assembly;
     auto simulation = newSimulation(assembly);
-    addBox(*assembly, kvo::Vec3(50, 50, 0.5), kvo::Vec3(0, 0, -0.5), kvo::RigidBody::STATIC);
+    addBox(*assembly, kvo::Vec3(100, 100, 0.5), kvo::Vec3(0, 0, -0.5), kvo::RigidBody::STATIC);
     for (long i = 0; i < state.range(0); ++i) {
         const long column = i / 8;
         addBox(*assembly, kvo::Vec3(0.2, 0.2, 0.2),
-               kvo::Vec3(12.0 * (column % 4), 12.0 * (column / 4), 0.21 + 0.45 * (i % 8)));
+               kvo::Vec3(30.0 * (column % 4) - 45.0, 30.0 * (column / 4) - 45.0,
+                         0.21 + 0.45 * (i % 8)));
     }
     stepSettled(state, *simulation, 1200);
 }
