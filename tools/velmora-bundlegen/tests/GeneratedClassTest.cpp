@@ -315,6 +315,7 @@ public:
 class AnsweringRack : public WideRack {
 public:
     std::shared_ptr<Kinematics> held() const override { return m_answer; }
+    std::vector<std::shared_ptr<Kinematics>> holds() const override { return {m_answer}; }
     std::shared_ptr<Kinematics> m_answer = std::make_shared<Kinematics>();
 };
 
@@ -337,12 +338,17 @@ TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
     EXPECT_EQ(rack.Holder::held(), stored);
     EXPECT_EQ(rack.getDynamic("held"), Any(rack.m_answer));
     EXPECT_EQ(objectFields(rack), (std::vector<std::shared_ptr<Core::Object>>{rack.m_answer}));
-    EXPECT_EQ(entryNames(rack), (std::vector<std::string>{"held", "width"}));
+    EXPECT_EQ(entryNames(rack), (std::vector<std::string>{"held", "holds", "width"}));
+    const auto listed = std::make_shared<Kinematics>();
+    rack.setDynamic("holds", Any(std::vector<Any>{Any(listed)}));
+    EXPECT_EQ(arrayObjects(rack), (std::vector<std::shared_ptr<Core::Object>>{rack.m_answer}));
 
     // Plain classes read the stored value; destroying one through its trait part frees it all.
     auto plainRack = std::make_unique<WideRack>();
     plainRack->setDynamic("held", Any(stored));
     EXPECT_EQ(plainRack->getDynamic("held"), Any(stored));
+    plainRack->setDynamic("holds", Any(std::vector<Any>{Any(listed)}));
+    EXPECT_EQ(arrayObjects(*plainRack), (std::vector<std::shared_ptr<Core::Object>>{listed}));
     std::unique_ptr<Holder> part = std::move(plainRack);
     EXPECT_EQ(stored.use_count(), 3);
     part.reset();
