@@ -50,17 +50,26 @@ void generatedMappingAndExport(benchmark::State& state)
     logger.set_level(spdlog::level::err);
     for (auto _ : state) {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-        kvovelmora::VelmoraToKvoMapper mapper(
+        auto mapper = std::make_unique<kvovelmora::VelmoraToKvoMapper>(
             simulation.get(), "<benchmark>", std::make_shared<kvovelmora::KvoCache>(),
             std::make_shared<kvovelmora::VelmoraMaterialManager>());
-        const kvoSDK::AssemblyRef assembly = mapper.mapObject(root);
-        if (!mapper.getErrorReporter()->getErrors().empty()) {
+        kvoSDK::AssemblyRef assembly = mapper->mapObject(root);
+        if (!mapper->getErrorReporter()->getErrors().empty()) {
             state.SkipWithError("the mapping reported an error");
             break;
         }
-        kvovelmora::KvoToVelmoraMapper exporter(simulation.get(),
-                                                kvovelmora::KvoToVelmoraTrimeshMode::INLINE, 17);
-        benchmark::DoNotOptimize(exporter.assemblyToVelmora(assembly).size());
+        auto exporter = std::make_unique<kvovelmora::KvoToVelmoraMapper>(
+            simulation.get(), kvovelmora::KvoToVelmoraTrimeshMode::INLINE, 17);
+        std::string text = exporter->assemblyToVelmora(assembly);
+        benchmark::DoNotOptimize(text.size());
+        // The mapping and the export are measured, not the release of what they made.
+        state.PauseTiming();
+        text = std::string();
+        exporter.reset();
+        assembly = nullptr;
+        mapper.reset();
+        simulation = nullptr;
+        state.ResumeTiming();
     }
     logger.set_level(level);
     state.SetComplexityN(state.range(0));

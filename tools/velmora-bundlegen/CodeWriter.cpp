@@ -257,6 +257,9 @@ private:
                 << "    void extractEntriesTo(\n"
                 << "        std::vector<std::pair<std::string, velmora::Core::Any>>& entries) "
                    "const override;\n"
+                << "    void extractArrayObjectsTo(\n"
+                << "        std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const "
+                   "override;\n"
                 << "    velmora::Core::Any getDynamic(const std::string& name) const override;\n";
         }
         out << "    velmora::Core::Any callDynamic(const std::string& name,\n"
@@ -342,6 +345,9 @@ private:
                 << "    std::vector<std::pair<std::string, velmora::Core::Any>>& entries) "
                    "const\n{\n"
                 << "    velmora::Core::extractFieldEntries(Fields::table(), *this, entries);\n}\n"
+                << "\nvoid " << name << "::extractArrayObjectsTo(\n"
+                << "    std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const\n{\n"
+                << "    velmora::Core::extractArrayObjects(Fields::table(), *this, objects);\n}\n"
                 << "\nvelmora::Core::Any " << name
                 << "::getDynamic(const std::string& name) const\n{\n"
                 << "    velmora::Core::Any value;\n"
@@ -406,24 +412,35 @@ private:
             out << "        \"" << field.field->name << "\",\n";
         }
         out << "    };\n";
-        bool hasObjects = false;
-        for (const auto& field : chain) {
-            if (field.type.kind == Kind::Object) {
-                out << (hasObjects ? ""
-                                   : "    static constexpr velmora::Core::ObjectFieldDescriptor "
-                                     "objects[] = {\n")
+        // The table of the chain's fields of one kind, as `table` named `descriptor`s made by
+        // `maker`, or by `traitMaker` for a trait's field; the span to pass for it.
+        const auto writeKindTable = [&](Kind kind, const std::string& table,
+                                        const std::string& descriptor, const std::string& maker,
+                                        const std::string& traitMaker) {
+            bool any = false;
+            for (const auto& field : chain) {
+                if (field.type.kind != kind) {
+                    continue;
+                }
+                out << (any ? ""
+                            : "    static constexpr velmora::Core::" + descriptor + " " + table +
+                                  "[] = {\n")
                     << "        velmora::Core::"
-                    << (ofTrait(field) ? "traitObjectField<" + name + ", " + accessor(field)
-                                       : "objectField<" + member(field))
+                    << (ofTrait(field) ? traitMaker + "<" + name + ", " + accessor(field)
+                                       : maker + "<" + member(field))
                     << ">(\"" << field.field->name << "\"),\n";
-                hasObjects = true;
+                any = true;
             }
-        }
-        out << (hasObjects ? "    };\n" : "")
-            << "    static constexpr velmora::Core::ClassFields table()\n    {\n"
-            << "        return {own, names, "
-            << (hasObjects ? "objects" : "std::span<const velmora::Core::ObjectFieldDescriptor>()")
-            << "};\n    }\n};\n";
+            out << (any ? "    };\n" : "");
+            return any ? table : "std::span<const velmora::Core::" + descriptor + ">()";
+        };
+        const std::string objects = writeKindTable(Kind::Object, "objects", "ObjectFieldDescriptor",
+                                                   "objectField", "traitObjectField");
+        const std::string arrays =
+            writeKindTable(Kind::ObjectArray, "arrays", "ObjectArrayFieldDescriptor",
+                           "objectArrayField", "traitObjectArrayField");
+        out << "    static constexpr velmora::Core::ClassFields table()\n    {\n"
+            << "        return {own, names, " << objects << ", " << arrays << "};\n    }\n};\n";
     }
 
     BundleModel& m_model;

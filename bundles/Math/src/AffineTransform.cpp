@@ -26,14 +26,10 @@ Elements4x4 matrixOf(const AffineTransform& transform, const char* kernel, const
     return elementsOf(*Matrix4x4::from_vec3_quat(position, rotation));
 }
 
-// The upper-left block times v; for a point the last column is added last.
 std::shared_ptr<Vec3> apply(const Elements4x4& e, const Vec3& v, bool point)
 {
-    const auto row = [&](std::size_t i) {
-        const double rotated = (e[i * 4] * v.x() + e[i * 4 + 1] * v.y()) + e[i * 4 + 2] * v.z();
-        return point ? e[i * 4 + 3] + rotated : rotated;
-    };
-    return Vec3::from_xyz(row(0), row(1), row(2));
+    const Values::Vector3 result = Values::apply(e, {v.x(), v.y(), v.z()}, point);
+    return Vec3::from_xyz(result.x, result.y, result.z);
 }
 
 } // namespace

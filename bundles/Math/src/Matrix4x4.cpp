@@ -67,28 +67,8 @@ std::shared_ptr<Matrix4x4> Matrix4x4::from_vec3_quat(std::shared_ptr<Vec3> trans
 {
     constexpr const char* kernel = "velmora::Math::Matrix4x4::from_vec3_quat";
     const Vec3& t = required(translation, kernel, "the translation");
-    required(rotation, kernel, "the rotation");
-    const auto n = Quat::normal(rotation);
-    const double x = n->x();
-    const double y = n->y();
-    const double z = n->z();
-    const double w = n->w();
-    const double x2 = x + x;
-    const double y2 = y + y;
-    const double z2 = z + z;
-    const double xx = x * x2;
-    const double xy = x * y2;
-    const double xz = x * z2;
-    const double yy = y * y2;
-    const double yz = y * z2;
-    const double zz = z * z2;
-    const double wx = w * x2;
-    const double wy = w * y2;
-    const double wz = w * z2;
-    return from_row_major(1.0 - (zz + yy), xy - wz, wy + xz, t.x(), //
-                          wz + xy, 1.0 - (zz + xx), yz - wx, t.y(), //
-                          xz - wy, wx + yz, 1.0 - (yy + xx), t.z(), //
-                          0.0, 0.0, 0.0, 1.0);
+    const Quat& r = required(rotation, kernel, "the rotation");
+    return fromElements(Values::affineMatrix({t.x(), t.y(), t.z()}, {r.x(), r.y(), r.z(), r.w()}));
 }
 
 std::shared_ptr<Matrix4x4> Matrix4x4::copy()
@@ -118,35 +98,8 @@ std::shared_ptr<Vec3> Matrix4x4::get_affine_translation()
 // orthonormalised nor rescaled.
 std::shared_ptr<Quat> Matrix4x4::get_affine_rotation()
 {
-    const std::array<double, 4> t = {
-        ((m_e00 + 1.0) + m_e11) + m_e22, ((m_e00 + 1.0) - m_e11) - m_e22,
-        ((1.0 - m_e00) + m_e11) - m_e22, ((1.0 - m_e00) - m_e11) + m_e22};
-    std::size_t largest = 0;
-    for (std::size_t i = 1; i < t.size(); ++i) {
-        if (t[i] > t[largest]) {
-            largest = i;
-        }
-    }
-    std::array<double, 4> xyzw{};
-    switch (largest) {
-    case 0:
-        xyzw = {m_e21 - m_e12, m_e02 - m_e20, m_e10 - m_e01, t[0]};
-        break;
-    case 1:
-        xyzw = {t[1], m_e01 + m_e10, m_e02 + m_e20, m_e21 - m_e12};
-        break;
-    case 2:
-        xyzw = {m_e01 + m_e10, t[2], m_e12 + m_e21, m_e02 - m_e20};
-        break;
-    default:
-        xyzw = {m_e02 + m_e20, m_e12 + m_e21, t[3], m_e10 - m_e01};
-        break;
-    }
-    double s = std::sqrt(0.25 / t[largest]);
-    if (xyzw[3] < 0.0) {
-        s = -s;
-    }
-    return Quat::from_xyzw(s * xyzw[0], s * xyzw[1], s * xyzw[2], s * xyzw[3]);
+    const Values::Quaternion q = Values::affineRotation(elementsOf(*this));
+    return Quat::from_xyzw(q.x, q.y, q.z, q.w);
 }
 
 std::shared_ptr<Matrix4x4> operator+(std::shared_ptr<Matrix4x4> a, std::shared_ptr<Matrix4x4> b)

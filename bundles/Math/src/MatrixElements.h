@@ -7,6 +7,7 @@
 
 #include "velmora/Math/Matrix3x3.h"
 #include "velmora/Math/Matrix4x4.h"
+#include "velmora/Math/Values.h"
 
 #include <array>
 #include <memory>
@@ -56,24 +57,12 @@ std::shared_ptr<Matrix> elementWise(const std::shared_ptr<Matrix>& a,
     return fromElements(e);
 }
 
-// Element (i, j) of a·b adds the terms a(i, k)·b(k, j) from k = 0 up.
 template <std::size_t N, typename Matrix>
 std::shared_ptr<Matrix> product(const std::shared_ptr<Matrix>& a, const std::shared_ptr<Matrix>& b,
                                 const char* kernel)
 {
-    const auto l = elementsOf(required(a, kernel, "the left operand"));
-    const auto r = elementsOf(required(b, kernel, "the right operand"));
-    auto e = l;
-    for (std::size_t i = 0; i < N; ++i) {
-        for (std::size_t j = 0; j < N; ++j) {
-            double sum = l[i * N] * r[j];
-            for (std::size_t k = 1; k < N; ++k) {
-                sum = sum + l[i * N + k] * r[k * N + j];
-            }
-            e[i * N + j] = sum;
-        }
-    }
-    return fromElements(e);
+    return fromElements(Values::product<N>(elementsOf(required(a, kernel, "the left operand")),
+                                           elementsOf(required(b, kernel, "the right operand"))));
 }
 
 } // namespace velmora::Math

@@ -4,6 +4,7 @@
 #include "Operand.h"
 
 #include "velmora/Math/Quat.h"
+#include "velmora/Math/Values.h"
 #include "velmora/Math/Vec3.h"
 
 #include <cmath>
@@ -93,7 +94,7 @@ std::shared_ptr<Quat> Quat::from_to(std::shared_ptr<Vec3> from, std::shared_ptr<
 std::shared_ptr<Quat> Quat::normal(std::shared_ptr<Quat> q)
 {
     const Quat& v = required(q, "velmora::Math::Quat::normal", "the quaternion q");
-    const double n = std::sqrt(((v.x() * v.x() + v.y() * v.y()) + v.z() * v.z()) + v.w() * v.w());
+    const double n = Values::norm({v.x(), v.y(), v.z(), v.w()});
     if (n > 0.0) {
         return scaled(v, 1.0 / n);
     }

@@ -6,8 +6,6 @@
 #include "velmora/Physics3D/Bodies/RigidBodyKinematics.h"
 #include "velmora/Physics3D/System.h"
 
-#include "Snap/Geometry.h"
-
 #include <fmt/format.h>
 
 #include <initializer_list>
@@ -39,18 +37,30 @@ const Math::AffineTransform& required(const std::shared_ptr<Math::AffineTransfor
     return *transform;
 }
 
-// The object's own local transform, copied; the identity for an object that has none of its own
-// kind.
-std::shared_ptr<Math::AffineTransform> ownTransform(const Core::Object& object)
+// The transform as values; an empty position or rotation reads as zero or the identity.
+Math::Values::Placement placementOf(const Math::AffineTransform& transform)
+{
+    Math::Values::Placement placement;
+    if (const auto position = transform.position()) {
+        placement.position = {position->x(), position->y(), position->z()};
+    }
+    if (const auto rotation = transform.rotation()) {
+        placement.rotation = {rotation->x(), rotation->y(), rotation->z(), rotation->w()};
+    }
+    return placement;
+}
+
+// The object's own local transform; the identity for an object that has none of its own kind.
+Math::Values::Placement ownPlacement(const Core::Object& object)
 {
     if (const auto* body = dynamic_cast<const Bodies::RigidBody*>(&object)) {
         const auto kinematics = body->kinematics();
-        return Snap::copyOf(required(kinematics ? kinematics->local_transform() : nullptr, object));
+        return placementOf(required(kinematics ? kinematics->local_transform() : nullptr, object));
     }
     if (const auto* system = dynamic_cast<const System*>(&object)) {
-        return Snap::copyOf(required(system->local_transform(), object));
+        return placementOf(required(system->local_transform(), object));
     }
-    return Math::AffineTransform::create();
+    return {};
 }
 
 std::shared_ptr<System> systemOwnerOf(const Core::Object& object)
@@ -71,13 +81,23 @@ bool isDefaultTransform(const std::shared_ptr<Math::AffineTransform>& transform)
            (!rotation || declaresAll(*rotation, {"x", "y", "z", "w"}));
 }
 
+Math::Values::Placement worldSystemPlacement(const Core::Object& object)
+{
+    auto placement = ownPlacement(object);
+    for (auto owner = systemOwnerOf(object); owner; owner = systemOwnerOf(*owner)) {
+        placement = Math::Values::compose(placementOf(required(owner->local_transform(), *owner)),
+                                          placement);
+    }
+    return placement;
+}
+
 std::shared_ptr<Math::AffineTransform> reduceToWorldSystemTransform(const Core::Object& object)
 {
-    auto transform = ownTransform(object);
-    for (auto owner = systemOwnerOf(object); owner; owner = systemOwnerOf(*owner)) {
-        transform = Snap::copyOf(required(owner->local_transform(), *owner)) * transform;
-    }
-    return transform;
+    const auto placement = worldSystemPlacement(object);
+    const auto& [position, rotation] = placement;
+    return Math::AffineTransform::from(
+        Math::Vec3::from_xyz(position.x, position.y, position.z),
+        Math::Quat::from_xyzw(rotation.x, rotation.y, rotation.z, rotation.w));
 }
 
 } // namespace velmora::Physics3D

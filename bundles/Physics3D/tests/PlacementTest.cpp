@@ -5,6 +5,7 @@
 
 #include "velmora/Physics3D/Placement.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -113,6 +114,36 @@ TEST_F(WorldTransform, EnclosingSystemsMultiplyOnTheLeft)
                      *(m_outerTransform * (m_innerTransform * m_armTransform)));
     expectSameValues(*reduceToWorldSystemTransform(*m_inner),
                      *(m_outerTransform * m_innerTransform));
+}
+
+// The plain values are those of the model objects' own kernels, to the last bit, and so is a
+// vector turned by them.
+TEST_F(WorldTransform, PlacementValuesAreTheKernelsBitForBit)
+{
+    const std::pair<std::shared_ptr<Core::Object>, std::shared_ptr<Math::AffineTransform>> cases[] =
+        {
+            {m_arm, m_outerTransform * (m_innerTransform * m_armTransform)},
+            {m_wheel, m_outerTransform * m_wheelTransform},
+            {m_inner, m_outerTransform * m_innerTransform},
+            {m_outer, m_outerTransform},
+        };
+    const auto vector = Math::Vec3::from_xyz(0.3, -1.7, 2.9);
+    for (const auto& [object, expected] : cases) {
+        const Math::Values::Placement placement = worldSystemPlacement(*object);
+        const auto p = expected->position();
+        const auto q = expected->rotation();
+        EXPECT_EQ((std::array{placement.position.x, placement.position.y, placement.position.z,
+                              placement.rotation.x, placement.rotation.y, placement.rotation.z,
+                              placement.rotation.w}),
+                  (std::array{p->x(), p->y(), p->z(), q->x(), q->y(), q->z(), q->w()}))
+            << object->getName();
+        const auto turned =
+            Math::Values::apply(Math::Values::affineMatrix(placement), {0.3, -1.7, 2.9}, false);
+        const auto expectedTurned = expected->transform_vec3_vector(vector);
+        EXPECT_EQ((std::array{turned.x, turned.y, turned.z}),
+                  (std::array{expectedTurned->x(), expectedTurned->y(), expectedTurned->z()}))
+            << object->getName();
+    }
 }
 
 TEST_F(WorldTransform, WithoutAnEnclosingSystemANewTransformOfEqualValue)

@@ -160,14 +160,22 @@ void VelmoraToKvoMapper::mapVelocities(kvo::RigidBody& engineBody,
     if (!kinematics) {
         return;
     }
-    const auto transform = std::dynamic_pointer_cast<velmora::Physics3D::System>(body.getOwner())
-                               ? velmora::Physics3D::reduceToWorldSystemTransform(body)
-                               : velmora::Math::AffineTransform::create();
+    namespace Values = velmora::Math::Values;
+    const Values::Matrix4 transform =
+        Values::affineMatrix(std::dynamic_pointer_cast<velmora::Physics3D::System>(body.getOwner())
+                                 ? velmora::Physics3D::worldSystemPlacement(body)
+                                 : Values::Placement{});
+    // The velocity in world terms, as a vector: the rotation alone.
+    const auto inWorld = [&](const velmora::Math::Vec3& velocity) {
+        const Values::Vector3 rotated =
+            Values::apply(transform, {velocity.x(), velocity.y(), velocity.z()}, false);
+        return kvo::Vec3(rotated.x, rotated.y, rotated.z);
+    };
     if (const auto linear = kinematics->initial_local_linear_velocity()) {
-        engineBody.setVelocity(mapVec3(*transform->transform_vec3_vector(linear), 1.0));
+        engineBody.setVelocity(inWorld(*linear));
     }
     if (const auto angular = kinematics->initial_local_angular_velocity()) {
-        engineBody.setAngularVelocity(mapVec3(*transform->transform_vec3_vector(angular), 1.0));
+        engineBody.setAngularVelocity(inWorld(*angular));
     }
 }
 

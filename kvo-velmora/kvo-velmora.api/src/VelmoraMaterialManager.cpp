@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 
 namespace kvovelmora {
@@ -218,23 +220,52 @@ struct SceneParts {
     std::vector<ContactModelPtr> models;
 };
 
+enum class PartKind { None, Geometry, Terrain, Model };
+
+PartKind partKindOf(const Object& object)
+{
+    if (dynamic_cast<const velmora::Physics3D::Charges::ContactGeometry*>(&object)) {
+        return PartKind::Geometry;
+    }
+    if (dynamic_cast<const velmora::Terrain::Terrain*>(&object)) {
+        return PartKind::Terrain;
+    }
+    if (dynamic_cast<const ContactModel*>(&object)) {
+        return PartKind::Model;
+    }
+    return PartKind::None;
+}
+
 // One walk over everything the scene reaches: the walk builds lists and a set of the whole
-// object graph, so each further walk would cost as much again.
+// object graph, so each further walk would cost as much again. The kind of part is decided once
+// per class: the walk reaches hundreds of thousands of objects of a few dozen classes, and a
+// failed dynamic cast through a class chain with traits costs hundreds of instructions.
 SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
+    std::unordered_map<const std::type_info*, PartKind> kinds;
     for (const auto& object : scene.reachableObjectsInOrder()) {
         // A cycle leads back to the scene, which is none of its own parts.
         if (object.get() == &scene) {
             continue;
         }
-        if (auto geometry =
-                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(object)) {
-            parts.geometries.push_back(std::move(geometry));
-        } else if (auto terrain = std::dynamic_pointer_cast<velmora::Terrain::Terrain>(object)) {
-            parts.terrains.push_back(std::move(terrain));
-        } else if (auto model = std::dynamic_pointer_cast<ContactModel>(object)) {
-            parts.models.push_back(std::move(model));
+        const auto [known, added] = kinds.try_emplace(&typeid(*object), PartKind::None);
+        if (added) {
+            known->second = partKindOf(*object);
+        }
+        switch (known->second) {
+        case PartKind::Geometry:
+            parts.geometries.push_back(
+                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(object));
+            break;
+        case PartKind::Terrain:
+            parts.terrains.push_back(std::dynamic_pointer_cast<velmora::Terrain::Terrain>(object));
+            break;
+        case PartKind::Model:
+            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(object));
+            break;
+        case PartKind::None:
+            break;
         }
     }
     return parts;

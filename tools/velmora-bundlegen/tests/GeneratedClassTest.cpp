@@ -34,6 +34,38 @@ std::vector<std::shared_ptr<Core::Object>> objectFields(const Core::Object& obje
     return objects;
 }
 
+std::vector<std::shared_ptr<Core::Object>> arrayObjects(const Core::Object& object)
+{
+    std::vector<std::shared_ptr<Core::Object>> objects;
+    object.extractArrayObjectsTo(objects);
+    return objects;
+}
+
+// The objects in the arrays of extractEntriesTo (arrays inside arrays included), in order.
+void appendObjectsOf(const Any& value, std::vector<std::shared_ptr<Core::Object>>& objects)
+{
+    if (value.getKind() == Any::Kind::Object && value.asObject()) {
+        objects.push_back(value.asObject());
+    } else if (value.isArray()) {
+        for (const auto& element : value.asArray()) {
+            appendObjectsOf(element, objects);
+        }
+    }
+}
+
+std::vector<std::shared_ptr<Core::Object>> objectsInEntryArrays(const Core::Object& object)
+{
+    std::vector<std::pair<std::string, Any>> entries;
+    object.extractEntriesTo(entries);
+    std::vector<std::shared_ptr<Core::Object>> objects;
+    for (const auto& [name, value] : entries) {
+        if (value.isArray()) {
+            appendObjectsOf(value, objects);
+        }
+    }
+    return objects;
+}
+
 struct ChainCase {
     std::shared_ptr<Core::Object> object;
     std::vector<std::string> typeNames;
@@ -79,6 +111,42 @@ TEST(GeneratedClass, ListingsCoverTheWholeChainInByteOrderThenTheDynamicFields)
     EXPECT_EQ(entryNames(probe), (std::vector<std::string>{"gain", "range", "source_id"}));
     RigidKinematics kinematics;
     EXPECT_EQ(entryNames(kinematics), (std::vector<std::string>{"origin", "speed", "spin"}));
+}
+
+TEST(GeneratedClass, ArrayObjectsAreThoseOfTheEntriesArraysWithoutTheEntries)
+{
+    const auto rigid = std::make_shared<RigidKinematics>();
+    const auto plain = std::make_shared<Kinematics>();
+    const auto vec = std::make_shared<Vec>();
+    const auto nested = std::make_shared<Vec>();
+
+    // Narrowed elements as the class reads them, then the dynamic arrays in member order,
+    // arrays inside arrays included; single objects and references are no array elements.
+    const auto body = std::make_shared<RigidBody>();
+    body->setDynamic("parts", Any(std::vector<Any>{Any(plain), Any(rigid), Any(rigid)}));
+    body->setDynamic("samples", Any(std::vector<Any>{Any(1.0)}));
+    body->setDynamic("kinematics", Any(rigid));
+    body->setDynamic("list", Any(std::vector<Any>{Any(vec), Any(std::vector<Any>{Any(nested)}),
+                                                  Any(std::weak_ptr<Core::Object>(plain))}));
+    body->setDynamic("single", Any(plain));
+    EXPECT_EQ(arrayObjects(*body),
+              (std::vector<std::shared_ptr<Core::Object>>{rigid, rigid, vec, nested}));
+
+    const auto plainBody = std::make_shared<Body>();
+    plainBody->setDynamic("parts", Any(std::vector<Any>{Any(plain), Any(rigid)}));
+    EXPECT_EQ(arrayObjects(*plainBody), (std::vector<std::shared_ptr<Core::Object>>{plain, rigid}));
+
+    // A trait-typed array cross-casts its elements.
+    const auto mount = std::make_shared<Mount>();
+    mount->setDynamic("sensors", Any(std::vector<Any>{Any(body), Any(std::make_shared<Body>())}));
+    EXPECT_EQ(arrayObjects(*mount), (std::vector<std::shared_ptr<Core::Object>>{body}));
+
+    const std::vector<std::shared_ptr<Core::Object>> objects = {
+        body, plainBody, mount, std::make_shared<Body>(), std::make_shared<WideRack>(), vec};
+    for (const auto& object : objects) {
+        EXPECT_EQ(arrayObjects(*object), objectsInEntryArrays(*object))
+            << object->getTypeNames().back();
+    }
 }
 
 TEST(GeneratedClass, NewObjectsListEmptyValues)
@@ -247,6 +315,7 @@ public:
 class AnsweringRack : public WideRack {
 public:
     std::shared_ptr<Kinematics> held() const override { return m_answer; }
+    std::vector<std::shared_ptr<Kinematics>> holds() const override { return {m_answer}; }
     std::shared_ptr<Kinematics> m_answer = std::make_shared<Kinematics>();
 };
 
@@ -269,12 +338,17 @@ TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
     EXPECT_EQ(rack.Holder::held(), stored);
     EXPECT_EQ(rack.getDynamic("held"), Any(rack.m_answer));
     EXPECT_EQ(objectFields(rack), (std::vector<std::shared_ptr<Core::Object>>{rack.m_answer}));
-    EXPECT_EQ(entryNames(rack), (std::vector<std::string>{"held", "width"}));
+    EXPECT_EQ(entryNames(rack), (std::vector<std::string>{"held", "holds", "width"}));
+    const auto listed = std::make_shared<Kinematics>();
+    rack.setDynamic("holds", Any(std::vector<Any>{Any(listed)}));
+    EXPECT_EQ(arrayObjects(rack), (std::vector<std::shared_ptr<Core::Object>>{rack.m_answer}));
 
     // Plain classes read the stored value; destroying one through its trait part frees it all.
     auto plainRack = std::make_unique<WideRack>();
     plainRack->setDynamic("held", Any(stored));
     EXPECT_EQ(plainRack->getDynamic("held"), Any(stored));
+    plainRack->setDynamic("holds", Any(std::vector<Any>{Any(listed)}));
+    EXPECT_EQ(arrayObjects(*plainRack), (std::vector<std::shared_ptr<Core::Object>>{listed}));
     std::unique_ptr<Holder> part = std::move(plainRack);
     EXPECT_EQ(stored.use_count(), 3);
     part.reset();

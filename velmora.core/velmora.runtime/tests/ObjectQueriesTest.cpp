@@ -58,6 +58,74 @@ TEST(CollectReachableObjectsTest, FollowsFieldsDynamicObjectsAndArraysButNotRefe
                                         "partPosition", "position"}));
 }
 
+std::vector<std::string> namesInOrder(const std::vector<std::shared_ptr<Object>>& objects)
+{
+    std::vector<std::string> names;
+    for (const auto& object : objects) {
+        names.push_back(object->getName());
+    }
+    return names;
+}
+
+// A tree whose objects are reached through typed and dynamic object fields, typed and dynamic
+// arrays, an array inside an array, and objects held twice.
+class ReachOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_root->setDynamic("position", Any(m_position));
+        m_root->setDynamic("parts", Any(std::vector<Any>{Any(m_a), Any(m_b)}));
+        m_root->setDynamic("extra", Any(m_e));
+        m_root->setDynamic("list",
+                           Any(std::vector<Any>{Any(m_c), Any(std::vector<Any>{Any(m_d), Any(m_a)}),
+                                                Any(std::weak_ptr<Object>(m_onlyReferenced))}));
+        m_a->setDynamic("position", Any(m_position));
+        m_a->setDynamic("parts", Any(std::vector<Any>{Any(m_f)}));
+        m_b->setDynamic("child", Any(m_f));
+        m_b->setDynamic("deep", Any(std::vector<Any>{Any(std::vector<Any>{Any(m_g)})}));
+    }
+
+    std::shared_ptr<Body> m_root = named<Body>("root");
+    std::shared_ptr<Vec> m_position = named<Vec>("position");
+    std::shared_ptr<Body> m_a = named<Body>("a");
+    std::shared_ptr<Body> m_b = named<Body>("b");
+    std::shared_ptr<Object> m_c = named<Object>("c");
+    std::shared_ptr<Object> m_d = named<Object>("d");
+    std::shared_ptr<Object> m_e = named<Object>("e");
+    std::shared_ptr<Body> m_f = named<Body>("f");
+    std::shared_ptr<Object> m_g = named<Object>("g");
+    std::shared_ptr<Object> m_onlyReferenced = named<Object>("onlyReferenced");
+};
+
+// An object's fields come before its arrays; the objects an object holds are listed when it is
+// reached; the object reached last is the next whose held objects are reached.
+TEST_F(ReachOrderTest, ObjectsComeInTheOrderFirstReached)
+{
+    const std::vector<std::string> expected = {"position", "e", "a", "b", "c", "d", "f", "g"};
+    EXPECT_EQ(namesInOrder(m_root->reachableObjectsInOrder()), expected);
+
+    ObjectSet objects;
+    std::vector<std::shared_ptr<Object>> added;
+    m_root->collectReachableObjects(objects, added);
+    EXPECT_EQ(namesInOrder(added), expected);
+    EXPECT_EQ(objects.size(), expected.size());
+
+    std::vector<std::string> bodies;
+    for (const auto& body : m_root->findNestedObjectsOfType<Body>()) {
+        bodies.push_back(body->getName());
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{"a", "b", "f"}));
+}
+
+// Objects already in the set are neither added again nor walked through.
+TEST_F(ReachOrderTest, ObjectsAlreadyInTheSetAreNotWalked)
+{
+    ObjectSet objects{m_b};
+    std::vector<std::shared_ptr<Object>> added;
+    m_root->collectReachableObjects(objects, added);
+    EXPECT_EQ(namesInOrder(added), (std::vector<std::string>{"position", "e", "a", "c", "d", "f"}));
+}
+
 TEST(CollectReachableObjectsTest, CyclesEndAndTheStartIsAddedOnlyWhenReachedAgain)
 {
     auto a = named<Object>("a");

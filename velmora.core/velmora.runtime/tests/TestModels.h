@@ -106,6 +106,15 @@ public:
         objects.push_back(position);
         Object::extractObjectFieldsTo(objects);
     }
+    void extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const override
+    {
+        for (const auto& part : parts) {
+            if (part) {
+                objects.push_back(part);
+            }
+        }
+        Object::extractArrayObjectsTo(objects);
+    }
     Any callDynamic(const std::string& name, const std::vector<Any>& arguments) override
     {
         return callMethod(methods, *this, name, arguments);

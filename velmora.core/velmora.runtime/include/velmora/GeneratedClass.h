@@ -2,12 +2,13 @@
 
 // The one implementation of the field operations of generated model classes. A generated class
 // holds only constant tables built from the templates below and forwards its overrides of
-// setDynamic, getDynamic, extractEntriesTo and extractObjectFieldsTo to the functions at the end
-// of this file:
+// setDynamic, getDynamic, extractEntriesTo, extractObjectFieldsTo and extractArrayObjectsTo to
+// the functions at the end of this file:
 // - its own fields (declared, narrowed and those of the traits it adds), in declared order: name
 //   and the two conversions between the member and an Any;
 // - every field name of its class chain and traits, sorted byte-wise;
-// - every single-object field of the chain, sorted byte-wise, read as narrowed by the class.
+// - every single-object field of the chain, sorted byte-wise, read as narrowed by the class;
+// - every object-array field of the chain, sorted byte-wise, read as narrowed by the class.
 
 #include "velmora/Any.h"
 #include "velmora/MemberPtr.h"
@@ -38,10 +39,17 @@ struct ObjectFieldDescriptor {
     std::shared_ptr<Object> (*get)(const Object& self);
 };
 
+struct ObjectArrayFieldDescriptor {
+    std::string_view name;
+    // Appends the elements that hold an object.
+    void (*appendObjects)(const Object& self, std::vector<std::shared_ptr<Object>>& objects);
+};
+
 struct ClassFields {
     std::span<const FieldDescriptor> own;
     std::span<const std::string_view> sortedNames;
     std::span<const ObjectFieldDescriptor> sortedObjectFields;
+    std::span<const ObjectArrayFieldDescriptor> sortedObjectArrays;
 };
 
 namespace Fields {
@@ -229,6 +237,39 @@ std::shared_ptr<Object> getObjectField(const Object& self)
     return asObject(readField<Class, Member, Narrow>(self));
 }
 
+// The object an array element holds: a member pointer's locked, a shared pointer's as it is.
+template <typename Element>
+std::shared_ptr<Object> heldObject(const Element& element)
+{
+    if constexpr (IsMemberPtr<Element>::value) {
+        return asObject(element.lock());
+    } else {
+        return asObject(element);
+    }
+}
+
+template <typename Elements>
+void appendNonEmpty(const Elements& elements, std::vector<std::shared_ptr<Object>>& objects)
+{
+    for (const auto& element : elements) {
+        if (auto object = heldObject(element)) {
+            objects.push_back(std::move(object));
+        }
+    }
+}
+
+// The objects of an array member as its class narrowed them; an array kept as it is stored is
+// read in place, without a copy.
+template <typename Class, auto Member, typename Narrow = void>
+void appendArrayObjects(const Object& self, std::vector<std::shared_ptr<Object>>& objects)
+{
+    if constexpr (std::is_void_v<Narrow>) {
+        appendNonEmpty(static_cast<const Class&>(self).*Member, objects);
+    } else {
+        appendNonEmpty(readField<Class, Member, Narrow>(self), objects);
+    }
+}
+
 // A field of a trait as the trait's virtual accessor answers it.
 template <typename Class, auto Accessor>
 Any getThroughAccessor(const Object& self)
@@ -240,6 +281,13 @@ template <typename Class, auto Accessor>
 std::shared_ptr<Object> getObjectThroughAccessor(const Object& self)
 {
     return asObject((static_cast<const Class&>(self).*Accessor)());
+}
+
+template <typename Class, auto Accessor>
+void appendArrayObjectsThroughAccessor(const Object& self,
+                                       std::vector<std::shared_ptr<Object>>& objects)
+{
+    appendNonEmpty((static_cast<const Class&>(self).*Accessor)(), objects);
 }
 
 } // namespace Fields
@@ -257,6 +305,12 @@ constexpr ObjectFieldDescriptor objectField(std::string_view name)
     return {name, &Fields::getObjectField<Class, Member, Narrow>};
 }
 
+template <typename Class, auto Member, typename Narrow = void>
+constexpr ObjectArrayFieldDescriptor objectArrayField(std::string_view name)
+{
+    return {name, &Fields::appendArrayObjects<Class, Member, Narrow>};
+}
+
 // A field of a trait the class carries: stored in the trait part, read through the trait's
 // virtual accessor, so that a class implementing the trait answers for it everywhere.
 template <typename Class, auto Member, auto Accessor>
@@ -271,6 +325,12 @@ constexpr ObjectFieldDescriptor traitObjectField(std::string_view name)
     return {name, &Fields::getObjectThroughAccessor<Class, Accessor>};
 }
 
+template <typename Class, auto Accessor>
+constexpr ObjectArrayFieldDescriptor traitObjectArrayField(std::string_view name)
+{
+    return {name, &Fields::appendArrayObjectsThroughAccessor<Class, Accessor>};
+}
+
 // True when the name is one of the class's own fields, which then took the value.
 bool setOwnField(const ClassFields& fields, Object& self, const std::string& name, Any&& value);
 // True when the name is one of the class's own fields; `value` is then its value.
@@ -281,6 +341,9 @@ void extractFieldEntries(const ClassFields& fields, const Object& self,
                          std::vector<std::pair<std::string, Any>>& entries);
 // Every single-object field of the chain (empty ones too), then the dynamic objects.
 void extractObjectFields(const ClassFields& fields, const Object& self,
+                         std::vector<std::shared_ptr<Object>>& objects);
+// The objects of every object-array field of the chain, then those of the dynamic arrays.
+void extractArrayObjects(const ClassFields& fields, const Object& self,
                          std::vector<std::shared_ptr<Object>>& objects);
 
 } // namespace velmora::Core

@@ -13,6 +13,11 @@
 // - extractObjectFieldsTo lists the single-object fields of the whole class chain (empty ones
 //   included, arrays not) in byte order of their names, each as the most derived class narrows
 //   it, and then calls Object::extractObjectFieldsTo; the intermediate bases are not called;
+// - extractArrayObjectsTo lists the objects held in the object-array fields of the whole class
+//   chain (fields in byte order of their names, elements in order, empty ones skipped), each
+//   field read as extractEntriesTo reads it, and then calls Object::extractArrayObjectsTo; the
+//   intermediate bases are not called. It lists the same objects, in the same order, as the
+//   arrays among the entries of extractEntriesTo, without building the entries;
 // - callDynamic looks the name up in the class's own MethodTable only (callMethod,
 //   MethodTable.h);
 // - a class with its own on_init overrides triggerOnInit: when not yet initialised it calls
@@ -65,6 +70,9 @@ public:
     virtual Any callDynamic(const std::string& name, const std::vector<Any>& arguments);
     // One-time initialisation: sets initialised and the uuid, once.
     virtual void triggerOnInit(RuntimeContext& context);
+    // Appends the Objects held in array-valued members, arrays inside arrays included; the base
+    // version lists those of the dynamic arrays, in member order. References are not listed.
+    virtual void extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const;
 
     const std::vector<std::string>& getTypeNames() const { return m_typeNames; }
     bool isInitialized() const { return m_initialized; }

@@ -57,4 +57,13 @@ void extractObjectFields(const ClassFields& fields, const Object& self,
     self.Object::extractObjectFieldsTo(objects);
 }
 
+void extractArrayObjects(const ClassFields& fields, const Object& self,
+                         std::vector<std::shared_ptr<Object>>& objects)
+{
+    for (const auto& field : fields.sortedObjectArrays) {
+        field.appendObjects(self, objects);
+    }
+    self.Object::extractArrayObjectsTo(objects);
+}
+
 } // namespace velmora::Core

@@ -6,6 +6,8 @@
 #include "velmora/Uuid.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 namespace velmora::Core {
 
@@ -111,6 +113,34 @@ void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries)
     entries.insert(entries.end(), m_dynamicFields.begin(), m_dynamicFields.end());
 }
 
+namespace {
+
+// Appends the Objects of an array and of the arrays inside it.
+void appendArrayObjects(const std::vector<Any>& elements,
+                        std::vector<std::shared_ptr<Object>>& objects)
+{
+    for (const auto& element : elements) {
+        if (element.getKind() == Any::Kind::Object) {
+            if (auto object = element.asObject()) {
+                objects.push_back(std::move(object));
+            }
+        } else if (element.isArray()) {
+            appendArrayObjects(element.asArray(), objects);
+        }
+    }
+}
+
+} // namespace
+
+void Object::extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const
+{
+    for (const auto& [name, value] : m_dynamicFields) {
+        if (value.isArray()) {
+            appendArrayObjects(value.asArray(), objects);
+        }
+    }
+}
+
 Any Object::getDynamic(const std::string& name) const
 {
     const Any* found = m_dynamicFields.find(name);
@@ -202,60 +232,122 @@ std::shared_ptr<Object> Object::resolveObjectPath(const std::string& path) const
 
 namespace {
 
-// The objects reached so far: each once in the set, and in the order first reached.
-struct Reached {
-    ObjectSet& objects;
-    std::vector<std::shared_ptr<Object>>* inOrder;
-    std::vector<std::shared_ptr<Object>> pending;
-
-    void reach(std::shared_ptr<Object> object)
+// The addresses of the objects reached: open addressing with linear probing in a table whose
+// size is a power of two, kept at most half full. Cheaper than a node per object when a walk
+// reaches hundreds of thousands of them.
+class AddressSet {
+public:
+    // True when the address was not there yet.
+    bool insert(const Object* object)
     {
-        if (object && objects.insert(object).second) {
-            if (inOrder != nullptr) {
-                inOrder->push_back(object);
+        if (2 * (m_size + 1) > m_slots.size()) {
+            grow();
+        }
+        return place(object);
+    }
+
+private:
+    bool place(const Object* object)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        // Fibonacci hashing: the top bits of the product mix every bit of the address.
+        std::size_t slot =
+            static_cast<std::size_t>(
+                (reinterpret_cast<std::uintptr_t>(object) * 0x9E3779B97F4A7C15ULL) >> m_shift) &
+            mask;
+        for (;; slot = (slot + 1) & mask) {
+            if (m_slots[slot] == object) {
+                return false;
             }
-            pending.push_back(std::move(object));
+            if (m_slots[slot] == nullptr) {
+                m_slots[slot] = object;
+                ++m_size;
+                return true;
+            }
         }
     }
+
+    void grow()
+    {
+        std::vector<const Object*> old(m_slots.empty() ? 64 : 2 * m_slots.size(), nullptr);
+        old.swap(m_slots);
+        m_shift = 64 - static_cast<unsigned>(std::countr_zero(m_slots.size()));
+        m_size = 0;
+        for (const Object* object : old) {
+            if (object != nullptr) {
+                place(object);
+            }
+        }
+    }
+
+    std::vector<const Object*> m_slots;
+    std::size_t m_size = 0;
+    unsigned m_shift = 64;
 };
 
-// Reaches the Object elements of an array and of arrays inside it.
-void addArrayElements(const std::vector<Any>& elements, Reached& reached)
-{
-    for (const auto& element : elements) {
-        if (element.getKind() == Any::Kind::Object) {
-            reached.reach(element.asObject());
-        } else if (element.isArray()) {
-            addArrayElements(element.asArray(), reached);
-        }
-    }
-}
+// The objects reached so far, each once, and those whose held objects are still to be reached.
+// With a set given, the set decides what is new and keeps the objects; else the addresses
+// decide, and the list in reaching order keeps them. Either keeps every pending object alive.
+class Reached {
+public:
+    Reached(ObjectSet* objects, std::vector<std::shared_ptr<Object>>* inOrder)
+        : m_objects(objects)
+        , m_inOrder(inOrder)
+    {}
 
-// Reaches the objects that `object` holds directly, in its object fields and in its arrays.
-void addHeldObjects(const Object& object, Reached& reached)
-{
-    std::vector<std::shared_ptr<Object>> fields;
-    object.extractObjectFieldsTo(fields);
-    for (auto& field : fields) {
-        reached.reach(std::move(field));
+    // Reaches the objects that `object` holds directly: its object fields, then the objects in
+    // its arrays, each in listing order.
+    void reachHeldBy(const Object& object)
+    {
+        object.extractObjectFieldsTo(m_held);
+        object.extractArrayObjectsTo(m_held);
+        for (auto& held : m_held) {
+            reach(std::move(held));
+        }
+        m_held.clear();
     }
-    std::vector<std::pair<std::string, Any>> entries;
-    object.extractEntriesTo(entries);
-    for (const auto& [name, value] : entries) {
-        if (value.isArray()) {
-            addArrayElements(value.asArray(), reached);
+
+    // The object reached last whose held objects are still to be reached; null when none is.
+    const Object* nextPending()
+    {
+        if (m_pending.empty()) {
+            return nullptr;
+        }
+        const Object* next = m_pending.back();
+        m_pending.pop_back();
+        return next;
+    }
+
+private:
+    void reach(std::shared_ptr<Object>&& object)
+    {
+        if (!object) {
+            return;
+        }
+        const bool added =
+            m_objects != nullptr ? m_objects->insert(object).second : m_seen.insert(object.get());
+        if (!added) {
+            return;
+        }
+        m_pending.push_back(object.get());
+        if (m_inOrder != nullptr) {
+            m_inOrder->push_back(std::move(object));
         }
     }
-}
+
+    ObjectSet* m_objects;
+    std::vector<std::shared_ptr<Object>>* m_inOrder;
+    AddressSet m_seen;
+    std::vector<const Object*> m_pending;
+    // The objects one object holds, listed anew for each.
+    std::vector<std::shared_ptr<Object>> m_held;
+};
 
 // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
 void walkReachable(const Object& start, Reached& reached)
 {
-    addHeldObjects(start, reached);
-    while (!reached.pending.empty()) {
-        const std::shared_ptr<Object> next = std::move(reached.pending.back());
-        reached.pending.pop_back();
-        addHeldObjects(*next, reached);
+    for (const Object* next = &start; next != nullptr; next = reached.nextPending()) {
+        reached.reachHeldBy(*next);
     }
 }
 
@@ -263,22 +355,21 @@ void walkReachable(const Object& start, Reached& reached)
 
 void Object::collectReachableObjects(ObjectSet& objects) const
 {
-    Reached reached{objects, nullptr, {}};
+    Reached reached(&objects, nullptr);
     walkReachable(*this, reached);
 }
 
 void Object::collectReachableObjects(ObjectSet& objects,
                                      std::vector<std::shared_ptr<Object>>& added) const
 {
-    Reached reached{objects, &added, {}};
+    Reached reached(&objects, &added);
     walkReachable(*this, reached);
 }
 
 std::vector<std::shared_ptr<Object>> Object::reachableObjectsInOrder() const
 {
-    ObjectSet objects;
     std::vector<std::shared_ptr<Object>> inOrder;
-    Reached reached{objects, &inOrder, {}};
+    Reached reached(nullptr, &inOrder);
     walkReachable(*this, reached);
     return inOrder;
 }

@@ -4,6 +4,7 @@
 // declared, and the transform of a body or system in the world system.
 
 #include "velmora/Math/AffineTransform.h"
+#include "velmora/Math/Values.h"
 #include "velmora/Object.h"
 
 #include <memory>
@@ -22,5 +23,7 @@ bool isDefaultTransform(const std::shared_ptr<Math::AffineTransform>& transform)
 // the identity. A rigid body or system without a local transform, or an enclosing system
 // without one, raises std::runtime_error naming that object.
 std::shared_ptr<Math::AffineTransform> reduceToWorldSystemTransform(const Core::Object& object);
+// The same transform as plain values, bit for bit, without making model objects.
+Math::Values::Placement worldSystemPlacement(const Core::Object& object);
 
 } // namespace velmora::Physics3D
