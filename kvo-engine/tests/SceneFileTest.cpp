@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -302,6 +303,9 @@ TEST_P(SceneFormatTest, LargeSceneWritesWhatTheLibraryWrites)
     scene.assembly->add(ground.get());
     const auto bytes = written(scene, GetParam());
     ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+    std::ostringstream streamed;
+    ASSERT_TRUE(kvoIO::writeScene(*scene.simulation, *scene.assembly, GetParam(), streamed));
+    EXPECT_TRUE(streamed.str() == bytes);
     if (GetParam() == SceneFormat::TEXT) {
         EXPECT_TRUE(nlohmann::json::parse(bytes).dump(1, '\t') + "\n" == bytes);
     } else {
@@ -359,6 +363,24 @@ TEST(SceneFileTest, SharedUuidIsRefusedOnWrite)
     std::string error;
     EXPECT_FALSE(kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::TEXT, &error));
     EXPECT_NE(error.find("used by two objects"), std::string::npos) << error;
+    std::ostringstream stream;
+    error.clear();
+    EXPECT_FALSE(
+        kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::BINARY, stream, &error));
+    EXPECT_NE(error.find("used by two objects"), std::string::npos) << error;
+    EXPECT_TRUE(stream.str().empty());
+}
+
+// Writing into a stream that fails is a failure, with its reason.
+TEST(SceneFileTest, FailingStreamIsReported)
+{
+    const Scene scene;
+    std::ostringstream stream;
+    stream.setstate(std::ios::badbit);
+    std::string error;
+    EXPECT_FALSE(
+        kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::TEXT, stream, &error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)

@@ -30,7 +30,9 @@
 #include "velmora/Log.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <unordered_map>
 
@@ -46,8 +48,14 @@ public:
         : m_text(text)
     {}
 
-    std::optional<std::string> write(const kvoSDK::Simulation& simulation,
-                                     const kvoSDK::Assembly& root, std::string* error);
+    // Gathers the scene into tables; false (the reason in `error`) when two of its objects
+    // share a uuid.
+    bool gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
+                std::string* error);
+    // The document gathered, piece by piece: the binary form's header, then the tables.
+    void write(const std::function<void(std::string_view)>& out) const;
+    // The size of the document's bytes.
+    std::size_t size() const { return scene::headerBytes + m_tables.size(); }
 
 private:
     Json num(double value) const { return scene::number(value, m_text); }
@@ -459,8 +467,8 @@ Json Writer::frictionModel(const kvo::FrictionModel* model)
     return found->second;
 }
 
-std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
-                                         const kvoSDK::Assembly& root, std::string* error)
+bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
+                    std::string* error)
 {
     m_tables.set("format", scene::formatName);
     m_tables.set("version", scene::version);
@@ -516,17 +524,33 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
         if (error) {
             *error = "uuid " + m_duplicate + " is used by two objects of the scene";
         }
-        return std::nullopt;
+        return false;
     }
-    if (m_text) {
-        return m_tables.text();
+    return true;
+}
+
+void Writer::write(const std::function<void(std::string_view)>& out) const
+{
+    if (!m_text) {
+        std::string header(scene::magic);
+        for (int shift = 0; shift < 32; shift += 8) {
+            header.push_back(static_cast<char>((scene::version >> shift) & 0xff));
+        }
+        out(header);
     }
-    std::string bytes(scene::magic);
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((scene::version >> shift) & 0xff));
+    m_tables.write(out);
+}
+
+// The scene gathered into tables; none (the reason in `error`) when it is refused.
+std::optional<Writer> gathered(const kvoSDK::Simulation& simulation,
+                               const kvoSDK::Assembly& assembly, SceneFormat format,
+                               std::string* error)
+{
+    std::optional<Writer> writer(std::in_place, format == SceneFormat::TEXT);
+    if (!writer->gather(simulation, assembly, error)) {
+        writer.reset();
     }
-    m_tables.appendCbor(bytes);
-    return bytes;
+    return writer;
 }
 
 } // namespace
@@ -535,7 +559,30 @@ std::optional<std::string> writeScene(const kvoSDK::Simulation& simulation,
                                       const kvoSDK::Assembly& assembly, SceneFormat format,
                                       std::string* error)
 {
-    return Writer(format == SceneFormat::TEXT).write(simulation, assembly, error);
+    const auto writer = gathered(simulation, assembly, format, error);
+    if (!writer) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(writer->size());
+    writer->write([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+bool writeScene(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& assembly,
+                SceneFormat format, std::ostream& out, std::string* error)
+{
+    const auto writer = gathered(simulation, assembly, format, error);
+    if (!writer) {
+        return false;
+    }
+    writer->write([&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+    if (!out && error) {
+        *error = "the scene could not be written to its stream";
+    }
+    return static_cast<bool>(out);
 }
 
 } // namespace kvoIO
