@@ -390,6 +390,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
+// A member named twice within an entry takes its later value, as a tree of the document would.
+TEST(SceneFileTest, MemberNamedTwiceInAnEntryTakesTheLaterValue)
+{
+    const Scene scene;
+    const auto text = written(scene, SceneFormat::TEXT);
+    const auto copy = readBack(
+        replaced(text, "\"mass\": 12.5", "\"mass\": [true],\n\"mass\": 12.5"), SceneFormat::TEXT);
+    EXPECT_EQ(written(copy, SceneFormat::TEXT), text);
+}
+
 // Each refusal leaves the target simulation and assembly as they were.
 TEST(SceneFileTest, RefusedDocumentsChangeNothing)
 {
@@ -443,6 +453,12 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          "malformed uuid"},
         {"wrong type", SceneFormat::TEXT, replaced(text, "\"mass\": 12.5", "\"mass\": true"),
          "number"},
+        {"object for an array", SceneFormat::TEXT,
+         replaced(text, "\"velocity\": [", "\"velocity\": {\"x\": 1}, \"unused\": ["),
+         "\"velocity\" is not an array"},
+        {"entry that is no object", SceneFormat::TEXT,
+         replaced(text, "\"materials\": [", "\"materials\": [[1, {\"a\": 2}], "),
+         "materials[0] is not an object"},
         {"unknown joint kind", SceneFormat::TEXT,
          replaced(text, "\"kind\": \"hinge\"", "\"kind\": \"hinges\""), "unknown kind"},
         {"controller of the wrong kind", SceneFormat::TEXT,
