@@ -1,6 +1,6 @@
 #include "kvoIO/SceneFile.h"
 
-#include "kvo/UuidGenerator.h"
+#include "kvoUtil/ReplaceFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -45,26 +45,7 @@ bool writeFile(const std::string& path, const kvoSDK::Simulation* simulation,
     if (!bytes) {
         return false;
     }
-    const std::string temporary = path + ".tmp-" + kvo::UuidGenerator::generate().str();
-    std::error_code ignored;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        stream.close();
-        if (!stream) {
-            std::filesystem::remove(temporary, ignored);
-            setError(error, "cannot write " + temporary);
-            return false;
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        setError(error, "cannot replace " + path + ": " + renamed.message());
-        return false;
-    }
-    return true;
+    return kvoUtil::replaceFile(path, *bytes, kvoUtil::LinkRule::REPLACE_LINK, error);
 }
 
 bool readFile(const std::string& path, kvoSDK::Simulation* simulation, kvoSDK::Assembly* assembly,
