@@ -205,6 +205,37 @@ TEST_F(ReplaceFileTest, AWriteThatFailsHalfWayLeavesTheEarlierFileAndNoTemporary
     }
 }
 
+// Content that comes in pieces is the pieces joined; pieces after a failed write are passed
+// over and the failure is reported as for whole bytes.
+TEST_F(ReplaceFileTest, ContentInPiecesIsWrittenJoinedAndStopsAtAFailure)
+{
+    const auto model = path("model.txt");
+    const std::vector<std::string> pieces = {earlierText, "", "+", earlierText};
+    std::size_t handed = 0;
+    const FileContent content = [&](const auto& piece) {
+        for (const auto& each : pieces) {
+            piece(each);
+            ++handed;
+        }
+    };
+    ASSERT_TRUE(replaceFile(model.string(), content, LinkRule::REPLACE_LINK));
+    EXPECT_EQ(contentOf(model), earlierText + "+" + earlierText);
+
+    earlierFile("model.txt");
+    handed = 0;
+    std::string error;
+    bool written = true;
+    {
+        const FileSizeLimit limit(earlierText.size());
+        written = replaceFile(model.string(), content, LinkRule::REPLACE_LINK, &error);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(handed, pieces.size());
+    EXPECT_EQ(error, "cannot write " + model.string() + ": File too large");
+    EXPECT_EQ(contentOf(model), earlierText);
+    EXPECT_EQ(entries(), Names{"model.txt"});
+}
+
 TEST_F(ReplaceFileTest, WhatStandsAtATemporaryNameIsNotWrittenThrough)
 {
     earlierFile("other.txt");

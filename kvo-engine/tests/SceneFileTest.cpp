@@ -507,6 +507,10 @@ TEST_F(SceneFileOnDiskTest, WritesByExtensionAndReadsBack)
         EXPECT_TRUE(kvoIO::readFile(path(name), simulation.get(), assembly.get(), 13, &error))
             << error;
         EXPECT_EQ(assembly->getUuid(), scene.assembly->getUuid());
+        // The file is written block by block: its bytes are the document's.
+        std::ifstream file(path(name), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_TRUE(bytes == written(scene, *kvoIO::formatOf(path(name))));
     }
     std::ifstream binary(path("scene.kvo"), std::ios::binary);
     std::string magic(8, '\0');

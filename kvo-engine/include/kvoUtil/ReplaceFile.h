@@ -4,6 +4,7 @@
 // renamed into its place, so that whoever reads the target finds the earlier file or the new
 // one, never a part of either.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,14 @@ enum class LinkRule {
 // any failure, with "cannot write <path>: <reason>" in `error` when one is given: the earlier
 // file is then as it was, and no temporary file is left behind.
 bool replaceFile(const std::string& path, std::string_view bytes, LinkRule rule,
+                 std::string* error = nullptr);
+
+// The content of a file, handed in order to the function it is given, piece by piece.
+using FileContent = std::function<void(const std::function<void(std::string_view)>& piece)>;
+
+// replaceFile with the content as it comes, each piece written when it is handed over, so that
+// a large file is never joined into one string first.
+bool replaceFile(const std::string& path, const FileContent& content, LinkRule rule,
                  std::string* error = nullptr);
 
 } // namespace kvoUtil

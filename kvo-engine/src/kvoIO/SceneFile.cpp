@@ -1,5 +1,7 @@
 #include "kvoIO/SceneFile.h"
 
+#include "SceneWriter.h"
+
 #include "kvoUtil/ReplaceFile.h"
 
 #include <filesystem>
@@ -41,11 +43,15 @@ bool writeFile(const std::string& path, const kvoSDK::Simulation* simulation,
                                : "a scene file ends in .kvo or .akvo: " + path);
         return false;
     }
-    const auto bytes = writeScene(*simulation, *assembly, *format, error);
-    if (!bytes) {
+    // Gathered first, so that a refused scene touches no file; then written block by block,
+    // never joined into one string.
+    const auto document = scene::gather(*simulation, *assembly, *format, error);
+    if (!document) {
         return false;
     }
-    return kvoUtil::replaceFile(path, *bytes, kvoUtil::LinkRule::REPLACE_LINK, error);
+    return kvoUtil::replaceFile(
+        path, [&document](const auto& piece) { document->write(piece); },
+        kvoUtil::LinkRule::REPLACE_LINK, error);
 }
 
 bool readFile(const std::string& path, kvoSDK::Simulation* simulation, kvoSDK::Assembly* assembly,

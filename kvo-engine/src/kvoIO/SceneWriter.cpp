@@ -1,3 +1,4 @@
+#include "SceneWriter.h"
 #include "SceneDocument.h"
 #include "SceneJoints.h"
 #include "SceneTables.h"
@@ -42,7 +43,7 @@ using scene::Json;
 
 namespace {
 
-class Writer {
+class Writer : public scene::GatheredScene {
 public:
     explicit Writer(bool text)
         : m_text(text)
@@ -52,10 +53,8 @@ public:
     // share a uuid.
     bool gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
                 std::string* error);
-    // The document gathered, piece by piece: the binary form's header, then the tables.
-    void write(const std::function<void(std::string_view)>& out) const;
-    // The size of the document's bytes.
-    std::size_t size() const { return scene::headerBytes + m_tables.size(); }
+    std::size_t size() const override { return scene::headerBytes + m_tables.size(); }
+    void write(const std::function<void(std::string_view)>& out) const override;
 
 private:
     Json num(double value) const { return scene::number(value, m_text); }
@@ -541,42 +540,41 @@ void Writer::write(const std::function<void(std::string_view)>& out) const
     m_tables.write(out);
 }
 
-// The scene gathered into tables; none (the reason in `error`) when it is refused.
-std::optional<Writer> gathered(const kvoSDK::Simulation& simulation,
-                               const kvoSDK::Assembly& assembly, SceneFormat format,
-                               std::string* error)
+} // namespace
+
+std::unique_ptr<scene::GatheredScene> scene::gather(const kvoSDK::Simulation& simulation,
+                                                    const kvoSDK::Assembly& assembly,
+                                                    SceneFormat format, std::string* error)
 {
-    std::optional<Writer> writer(std::in_place, format == SceneFormat::TEXT);
+    auto writer = std::make_unique<Writer>(format == SceneFormat::TEXT);
     if (!writer->gather(simulation, assembly, error)) {
-        writer.reset();
+        return nullptr;
     }
     return writer;
 }
-
-} // namespace
 
 std::optional<std::string> writeScene(const kvoSDK::Simulation& simulation,
                                       const kvoSDK::Assembly& assembly, SceneFormat format,
                                       std::string* error)
 {
-    const auto writer = gathered(simulation, assembly, format, error);
-    if (!writer) {
+    const auto document = scene::gather(simulation, assembly, format, error);
+    if (!document) {
         return std::nullopt;
     }
     std::string bytes;
-    bytes.reserve(writer->size());
-    writer->write([&bytes](std::string_view piece) { bytes += piece; });
+    bytes.reserve(document->size());
+    document->write([&bytes](std::string_view piece) { bytes += piece; });
     return bytes;
 }
 
 bool writeScene(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& assembly,
                 SceneFormat format, std::ostream& out, std::string* error)
 {
-    const auto writer = gathered(simulation, assembly, format, error);
-    if (!writer) {
+    const auto document = scene::gather(simulation, assembly, format, error);
+    if (!document) {
         return false;
     }
-    writer->write([&out](std::string_view piece) {
+    document->write([&out](std::string_view piece) {
         out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
     });
     if (!out && error) {

@@ -28,20 +28,23 @@ std::string reasonOf(int code)
     return std::system_category().message(code);
 }
 
-// Writes all the bytes and closes the file: the errno of the first failure, 0 for none.
-int writeAndClose(int file, std::string_view bytes)
+// Writes all the content and closes the file: the errno of the first failure, 0 for none.
+// Pieces after a failure are passed over.
+int writeAndClose(int file, const FileContent& content)
 {
     int failure = 0;
-    while (!bytes.empty() && failure == 0) {
-        const ::ssize_t written = ::write(file, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written == 0) {
-            failure = EIO;
-        } else if (errno != EINTR) {
-            failure = errno;
+    content([&](std::string_view bytes) {
+        while (!bytes.empty() && failure == 0) {
+            const ::ssize_t written = ::write(file, bytes.data(), bytes.size());
+            if (written > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(written));
+            } else if (written == 0) {
+                failure = EIO;
+            } else if (errno != EINTR) {
+                failure = errno;
+            }
         }
-    }
+    });
     if (::close(file) != 0 && failure == 0) {
         failure = errno;
     }
@@ -68,6 +71,13 @@ int createTemporary(const fs::path& target, fs::path& temporary)
 
 bool replaceFile(const std::string& path, std::string_view bytes, LinkRule rule, std::string* error)
 {
+    return replaceFile(
+        path, [bytes](const auto& piece) { piece(bytes); }, rule, error);
+}
+
+bool replaceFile(const std::string& path, const FileContent& content, LinkRule rule,
+                 std::string* error)
+{
     const bool follow = rule == LinkRule::FOLLOW_LINK;
     std::error_code code;
     const fs::file_status status = follow ? fs::status(path, code) : fs::symlink_status(path, code);
@@ -80,7 +90,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, LinkRule rule,
         if (!fs::is_regular_file(status)) {
             // A device or a pipe has no file to replace: it takes the bytes as they come.
             const int file = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            const int failure = file < 0 ? errno : writeAndClose(file, bytes);
+            const int failure = file < 0 ? errno : writeAndClose(file, content);
             return failure == 0 || cannotWrite(error, path, reasonOf(failure));
         }
         target = fs::canonical(path, code);
@@ -103,7 +113,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, LinkRule rule,
         failure = errno;
         ::close(file);
     } else {
-        failure = writeAndClose(file, bytes);
+        failure = writeAndClose(file, content);
     }
     if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
         failure = errno;
