@@ -72,6 +72,19 @@ public:
         std::vector<Scalar> items;
     };
 
+    Entry() = default;
+    // A copy holds the members in use only: an entry kept until the tables it refers to are
+    // read takes no more memory than it needs.
+    Entry(const Entry& other)
+        : m_object(other.m_object)
+        , m_count(other.m_count)
+        , m_members(other.m_members.begin(),
+                    other.m_members.begin() + static_cast<std::ptrdiff_t>(other.m_count))
+    {}
+    Entry(Entry&&) = default;
+    Entry& operator=(const Entry&) = delete;
+    Entry& operator=(Entry&&) = default;
+
     // Starts the next entry: an object, or any other value (which no reader takes).
     void reset(bool object)
     {
