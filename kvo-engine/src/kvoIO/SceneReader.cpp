@@ -58,12 +58,14 @@ public:
 
 private:
     // A table of the document: how each entry is read, the tables (bits of their indices in
-    // `tables`) whose objects its entries refer to, and the check once all of it is read.
+    // `tables`) whose objects its entries refer to, and the check once all of it is read with
+    // the further tables that check needs.
     struct TableRead {
         const char* name;
         void (*entry)(Reader& reader, const Fields& fields, std::size_t index);
         unsigned after;
         void (*end)(Reader& reader);
+        unsigned endAfter;
     };
     static constexpr std::size_t tableCount = 10;
     // In the order they are read when nothing waits.
@@ -77,7 +79,8 @@ private:
     };
 
     std::size_t tableIndex(const std::string& name) const;
-    bool ready(std::size_t table) const;
+    // Whether the tables of `after` are done.
+    bool ready(unsigned after) const;
     void readEntry(std::size_t table, const Entry& entry);
     // Reads the waiting entries of every table whose tables before are done, and ends those
     // that have ended, until nothing changes.
@@ -118,6 +121,36 @@ private:
             fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
         }
         return found->second.get();
+    }
+    // A reference of an entry followed once the table it refers to is read.
+    struct Reference {
+        const char* key;
+        kvo::Uuid uuid;
+    };
+    // The reference of the key; none for null. Text that is no uuid names nothing: refused.
+    std::optional<Reference> referenced(const Fields& fields, const char* key,
+                                        const char* kind) const
+    {
+        const auto* reference = fields.reference(key);
+        if (!reference) {
+            return std::nullopt;
+        }
+        const auto uuid = parseUuid(*reference);
+        if (!uuid) {
+            fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
+        }
+        return Reference{key, *uuid};
+    }
+    template <typename T>
+    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
+               const Reference& reference, const char* kind) const
+    {
+        const auto found = objects.find(reference.uuid);
+        if (found == objects.end()) {
+            fields.fail("\"" + std::string(reference.key) + "\" names no " + kind + " " +
+                        reference.uuid.str());
+        }
+        return *found->second;
     }
     template <typename T>
     T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
@@ -162,6 +195,14 @@ private:
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
     std::vector<std::pair<std::string, std::string>> m_disabledNames;
+    // The material and shape each geometry names, linked once their tables are read.
+    struct GeometryLinks {
+        kvoCollide::GeometryRef geometry;
+        std::size_t index;
+        std::optional<Reference> material;
+        std::optional<Reference> shape;
+    };
+    std::vector<GeometryLinks> m_geometryLinks;
     // The rows of the entry being read, kept from entry to entry.
     std::vector<double> m_rowValues;
 };
@@ -323,7 +364,7 @@ void Reader::bodies(const Fields& fields, std::size_t)
     m_bodies.emplace(body->getUuid(), body);
 }
 
-void Reader::geometries(const Fields& fields, std::size_t)
+void Reader::geometries(const Fields& fields, std::size_t index)
 {
     kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
     identify(*geometry, fields);
@@ -331,18 +372,13 @@ void Reader::geometries(const Fields& fields, std::size_t)
     fields.frame(*geometry->getFrame());
     geometry->setEnableCollisions(fields.flag("enableCollisions"));
     geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
-    geometry->setMaterial(find(m_materials, fields, "material", "material"));
+    m_geometryLinks.push_back({geometry.get(), index, referenced(fields, "material", "material"),
+                               referenced(fields, "shape", "shape")});
     for (const auto& id : fields.array("groupIds")) {
         geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
     }
     for (const auto& name : fields.array("groupNames")) {
         geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
-    }
-    if (auto* shape = find(m_shapes, fields, "shape", "shape")) {
-        if (!m_usedShapes.insert(shape->getUuid()).second) {
-            fields.fail("names a shape that belongs elsewhere");
-        }
-        geometry->add(shape, shape->getLocalTransform());
     }
     const auto& owner = fields.text("owner");
     const auto ownerUuid = parseUuid(owner);
@@ -360,6 +396,21 @@ void Reader::geometries(const Fields& fields, std::size_t)
 
 void Reader::geometriesEnd()
 {
+    Entry none;
+    none.reset(true);
+    for (const auto& link : m_geometryLinks) {
+        const Fields fields(none, tables[4].name, link.index);
+        if (link.material) {
+            link.geometry->setMaterial(&require(m_materials, fields, *link.material, "material"));
+        }
+        if (link.shape) {
+            auto& shape = require(m_shapes, fields, *link.shape, "shape");
+            if (!m_usedShapes.insert(shape.getUuid()).second) {
+                fields.fail("names a shape that belongs elsewhere");
+            }
+            link.geometry->add(&shape, shape.getLocalTransform());
+        }
+    }
     for (const auto& uuid : m_shapeOrder) {
         if (!m_usedShapes.count(uuid)) {
             throw ReadError("shape " + uuid.str() + " belongs to no geometry or group");
@@ -621,23 +672,27 @@ void Reader::controllers(const Fields& fields, std::size_t)
 
 const Reader::TableRead Reader::tables[Reader::tableCount] = {
     {"assemblies", [](Reader& r, const Fields& f, std::size_t i) { r.assemblies(f, i); }, 0,
-     [](Reader& r) { r.assembliesEnd(); }},
-    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr},
-    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr},
-    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr},
+     [](Reader& r) { r.assembliesEnd(); }, 0},
+    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr,
+     0},
+    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr, 0},
+    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr,
+     0},
+    // A geometry's material and shape come after it in the key order of a document: they are
+    // linked once their tables are read, so that the geometries need not wait for them.
     {"geometries", [](Reader& r, const Fields& f, std::size_t i) { r.geometries(f, i); },
-     1u << 0 | 1u << 1 | 1u << 2 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }},
+     1u << 0 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }, 1u << 1 | 1u << 2},
     {"observerFrames", [](Reader& r, const Fields& f, std::size_t i) { r.observerFrames(f, i); },
-     1u << 0 | 1u << 3, nullptr},
+     1u << 0 | 1u << 3, nullptr, 0},
     {"constraints", [](Reader& r, const Fields& f, std::size_t i) { r.constraints(f, i); },
-     1u << 0 | 1u << 3, nullptr},
+     1u << 0 | 1u << 3, nullptr, 0},
     {"controllers", [](Reader& r, const Fields& f, std::size_t i) { r.controllers(f, i); }, 1u << 6,
-     nullptr},
+     nullptr, 0},
     {"frictionModels", [](Reader& r, const Fields& f, std::size_t i) { r.frictionModels(f, i); },
-     1u << 3 | 1u << 4, nullptr},
+     1u << 3 | 1u << 4, nullptr, 0},
     {"contactMaterials",
      [](Reader& r, const Fields& f, std::size_t i) { r.contactMaterials(f, i); }, 1u << 1 | 1u << 8,
-     nullptr},
+     nullptr, 0},
 };
 
 scene::MemberKind Reader::kindOf(const std::string& key) const
@@ -662,10 +717,10 @@ std::size_t Reader::tableIndex(const std::string& name) const
     return index;
 }
 
-bool Reader::ready(std::size_t table) const
+bool Reader::ready(unsigned after) const
 {
     for (std::size_t before = 0; before < tableCount; ++before) {
-        if ((tables[table].after >> before & 1u) && !m_tables[before].done) {
+        if ((after >> before & 1u) && !m_tables[before].done) {
             return false;
         }
     }
@@ -683,7 +738,7 @@ void Reader::readEntry(std::size_t table, const Entry& entry)
 void Reader::entry(const std::string& table, const Entry& entry)
 {
     const auto index = tableIndex(table);
-    if (ready(index)) {
+    if (ready(tables[index].after)) {
         readEntry(index, entry);
     } else {
         m_tables[index].waiting.push_back(entry);
@@ -702,14 +757,14 @@ void Reader::settle()
         changed = false;
         for (std::size_t table = 0; table < tableCount; ++table) {
             auto& state = m_tables[table];
-            if (state.done || !ready(table)) {
+            if (state.done || !ready(tables[table].after)) {
                 continue;
             }
             for (const auto& entry : state.waiting) {
                 readEntry(table, entry);
             }
             state.waiting.clear();
-            if (state.ended) {
+            if (state.ended && ready(tables[table].after | tables[table].endAfter)) {
                 if (tables[table].end) {
                     tables[table].end(*this);
                 }
