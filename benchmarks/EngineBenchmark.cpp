@@ -6,7 +6,7 @@
 // their growth to O(N).
 //
 // A scene is written as a caller writes it, as a file (writeScene: kvoIO::writeFile into a
-// folder of the run, which hands the document to the file block by block), and as one string
+// folder of the run in memory, which hands the document to the file block by block), and as one string
 // in memory (writeSceneString: kvoIO::writeScene). The string of a large scene is above the
 // heap's largest mapping threshold, so each call maps fresh memory for it and faults it in page
 // by page while smaller ones reuse warm heap: that string grows faster than the scene, the file
@@ -100,24 +100,37 @@ std::string gridMesh(std::size_t side, MeshFormat format)
     return text;
 }
 
-// A folder for the mesh and scene files of one run, removed at its end.
-struct MeshFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("kvo-engine-benchmark-" + kvo::UuidGenerator::generate().str());
-    MeshFolder() { fs::create_directories(path); }
-    ~MeshFolder() { fs::remove_all(path); }
+// A folder for the files of one run in `base`, removed at its end.
+struct RunFolder {
+    fs::path path;
+    explicit RunFolder(const fs::path& base)
+        : path(base / ("kvo-engine-benchmark-" + kvo::UuidGenerator::generate().str()))
+    {
+        fs::create_directories(path);
+    }
+    ~RunFolder() { fs::remove_all(path); }
 };
 
-const MeshFolder& runFolder()
+const RunFolder& meshFolder()
 {
-    static const MeshFolder folder;
+    static const RunFolder folder(fs::temp_directory_path());
+    return folder;
+}
+
+// The scene files are written into memory (/dev/shm) where there is such a folder, so that the
+// disk's writeback, which other work on the machine shares, is not measured.
+const RunFolder& sceneFolder()
+{
+    std::error_code code;
+    static const RunFolder folder(fs::is_directory("/dev/shm", code) ? fs::path("/dev/shm")
+                                                                     : fs::temp_directory_path());
     return folder;
 }
 
 // The mesh file of a grid, written once per run.
 const fs::path& meshFile(std::size_t side, MeshFormat format)
 {
-    const auto& folder = runFolder();
+    const auto& folder = meshFolder();
     static std::map<std::pair<std::size_t, MeshFormat>, fs::path> files;
     auto& path = files[{side, format}];
     if (path.empty()) {
@@ -207,7 +220,7 @@ void writeScene(benchmark::State& state, kvoIO::SceneFormat format)
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
     const auto assembly = hingeChain(state.range(0));
     const auto path =
-        (runFolder().path / (format == kvoIO::SceneFormat::TEXT ? "chain.akvo" : "chain.kvo"))
+        (sceneFolder().path / (format == kvoIO::SceneFormat::TEXT ? "chain.akvo" : "chain.kvo"))
             .string();
     for (auto _ : state) {
         if (!kvoIO::writeFile(path, simulation.get(), assembly.get())) {
