@@ -1,9 +1,16 @@
 // The engine layer: reading triangle meshes from .obj, ASCII STL and binary STL files of
 // growing size (bytes per second, beside a memory copy of the same bytes), and filling one
-// assembly with N, 4N and 16N bodies that carry a box each, and writing and reading scene
-// documents (.akvo text and .kvo bytes, in memory) of N, 4N and 16N bodies with a box each and
-// a hinge to the previous body (the first to the world), plus 10,000 bodies with 10,000 hinges.
-// All fit their growth to O(N).
+// assembly with N, 4N and 16N bodies that carry a box each, and writing and reading scenes of
+// N, 4N and 16N bodies with a box each and a hinge to the previous body (the first to the
+// world), plus 10,000 bodies with 10,000 hinges, in both forms (.akvo text, .kvo bytes). All fit
+// their growth to O(N).
+//
+// A scene is written as a caller writes it, as a file (writeScene: kvoIO::writeFile into a
+// folder of the run in memory, which hands the document to the file block by block), and as one string
+// in memory (writeSceneString: kvoIO::writeScene). The string of a large scene is above the
+// heap's largest mapping threshold, so each call maps fresh memory for it and faults it in page
+// by page while smaller ones reuse warm heap: that string grows faster than the scene, the file
+// does not. Scenes are read from a document in memory (kvoIO::readScene).
 
 #include "kvo/Hinge.h"
 #include "kvo/RigidBody.h"
@@ -93,18 +100,37 @@ std::string gridMesh(std::size_t side, MeshFormat format)
     return text;
 }
 
-// A folder for the mesh files of one run, removed at its end.
-struct MeshFolder {
-    fs::path path = fs::temp_directory_path() /
-                    ("kvo-engine-benchmark-" + kvo::UuidGenerator::generate().str());
-    MeshFolder() { fs::create_directories(path); }
-    ~MeshFolder() { fs::remove_all(path); }
+// A folder for the files of one run in `base`, removed at its end.
+struct RunFolder {
+    fs::path path;
+    explicit RunFolder(const fs::path& base)
+        : path(base / ("kvo-engine-benchmark-" + kvo::UuidGenerator::generate().str()))
+    {
+        fs::create_directories(path);
+    }
+    ~RunFolder() { fs::remove_all(path); }
 };
+
+const RunFolder& meshFolder()
+{
+    static const RunFolder folder(fs::temp_directory_path());
+    return folder;
+}
+
+// The scene files are written into memory (/dev/shm) where there is such a folder, so that the
+// disk's writeback, which other work on the machine shares, is not measured.
+const RunFolder& sceneFolder()
+{
+    std::error_code code;
+    static const RunFolder folder(fs::is_directory("/dev/shm", code) ? fs::path("/dev/shm")
+                                                                     : fs::temp_directory_path());
+    return folder;
+}
 
 // The mesh file of a grid, written once per run.
 const fs::path& meshFile(std::size_t side, MeshFormat format)
 {
-    static const MeshFolder folder;
+    const auto& folder = meshFolder();
     static std::map<std::pair<std::size_t, MeshFormat>, fs::path> files;
     auto& path = files[{side, format}];
     if (path.empty()) {
@@ -193,6 +219,23 @@ void writeScene(benchmark::State& state, kvoIO::SceneFormat format)
 {
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
     const auto assembly = hingeChain(state.range(0));
+    const auto path =
+        (sceneFolder().path / (format == kvoIO::SceneFormat::TEXT ? "chain.akvo" : "chain.kvo"))
+            .string();
+    for (auto _ : state) {
+        if (!kvoIO::writeFile(path, simulation.get(), assembly.get())) {
+            state.SkipWithError("the scene file was not written");
+            break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(fs::file_size(path));
+    state.SetComplexityN(state.range(0));
+}
+
+void writeSceneString(benchmark::State& state, kvoIO::SceneFormat format)
+{
+    kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+    const auto assembly = hingeChain(state.range(0));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto written = kvoIO::writeScene(*simulation, *assembly, format);
@@ -231,6 +274,8 @@ BENCHMARK_CAPTURE(writeScene, akvo, kvoIO::SceneFormat::TEXT)->Apply(sceneSizes)
 BENCHMARK_CAPTURE(readScene, akvo, kvoIO::SceneFormat::TEXT)->Apply(sceneSizes);
 BENCHMARK_CAPTURE(writeScene, kvo, kvoIO::SceneFormat::BINARY)->Apply(sceneSizes);
 BENCHMARK_CAPTURE(readScene, kvo, kvoIO::SceneFormat::BINARY)->Apply(sceneSizes);
+BENCHMARK_CAPTURE(writeSceneString, akvo, kvoIO::SceneFormat::TEXT)->Apply(sceneSizes);
+BENCHMARK_CAPTURE(writeSceneString, kvo, kvoIO::SceneFormat::BINARY)->Apply(sceneSizes);
 BENCHMARK_CAPTURE(readMesh, obj, MeshFormat::obj)->Apply(meshSizes);
 BENCHMARK_CAPTURE(copyMeshBytes, obj, MeshFormat::obj)->Apply(meshSizes);
 BENCHMARK_CAPTURE(readMesh, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);

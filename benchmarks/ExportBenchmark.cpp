@@ -5,6 +5,7 @@
 
 #include "GeneratedModels.h"
 #include "Minimum.h"
+#include "QuietLog.h"
 
 #include "kvo/AutoInit.h"
 #include "kvo/Hinge.h"
@@ -15,7 +16,6 @@
 #include "kvovelmora/VelmoraMaterialManager.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
 #include "velmora/BuiltinBundles.h"
-#include "velmora/Log.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -59,9 +59,7 @@ void exporting(benchmark::State& state)
     std::vector<kvoSDK::AssemblyRef> assemblies;
     collect(mapper.mapObject(root), assemblies);
     // Each assembly's sub-assemblies are exported on their own: their warnings are not measured.
-    auto& logger = velmora::log::logger();
-    const auto level = logger.level();
-    logger.set_level(spdlog::level::err);
+    const velmora::benchmarks::QuietLog quiet;
     for (auto _ : state) {
         kvovelmora::KvoToVelmoraMapper exporter(simulation.get(),
                                                 kvovelmora::KvoToVelmoraTrimeshMode::INLINE);
@@ -71,7 +69,6 @@ void exporting(benchmark::State& state)
         }
         benchmark::DoNotOptimize(bytes);
     }
-    logger.set_level(level);
     state.SetComplexityN(state.range(0));
 }
 

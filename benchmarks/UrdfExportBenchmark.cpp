@@ -6,6 +6,7 @@
 
 #include "GeneratedRobots.h"
 #include "Minimum.h"
+#include "QuietLog.h"
 
 #include "kvo/AutoInit.h"
 #include "kvoSDK/Simulation.h"
@@ -84,6 +85,9 @@ void urdfChain(benchmark::State& state, bool exporting)
         state.SkipWithError("the chain did not load");
         return;
     }
+    // The export passes over each joint's sub-assembly with a warning, 599 lines an iteration:
+    // neither run prints or measures warnings, so that the two stay comparable.
+    const velmora::benchmarks::QuietLog quiet;
     for (auto _ : state) {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
         const auto robot = mapChain(simulation, chain.root());

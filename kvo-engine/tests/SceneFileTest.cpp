@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 namespace {
 
@@ -302,6 +303,9 @@ TEST_P(SceneFormatTest, LargeSceneWritesWhatTheLibraryWrites)
     scene.assembly->add(ground.get());
     const auto bytes = written(scene, GetParam());
     ASSERT_GT(bytes.size(), std::size_t{1} << 20);
+    std::ostringstream streamed;
+    ASSERT_TRUE(kvoIO::writeScene(*scene.simulation, *scene.assembly, GetParam(), streamed));
+    EXPECT_TRUE(streamed.str() == bytes);
     if (GetParam() == SceneFormat::TEXT) {
         EXPECT_TRUE(nlohmann::json::parse(bytes).dump(1, '\t') + "\n" == bytes);
     } else {
@@ -359,6 +363,24 @@ TEST(SceneFileTest, SharedUuidIsRefusedOnWrite)
     std::string error;
     EXPECT_FALSE(kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::TEXT, &error));
     EXPECT_NE(error.find("used by two objects"), std::string::npos) << error;
+    std::ostringstream stream;
+    error.clear();
+    EXPECT_FALSE(
+        kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::BINARY, stream, &error));
+    EXPECT_NE(error.find("used by two objects"), std::string::npos) << error;
+    EXPECT_TRUE(stream.str().empty());
+}
+
+// Writing into a stream that fails is a failure, with its reason.
+TEST(SceneFileTest, FailingStreamIsReported)
+{
+    const Scene scene;
+    std::ostringstream stream;
+    stream.setstate(std::ios::badbit);
+    std::string error;
+    EXPECT_FALSE(
+        kvoIO::writeScene(*scene.simulation, *scene.assembly, SceneFormat::TEXT, stream, &error));
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to)
@@ -366,6 +388,16 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     const auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A member named twice within an entry takes its later value, as a tree of the document would.
+TEST(SceneFileTest, MemberNamedTwiceInAnEntryTakesTheLaterValue)
+{
+    const Scene scene;
+    const auto text = written(scene, SceneFormat::TEXT);
+    const auto copy = readBack(
+        replaced(text, "\"mass\": 12.5", "\"mass\": [true],\n\"mass\": 12.5"), SceneFormat::TEXT);
+    EXPECT_EQ(written(copy, SceneFormat::TEXT), text);
 }
 
 // Each refusal leaves the target simulation and assembly as they were.
@@ -421,6 +453,12 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          "malformed uuid"},
         {"wrong type", SceneFormat::TEXT, replaced(text, "\"mass\": 12.5", "\"mass\": true"),
          "number"},
+        {"object for an array", SceneFormat::TEXT,
+         replaced(text, "\"velocity\": [", "\"velocity\": {\"x\": 1}, \"unused\": ["),
+         "\"velocity\" is not an array"},
+        {"entry that is no object", SceneFormat::TEXT,
+         replaced(text, "\"materials\": [", "\"materials\": [[1, {\"a\": 2}], "),
+         "materials[0] is not an object"},
         {"unknown joint kind", SceneFormat::TEXT,
          replaced(text, "\"kind\": \"hinge\"", "\"kind\": \"hinges\""), "unknown kind"},
         {"controller of the wrong kind", SceneFormat::TEXT,
@@ -469,6 +507,10 @@ TEST_F(SceneFileOnDiskTest, WritesByExtensionAndReadsBack)
         EXPECT_TRUE(kvoIO::readFile(path(name), simulation.get(), assembly.get(), 13, &error))
             << error;
         EXPECT_EQ(assembly->getUuid(), scene.assembly->getUuid());
+        // The file is written block by block: its bytes are the document's.
+        std::ifstream file(path(name), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+        EXPECT_TRUE(bytes == written(scene, *kvoIO::formatOf(path(name))));
     }
     std::ifstream binary(path("scene.kvo"), std::ios::binary);
     std::string magic(8, '\0');

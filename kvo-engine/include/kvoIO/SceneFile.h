@@ -4,6 +4,7 @@
 #include "kvoSDK/Simulation.h"
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,12 @@ std::optional<SceneFormat> formatOf(const std::string& path);
 std::optional<std::string> writeScene(const kvoSDK::Simulation& simulation,
                                       const kvoSDK::Assembly& assembly, SceneFormat format,
                                       std::string* error = nullptr);
+
+// writeScene handing the document to `out` piece by piece as it is joined, so that no string of
+// the whole is made. False, with the reason in `error`, when the scene is
+// refused (nothing is written then) or the stream fails.
+bool writeScene(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& assembly,
+                SceneFormat format, std::ostream& out, std::string* error = nullptr);
 
 // Reads a document into new objects and moves them in only when all of it is sound: the root
 // assembly's name, uuid, frame and members go to `assembly`, the materials, contact materials

@@ -39,7 +39,8 @@ public:
     static std::optional<MeshData> readStl(std::string_view bytes);
 
     // Writes "v" lines that read back exactly and 1-based "f" lines to a temporary file beside
-    // the path and renames it into place; false (the path untouched) on any failure.
+    // the path and renames it into place, replacing a link there rather than writing through
+    // it; false (the path untouched) on any failure.
     static bool exportTrimesh(const kvoCollide::Trimesh* trimesh, const std::string& path);
 };
 

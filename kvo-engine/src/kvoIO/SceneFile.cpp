@@ -1,6 +1,8 @@
 #include "kvoIO/SceneFile.h"
 
-#include "kvo/UuidGenerator.h"
+#include "SceneWriter.h"
+
+#include "kvoUtil/ReplaceFile.h"
 
 #include <filesystem>
 #include <fstream>
@@ -41,30 +43,15 @@ bool writeFile(const std::string& path, const kvoSDK::Simulation* simulation,
                                : "a scene file ends in .kvo or .akvo: " + path);
         return false;
     }
-    const auto bytes = writeScene(*simulation, *assembly, *format, error);
-    if (!bytes) {
+    // Gathered first, so that a refused scene touches no file; then written block by block,
+    // never joined into one string.
+    const auto document = scene::gather(*simulation, *assembly, *format, error);
+    if (!document) {
         return false;
     }
-    const std::string temporary = path + ".tmp-" + kvo::UuidGenerator::generate().str();
-    std::error_code ignored;
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        stream.close();
-        if (!stream) {
-            std::filesystem::remove(temporary, ignored);
-            setError(error, "cannot write " + temporary);
-            return false;
-        }
-    }
-    std::error_code renamed;
-    std::filesystem::rename(temporary, path, renamed);
-    if (renamed) {
-        std::filesystem::remove(temporary, ignored);
-        setError(error, "cannot replace " + path + ": " + renamed.message());
-        return false;
-    }
-    return true;
+    return kvoUtil::replaceFile(
+        path, [&document](const auto& piece) { document->write(piece); },
+        kvoUtil::LinkRule::REPLACE_LINK, error);
 }
 
 bool readFile(const std::string& path, kvoSDK::Simulation* simulation, kvoSDK::Assembly* assembly,

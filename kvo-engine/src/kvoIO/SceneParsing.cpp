@@ -9,10 +9,10 @@ namespace {
 
 using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
 
-// Hands a document's members to a DocumentReader as they are parsed: each table entry is built
-// as a tree of its own (as nlohmann's own DOM parser builds one), handed over and dropped, so
-// memory holds one entry at a time instead of the whole document. Nesting beyond
-// scene::maxDepth is refused before the parser descends into it.
+// Hands a document's members to a DocumentReader as they are parsed: each table entry is parsed
+// into one reused Entry, handed over and overwritten by the next; any other member kept is built
+// as a tree of its own (as nlohmann's own DOM parser builds one). Nesting beyond scene::maxDepth
+// is refused before the parser descends into it.
 class MemberParser : public nlohmann::json_sax<Json> {
 public:
     explicit MemberParser(DocumentReader& reader)
@@ -25,42 +25,64 @@ public:
 
     bool null() override
     {
-        return scalar([](Dom& dom) { return dom.null(); });
+        Scalar value;
+        return scalar(value, [](Dom& dom) { return dom.null(); });
     }
-    bool boolean(bool value) override
+    bool boolean(bool flag) override
     {
-        return scalar([&](Dom& dom) { return dom.boolean(value); });
+        Scalar value(Scalar::Type::BOOLEAN);
+        value.flag = flag;
+        return scalar(value, [&](Dom& dom) { return dom.boolean(flag); });
     }
-    bool number_integer(number_integer_t value) override
+    bool number_integer(number_integer_t number) override
     {
-        return scalar([&](Dom& dom) { return dom.number_integer(value); });
+        Scalar value(Scalar::Type::INTEGER);
+        value.integer = number;
+        return scalar(value, [&](Dom& dom) { return dom.number_integer(number); });
     }
-    bool number_unsigned(number_unsigned_t value) override
+    bool number_unsigned(number_unsigned_t number) override
     {
-        return scalar([&](Dom& dom) { return dom.number_unsigned(value); });
+        Scalar value(Scalar::Type::UNSIGNED);
+        value.whole = number;
+        return scalar(value, [&](Dom& dom) { return dom.number_unsigned(number); });
     }
-    bool number_float(number_float_t value, const string_t& text) override
+    bool number_float(number_float_t number, const string_t& text) override
     {
-        return scalar([&](Dom& dom) { return dom.number_float(value, text); });
+        Scalar value(Scalar::Type::REAL);
+        value.real = number;
+        return scalar(value, [&](Dom& dom) { return dom.number_float(number, text); });
     }
-    bool string(string_t& value) override
+    bool string(string_t& text) override
     {
-        return scalar([&](Dom& dom) { return dom.string(value); });
+        if (m_inEntry && m_depth >= 3 && m_entry.isObject()) {
+            // Into the entry's storage as it is, without a copy of its own.
+            if (Scalar* slot = entrySlot()) {
+                slot->type = Scalar::Type::TEXT;
+                slot->text.assign(text);
+            }
+            return true;
+        }
+        Scalar value(Scalar::Type::TEXT);
+        return scalar(value, [&](Dom& dom) { return dom.string(text); });
     }
-    bool binary(binary_t& value) override
+    bool binary(binary_t& data) override
     {
-        return scalar([&](Dom& dom) { return dom.binary(value); });
+        return scalar(Scalar(Scalar::Type::OTHER), [&](Dom& dom) { return dom.binary(data); });
     }
     bool start_object(std::size_t size) override
     {
         return open(size, true, [&](Dom& dom) { return dom.start_object(size); });
     }
-    bool key(string_t& value) override
+    bool key(string_t& text) override
     {
         if (m_depth == 1) {
-            return member(value);
+            return member(text);
         }
-        return !m_dom || m_dom->key(value);
+        if (m_inEntry && m_depth == 3 && m_entry.isObject()) {
+            m_current = &m_entry.add(text);
+            return true;
+        }
+        return !m_dom || m_dom->key(text);
     }
     bool end_object() override
     {
@@ -95,26 +117,48 @@ private:
         m_kind = m_reader.kindOf(key);
         return true;
     }
-    // A value begins where values are handed over: a fresh tree for it, unless it is not kept.
-    void begin()
+    // Where a scalar inside an entry goes: the current member's value at depth 3, the next
+    // item of an array member at depth 4; null inside an object member, whose content no
+    // reader takes.
+    Scalar* entrySlot()
     {
-        if (m_depth == valueDepth() && m_kind != MemberKind::SKIPPED &&
-            !(m_kind == MemberKind::TABLE && m_failure)) {
-            m_value = nullptr;
-            m_dom.emplace(m_value, false);
+        if (m_depth == 3) {
+            return &m_current->value;
         }
+        if (!m_current->array) {
+            return nullptr;
+        }
+        return &m_current->items.emplace_back();
+    }
+    // A value begins where values are handed over: a table entry is parsed into the entry,
+    // any other value kept into a fresh tree.
+    void begin(bool object)
+    {
+        if (m_depth != valueDepth() || m_kind == MemberKind::SKIPPED) {
+            return;
+        }
+        if (m_kind == MemberKind::TABLE) {
+            if (!m_failure) {
+                m_entry.reset(object);
+                m_inEntry = true;
+            }
+            return;
+        }
+        m_value = nullptr;
+        m_dom.emplace(m_value, false);
     }
     // A value handed over is complete when the parser is back at the depth where it began.
     void complete()
     {
-        if (!m_dom || m_depth != valueDepth()) {
+        if (m_depth != valueDepth()) {
             return;
         }
-        m_dom.reset();
-        if (m_kind == MemberKind::VALUE) {
+        if (m_inEntry) {
+            m_inEntry = false;
+            deliver([&] { m_reader.entry(m_key, m_entry); });
+        } else if (m_dom) {
+            m_dom.reset();
             m_reader.value(m_key, std::move(m_value));
-        } else {
-            deliver([&] { m_reader.entry(m_key, m_value); });
         }
     }
     template <typename Call>
@@ -138,14 +182,20 @@ private:
         }
     }
     template <typename Forward>
-    bool scalar(Forward forward)
+    bool scalar(const Scalar& value, Forward forward)
     {
         if (m_depth == 0) {
             m_notObject = true;
             return true;
         }
+        if (m_inEntry && m_depth >= 3) {
+            if (Scalar* slot = m_entry.isObject() ? entrySlot() : nullptr) {
+                *slot = value;
+            }
+            return true;
+        }
         tableIsArray(false);
-        begin();
+        begin(false);
         if (m_dom && !forward(*m_dom)) {
             return false;
         }
@@ -157,9 +207,15 @@ private:
     {
         if (m_depth == 0) {
             m_notObject = !object;
+        } else if (m_inEntry && m_depth >= 3) {
+            if (m_depth == 3 && m_entry.isObject()) {
+                m_current->value = Scalar(Scalar::Type::OTHER);
+                m_current->array = !object;
+                m_current->items.clear();
+            }
         } else {
             tableIsArray(!object);
-            begin();
+            begin(object);
         }
         if (!enter() || !fits(size)) {
             return false;
@@ -208,11 +264,98 @@ private:
     std::set<std::string> m_keys;
     std::string m_key;
     MemberKind m_kind = MemberKind::SKIPPED;
+    // The table entry being parsed, and its member that takes the next value.
+    bool m_inEntry = false;
+    Entry m_entry;
+    Entry::Member* m_current = nullptr;
+    // A value handed over whole, as it is built.
     Json m_value;
     std::optional<Dom> m_dom;
 };
 
 } // namespace
+
+Scalar scalarOf(const Json& value)
+{
+    Scalar scalar(Scalar::Type::OTHER);
+    if (value.is_null()) {
+        scalar.type = Scalar::Type::NONE;
+    } else if (value.is_boolean()) {
+        scalar.type = Scalar::Type::BOOLEAN;
+        scalar.flag = value.get<bool>();
+    } else if (value.is_number_unsigned()) {
+        scalar.type = Scalar::Type::UNSIGNED;
+        scalar.whole = value.get<std::uint64_t>();
+    } else if (value.is_number_integer()) {
+        scalar.type = Scalar::Type::INTEGER;
+        scalar.integer = value.get<std::int64_t>();
+    } else if (value.is_number_float()) {
+        scalar.type = Scalar::Type::REAL;
+        scalar.real = value.get<double>();
+    } else if (value.is_string()) {
+        scalar.type = Scalar::Type::TEXT;
+        scalar.text = value.get<std::string>();
+    }
+    return scalar;
+}
+
+Entry::Member& Entry::add(const std::string& key)
+{
+    if (m_count == m_members.size()) {
+        m_members.emplace_back();
+    }
+    Member& member = m_members[m_count++];
+    member.key.assign(key);
+    member.value = Scalar();
+    member.array = false;
+    member.items.clear();
+    return member;
+}
+
+const Entry::Member* Entry::find(std::string_view key) const
+{
+    for (std::size_t i = m_count; i > 0; --i) {
+        if (m_members[i - 1].key == key) {
+            return &m_members[i - 1];
+        }
+    }
+    return nullptr;
+}
+
+void Fields::fail(const std::string& what) const
+{
+    std::string where(m_where);
+    if (m_index) {
+        where += "[" + std::to_string(*m_index) + "]";
+    }
+    throw ReadError(where + " " + what);
+}
+
+double Fields::real(const Scalar& value, const char* key) const
+{
+    switch (value.type) {
+    case Scalar::Type::REAL:
+        return value.real;
+    case Scalar::Type::UNSIGNED:
+        return static_cast<double>(value.whole);
+    case Scalar::Type::INTEGER:
+        return static_cast<double>(value.integer);
+    case Scalar::Type::TEXT:
+        if (value.text == "inf") {
+            return std::numeric_limits<double>::infinity();
+        }
+        if (value.text == "-inf") {
+            return -std::numeric_limits<double>::infinity();
+        }
+        if (value.text == "nan") {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        break;
+    default:
+        break;
+    }
+    fail(std::string("\"") + key + "\" is not a number");
+}
 
 std::optional<ReadError> parse(std::string_view bytes, SceneFormat format, DocumentReader& reader)
 {

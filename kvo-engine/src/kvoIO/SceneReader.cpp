@@ -32,6 +32,7 @@
 
 namespace kvoIO {
 
+using scene::Entry;
 using scene::Fields;
 using scene::Json;
 using scene::parse;
@@ -46,7 +47,7 @@ namespace {
 class Reader : public scene::DocumentReader {
 public:
     scene::MemberKind kindOf(const std::string& key) const override;
-    void entry(const std::string& table, Json& value) override;
+    void entry(const std::string& table, const Entry& entry) override;
     void tableEnd(const std::string& table) override;
     void value(const std::string& key, Json value) override { m_values[key] = std::move(value); }
 
@@ -57,12 +58,14 @@ public:
 
 private:
     // A table of the document: how each entry is read, the tables (bits of their indices in
-    // `tables`) whose objects its entries refer to, and the check once all of it is read.
+    // `tables`) whose objects its entries refer to, and the check once all of it is read with
+    // the further tables that check needs.
     struct TableRead {
         const char* name;
         void (*entry)(Reader& reader, const Fields& fields, std::size_t index);
         unsigned after;
         void (*end)(Reader& reader);
+        unsigned endAfter;
     };
     static constexpr std::size_t tableCount = 10;
     // In the order they are read when nothing waits.
@@ -72,12 +75,13 @@ private:
         bool ended = false;
         bool done = false;
         std::size_t read = 0;
-        std::vector<Json> waiting;
+        std::vector<Entry> waiting;
     };
 
     std::size_t tableIndex(const std::string& name) const;
-    bool ready(std::size_t table) const;
-    void readEntry(std::size_t table, const Json& value);
+    // Whether the tables of `after` are done.
+    bool ready(unsigned after) const;
+    void readEntry(std::size_t table, const Entry& entry);
     // Reads the waiting entries of every table whose tables before are done, and ends those
     // that have ended, until nothing changes.
     void settle();
@@ -107,7 +111,7 @@ private:
     T* find(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields, const char* key,
             const char* kind) const
     {
-        const auto reference = fields.reference(key);
+        const auto* reference = fields.reference(key);
         if (!reference) {
             return nullptr;
         }
@@ -117,6 +121,36 @@ private:
             fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
         }
         return found->second.get();
+    }
+    // A reference of an entry followed once the table it refers to is read.
+    struct Reference {
+        const char* key;
+        kvo::Uuid uuid;
+    };
+    // The reference of the key; none for null. Text that is no uuid names nothing: refused.
+    std::optional<Reference> referenced(const Fields& fields, const char* key,
+                                        const char* kind) const
+    {
+        const auto* reference = fields.reference(key);
+        if (!reference) {
+            return std::nullopt;
+        }
+        const auto uuid = parseUuid(*reference);
+        if (!uuid) {
+            fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
+        }
+        return Reference{key, *uuid};
+    }
+    template <typename T>
+    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
+               const Reference& reference, const char* kind) const
+    {
+        const auto found = objects.find(reference.uuid);
+        if (found == objects.end()) {
+            fields.fail("\"" + std::string(reference.key) + "\" names no " + kind + " " +
+                        reference.uuid.str());
+        }
+        return *found->second;
     }
     template <typename T>
     T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
@@ -161,6 +195,16 @@ private:
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
     std::vector<std::pair<std::string, std::string>> m_disabledNames;
+    // The material and shape each geometry names, linked once their tables are read.
+    struct GeometryLinks {
+        kvoCollide::GeometryRef geometry;
+        std::size_t index;
+        std::optional<Reference> material;
+        std::optional<Reference> shape;
+    };
+    std::vector<GeometryLinks> m_geometryLinks;
+    // The rows of the entry being read, kept from entry to entry.
+    std::vector<double> m_rowValues;
 };
 
 void Reader::assemblies(const Fields& fields, std::size_t i)
@@ -243,7 +287,7 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
     }
     case Shape::HEIGHT_FIELD: {
         const auto& resolution = fields.array("resolution", 2);
-        const auto size = fields.reals("size", 2);
+        const auto size = fields.reals<2>("size");
         const auto heights = fields.reals("heights");
         const auto x = fields.count(resolution[0], "resolution");
         const auto y = fields.count(resolution[1], "resolution");
@@ -273,7 +317,7 @@ void Reader::shapes(const Fields& fields, std::size_t)
     auto shape = makeShape(fields);
     identify(*shape, fields);
     kvo::AffineMatrix4x4 transform;
-    const auto entries = fields.reals("transform", 16);
+    const auto entries = fields.reals<16>("transform");
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             transform(row, column) = entries[static_cast<std::size_t>(row * 4 + column)];
@@ -281,7 +325,7 @@ void Reader::shapes(const Fields& fields, std::size_t)
     }
     shape->setLocalTransform(transform);
     if (fields.has("color")) {
-        const auto c = fields.reals("color", 4);
+        const auto c = fields.reals<4>("color");
         shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
     }
     if (auto* parent = find(m_shapes, fields, "parent", "earlier shape")) {
@@ -308,7 +352,7 @@ void Reader::bodies(const Fields& fields, std::size_t)
         fields.fail("has an unknown motion control");
     }
     auto* mass = body->getMassProperties();
-    const auto inertia = fields.reals("inertia", 9);
+    const auto inertia = fields.reals<9>("inertia");
     const auto mask = static_cast<std::uint32_t>(fields.count("autoGenerateMask"));
     mass->setMass(fields.real("mass"));
     mass->setInertiaTensor(
@@ -320,7 +364,7 @@ void Reader::bodies(const Fields& fields, std::size_t)
     m_bodies.emplace(body->getUuid(), body);
 }
 
-void Reader::geometries(const Fields& fields, std::size_t)
+void Reader::geometries(const Fields& fields, std::size_t index)
 {
     kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
     identify(*geometry, fields);
@@ -328,18 +372,13 @@ void Reader::geometries(const Fields& fields, std::size_t)
     fields.frame(*geometry->getFrame());
     geometry->setEnableCollisions(fields.flag("enableCollisions"));
     geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
-    geometry->setMaterial(find(m_materials, fields, "material", "material"));
+    m_geometryLinks.push_back({geometry.get(), index, referenced(fields, "material", "material"),
+                               referenced(fields, "shape", "shape")});
     for (const auto& id : fields.array("groupIds")) {
         geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
     }
     for (const auto& name : fields.array("groupNames")) {
         geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
-    }
-    if (auto* shape = find(m_shapes, fields, "shape", "shape")) {
-        if (!m_usedShapes.insert(shape->getUuid()).second) {
-            fields.fail("names a shape that belongs elsewhere");
-        }
-        geometry->add(shape, shape->getLocalTransform());
     }
     const auto& owner = fields.text("owner");
     const auto ownerUuid = parseUuid(owner);
@@ -357,6 +396,21 @@ void Reader::geometries(const Fields& fields, std::size_t)
 
 void Reader::geometriesEnd()
 {
+    Entry none;
+    none.reset(true);
+    for (const auto& link : m_geometryLinks) {
+        const Fields fields(none, tables[4].name, link.index);
+        if (link.material) {
+            link.geometry->setMaterial(&require(m_materials, fields, *link.material, "material"));
+        }
+        if (link.shape) {
+            auto& shape = require(m_shapes, fields, *link.shape, "shape");
+            if (!m_usedShapes.insert(shape.getUuid()).second) {
+                fields.fail("names a shape that belongs elsewhere");
+            }
+            link.geometry->add(&shape, shape.getLocalTransform());
+        }
+    }
     for (const auto& uuid : m_shapeOrder) {
         if (!m_usedShapes.count(uuid)) {
             throw ReadError("shape " + uuid.str() + " belongs to no geometry or group");
@@ -380,7 +434,7 @@ void Reader::frictionModels(const Fields& fields, std::size_t)
     const auto solveType = static_cast<int>(fields.count("solveType", 4));
     const auto oriented = [&]() {
         kvo::Frame* frame = nullptr;
-        if (const auto reference = fields.reference("referenceFrame")) {
+        if (const auto* reference = fields.reference("referenceFrame")) {
             const auto uuid = parseUuid(*reference);
             const auto found = uuid ? m_frames.find(*uuid) : m_frames.end();
             if (found == m_frames.end()) {
@@ -439,14 +493,14 @@ void Reader::contactMaterials(const Fields& fields, std::size_t)
     contact->setRestitution(fields.real("restitution"));
     contact->setUseContactAreaApproach(fields.flag("useContactArea"));
     contact->setAdhesion(fields.real("adhesion"), fields.real("adhesiveOverlap"));
-    const auto friction = fields.reals("friction", 2);
-    const auto tangential = fields.reals("tangentialRestitution", 2);
+    const auto friction = fields.reals<2>("friction");
+    const auto tangential = fields.reals<2>("tangentialRestitution");
     for (int direction = 0; direction < 2; ++direction) {
         contact->setFrictionCoefficient(friction[direction], direction);
         contact->setTangentialRestitution(tangential[direction], direction);
     }
     const auto& model = fields.at("frictionModel");
-    if (!model.is_null()) {
+    if (model.type != scene::Scalar::Type::NONE) {
         const auto index = fields.count(model, "frictionModel",
                                         m_frictionModels.empty() ? 0 : m_frictionModels.size() - 1);
         if (m_frictionModels.empty()) {
@@ -459,22 +513,27 @@ void Reader::contactMaterials(const Fields& fields, std::size_t)
 
 void Reader::disabledPairs()
 {
-    const Json none = Json::object();
-    const auto pairAt = [&](const Json& pair, const char* key) {
-        const Fields fields(none, std::string("an entry of \"") + key + "\"");
-        if (!pair.is_array() || pair.size() != 2) {
-            fields.fail("is not a pair");
+    Entry none;
+    none.reset(true);
+    for (const char* key : {"disabledIdPairs", "disabledNamePairs"}) {
+        const std::string where = std::string("an entry of \"") + key + "\"";
+        const Fields fields(none, where);
+        const bool ids = key == std::string_view("disabledIdPairs");
+        for (const auto& pair : table(key)) {
+            if (!pair.is_array() || pair.size() != 2) {
+                fields.fail("is not a pair");
+            }
+            const auto first = scene::scalarOf(pair[0]);
+            const auto second = scene::scalarOf(pair[1]);
+            if (ids) {
+                m_disabledIds.emplace_back(
+                    static_cast<std::uint32_t>(fields.count(first, "group")),
+                    static_cast<std::uint32_t>(fields.count(second, "group")));
+            } else {
+                m_disabledNames.emplace_back(fields.text(first, "group"),
+                                             fields.text(second, "group"));
+            }
         }
-        return fields;
-    };
-    for (const auto& pair : table("disabledIdPairs")) {
-        const auto fields = pairAt(pair, "disabledIdPairs");
-        m_disabledIds.emplace_back(static_cast<std::uint32_t>(fields.count(pair[0], "group")),
-                                   static_cast<std::uint32_t>(fields.count(pair[1], "group")));
-    }
-    for (const auto& pair : table("disabledNamePairs")) {
-        const auto fields = pairAt(pair, "disabledNamePairs");
-        m_disabledNames.emplace_back(fields.text(pair[0], "group"), fields.text(pair[1], "group"));
     }
 }
 
@@ -517,15 +576,16 @@ void Reader::constraints(const Fields& fields, std::size_t)
     const auto& names = fields.array("elementaryNames", constraint->getNumElementaryConstraints());
     const auto& enables =
         fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
-    const auto values = fields.reals("rows", 4 * constraint->getNumRows());
+    auto& values = m_rowValues;
+    fields.reals("rows", 4 * constraint->getNumRows(), values);
     std::size_t first = 0;
     for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
         auto& elementary = *constraint->getElementaryConstraint(e);
         elementary.setName(kvo::Name(fields.text(names[e], "elementaryNames")));
-        if (!enables[e].is_boolean()) {
+        if (enables[e].type != scene::Scalar::Type::BOOLEAN) {
             fields.fail("\"elementaryEnables\" is not a list of true or false");
         }
-        elementary.setEnable(enables[e].get<bool>());
+        elementary.setEnable(enables[e].flag);
         setRows(elementary, values, first);
         first += 4 * elementary.getNumRows();
     }
@@ -587,7 +647,8 @@ void Reader::controllers(const Fields& fields, std::size_t)
         controller->setName(fields.name());
     }
     controller->setEnable(fields.flag("enable"));
-    setRows(*controller, fields.reals("rows", 4 * controller->getNumRows()), 0);
+    fields.reals("rows", 4 * controller->getNumRows(), m_rowValues);
+    setRows(*controller, m_rowValues, 0);
     auto* target = controller.get();
     if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
         motor && kind == "targetSpeed") {
@@ -595,14 +656,14 @@ void Reader::controllers(const Fields& fields, std::size_t)
         motor->setLockedAtZeroSpeed(fields.flag("lockedAtZeroSpeed"));
     } else if (auto* range = dynamic_cast<kvo::RangeController*>(target);
                range && kind == "range") {
-        const auto r = fields.reals("range", 2);
+        const auto r = fields.reals<2>("range");
         range->setRange(r[0], r[1]);
     } else if (auto* lock = dynamic_cast<kvo::LockController*>(target); lock && kind == "lock") {
         lock->setPosition(fields.real("position"));
     } else if (auto* friction = dynamic_cast<kvo::FrictionController*>(target);
                friction && kind == "friction") {
         friction->setFrictionCoefficient(fields.real("coefficient"));
-        const auto r = fields.reals("minimumRange", 2);
+        const auto r = fields.reals<2>("minimumRange");
         friction->setMinimumStaticFrictionForceRange(r[0], r[1]);
     } else if (kind != "elementary" || slot != "secondary") {
         fields.fail("has a kind that does not fit its slot");
@@ -611,23 +672,27 @@ void Reader::controllers(const Fields& fields, std::size_t)
 
 const Reader::TableRead Reader::tables[Reader::tableCount] = {
     {"assemblies", [](Reader& r, const Fields& f, std::size_t i) { r.assemblies(f, i); }, 0,
-     [](Reader& r) { r.assembliesEnd(); }},
-    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr},
-    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr},
-    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr},
+     [](Reader& r) { r.assembliesEnd(); }, 0},
+    {"materials", [](Reader& r, const Fields& f, std::size_t i) { r.materials(f, i); }, 0, nullptr,
+     0},
+    {"shapes", [](Reader& r, const Fields& f, std::size_t i) { r.shapes(f, i); }, 0, nullptr, 0},
+    {"bodies", [](Reader& r, const Fields& f, std::size_t i) { r.bodies(f, i); }, 1u << 0, nullptr,
+     0},
+    // A geometry's material and shape come after it in the key order of a document: they are
+    // linked once their tables are read, so that the geometries need not wait for them.
     {"geometries", [](Reader& r, const Fields& f, std::size_t i) { r.geometries(f, i); },
-     1u << 0 | 1u << 1 | 1u << 2 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }},
+     1u << 0 | 1u << 3, [](Reader& r) { r.geometriesEnd(); }, 1u << 1 | 1u << 2},
     {"observerFrames", [](Reader& r, const Fields& f, std::size_t i) { r.observerFrames(f, i); },
-     1u << 0 | 1u << 3, nullptr},
+     1u << 0 | 1u << 3, nullptr, 0},
     {"constraints", [](Reader& r, const Fields& f, std::size_t i) { r.constraints(f, i); },
-     1u << 0 | 1u << 3, nullptr},
+     1u << 0 | 1u << 3, nullptr, 0},
     {"controllers", [](Reader& r, const Fields& f, std::size_t i) { r.controllers(f, i); }, 1u << 6,
-     nullptr},
+     nullptr, 0},
     {"frictionModels", [](Reader& r, const Fields& f, std::size_t i) { r.frictionModels(f, i); },
-     1u << 3 | 1u << 4, nullptr},
+     1u << 3 | 1u << 4, nullptr, 0},
     {"contactMaterials",
      [](Reader& r, const Fields& f, std::size_t i) { r.contactMaterials(f, i); }, 1u << 1 | 1u << 8,
-     nullptr},
+     nullptr, 0},
 };
 
 scene::MemberKind Reader::kindOf(const std::string& key) const
@@ -652,32 +717,31 @@ std::size_t Reader::tableIndex(const std::string& name) const
     return index;
 }
 
-bool Reader::ready(std::size_t table) const
+bool Reader::ready(unsigned after) const
 {
     for (std::size_t before = 0; before < tableCount; ++before) {
-        if ((tables[table].after >> before & 1u) && !m_tables[before].done) {
+        if ((after >> before & 1u) && !m_tables[before].done) {
             return false;
         }
     }
     return true;
 }
 
-void Reader::readEntry(std::size_t table, const Json& value)
+void Reader::readEntry(std::size_t table, const Entry& entry)
 {
     auto& state = m_tables[table];
-    const Fields fields(value,
-                        std::string(tables[table].name) + "[" + std::to_string(state.read) + "]");
+    const Fields fields(entry, tables[table].name, state.read);
     tables[table].entry(*this, fields, state.read);
     ++state.read;
 }
 
-void Reader::entry(const std::string& table, Json& value)
+void Reader::entry(const std::string& table, const Entry& entry)
 {
     const auto index = tableIndex(table);
-    if (ready(index)) {
-        readEntry(index, value);
+    if (ready(tables[index].after)) {
+        readEntry(index, entry);
     } else {
-        m_tables[index].waiting.push_back(std::move(value));
+        m_tables[index].waiting.push_back(entry);
     }
 }
 
@@ -693,14 +757,14 @@ void Reader::settle()
         changed = false;
         for (std::size_t table = 0; table < tableCount; ++table) {
             auto& state = m_tables[table];
-            if (state.done || !ready(table)) {
+            if (state.done || !ready(tables[table].after)) {
                 continue;
             }
-            for (const auto& value : state.waiting) {
-                readEntry(table, value);
+            for (const auto& entry : state.waiting) {
+                readEntry(table, entry);
             }
             state.waiting.clear();
-            if (state.ended) {
+            if (state.ended && ready(tables[table].after | tables[table].endAfter)) {
                 if (tables[table].end) {
                     tables[table].end(*this);
                 }
@@ -713,11 +777,21 @@ void Reader::settle()
 
 void Reader::finish(const std::optional<ReadError>& failure)
 {
-    const Fields header(m_values, "the document");
-    if (header.text("format") != scene::formatName) {
+    const auto header = [&](const char* key) -> const Json& {
+        const auto found = m_values.find(key);
+        if (found == m_values.end()) {
+            throw ReadError(std::string("the document has no \"") + key + "\"");
+        }
+        return *found;
+    };
+    const auto& format = header("format");
+    if (!format.is_string()) {
+        throw ReadError("the document \"format\" is not a string");
+    }
+    if (format.get_ref<const std::string&>() != scene::formatName) {
         throw ReadError("the document is not a scene");
     }
-    const auto& version = header.at("version");
+    const auto& version = header("version");
     if (!version.is_number_integer() || version.get<std::int64_t>() != scene::version) {
         throw ReadError("unknown scene version " + version.dump());
     }

@@ -91,48 +91,52 @@ std::size_t SceneTables::size() const
     return size;
 }
 
-std::string SceneTables::text() const
+void SceneTables::write(const std::function<void(std::string_view)>& out) const
 {
-    std::string out;
-    out.reserve(size());
-    out += "{";
+    // What comes between the tables' blocks, handed over before each run of blocks.
+    std::string between;
+    const auto blocks = [&](const Member& member) {
+        out(between);
+        between.clear();
+        for (const auto& block : member.blocks) {
+            out(block);
+        }
+    };
+    if (m_text) {
+        between += "{";
+    } else {
+        appendCborHead(between, 5, m_members.size());
+    }
     bool first = true;
     for (const auto& [key, member] : m_members) {
-        out += first ? "\n\t" : ",\n\t";
+        if (!m_text) {
+            Json::to_cbor(Json(key), between);
+            if (member.table) {
+                appendCborHead(between, 4, member.entries);
+                blocks(member);
+            } else {
+                Json::to_cbor(member.value, between);
+            }
+            continue;
+        }
+        between += first ? "\n\t" : ",\n\t";
         first = false;
-        out += Json(key).dump();
-        out += ": ";
+        between += Json(key).dump();
+        between += ": ";
         if (!member.table) {
-            appendIndented(out, member.value.dump(1, '\t'), 1);
+            appendIndented(between, member.value.dump(1, '\t'), 1);
         } else if (member.entries == 0) {
-            out += "[]";
+            between += "[]";
         } else {
-            out += "[";
-            for (const auto& block : member.blocks) {
-                out += block;
-            }
-            out += "\n\t]";
+            between += "[";
+            blocks(member);
+            between += "\n\t]";
         }
     }
-    out += m_members.empty() ? "}\n" : "\n}\n";
-    return out;
-}
-
-void SceneTables::appendCbor(std::string& bytes) const
-{
-    bytes.reserve(bytes.size() + size());
-    appendCborHead(bytes, 5, m_members.size());
-    for (const auto& [key, member] : m_members) {
-        Json::to_cbor(Json(key), bytes);
-        if (member.table) {
-            appendCborHead(bytes, 4, member.entries);
-            for (const auto& block : member.blocks) {
-                bytes += block;
-            }
-        } else {
-            Json::to_cbor(member.value, bytes);
-        }
+    if (m_text) {
+        between += m_members.empty() ? "}\n" : "\n}\n";
     }
+    out(between);
 }
 
 } // namespace kvoIO::scene

@@ -3,6 +3,7 @@
 #include "SceneDocument.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,9 +27,12 @@ public:
     // A member that is no table.
     void set(std::string_view key, Json value);
 
-    // The document as JSON text ending in a line break, or appended to `bytes` as CBOR.
-    std::string text() const;
-    void appendCbor(std::string& bytes) const;
+    // Hands the document's bytes to `out` in order, piece by piece: JSON text ending in a line
+    // break, or CBOR. The pieces are the tables' blocks and the short runs between them, so no
+    // copy of the whole is made.
+    void write(const std::function<void(std::string_view)>& out) const;
+    // The size of the document's bytes, so that a caller that joins them reserves memory once.
+    std::size_t size() const;
 
 private:
     // A table's encoded entries in blocks of about blockBytes each: a growing table is never
@@ -44,8 +48,6 @@ private:
     };
     // The block to append the next entry to.
     static std::string& block(Member& member);
-    // The size of the document's bytes, so that they are written into memory reserved once.
-    std::size_t size() const;
 
     bool m_text;
     std::map<std::string, Member> m_members;

@@ -1,3 +1,4 @@
+#include "SceneWriter.h"
 #include "SceneDocument.h"
 #include "SceneJoints.h"
 #include "SceneTables.h"
@@ -30,7 +31,9 @@
 #include "velmora/Log.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <set>
 #include <unordered_map>
 
@@ -40,14 +43,18 @@ using scene::Json;
 
 namespace {
 
-class Writer {
+class Writer : public scene::GatheredScene {
 public:
     explicit Writer(bool text)
         : m_text(text)
     {}
 
-    std::optional<std::string> write(const kvoSDK::Simulation& simulation,
-                                     const kvoSDK::Assembly& root, std::string* error);
+    // Gathers the scene into tables; false (the reason in `error`) when two of its objects
+    // share a uuid.
+    bool gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
+                std::string* error);
+    std::size_t size() const override { return scene::headerBytes + m_tables.size(); }
+    void write(const std::function<void(std::string_view)>& out) const override;
 
 private:
     Json num(double value) const { return scene::number(value, m_text); }
@@ -459,8 +466,8 @@ Json Writer::frictionModel(const kvo::FrictionModel* model)
     return found->second;
 }
 
-std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
-                                         const kvoSDK::Assembly& root, std::string* error)
+bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
+                    std::string* error)
 {
     m_tables.set("format", scene::formatName);
     m_tables.set("version", scene::version);
@@ -516,26 +523,64 @@ std::optional<std::string> Writer::write(const kvoSDK::Simulation& simulation,
         if (error) {
             *error = "uuid " + m_duplicate + " is used by two objects of the scene";
         }
-        return std::nullopt;
+        return false;
     }
-    if (m_text) {
-        return m_tables.text();
+    return true;
+}
+
+void Writer::write(const std::function<void(std::string_view)>& out) const
+{
+    if (!m_text) {
+        std::string header(scene::magic);
+        for (int shift = 0; shift < 32; shift += 8) {
+            header.push_back(static_cast<char>((scene::version >> shift) & 0xff));
+        }
+        out(header);
     }
-    std::string bytes(scene::magic);
-    for (int shift = 0; shift < 32; shift += 8) {
-        bytes.push_back(static_cast<char>((scene::version >> shift) & 0xff));
-    }
-    m_tables.appendCbor(bytes);
-    return bytes;
+    m_tables.write(out);
 }
 
 } // namespace
+
+std::unique_ptr<scene::GatheredScene> scene::gather(const kvoSDK::Simulation& simulation,
+                                                    const kvoSDK::Assembly& assembly,
+                                                    SceneFormat format, std::string* error)
+{
+    auto writer = std::make_unique<Writer>(format == SceneFormat::TEXT);
+    if (!writer->gather(simulation, assembly, error)) {
+        return nullptr;
+    }
+    return writer;
+}
 
 std::optional<std::string> writeScene(const kvoSDK::Simulation& simulation,
                                       const kvoSDK::Assembly& assembly, SceneFormat format,
                                       std::string* error)
 {
-    return Writer(format == SceneFormat::TEXT).write(simulation, assembly, error);
+    const auto document = scene::gather(simulation, assembly, format, error);
+    if (!document) {
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.reserve(document->size());
+    document->write([&bytes](std::string_view piece) { bytes += piece; });
+    return bytes;
+}
+
+bool writeScene(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly& assembly,
+                SceneFormat format, std::ostream& out, std::string* error)
+{
+    const auto document = scene::gather(simulation, assembly, format, error);
+    if (!document) {
+        return false;
+    }
+    document->write([&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
+    if (!out && error) {
+        *error = "the scene could not be written to its stream";
+    }
+    return static_cast<bool>(out);
 }
 
 } // namespace kvoIO

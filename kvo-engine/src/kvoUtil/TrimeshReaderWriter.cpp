@@ -1,7 +1,7 @@
 #include "kvoUtil/TrimeshReaderWriter.h"
 
 #include "kvo/Defaults.h"
-#include "kvo/UuidGenerator.h"
+#include "kvoUtil/ReplaceFile.h"
 #include "velmora/Log.h"
 
 #include <algorithm>
@@ -311,25 +311,7 @@ bool TrimeshReaderWriter::exportTrimesh(const kvoCollide::Trimesh* trimesh, cons
                 std::to_string(std::uint64_t{indices[i + 1]} + 1) + " " +
                 std::to_string(std::uint64_t{indices[i + 2]} + 1) + "\n";
     }
-    const std::string temporary = path + ".tmp-" + kvo::UuidGenerator::generate().str();
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream.close();
-        if (!stream) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return false;
-    }
-    return true;
+    return replaceFile(path, text, LinkRule::REPLACE_LINK);
 }
 
 } // namespace kvoUtil

@@ -8,7 +8,15 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "kvo/AutoInit.h"
+#include "kvo/LockJoint.h"
+#include "kvo/MergedBody.h"
+#include "kvo/ObserverFrame.h"
 #include "kvo/UuidGenerator.h"
+#include "kvoPowerLine/Connector.h"
+#include "kvoPowerLine/PowerLine.h"
+#include "kvoPowerLine/RotationalUnit.h"
+#include "kvoTerrain/Terrain.h"
+#include "kvoVehicle/Track.h"
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
 #include "velmora/LogCapture.h"
@@ -17,6 +25,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -207,33 +216,113 @@ TEST(ExportDocument, OneTextForOneSeedOfTheUuidGeneratorInTwoProcesses)
     EXPECT_EQ(seededExport(), first);
 }
 
-// The export writes the given assembly's own bodies and geometries; each sub-assembly (a
-// sub-system's, the power line) gets one warning and none of its content is written.
-TEST(ExportDocument, SubAssembliesArePassedOverWithAWarningEach)
+std::string notExported(const std::string& subAssembly, const std::string& root)
+{
+    return "Sub-assembly " + subAssembly + " of " + root +
+           " is not exported: only the assembly's own bodies, geometries, observer frames and "
+           "constraints are written";
+}
+
+// The export writes the given assembly's own bodies and geometries; a sub-assembly that holds
+// something (a sub-system's bodies, a drive train's units on the power line) gets one warning
+// and none of its content is written. The power line the mapper adds to every system holds
+// nothing when the model has no drive train: a plain model exports without a warning.
+TEST(ExportDocument, MappedSubAssembliesArePassedOverWithAWarningWhenTheyHoldSomething)
 {
     kvo::AutoInit init;
-    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-    VelmoraToKvoMapper mapper(simulation.get(), "scene.velmora");
-    test::Scenes scenes;
-    const auto mapped = mapper.mapObject(
-        scenes.load("Part is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n\n"
-                    "Wheel is Physics3D.System:\n    hub is Part\n\n"
-                    "Scene is Physics3D.System:\n    chassis is Part\n    wheel is Wheel\n"));
-    const auto* wheel = mapped->getAssembly(kvo::Name("wheel"));
-    ASSERT_NE(wheel, nullptr);
-    ASSERT_NE(wheel->getRigidBody(kvo::Name("hub")), nullptr);
+    const std::string part =
+        "Part is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n\n";
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"a plain model", part + "Scene is Physics3D.System:\n    chassis is Part\n", {}},
+        {"a sub-system with a body",
+         part + "Wheel is Physics3D.System:\n    hub is Part\n\n"
+                "Scene is Physics3D.System:\n    chassis is Part\n    wheel is Wheel\n",
+         {notExported("wheel", "Scene")}},
+        {"a drive train",
+         part + "Scene is Physics3D.System:\n    chassis is Part\n"
+                "    crank is DriveTrain.Shaft\n",
+         {notExported("VelmoraPowerLine", "Scene")}},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        VelmoraToKvoMapper mapper(simulation.get(), "scene.velmora");
+        test::Scenes scenes;
+        const auto mapped = mapper.mapObject(scenes.load(each.text));
+        ASSERT_EQ(mapped->getAssemblies().back()->getName().str(), "VelmoraPowerLine");
 
-    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
-    velmora::log::LogCapture capture(spdlog::level::warn);
-    const auto document = exporter.assemblyToDocument(mapped);
-    EXPECT_EQ(modelNames(document),
-              (std::vector<std::string>{"chassis", "chassis_hull_0", "Scene"}));
-    EXPECT_EQ(capture.texts(),
-              (std::vector<std::string>{
-                  "Sub-assembly wheel of Scene is not exported: only the assembly's own bodies, "
-                  "geometries, observer frames and constraints are written",
-                  "Sub-assembly VelmoraPowerLine of Scene is not exported: only the assembly's "
-                  "own bodies, geometries, observer frames and constraints are written"}));
+        KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        const auto document = exporter.assemblyToDocument(mapped);
+        EXPECT_EQ(modelNames(document),
+                  (std::vector<std::string>{"chassis", "chassis_hull_0", "Scene"}));
+        EXPECT_EQ(capture.texts(), each.warnings);
+    }
+}
+
+// Built in code: Root holds sub, which holds inner, which holds an empty power line. Empty
+// sub-assemblies of either plain kind, at any depth, pass silently; anything the export leaves
+// out, however deep it lies, gets sub its warning.
+struct NestedSubAssemblies {
+    kvoSDK::AssemblyRef root{new kvoSDK::Assembly("Root")};
+    kvoSDK::AssemblyRef sub{new kvoSDK::Assembly("sub")};
+    kvoSDK::AssemblyRef inner{new kvoSDK::Assembly("inner")};
+    kvoPowerLine::PowerLineRef line{new kvoPowerLine::PowerLine("line")};
+
+    NestedSubAssemblies()
+    {
+        inner->add(line.get());
+        sub->add(inner.get());
+        root->add(sub.get());
+    }
+};
+
+TEST(ExportDocument, HandMadeSubAssembliesWarnOnlyWhenTheyHoldSomething)
+{
+    kvo::AutoInit init;
+    const struct {
+        const char* what;
+        std::function<void(NestedSubAssemblies&)> fill;
+        bool warns;
+    } cases[] = {
+        {"nothing", [](NestedSubAssemblies&) {}, false},
+        {"a body", [](NestedSubAssemblies& n) { n.sub->add(rigidBody("b").get()); }, true},
+        {"a free geometry",
+         [](NestedSubAssemblies& n) { n.sub->add(geometry("g", box(1, 1, 1)).get()); }, true},
+        {"an observer frame", [](NestedSubAssemblies& n) { n.sub->add(new kvo::ObserverFrame()); },
+         true},
+        {"a merged body", [](NestedSubAssemblies& n) { n.sub->add(new kvo::MergedBody()); }, true},
+        {"a constraint",
+         [](NestedSubAssemblies& n) {
+             n.sub->add(new kvo::LockJoint(nullptr, nullptr, nullptr, nullptr));
+         },
+         true},
+        {"a terrain",
+         [](NestedSubAssemblies& n) { n.sub->add(new kvoTerrain::Terrain(2, 2, 1, 1)); }, true},
+        {"a body a level deeper",
+         [](NestedSubAssemblies& n) { n.inner->add(rigidBody("b").get()); }, true},
+        {"a power-line unit",
+         [](NestedSubAssemblies& n) { n.line->add(new kvoPowerLine::RotationalUnit()); }, true},
+        {"a power-line connector",
+         [](NestedSubAssemblies& n) { n.line->add(new kvoPowerLine::Connector()); }, true},
+        {"an assembly of a kind of its own (a track)",
+         [](NestedSubAssemblies& n) { n.inner->add(new kvoVehicle::Track(2, 1, 1, 0)); }, true},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        NestedSubAssemblies nested;
+        each.fill(nested);
+        KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE);
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        EXPECT_EQ(modelNames(exporter.assemblyToDocument(nested.root)),
+                  std::vector<std::string>{"Root"});
+        EXPECT_EQ(capture.texts(), each.warns ? std::vector<std::string>{notExported("sub", "Root")}
+                                              : std::vector<std::string>{});
+    }
 }
 
 } // namespace

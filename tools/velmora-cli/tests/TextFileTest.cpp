@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,6 +77,21 @@ TEST_F(TextFileTest, ThroughALinkReplacesTheFileItNames)
     writeTextFile(link.string(), "new");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
     EXPECT_EQ(contentOf(file), "new");
+}
+
+// The temporary file is made new: a link planted where one might be made (the path, ".tmp-" and
+// the process id) is not written through, and the file it names keeps its text.
+TEST_F(TextFileTest, ALinkPlantedAtATemporaryNameIsNotWrittenThrough)
+{
+    const fs::path file = m_folder / "model.velmora";
+    const fs::path other = m_folder / "other.txt";
+    std::ofstream(other) << "other";
+    fs::create_symlink(other.filename(),
+                       m_folder / ("model.velmora.tmp-" + std::to_string(::getpid())));
+    writeTextFile(file.string(), "new");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(file)));
+    EXPECT_EQ(contentOf(file), "new");
+    EXPECT_EQ(contentOf(other), "other");
 }
 
 TEST_F(TextFileTest, WhatCannotBeWrittenRaisesWithThePathAndTheReason)

@@ -1,5 +1,6 @@
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 
+#include "kvoPowerLine/PowerLine.h"
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
@@ -11,7 +12,48 @@
 
 #include <fmt/format.h>
 
+#include <typeinfo>
+#include <vector>
+
 namespace kvovelmora {
+namespace {
+
+// Whether the assembly, leaving its sub-assemblies aside, holds anything the export leaves out:
+// bodies, geometries, observer frames, merged bodies, constraints, terrains, a power line's
+// units and connectors, or what a kind of its own holds (a track, a gripper).
+bool holdsSomethingItself(const kvoSDK::Assembly& assembly)
+{
+    if (typeid(assembly) == typeid(kvoPowerLine::PowerLine)) {
+        if (!static_cast<const kvoPowerLine::PowerLine&>(assembly).getSubGraphs().empty()) {
+            return true;
+        }
+    } else if (typeid(assembly) != typeid(kvoSDK::Assembly)) {
+        return true;
+    }
+    return !assembly.getRigidBodies().empty() || !assembly.getGeometries().empty() ||
+           !assembly.getObserverFrames().empty() || !assembly.getMergedBodies().empty() ||
+           !assembly.getConstraints().empty() || !assembly.getTerrains().empty();
+}
+
+// Whether the sub-assembly or any sub-assembly of it, at any depth, holds something. The power
+// line the mapper adds to every system holds nothing when the model has no drive train.
+bool holdsSomething(const kvoSDK::Assembly& subAssembly)
+{
+    std::vector<const kvoSDK::Assembly*> pending{&subAssembly};
+    while (!pending.empty()) {
+        const kvoSDK::Assembly& each = *pending.back();
+        pending.pop_back();
+        if (holdsSomethingItself(each)) {
+            return true;
+        }
+        for (const auto& inner : each.getAssemblies()) {
+            pending.push_back(inner.get());
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 KvoToVelmoraMapper::KvoToVelmoraMapper(kvoSDK::Simulation* simulation,
                                        KvoToVelmoraTrimeshMode trimeshMode, std::uint32_t precision,
@@ -145,6 +187,9 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     }
 
     for (const auto& subAssembly : assembly->getAssemblies()) {
+        if (!holdsSomething(*subAssembly)) {
+            continue;
+        }
         VELMORA_LOG_WARN("Sub-assembly {} of {} is not exported: only the assembly's own "
                          "bodies, geometries, observer frames and constraints are written",
                          nameOrUuid(subAssembly->getName(), subAssembly->getUuid()),

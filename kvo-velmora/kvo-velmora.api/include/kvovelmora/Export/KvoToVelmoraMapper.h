@@ -58,8 +58,10 @@ enum class KvoToVelmoraMaterialNamingRule : int {
 // Writes an engine assembly back as a model document: one system model named after the
 // assembly, holding a member per rigid body and per shape of its free geometries, and beside it
 // one model per body, shape and constraint. Only the assembly's own content is written: each
-// sub-assembly is passed over with a warning. With a simulation, its materials and contact
-// materials are written too, and the collision groups its disabled pairs name.
+// sub-assembly that holds something, at any depth, is passed over with a warning, and an empty
+// one (the mapper's power line of a model without a drive train) silently. With a simulation,
+// its materials and contact materials are written too, and the collision groups its disabled
+// pairs name.
 //
 // Exported text always loads back: a NaN, or a string a model string cannot hold, raises
 // std::runtime_error naming the member and the model. One exporter may export many assemblies,
