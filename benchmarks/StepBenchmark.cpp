@@ -1,7 +1,18 @@
 // Steps of the physics backend: a chain of N, 4N and 16N boxes hinged end to end and hanging
 // from the world, and a pile of N, 4N and 16N boxes falling on a ground, built in code. Each
-// iteration is one step of a scene already stepped for a second, so the contacts and joints
-// are in place; the growth from N to 16N should stay within 20 times per step.
+// iteration is one step of a scene already stepped until its contacts and joints are in place;
+// the growth from N to 16N should stay within 20 times per step.
+//
+// The pile compares like with like. Its boxes stand in columns of eight, and each column
+// topples at a time of its own, from seconds to minutes after the start, its boxes rolling up
+// to 13 from where it stood. Columns 0.6 apart fell onto each other, so that the larger piles
+// did more work per box than the lone column of N: after the fall, 2.6 overlapping pairs, 1.8
+// contact manifolds and 4.9 contact points per box and step at 16N against 1.5, 1.25 and 4.0
+// at N. The columns now stand 30 apart on a ground 200 wide and never meet, and the pile is
+// stepped for 20 seconds before it is timed, past the fall of most columns (each size is timed
+// for a different number of steps, so a second of settling left a different share of the
+// falls in each). Each size then has 1.3 to 1.5 pairs, 1.0 to 1.15 manifolds and 4.0 contact
+// points per box and step.
 
 #include "Minimum.h"
 
@@ -54,9 +65,9 @@ kvoSDK::SimulationRef newSimulation(kvoSDK::AssemblyRef& assembly)
     return simulation;
 }
 
-void stepSettled(benchmark::State& state, kvoSDK::Simulation& simulation)
+void stepSettled(benchmark::State& state, kvoSDK::Simulation& simulation, int settlingSteps)
 {
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < settlingSteps; ++i) {
         simulation.stepForward();
     }
     for (auto _ : state) {
@@ -80,21 +91,22 @@ void BM_HingedChain(benchmark::State& state)
                                      frameAt(previous ? kvo::Vec3(0.25, 0, 0) : joint, zToY)));
         previous = link;
     }
-    stepSettled(state, *simulation);
+    stepSettled(state, *simulation, 60);
 }
 
-// Boxes dropped in columns of eight on a static ground.
+// Boxes dropped in columns of eight on a static ground, the columns 30 apart in rows of four.
 void BM_BoxPile(benchmark::State& state)
 {
     kvoSDK::AssemblyRef assembly;
     auto simulation = newSimulation(assembly);
-    addBox(*assembly, kvo::Vec3(50, 50, 0.5), kvo::Vec3(0, 0, -0.5), kvo::RigidBody::STATIC);
+    addBox(*assembly, kvo::Vec3(100, 100, 0.5), kvo::Vec3(0, 0, -0.5), kvo::RigidBody::STATIC);
     for (long i = 0; i < state.range(0); ++i) {
         const long column = i / 8;
         addBox(*assembly, kvo::Vec3(0.2, 0.2, 0.2),
-               kvo::Vec3(0.6 * (column % 16), 0.6 * (column / 16), 0.21 + 0.45 * (i % 8)));
+               kvo::Vec3(30.0 * (column % 4) - 45.0, 30.0 * (column / 4) - 45.0,
+                         0.21 + 0.45 * (i % 8)));
     }
-    stepSettled(state, *simulation);
+    stepSettled(state, *simulation, 1200);
 }
 
 constexpr std::int64_t N = 8;

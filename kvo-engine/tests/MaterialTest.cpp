@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace kvo {
 namespace {
@@ -63,6 +65,38 @@ TEST(MaterialTest, BothOrdersOfAPairShareOneContactMaterial)
     EXPECT_THROW(manager->getOrCreateContactMaterial(nullptr, steel.get()), std::invalid_argument);
     EXPECT_THROW(ContactMaterial(steel.get(), nullptr), std::invalid_argument);
     EXPECT_FALSE(manager->add(static_cast<ContactMaterial*>(nullptr)));
+}
+
+TEST(MaterialTest, EveryPairAmongManyMaterialsFindsItsOwnContactMaterial)
+{
+    kvoSDK::MaterialManagerRef manager(new kvoSDK::MaterialManager());
+    std::vector<MaterialRef> materials;
+    for (int i = 0; i < 6; ++i) {
+        materials.emplace_back(new Material(Name("m" + std::to_string(i))));
+    }
+    // Every pair but (0, 5), each added in the order (higher, lower) once.
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        for (std::size_t j = 0; j <= i; ++j) {
+            if (i != 5 || j != 0) {
+                manager->getOrCreateContactMaterial(materials[i].get(), materials[j].get());
+            }
+        }
+    }
+    for (std::size_t i = 0; i < materials.size(); ++i) {
+        for (std::size_t j = 0; j < materials.size(); ++j) {
+            SCOPED_TRACE(std::to_string(i) + ", " + std::to_string(j));
+            const auto* contact =
+                manager->getContactMaterial(materials[i].get(), materials[j].get());
+            if ((i == 0 && j == 5) || (i == 5 && j == 0)) {
+                EXPECT_EQ(contact, nullptr);
+                continue;
+            }
+            ASSERT_NE(contact, nullptr);
+            EXPECT_TRUE(contact->isPair(materials[i].get(), materials[j].get()));
+        }
+    }
+    EXPECT_EQ(manager->getContactMaterialVector().size(), 20u);
+    EXPECT_EQ(manager->getMaterialVector().size(), 6u);
 }
 
 TEST(MaterialTest, FrictionAndTangentialRestitutionPerDirection)

@@ -5,12 +5,17 @@
 #include "kvo/Referenced.h"
 #include "kvo/ref_ptr.h"
 
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kvoSDK {
 
 // The materials and contact materials of a simulation, in the order they were added. One
-// contact material serves a pair of materials in either order.
+// contact material serves a pair of materials in either order. Both are also indexed by
+// address: the physics asks for a pair's contact material at every contact point.
 class MaterialManager : public kvo::Referenced {
 public:
     // Idempotent: true when the material is there afterwards; false only for null.
@@ -32,8 +37,17 @@ public:
     }
 
 private:
+    // A pair of materials with the lower address first, so either order finds it.
+    using MaterialPair = std::pair<const kvo::Material*, const kvo::Material*>;
+    struct MaterialPairHash {
+        std::size_t operator()(const MaterialPair& pair) const;
+    };
+    static MaterialPair pairOf(const kvo::Material* a, const kvo::Material* b);
+
     std::vector<kvo::MaterialRef> m_materials;
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
+    std::unordered_set<const kvo::Material*> m_materialIndex;
+    std::unordered_map<MaterialPair, kvo::ContactMaterial*, MaterialPairHash> m_contactIndex;
 };
 
 using MaterialManagerRef = kvo::ref_ptr<MaterialManager>;

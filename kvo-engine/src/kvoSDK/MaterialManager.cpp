@@ -1,6 +1,6 @@
 #include "kvoSDK/MaterialManager.h"
 
-#include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace kvoSDK {
@@ -10,7 +10,7 @@ bool MaterialManager::add(kvo::Material* material)
     if (!material) {
         return false;
     }
-    if (std::find(m_materials.begin(), m_materials.end(), material) == m_materials.end()) {
+    if (m_materialIndex.insert(material).second) {
         m_materials.emplace_back(material);
     }
     return true;
@@ -29,15 +29,16 @@ bool MaterialManager::add(kvo::ContactMaterial* contactMaterial)
     add(contactMaterial->getMaterial1());
     add(contactMaterial->getMaterial2());
     m_contactMaterials.emplace_back(contactMaterial);
+    m_contactIndex.emplace(pairOf(contactMaterial->getMaterial1(), contactMaterial->getMaterial2()),
+                           contactMaterial);
     return true;
 }
 
 kvo::ContactMaterial* MaterialManager::getContactMaterial(const kvo::Material* a,
                                                           const kvo::Material* b) const
 {
-    const auto it = std::find_if(m_contactMaterials.begin(), m_contactMaterials.end(),
-                                 [a, b](const auto& contact) { return contact->isPair(a, b); });
-    return it == m_contactMaterials.end() ? nullptr : it->get();
+    const auto it = m_contactIndex.find(pairOf(a, b));
+    return it == m_contactIndex.end() ? nullptr : it->second;
 }
 
 kvo::ContactMaterial* MaterialManager::getOrCreateContactMaterial(kvo::Material* a,
@@ -52,6 +53,18 @@ kvo::ContactMaterial* MaterialManager::getOrCreateContactMaterial(kvo::Material*
     kvo::ContactMaterialRef contact(new kvo::ContactMaterial(a, b));
     add(contact.get());
     return contact.get();
+}
+
+MaterialManager::MaterialPair MaterialManager::pairOf(const kvo::Material* a,
+                                                      const kvo::Material* b)
+{
+    return std::less<const kvo::Material*>()(b, a) ? MaterialPair{b, a} : MaterialPair{a, b};
+}
+
+std::size_t MaterialManager::MaterialPairHash::operator()(const MaterialPair& pair) const
+{
+    const std::hash<const kvo::Material*> hash;
+    return hash(pair.first) ^ (hash(pair.second) * 0x9E3779B97F4A7C15ULL);
 }
 
 } // namespace kvoSDK
