@@ -74,6 +74,7 @@ public:
         out << "#pragma once\n\n"
             << banner("the model files of bundle " + m_model.bundleName)
             << "// Every class the bundle knows, and its operator implementations.\n\n"
+            << "#include \"velmora/MemberPtr.h\"\n\n"
             << "#include <cstdint>\n#include <memory>\n#include <string>\n#include <vector>\n\n";
         for (const auto& info : m_model.classes) {
             out << "namespace " << info->cppNamespace() << " {\nclass " << info->name << ";\n}\n";
@@ -204,7 +205,7 @@ private:
     void writeMembers(std::ostream& out, const ClassInfo& info) const
     {
         for (const auto& field : info.fields) {
-            out << "    " << cppType(field.type) << " m_" << field.name
+            out << "    " << memberType(field.type) << " m_" << field.name
                 << (info.storesDefaults ? "" : zeroValue(field.type)) << ";\n";
         }
     }
@@ -220,8 +221,8 @@ private:
             out << "    virtual ~" << info.name << "() = default;\n";
         }
         for (const auto& field : info.fields) {
-            out << "    virtual " << cppType(field.type) << " " << field.name
-                << "() const { return m_" << field.name << "; }\n";
+            out << "    virtual " << cppType(field.type) << " " << field.name << "() const "
+                << accessorBody(field.type, field.name) << "\n";
         }
         if (!info.fields.empty()) {
             out << "\nprotected:\n";
@@ -269,7 +270,7 @@ private:
         bool first = true;
         for (const auto& field : info.fields) {
             out << (first ? "\n" : "") << "    " << cppType(field.type) << " " << field.name
-                << "() const { return m_" << field.name << "; }\n";
+                << "() const " << accessorBody(field.type, field.name) << "\n";
             first = false;
         }
         for (const auto& chained : ownFieldAccess(info)) {

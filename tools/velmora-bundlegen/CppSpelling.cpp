@@ -34,6 +34,26 @@ std::string cppType(const TypeRef& type)
     return {};
 }
 
+std::string memberType(const TypeRef& type)
+{
+    switch (type.kind) {
+    case Kind::Object:
+        return fmt::format("velmora::Core::MemberPtr<{}>", type.object->qualifiedName());
+    case Kind::ObjectArray:
+        return fmt::format("std::vector<velmora::Core::MemberPtr<{}>>",
+                           type.object->qualifiedName());
+    default:
+        return cppType(type);
+    }
+}
+
+std::string accessorBody(const TypeRef& type, const std::string& fieldName)
+{
+    return type.kind == Kind::ObjectArray
+               ? fmt::format("{{ return velmora::Core::lockAll(m_{}); }}", fieldName)
+               : fmt::format("{{ return m_{}; }}", fieldName);
+}
+
 std::string resultType(const NativeInfo& native)
 {
     return native.result ? cppType(*native.result) : "void";

@@ -12,6 +12,11 @@ namespace velmora::BundleGen {
 std::string banner(const std::string& source);
 // The C++ type of a model type: a number, flag, string, shared object or vector of them.
 std::string cppType(const TypeRef& type);
+// The C++ type of a member holding a field of the type: an object as a MemberPtr (MemberPtr.h),
+// every other type as cppType spells it.
+std::string memberType(const TypeRef& type);
+// The body of a field's read accessor, which answers the field as cppType spells its type.
+std::string accessorBody(const TypeRef& type, const std::string& fieldName);
 // The C++ result type of a native ("void" when it answers nothing).
 std::string resultType(const NativeInfo& native);
 // The initialiser of a member of the type (" = 0.0" and the like), empty for a class type.

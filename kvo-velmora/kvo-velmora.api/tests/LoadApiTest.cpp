@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -126,6 +127,31 @@ TEST_F(LoadApiTest, AModelMapsIntoTheSimulationAndKeepsItsTree)
         EXPECT_EQ(result.assembly()->getAssemblies().back(),
                   result.to_kvo_mapper()->getPowerLine());
     }
+}
+
+TEST_F(LoadApiTest, AModelReferringToItsOwnersIsFreedWithItsResult)
+{
+    // A connector declared in a body that belongs to that body.
+    const std::string text = "Part is Physics3D.Bodies.RigidBody:\n"
+                             "    box is Physics3D.Charges.Box\n"
+                             "    connector is Physics3D.Charges.RedirectedMateConnector\n"
+                             "    connector.redirected_parent: this\n"
+                             "Scene is Physics3D.System:\n"
+                             "    body is Part\n";
+    std::weak_ptr<velmora::Core::Object> scene;
+    std::weak_ptr<velmora::Core::Object> body;
+    {
+        const Result loaded = load_from_string(simulation.get(), text, bundlePath());
+        EXPECT_TRUE(loaded.errors().empty());
+        ASSERT_TRUE(loaded.scene());
+        scene = loaded.scene();
+        body = loaded.scene()->resolveObjectPath("body");
+        ASSERT_FALSE(body.expired());
+        EXPECT_EQ(loaded.scene()->resolveObjectPath("body.connector.redirected_parent"),
+                  body.lock());
+    }
+    EXPECT_TRUE(scene.expired());
+    EXPECT_TRUE(body.expired());
 }
 
 TEST_F(LoadApiTest, OptionsChooseTheModelAndNameBasedUuids)

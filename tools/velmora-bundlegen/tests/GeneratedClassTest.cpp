@@ -281,6 +281,56 @@ TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
     EXPECT_EQ(stored.use_count(), 2);
 }
 
+TEST(GeneratedClass, MembersReferringToAnOwnerHoldItWeakly)
+{
+    // A body owned by a kinematics (and that by another) whose fields refer to both owners and to
+    // a sibling; the narrowing class and its array too.
+    auto owner = std::make_shared<RigidKinematics>();
+    auto grandOwner = std::make_shared<RigidKinematics>();
+    const auto sibling = std::make_shared<RigidKinematics>();
+    owner->setOwner(grandOwner);
+    for (const std::shared_ptr<Body>& body :
+         {std::make_shared<Body>(), std::shared_ptr<Body>(std::make_shared<RigidBody>())}) {
+        SCOPED_TRACE(body->getTypeNames().back());
+        body->setOwner(owner);
+        const auto siblingHolders = sibling.use_count();
+        body->setDynamic("kinematics", Any(owner));
+        body->setDynamic("parts", Any(std::vector<Any>{Any(grandOwner), Any(sibling)}));
+        EXPECT_EQ(body->kinematics(), owner);
+        EXPECT_EQ(body->parts(), (std::vector<std::shared_ptr<Kinematics>>{grandOwner, sibling}));
+        EXPECT_EQ(objectFields(*body), (std::vector<std::shared_ptr<Core::Object>>{owner}));
+        EXPECT_EQ(owner.use_count(), 1);
+        EXPECT_EQ(grandOwner.use_count(), 1);
+        EXPECT_EQ(sibling.use_count(), siblingHolders + 1);
+    }
+
+    // Once the owners are gone, the members that referred to them read as unset.
+    const auto body = std::make_shared<Body>();
+    body->setOwner(owner);
+    body->setDynamic("kinematics", Any(owner));
+    body->setDynamic("parts", Any(std::vector<Any>{Any(grandOwner), Any(sibling)}));
+    owner.reset();
+    grandOwner.reset();
+    EXPECT_EQ(body->kinematics(), nullptr);
+    EXPECT_TRUE(body->getDynamic("kinematics").isUndefined());
+    EXPECT_EQ(body->parts(), (std::vector<std::shared_ptr<Kinematics>>{nullptr, sibling}));
+    EXPECT_EQ(body->getDynamic("parts"), Any(std::vector<Any>{Any(), Any(sibling)}));
+}
+
+TEST(GeneratedClass, AnObjectMadeWithoutOwnerHoldsItsLaterOwnerWeakly)
+{
+    auto owner = std::make_shared<Kinematics>();
+    const auto body = std::make_shared<Body>();
+    body->setDynamic("kinematics", Any(owner));
+    body->setDynamic("label", Any("made"));
+    EXPECT_EQ(owner.use_count(), 2);
+    body->setOwner(owner);
+    body->holdOwnersWeakly();
+    EXPECT_EQ(owner.use_count(), 1);
+    EXPECT_EQ(body->kinematics(), owner);
+    EXPECT_EQ(body->label(), "made");
+}
+
 TEST(GeneratedClass, UndeclaredNamesBecomeDynamicFieldsAndNamesMatchExactly)
 {
     Body body;

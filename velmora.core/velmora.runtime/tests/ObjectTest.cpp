@@ -92,6 +92,80 @@ TEST_F(ObjectTest, DynamicObjectIsHeldStrongly)
     EXPECT_TRUE(watch.expired());
 }
 
+TEST_F(ObjectTest, OwnsOrIsFollowsTheOwnerChainUpwards)
+{
+    const auto root = plainObject("root");
+    const auto child = plainObject("child");
+    const auto grandChild = plainObject("grandChild");
+    const auto sibling = plainObject("sibling");
+    child->setOwner(root);
+    grandChild->setOwner(child);
+    sibling->setOwner(root);
+    struct Case {
+        std::shared_ptr<Object> candidate;
+        std::shared_ptr<Object> object;
+        bool owns;
+    };
+    const std::vector<Case> cases = {
+        {grandChild, grandChild, true}, {child, grandChild, true},    {root, grandChild, true},
+        {grandChild, child, false},     {sibling, grandChild, false}, {child, sibling, false},
+    };
+    for (const auto& [candidate, object, owns] : cases) {
+        EXPECT_EQ(candidate->ownsOrIs(*object), owns)
+            << candidate->getName() << " of " << object->getName();
+    }
+}
+
+TEST_F(ObjectTest, DynamicObjectsThatOwnTheHolderAreStoredAsReferences)
+{
+    auto root = plainObject("root");
+    const auto child = plainObject("child");
+    const auto sibling = plainObject("sibling");
+    child->setOwner(root);
+    sibling->setOwner(root);
+    root->setDynamic("child", Any(child));
+    root->setDynamic("sibling", Any(sibling));
+    child->setDynamic("up", Any(root));
+    child->setDynamic("self", Any(child));
+    child->setDynamic("over", Any(sibling));
+    child->setDynamic(
+        "all", Any(std::vector<Any>{Any(root), Any(std::vector<Any>{Any(child)}), Any(sibling)}));
+
+    std::vector<std::pair<std::string, Any>> entries;
+    child->extractEntriesTo(entries);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].second.getKind(), Any::Kind::Reference);
+    EXPECT_EQ(entries[1].second.getKind(), Any::Kind::Reference);
+    EXPECT_EQ(entries[2].second, Any(sibling));
+    const auto& all = entries[3].second.asArray();
+    EXPECT_EQ(all[0].getKind(), Any::Kind::Reference);
+    EXPECT_EQ(all[0].asObject(), root);
+    EXPECT_EQ(all[1].asArray()[0].getKind(), Any::Kind::Reference);
+    EXPECT_EQ(all[2], Any(sibling));
+
+    // Nothing below the root holds it: it goes when its last holder lets go.
+    const std::weak_ptr<Object> watch = root;
+    root.reset();
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(child->getDynamic("up").asObject() == nullptr);
+}
+
+TEST_F(ObjectTest, AnObjectGivenAnOwnerLaterHoldsItWeakly)
+{
+    auto root = plainObject("root");
+    const auto made = plainObject("made");
+    made->setDynamic("target", Any(root));
+    made->setDynamic("targets", Any(std::vector<Any>{Any(root)}));
+    made->setDynamic("count", Any(std::int64_t(2)));
+    EXPECT_EQ(root.use_count(), 3);
+    made->setOwner(root);
+    root->setDynamic("made", Any(made));
+    made->holdOwnersWeakly();
+    EXPECT_EQ(root.use_count(), 1);
+    EXPECT_EQ(made->getDynamic("target").asObject(), root);
+    EXPECT_EQ(made->getDynamic("count"), Any(std::int64_t(2)));
+}
+
 TEST_F(ObjectTest, EmptyDynamicObjectIsSkippedWithALog)
 {
     log::LogCapture capture;

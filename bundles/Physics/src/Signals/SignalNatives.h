@@ -37,7 +37,7 @@ struct Natives {
     template <typename ValueClass>
     static auto valueAs(const Signals::ValueOutputSignal& signal)
     {
-        const auto value = std::dynamic_pointer_cast<ValueClass>(signal.m_value);
+        const auto value = std::dynamic_pointer_cast<ValueClass>(signal.m_value.lock());
         if (!value) {
             throw std::runtime_error("Value is not a " + factoryKey<ValueClass>() + "!");
         }

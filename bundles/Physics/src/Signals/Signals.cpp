@@ -178,7 +178,7 @@ std::shared_ptr<ValueOutputSignal> ValueOutputSignal::from_duration(double value
 
 bool ValueOutputSignal::is_real()
 {
-    return std::dynamic_pointer_cast<RealValue>(m_value) != nullptr;
+    return dynamic_cast<const RealValue*>(m_value.get()) != nullptr;
 }
 
 double ValueOutputSignal::as_real()

@@ -49,7 +49,7 @@ std::shared_ptr<RobotInputSignal> RobotInputSignal::from_values(
 {
     auto signal = std::make_shared<RobotInputSignal>();
     signal->m_target = std::move(input);
-    signal->m_values = std::move(objects);
+    signal->m_values = velmora::Core::holdAll(std::move(objects));
     signal->m_control_events = std::move(events);
     return signal;
 }
@@ -68,8 +68,8 @@ std::shared_ptr<RobotOutputSignal> RobotOutputSignal::create(
     appendNumbers(angularVelocitySignals, &ValueOutputSignal::as_angular_velocity_1d,
                   signal->m_angular_velocities);
     appendNumbers(torqueSignals, &ValueOutputSignal::as_torque_1d, signal->m_torques);
-    signal->m_object_values = std::move(objectValues);
-    signal->m_sensor_values = std::move(sensorValues);
+    signal->m_object_values = velmora::Core::holdAll(std::move(objectValues));
+    signal->m_sensor_values = velmora::Core::holdAll(std::move(sensorValues));
     return signal;
 }
 
@@ -79,7 +79,7 @@ SensorValues::create(std::string sensorName,
 {
     auto sensorValues = std::make_shared<SensorValues>();
     sensorValues->m_name = std::move(sensorName);
-    sensorValues->m_values = std::move(objects);
+    sensorValues->m_values = velmora::Core::holdAll(std::move(objects));
     return sensorValues;
 }
 

@@ -10,21 +10,6 @@
 
 namespace velmora::Core {
 
-namespace {
-
-// Whether `object` is `holder` or one of the objects holding it, up the owners.
-bool holdsOrIs(const std::shared_ptr<Object>& object, std::shared_ptr<Object> holder)
-{
-    for (; holder; holder = holder->getOwner()) {
-        if (holder == object) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 Evaluator::Evaluator(std::shared_ptr<Registry> registry,
                      std::shared_ptr<velmora::ErrorReporter> errorReporter)
     : m_registry(std::move(registry))
@@ -150,18 +135,16 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
         const auto object = value.asObject();
         const bool isConst =
             object && object->getDeclaration() && object->getDeclaration()->isConst();
-        // A const model reached again below its own shared instance (a model cycle, reported by
-        // the analysis) would hold itself: the member refers to it without holding it.
-        if (isConst && value.getKind() == Any::Kind::Object && holdsOrIs(object, holder)) {
-            value = Any(std::weak_ptr<Object>(object));
-        }
         if (object && !isConst) {
             if (object->getName().empty()) {
                 object->setName(holder->getName() + "." + member);
             }
-            // The root is held by nobody, also when a member refers to it.
-            if (!object->getOwner() && object != root) {
+            // The root is held by nobody, also when a member refers to it, and an object that
+            // owns the holder is referred to, not held (setDynamic holds it weakly). An object
+            // made without owner may already refer to its new owners.
+            if (!object->getOwner() && object != root && !object->ownsOrIs(*holder)) {
                 object->setOwner(holder);
+                object->holdOwnersWeakly();
             }
         }
     }

@@ -10,6 +10,7 @@
 // - every single-object field of the chain, sorted byte-wise, read as narrowed by the class.
 
 #include "velmora/Any.h"
+#include "velmora/MemberPtr.h"
 #include "velmora/Object.h"
 #include "velmora/TakeOver.h"
 
@@ -56,6 +57,20 @@ template <typename T>
 struct IsVector : std::false_type {};
 template <typename T>
 struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+template <typename T>
+struct IsMemberPtr : std::false_type {};
+template <typename T>
+struct IsMemberPtr<MemberPtr<T>> : std::true_type {
+    using Element = T;
+};
+
+template <typename T>
+struct IsMemberPtrArray : std::false_type {};
+template <typename T>
+struct IsMemberPtrArray<std::vector<MemberPtr<T>>> : std::true_type {
     using Element = T;
 };
 
@@ -137,6 +152,23 @@ void assignArray(std::vector<Element>& target, const Any& value)
     }
 }
 
+// The object as a member of `holder` holds it: weakly when the object is the holder or owns it
+// (MemberPtr.h), strongly otherwise.
+template <typename T>
+MemberPtr<T> holdMember(const Object& holder, std::shared_ptr<T> object)
+{
+    const auto held = asObject(object);
+    if (held && held->ownsOrIs(holder)) {
+        return MemberPtr<T>::weak(object);
+    }
+    return MemberPtr<T>(std::move(object));
+}
+
+// The stored class of an object member: the class it is declared with, or the one the class
+// narrows it to.
+template <typename Declared, typename Narrow>
+using StoredClass = std::conditional_t<std::is_void_v<Narrow>, Declared, Narrow>;
+
 // Assigns a member of class Class (its own, a base's or a trait's) from an Any; Narrow is the
 // class or trait the class narrows an inherited object field to (void: no narrowing).
 template <typename Class, auto Member, typename Narrow = void>
@@ -144,38 +176,44 @@ void setField(Object& self, Any&& value)
 {
     using T = typename MemberType<Member>::Type;
     auto& target = static_cast<Class&>(self).*Member;
-    if constexpr (IsVector<T>::value) {
-        if constexpr (std::is_void_v<Narrow>) {
-            assignArray(target, value);
-        } else {
-            target.clear();
-            for (const auto& element : value.asArray()) {
-                target.push_back(fromAny<std::shared_ptr<Narrow>>(element));
-            }
+    if constexpr (IsMemberPtr<T>::value) {
+        using Element = typename IsMemberPtr<T>::Element;
+        std::shared_ptr<Element> object =
+            fromAny<std::shared_ptr<StoredClass<Element, Narrow>>>(value);
+        target = holdMember(self, std::move(object));
+    } else if constexpr (IsMemberPtrArray<T>::value) {
+        using Element = typename IsMemberPtrArray<T>::Element;
+        target.clear();
+        for (const auto& element : value.asArray()) {
+            std::shared_ptr<Element> object =
+                fromAny<std::shared_ptr<StoredClass<Element, Narrow>>>(element);
+            target.push_back(holdMember(self, std::move(object)));
         }
-    } else if constexpr (std::is_void_v<Narrow>) {
-        target = fromAny<T>(value);
+    } else if constexpr (IsVector<T>::value) {
+        assignArray(target, value);
     } else {
-        target = fromAny<std::shared_ptr<Narrow>>(value);
+        target = fromAny<T>(value);
     }
 }
 
-// The member as its class narrowed it (for a narrowed array: every element narrowed).
+// The member as its class narrowed it (for an array: every element), objects as shared pointers.
 template <typename Class, auto Member, typename Narrow = void>
 auto readField(const Object& self)
 {
+    using T = typename MemberType<Member>::Type;
     const auto& member = static_cast<const Class&>(self).*Member;
-    if constexpr (std::is_void_v<Narrow>) {
-        return member;
-    } else if constexpr (IsVector<typename MemberType<Member>::Type>::value) {
-        std::vector<std::shared_ptr<Narrow>> narrowed;
-        narrowed.reserve(member.size());
+    if constexpr (IsMemberPtr<T>::value) {
+        return narrow<StoredClass<typename IsMemberPtr<T>::Element, Narrow>>(member.lock());
+    } else if constexpr (IsMemberPtrArray<T>::value) {
+        using Stored = StoredClass<typename IsMemberPtrArray<T>::Element, Narrow>;
+        std::vector<std::shared_ptr<Stored>> objects;
+        objects.reserve(member.size());
         for (const auto& element : member) {
-            narrowed.push_back(narrow<Narrow>(element));
+            objects.push_back(narrow<Stored>(element.lock()));
         }
-        return narrowed;
+        return objects;
     } else {
-        return narrow<Narrow>(member);
+        return member;
     }
 }
 

@@ -50,7 +50,8 @@ public:
     // Per-class initialisation hook; the base version sets the uuid for the object's name.
     virtual void on_init(RuntimeContext& context);
     // Stores a member value; the base version moves it into m_dynamicFields (a new name takes
-    // its place in member order, a known one keeps it).
+    // its place in member order, a known one keeps it). An Object that is this object or one of
+    // its owners, alone or in an array, is stored as a Reference (MemberPtr.h).
     virtual void setDynamic(const std::string& name, Any&& value);
     // Appends the object-valued members; the base version lists the dynamic Objects, in member
     // order.
@@ -74,6 +75,12 @@ public:
 
     std::shared_ptr<Object> getOwner() const { return m_owner.lock(); }
     void setOwner(std::weak_ptr<Object> owner) { m_owner = std::move(owner); }
+    // Whether this object is `object` or one of its owners, up the owner chain.
+    bool ownsOrIs(const Object& object) const;
+    // Stores again every member that refers to this object or one of its owners, so that it holds
+    // it weakly; for an object made without owner (by a native or an initializer) that has just
+    // been given one.
+    void holdOwnersWeakly();
 
     const ModelDeclPtr& getDeclaration() const { return m_declaration; }
     void setDeclaration(ModelDeclPtr declaration) { m_declaration = std::move(declaration); }

@@ -5,6 +5,8 @@
 #include "velmora/StringUtils.h"
 #include "velmora/Uuid.h"
 
+#include <algorithm>
+
 namespace velmora::Core {
 
 Object::Object()
@@ -18,9 +20,75 @@ void Object::on_init(RuntimeContext& context)
     m_uuid = generateUuid(context, m_name);
 }
 
+namespace {
+
+// Whether the value holds, alone or in an array, an Object that is `holder` or one of its owners.
+bool refersToOwner(const Object& holder, const Any& value)
+{
+    if (value.getKind() == Any::Kind::Object) {
+        const auto object = value.asObject();
+        return object && object->ownsOrIs(holder);
+    }
+    if (!value.isArray()) {
+        return false;
+    }
+    const auto& elements = value.asArray();
+    return std::any_of(elements.begin(), elements.end(),
+                       [&](const Any& element) { return refersToOwner(holder, element); });
+}
+
+// Turns every Object of the value (an array's elements too) that is `holder` or one of its
+// owners into a Reference.
+void referToOwners(const Object& holder, Any& value)
+{
+    if (value.getKind() == Any::Kind::Object) {
+        auto object = value.asObject();
+        if (object && object->ownsOrIs(holder)) {
+            value = Any(std::weak_ptr<Object>(object));
+        }
+    } else if (value.isArray()) {
+        for (auto& element : value.asArray()) {
+            referToOwners(holder, element);
+        }
+    }
+}
+
+} // namespace
+
 void Object::setDynamic(const std::string& name, Any&& value)
 {
+    referToOwners(*this, value);
     m_dynamicFields.store(name, std::move(value));
+}
+
+bool Object::ownsOrIs(const Object& object) const
+{
+    if (this == &object) {
+        return true;
+    }
+    // A member of `object` (the usual case: a value just made for it) is below it. Owner chains
+    // never loop: an object is given an owner only when it does not own that owner.
+    const auto own = getOwner();
+    if (own.get() == &object) {
+        return false;
+    }
+    for (auto owner = object.getOwner(); owner; owner = owner->getOwner()) {
+        if (owner.get() == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Object::holdOwnersWeakly()
+{
+    std::vector<std::pair<std::string, Any>> entries;
+    extractEntriesTo(entries);
+    for (auto& [name, value] : entries) {
+        if (refersToOwner(*this, value)) {
+            setDynamic(name, std::move(value));
+        }
+    }
 }
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
