@@ -14,7 +14,6 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 #include "kvovelmora/testing/RoundTripModels.h"
 #include "velmora/BuiltinBundles.h"
-#include "velmora/Log.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -44,10 +43,6 @@ void generatedMappingAndExport(benchmark::State& state)
         state.SkipWithError("the model did not load");
         return;
     }
-    // The export warns for the power line it passes over: the warning is not measured.
-    auto& logger = velmora::log::logger();
-    const auto level = logger.level();
-    logger.set_level(spdlog::level::err);
     for (auto _ : state) {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
         auto mapper = std::make_unique<kvovelmora::VelmoraToKvoMapper>(
@@ -71,7 +66,6 @@ void generatedMappingAndExport(benchmark::State& state)
         simulation = nullptr;
         state.ResumeTiming();
     }
-    logger.set_level(level);
     state.SetComplexityN(state.range(0));
 }
 

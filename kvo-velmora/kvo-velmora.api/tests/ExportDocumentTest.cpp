@@ -266,7 +266,7 @@ TEST(ExportDocument, MappedSubAssembliesArePassedOverWithAWarningWhenTheyHoldSom
 
 // Built in code: Root holds sub, which holds inner, which holds an empty power line. Empty
 // sub-assemblies of either plain kind, at any depth, pass silently; anything the export leaves
-// out, however deep it lies, gets sub its warning.
+// out, however deep it lies, gives the one warning for sub.
 struct NestedSubAssemblies {
     kvoSDK::AssemblyRef root{new kvoSDK::Assembly("Root")};
     kvoSDK::AssemblyRef sub{new kvoSDK::Assembly("sub")};

@@ -11,7 +11,6 @@
 #include "kvo/AutoInit.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
-#include "velmora/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -32,10 +31,6 @@ struct Loaded {
 
 class RoundTripTest : public ::testing::Test {
 protected:
-    // The export warns once for the power line it passes over: only errors are shown.
-    RoundTripTest() { velmora::log::logger().set_level(spdlog::level::err); }
-    ~RoundTripTest() override { velmora::log::logger().set_level(m_logLevel); }
-
     Loaded load(const std::string& text) const
     {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
@@ -58,7 +53,6 @@ protected:
                    : difference + "\n--- generated:\n" + text + "\n--- exported:\n" + exported;
     }
 
-    const spdlog::level::level_enum m_logLevel = velmora::log::logger().level();
     kvo::AutoInit m_engine;
     // An empty folder: the built-in bundles are all a load needs.
     velmora::test::TempTree m_bundles;
