@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -243,13 +244,14 @@ PartKind partKindOf(const Object& object)
 SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
-    std::unordered_map<const std::type_info*, PartKind> kinds;
+    std::unordered_map<std::type_index, PartKind> kinds;
     for (const auto& object : scene.reachableObjectsInOrder()) {
         // A cycle leads back to the scene, which is none of its own parts.
         if (object.get() == &scene) {
             continue;
         }
-        const auto [known, added] = kinds.try_emplace(&typeid(*object), PartKind::None);
+        const velmora::Core::Object& reached = *object;
+        const auto [known, added] = kinds.try_emplace(typeid(reached), PartKind::None);
         if (added) {
             known->second = partKindOf(*object);
         }
