@@ -101,7 +101,8 @@ kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& conn
         return {};
     }
     const auto holder = holderOf(*connector);
-    if (holder && typeid(*holder) == typeid(velmora::Physics3D::Bodies::Body) &&
+    const velmora::Core::Object* held = holder.get();
+    if (held && typeid(*held) == typeid(velmora::Physics3D::Bodies::Body) &&
         dynamic_cast<const RedirectedMateConnector*>(connector.get())) {
         VELMORA_LOG_WARN("Mate connector {} is redirected to a plain Body, not to a rigid body; "
                          "its side of the joint is attached to the world",

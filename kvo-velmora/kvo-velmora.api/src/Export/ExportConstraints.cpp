@@ -271,8 +271,8 @@ void KvoToVelmoraMapper::mapControllers(const std::string& joint, const velmora:
         root->addMember(createMemberAssignment(name, std::move(type), std::move(nested)));
     }
     for (const auto& c : controllers) {
-        const auto* lock = c.lock;
-        if (!lock || !lock->getEnable()) {
+        const auto* lockController = c.lock;
+        if (!lockController || !lockController->getEnable()) {
             continue;
         }
         const auto name = joint + "_" + c.names->lockSuffix;
@@ -280,12 +280,13 @@ void KvoToVelmoraMapper::mapControllers(const std::string& joint, const velmora:
         declare(name, c.names->lockType,
                 {createBecomesAssignment("dissipation",
                                          "Physics.Interactions.Dissipation.MechanicalDamping",
-                                         {dampingModel(*lock)})});
+                                         {dampingModel(*lockController)})});
         std::vector<velmora::VarAssignPtr> nested{
-            createRealAssignment(c.names->lockPosition, lock->getPosition())};
-        const auto effort = efforts(*lock);
+            createRealAssignment(c.names->lockPosition, lockController->getPosition())};
+        const auto effort = efforts(*lockController);
         nested.insert(nested.end(), effort.begin(), effort.end());
-        nested.push_back(createRealAssignment("flexibility.stiffness", 1 / lock->getCompliance(0)));
+        nested.push_back(
+            createRealAssignment("flexibility.stiffness", 1 / lockController->getCompliance(0)));
         nested.push_back(chargesMember());
         root->addMember(
             createMemberAssignment(name, {velmora::Token::identifier(name)}, std::move(nested)));

@@ -43,15 +43,15 @@ KvoToVelmoraMapper::mapInitialVelocities(const kvo::RigidBody& body) const
 {
     // The engine keeps velocities in world terms; the model reads them in the body's.
     const auto toBody = body.getFrame()->getMatrix().inverse();
-    const auto linear = toBody.transformVector(body.getVelocity());
-    const auto angular = toBody.transformVector(body.getAngularVelocity());
+    const auto linearVelocity = toBody.transformVector(body.getVelocity());
+    const auto angularVelocity = toBody.transformVector(body.getAngularVelocity());
     return {
-        createRealAssignment("initial_local_linear_velocity.x", linear.x),
-        createRealAssignment("initial_local_linear_velocity.y", linear.y),
-        createRealAssignment("initial_local_linear_velocity.z", linear.z),
-        createRealAssignment("initial_local_angular_velocity.x", angular.x),
-        createRealAssignment("initial_local_angular_velocity.y", angular.y),
-        createRealAssignment("initial_local_angular_velocity.z", angular.z),
+        createRealAssignment("initial_local_linear_velocity.x", linearVelocity.x),
+        createRealAssignment("initial_local_linear_velocity.y", linearVelocity.y),
+        createRealAssignment("initial_local_linear_velocity.z", linearVelocity.z),
+        createRealAssignment("initial_local_angular_velocity.x", angularVelocity.x),
+        createRealAssignment("initial_local_angular_velocity.y", angularVelocity.y),
+        createRealAssignment("initial_local_angular_velocity.z", angularVelocity.z),
     };
 }
 
