@@ -6,6 +6,7 @@
 #include "internal/AppendUnique.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace kvo {
@@ -115,11 +116,17 @@ ElementaryConstraint* Constraint::getSecondaryConstraint(const Name& name) const
 
 void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
 {
-    std::vector<Dof> rows;
+    // A row per axis, and there are three axes.
+    std::array<Dof, 3> rows{};
+    std::size_t count = 0;
     for (const Dof::Axis axis : axes) {
-        rows.push_back({kind, axis});
+        rows.at(count++) = {kind, axis};
     }
-    m_elementary.emplace_back(new ElementaryConstraint(rows));
+    // No joint kind has more than two: room for both at the first.
+    if (m_elementary.empty()) {
+        m_elementary.reserve(2);
+    }
+    m_elementary.emplace_back(new ElementaryConstraint(std::span(rows.data(), count)));
 }
 
 ConstraintAngleBasedData Constraint::addAngle(Angle::Type type)
