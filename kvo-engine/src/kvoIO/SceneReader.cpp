@@ -1,3 +1,4 @@
+#include "SceneReader.h"
 #include "SceneJoints.h"
 #include "SceneObjects.h"
 #include "SceneParsing.h"
@@ -881,8 +882,8 @@ void Reader::commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target)
 
 } // namespace
 
-bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& simulation,
-               kvoSDK::Assembly& assembly, std::string* error)
+bool scene::readScene(DocumentBytes& bytes, SceneFormat format, kvoSDK::Simulation& simulation,
+                      kvoSDK::Assembly& assembly, std::string* error)
 {
     try {
         Reader reader;
@@ -899,6 +900,13 @@ bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& s
         }
     }
     return false;
+}
+
+bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& simulation,
+               kvoSDK::Assembly& assembly, std::string* error)
+{
+    scene::DocumentBytes document(bytes);
+    return scene::readScene(document, format, simulation, assembly, error);
 }
 
 } // namespace kvoIO
