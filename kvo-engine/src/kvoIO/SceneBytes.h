@@ -31,7 +31,10 @@ public:
     // The stream could not be read to its end, or held more than the limit.
     bool failed() const { return m_failed; }
 
-    // The bytes as the parser's input iterators: `end()` is reached with the last byte.
+    // The rest of the bytes, handed to one iterator that the parser advances (no other use of
+    // the bytes may follow). It holds its place itself, as a pointer into memory would be held,
+    // and loads the next block when it steps past the last byte of one: `end()` is reached with
+    // the last byte of all.
     class Iterator {
     public:
         using iterator_category = std::input_iterator_tag;
@@ -42,12 +45,20 @@ public:
 
         Iterator() = default;
         explicit Iterator(DocumentBytes* bytes)
-            : m_bytes(bytes)
-        {}
-        reference operator*() const { return *m_bytes->m_next; }
+            : m_next(bytes->m_next)
+            , m_stop(bytes->m_stop)
+            , m_bytes(bytes)
+        {
+            if (m_next == m_stop) {
+                load();
+            }
+        }
+        reference operator*() const { return *m_next; }
         Iterator& operator++()
         {
-            ++m_bytes->m_next;
+            if (++m_next == m_stop) {
+                load();
+            }
             return *this;
         }
         Iterator operator++(int)
@@ -56,11 +67,22 @@ public:
             ++*this;
             return before;
         }
-        bool operator==(const Iterator& other) const { return atEnd() == other.atEnd(); }
+        bool operator==(const Iterator& other) const
+        {
+            return (m_next == m_stop) == (other.m_next == other.m_stop);
+        }
 
     private:
-        bool atEnd() const { return !m_bytes || m_bytes->atEnd(); }
+        void load()
+        {
+            if (m_bytes->refill()) {
+                m_next = m_bytes->m_next;
+                m_stop = m_bytes->m_stop;
+            }
+        }
 
+        const char* m_next = nullptr;
+        const char* m_stop = nullptr;
         DocumentBytes* m_bytes = nullptr;
     };
     Iterator begin() { return Iterator(this); }
