@@ -4,6 +4,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "ClassTest.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
@@ -56,7 +57,7 @@ Values::Vector3 vectorOr(const std::shared_ptr<velmora::Math::Vec3>& vector,
 // The object a connector belongs to: a redirected connector's parent, else its owner.
 std::shared_ptr<velmora::Core::Object> holderOf(const MateConnector& connector)
 {
-    if (const auto* redirected = dynamic_cast<const RedirectedMateConnector*>(&connector)) {
+    if (const auto* redirected = modelAs<RedirectedMateConnector>(&connector)) {
         return redirected->redirected_parent();
     }
     return connector.getOwner();
@@ -103,25 +104,23 @@ kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& conn
     const auto holder = holderOf(*connector);
     const velmora::Core::Object* held = holder.get();
     if (held && typeid(*held) == typeid(velmora::Physics3D::Bodies::Body) &&
-        dynamic_cast<const RedirectedMateConnector*>(connector.get())) {
+        modelAs<RedirectedMateConnector>(connector.get())) {
         VELMORA_LOG_WARN("Mate connector {} is redirected to a plain Body, not to a rigid body; "
                          "its side of the joint is attached to the world",
                          connector->getName());
     }
-    return lookupKvoRigidBody(
-        std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holder));
+    return lookupKvoRigidBody(modelPointerAs<velmora::Physics3D::Bodies::RigidBody>(holder));
 }
 
 kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr& connector)
 {
     kvo::FrameRef frame = new kvo::Frame();
     const velmora::Core::Object* owner = connector->getOwner().get();
-    if (owner && !dynamic_cast<const velmora::Physics3D::System*>(owner) &&
-        !dynamic_cast<const velmora::Physics3D::Bodies::RigidBody*>(owner)) {
+    if (owner && !modelAs<velmora::Physics3D::System>(owner) &&
+        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner)) {
         reportAt(velmora::kvoerror::MisplacedMateConnector, *connector, connector->getName());
     }
-    if (const auto system =
-            std::dynamic_pointer_cast<velmora::Physics3D::System>(holderOf(*connector))) {
+    if (const auto system = modelPointerAs<velmora::Physics3D::System>(holderOf(*connector))) {
         const auto found = m_systemFrames.find(system);
         if (found != m_systemFrames.end()) {
             frame->setParent(found->second.get());
@@ -163,8 +162,7 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
                                                     const SystemPtr& system)
 {
     const auto charges = interaction->charges();
-    if (!charges.empty() &&
-        std::dynamic_pointer_cast<velmora::Physics3D::Interactions::Mate>(interaction)) {
+    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
         m_connectorToMate[charges.front()].push_back(interaction);
     }
     std::array<MateConnectorPtr, 2> connectors;
@@ -172,10 +170,9 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     std::array<kvo::FrameRef, 2> frames;
     bool redirected = false;
     for (std::size_t i = 0; i < 2 && i < charges.size(); ++i) {
-        connectors[i] = std::dynamic_pointer_cast<MateConnector>(charges[i]);
+        connectors[i] = modelPointerAs<MateConnector>(charges[i]);
         bodies[i] = connectorBody(connectors[i]);
-        redirected = redirected ||
-                     std::dynamic_pointer_cast<RedirectedMateConnector>(connectors[i]) != nullptr;
+        redirected = redirected || modelAs<RedirectedMateConnector>(connectors[i].get()) != nullptr;
     }
     if (!bodies[0] && !bodies[1] && !redirected) {
         reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
@@ -235,14 +232,13 @@ void VelmoraToKvoMapper::mapConstraintFriction(kvo::FrictionController& controll
                                                const FrictionPtr& friction)
 {
     controller.setEnable(true);
-    if (const auto dry = std::dynamic_pointer_cast<Dissipation::DefaultDryFriction>(friction)) {
+    if (const auto* dry = modelAs<Dissipation::DefaultDryFriction>(friction.get())) {
         controller.setFrictionCoefficient(dry->coefficient());
-    } else if (const auto asymmetric =
-                   std::dynamic_pointer_cast<Dissipation::AsymmetricLimitFriction>(friction)) {
+    } else if (const auto* asymmetric =
+                   modelAs<Dissipation::AsymmetricLimitFriction>(friction.get())) {
         controller.setMinimumStaticFrictionForceRange(
             ordered(asymmetric->negative_limit(), asymmetric->positive_limit()));
-    } else if (const auto constant =
-                   std::dynamic_pointer_cast<Dissipation::ConstantLimitFriction>(friction)) {
+    } else if (const auto* constant = modelAs<Dissipation::ConstantLimitFriction>(friction.get())) {
         controller.setMinimumStaticFrictionForceRange(
             ordered(-constant->limit(), constant->limit()));
     } else {
