@@ -19,7 +19,7 @@ class ElementaryConstraint : public Referenced {
 public:
     explicit ElementaryConstraint(std::span<const Dof> rows, bool enable = true);
     explicit ElementaryConstraint(std::initializer_list<Dof> rows, bool enable = true)
-        : ElementaryConstraint(std::span(rows.begin(), rows.size()), enable)
+        : ElementaryConstraint(std::span<const Dof>(rows.begin(), rows.size()), enable)
     {}
 
     const Name& getName() const { return m_name; }

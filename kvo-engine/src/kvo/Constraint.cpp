@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <span>
 
 namespace kvo {
 
 Constraint::Constraint(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
     : m_attachmentPair(new AttachmentPair(body1, frame1, body2, frame2))
-{}
+{
+    // No joint kind has more than two groups of rows.
+    m_elementary.reserve(2);
+}
 
 bool Constraint::setSolveType(int solveType)
 {
@@ -116,17 +120,13 @@ ElementaryConstraint* Constraint::getSecondaryConstraint(const Name& name) const
 
 void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
 {
-    // A row per axis, and there are three axes.
-    std::array<Dof, 3> rows{};
+    // The rows on the stack: no temporary among the joint's lasting parts.
+    std::array<Dof, 3> rows;
     std::size_t count = 0;
     for (const Dof::Axis axis : axes) {
         rows.at(count++) = {kind, axis};
     }
-    // No joint kind has more than two: room for both at the first.
-    if (m_elementary.empty()) {
-        m_elementary.reserve(2);
-    }
-    m_elementary.emplace_back(new ElementaryConstraint(std::span(rows.data(), count)));
+    m_elementary.emplace_back(new ElementaryConstraint(std::span<const Dof>(rows.data(), count)));
 }
 
 ConstraintAngleBasedData Constraint::addAngle(Angle::Type type)
