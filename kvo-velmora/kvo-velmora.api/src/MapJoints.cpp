@@ -116,9 +116,9 @@ kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& conn
 kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr& connector)
 {
     kvo::FrameRef frame = new kvo::Frame();
-    const velmora::Core::Object* owner = connector->getOwner().get();
-    if (owner && !modelAs<velmora::Physics3D::System>(owner) &&
-        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner)) {
+    const auto owner = connector->getOwner();
+    if (owner && !modelAs<velmora::Physics3D::System>(owner.get()) &&
+        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner.get())) {
         reportAt(velmora::kvoerror::MisplacedMateConnector, *connector, connector->getName());
     }
     if (const auto system = modelPointerAs<velmora::Physics3D::System>(holderOf(*connector))) {
