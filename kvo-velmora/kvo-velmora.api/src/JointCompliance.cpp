@@ -1,6 +1,7 @@
 #include "kvovelmora/JointCompliance.h"
 
 #include "ClassTest.h"
+#include "Prefetch.h"
 #include "kvovelmora/KvoAnnotations.h"
 
 #include "velmora/Annotation.h"
@@ -30,6 +31,7 @@
 #include "velmora/Physics3D/Interactions/Lock.h"
 #include "velmora/Physics3D/Interactions/Prismatic.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -131,7 +133,8 @@ std::shared_ptr<Model> directionModel(const JointModel* models,
 
 // The mate's flexibility and dissipation, each read as the kind's default type (another type
 // counts as absent), onto the degrees of freedom of the directions in order: every compliance
-// first, then every damping.
+// first, then every damping. The models of all directions are taken first and their fields
+// loaded together.
 template <typename JointFlexibility, typename JointDissipation, typename Mate>
 void applyDirections(
     kvo::Constraint& joint, const Mate& mate,
@@ -142,19 +145,26 @@ void applyDirections(
     const auto dissipationModels = models.dissipation();
     const auto* flexibility = modelAs<JointFlexibility>(flexibilityModels.get());
     const auto* dissipation = modelAs<JointDissipation>(dissipationModels.get());
-    std::size_t dof = 0;
+    constexpr std::size_t mostDirections = 6;
+    std::array<FlexibilityPtr, mostDirections> flexibilities;
+    std::array<DissipationPtr, mostDirections> dissipations;
+    std::size_t count = 0;
     for (const auto& direction : directions) {
-        if (const auto found = findElementaryConstraintForDof(joint, dof++)) {
-            applyRowCompliance(*found->elementary, found->row,
-                               directionModel(flexibility, direction.flexibility).get());
+        flexibilities.at(count) = directionModel(flexibility, direction.flexibility);
+        dissipations.at(count) = directionModel(dissipation, direction.dissipation);
+        prefetchObject<Flexibility::LinearElastic>(flexibilities[count].get());
+        prefetchObject<Dissipation::MechanicalDamping>(dissipations[count].get());
+        ++count;
+    }
+    for (std::size_t dof = 0; dof < count; ++dof) {
+        if (const auto found = findElementaryConstraintForDof(joint, dof)) {
+            applyRowCompliance(*found->elementary, found->row, flexibilities[dof].get());
         }
     }
-    dof = 0;
-    for (const auto& direction : directions) {
-        if (const auto found = findElementaryConstraintForDof(joint, dof++)) {
-            applyRowDamping(*found->elementary, found->row,
-                            directionModel(dissipation, direction.dissipation).get(),
-                            directionModel(flexibility, direction.flexibility).get());
+    for (std::size_t dof = 0; dof < count; ++dof) {
+        if (const auto found = findElementaryConstraintForDof(joint, dof)) {
+            applyRowDamping(*found->elementary, found->row, dissipations[dof].get(),
+                            flexibilities[dof].get());
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "ClassTest.h"
+#include "Prefetch.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
@@ -115,9 +116,9 @@ kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& conn
 kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr& connector)
 {
     kvo::FrameRef frame = new kvo::Frame();
-    const velmora::Core::Object* owner = connector->getOwner().get();
-    if (owner && !modelAs<velmora::Physics3D::System>(owner) &&
-        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner)) {
+    const auto owner = connector->getOwner();
+    if (owner && !modelAs<velmora::Physics3D::System>(owner.get()) &&
+        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner.get())) {
         reportAt(velmora::kvoerror::MisplacedMateConnector, *connector, connector->getName());
     }
     if (const auto system = modelPointerAs<velmora::Physics3D::System>(holderOf(*connector))) {
@@ -126,13 +127,16 @@ kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr
             frame->setParent(found->second.get());
         }
     }
-    const Values::Vector3 position = vectorOr(connector->position(), {0.0, 0.0, 0.0});
+    const std::array vectors{connector->position(), connector->normal(), connector->main_axis()};
+    for (const auto& vector : vectors) {
+        prefetchObject<velmora::Math::Vec3>(vector.get());
+    }
+    const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
     frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
 
     // The frame's z axis along the main axis, its x axis along the part of the normal across it.
-    const Values::Vector3 normal = vectorOr(connector->normal(), {1.0, 0.0, 0.0});
-    const Values::Vector3 mainAxis =
-        Values::normal(vectorOr(connector->main_axis(), {0.0, 0.0, 1.0}));
+    const Values::Vector3 normal = vectorOr(vectors[1], {1.0, 0.0, 0.0});
+    const Values::Vector3 mainAxis = Values::normal(vectorOr(vectors[2], {0.0, 0.0, 1.0}));
     const Values::Vector3 across = Values::normal(
         Values::difference(normal, Values::scaled(mainAxis, Values::dot(normal, mainAxis))));
     if (std::abs(Values::dot(Values::normal(normal), mainAxis) - 1.0) <
@@ -171,6 +175,7 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     bool redirected = false;
     for (std::size_t i = 0; i < 2 && i < charges.size(); ++i) {
         connectors[i] = modelPointerAs<MateConnector>(charges[i]);
+        prefetchObject<MateConnector>(connectors[i].get());
         bodies[i] = connectorBody(connectors[i]);
         redirected = redirected || modelAs<RedirectedMateConnector>(connectors[i].get()) != nullptr;
     }
