@@ -446,6 +446,12 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          replaced(text, "\"owner\": \"" + bodyUuid,
                   "\"owner\": \"ffffffff-ffff-ffff-ffff-ffffffffffff"),
          "names no body"},
+        {"body in itself", SceneFormat::TEXT,
+         replaced(text, "\"assembly\": \"" + rootUuid, "\"assembly\": \"" + bodyUuid),
+         "names no assembly"},
+        {"geometry owned by itself", SceneFormat::TEXT,
+         replaced(text, "\"owner\": \"" + bodyUuid, "\"owner\": \"" + hullUuid),
+         "names no body or assembly"},
         {"parent cycle", SceneFormat::TEXT,
          replaced(text, "\"parent\": \"" + rootUuid, "\"parent\": \"" + subSubUuid),
          "names no earlier assembly"},
@@ -495,6 +501,36 @@ protected:
     std::string path(const char* name) const { return (m_folder / name).string(); }
     std::filesystem::path m_folder;
 };
+
+// A file is parsed as it is read, a block of 64 KiB at a time: a chain of bodies whose files
+// span many blocks (in either form) reads back to the same bytes.
+TEST_F(SceneFileOnDiskTest, FilesOfManyBlocksReadBack)
+{
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    kvoSDK::AssemblyRef chain = new kvoSDK::Assembly("chain");
+    kvo::RigidBody* previous = nullptr;
+    for (int i = 0; i < 200; ++i) {
+        kvo::RigidBodyRef body = new kvo::RigidBody("link");
+        body->setLocalTransform(kvo::AffineMatrix4x4(kvo::Quat(), {0.1 * i, 0.0, 0.0}));
+        body->add(new kvoCollide::Geometry(new kvoCollide::Box({0.4, 0.1, 0.1})));
+        chain->add(body.get());
+        chain->add(new kvo::Hinge(previous, nullptr, body.get(), nullptr));
+        previous = body.get();
+    }
+    for (const char* name : {"chain.akvo", "chain.kvo"}) {
+        ASSERT_TRUE(kvoIO::writeFile(path(name), simulation.get(), chain.get()));
+        ASSERT_GT(std::filesystem::file_size(path(name)), std::size_t{4} << 16) << name;
+        kvoSDK::SimulationRef readSimulation = new kvoSDK::Simulation();
+        kvoSDK::AssemblyRef read = new kvoSDK::Assembly();
+        std::string error;
+        ASSERT_TRUE(kvoIO::readFile(path(name), readSimulation.get(), read.get(), 13, &error))
+            << name << ": " << error;
+        const auto format = *kvoIO::formatOf(path(name));
+        EXPECT_TRUE(*kvoIO::writeScene(*readSimulation, *read, format) ==
+                    *kvoIO::writeScene(*simulation, *chain, format))
+            << name;
+    }
+}
 
 TEST_F(SceneFileOnDiskTest, WritesByExtensionAndReadsBack)
 {

@@ -27,7 +27,7 @@ public:
     bool getEnable() const { return m_enable; }
     void setEnable(bool enable) { m_enable = enable; }
 
-    std::size_t getNumRows() const { return m_rows.size(); }
+    std::size_t getNumRows() const { return m_numRows; }
     // The degree of freedom of a row; the default Dof beyond the rows.
     Dof getDof(std::size_t row) const;
 
@@ -56,10 +56,18 @@ private:
     template <typename Set>
     bool setRows(int row, const Set& set);
     const Row* rowAt(std::size_t row) const;
+    Row* rowAt(std::size_t row)
+    {
+        return const_cast<Row*>(static_cast<const ElementaryConstraint&>(*this).rowAt(row));
+    }
 
     Name m_name;
     bool m_enable;
-    std::vector<Row> m_rows;
+    // The first row in place, the rest on the heap: a controller, which has one row, takes no
+    // allocation of its own for it.
+    std::size_t m_numRows;
+    Row m_first{};
+    std::vector<Row> m_more;
 };
 
 using ElementaryConstraintRef = ref_ptr<ElementaryConstraint>;

@@ -8,17 +8,28 @@ namespace kvo {
 
 ElementaryConstraint::ElementaryConstraint(std::span<const Dof> rows, bool enable)
     : m_enable(enable)
+    , m_numRows(rows.size())
 {
-    m_rows.reserve(rows.size());
-    for (const Dof& dof : rows) {
-        m_rows.push_back({dof, defaults::rowCompliance, defaults::rowDamping,
-                          RangeReal(defaults::forceRangeLower, defaults::forceRangeUpper)});
+    const auto row = [](const Dof& dof) {
+        return Row{dof, defaults::rowCompliance, defaults::rowDamping,
+                   RangeReal(defaults::forceRangeLower, defaults::forceRangeUpper)};
+    };
+    if (rows.empty()) {
+        return;
+    }
+    m_first = row(rows.front());
+    m_more.reserve(rows.size() - 1);
+    for (const Dof& dof : rows.subspan(1)) {
+        m_more.push_back(row(dof));
     }
 }
 
 const ElementaryConstraint::Row* ElementaryConstraint::rowAt(std::size_t row) const
 {
-    return row < m_rows.size() ? &m_rows[row] : nullptr;
+    if (row >= m_numRows) {
+        return nullptr;
+    }
+    return row == 0 ? &m_first : &m_more[row - 1];
 }
 
 Dof ElementaryConstraint::getDof(std::size_t row) const
@@ -31,15 +42,16 @@ template <typename Set>
 bool ElementaryConstraint::setRows(int row, const Set& set)
 {
     if (row == -1) {
-        for (Row& each : m_rows) {
-            set(each);
+        for (std::size_t each = 0; each < m_numRows; ++each) {
+            set(*rowAt(each));
         }
         return true;
     }
-    if (row < 0 || static_cast<std::size_t>(row) >= m_rows.size()) {
+    Row* found = row < 0 ? nullptr : rowAt(static_cast<std::size_t>(row));
+    if (!found) {
         return false;
     }
-    set(m_rows[static_cast<std::size_t>(row)]);
+    set(*found);
     return true;
 }
 

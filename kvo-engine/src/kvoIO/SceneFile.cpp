@@ -1,12 +1,12 @@
 #include "kvoIO/SceneFile.h"
 
+#include "SceneReader.h"
 #include "SceneWriter.h"
 
 #include "kvoUtil/ReplaceFile.h"
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
 
 namespace kvoIO {
@@ -73,14 +73,15 @@ bool readFile(const std::string& path, kvoSDK::Simulation* simulation, kvoSDK::A
         setError(error, "the scene file " + path + " is larger than 512 MiB or unreadable");
         return false;
     }
+    // Parsed as it is read, block by block: no copy of the whole file is made. The limit holds
+    // for a file that grows while it is read, too.
     std::ifstream stream(path, std::ios::binary);
-    std::string bytes(size, '\0');
-    stream.read(bytes.data(), static_cast<std::streamsize>(size));
-    if (!stream || stream.peek() != std::char_traits<char>::eof()) {
+    if (!stream) {
         setError(error, "cannot read " + path);
         return false;
     }
-    return readScene(bytes, *format, *simulation, *assembly, error);
+    scene::DocumentBytes bytes(stream, maxSceneFileBytes);
+    return scene::readScene(bytes, *format, *simulation, *assembly, error);
 }
 
 } // namespace kvoIO

@@ -57,21 +57,21 @@ std::vector<double> values(const kvo::Vec2& v, double angle)
     return {v.x, v.y, angle};
 }
 
-void appendBuiltIns(std::vector<BuiltIn>& list, std::size_t dof, kvo::TargetSpeedController* motor,
+void appendBuiltIns(BuiltIns& list, std::size_t dof, kvo::TargetSpeedController* motor,
                     kvo::RangeController* range, kvo::LockController* lock,
                     kvo::FrictionController* friction)
 {
-    list.push_back({"motor", dof, motor});
-    list.push_back({"range", dof, range});
-    list.push_back({"lock", dof, lock});
-    list.push_back({"friction", dof, friction});
+    list.append({"motor", dof, motor});
+    list.append({"range", dof, range});
+    list.append({"lock", dof, lock});
+    list.append({"friction", dof, friction});
 }
 
 } // namespace
 
-std::vector<BuiltIn> builtInControllers(const kvo::Constraint& constraint)
+BuiltIns builtInControllers(const kvo::Constraint& constraint)
 {
-    std::vector<BuiltIn> list;
+    BuiltIns list;
     if (const auto* joint = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
         appendBuiltIns(list, 0, joint->getMotor1D(), joint->getRange1D(), joint->getLock1D(),
                        joint->getFrictionController());

@@ -5,9 +5,12 @@
 #include "kvo/Constraint.h"
 #include "kvo/Vec2.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace kvoIO::scene {
 
@@ -30,7 +33,19 @@ struct BuiltIn {
     std::size_t dof;
     kvo::ElementaryConstraint* controller;
 };
-std::vector<BuiltIn> builtInControllers(const kvo::Constraint& constraint);
+// The built-in controllers of a joint in order: four for each of at most two free degrees of
+// freedom, listed without allocating (a reader asks for them once per controller it reads).
+class BuiltIns {
+public:
+    void append(const BuiltIn& builtIn) { m_items.at(m_size++) = builtIn; }
+    const BuiltIn* begin() const { return m_items.data(); }
+    const BuiltIn* end() const { return m_items.data() + m_size; }
+
+private:
+    std::array<BuiltIn, 8> m_items{};
+    std::size_t m_size = 0;
+};
+BuiltIns builtInControllers(const kvo::Constraint& constraint);
 
 // The play of a slack joint as its distances followed by its angle; none for another joint.
 std::optional<std::vector<double>> slackOf(const kvo::Constraint& constraint);

@@ -357,29 +357,44 @@ double Fields::real(const Scalar& value, const char* key) const
     fail(std::string("\"") + key + "\" is not a number");
 }
 
-std::optional<ReadError> parse(std::string_view bytes, SceneFormat format, DocumentReader& reader)
+namespace {
+
+// Refuses a document whose stream failed or went on beyond its limit: what was parsed of it
+// tells nothing.
+void refuseUnread(const DocumentBytes& bytes)
+{
+    if (bytes.failed()) {
+        throw ReadError("the document cannot be read whole or is larger than 512 MiB");
+    }
+}
+
+} // namespace
+
+std::optional<ReadError> parse(DocumentBytes& bytes, SceneFormat format, DocumentReader& reader)
 {
     MemberParser parser(reader);
-    bool parsed = false;
-    if (format == SceneFormat::TEXT) {
-        parsed = Json::sax_parse(bytes.begin(), bytes.end(), &parser);
-    } else {
-        if (bytes.size() < scene::headerBytes ||
-            bytes.substr(0, scene::magic.size()) != scene::magic) {
+    if (format == SceneFormat::BINARY) {
+        std::array<char, scene::headerBytes> header{};
+        const auto size = bytes.take(header.data(), header.size());
+        const std::string_view head(header.data(), size);
+        refuseUnread(bytes);
+        if (size < scene::headerBytes || head.substr(0, scene::magic.size()) != scene::magic) {
             throw ReadError("not a binary scene file: the header is missing");
         }
         std::int64_t fileVersion = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            fileVersion |= std::int64_t{static_cast<std::uint8_t>(bytes[scene::magic.size() + i])}
+            fileVersion |= std::int64_t{static_cast<std::uint8_t>(head[scene::magic.size() + i])}
                            << (8 * i);
         }
         if (fileVersion != scene::version) {
             throw ReadError("unknown scene file version " + std::to_string(fileVersion));
         }
-        const auto body = bytes.substr(scene::headerBytes);
-        parsed = Json::sax_parse(body.begin(), body.end(), &parser,
-                                 nlohmann::json::input_format_t::cbor);
     }
+    const bool parsed =
+        Json::sax_parse(bytes.begin(), DocumentBytes::end(), &parser,
+                        format == SceneFormat::TEXT ? nlohmann::json::input_format_t::json
+                                                    : nlohmann::json::input_format_t::cbor);
+    refuseUnread(bytes);
     if (!parsed) {
         throw ReadError(parser.error().empty() ? "the document does not parse" : parser.error());
     }

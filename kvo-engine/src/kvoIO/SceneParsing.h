@@ -4,6 +4,7 @@
 // entry into reused flat storage, and typed access to the members of the entries, every failure
 // raised as a ReadError that names the entry.
 
+#include "SceneBytes.h"
 #include "SceneDocument.h"
 #include "kvoIO/SceneFile.h"
 
@@ -131,7 +132,8 @@ public:
 // Parses the document in the given form into `reader`. Raises ReadError when it does not
 // parse, nests too deep, is no object or names a member twice. Returns the first ReadError that
 // `reader` raised (after which it is handed no more entries or table ends), if any.
-std::optional<ReadError> parse(std::string_view bytes, SceneFormat format, DocumentReader& reader);
+// A stream that fails, or holds more than its limit, is refused for that.
+std::optional<ReadError> parse(DocumentBytes& bytes, SceneFormat format, DocumentReader& reader);
 
 // Typed access to the members of one entry; every failure names the entry: `where`, followed
 // by "[index]" when an index is given.

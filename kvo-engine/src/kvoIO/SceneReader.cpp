@@ -1,6 +1,7 @@
+#include "SceneReader.h"
 #include "SceneJoints.h"
+#include "SceneObjects.h"
 #include "SceneParsing.h"
-#include "SceneUuids.h"
 #include "kvoIO/SceneFile.h"
 
 #include "kvo/BoxFrictionModel.h"
@@ -40,6 +41,24 @@ using scene::parseUuid;
 using scene::ReadError;
 
 namespace {
+
+using scene::ObjectKind;
+
+// The kind under which the object table holds an object of the type.
+template <typename T>
+constexpr ObjectKind objectKind = ObjectKind::UNNAMED;
+template <>
+constexpr ObjectKind objectKind<kvoSDK::Assembly> = ObjectKind::ASSEMBLY;
+template <>
+constexpr ObjectKind objectKind<kvo::Material> = ObjectKind::MATERIAL;
+template <>
+constexpr ObjectKind objectKind<kvoCollide::Shape> = ObjectKind::SHAPE;
+template <>
+constexpr ObjectKind objectKind<kvo::RigidBody> = ObjectKind::BODY;
+template <>
+constexpr ObjectKind objectKind<kvoCollide::Geometry> = ObjectKind::GEOMETRY;
+template <>
+constexpr ObjectKind objectKind<kvo::Constraint> = ObjectKind::CONSTRAINT;
 
 // The objects of one document, made fresh, and what it asks of the simulation. Entries are
 // read as they are parsed; an entry that refers to a table not read to its end yet waits until
@@ -95,32 +114,43 @@ private:
         return *found;
     }
     // Gives the object its uuid; refuses a uuid used before.
-    void identify(kvoStream::Serializable& object, const Fields& fields)
+    void identify(kvoStream::Serializable& object, const Fields& fields) const
     {
         const auto uuid = parseUuid(fields.text("uuid"));
         if (!uuid) {
             fields.fail("has a malformed uuid");
         }
-        if (!m_uuids.insert(*uuid).second) {
+        if (m_objects.contains(*uuid)) {
             fields.fail("uses the uuid " + uuid->str() + " of another object");
         }
         object.setUuid(*uuid);
     }
-    // The object of the kind that the reference names; none for null.
+    // Lets references find the identified object, once an owner holds it: last in reading its
+    // entry, so that an entry cannot refer to its own object.
     template <typename T>
-    T* find(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields, const char* key,
-            const char* kind) const
+    void record(T& object)
+    {
+        m_objects.insert(object.getUuid(), objectKind<T>, &object);
+    }
+    template <typename T>
+    T* lookup(const kvo::Uuid& uuid) const
+    {
+        return static_cast<T*>(m_objects.find(uuid, objectKind<T>));
+    }
+    // The object of the type that the reference names; none for null.
+    template <typename T>
+    T* find(const Fields& fields, const char* key, const char* kind) const
     {
         const auto* reference = fields.reference(key);
         if (!reference) {
             return nullptr;
         }
         const auto uuid = parseUuid(*reference);
-        const auto found = uuid ? objects.find(*uuid) : objects.end();
-        if (found == objects.end()) {
+        T* found = uuid ? lookup<T>(*uuid) : nullptr;
+        if (!found) {
             fields.fail("\"" + std::string(key) + "\" names no " + kind + " " + *reference);
         }
-        return found->second.get();
+        return found;
     }
     // A reference of an entry followed once the table it refers to is read.
     struct Reference {
@@ -142,21 +172,19 @@ private:
         return Reference{key, *uuid};
     }
     template <typename T>
-    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
-               const Reference& reference, const char* kind) const
+    T& require(const Fields& fields, const Reference& reference, const char* kind) const
     {
-        const auto found = objects.find(reference.uuid);
-        if (found == objects.end()) {
+        T* found = lookup<T>(reference.uuid);
+        if (!found) {
             fields.fail("\"" + std::string(reference.key) + "\" names no " + kind + " " +
                         reference.uuid.str());
         }
-        return *found->second;
+        return *found;
     }
     template <typename T>
-    T& require(const scene::UuidMap<kvo::ref_ptr<T>>& objects, const Fields& fields,
-               const char* key, const char* kind) const
+    T& require(const Fields& fields, const char* key, const char* kind) const
     {
-        if (auto* object = find(objects, fields, key, kind)) {
+        if (auto* object = find<T>(fields, key, kind)) {
             return *object;
         }
         fields.fail("\"" + std::string(key) + "\" is null");
@@ -179,18 +207,13 @@ private:
 
     Json m_values = Json::object();
     std::array<TableState, tableCount> m_tables;
-    scene::UuidSet m_uuids;
+    // Every object with a uuid; the owners below (the root assembly's tree, the lists) keep
+    // them. A shape is taken once a group or a geometry holds it.
+    scene::ObjectTable m_objects;
     kvoSDK::AssemblyRef m_root;
-    scene::UuidMap<kvoSDK::AssemblyRef> m_assemblies;
-    scene::UuidMap<kvo::MaterialRef> m_materials;
     std::vector<kvo::MaterialRef> m_materialOrder;
-    scene::UuidMap<kvoCollide::ShapeRef> m_shapes;
-    std::vector<kvo::Uuid> m_shapeOrder;
-    scene::UuidSet m_usedShapes;
-    scene::UuidMap<kvo::RigidBodyRef> m_bodies;
-    scene::UuidMap<kvo::FrameRef> m_frames;
+    std::vector<kvoCollide::ShapeRef> m_shapeOrder;
     std::vector<kvo::FrictionModelRef> m_frictionModels;
-    scene::UuidMap<kvo::ConstraintRef> m_constraints;
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
@@ -213,7 +236,7 @@ void Reader::assemblies(const Fields& fields, std::size_t i)
     identify(*assembly, fields);
     fields.frame(*assembly->getFrame());
     // A parent comes before its children, so parents cannot form a cycle.
-    auto* parent = find(m_assemblies, fields, "parent", "earlier assembly");
+    auto* parent = find<kvoSDK::Assembly>(fields, "parent", "earlier assembly");
     if ((i == 0) != (parent == nullptr)) {
         fields.fail(i == 0 ? "is the root but names a parent" : "names no parent");
     }
@@ -222,7 +245,7 @@ void Reader::assemblies(const Fields& fields, std::size_t i)
     } else {
         m_root = assembly;
     }
-    m_assemblies.emplace(assembly->getUuid(), assembly);
+    record(*assembly);
 }
 
 void Reader::assembliesEnd()
@@ -238,8 +261,8 @@ void Reader::materials(const Fields& fields, std::size_t)
     identify(*material, fields);
     material->getBulkMaterial()->setDensity(fields.real("density"));
     material->getBulkMaterial()->setYoungsModulus(fields.real("youngsModulus"));
-    m_materials.emplace(material->getUuid(), material);
     m_materialOrder.push_back(material);
+    record(*material);
 }
 
 std::vector<kvo::Vec3> points(const Fields& fields)
@@ -328,22 +351,25 @@ void Reader::shapes(const Fields& fields, std::size_t)
         const auto c = fields.reals<4>("color");
         shape->setRenderData(new kvoCollide::RenderData({c[0], c[1], c[2], c[3]}));
     }
-    if (auto* parent = find(m_shapes, fields, "parent", "earlier shape")) {
+    auto* parent = find<kvoCollide::Shape>(fields, "parent", "earlier shape");
+    if (parent) {
         if (parent->getType() != kvoCollide::Shape::GROUP) {
             fields.fail("names a parent that is no shape group");
         }
         static_cast<kvoCollide::ShapeGroup*>(parent)->add(shape.get());
-        m_usedShapes.insert(shape->getUuid());
     }
-    m_shapes.emplace(shape->getUuid(), shape);
-    m_shapeOrder.push_back(shape->getUuid());
+    m_shapeOrder.push_back(shape);
+    record(*shape);
+    if (parent) {
+        m_objects.take(shape->getUuid());
+    }
 }
 
 void Reader::bodies(const Fields& fields, std::size_t)
 {
     kvo::RigidBodyRef body = new kvo::RigidBody(fields.name());
     identify(*body, fields);
-    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+    auto& assembly = require<kvoSDK::Assembly>(fields, "assembly", "assembly");
     fields.frame(*body->getFrame());
     fields.frame(*body->getCmFrame(), "cmRotate", "cmTranslate");
     body->setVelocity(fields.vec("velocity"));
@@ -360,8 +386,7 @@ void Reader::bodies(const Fields& fields, std::size_t)
                                          inertia[5], inertia[6], inertia[7], inertia[8])));
     mass->setAutoGenerateMask(mask);
     assembly.add(body.get());
-    m_frames.emplace(body->getUuid(), body->getFrame());
-    m_bodies.emplace(body->getUuid(), body);
+    record(*body);
 }
 
 void Reader::geometries(const Fields& fields, std::size_t index)
@@ -382,16 +407,16 @@ void Reader::geometries(const Fields& fields, std::size_t index)
     }
     const auto& owner = fields.text("owner");
     const auto ownerUuid = parseUuid(owner);
-    const auto body = ownerUuid ? m_bodies.find(*ownerUuid) : m_bodies.end();
-    const auto assembly = ownerUuid ? m_assemblies.find(*ownerUuid) : m_assemblies.end();
-    if (body != m_bodies.end()) {
-        body->second->add(geometry.get());
-    } else if (assembly != m_assemblies.end()) {
-        assembly->second->add(geometry.get());
+    auto* body = ownerUuid ? lookup<kvo::RigidBody>(*ownerUuid) : nullptr;
+    auto* assembly = ownerUuid ? lookup<kvoSDK::Assembly>(*ownerUuid) : nullptr;
+    if (body) {
+        body->add(geometry.get());
+    } else if (assembly) {
+        assembly->add(geometry.get());
     } else {
         fields.fail("\"owner\" names no body or assembly " + owner);
     }
-    m_frames.emplace(geometry->getUuid(), geometry->getFrame());
+    record(*geometry);
 }
 
 void Reader::geometriesEnd()
@@ -401,31 +426,33 @@ void Reader::geometriesEnd()
     for (const auto& link : m_geometryLinks) {
         const Fields fields(none, tables[4].name, link.index);
         if (link.material) {
-            link.geometry->setMaterial(&require(m_materials, fields, *link.material, "material"));
+            link.geometry->setMaterial(&require<kvo::Material>(fields, *link.material, "material"));
         }
         if (link.shape) {
-            auto& shape = require(m_shapes, fields, *link.shape, "shape");
-            if (!m_usedShapes.insert(shape.getUuid()).second) {
+            auto& shape = require<kvoCollide::Shape>(fields, *link.shape, "shape");
+            if (!m_objects.take(shape.getUuid())) {
                 fields.fail("names a shape that belongs elsewhere");
             }
             link.geometry->add(&shape, shape.getLocalTransform());
         }
     }
-    for (const auto& uuid : m_shapeOrder) {
-        if (!m_usedShapes.count(uuid)) {
-            throw ReadError("shape " + uuid.str() + " belongs to no geometry or group");
+    for (const auto& shape : m_shapeOrder) {
+        if (!m_objects.taken(shape->getUuid())) {
+            throw ReadError("shape " + shape->getUuid().str() + " belongs to no geometry or group");
         }
     }
 }
 
 void Reader::observerFrames(const Fields& fields, std::size_t)
 {
-    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
-    kvo::ObserverFrameRef observer = new kvo::ObserverFrame(find(m_bodies, fields, "body", "body"));
+    auto& assembly = require<kvoSDK::Assembly>(fields, "assembly", "assembly");
+    kvo::ObserverFrameRef observer =
+        new kvo::ObserverFrame(find<kvo::RigidBody>(fields, "body", "body"));
     identify(*observer, fields);
     observer->setName(fields.name());
     fields.frame(*observer->getFrame());
     assembly.add(observer.get());
+    record(*observer);
 }
 
 void Reader::frictionModels(const Fields& fields, std::size_t)
@@ -436,11 +463,13 @@ void Reader::frictionModels(const Fields& fields, std::size_t)
         kvo::Frame* frame = nullptr;
         if (const auto* reference = fields.reference("referenceFrame")) {
             const auto uuid = parseUuid(*reference);
-            const auto found = uuid ? m_frames.find(*uuid) : m_frames.end();
-            if (found == m_frames.end()) {
+            if (auto* body = uuid ? lookup<kvo::RigidBody>(*uuid) : nullptr) {
+                frame = body->getFrame();
+            } else if (auto* geometry = uuid ? lookup<kvoCollide::Geometry>(*uuid) : nullptr) {
+                frame = geometry->getFrame();
+            } else {
                 fields.fail("\"referenceFrame\" names no body or geometry " + *reference);
             }
-            frame = found->second.get();
         }
         return std::pair{frame, fields.vec("primaryDirection")};
     };
@@ -480,8 +509,8 @@ void Reader::frictionModels(const Fields& fields, std::size_t)
 
 void Reader::contactMaterials(const Fields& fields, std::size_t)
 {
-    auto& material1 = require(m_materials, fields, "material1", "material");
-    auto& material2 = require(m_materials, fields, "material2", "material");
+    auto& material1 = require<kvo::Material>(fields, "material1", "material");
+    auto& material2 = require<kvo::Material>(fields, "material2", "material");
     if (!m_contactPairs.emplace(std::min(&material1, &material2), std::max(&material1, &material2))
              .second) {
         fields.fail("serves a pair of materials that another contact material serves");
@@ -509,6 +538,7 @@ void Reader::contactMaterials(const Fields& fields, std::size_t)
         contact->setFrictionModel(m_frictionModels[index].get());
     }
     m_contactMaterials.push_back(contact);
+    record(*contact);
 }
 
 void Reader::disabledPairs()
@@ -560,13 +590,13 @@ void Reader::constraints(const Fields& fields, std::size_t)
     if (kind == kinds.end()) {
         fields.fail("has an unknown kind \"" + name + "\"");
     }
-    auto& assembly = require(m_assemblies, fields, "assembly", "assembly");
+    auto& assembly = require<kvoSDK::Assembly>(fields, "assembly", "assembly");
     kvo::FrameRef frame1 = new kvo::Frame();
     kvo::FrameRef frame2 = new kvo::Frame();
     fields.frame(*frame1, "rotate1", "translate1");
     fields.frame(*frame2, "rotate2", "translate2");
-    auto constraint = kind->make(find(m_bodies, fields, "body1", "body"), frame1.get(),
-                                 find(m_bodies, fields, "body2", "body"), frame2.get());
+    auto constraint = kind->make(find<kvo::RigidBody>(fields, "body1", "body"), frame1.get(),
+                                 find<kvo::RigidBody>(fields, "body2", "body"), frame2.get());
     identify(*constraint, fields);
     constraint->setName(fields.name());
     constraint->setEnable(fields.flag("enable"));
@@ -594,12 +624,12 @@ void Reader::constraints(const Fields& fields, std::size_t)
         fields.fail("has play that does not fit its kind");
     }
     assembly.add(constraint.get());
-    m_constraints.emplace(constraint->getUuid(), constraint);
+    record(*constraint);
 }
 
 void Reader::controllers(const Fields& fields, std::size_t)
 {
-    auto& constraint = require(m_constraints, fields, "constraint", "constraint");
+    auto& constraint = require<kvo::Constraint>(fields, "constraint", "constraint");
     const auto& slot = fields.text("slot");
     const auto& kind = fields.text("kind");
     const auto dof = fields.count("dof");
@@ -852,8 +882,8 @@ void Reader::commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target)
 
 } // namespace
 
-bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& simulation,
-               kvoSDK::Assembly& assembly, std::string* error)
+bool scene::readScene(DocumentBytes& bytes, SceneFormat format, kvoSDK::Simulation& simulation,
+                      kvoSDK::Assembly& assembly, std::string* error)
 {
     try {
         Reader reader;
@@ -870,6 +900,13 @@ bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& s
         }
     }
     return false;
+}
+
+bool readScene(std::string_view bytes, SceneFormat format, kvoSDK::Simulation& simulation,
+               kvoSDK::Assembly& assembly, std::string* error)
+{
+    scene::DocumentBytes document(bytes);
+    return scene::readScene(document, format, simulation, assembly, error);
 }
 
 } // namespace kvoIO

@@ -1,6 +1,7 @@
 #include "kvoSDK/Assembly.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace kvoSDK {
@@ -45,19 +46,39 @@ Assembly::Assembly(const kvo::Name& name)
     , m_frame(new kvo::Frame())
 {}
 
+namespace {
+
+// How many members ahead a release loads: the cache misses of large assemblies overlap.
+constexpr std::size_t releaseAhead = 8;
+
+// Lets go of each member of a list after `leave` (which places it in the world again), both in
+// one pass from the first on, so that a member of a large assembly is loaded once to leave and
+// to die. Members that live on may join another assembly.
+template <typename T, typename Leave>
+void releaseAll(std::vector<kvo::ref_ptr<T>>& list, Leave leave)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (i + releaseAhead < list.size()) {
+            __builtin_prefetch(list[i + releaseAhead].get());
+        }
+        leave(*list[i]);
+        list[i] = nullptr;
+    }
+}
+
+} // namespace
+
 Assembly::~Assembly()
 {
-    // Members that live on are placed in the world again and may join another assembly.
-    for (const auto& body : m_bodies) {
-        body->getFrame()->setParent(nullptr);
-    }
-    for (const auto& geometry : m_geometries) {
-        geometry->getFrame()->setParent(nullptr);
-    }
-    for (const auto& assembly : m_assemblies) {
-        assembly->m_parent = nullptr;
-        assembly->getFrame()->setParent(nullptr);
-    }
+    // Constraints first: they hold bodies, which then die with the pass over the bodies.
+    releaseAll(m_constraints, [](kvo::Constraint&) {});
+    releaseAll(m_bodies, [](kvo::RigidBody& body) { body.getFrame()->setParent(nullptr); });
+    releaseAll(m_geometries,
+               [](kvoCollide::Geometry& geometry) { geometry.getFrame()->setParent(nullptr); });
+    releaseAll(m_assemblies, [](Assembly& assembly) {
+        assembly.m_parent = nullptr;
+        assembly.getFrame()->setParent(nullptr);
+    });
 }
 
 bool Assembly::add(kvo::RigidBody* body)

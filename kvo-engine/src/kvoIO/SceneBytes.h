@@ -1,0 +1,106 @@
+#pragma once
+
+// The bytes of a scene document as the parser takes them: all of them in memory, or read from
+// a stream a block at a time, so that reading a file makes no copy of the whole of it.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <iterator>
+#include <memory>
+#include <string_view>
+
+namespace kvoIO::scene {
+
+class DocumentBytes {
+public:
+    explicit DocumentBytes(std::string_view bytes)
+        : m_next(bytes.data())
+        , m_stop(bytes.data() + bytes.size())
+    {}
+    // At most `limit` bytes of the stream; a stream that holds more, or fails, has failed().
+    DocumentBytes(std::istream& in, std::size_t limit)
+        : m_in(&in)
+        , m_left(limit)
+        , m_block(new char[blockBytes])
+    {}
+
+    bool atEnd() { return m_next == m_stop && !refill(); }
+    // Copies up to `count` bytes to `out`; how many there were.
+    std::size_t take(char* out, std::size_t count);
+    // The stream could not be read to its end, or held more than the limit.
+    bool failed() const { return m_failed; }
+
+    // The rest of the bytes, handed to one iterator that the parser advances (no other use of
+    // the bytes may follow). It holds its place itself, as a pointer into memory would be held,
+    // and loads the next block when it steps past the last byte of one: `end()` is reached with
+    // the last byte of all.
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;
+        explicit Iterator(DocumentBytes* bytes)
+            : m_next(bytes->m_next)
+            , m_stop(bytes->m_stop)
+            , m_bytes(bytes)
+        {
+            if (m_next == m_stop) {
+                load();
+            }
+        }
+        reference operator*() const { return *m_next; }
+        Iterator& operator++()
+        {
+            if (++m_next == m_stop) {
+                load();
+            }
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const
+        {
+            return (m_next == m_stop) == (other.m_next == other.m_stop);
+        }
+
+    private:
+        void load()
+        {
+            if (m_bytes->refill()) {
+                m_next = m_bytes->m_next;
+                m_stop = m_bytes->m_stop;
+            }
+        }
+
+        const char* m_next = nullptr;
+        const char* m_stop = nullptr;
+        DocumentBytes* m_bytes = nullptr;
+    };
+    Iterator begin() { return Iterator(this); }
+    static Iterator end() { return Iterator(); }
+
+private:
+    // A block fits the second-level cache, where it is read again as it is parsed.
+    static constexpr std::size_t blockBytes = std::size_t{64} << 10;
+    // Reads the next block; false at the end of the bytes.
+    bool refill();
+
+    const char* m_next = nullptr;
+    const char* m_stop = nullptr;
+    std::istream* m_in = nullptr;
+    // The bytes the limit still allows.
+    std::size_t m_left = 0;
+    std::unique_ptr<char[]> m_block;
+    bool m_failed = false;
+};
+
+} // namespace kvoIO::scene
