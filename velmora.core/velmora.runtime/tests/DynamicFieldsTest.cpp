@@ -103,5 +103,38 @@ TEST(DynamicFields, ManyMembersStoredLastToFirstKeepTheirLookUps)
     }
 }
 
+// Few members are found by a scan, more through an index: around that change every member is
+// found, before and after a listing sorts them, and a name stored again keeps one entry.
+TEST(DynamicFields, LookUpsAroundTheSizeWhereTheIndexStarts)
+{
+    for (const std::size_t count : {1, 8, 9, 10, 17}) {
+        std::vector<std::string> declared;
+        for (std::size_t i = 0; i < count; ++i) {
+            declared.push_back("m" + std::to_string(i));
+        }
+        DynamicFields fields;
+        fields.setOrder(order(declared));
+        for (auto member = declared.rbegin(); member != declared.rend(); ++member) {
+            fields.store(*member, Any(*member));
+            ASSERT_NE(fields.find(*member), nullptr) << count << " " << *member;
+        }
+        fields.store(declared.front(), Any(true));
+        EXPECT_EQ(fields.size(), count);
+        EXPECT_EQ(fields.find("absent"), nullptr);
+        std::vector<std::string> listed;
+        for (const auto& entry : fields) {
+            listed.push_back(entry.first);
+        }
+        EXPECT_EQ(listed, declared) << count;
+        fields.store("extra", Any(false));
+        EXPECT_TRUE(*fields.find(declared.front()) == Any(true)) << count;
+        for (std::size_t i = 1; i < count; ++i) {
+            ASSERT_NE(fields.find(declared[i]), nullptr) << count << " " << declared[i];
+            EXPECT_TRUE(*fields.find(declared[i]) == Any(declared[i])) << count;
+        }
+        EXPECT_TRUE(*fields.find("extra") == Any(false)) << count;
+    }
+}
+
 } // namespace
 } // namespace velmora::Core

@@ -59,6 +59,9 @@ public:
     const std::vector<DocumentGroup>& getDocumentGroups() const { return m_documentGroups; }
     const std::shared_ptr<ErrorReporter>& getErrorReporter() const { return m_errorReporter; }
     const std::shared_ptr<SymbolTree>& getSymbolTree() const { return m_symbolTree; }
+    // Frees the symbol tree once the assignments are ordered: the ordered paths live on in the
+    // model, and the evaluation that follows reuses the tree's memory instead of growing the heap.
+    void releaseSymbolTree() { m_symbolTree.reset(); }
 
     // The only primitive type nodes of the run.
     const PrimitiveTypePtr Real;

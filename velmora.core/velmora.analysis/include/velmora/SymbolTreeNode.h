@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -132,17 +133,16 @@ private:
     std::weak_ptr<SymbolTree> m_tree;
     VarAssignPtr m_declaration;
     TopologicalPathPtr m_assignedPath;
-    // The map owns the children.
-    std::unordered_map<std::string, SymbolTreeNodePtr> m_children;
-    std::unordered_map<std::string, TopologicalPathPtr> m_annotations;
-    // Children and annotations in the order in which they were first seen, so every
-    // collection over the tree runs in a fixed order.
-    std::vector<SymbolTreeNode*> m_childOrder;
-    std::vector<TopologicalPathPtr> m_annotationOrder;
-    // Set when the node becomes a child, for walks upwards: the holder, and the name as the
-    // holder's map keeps it.
+    static constexpr std::size_t scannedChildren = 8;
+    // Children and annotation paths in the order in which they were first seen, so every
+    // collection over the tree runs in a fixed order. Most nodes hold a few children and
+    // annotations, which a scan finds; a node of many children keeps an index by name too.
+    std::vector<SymbolTreeNodePtr> m_children;
+    std::unique_ptr<std::unordered_map<std::string_view, SymbolTreeNode*>> m_childIndex;
+    std::vector<TopologicalPathPtr> m_annotations;
+    // Set when the node becomes a child, for walks upwards: the holder, and the name.
     SymbolTreeNode* m_parent = nullptr;
-    const std::string* m_name = nullptr;
+    std::string m_name;
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;

@@ -177,33 +177,49 @@ SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
 
 const std::string& SymbolTreeNode::getName() const
 {
-    static const std::string none;
-    return m_name ? *m_name : none;
+    return m_name;
 }
 
 SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
 {
-    const auto found = m_children.find(name);
-    return found == m_children.end() ? nullptr : found->second;
+    auto* child = childNamed(name);
+    return child ? child->shared_from_this() : nullptr;
 }
 
 SymbolTreeNode* SymbolTreeNode::childNamed(const std::string& name) const
 {
-    const auto found = m_children.find(name);
-    return found == m_children.end() ? nullptr : found->second.get();
+    if (m_childIndex) {
+        const auto found = m_childIndex->find(name);
+        return found == m_childIndex->end() ? nullptr : found->second;
+    }
+    for (const auto& child : m_children) {
+        if (child->m_name == name) {
+            return child.get();
+        }
+    }
+    return nullptr;
 }
 
 SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
 {
-    const auto [entry, added] = m_children.try_emplace(name);
-    auto& child = entry->second;
-    if (added) {
-        child = create(m_tree, m_errorReporter);
-        child->m_parent = this;
-        child->m_name = &entry->first;
-        m_childOrder.push_back(child.get());
+    if (auto* found = childNamed(name)) {
+        return found;
     }
-    return child.get();
+    auto child = create(m_tree, m_errorReporter);
+    child->m_parent = this;
+    child->m_name = name;
+    auto* added = child.get();
+    m_children.push_back(std::move(child));
+    if (m_childIndex) {
+        m_childIndex->emplace(added->m_name, added);
+    } else if (m_children.size() > scannedChildren) {
+        m_childIndex = std::make_unique<std::unordered_map<std::string_view, SymbolTreeNode*>>();
+        m_childIndex->reserve(m_children.size());
+        for (const auto& each : m_children) {
+            m_childIndex->emplace(each->m_name, each.get());
+        }
+    }
+    return added;
 }
 
 SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
@@ -247,18 +263,18 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nod
             nodes->push_back(this);
         }
     }
-    for (const auto* child : m_childOrder) {
+    for (const auto& child : m_children) {
         child->collectAssignedPaths(out, nodes);
     }
 }
 
 void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes) const
 {
-    out.insert(out.end(), m_annotationOrder.begin(), m_annotationOrder.end());
+    out.insert(out.end(), m_annotations.begin(), m_annotations.end());
     if (nodes) {
-        nodes->insert(nodes->end(), m_annotationOrder.size(), this);
+        nodes->insert(nodes->end(), m_annotations.size(), this);
     }
-    for (const auto* child : m_childOrder) {
+    for (const auto& child : m_children) {
         child->collectAnnotationPaths(out, nodes);
     }
 }
@@ -293,7 +309,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
                                                       SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
-        for (const auto* child : m_childOrder) {
+        for (const auto& child : m_children) {
             child->collectValuelessDeclarationPaths(out, path, declared, nodes);
         }
         return;
@@ -311,7 +327,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
         }
     }
     declared.push_back(this);
-    for (const auto* child : m_childOrder) {
+    for (const auto& child : m_children) {
         child->collectValuelessDeclarationPaths(out, path, declared, nodes);
     }
     declared.pop_back();
@@ -466,10 +482,12 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
 {
     for (const auto& annotation : annotations) {
         const auto& key = annotation->getKey().text;
-        if (m_annotations.find(key) == m_annotations.end()) {
-            auto annotationPath = TopologicalPath::extend(growth.path, annotation);
-            m_annotations.emplace(key, annotationPath);
-            m_annotationOrder.push_back(std::move(annotationPath));
+        // An annotation path ends in a segment named by its key.
+        const bool seen =
+            std::any_of(m_annotations.begin(), m_annotations.end(),
+                        [&](const auto& path) { return path->getSegments().back().name == key; });
+        if (!seen) {
+            m_annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
     for (std::size_t k = 0; k < members.size(); ++k) {
@@ -623,7 +641,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
 {
     if (!m_declaration) {
-        for (const auto* child : m_childOrder) {
+        for (const auto& child : m_children) {
             child->checkCompleteness(path);
         }
         return;
@@ -635,8 +653,8 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
         return;
     }
     path.appendNode(m_declaration);
-    if (!m_childOrder.empty()) {
-        for (const auto* child : m_childOrder) {
+    if (!m_children.empty()) {
+        for (const auto& child : m_children) {
             child->checkCompleteness(path);
         }
     } else {

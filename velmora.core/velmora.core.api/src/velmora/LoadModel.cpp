@@ -59,6 +59,7 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
         return nullptr;
     }
     orderAssignments(model, analysis->getSymbolTree(), analysis->getErrorReporter());
+    analysis->releaseSymbolTree();
 
     context.enterPhase(LoadPhase::Evaluation);
     Evaluator evaluator(internal.getRegistry(), analysis->getErrorReporter());

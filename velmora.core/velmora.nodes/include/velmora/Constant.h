@@ -32,6 +32,8 @@ public:
 protected:
     explicit Constant(Token token);
 
+    const Token* ownToken() const override { return &m_token; }
+
 private:
     Token m_token;
     NodePtr m_declaration;

@@ -3,22 +3,26 @@
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace velmora {
 
 // Base of every expression: bound type plus the source range (start and end
-// token) used to place errors.
+// token) used to place errors. An expression whose range is its own token (a constant, the
+// most common node of a model) keeps no range of its own: the range is held apart, and only
+// once it is set.
 class Expression : public Node {
 public:
     TypePtr getType() const { return m_type; }
     void setType(TypePtr type) { m_type = std::move(type); }
 
-    Token getStartToken() const { return m_startToken; }
-    void setStartToken(Token token) { m_startToken = std::move(token); }
-    Token getEndToken() const { return m_endToken; }
-    void setEndToken(Token token) { m_endToken = std::move(token); }
+    // The own token (ownToken) until a range is set, else an empty token.
+    Token getStartToken() const;
+    void setStartToken(Token token);
+    Token getEndToken() const;
+    void setEndToken(Token token);
 
     // Deep copy without any bindings (no bound type, declaration or overload).
     virtual ExprPtr clone() const = 0;
@@ -35,10 +39,20 @@ protected:
     // Clones of all expressions, in order.
     static std::vector<ExprPtr> cloneAll(const std::vector<ExprPtr>& expressions);
 
+    // The token that starts and ends the expression while no range is set; null for none.
+    virtual const Token* ownToken() const { return nullptr; }
+
 private:
+    struct Range {
+        Token start;
+        Token end;
+    };
+    Token ownTokenOrNone() const;
+    // The range, made from the own token when first set.
+    Range& range();
+
     TypePtr m_type;
-    Token m_startToken;
-    Token m_endToken;
+    std::unique_ptr<Range> m_range;
 };
 
 } // namespace velmora

@@ -9,10 +9,7 @@ namespace velmora {
 Constant::Constant(Token token)
     : Expression(NodeType::Constant)
     , m_token(std::move(token))
-{
-    setStartToken(m_token);
-    setEndToken(m_token);
-}
+{}
 
 ConstantPtr Constant::create(Token token)
 {

@@ -44,10 +44,17 @@ private:
     const std::vector<Entry>& ordered() const;
     // The rank of a name; the largest value for a name the order does not hold.
     std::size_t rankOf(const std::string& name) const;
+    // The place of `name` in m_entries; m_entries.size() when there is none.
+    std::size_t positionOf(const std::string& name) const;
+    // Fills m_index with every entry once there are more than `scannedUpTo`.
+    void indexEntries() const;
 
     mutable std::vector<Entry> m_entries;
     mutable std::vector<std::size_t> m_ranks;
-    // Name -> place in m_entries.
+    // Name -> place in m_entries, kept only for more than `scannedUpTo` entries: most objects
+    // hold a few members, which a scan finds as fast, and a map per object would make up much
+    // of a large model's memory.
+    static constexpr std::size_t scannedUpTo = 8;
     mutable std::unordered_map<std::string, std::size_t> m_index;
     // Whether the ranks of the entries ascend (equal ranks in the order first stored).
     mutable bool m_ordered = true;

@@ -8,14 +8,14 @@ namespace velmora::Core {
 
 const Any* DynamicFields::find(const std::string& name) const
 {
-    const auto found = m_index.find(name);
-    return found == m_index.end() ? nullptr : &m_entries[found->second].second;
+    const auto position = positionOf(name);
+    return position == m_entries.size() ? nullptr : &m_entries[position].second;
 }
 
 void DynamicFields::store(const std::string& name, Any&& value)
 {
-    if (const auto found = m_index.find(name); found != m_index.end()) {
-        m_entries[found->second].second = std::move(value);
+    if (const auto position = positionOf(name); position != m_entries.size()) {
+        m_entries[position].second = std::move(value);
         return;
     }
     // After every entry of the same or a lower rank once sorted: unnamed members keep the order
@@ -24,9 +24,13 @@ void DynamicFields::store(const std::string& name, Any&& value)
     if (!m_ranks.empty() && rank < m_ranks.back()) {
         m_ordered = false;
     }
-    m_index.emplace(name, m_entries.size());
     m_entries.emplace_back(name, std::move(value));
     m_ranks.push_back(rank);
+    if (!m_index.empty()) {
+        m_index.emplace(name, m_entries.size() - 1);
+    } else {
+        indexEntries();
+    }
 }
 
 void DynamicFields::setOrder(std::shared_ptr<const MemberOrder> order)
@@ -57,11 +61,32 @@ const std::vector<DynamicFields::Entry>& DynamicFields::ordered() const
     }
     m_entries = std::move(entries);
     m_ranks = std::move(ranks);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        m_index[m_entries[i].first] = i;
-    }
+    m_index.clear();
+    indexEntries();
     m_ordered = true;
     return m_entries;
+}
+
+std::size_t DynamicFields::positionOf(const std::string& name) const
+{
+    if (!m_index.empty()) {
+        const auto found = m_index.find(name);
+        return found == m_index.end() ? m_entries.size() : found->second;
+    }
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+                                    [&](const Entry& entry) { return entry.first == name; });
+    return static_cast<std::size_t>(found - m_entries.begin());
+}
+
+void DynamicFields::indexEntries() const
+{
+    if (m_entries.size() <= scannedUpTo) {
+        return;
+    }
+    m_index.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        m_index.emplace(m_entries[i].first, i);
+    }
 }
 
 std::size_t DynamicFields::rankOf(const std::string& name) const
