@@ -4,7 +4,6 @@
 #include "velmora/Token.h"
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,22 +55,23 @@ private:
     void indentedBody(WriteBody writeBody);
 
     void printSegments(const std::vector<Token>& segments);
+    // A token's text as it must be written; identifiers that would not read back as the
+    // same identifier go between backquotes.
     void printName(const Token& token);
-    void printNodes(const std::vector<NodePtr>& nodes);
+    // The nodes in order, or ordered by name with `sortMembers`.
+    template <class NodePointer>
+    void printNodes(const std::vector<NodePointer>& nodes);
     void printList(const std::vector<ExprPtr>& expressions);
     void printParameters(const std::vector<ParamPtr>& parameters);
     void printReturnType(const std::vector<Token>& segments);
     // Prints an operand, in parentheses when `parenthesize` holds.
     void printOperand(const ExprPtr& operand, bool parenthesize);
 
-    // A token's text as it must be written; identifiers that would not read back as the
-    // same identifier go between backquotes.
-    static std::string quoteIdentifier(const Token& token);
     static std::string sortKey(const NodePtr& node);
     static void sortByKey(std::vector<NodePtr>& nodes);
 
     bool m_sortMembers;
-    std::ostringstream buffer;
+    std::string m_text;
     std::int32_t indentLevel = 0;
     bool atLineStart = false;
     std::string indentUnit = "    ";

@@ -19,6 +19,8 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace velmora {
 
@@ -49,13 +51,20 @@ bool isNameStart(char byte)
 
 bool isKeyword(const std::string& text)
 {
-    for (auto kind = static_cast<std::uint32_t>(TokenType::Is);
-         kind <= static_cast<std::uint32_t>(TokenType::Delete); ++kind) {
-        if (keywordText(static_cast<TokenType>(kind)) == text) {
-            return true;
+    constexpr auto first = static_cast<std::uint32_t>(TokenType::Is);
+    constexpr auto last = static_cast<std::uint32_t>(TokenType::Delete);
+    static const auto keywords = [] {
+        std::array<std::string_view, last - first + 1> texts;
+        for (auto kind = first; kind <= last; ++kind) {
+            texts[kind - first] = keywordText(static_cast<TokenType>(kind));
         }
+        return texts;
+    }();
+    // Every keyword starts with a lowercase letter; most names are passed over at once.
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') {
+        return false;
     }
-    return false;
+    return std::find(keywords.begin(), keywords.end(), text) != keywords.end();
 }
 
 // Whether the lexer would read the text back as one plain identifier of that name.
@@ -71,7 +80,7 @@ bool isPlainIdentifier(const std::string& text)
 // that is only digits, or a dot and digits, continues with a following dot.
 bool numberTakesDot(const ConstantPtr& constant)
 {
-    const Token token = constant->getToken();
+    const Token& token = constant->getToken();
     if (token.kind != TokenType::Number) {
         return false;
     }
@@ -95,21 +104,19 @@ NodeToStringVisitor::NodeToStringVisitor(bool sortMembers)
 
 std::string NodeToStringVisitor::getText() const
 {
-    return buffer.str();
+    return m_text;
 }
 
 std::string NodeToStringVisitor::takeText()
 {
-    auto text = std::move(buffer).str();
-    buffer.str({});
-    return text;
+    return std::exchange(m_text, {});
 }
 
 void NodeToStringVisitor::writeIndent()
 {
     if (atLineStart) {
         for (std::int32_t level = 0; level < indentLevel; ++level) {
-            buffer << indentUnit;
+            m_text += indentUnit;
         }
     }
     atLineStart = false;
@@ -118,12 +125,12 @@ void NodeToStringVisitor::writeIndent()
 void NodeToStringVisitor::write(std::string_view text)
 {
     writeIndent();
-    buffer << text;
+    m_text += text;
 }
 
 void NodeToStringVisitor::lineBreak()
 {
-    buffer << '\n';
+    m_text += '\n';
     atLineStart = true;
 }
 
@@ -137,17 +144,15 @@ void NodeToStringVisitor::indentedBody(WriteBody writeBody)
     atLineStart = true;
 }
 
-std::string NodeToStringVisitor::quoteIdentifier(const Token& token)
-{
-    if (token.kind != TokenType::Identifier || isPlainIdentifier(token.text)) {
-        return token.text;
-    }
-    return "`" + token.text + "`";
-}
-
 void NodeToStringVisitor::printName(const Token& token)
 {
-    write(quoteIdentifier(token));
+    if (token.kind != TokenType::Identifier || isPlainIdentifier(token.text)) {
+        write(token.text);
+        return;
+    }
+    write("`");
+    write(token.text);
+    write("`");
 }
 
 void NodeToStringVisitor::printSegments(const std::vector<Token>& segments)
@@ -181,15 +186,17 @@ void NodeToStringVisitor::sortByKey(std::vector<NodePtr>& nodes)
     });
 }
 
-void NodeToStringVisitor::printNodes(const std::vector<NodePtr>& nodes)
+template <class NodePointer>
+void NodeToStringVisitor::printNodes(const std::vector<NodePointer>& nodes)
 {
-    std::vector<NodePtr> ordered = nodes;
-    if (m_sortMembers) {
-        sortByKey(ordered);
+    const auto print = [this](const auto& node) { node->accept(*this); };
+    if (!m_sortMembers) {
+        forEachFetchedAhead(nodes, print);
+        return;
     }
-    for (const NodePtr& node : ordered) {
-        node->accept(*this);
-    }
+    std::vector<NodePtr> ordered(nodes.begin(), nodes.end());
+    sortByKey(ordered);
+    forEachFetchedAhead(ordered, print);
 }
 
 void NodeToStringVisitor::printList(const std::vector<ExprPtr>& expressions)
@@ -293,7 +300,7 @@ void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)
             for (const AnnotationPtr& annotation : annotations) {
                 annotation->accept(*this);
             }
-            printNodes(std::vector<NodePtr>(nested.begin(), nested.end()));
+            printNodes(nested);
         });
     }
     if (const ExprPtr value = assignment->getValue()) {
@@ -342,7 +349,7 @@ void NodeToStringVisitor::visitAnnotation(const AnnotationPtr& annotation)
 
 void NodeToStringVisitor::visitConstant(const ConstantPtr& constant)
 {
-    write(quoteIdentifier(constant->getToken()));
+    printName(constant->getToken());
 }
 
 void NodeToStringVisitor::visitArray(const ArrayPtr& array)

@@ -139,8 +139,7 @@ public:
     velmora::Token createRealToken(double value) const;
     // Infinities as Math.INF and Math.NEG_INF.
     velmora::VarAssignPtr createRealAssignment(const std::string& path, double value) const;
-    // The prefix tokens followed by the path; an infinity is written like any number, which
-    // model text cannot hold: it raises.
+    // The prefix tokens followed by the path, the value as createRealAssignment writes it.
     velmora::VarAssignPtr createPrefixedRealAssignment(const std::vector<velmora::Token>& prefix,
                                                        const std::string& path, double value) const;
     velmora::VarAssignPtr createBoolAssignment(const std::string& path, bool value) const;
