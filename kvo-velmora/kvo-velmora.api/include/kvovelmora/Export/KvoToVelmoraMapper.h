@@ -262,6 +262,10 @@ private:
     std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
     // .uuid: "<the uuid's text>", for a model that names its engine object.
     static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
+    // Sizes the records for the assembly's bodies, shapes, constraints and the simulation's
+    // materials at once: a table that grows rehashes all its entries each time, a walk over
+    // memory long out of the cache at large sizes.
+    void reserveRecords(const kvoSDK::Assembly& assembly);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
