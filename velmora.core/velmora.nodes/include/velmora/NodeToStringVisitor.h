@@ -49,6 +49,8 @@ public:
 private:
     void writeIndent();
     void write(std::string_view text);
+    // Appends to the text's last block, starting a new one when a block is full.
+    void append(std::string_view text);
     void lineBreak();
     // Raises the level for `writeBody`, which writes the lines of an indented body.
     template <typename WriteBody>
@@ -71,7 +73,10 @@ private:
     static void sortByKey(std::vector<NodePtr>& nodes);
 
     bool m_sortMembers;
-    std::string m_text;
+    // The text in blocks of about 64 KiB, joined only when it is asked for: a string grown by
+    // doubling copies all its text at every step, and every step asks the allocator for a
+    // larger block, which makes it sort through all memory freed since the last such request.
+    std::vector<std::string> m_blocks;
     std::int32_t indentLevel = 0;
     bool atLineStart = false;
     std::string indentUnit = "    ";

@@ -104,19 +104,39 @@ NodeToStringVisitor::NodeToStringVisitor(bool sortMembers)
 
 std::string NodeToStringVisitor::getText() const
 {
-    return m_text;
+    std::size_t size = 0;
+    for (const auto& block : m_blocks) {
+        size += block.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (const auto& block : m_blocks) {
+        text += block;
+    }
+    return text;
 }
 
 std::string NodeToStringVisitor::takeText()
 {
-    return std::exchange(m_text, {});
+    auto text = m_blocks.size() == 1 ? std::move(m_blocks.front()) : getText();
+    m_blocks.clear();
+    return text;
+}
+
+void NodeToStringVisitor::append(std::string_view text)
+{
+    constexpr std::size_t blockSize = 64 * 1024;
+    if (m_blocks.empty() || m_blocks.back().size() + text.size() > blockSize) {
+        m_blocks.emplace_back().reserve(std::max(blockSize, text.size()));
+    }
+    m_blocks.back() += text;
 }
 
 void NodeToStringVisitor::writeIndent()
 {
     if (atLineStart) {
         for (std::int32_t level = 0; level < indentLevel; ++level) {
-            m_text += indentUnit;
+            append(indentUnit);
         }
     }
     atLineStart = false;
@@ -125,12 +145,12 @@ void NodeToStringVisitor::writeIndent()
 void NodeToStringVisitor::write(std::string_view text)
 {
     writeIndent();
-    m_text += text;
+    append(text);
 }
 
 void NodeToStringVisitor::lineBreak()
 {
-    m_text += '\n';
+    append("\n");
     atLineStart = true;
 }
 
