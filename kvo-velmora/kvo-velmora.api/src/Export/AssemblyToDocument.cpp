@@ -219,17 +219,13 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
 
 std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& assembly)
 {
-    // Each model is released as soon as it is printed, while its nodes are still in the cache,
-    // rather than in a pass of its own over the whole document afterwards: the registry lets go
-    // of the models first, and the document's members are printed from a list of their own.
+    // Each node is let go of as soon as it is printed, while it is still in the cache, rather
+    // than in a pass of its own over the whole document afterwards: the registry lets go of the
+    // models first.
     auto models = assemblyToDocument(assembly)->takeMembers();
     m_models.clear();
     velmora::NodeToStringVisitor printer(false);
-    for (std::size_t k = 0; k < models.size(); ++k) {
-        velmora::prefetchAhead(models, k);
-        models[k]->accept(printer);
-        models[k].reset();
-    }
+    printer.printReleasing(std::move(models));
     return printer.takeText();
 }
 

@@ -29,6 +29,13 @@ public:
     // Everything written so far, moved out rather than copied; the printer starts empty again.
     std::string takeText();
 
+    // Prints the nodes as document members are printed, and lets go of each as soon as it is
+    // written, while it is still in the cache; a model among them is printed and let go of
+    // member by member the same way, and is left without members. Meant for a tree printed once
+    // and then dropped, which in one pass of its own afterwards would be walked again from
+    // memory at large sizes.
+    void printReleasing(std::vector<NodePtr> nodes);
+
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
     void visitVarAssignment(const VarAssignPtr& assignment) override;
@@ -56,6 +63,10 @@ private:
     template <typename WriteBody>
     void indentedBody(WriteBody writeBody);
 
+    // A model's declaration line, trait lines, annotations and, through `writeMembers`, its
+    // members, each line in its body indented.
+    template <typename WriteMembers>
+    void printModel(const ModelDeclaration& model, bool hasMembers, WriteMembers writeMembers);
     void printSegments(const std::vector<Token>& segments);
     // A token's text as it must be written; identifiers that would not read back as the
     // same identifier go between backquotes.

@@ -268,39 +268,63 @@ void NodeToStringVisitor::visitDocument(const DocPtr& document)
     printNodes(document->getMembers());
 }
 
-void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+template <typename WriteMembers>
+void NodeToStringVisitor::printModel(const ModelDeclaration& model, bool hasMembers,
+                                     WriteMembers writeMembers)
 {
-    const TokenType qualifier = model->getQualifier().kind;
+    const TokenType qualifier = model.getQualifier().kind;
     if (qualifier == TokenType::Const) {
         write("const ");
     } else if (qualifier == TokenType::Trait) {
         write("trait ");
     }
-    printName(model->getNameToken());
-    if (!model->getExtendsSegments().empty()) {
+    printName(model.getNameToken());
+    if (!model.getExtendsSegments().empty()) {
         write(" is ");
-        if (model->isExternal()) {
+        if (model.isExternal()) {
             write("external ");
         }
-        printSegments(model->getExtendsSegments());
+        printSegments(model.getExtendsSegments());
     }
     // Trait lines alone get the ":" too: a body is read only after one.
-    if (!model->getMembers().empty() || !model->getAnnotations().empty() ||
-        !model->getTraits().empty()) {
+    if (hasMembers || !model.getAnnotations().empty() || !model.getTraits().empty()) {
         write(":");
     }
     indentedBody([&] {
-        for (const TraitImplPtr& trait : model->getTraits()) {
+        for (const TraitImplPtr& trait : model.getTraits()) {
             write("with ");
             printSegments(trait->getSegments());
             lineBreak();
         }
-        for (const AnnotationPtr& annotation : model->getAnnotations()) {
+        for (const AnnotationPtr& annotation : model.getAnnotations()) {
             annotation->accept(*this);
         }
-        printNodes(model->getMembers());
+        writeMembers();
     });
     lineBreak();
+}
+
+void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    printModel(*model, !model->getMembers().empty(), [&] { printNodes(model->getMembers()); });
+}
+
+void NodeToStringVisitor::printReleasing(std::vector<NodePtr> nodes)
+{
+    if (m_sortMembers) {
+        sortByKey(nodes);
+    }
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        prefetchAhead(nodes, k);
+        if (const ModelDeclPtr model = nodes[k]->asModelDeclaration()) {
+            auto members = model->takeMembers();
+            const bool hasMembers = !members.empty();
+            printModel(*model, hasMembers, [&] { printReleasing(std::move(members)); });
+        } else {
+            nodes[k]->accept(*this);
+        }
+        nodes[k].reset();
+    }
 }
 
 void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)
