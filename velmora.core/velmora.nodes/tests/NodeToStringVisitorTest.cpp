@@ -196,6 +196,33 @@ TEST(NodeToStringVisitor, TakingTheTextEmptiesThePrinter)
     EXPECT_EQ(printer.takeText(), "A\n\nx: 1\n");
 }
 
+TEST(NodeToStringVisitor, PrintingWhileReleasingWritesTheSameTextAndEmptiesTheModels)
+{
+    const auto members = [] {
+        return std::vector<NodePtr>{
+            assign("z", number("1")),
+            assign("block", nullptr, {Annotation::create(Token::identifier("k"), number("2"))},
+                   {assign("a", number("3"))}),
+            assign("b", number("4"))};
+    };
+    const auto build = [&] {
+        return std::vector<NodePtr>{ModelDeclaration::create(Token::none(), Token::identifier("B"),
+                                                             Token::none(), path({"Base"}), {}, {},
+                                                             {}, members()),
+                                    assign("x", number("5")), test::model("A")};
+    };
+    for (const bool sortMembers : {false, true}) {
+        SCOPED_TRACE(sortMembers);
+        const auto nodes = build();
+        const ModelDeclPtr model = nodes[0]->asModelDeclaration();
+        const std::string expected = print(Document::create("d", build()), sortMembers);
+        NodeToStringVisitor printer(sortMembers);
+        printer.printReleasing(nodes);
+        EXPECT_EQ(printer.takeText(), expected);
+        EXPECT_TRUE(model->getMembers().empty());
+    }
+}
+
 TEST(NodeToStringVisitor, SortsMembersBySignedBytes)
 {
     const DocPtr document = Document::create(

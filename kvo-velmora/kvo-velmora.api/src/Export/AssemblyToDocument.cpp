@@ -117,6 +117,22 @@ void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
     document->addMember(model);
 }
 
+void KvoToVelmoraMapper::reserveRecords(const kvoSDK::Assembly& assembly)
+{
+    auto* materials = m_simulation ? m_simulation->getMaterialManager() : nullptr;
+    const std::size_t materialCount = materials ? materials->getMaterialVector().size() : 0;
+    const std::size_t contactCount = materials ? materials->getContactMaterialVector().size() : 0;
+    const std::size_t bodyCount = assembly.getRigidBodies().size();
+    // A shape or more for each body and free geometry.
+    const std::size_t shapeCount = bodyCount + assembly.getGeometries().size();
+    const std::size_t constraintCount = assembly.getConstraints().size();
+    m_usedNames.reserve(materialCount + bodyCount + shapeCount + constraintCount);
+    m_models.reserve(materialCount + contactCount + bodyCount + shapeCount + constraintCount);
+    m_bodyPaths.reserve(bodyCount);
+    m_shapePaths.reserve(shapeCount);
+    m_materialNames.reserve(materialCount);
+}
+
 velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
 {
     m_uniqueIds.clear();
@@ -128,6 +144,7 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     m_materialNames.clear();
     m_geometryPaths.clear();
     m_pathPrefix.clear();
+    reserveRecords(*assembly);
 
     const auto document = velmora::Document::create("velmora_from_kvo", {});
     m_rootSystemName = nameOrUuid(assembly->getName(), assembly->getUuid());
@@ -202,8 +219,13 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
 
 std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& assembly)
 {
+    // Each node is let go of as soon as it is printed, while it is still in the cache, rather
+    // than in a pass of its own over the whole document afterwards: the registry lets go of the
+    // models first.
+    auto models = assemblyToDocument(assembly)->takeMembers();
+    m_models.clear();
     velmora::NodeToStringVisitor printer(false);
-    assemblyToDocument(assembly)->accept(printer);
+    printer.printReleasing(std::move(models));
     return printer.takeText();
 }
 

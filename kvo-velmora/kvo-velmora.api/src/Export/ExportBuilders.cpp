@@ -42,10 +42,7 @@ velmora::VarAssignPtr
 KvoToVelmoraMapper::createPrefixedRealAssignment(const std::vector<velmora::Token>& prefix,
                                                  const std::string& path, double value) const
 {
-    auto target = prefix;
-    for (auto& token : velmora::pathTokens(path)) {
-        target.push_back(std::move(token));
-    }
+    auto target = velmora::pathTokens(prefix, path);
     if (std::isnan(value)) {
         std::string dotted;
         for (const auto& token : target) {
@@ -110,14 +107,15 @@ std::vector<velmora::VarAssignPtr> KvoToVelmoraMapper::mapLocalTransform(const s
                                                                          const kvo::Vec3& p,
                                                                          const kvo::Quat& q) const
 {
+    const auto first = velmora::pathTokens(prefix);
     return {
-        createRealAssignment(prefix + ".position.x", p.x),
-        createRealAssignment(prefix + ".position.y", p.y),
-        createRealAssignment(prefix + ".position.z", p.z),
-        createRealAssignment(prefix + ".rotation.x", q.x),
-        createRealAssignment(prefix + ".rotation.y", q.y),
-        createRealAssignment(prefix + ".rotation.z", q.z),
-        createRealAssignment(prefix + ".rotation.w", q.w),
+        createPrefixedRealAssignment(first, "position.x", p.x),
+        createPrefixedRealAssignment(first, "position.y", p.y),
+        createPrefixedRealAssignment(first, "position.z", p.z),
+        createPrefixedRealAssignment(first, "rotation.x", q.x),
+        createPrefixedRealAssignment(first, "rotation.y", q.y),
+        createPrefixedRealAssignment(first, "rotation.z", q.z),
+        createPrefixedRealAssignment(first, "rotation.w", q.w),
     };
 }
 

@@ -116,10 +116,12 @@ KvoToVelmoraMapper::mapInteractionFrame(const std::string& name, const kvo::Fram
     const auto normal = rotated(rotation, kvo::Vec3(1, 0, 0));
     m_writingModel = owner;
     std::vector<velmora::VarAssignPtr> values;
+    values.reserve(9);
     for (const auto& [path, v] :
          {std::pair{"position", position}, {"main_axis", mainAxis}, {"normal", normal}}) {
-        for (const auto& [axis, x] : {std::pair{".x", v.x}, {".y", v.y}, {".z", v.z}}) {
-            values.push_back(createRealAssignment(path + std::string(axis), x));
+        const std::vector<velmora::Token> prefix{velmora::Token::identifier(path)};
+        for (const auto& [axis, x] : {std::pair{"x", v.x}, {"y", v.y}, {"z", v.z}}) {
+            values.push_back(createPrefixedRealAssignment(prefix, axis, x));
         }
     }
     const auto connector =
@@ -203,11 +205,14 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
 
     std::vector<velmora::VarAssignPtr> damping;
     std::vector<velmora::VarAssignPtr> stiffness;
+    damping.reserve(kind->rows.size());
+    stiffness.reserve(kind->rows.size());
     for (const auto& [row, direction] : kind->rows) {
         const double c = constraint.getCompliance(row);
-        damping.push_back(createRealAssignment(direction + ".damping_constant",
-                                               dampingConstant(constraint.getDamping(row), c)));
-        stiffness.push_back(createRealAssignment(direction + ".stiffness", 1 / c));
+        const std::vector<velmora::Token> prefix{velmora::Token::identifier(direction)};
+        damping.push_back(createPrefixedRealAssignment(
+            prefix, "damping_constant", dampingConstant(constraint.getDamping(row), c)));
+        stiffness.push_back(createPrefixedRealAssignment(prefix, "stiffness", 1 / c));
     }
     model->addMember(createBecomesAssignment(
         "dissipation", "Physics3D.Interactions.Dissipation." + kind->type + "MechanicalDamping",

@@ -117,9 +117,13 @@ velmora::ModelDeclPtr KvoToVelmoraMapper::mapGeometryModel(
     appendMembers(model, mapLocalTransformMatrix(transform));
     owner->addMember(velmora::typedMember(memberName, {velmora::Token::identifier(memberName)}));
     if (!visual) {
-        auto path = m_pathPrefix;
+        std::vector<velmora::Token> path;
+        path.reserve(m_pathPrefix.size() + 1);
+        path.insert(path.end(), m_pathPrefix.begin(), m_pathPrefix.end());
         path.push_back(velmora::Token::identifier(memberName));
-        m_geometryPaths.emplace(geometry, std::move(path));
+        // Geometries mostly come in creation order: placed at the end, they cost no search down
+        // the tree, whose keys would each be an engine geometry read again.
+        m_geometryPaths.emplace_hint(m_geometryPaths.end(), geometry, std::move(path));
     }
     if (withUuid) {
         model->addAnnotation(uuidAnnotation(shape.getUuid()));

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -21,6 +22,8 @@ public:
         m_unbound = false;
     }
     const std::vector<NodePtr>& getMembers() const { return m_members; }
+    // The members moved out, in order; the document is left without any.
+    std::vector<NodePtr> takeMembers() { return std::exchange(m_members, {}); }
     // Removes every occurrence of `member` (by identity), keeping the order of the others.
     void removeMember(const NodePtr& member);
     // Removes every member whose valid flag is clear, keeping the order of the others.

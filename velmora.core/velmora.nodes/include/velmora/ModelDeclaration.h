@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -42,6 +43,8 @@ public:
     void addMembers(const std::vector<NodePtr>& members);
     void addAnnotation(AnnotationPtr annotation) { m_annotations.push_back(std::move(annotation)); }
     const std::vector<NodePtr>& getMembers() const { return m_members; }
+    // The members moved out, in order; the model is left without any.
+    std::vector<NodePtr> takeMembers() { return std::exchange(m_members, {}); }
     const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
     const std::vector<TraitImplPtr>& getTraits() const { return m_traits; }
     const std::vector<Token>& getExtendsSegments() const { return m_extendsSegments; }

@@ -16,6 +16,8 @@ namespace velmora {
 
 // One identifier token per segment of the dotted path ("inertia.mass" gives two).
 std::vector<Token> pathTokens(std::string_view path);
+// The prefix tokens followed by the path's tokens, in a vector of exactly that size.
+std::vector<Token> pathTokens(const std::vector<Token>& prefix, std::string_view path);
 
 // x in fixed notation with exactly `precision` digits after the point, "-" for a negative value
 // (also one that rounds to zero), no exponent, no point at precision 0. Raises

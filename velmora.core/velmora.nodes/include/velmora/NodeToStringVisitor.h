@@ -4,7 +4,6 @@
 #include "velmora/Token.h"
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +29,13 @@ public:
     // Everything written so far, moved out rather than copied; the printer starts empty again.
     std::string takeText();
 
+    // Prints the nodes as document members are printed, and lets go of each as soon as it is
+    // written, while it is still in the cache; a model among them is printed and let go of
+    // member by member the same way, and is left without members. Meant for a tree printed once
+    // and then dropped, which in one pass of its own afterwards would be walked again from
+    // memory at large sizes.
+    void printReleasing(std::vector<NodePtr> nodes);
+
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
     void visitVarAssignment(const VarAssignPtr& assignment) override;
@@ -50,28 +56,38 @@ public:
 private:
     void writeIndent();
     void write(std::string_view text);
+    // Appends to the text's last block, starting a new one when a block is full.
+    void append(std::string_view text);
     void lineBreak();
     // Raises the level for `writeBody`, which writes the lines of an indented body.
     template <typename WriteBody>
     void indentedBody(WriteBody writeBody);
 
+    // A model's declaration line, trait lines, annotations and, through `writeMembers`, its
+    // members, each line in its body indented.
+    template <typename WriteMembers>
+    void printModel(const ModelDeclaration& model, bool hasMembers, WriteMembers writeMembers);
     void printSegments(const std::vector<Token>& segments);
+    // A token's text as it must be written; identifiers that would not read back as the
+    // same identifier go between backquotes.
     void printName(const Token& token);
-    void printNodes(const std::vector<NodePtr>& nodes);
+    // The nodes in order, or ordered by name with `sortMembers`.
+    template <class NodePointer>
+    void printNodes(const std::vector<NodePointer>& nodes);
     void printList(const std::vector<ExprPtr>& expressions);
     void printParameters(const std::vector<ParamPtr>& parameters);
     void printReturnType(const std::vector<Token>& segments);
     // Prints an operand, in parentheses when `parenthesize` holds.
     void printOperand(const ExprPtr& operand, bool parenthesize);
 
-    // A token's text as it must be written; identifiers that would not read back as the
-    // same identifier go between backquotes.
-    static std::string quoteIdentifier(const Token& token);
     static std::string sortKey(const NodePtr& node);
     static void sortByKey(std::vector<NodePtr>& nodes);
 
     bool m_sortMembers;
-    std::ostringstream buffer;
+    // The text in blocks of about 64 KiB, joined only when it is asked for: a string grown by
+    // doubling copies all its text at every step, and every step asks the allocator for a
+    // larger block, which makes it sort through all memory freed since the last such request.
+    std::vector<std::string> m_blocks;
     std::int32_t indentLevel = 0;
     bool atLineStart = false;
     std::string indentUnit = "    ";

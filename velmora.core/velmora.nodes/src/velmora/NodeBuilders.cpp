@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,7 +14,17 @@ namespace velmora {
 
 std::vector<Token> pathTokens(std::string_view path)
 {
+    return pathTokens({}, path);
+}
+
+std::vector<Token> pathTokens(const std::vector<Token>& prefix, std::string_view path)
+{
     std::vector<Token> tokens;
+    // Sized once: a built tree keeps its tokens, and a vector grown step by step would leave
+    // its freed smaller copies among them.
+    tokens.reserve(prefix.size() + 1 +
+                   static_cast<std::size_t>(std::count(path.begin(), path.end(), '.')));
+    tokens.insert(tokens.end(), prefix.begin(), prefix.end());
     std::size_t start = 0;
     while (true) {
         const auto dot = path.find('.', start);

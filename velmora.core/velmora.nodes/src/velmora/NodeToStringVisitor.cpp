@@ -19,6 +19,8 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace velmora {
 
@@ -49,13 +51,20 @@ bool isNameStart(char byte)
 
 bool isKeyword(const std::string& text)
 {
-    for (auto kind = static_cast<std::uint32_t>(TokenType::Is);
-         kind <= static_cast<std::uint32_t>(TokenType::Delete); ++kind) {
-        if (keywordText(static_cast<TokenType>(kind)) == text) {
-            return true;
+    constexpr auto first = static_cast<std::uint32_t>(TokenType::Is);
+    constexpr auto last = static_cast<std::uint32_t>(TokenType::Delete);
+    static const auto keywords = [] {
+        std::array<std::string_view, last - first + 1> texts;
+        for (auto kind = first; kind <= last; ++kind) {
+            texts[kind - first] = keywordText(static_cast<TokenType>(kind));
         }
+        return texts;
+    }();
+    // Every keyword starts with a lowercase letter; most names are passed over at once.
+    if (text.empty() || text[0] < 'a' || text[0] > 'z') {
+        return false;
     }
-    return false;
+    return std::find(keywords.begin(), keywords.end(), text) != keywords.end();
 }
 
 // Whether the lexer would read the text back as one plain identifier of that name.
@@ -71,7 +80,7 @@ bool isPlainIdentifier(const std::string& text)
 // that is only digits, or a dot and digits, continues with a following dot.
 bool numberTakesDot(const ConstantPtr& constant)
 {
-    const Token token = constant->getToken();
+    const Token& token = constant->getToken();
     if (token.kind != TokenType::Number) {
         return false;
     }
@@ -95,21 +104,39 @@ NodeToStringVisitor::NodeToStringVisitor(bool sortMembers)
 
 std::string NodeToStringVisitor::getText() const
 {
-    return buffer.str();
+    std::size_t size = 0;
+    for (const auto& block : m_blocks) {
+        size += block.size();
+    }
+    std::string text;
+    text.reserve(size);
+    for (const auto& block : m_blocks) {
+        text += block;
+    }
+    return text;
 }
 
 std::string NodeToStringVisitor::takeText()
 {
-    auto text = std::move(buffer).str();
-    buffer.str({});
+    auto text = m_blocks.size() == 1 ? std::move(m_blocks.front()) : getText();
+    m_blocks.clear();
     return text;
+}
+
+void NodeToStringVisitor::append(std::string_view text)
+{
+    constexpr std::size_t blockSize = 64 * 1024;
+    if (m_blocks.empty() || m_blocks.back().size() + text.size() > blockSize) {
+        m_blocks.emplace_back().reserve(std::max(blockSize, text.size()));
+    }
+    m_blocks.back() += text;
 }
 
 void NodeToStringVisitor::writeIndent()
 {
     if (atLineStart) {
         for (std::int32_t level = 0; level < indentLevel; ++level) {
-            buffer << indentUnit;
+            append(indentUnit);
         }
     }
     atLineStart = false;
@@ -118,12 +145,12 @@ void NodeToStringVisitor::writeIndent()
 void NodeToStringVisitor::write(std::string_view text)
 {
     writeIndent();
-    buffer << text;
+    append(text);
 }
 
 void NodeToStringVisitor::lineBreak()
 {
-    buffer << '\n';
+    append("\n");
     atLineStart = true;
 }
 
@@ -137,17 +164,15 @@ void NodeToStringVisitor::indentedBody(WriteBody writeBody)
     atLineStart = true;
 }
 
-std::string NodeToStringVisitor::quoteIdentifier(const Token& token)
-{
-    if (token.kind != TokenType::Identifier || isPlainIdentifier(token.text)) {
-        return token.text;
-    }
-    return "`" + token.text + "`";
-}
-
 void NodeToStringVisitor::printName(const Token& token)
 {
-    write(quoteIdentifier(token));
+    if (token.kind != TokenType::Identifier || isPlainIdentifier(token.text)) {
+        write(token.text);
+        return;
+    }
+    write("`");
+    write(token.text);
+    write("`");
 }
 
 void NodeToStringVisitor::printSegments(const std::vector<Token>& segments)
@@ -181,15 +206,17 @@ void NodeToStringVisitor::sortByKey(std::vector<NodePtr>& nodes)
     });
 }
 
-void NodeToStringVisitor::printNodes(const std::vector<NodePtr>& nodes)
+template <class NodePointer>
+void NodeToStringVisitor::printNodes(const std::vector<NodePointer>& nodes)
 {
-    std::vector<NodePtr> ordered = nodes;
-    if (m_sortMembers) {
-        sortByKey(ordered);
+    const auto print = [this](const auto& node) { node->accept(*this); };
+    if (!m_sortMembers) {
+        forEachFetchedAhead(nodes, print);
+        return;
     }
-    for (const NodePtr& node : ordered) {
-        node->accept(*this);
-    }
+    std::vector<NodePtr> ordered(nodes.begin(), nodes.end());
+    sortByKey(ordered);
+    forEachFetchedAhead(ordered, print);
 }
 
 void NodeToStringVisitor::printList(const std::vector<ExprPtr>& expressions)
@@ -241,39 +268,63 @@ void NodeToStringVisitor::visitDocument(const DocPtr& document)
     printNodes(document->getMembers());
 }
 
-void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+template <typename WriteMembers>
+void NodeToStringVisitor::printModel(const ModelDeclaration& model, bool hasMembers,
+                                     WriteMembers writeMembers)
 {
-    const TokenType qualifier = model->getQualifier().kind;
+    const TokenType qualifier = model.getQualifier().kind;
     if (qualifier == TokenType::Const) {
         write("const ");
     } else if (qualifier == TokenType::Trait) {
         write("trait ");
     }
-    printName(model->getNameToken());
-    if (!model->getExtendsSegments().empty()) {
+    printName(model.getNameToken());
+    if (!model.getExtendsSegments().empty()) {
         write(" is ");
-        if (model->isExternal()) {
+        if (model.isExternal()) {
             write("external ");
         }
-        printSegments(model->getExtendsSegments());
+        printSegments(model.getExtendsSegments());
     }
     // Trait lines alone get the ":" too: a body is read only after one.
-    if (!model->getMembers().empty() || !model->getAnnotations().empty() ||
-        !model->getTraits().empty()) {
+    if (hasMembers || !model.getAnnotations().empty() || !model.getTraits().empty()) {
         write(":");
     }
     indentedBody([&] {
-        for (const TraitImplPtr& trait : model->getTraits()) {
+        for (const TraitImplPtr& trait : model.getTraits()) {
             write("with ");
             printSegments(trait->getSegments());
             lineBreak();
         }
-        for (const AnnotationPtr& annotation : model->getAnnotations()) {
+        for (const AnnotationPtr& annotation : model.getAnnotations()) {
             annotation->accept(*this);
         }
-        printNodes(model->getMembers());
+        writeMembers();
     });
     lineBreak();
+}
+
+void NodeToStringVisitor::visitModelDeclaration(const ModelDeclPtr& model)
+{
+    printModel(*model, !model->getMembers().empty(), [&] { printNodes(model->getMembers()); });
+}
+
+void NodeToStringVisitor::printReleasing(std::vector<NodePtr> nodes)
+{
+    if (m_sortMembers) {
+        sortByKey(nodes);
+    }
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        prefetchAhead(nodes, k);
+        if (const ModelDeclPtr model = nodes[k]->asModelDeclaration()) {
+            auto members = model->takeMembers();
+            const bool hasMembers = !members.empty();
+            printModel(*model, hasMembers, [&] { printReleasing(std::move(members)); });
+        } else {
+            nodes[k]->accept(*this);
+        }
+        nodes[k].reset();
+    }
 }
 
 void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)
@@ -293,7 +344,7 @@ void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)
             for (const AnnotationPtr& annotation : annotations) {
                 annotation->accept(*this);
             }
-            printNodes(std::vector<NodePtr>(nested.begin(), nested.end()));
+            printNodes(nested);
         });
     }
     if (const ExprPtr value = assignment->getValue()) {
@@ -342,7 +393,7 @@ void NodeToStringVisitor::visitAnnotation(const AnnotationPtr& annotation)
 
 void NodeToStringVisitor::visitConstant(const ConstantPtr& constant)
 {
-    write(quoteIdentifier(constant->getToken()));
+    printName(constant->getToken());
 }
 
 void NodeToStringVisitor::visitArray(const ArrayPtr& array)

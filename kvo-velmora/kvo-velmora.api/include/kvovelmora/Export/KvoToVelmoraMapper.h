@@ -139,8 +139,7 @@ public:
     velmora::Token createRealToken(double value) const;
     // Infinities as Math.INF and Math.NEG_INF.
     velmora::VarAssignPtr createRealAssignment(const std::string& path, double value) const;
-    // The prefix tokens followed by the path; an infinity is written like any number, which
-    // model text cannot hold: it raises.
+    // The prefix tokens followed by the path, the value as createRealAssignment writes it.
     velmora::VarAssignPtr createPrefixedRealAssignment(const std::vector<velmora::Token>& prefix,
                                                        const std::string& path, double value) const;
     velmora::VarAssignPtr createBoolAssignment(const std::string& path, bool value) const;
@@ -263,6 +262,10 @@ private:
     std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
     // .uuid: "<the uuid's text>", for a model that names its engine object.
     static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
+    // Sizes the records for the assembly's bodies, shapes, constraints and the simulation's
+    // materials at once: a table that grows rehashes all its entries each time, a walk over
+    // memory long out of the cache at large sizes.
+    void reserveRecords(const kvoSDK::Assembly& assembly);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
