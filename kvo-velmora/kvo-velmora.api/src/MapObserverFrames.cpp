@@ -50,10 +50,10 @@ VelmoraToKvoMapper::mapMateConnectorToObserverFrame(const MateConnectorPtr& conn
 }
 
 void VelmoraToKvoMapper::mapBodyObserverFrames(const velmora::Physics3D::Bodies::RigidBody& body,
-                                               kvoSDK::Assembly& assembly) const
+                                               kvoSDK::Assembly& assembly)
 {
     for (const auto& connector :
-         body.findObjectFieldsOfType<velmora::Physics3D::Charges::MateConnector>()) {
+         membersOf(body).fieldsOf<velmora::Physics3D::Charges::MateConnector>()) {
         if (asksForObserverFrame(*connector)) {
             assembly.add(mapMateConnectorToObserverFrame(connector).get());
         }

@@ -258,7 +258,7 @@ private:
                               const velmora::Physics3D::Bodies::RigidBody& body);
     // The frames the body's mate connectors ask for by annotation, added to the assembly.
     void mapBodyObserverFrames(const velmora::Physics3D::Bodies::RigidBody& body,
-                               kvoSDK::Assembly& assembly) const;
+                               kvoSDK::Assembly& assembly);
     // The frames of the output's connectors that the assembly has none of the name of yet; the
     // world connector as `relative_to` needs none.
     void mapOutputObserverFrames(const OutputPtr& output, kvoSDK::Assembly& assembly);
