@@ -1,8 +1,127 @@
 #include "velmora/Math/Values.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora::Math::Values {
+
+namespace {
+
+constexpr double epsilon = std::numeric_limits<double>::epsilon();
+
+} // namespace
+
+double dot(const Vector3& a, const Vector3& b)
+{
+    return (a.x * b.x + a.y * b.y) + a.z * b.z;
+}
+
+double length(const Vector3& v)
+{
+    return std::sqrt(dot(v, v));
+}
+
+Vector3 cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vector3 difference(const Vector3& a, const Vector3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vector3 scaled(const Vector3& v, double s)
+{
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+Vector3 normal(const Vector3& v)
+{
+    const double l = length(v);
+    if (l == 0.0) {
+        return v;
+    }
+    return scaled(v, 1.0 / l);
+}
+
+Vector3 orthogonalUnitVector(const Vector3& v)
+{
+    const double ax = std::abs(v.x);
+    const double ay = std::abs(v.y);
+    const double az = std::abs(v.z);
+    Vector3 axis{0.0, 0.0, 1.0};
+    if (ay > ax) {
+        if (az > ax) {
+            axis = {1.0, 0.0, 0.0};
+        }
+    } else if (az > ay) {
+        axis = {0.0, 1.0, 0.0};
+    }
+    return normal(cross(v, axis));
+}
+
+double angleBetweenVectors(const Vector3& a, const Vector3& b, const Vector3& reference)
+{
+    const double tolerance = std::sqrt(epsilon);
+    if (length(a) < tolerance || length(b) < tolerance) {
+        return 0.0;
+    }
+    const Vector3 unitA = normal(a);
+    const Vector3 unitB = normal(b);
+    const double c = std::clamp(dot(unitA, unitB), -1.0, 1.0);
+    const double theta = std::acos(c);
+    return dot(cross(unitA, unitB), reference) < 0.0 ? -theta : theta;
+}
+
+Quaternion product(const Quaternion& q, const Quaternion& r)
+{
+    return {((q.x * r.w + q.w * r.x) + q.y * r.z) - q.z * r.y,
+            ((q.w * r.y - q.x * r.z) + q.y * r.w) + q.z * r.x,
+            ((q.x * r.y + q.w * r.z) - q.y * r.x) + q.z * r.w,
+            ((q.w * r.w - q.x * r.x) - q.y * r.y) - q.z * r.z};
+}
+
+Quaternion angleAxis(double angle, const Vector3& axis)
+{
+    const double l = length(axis);
+    if (l < epsilon) {
+        return {};
+    }
+    const double r = 1.0 / l;
+    const double h = angle * 0.5;
+    const double s = std::sin(h);
+    const double c = std::cos(h);
+    return {(axis.x * s) * r, (axis.y * s) * r, (axis.z * s) * r, c};
+}
+
+Quaternion fromTo(const Vector3& from, const Vector3& to)
+{
+    const double la = length(from);
+    const double lb = length(to);
+    const Vector3 c = cross(from, to);
+    if (length(c) < epsilon) {
+        if (dot(from, to) > 0.0) {
+            return {};
+        }
+        const Vector3 o = orthogonalUnitVector(from);
+        return {o.x, o.y, o.z, 0.0};
+    }
+    const double d = std::fmin(1.0, std::fmax(-1.0, dot(from, to) / (lb * la)));
+    return angleAxis(std::acos(d), c);
+}
+
+Vector3 rotate(const Quaternion& q, const Vector3& v)
+{
+    const double tx = (q.y * v.z + q.w * v.x) - q.z * v.y;
+    const double ty = (q.w * v.y + q.z * v.x) - q.x * v.z;
+    const double tz = (q.w * v.z + q.x * v.y) - q.y * v.x;
+    const double tw = (-q.x * v.x - q.y * v.y) - q.z * v.z;
+    return {((tx * q.w - tw * q.x) - ty * q.z) + q.y * tz,
+            ((ty * q.w - tw * q.y) - tz * q.x) + q.z * tx,
+            ((tz * q.w - tw * q.z) - tx * q.y) + q.x * ty};
+}
 
 double norm(const Quaternion& q)
 {

@@ -1,38 +1,11 @@
 // Vec3 kernels: every sum is taken in the order written, x first.
 
 #include "Operand.h"
+#include "ValueObjects.h"
 
 #include "velmora/Math/Vec3.h"
 
-#include <cmath>
-#include <limits>
-
 namespace velmora::Math {
-
-namespace {
-
-double dotOf(const Vec3& a, const Vec3& b)
-{
-    return (a.x() * b.x() + a.y() * b.y()) + a.z() * b.z();
-}
-
-double lengthOf(const Vec3& v)
-{
-    return std::sqrt(dotOf(v, v));
-}
-
-std::shared_ptr<Vec3> crossOf(const Vec3& a, const Vec3& b)
-{
-    return Vec3::from_xyz(a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(),
-                          a.x() * b.y() - a.y() * b.x());
-}
-
-std::shared_ptr<Vec3> scaled(const Vec3& a, double s)
-{
-    return Vec3::from_xyz(a.x() * s, a.y() * s, a.z() * s);
-}
-
-} // namespace
 
 std::shared_ptr<Vec3> Vec3::from_xyz(double x, double y, double z)
 {
@@ -60,43 +33,33 @@ std::shared_ptr<Vec3> Vec3::Z_AXIS()
 
 double Vec3::length()
 {
-    return lengthOf(*this);
+    return Values::length(valueOf(*this));
 }
 
 // Multiplies by the reciprocal of the length; a zero length leaves the components as they are.
 std::shared_ptr<Vec3> Vec3::normal()
 {
-    const double l = length();
-    if (l == 0.0) {
-        return from_xyz(m_x, m_y, m_z);
-    }
-    return scaled(*this, 1.0 / l);
+    return objectOf(Values::normal(valueOf(*this)));
 }
 
 double Vec3::dot(std::shared_ptr<Vec3> other)
 {
-    return dotOf(*this, required(other, "velmora::Math::Vec3::dot", "the vector other"));
+    return Values::dot(valueOf(*this),
+                       valueOf(required(other, "velmora::Math::Vec3::dot", "the vector other")));
 }
 
 std::shared_ptr<Vec3> Vec3::cross(std::shared_ptr<Vec3> other)
 {
-    return crossOf(*this, required(other, "velmora::Math::Vec3::cross", "the vector other"));
+    return objectOf(
+        Values::cross(valueOf(*this),
+                      valueOf(required(other, "velmora::Math::Vec3::cross", "the vector other"))));
 }
 
 // Crosses with the basis axis of the smallest component; on a tie z wins over x and y, and y
 // over x.
 std::shared_ptr<Vec3> Vec3::get_orthogonal_unit_vector()
 {
-    const double ax = std::abs(m_x);
-    const double ay = std::abs(m_y);
-    const double az = std::abs(m_z);
-    std::shared_ptr<Vec3> axis;
-    if (ay > ax) {
-        axis = az > ax ? X_AXIS() : Z_AXIS();
-    } else {
-        axis = az > ay ? Y_AXIS() : Z_AXIS();
-    }
-    return crossOf(*this, *axis)->normal();
+    return objectOf(Values::orthogonalUnitVector(valueOf(*this)));
 }
 
 // The angle in [-pi, pi] from a to b; the reference axis only chooses the sign. Vectors shorter
@@ -105,24 +68,9 @@ double Vec3::angle_between_vectors(std::shared_ptr<Vec3> a, std::shared_ptr<Vec3
                                    std::shared_ptr<Vec3> reference)
 {
     constexpr const char* kernel = "velmora::Math::Vec3::angle_between_vectors";
-    Vec3& from = required(a, kernel, "the vector a");
-    Vec3& to = required(b, kernel, "the vector b");
-    const Vec3& axis = required(reference, kernel, "the reference axis");
-    const double tolerance = std::sqrt(std::numeric_limits<double>::epsilon());
-    if (from.length() < tolerance || to.length() < tolerance) {
-        return 0.0;
-    }
-    const auto unitFrom = from.normal();
-    const auto unitTo = to.normal();
-    double c = dotOf(*unitFrom, *unitTo);
-    if (c < -1.0) {
-        c = -1.0;
-    }
-    if (c > 1.0) {
-        c = 1.0;
-    }
-    const double theta = std::acos(c);
-    return dotOf(*crossOf(*unitFrom, *unitTo), axis) < 0.0 ? -theta : theta;
+    return Values::angleBetweenVectors(valueOf(required(a, kernel, "the vector a")),
+                                       valueOf(required(b, kernel, "the vector b")),
+                                       valueOf(required(reference, kernel, "the reference axis")));
 }
 
 std::shared_ptr<Vec3> operator+(std::shared_ptr<Vec3> a, std::shared_ptr<Vec3> b)
@@ -136,9 +84,8 @@ std::shared_ptr<Vec3> operator+(std::shared_ptr<Vec3> a, std::shared_ptr<Vec3> b
 std::shared_ptr<Vec3> operator-(std::shared_ptr<Vec3> a, std::shared_ptr<Vec3> b)
 {
     constexpr const char* kernel = "velmora::Math::operator-(Vec3,Vec3)";
-    const Vec3& l = required(a, kernel, "the left operand");
-    const Vec3& r = required(b, kernel, "the right operand");
-    return Vec3::from_xyz(l.x() - r.x(), l.y() - r.y(), l.z() - r.z());
+    return objectOf(Values::difference(valueOf(required(a, kernel, "the left operand")),
+                                       valueOf(required(b, kernel, "the right operand"))));
 }
 
 std::shared_ptr<Vec3> operator-(std::shared_ptr<Vec3> a)
@@ -149,18 +96,21 @@ std::shared_ptr<Vec3> operator-(std::shared_ptr<Vec3> a)
 
 std::shared_ptr<Vec3> operator*(std::shared_ptr<Vec3> a, double s)
 {
-    return scaled(required(a, "velmora::Math::operator*(Vec3,double)", "the left operand"), s);
+    return objectOf(Values::scaled(
+        valueOf(required(a, "velmora::Math::operator*(Vec3,double)", "the left operand")), s));
 }
 
 std::shared_ptr<Vec3> operator*(double s, std::shared_ptr<Vec3> a)
 {
-    return scaled(required(a, "velmora::Math::operator*(double,Vec3)", "the right operand"), s);
+    return objectOf(Values::scaled(
+        valueOf(required(a, "velmora::Math::operator*(double,Vec3)", "the right operand")), s));
 }
 
 double operator*(std::shared_ptr<Vec3> a, std::shared_ptr<Vec3> b)
 {
     constexpr const char* kernel = "velmora::Math::operator*(Vec3,Vec3)";
-    return dotOf(required(a, kernel, "the left operand"), required(b, kernel, "the right operand"));
+    return Values::dot(valueOf(required(a, kernel, "the left operand")),
+                       valueOf(required(b, kernel, "the right operand")));
 }
 
 std::shared_ptr<Vec3> operator/(std::shared_ptr<Vec3> a, double s)

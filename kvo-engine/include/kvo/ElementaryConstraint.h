@@ -7,6 +7,8 @@
 #include "kvo/ref_ptr.h"
 
 #include <cstddef>
+#include <initializer_list>
+#include <span>
 #include <vector>
 
 namespace kvo {
@@ -15,7 +17,10 @@ namespace kvo {
 // compliance, damping and force range.
 class ElementaryConstraint : public Referenced {
 public:
-    explicit ElementaryConstraint(const std::vector<Dof>& rows, bool enable = true);
+    explicit ElementaryConstraint(std::span<const Dof> rows, bool enable = true);
+    explicit ElementaryConstraint(std::initializer_list<Dof> rows, bool enable = true)
+        : ElementaryConstraint(std::span<const Dof>(rows.begin(), rows.size()), enable)
+    {}
 
     const Name& getName() const { return m_name; }
     void setName(const Name& name) { m_name = name; }

@@ -6,13 +6,18 @@
 #include "internal/AppendUnique.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 
 namespace kvo {
 
 Constraint::Constraint(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
     : m_attachmentPair(new AttachmentPair(body1, frame1, body2, frame2))
-{}
+{
+    // No joint kind has more than two groups of rows.
+    m_elementary.reserve(2);
+}
 
 bool Constraint::setSolveType(int solveType)
 {
@@ -115,11 +120,13 @@ ElementaryConstraint* Constraint::getSecondaryConstraint(const Name& name) const
 
 void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
 {
-    std::vector<Dof> rows;
+    // The rows on the stack: no temporary among the joint's lasting parts.
+    std::array<Dof, 3> rows;
+    std::size_t count = 0;
     for (const Dof::Axis axis : axes) {
-        rows.push_back({kind, axis});
+        rows.at(count++) = {kind, axis};
     }
-    m_elementary.emplace_back(new ElementaryConstraint(rows));
+    m_elementary.emplace_back(new ElementaryConstraint(std::span<const Dof>(rows.data(), count)));
 }
 
 ConstraintAngleBasedData Constraint::addAngle(Angle::Type type)

@@ -6,7 +6,7 @@
 
 namespace kvo {
 
-ElementaryConstraint::ElementaryConstraint(const std::vector<Dof>& rows, bool enable)
+ElementaryConstraint::ElementaryConstraint(std::span<const Dof> rows, bool enable)
     : m_enable(enable)
 {
     m_rows.reserve(rows.size());

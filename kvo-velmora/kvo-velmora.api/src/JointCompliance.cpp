@@ -1,5 +1,7 @@
 #include "kvovelmora/JointCompliance.h"
 
+#include "ClassTest.h"
+#include "Prefetch.h"
 #include "kvovelmora/KvoAnnotations.h"
 
 #include "velmora/Annotation.h"
@@ -29,11 +31,10 @@
 #include "velmora/Physics3D/Interactions/Lock.h"
 #include "velmora/Physics3D/Interactions/Prismatic.h"
 
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
-#include <span>
-#include <stdexcept>
-#include <string>
 
 namespace kvovelmora {
 
@@ -42,58 +43,130 @@ namespace {
 namespace Flexibility = velmora::Physics::Interactions::Flexibility;
 namespace Dissipation = velmora::Physics::Interactions::Dissipation;
 namespace Clearance = velmora::Physics::Interactions::Clearance;
+namespace Mates = velmora::Physics3D::Interactions;
 
 constexpr double rigidCompliance = std::numeric_limits<double>::epsilon();
 constexpr double largestDouble = std::numeric_limits<double>::max();
 
-// The model of one direction, read by its member name; empty when the joint-level model is
-// absent or the direction holds no model of the type.
-template <typename Model>
-std::shared_ptr<Model> directionModel(const std::shared_ptr<velmora::Core::Object>& models,
-                                      const char* direction)
+std::optional<double> complianceOf(const Flexibility::DefaultFlexibility* flexibility)
 {
-    if (!models) {
-        return nullptr;
+    if (modelAs<Flexibility::Rigid>(flexibility)) {
+        return rigidCompliance;
     }
-    const velmora::Core::Any value = models->getDynamic(direction);
-    return value.isObject() ? std::dynamic_pointer_cast<Model>(value.asObject()) : nullptr;
+    if (const auto* elastic = modelAs<Flexibility::LinearElastic>(flexibility)) {
+        return elastic->stiffness() == 0.0 ? largestDouble : 1.0 / elastic->stiffness();
+    }
+    return std::nullopt;
 }
 
-// The named directions of a joint kind, by degree of freedom.
-using Directions = std::span<const char* const>;
-
-constexpr const char* ballDirections[]{"along_normal", "along_cross", "along_main"};
-constexpr const char* cylindricalDirections[]{"around_normal", "around_cross", "along_normal",
-                                              "along_cross"};
-constexpr const char* hingeDirections[]{"along_normal", "along_cross", "along_main",
-                                        "around_normal", "around_cross"};
-constexpr const char* lockDirections[]{"along_normal",  "along_cross",  "along_main",
-                                       "around_normal", "around_cross", "around_main"};
-constexpr const char* prismaticDirections[]{"around_normal", "around_cross", "around_main",
-                                            "along_normal", "along_cross"};
-
-void applyDirections(kvo::Constraint& joint,
-                     const std::shared_ptr<velmora::Core::Object>& flexibility,
-                     const std::shared_ptr<velmora::Core::Object>& dissipation,
-                     Directions directions)
+std::optional<double> dampingOf(const Dissipation::DefaultDissipation* dissipation,
+                                const Flexibility::DefaultFlexibility* flexibility)
 {
-    for (std::size_t dof = 0; dof < directions.size(); ++dof) {
-        applyDofFlexibility(
-            joint, dof,
-            directionModel<Flexibility::DefaultFlexibility>(flexibility, directions[dof]));
+    if (const auto* relaxation =
+            modelAs<Dissipation::ConstraintRelaxationTimeDamping>(dissipation)) {
+        return relaxation->relaxation_time();
     }
-    for (std::size_t dof = 0; dof < directions.size(); ++dof) {
-        applyDofDissipation(
-            joint, dof,
-            directionModel<Dissipation::DefaultDissipation>(dissipation, directions[dof]),
-            directionModel<Flexibility::DefaultFlexibility>(flexibility, directions[dof]));
+    const auto* elastic = modelAs<Flexibility::LinearElastic>(flexibility);
+    if (!dissipation || !elastic || elastic->stiffness() == 0.0) {
+        return std::nullopt;
+    }
+    if (const auto* mechanical = modelAs<Dissipation::MechanicalDamping>(dissipation)) {
+        const double damping = mechanical->damping_constant() / elastic->stiffness();
+        return std::isnan(damping) ? std::nullopt : std::optional<double>(damping);
+    }
+    return singleNumberAnnotation(*dissipation, "kvo_relaxation_time");
+}
+
+void applyRowCompliance(kvo::ElementaryConstraint& elementary, std::size_t row,
+                        const Flexibility::DefaultFlexibility* flexibility)
+{
+    const std::optional<double> compliance = complianceOf(flexibility);
+    if (!compliance) {
+        return;
+    }
+    const int index = static_cast<int>(row);
+    if (*compliance < largestDouble) {
+        elementary.setCompliance(*compliance, index);
+    } else {
+        // Infinitely soft (or NaN): the row transmits no force.
+        elementary.setForceRange(0.0, 0.0, index);
     }
 }
 
-template <typename Mate>
-void applyMateDirections(kvo::Constraint& joint, const Mate& mate, Directions directions)
+void applyRowDamping(kvo::ElementaryConstraint& elementary, std::size_t row,
+                     const Dissipation::DefaultDissipation* dissipation,
+                     const Flexibility::DefaultFlexibility* flexibility)
 {
-    applyDirections(joint, mate.flexibility(), mate.dissipation(), directions);
+    if (const std::optional<double> damping = dampingOf(dissipation, flexibility)) {
+        elementary.setDamping(*damping, static_cast<int>(row));
+    }
+}
+
+// One named direction of a joint kind: its model in the kind's flexibility and in its
+// dissipation.
+template <typename JointFlexibility, typename JointDissipation>
+struct Direction {
+    FlexibilityPtr (JointFlexibility::*flexibility)() const;
+    DissipationPtr (JointDissipation::*dissipation)() const;
+};
+
+template <typename F, typename D>
+constexpr Direction<F, D> alongNormal{&F::along_normal, &D::along_normal};
+template <typename F, typename D>
+constexpr Direction<F, D> alongCross{&F::along_cross, &D::along_cross};
+template <typename F, typename D>
+constexpr Direction<F, D> alongMain{&F::along_main, &D::along_main};
+template <typename F, typename D>
+constexpr Direction<F, D> aroundNormal{&F::around_normal, &D::around_normal};
+template <typename F, typename D>
+constexpr Direction<F, D> aroundCross{&F::around_cross, &D::around_cross};
+template <typename F, typename D>
+constexpr Direction<F, D> aroundMain{&F::around_main, &D::around_main};
+
+// The model of a direction; none when the joint-level model is absent.
+template <typename Model, typename JointModel>
+std::shared_ptr<Model> directionModel(const JointModel* models,
+                                      std::shared_ptr<Model> (JointModel::*direction)() const)
+{
+    return models ? (models->*direction)() : nullptr;
+}
+
+// The mate's flexibility and dissipation, each read as the kind's default type (another type
+// counts as absent), onto the degrees of freedom of the directions in order: every compliance
+// first, then every damping. The models of all directions are taken first and their fields
+// loaded together.
+template <typename JointFlexibility, typename JointDissipation, typename Mate>
+void applyDirections(
+    kvo::Constraint& joint, const Mate& mate,
+    std::initializer_list<Direction<JointFlexibility, JointDissipation>> directions)
+{
+    const Mates::Mate& models = mate;
+    const auto flexibilityModels = models.flexibility();
+    const auto dissipationModels = models.dissipation();
+    const auto* flexibility = modelAs<JointFlexibility>(flexibilityModels.get());
+    const auto* dissipation = modelAs<JointDissipation>(dissipationModels.get());
+    constexpr std::size_t mostDirections = 6;
+    std::array<FlexibilityPtr, mostDirections> flexibilities;
+    std::array<DissipationPtr, mostDirections> dissipations;
+    std::size_t count = 0;
+    for (const auto& direction : directions) {
+        flexibilities.at(count) = directionModel(flexibility, direction.flexibility);
+        dissipations.at(count) = directionModel(dissipation, direction.dissipation);
+        prefetchObject<Flexibility::LinearElastic>(flexibilities[count].get());
+        prefetchObject<Dissipation::MechanicalDamping>(dissipations[count].get());
+        ++count;
+    }
+    for (std::size_t dof = 0; dof < count; ++dof) {
+        if (const auto found = findElementaryConstraintForDof(joint, dof)) {
+            applyRowCompliance(*found->elementary, found->row, flexibilities[dof].get());
+        }
+    }
+    for (std::size_t dof = 0; dof < count; ++dof) {
+        if (const auto found = findElementaryConstraintForDof(joint, dof)) {
+            applyRowDamping(*found->elementary, found->row, dissipations[dof].get(),
+                            flexibilities[dof].get());
+        }
+    }
 }
 
 double distanceOf(const std::shared_ptr<Clearance::ConstantDistanceClearance>& clearance)
@@ -129,32 +202,13 @@ bool applyTwoDistances(Joint& joint, const ConstantClearance& clearance)
 
 std::optional<double> complianceFromFlexibility(const FlexibilityPtr& flexibility)
 {
-    if (std::dynamic_pointer_cast<Flexibility::Rigid>(flexibility)) {
-        return rigidCompliance;
-    }
-    if (const auto elastic = std::dynamic_pointer_cast<Flexibility::LinearElastic>(flexibility)) {
-        return elastic->stiffness() == 0.0 ? largestDouble : 1.0 / elastic->stiffness();
-    }
-    return std::nullopt;
+    return complianceOf(flexibility.get());
 }
 
 std::optional<double> dampingFromDissipation(const DissipationPtr& dissipation,
                                              const FlexibilityPtr& flexibility)
 {
-    if (const auto relaxation =
-            std::dynamic_pointer_cast<Dissipation::ConstraintRelaxationTimeDamping>(dissipation)) {
-        return relaxation->relaxation_time();
-    }
-    const auto elastic = std::dynamic_pointer_cast<Flexibility::LinearElastic>(flexibility);
-    if (!dissipation || !elastic || elastic->stiffness() == 0.0) {
-        return std::nullopt;
-    }
-    if (const auto mechanical =
-            std::dynamic_pointer_cast<Dissipation::MechanicalDamping>(dissipation)) {
-        const double damping = mechanical->damping_constant() / elastic->stiffness();
-        return std::isnan(damping) ? std::nullopt : std::optional<double>(damping);
-    }
-    return singleNumberAnnotation(*dissipation, "kvo_relaxation_time");
+    return dampingOf(dissipation.get(), flexibility.get());
 }
 
 std::optional<ConstraintRow> findElementaryConstraintForDof(const kvo::Constraint& constraint,
@@ -174,25 +228,13 @@ std::optional<ConstraintRow> findElementaryConstraintForDof(const kvo::Constrain
 void applyRowFlexibility(kvo::ElementaryConstraint& elementary, std::size_t row,
                          const FlexibilityPtr& flexibility)
 {
-    const std::optional<double> compliance = complianceFromFlexibility(flexibility);
-    if (!compliance) {
-        return;
-    }
-    const int index = static_cast<int>(row);
-    if (*compliance < largestDouble) {
-        elementary.setCompliance(*compliance, index);
-    } else {
-        // Infinitely soft (or NaN): the row transmits no force.
-        elementary.setForceRange(0.0, 0.0, index);
-    }
+    applyRowCompliance(elementary, row, flexibility.get());
 }
 
 void applyRowDissipation(kvo::ElementaryConstraint& elementary, std::size_t row,
                          const DissipationPtr& dissipation, const FlexibilityPtr& flexibility)
 {
-    if (const std::optional<double> damping = dampingFromDissipation(dissipation, flexibility)) {
-        elementary.setDamping(*damping, static_cast<int>(row));
-    }
+    applyRowDamping(elementary, row, dissipation.get(), flexibility.get());
 }
 
 void applyDofFlexibility(kvo::Constraint& constraint, std::size_t dof,
@@ -211,34 +253,46 @@ void applyDofDissipation(kvo::Constraint& constraint, std::size_t dof,
     }
 }
 
-void applyFlexibilityAndDissipation(kvo::BallJoint& joint,
-                                    const velmora::Physics3D::Interactions::Ball& mate)
+void applyFlexibilityAndDissipation(kvo::BallJoint& joint, const Mates::Ball& mate)
 {
-    applyMateDirections(joint, mate, ballDirections);
+    using F = Mates::Flexibility::DefaultBallFlexibility;
+    using D = Mates::Dissipation::DefaultBallDissipation;
+    applyDirections<F, D>(joint, mate, {alongNormal<F, D>, alongCross<F, D>, alongMain<F, D>});
 }
 
-void applyFlexibilityAndDissipation(kvo::CylindricalJoint& joint,
-                                    const velmora::Physics3D::Interactions::Cylindrical& mate)
+void applyFlexibilityAndDissipation(kvo::CylindricalJoint& joint, const Mates::Cylindrical& mate)
 {
-    applyMateDirections(joint, mate, cylindricalDirections);
+    using F = Mates::Flexibility::DefaultCylindricalFlexibility;
+    using D = Mates::Dissipation::DefaultCylindricalDissipation;
+    applyDirections<F, D>(
+        joint, mate, {aroundNormal<F, D>, aroundCross<F, D>, alongNormal<F, D>, alongCross<F, D>});
 }
 
-void applyFlexibilityAndDissipation(kvo::Hinge& joint,
-                                    const velmora::Physics3D::Interactions::Hinge& mate)
+void applyFlexibilityAndDissipation(kvo::Hinge& joint, const Mates::Hinge& mate)
 {
-    applyMateDirections(joint, mate, hingeDirections);
+    using F = Mates::Flexibility::DefaultHingeFlexibility;
+    using D = Mates::Dissipation::DefaultHingeDissipation;
+    applyDirections<F, D>(joint, mate,
+                          {alongNormal<F, D>, alongCross<F, D>, alongMain<F, D>, aroundNormal<F, D>,
+                           aroundCross<F, D>});
 }
 
-void applyFlexibilityAndDissipation(kvo::LockJoint& joint,
-                                    const velmora::Physics3D::Interactions::Lock& mate)
+void applyFlexibilityAndDissipation(kvo::LockJoint& joint, const Mates::Lock& mate)
 {
-    applyMateDirections(joint, mate, lockDirections);
+    using F = Mates::Flexibility::DefaultLockFlexibility;
+    using D = Mates::Dissipation::DefaultLockDissipation;
+    applyDirections<F, D>(joint, mate,
+                          {alongNormal<F, D>, alongCross<F, D>, alongMain<F, D>, aroundNormal<F, D>,
+                           aroundCross<F, D>, aroundMain<F, D>});
 }
 
-void applyFlexibilityAndDissipation(kvo::Prismatic& joint,
-                                    const velmora::Physics3D::Interactions::Prismatic& mate)
+void applyFlexibilityAndDissipation(kvo::Prismatic& joint, const Mates::Prismatic& mate)
 {
-    applyMateDirections(joint, mate, prismaticDirections);
+    using F = Mates::Flexibility::DefaultPrismaticFlexibility;
+    using D = Mates::Dissipation::DefaultPrismaticDissipation;
+    applyDirections<F, D>(joint, mate,
+                          {aroundNormal<F, D>, aroundCross<F, D>, aroundMain<F, D>,
+                           alongNormal<F, D>, alongCross<F, D>});
 }
 
 bool applySlackParameters(

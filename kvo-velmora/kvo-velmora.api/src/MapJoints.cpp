@@ -4,13 +4,15 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "ClassTest.h"
+#include "Prefetch.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "velmora/Annotation.h"
 #include "velmora/Log.h"
-#include "velmora/Math/Quat.h"
+#include "velmora/Math/Values.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Physics/Interactions/Dissipation/AsymmetricLimitFriction.h"
 #include "velmora/Physics/Interactions/Dissipation/ConstantLimitFriction.h"
@@ -40,23 +42,23 @@ namespace kvovelmora {
 
 namespace {
 
-using velmora::Math::Quat;
-using velmora::Math::Vec3;
+namespace Values = velmora::Math::Values;
 using velmora::Physics3D::Charges::MateConnector;
 using velmora::Physics3D::Charges::RedirectedMateConnector;
 namespace Dissipation = velmora::Physics::Interactions::Dissipation;
 
-// The vector, or the bundle's default for a connector's vector where an object of another class
-// left it empty.
-std::shared_ptr<Vec3> vectorOr(const std::shared_ptr<Vec3>& vector, double x, double y, double z)
+// The components of a connector's vector, or the bundle's default where an object of another
+// class left it empty.
+Values::Vector3 vectorOr(const std::shared_ptr<velmora::Math::Vec3>& vector,
+                         const Values::Vector3& fallback)
 {
-    return vector ? vector : Vec3::from_xyz(x, y, z);
+    return vector ? Values::Vector3{vector->x(), vector->y(), vector->z()} : fallback;
 }
 
 // The object a connector belongs to: a redirected connector's parent, else its owner.
 std::shared_ptr<velmora::Core::Object> holderOf(const MateConnector& connector)
 {
-    if (const auto* redirected = dynamic_cast<const RedirectedMateConnector*>(&connector)) {
+    if (const auto* redirected = modelAs<RedirectedMateConnector>(&connector)) {
         return redirected->redirected_parent();
     }
     return connector.getOwner();
@@ -103,49 +105,59 @@ kvo::RigidBodyRef VelmoraToKvoMapper::connectorBody(const MateConnectorPtr& conn
     const auto holder = holderOf(*connector);
     const velmora::Core::Object* held = holder.get();
     if (held && typeid(*held) == typeid(velmora::Physics3D::Bodies::Body) &&
-        dynamic_cast<const RedirectedMateConnector*>(connector.get())) {
+        modelAs<RedirectedMateConnector>(connector.get())) {
         VELMORA_LOG_WARN("Mate connector {} is redirected to a plain Body, not to a rigid body; "
                          "its side of the joint is attached to the world",
                          connector->getName());
     }
-    return lookupKvoRigidBody(
-        std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(holder));
+    return lookupKvoRigidBody(modelPointerAs<velmora::Physics3D::Bodies::RigidBody>(holder));
 }
 
 kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr& connector)
 {
     kvo::FrameRef frame = new kvo::Frame();
     const auto owner = connector->getOwner();
-    if (owner && !std::dynamic_pointer_cast<velmora::Physics3D::System>(owner) &&
-        !std::dynamic_pointer_cast<velmora::Physics3D::Bodies::RigidBody>(owner)) {
+    if (owner && !modelAs<velmora::Physics3D::System>(owner.get()) &&
+        !modelAs<velmora::Physics3D::Bodies::RigidBody>(owner.get())) {
         reportAt(velmora::kvoerror::MisplacedMateConnector, *connector, connector->getName());
     }
-    if (const auto system =
-            std::dynamic_pointer_cast<velmora::Physics3D::System>(holderOf(*connector))) {
+    if (const auto system = modelPointerAs<velmora::Physics3D::System>(holderOf(*connector))) {
         const auto found = m_systemFrames.find(system);
         if (found != m_systemFrames.end()) {
             frame->setParent(found->second.get());
         }
     }
-    frame->setLocalTranslate(mapVec3(*vectorOr(connector->position(), 0.0, 0.0, 0.0), 1.0));
+    const std::array vectors{connector->position(), connector->normal(), connector->main_axis()};
+    for (const auto& vector : vectors) {
+        prefetchObject<velmora::Math::Vec3>(vector.get());
+    }
+    const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
+    frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
 
     // The frame's z axis along the main axis, its x axis along the part of the normal across it.
-    const auto normal = vectorOr(connector->normal(), 1.0, 0.0, 0.0);
-    const auto mainAxis = vectorOr(connector->main_axis(), 0.0, 0.0, 1.0)->normal();
-    const auto across = (normal - mainAxis * (normal * mainAxis))->normal();
-    if (std::abs(normal->normal() * mainAxis - 1.0) < std::numeric_limits<double>::epsilon()) {
+    const Values::Vector3 normal = vectorOr(vectors[1], {1.0, 0.0, 0.0});
+    const Values::Vector3 mainAxis = Values::normal(vectorOr(vectors[2], {0.0, 0.0, 1.0}));
+    const Values::Vector3 across = Values::normal(
+        Values::difference(normal, Values::scaled(mainAxis, Values::dot(normal, mainAxis))));
+    if (std::abs(Values::dot(Values::normal(normal), mainAxis) - 1.0) <
+        std::numeric_limits<double>::epsilon()) {
         reportAt(velmora::kvoerror::ParallelMateConnectorAxes, *connector);
     }
-    const auto toMainAxis = Quat::from_to(Vec3::Z_AXIS(), mainAxis);
+    const Values::Quaternion toMainAxis = Values::fromTo({0.0, 0.0, 1.0}, mainAxis);
     const double angle =
-        Vec3::angle_between_vectors(toMainAxis->rotate(Vec3::X_AXIS()), across, mainAxis);
-    const auto rotation = Quat::angle_axis(angle, mainAxis) * toMainAxis;
-    frame->setLocalRotate(kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w()));
+        Values::angleBetweenVectors(Values::rotate(toMainAxis, {1.0, 0.0, 0.0}), across, mainAxis);
+    const Values::Quaternion rotation =
+        Values::product(Values::angleAxis(angle, mainAxis), toMainAxis);
+    frame->setLocalRotate(kvo::Quat(rotation.x, rotation.y, rotation.z, rotation.w));
 
-    kvo::FrameRef attachment = new kvo::Frame();
-    attachment->setLocalTranslate(frame->getMatrix().getTranslate());
-    attachment->setLocalRotate(frame->getRotate());
-    return attachment;
+    // The attachment holds the connector frame as the frame chain gives it, without a parent: a
+    // body's connector in the body's terms, a system's in world terms.
+    const kvo::Vec3 translation = frame->getMatrix().getTranslate();
+    const kvo::Quat attachmentRotation = frame->getRotate();
+    frame->setParent(nullptr);
+    frame->setLocalTranslate(translation);
+    frame->setLocalRotate(attachmentRotation);
+    return frame;
 }
 
 template <typename Joint>
@@ -154,8 +166,7 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
                                                     const SystemPtr& system)
 {
     const auto charges = interaction->charges();
-    if (!charges.empty() &&
-        std::dynamic_pointer_cast<velmora::Physics3D::Interactions::Mate>(interaction)) {
+    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
         m_connectorToMate[charges.front()].push_back(interaction);
     }
     std::array<MateConnectorPtr, 2> connectors;
@@ -163,10 +174,10 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     std::array<kvo::FrameRef, 2> frames;
     bool redirected = false;
     for (std::size_t i = 0; i < 2 && i < charges.size(); ++i) {
-        connectors[i] = std::dynamic_pointer_cast<MateConnector>(charges[i]);
+        connectors[i] = modelPointerAs<MateConnector>(charges[i]);
+        prefetchObject<MateConnector>(connectors[i].get());
         bodies[i] = connectorBody(connectors[i]);
-        redirected = redirected ||
-                     std::dynamic_pointer_cast<RedirectedMateConnector>(connectors[i]) != nullptr;
+        redirected = redirected || modelAs<RedirectedMateConnector>(connectors[i].get()) != nullptr;
     }
     if (!bodies[0] && !bodies[1] && !redirected) {
         reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
@@ -226,14 +237,13 @@ void VelmoraToKvoMapper::mapConstraintFriction(kvo::FrictionController& controll
                                                const FrictionPtr& friction)
 {
     controller.setEnable(true);
-    if (const auto dry = std::dynamic_pointer_cast<Dissipation::DefaultDryFriction>(friction)) {
+    if (const auto* dry = modelAs<Dissipation::DefaultDryFriction>(friction.get())) {
         controller.setFrictionCoefficient(dry->coefficient());
-    } else if (const auto asymmetric =
-                   std::dynamic_pointer_cast<Dissipation::AsymmetricLimitFriction>(friction)) {
+    } else if (const auto* asymmetric =
+                   modelAs<Dissipation::AsymmetricLimitFriction>(friction.get())) {
         controller.setMinimumStaticFrictionForceRange(
             ordered(asymmetric->negative_limit(), asymmetric->positive_limit()));
-    } else if (const auto constant =
-                   std::dynamic_pointer_cast<Dissipation::ConstantLimitFriction>(friction)) {
+    } else if (const auto* constant = modelAs<Dissipation::ConstantLimitFriction>(friction.get())) {
         controller.setMinimumStaticFrictionForceRange(
             ordered(-constant->limit(), constant->limit()));
     } else {

@@ -5,10 +5,14 @@
 
 #include "kvovelmora/EngineName.h"
 
+#include "velmora/Annotation.h"
 #include "velmora/Log.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Charges/RedirectedMateConnector.h"
 #include "velmora/Physics3D/Signals/MateConnector/Output.h"
+
+#include <algorithm>
+#include <string>
 
 namespace kvovelmora {
 
@@ -20,8 +24,11 @@ constexpr const char* worldConnector = "Physics3D.Charges.World";
 // Only the presence of a key counts: `.kvo_observer_frame: false` asks for a frame too.
 bool asksForObserverFrame(const velmora::Core::Object& connector)
 {
-    return !connector.findAnnotations("kvo_observer_frame").empty() ||
-           !connector.findAnnotations("kvo_debug_render_frame").empty();
+    return std::any_of(connector.getAnnotations().begin(), connector.getAnnotations().end(),
+                       [](const velmora::AnnotationPtr& annotation) {
+                           const std::string& key = annotation->getKey().text;
+                           return key == "kvo_observer_frame" || key == "kvo_debug_render_frame";
+                       });
 }
 
 } // namespace
@@ -52,6 +59,8 @@ VelmoraToKvoMapper::mapMateConnectorToObserverFrame(const MateConnectorPtr& conn
 void VelmoraToKvoMapper::mapBodyObserverFrames(const velmora::Physics3D::Bodies::RigidBody& body,
                                                kvoSDK::Assembly& assembly)
 {
+    // The body's member index, which its geometries were found in, rather than a walk over all
+    // of its members again.
     for (const auto& connector :
          membersOf(body).fieldsOf<velmora::Physics3D::Charges::MateConnector>()) {
         if (asksForObserverFrame(*connector)) {

@@ -4,6 +4,7 @@
 
 #include "MapperFixture.h"
 #include "velmora/LogCapture.h"
+#include "velmora/Math/Quat.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Interactions/Hinge.h"
@@ -14,6 +15,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -190,6 +192,147 @@ TEST_F(MapJointsTest, ConnectorAxesTurnTheAttachmentFrame)
         }
     }
     EXPECT_EQ(errors(), expectedErrors);
+}
+
+// The connector frame of the model objects' own arithmetic: the Math kernels on Vec3 and Quat
+// objects, a frame under the system's assembly frame, the attachment read through the chain.
+kvo::FrameRef modelArithmeticFrame(velmora::Physics3D::Charges::MateConnector& connector,
+                                   kvo::Frame* parent)
+{
+    using velmora::Math::Quat;
+    using velmora::Math::Vec3;
+    kvo::FrameRef frame = new kvo::Frame();
+    if (parent) {
+        frame->setParent(parent);
+    }
+    const auto position = connector.position();
+    frame->setLocalTranslate(kvo::Vec3(position->x(), position->y(), position->z()));
+    const auto normal = connector.normal();
+    const auto mainAxis = connector.main_axis()->normal();
+    const auto across = (normal - mainAxis * (normal * mainAxis))->normal();
+    const auto toMainAxis = Quat::from_to(Vec3::Z_AXIS(), mainAxis);
+    const double angle =
+        Vec3::angle_between_vectors(toMainAxis->rotate(Vec3::X_AXIS()), across, mainAxis);
+    const auto rotation = Quat::angle_axis(angle, mainAxis) * toMainAxis;
+    frame->setLocalRotate(kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w()));
+    kvo::FrameRef attachment = new kvo::Frame();
+    attachment->setLocalTranslate(frame->getMatrix().getTranslate());
+    attachment->setLocalRotate(frame->getRotate());
+    return attachment;
+}
+
+std::array<double, 7> frameValues(const kvo::Frame& frame)
+{
+    const kvo::Vec3& t = frame.getLocalTranslate();
+    const kvo::Quat& q = frame.getLocalRotate();
+    EXPECT_EQ(frame.getParent(), nullptr);
+    return {t.x, t.y, t.z, q.x, q.y, q.z, q.w};
+}
+
+// The attachment frames computed on plain values are those of the model objects' arithmetic to
+// the last bit, on every branch of it: default axes, a normal not across the main axis, one
+// along it either way, a main axis turned onto -z or of length 0, connectors redirected to
+// another body, and connectors of systems nested in turned systems (world terms).
+TEST_F(MapJointsTest, AttachmentFramesAreTheModelArithmeticBitForBit)
+{
+    struct Case {
+        const char* member;
+        const char* charges;
+        const char* connector;
+        std::size_t attachment;
+        const char* parentAssembly;
+    };
+    const Case cases[]{
+        {"defaults", "arm.plain", "arm.plain", 0, ""},
+        {"slanted", "arm.slanted", "arm.slanted", 0, ""},
+        {"along", "arm.along", "arm.along", 0, ""},
+        {"opposite", "arm.opposite", "arm.opposite", 0, ""},
+        {"downward", "arm.downward", "arm.downward", 0, ""},
+        {"no_axis", "arm.no_axis", "arm.no_axis", 0, ""},
+        {"redirected", "arm.held", "arm.held", 0, ""},
+        {"planar", "arm.planar", "arm.planar", 0, ""},
+        {"on_system", "arm.plain, outer.rig.anchor", "outer.rig.anchor", 1, "rig"},
+        {"on_outer_system", "outer.corner, arm.plain", "outer.corner", 1, "outer"},
+    };
+    std::string members;
+    for (const auto& row : cases) {
+        members += mateMember(row.member, "Hinge", row.charges);
+    }
+    const auto root = scenes.load(R"(Turns is Physics3D.Bodies.RigidBody:
+    box is Physics3D.Charges.Box
+    plain is Physics3D.Charges.MateConnector
+    slanted is Physics3D.Charges.MateConnector:
+        position: Math.Vec3.from_xyz(0.1, -0.2, 0.5)
+        main_axis: Math.Vec3.from_xyz(0.3, 0.4, 2)
+        normal: Math.Vec3.from_xyz(1, 1, 0.2)
+    along is Physics3D.Charges.MateConnector:
+        main_axis: Math.Vec3.from_xyz(0, 2, 0)
+        normal: Math.Vec3.from_xyz(0, 5, 0)
+    opposite is Physics3D.Charges.MateConnector:
+        main_axis: Math.Vec3.from_xyz(0, 1, 1)
+        normal: Math.Vec3.from_xyz(0, -2, -2)
+    downward is Physics3D.Charges.MateConnector:
+        main_axis: Math.Vec3.from_xyz(0, 0, -1)
+        normal: Math.Vec3.from_xyz(0, 1, 0.3)
+    no_axis is Physics3D.Charges.MateConnector:
+        main_axis: Math.Vec3.from_xyz(0, 0, 0)
+    held is Physics3D.Charges.RedirectedMateConnector:
+        position: Math.Vec3.from_xyz(0, 3, 0)
+        main_axis: Math.Vec3.from_xyz(0.2, -0.7, 0.1)
+    planar is Physics3D.Charges.StructuralPlanarConnector:
+        x: 0.3
+        y: -0.4
+        angle: 0.7
+
+Base is Physics3D.Bodies.RigidBody:
+    box is Physics3D.Charges.Box
+
+Rig is Physics3D.System:
+    anchor is Physics3D.Charges.MateConnector:
+        position: Math.Vec3.from_xyz(2, 0.5, -1)
+        main_axis: Math.Vec3.from_xyz(0.5, 0.5, 0.1)
+        normal: Math.Vec3.from_xyz(0.1, -0.3, 1)
+
+Outer is Physics3D.System:
+    corner is Physics3D.Charges.MateConnector:
+        position: Math.Vec3.from_xyz(-1, 2, 0.25)
+        main_axis: Math.Vec3.from_xyz(0, 1, 0)
+    rig is Rig:
+        local_transform.position: Math.Vec3.from_xyz(10, 0.3, 0)
+        local_transform.rotation: Math.Quat.angle_axis(0.7, Math.Vec3.from_xyz(0.2, 1, 0.4))
+
+Scene is Physics3D.System:
+    arm is Turns
+    base is Base
+    outer is Outer:
+        local_transform.position: Math.Vec3.from_xyz(0, -4, 1)
+        local_transform.rotation: Math.Quat.angle_axis(-1.1, Math.Vec3.from_xyz(1, 0.5, 0))
+    arm.held.redirected_parent: base
+    arm.planar.redirected_parent: base
+)" + members);
+    const auto assembly = mapper.mapObject(root);
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "<no file>:8:5 main_axis and normal in MateConnector must not be "
+                            "parallel"});
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.member);
+        const auto connector =
+            std::dynamic_pointer_cast<velmora::Physics3D::Charges::MateConnector>(
+                root->resolveObjectPath(row.connector));
+        ASSERT_NE(connector, nullptr);
+        kvo::Frame* parent = nullptr;
+        if (*row.parentAssembly) {
+            const kvoSDK::Assembly* holder =
+                assembly->getAssembly(kvo::Name(row.parentAssembly), true);
+            ASSERT_NE(holder, nullptr);
+            parent = holder->getFrame();
+        }
+        const kvo::Frame& mapped = *joint(*assembly, row.member)
+                                        .getAttachmentPair()
+                                        ->getAttachment(row.attachment)
+                                        ->getFrame();
+        EXPECT_EQ(frameValues(mapped), frameValues(*modelArithmeticFrame(*connector, parent)));
+    }
 }
 
 // A connector held by neither a body nor a system is error 15; a mate with no connector on a

@@ -52,6 +52,33 @@ std::array<double, N * N> product(const std::array<double, N * N>& a,
     return e;
 }
 
+// (a.x·b.x + a.y·b.y) + a.z·b.z.
+double dot(const Vector3& a, const Vector3& b);
+// The square root of the vector's dot product with itself.
+double length(const Vector3& v);
+Vector3 cross(const Vector3& a, const Vector3& b);
+Vector3 difference(const Vector3& a, const Vector3& b);
+Vector3 scaled(const Vector3& v, double s);
+// v times the reciprocal of its length; a zero length leaves v as it is.
+Vector3 normal(const Vector3& v);
+// The unit vector of v crossed with the basis axis of v's smallest component (on a tie z over
+// x and y, y over x).
+Vector3 orthogonalUnitVector(const Vector3& v);
+// The angle in [-pi, pi] from a to b, negative when their cross product points against the
+// reference axis; 0 when a or b is shorter than the square root of the machine epsilon.
+double angleBetweenVectors(const Vector3& a, const Vector3& b, const Vector3& reference);
+
+// The Hamilton product q·r: r first, then q.
+Quaternion product(const Quaternion& q, const Quaternion& r);
+// The rotation by `angle` about `axis`; an axis shorter than the machine epsilon gives the
+// identity.
+Quaternion angleAxis(double angle, const Vector3& axis);
+// The shortest-arc rotation taking `from` onto `to`. Parallel vectors (or a zero vector) give
+// the identity when they point the same way, else the half turn about the orthogonal unit
+// vector of `from`.
+Quaternion fromTo(const Vector3& from, const Vector3& to);
+// q (v, 0) conj(q) without normalising q first: a quaternion of norm m also scales by m^2.
+Vector3 rotate(const Quaternion& q, const Vector3& v);
 // The norm of the quaternion.
 double norm(const Quaternion& q);
 // The unit quaternion; when the norm is 0 or NaN, q itself.
