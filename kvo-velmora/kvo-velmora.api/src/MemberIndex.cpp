@@ -1,6 +1,7 @@
 #include "kvovelmora/MemberIndex.h"
 
-#include <unordered_set>
+#include <algorithm>
+#include <utility>
 
 namespace kvovelmora {
 
@@ -27,9 +28,25 @@ MemberIndex::MemberIndex(const velmora::Core::Object& object, MemberClasses& cla
 {
     std::vector<std::shared_ptr<velmora::Core::Object>> fields;
     object.extractObjectFieldsTo(fields);
-    std::unordered_set<const velmora::Core::Object*> seen;
+    // Each object at its first field: the places sorted by address, then by place, show the
+    // later fields of an object, without a node allocated for each field.
+    std::vector<std::pair<const velmora::Core::Object*, std::size_t>> places;
+    places.reserve(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i]) {
+            places.emplace_back(fields[i].get(), i);
+        }
+    }
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        if (places[i].first == places[i - 1].first) {
+            fields[places[i].second] = nullptr;
+        }
+    }
+    m_fields.objects.reserve(places.size());
+    m_fields.classOf.reserve(places.size());
     for (auto& field : fields) {
-        if (field && seen.insert(field.get()).second) {
+        if (field) {
             m_fields.add(std::move(field), m_classes);
         }
     }

@@ -237,23 +237,24 @@ PartKind partKindOf(const Object& object)
     return PartKind::None;
 }
 
-// One walk over everything the scene reaches: the walk builds lists and a set of the whole
-// object graph, so each further walk would cost as much again. The kind of part is decided once
-// per class: the walk reaches hundreds of thousands of objects of a few dozen classes, and a
-// failed dynamic cast through a class chain with traits costs hundreds of instructions.
+// One walk over everything the scene reaches, each object sorted as the walk reaches it: a list
+// of the whole object graph, read again afterwards, would find a large graph's objects out of
+// the cache. The kind of part is decided once per class: the walk reaches hundreds of thousands
+// of objects of a few dozen classes, and a failed dynamic cast through a class chain with traits
+// costs hundreds of instructions.
 SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
     std::unordered_map<std::type_index, PartKind> kinds;
-    for (const auto& object : scene.reachableObjectsInOrder()) {
+    scene.forEachReachableObject([&](const std::shared_ptr<Object>& object) {
         // A cycle leads back to the scene, which is none of its own parts.
         if (object.get() == &scene) {
-            continue;
+            return;
         }
         const velmora::Core::Object& reached = *object;
         const auto [known, added] = kinds.try_emplace(typeid(reached), PartKind::None);
         if (added) {
-            known->second = partKindOf(*object);
+            known->second = partKindOf(reached);
         }
         switch (known->second) {
         case PartKind::Geometry:
@@ -269,7 +270,7 @@ SceneParts partsOf(const velmora::Physics3D::System& scene)
         case PartKind::None:
             break;
         }
-    }
+    });
     return parts;
 }
 

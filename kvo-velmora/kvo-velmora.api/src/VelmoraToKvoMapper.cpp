@@ -259,6 +259,9 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
             if (const kvo::RigidBodyRef mapped = mapBody(body, assembly)) {
                 assembly.add(mapped.get());
             }
+            // The later passes read systems: the body's members are released while they are
+            // still in the cache, not in a pass of their own after the mapping.
+            m_memberIndexes.forget(*body);
         } else if (!std::dynamic_pointer_cast<velmora::Physics3D::System>(owner)) {
             reportAt(velmora::kvoerror::MisplacedBody, *body, body->getName());
         }

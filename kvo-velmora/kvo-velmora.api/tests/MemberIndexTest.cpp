@@ -1,6 +1,6 @@
 // The member index answers what the object's own typed queries answer, in their order, for
 // members of several kinds, one object held by two members, and two objects sharing a class
-// table.
+// table, also when made again after it was forgotten.
 
 #include "kvovelmora/MemberIndex.h"
 
@@ -73,7 +73,9 @@ TEST(MemberIndexTest, AnswersAsTheObjectsOwnQueries)
     for (const auto& body : system->findObjectFieldsOfType<Bodies::RigidBody>()) {
         expectSameAnswersForAllKinds(indexes.of(*body), *body);
     }
-    // Asked again, after a clear too, the answers stay the same.
+    // Asked again, after the index is forgotten or all are cleared, the answers stay the same.
+    expectSameAnswersForAllKinds(indexes.of(*system), *system);
+    indexes.forget(*system);
     expectSameAnswersForAllKinds(indexes.of(*system), *system);
     indexes.clear();
     expectSameAnswersForAllKinds(indexes.of(*system), *system);

@@ -104,6 +104,11 @@ TEST_F(ReachOrderTest, ObjectsComeInTheOrderFirstReached)
     const std::vector<std::string> expected = {"position", "e", "a", "b", "c", "d", "f", "g"};
     EXPECT_EQ(namesInOrder(m_root->reachableObjectsInOrder()), expected);
 
+    std::vector<std::shared_ptr<Object>> visited;
+    m_root->forEachReachableObject(
+        [&visited](const std::shared_ptr<Object>& object) { visited.push_back(object); });
+    EXPECT_EQ(namesInOrder(visited), expected);
+
     ObjectSet objects;
     std::vector<std::shared_ptr<Object>> added;
     m_root->collectReachableObjects(objects, added);

@@ -115,6 +115,9 @@ public:
     {
         return m_indexes.try_emplace(&object, object, *m_classes).first->second;
     }
+    // Forgets the object's index, if any: its members are released while they are still in the
+    // cache, rather than with every other index at the end. Asked for again, it is made anew.
+    void forget(const velmora::Core::Object& object) { m_indexes.erase(&object); }
     // Forgets every index, for objects whose members may have changed.
     void clear()
     {

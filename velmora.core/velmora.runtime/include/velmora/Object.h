@@ -30,6 +30,7 @@
 #include "velmora/JsonOptions.h"
 #include "velmora/Node.h"
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -125,6 +126,11 @@ public:
                                  std::vector<std::shared_ptr<Object>>& added) const;
     // The same objects, each once, in the order the walk first reaches them (a repeatable order).
     std::vector<std::shared_ptr<Object>> reachableObjectsInOrder() const;
+    // Calls `visit` with each of the same objects once, in the same order, as the walk reaches
+    // it: no list of a large graph is built, and each object is visited while it is still in the
+    // cache. `visit` must not change the objects' members.
+    using ReachedVisitor = std::function<void(const std::shared_ptr<Object>&)>;
+    void forEachReachableObject(const ReachedVisitor& visit) const;
 
     // Typed queries (definitions in ObjectQueries.h).
     // The object-valued entries of extractEntriesTo that are a T, with their member names.

@@ -95,6 +95,11 @@ void Object::holdOwnersWeakly()
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
+    // Most objects have no dynamic members: the listing, which reads the order flag in another
+    // cache line of the object, is not needed for them.
+    if (m_dynamicFields.empty()) {
+        return;
+    }
     for (const auto& [name, value] : m_dynamicFields) {
         if (value.getKind() != Any::Kind::Object) {
             continue;
@@ -134,6 +139,9 @@ void appendArrayObjects(const std::vector<Any>& elements,
 
 void Object::extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
+    if (m_dynamicFields.empty()) {
+        return;
+    }
     for (const auto& [name, value] : m_dynamicFields) {
         if (value.isArray()) {
             appendArrayObjects(value.asArray(), objects);
@@ -287,12 +295,13 @@ private:
 
 // The objects reached so far, each once, and those whose held objects are still to be reached.
 // With a set given, the set decides what is new and keeps the objects; else the addresses
-// decide, and the list in reaching order keeps them. Either keeps every pending object alive.
+// decide. Each new object is handed to `visit` as it is reached, while it is still in the cache
+// from the reading of its holder, and the walk keeps it alive until its held objects are reached.
 class Reached {
 public:
-    Reached(ObjectSet* objects, std::vector<std::shared_ptr<Object>>* inOrder)
+    Reached(ObjectSet* objects, const Object::ReachedVisitor* visit)
         : m_objects(objects)
-        , m_inOrder(inOrder)
+        , m_visit(visit)
     {}
 
     // Reaches the objects that `object` holds directly: its object fields, then the objects in
@@ -308,13 +317,21 @@ public:
     }
 
     // The object reached last whose held objects are still to be reached; null when none is.
-    const Object* nextPending()
+    std::shared_ptr<Object> nextPending()
     {
         if (m_pending.empty()) {
             return nullptr;
         }
-        const Object* next = m_pending.back();
+        std::shared_ptr<Object> next = std::move(m_pending.back());
         m_pending.pop_back();
+        // The object after it is read next unless this one holds new objects: its first lines
+        // are fetched while this one is read, so that the misses of a large graph overlap.
+        if (!m_pending.empty()) {
+            const char* following = reinterpret_cast<const char*>(m_pending.back().get());
+            __builtin_prefetch(following);
+            __builtin_prefetch(following + 64);
+            __builtin_prefetch(following + 128);
+        }
         return next;
     }
 
@@ -329,16 +346,16 @@ private:
         if (!added) {
             return;
         }
-        m_pending.push_back(object.get());
-        if (m_inOrder != nullptr) {
-            m_inOrder->push_back(std::move(object));
+        if (m_visit != nullptr) {
+            (*m_visit)(object);
         }
+        m_pending.push_back(std::move(object));
     }
 
     ObjectSet* m_objects;
-    std::vector<std::shared_ptr<Object>>* m_inOrder;
+    const Object::ReachedVisitor* m_visit;
     AddressSet m_seen;
-    std::vector<const Object*> m_pending;
+    std::vector<std::shared_ptr<Object>> m_pending;
     // The objects one object holds, listed anew for each.
     std::vector<std::shared_ptr<Object>> m_held;
 };
@@ -346,7 +363,8 @@ private:
 // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
 void walkReachable(const Object& start, Reached& reached)
 {
-    for (const Object* next = &start; next != nullptr; next = reached.nextPending()) {
+    reached.reachHeldBy(start);
+    while (const std::shared_ptr<Object> next = reached.nextPending()) {
         reached.reachHeldBy(*next);
     }
 }
@@ -362,15 +380,24 @@ void Object::collectReachableObjects(ObjectSet& objects) const
 void Object::collectReachableObjects(ObjectSet& objects,
                                      std::vector<std::shared_ptr<Object>>& added) const
 {
-    Reached reached(&objects, &added);
+    const ReachedVisitor append = [&added](const std::shared_ptr<Object>& object) {
+        added.push_back(object);
+    };
+    Reached reached(&objects, &append);
+    walkReachable(*this, reached);
+}
+
+void Object::forEachReachableObject(const ReachedVisitor& visit) const
+{
+    Reached reached(nullptr, &visit);
     walkReachable(*this, reached);
 }
 
 std::vector<std::shared_ptr<Object>> Object::reachableObjectsInOrder() const
 {
     std::vector<std::shared_ptr<Object>> inOrder;
-    Reached reached(nullptr, &inOrder);
-    walkReachable(*this, reached);
+    forEachReachableObject(
+        [&inOrder](const std::shared_ptr<Object>& object) { inOrder.push_back(object); });
     return inOrder;
 }
 
