@@ -166,9 +166,6 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
                                                     const SystemPtr& system)
 {
     const auto charges = interaction->charges();
-    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
-        m_connectorToMate[charges.front()].push_back(interaction);
-    }
     std::array<MateConnectorPtr, 2> connectors;
     std::array<kvo::RigidBodyRef, 2> bodies;
     std::array<kvo::FrameRef, 2> frames;
@@ -200,7 +197,27 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     if (const std::optional<int> solveType = solveTypeOf(*interaction)) {
         joint->setSolveType(*solveType);
     }
+    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
+        recordMate(*interaction, charges, joint.get());
+    }
     return joint;
+}
+
+void VelmoraToKvoMapper::recordMate(
+    const velmora::Physics::Interactions::Interaction& mate,
+    const std::vector<std::shared_ptr<velmora::Physics::Charges::Charge>>& charges,
+    kvo::Constraint* joint)
+{
+    namespace Mates = velmora::Physics3D::Interactions;
+    MappedMate& recorded = m_connectorToMate[charges.front().get()].emplace_back();
+    recorded.mate = &mate;
+    recorded.secondCharge = charges.size() > 1 ? charges[1].get() : nullptr;
+    recorded.chargeCount = charges.size();
+    recorded.hinge = modelAs<Mates::Hinge>(&mate) != nullptr;
+    recorded.prismatic = modelAs<Mates::Prismatic>(&mate) != nullptr;
+    recorded.cylindrical = modelAs<Mates::Cylindrical>(&mate) != nullptr;
+    recorded.oneDof = dynamic_cast<kvo::Constraint1DOF*>(joint);
+    recorded.twoDof = dynamic_cast<kvo::Constraint2DOF*>(joint);
 }
 
 // Every joint class a model interaction can become; motors, ranges and springs make hinges and
@@ -257,7 +274,6 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::mapOneDofMate(const std::shared_ptr<Mate
                                                       const SystemPtr& system)
 {
     const kvo::ref_ptr<Joint> joint = createJoint<Joint>(mate, name, system);
-    m_oneDofJoints.emplace(mate, joint);
     nameAndSoften(*joint, *mate);
     if (kvo::FrictionController* friction = joint->getFrictionController()) {
         mapConstraintFriction(*friction, mate->friction());
@@ -284,7 +300,6 @@ kvo::CylindricalJointRef VelmoraToKvoMapper::mapCylindricalMate(const Cylindrica
 {
     const kvo::CylindricalJointRef joint =
         createJoint<kvo::CylindricalJoint>(cylindrical, name, system);
-    m_twoDofJoints.emplace(cylindrical, joint);
     nameAndSoften(*joint, *cylindrical);
     kvo::FrictionController* translational = joint->getFrictionController(0);
     kvo::FrictionController* rotational = joint->getFrictionController(1);
@@ -331,36 +346,27 @@ kvo::SlackHingeJointRef VelmoraToKvoMapper::mapSlackHingeMate(const HingePtr& hi
                                                               const std::string& name,
                                                               const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackHingeJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
-            hinge, name, system);
-    m_oneDofJoints.emplace(hinge, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackHingeJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
+        hinge, name, system);
 }
 
 kvo::SlackPrismaticJointRef VelmoraToKvoMapper::mapSlackPrismaticMate(const PrismaticPtr& prismatic,
                                                                       const std::string& name,
                                                                       const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackPrismaticJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
-            prismatic, name, system);
-    m_oneDofJoints.emplace(prismatic, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackPrismaticJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
+        prismatic, name, system);
 }
 
 kvo::SlackCylindricalJointRef
 VelmoraToKvoMapper::mapSlackCylindricalMate(const CylindricalPtr& cylindrical,
                                             const std::string& name, const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackCylindricalJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
-            cylindrical, name, system);
-    m_twoDofJoints.emplace(cylindrical, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackCylindricalJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
+        cylindrical, name, system);
 }
 
 kvo::SlackLockJointRef VelmoraToKvoMapper::mapSlackLockMate(const LockPtr& lock,

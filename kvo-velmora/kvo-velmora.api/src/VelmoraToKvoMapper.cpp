@@ -1,5 +1,6 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "Prefetch.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -357,36 +358,42 @@ void VelmoraToKvoMapper::mapMates(
     SlackJoint (VelmoraToKvoMapper::*mapSlack)(const std::shared_ptr<MateType>&, const std::string&,
                                                const SystemPtr&))
 {
-    for (const auto& [member, mate] : membersOf(*system).entriesOf<MateType>()) {
-        // A mate another system holds too was mapped there (sub-systems come first): one mate,
-        // one joint.
-        if (m_interactions.count(mate)) {
-            continue;
-        }
-        kvo::ConstraintRef joint;
-        if constexpr (!std::is_void_v<SlackClearance>) {
-            if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
-                joint = (this->*mapSlack)(mate, member, system);
-            }
-        }
-        if (!joint) {
-            joint = (this->*map)(mate, member, system);
-        }
-        if (joint) {
-            m_interactions.emplace(mate, joint);
-            assembly.add(joint.get());
-        }
-    }
+    const auto entries = membersOf(*system).entriesOf<MateType>();
+    // Each mate adds at most one entry to these maps: grown once here, they are not rehashed
+    // (every node read again) as they fill.
+    m_interactions.reserve(m_interactions.size() + entries.size());
+    m_connectorToMate.reserve(m_connectorToMate.size() + entries.size());
+    forEachPrefetched(entries,
+                      [&](const std::string& member, const std::shared_ptr<MateType>& mate) {
+                          // A mate another system holds too was mapped there (sub-systems come first): one mate,
+                          // one joint.
+                          if (m_interactions.count(mate)) {
+                              return;
+                          }
+                          kvo::ConstraintRef joint;
+                          if constexpr (!std::is_void_v<SlackClearance>) {
+                              if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
+                                  joint = (this->*mapSlack)(mate, member, system);
+                              }
+                          }
+                          if (!joint) {
+                              joint = (this->*map)(mate, member, system);
+                          }
+                          if (joint) {
+                              m_interactions.emplace(mate, joint);
+                              assembly.add(joint.get());
+                          }
+                      });
 }
 
 void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)
 {
     const auto addSubGraphs = [&](const auto& entries, auto map) {
-        for (const auto& [member, mate] : entries) {
+        forEachPrefetched(entries, [&](const std::string& member, const auto& mate) {
             if (const kvoPowerLine::ConnectorRef connector = (this->*map)(mate, member, system)) {
                 m_powerLine->add(connector.get());
             }
-        }
+        });
     };
     addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::Gear>(),
                  &VelmoraToKvoMapper::mapGear);
