@@ -209,7 +209,14 @@ void VelmoraToKvoMapper::recordMate(
     kvo::Constraint* joint)
 {
     namespace Mates = velmora::Physics3D::Interactions;
-    MappedMate& recorded = m_connectorToMate[charges.front().get()].emplace_back();
+    const std::size_t index = m_mappedMates.size();
+    const auto [chain, first] =
+        m_connectorToMate.try_emplace(charges.front().get(), MateChain{index, index});
+    if (!first) {
+        m_mappedMates[chain->second.last].next = index;
+        chain->second.last = index;
+    }
+    MappedMate& recorded = m_mappedMates.emplace_back();
     recorded.mate = &mate;
     recorded.secondCharge = charges.size() > 1 ? charges[1].get() : nullptr;
     recorded.chargeCount = charges.size();

@@ -6,6 +6,7 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "Prefetch.h"
+#include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 
@@ -202,7 +203,9 @@ VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) co
         return nullptr;
     }
     const velmora::Core::Object* second = charges.size() > 1 ? charges[1].get() : nullptr;
-    for (const MappedMate& mate : found->second) {
+    for (std::size_t at = found->second.first; at != MappedMate::none;
+         at = m_mappedMates[at].next) {
+        const MappedMate& mate = m_mappedMates[at];
         if (mate.mate != interaction.get() && mate.chargeCount == charges.size() &&
             mate.secondCharge == second) {
             return &mate;
@@ -292,9 +295,8 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
     using Lock = std::type_identity<kvo::LockController>;
 
     // The motor, range and lock of the free degree of freedom of each joint made (of both of a
-    // cylindrical one): the set grows once, rather than rehashing (every node read again) as it
-    // fills.
-    m_usedControllers.reserve(3 * m_interactions.size());
+    // cylindrical one) are taken at most once each.
+    reserveFor(m_usedControllers, 3 * m_interactions.size());
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::RotationalVelocityMotor>(),
            configureVelocityMotor);
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::TorqueMotor>(), configureTorqueMotor);

@@ -1,6 +1,7 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "Prefetch.h"
+#include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -359,31 +360,31 @@ void VelmoraToKvoMapper::mapMates(
                                                const SystemPtr&))
 {
     const auto entries = membersOf(*system).entriesOf<MateType>();
-    // Each mate adds at most one entry to these maps: grown once here, they are not rehashed
-    // (every node read again) as they fill.
-    m_interactions.reserve(m_interactions.size() + entries.size());
-    m_connectorToMate.reserve(m_connectorToMate.size() + entries.size());
-    forEachPrefetched(entries,
-                      [&](const std::string& member, const std::shared_ptr<MateType>& mate) {
-                          // A mate another system holds too was mapped there (sub-systems come first): one mate,
-                          // one joint.
-                          if (m_interactions.count(mate)) {
-                              return;
-                          }
-                          kvo::ConstraintRef joint;
-                          if constexpr (!std::is_void_v<SlackClearance>) {
-                              if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
-                                  joint = (this->*mapSlack)(mate, member, system);
-                              }
-                          }
-                          if (!joint) {
-                              joint = (this->*map)(mate, member, system);
-                          }
-                          if (joint) {
-                              m_interactions.emplace(mate, joint);
-                              assembly.add(joint.get());
-                          }
-                      });
+    // Each mate adds at most one entry to each of these.
+    reserveFor(m_interactions, m_interactions.size() + entries.size());
+    reserveFor(m_connectorToMate, m_connectorToMate.size() + entries.size());
+    reserveFor(m_mappedMates, m_mappedMates.size() + entries.size());
+    const auto mapOne = [&](const std::string& member, const std::shared_ptr<MateType>& mate) {
+        // A mate another system holds too was mapped there (sub-systems come first): one mate,
+        // one joint.
+        if (m_interactions.count(mate)) {
+            return;
+        }
+        kvo::ConstraintRef joint;
+        if constexpr (!std::is_void_v<SlackClearance>) {
+            if (std::dynamic_pointer_cast<SlackClearance>(mate->clearance())) {
+                joint = (this->*mapSlack)(mate, member, system);
+            }
+        }
+        if (!joint) {
+            joint = (this->*map)(mate, member, system);
+        }
+        if (joint) {
+            m_interactions.emplace(mate, joint);
+            assembly.add(joint.get());
+        }
+    };
+    forEachPrefetched(entries, mapOne);
 }
 
 void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)

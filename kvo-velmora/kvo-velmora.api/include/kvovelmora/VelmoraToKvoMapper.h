@@ -369,6 +369,9 @@ private:
         bool cylindrical = false;
         kvo::ref_ptr<kvo::Constraint1DOF> oneDof;
         kvo::ref_ptr<kvo::Constraint2DOF> twoDof;
+        // The next record of the same first connector; none for the last.
+        std::size_t next = none;
+        static constexpr std::size_t none = static_cast<std::size_t>(-1);
     };
     // The mapped mate an interaction acts on: the first, in mapping order, of the mates under
     // its first connector, itself skipped, with one connector when it has one, or with the same
@@ -459,11 +462,18 @@ private:
     TracksMap m_tracks;
     // A joint's own controllers already taken by an interaction.
     std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
-    // The mates of the joints made, by each mate's first connector, in the order made (a
-    // multimap would not keep that order for equal keys). Each record holds what the motors,
+    // The mates of the joints made, in the order made, each record holding what the motors,
     // ranges and springs on the same connectors ask of the mate, so that they read neither the
-    // mate nor a map of joints again.
-    std::unordered_map<const velmora::Core::Object*, std::vector<MappedMate>> m_connectorToMate;
+    // mate nor a map of joints again; one array, each record beside the one made before it.
+    std::vector<MappedMate> m_mappedMates;
+    // The first and last of the records of each mate's first connector, the records of one
+    // connector chained in the order made (a multimap would not keep that order for equal
+    // keys).
+    struct MateChain {
+        std::size_t first;
+        std::size_t last;
+    };
+    std::unordered_map<const velmora::Core::Object*, MateChain> m_connectorToMate;
 };
 
 } // namespace kvovelmora
