@@ -19,6 +19,7 @@
 #include "kvovelmora/VelmoraMaterialManager.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
 #include "velmora/BuiltinBundles.h"
+#include "velmora/ErrorFormatter.h"
 #include "velmora/Log.h"
 #include "velmora/Plugin.h"
 #include "velmora/VelmoraContext.h"
@@ -28,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,6 +69,8 @@ void importScene(std::string_view content, kvoIO::SceneFormat format)
         std::nullopt, context);
     for (const auto& error : context.getErrors()) {
         if (error->getErrorCode() != 10026) {
+            velmora::ErrorFormatter formatter;
+            std::fprintf(stderr, "the import reported: %s\n", formatter.format(*error).c_str());
             std::abort();
         }
     }
