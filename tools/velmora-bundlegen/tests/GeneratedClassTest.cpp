@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace velmora::Fixture {
 namespace {
@@ -283,6 +285,82 @@ TEST(GeneratedClass, NarrowedFieldsStoreInTheBaseMemberAndReadNarrowed)
     EXPECT_EQ(body.getDynamic("mass"), Any(2.0));
 }
 
+template <typename T>
+concept BorrowsHeld = requires(const T& holder)
+{
+    holder.held_ref();
+};
+
+// What the getters answer, read through the borrowing accessors of the class `Holder`.
+template <typename Holder>
+void expectBorrowedAsShared(const Holder& holder)
+{
+    EXPECT_EQ(holder.kinematics_ref(), holder.kinematics().get());
+    const auto shared = holder.parts();
+    const auto borrowed = holder.parts_ref();
+    ASSERT_EQ(borrowed.size(), shared.size());
+    EXPECT_EQ(borrowed.empty(), shared.empty());
+    std::size_t index = 0;
+    for (auto* part : borrowed) {
+        EXPECT_EQ(part, shared[index].get()) << index;
+        EXPECT_EQ(borrowed[index], part) << index;
+        ++index;
+    }
+    EXPECT_EQ(index, shared.size());
+}
+
+TEST(GeneratedClass, BorrowingAccessorsAnswerWhatTheGettersAnswer)
+{
+    static_assert(
+        std::is_same_v<decltype(std::declval<const Body&>().kinematics_ref()), Kinematics*>);
+    static_assert(std::is_same_v<decltype(std::declval<const RigidBody&>().kinematics_ref()),
+                                 RigidKinematics*>);
+    static_assert(std::is_same_v<decltype(std::declval<const RigidBody&>().parts_ref()),
+                                 Core::MemberRefs<RigidKinematics, Kinematics>>);
+    static_assert(std::is_same_v<decltype(std::declval<const Mount&>().sensors_ref()),
+                                 Core::MemberRefs<Sensor>>);
+    // A trait's field is read through the trait's virtual accessor alone.
+    static_assert(!BorrowsHeld<Rack>);
+
+    const auto rigid = std::make_shared<RigidKinematics>();
+    const auto plain = std::make_shared<Kinematics>();
+    const auto other = std::make_shared<Vec>();
+    struct BorrowCase {
+        const char* what;
+        std::vector<std::pair<std::string, Any>> members;
+    };
+    const std::vector<BorrowCase> cases = {
+        {"unset", {}},
+        {"of the declared class",
+         {{"kinematics", Any(plain)}, {"parts", Any(std::vector<Any>{Any(plain)})}}},
+        {"of the narrowed class",
+         {{"kinematics", Any(rigid)},
+          {"parts", Any(std::vector<Any>{Any(rigid), Any(plain), Any(other), Any(rigid)})}}},
+        {"emptied", {{"kinematics", Any(other)}, {"parts", Any(std::vector<Any>{})}}},
+    };
+    for (const auto& [what, members] : cases) {
+        SCOPED_TRACE(what);
+        Body body;
+        RigidBody narrowing;
+        for (const auto& [name, value] : members) {
+            body.setDynamic(name, Any(value));
+            narrowing.setDynamic(name, Any(value));
+        }
+        expectBorrowedAsShared(body);
+        expectBorrowedAsShared(static_cast<const Body&>(narrowing));
+        expectBorrowedAsShared(narrowing);
+    }
+
+    // Trait-typed members cross-cast.
+    Mount mount;
+    const auto probe = std::make_shared<Probe>();
+    mount.setDynamic("sensor", Any(probe));
+    mount.setDynamic("sensors", Any(std::vector<Any>{Any(probe), Any(std::make_shared<Body>())}));
+    EXPECT_EQ(mount.sensor_ref(), mount.sensor().get());
+    EXPECT_EQ(std::vector<Sensor*>(mount.sensors_ref().begin(), mount.sensors_ref().end()),
+              (std::vector<Sensor*>{probe.get(), nullptr}));
+}
+
 TEST(GeneratedClass, TraitFieldsAndTraitTypedFieldsCrossCast)
 {
     const auto rigid = std::make_shared<RigidBody>();
@@ -378,13 +456,18 @@ TEST(GeneratedClass, MembersReferringToAnOwnerHoldItWeakly)
         EXPECT_EQ(sibling.use_count(), siblingHolders + 1);
     }
 
-    // Once the owners are gone, the members that referred to them read as unset.
+    // Once the owners are gone, the members that referred to them read as unset, borrowed too.
     const auto body = std::make_shared<Body>();
     body->setOwner(owner);
     body->setDynamic("kinematics", Any(owner));
     body->setDynamic("parts", Any(std::vector<Any>{Any(grandOwner), Any(sibling)}));
+    EXPECT_EQ(body->kinematics_ref(), owner.get());
+    EXPECT_EQ(body->parts_ref()[0], grandOwner.get());
     owner.reset();
     grandOwner.reset();
+    EXPECT_EQ(body->kinematics_ref(), nullptr);
+    EXPECT_EQ(body->parts_ref()[0], nullptr);
+    EXPECT_EQ(body->parts_ref()[1], sibling.get());
     EXPECT_EQ(body->kinematics(), nullptr);
     EXPECT_TRUE(body->getDynamic("kinematics").isUndefined());
     EXPECT_EQ(body->parts(), (std::vector<std::shared_ptr<Kinematics>>{nullptr, sibling}));
