@@ -266,6 +266,10 @@ private:
                 << "    void extractArrayObjectsTo(\n"
                 << "        std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const "
                    "override;\n"
+                << "    void lendObjectFieldsTo(velmora::Core::LentObjects& objects) const "
+                   "override;\n"
+                << "    void lendArrayObjectsTo(velmora::Core::LentObjects& objects) const "
+                   "override;\n"
                 << "    velmora::Core::Any getDynamic(const std::string& name) const override;\n";
         }
         out << "    velmora::Core::Any callDynamic(const std::string& name,\n"
@@ -363,6 +367,12 @@ private:
                 << "\nvoid " << name << "::extractArrayObjectsTo(\n"
                 << "    std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const\n{\n"
                 << "    velmora::Core::extractArrayObjects(Fields::table(), *this, objects);\n}\n"
+                << "\nvoid " << name
+                << "::lendObjectFieldsTo(velmora::Core::LentObjects& objects) const\n{\n"
+                << "    velmora::Core::lendObjectFields(Fields::table(), *this, objects);\n}\n"
+                << "\nvoid " << name
+                << "::lendArrayObjectsTo(velmora::Core::LentObjects& objects) const\n{\n"
+                << "    velmora::Core::lendArrayObjects(Fields::table(), *this, objects);\n}\n"
                 << "\nvelmora::Core::Any " << name
                 << "::getDynamic(const std::string& name) const\n{\n"
                 << "    velmora::Core::Any value;\n"

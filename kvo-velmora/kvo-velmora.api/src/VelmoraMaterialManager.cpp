@@ -246,26 +246,29 @@ SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
     std::unordered_map<std::type_index, PartKind> kinds;
-    scene.forEachReachableObject([&](const std::shared_ptr<Object>& object) {
+    scene.forEachReachableObject([&](const velmora::Core::LentObject& lent) {
+        const Object& reached = lent.object();
         // A cycle leads back to the scene, which is none of its own parts.
-        if (object.get() == &scene) {
+        if (&reached == &scene) {
             return;
         }
-        const velmora::Core::Object& reached = *object;
         const auto [known, added] = kinds.try_emplace(typeid(reached), PartKind::None);
         if (added) {
             known->second = partKindOf(reached);
         }
+        // Only the parts are shared, once they are in the cache.
         switch (known->second) {
         case PartKind::Geometry:
             parts.geometries.push_back(
-                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(object));
+                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(
+                    lent.share()));
             break;
         case PartKind::Terrain:
-            parts.terrains.push_back(std::dynamic_pointer_cast<velmora::Terrain::Terrain>(object));
+            parts.terrains.push_back(
+                std::dynamic_pointer_cast<velmora::Terrain::Terrain>(lent.share()));
             break;
         case PartKind::Model:
-            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(object));
+            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(lent.share()));
             break;
         case PartKind::None:
             break;

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -431,6 +432,79 @@ TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
     EXPECT_EQ(stored.use_count(), 3);
     part.reset();
     EXPECT_EQ(stored.use_count(), 2);
+}
+
+std::vector<std::shared_ptr<Core::Object>> shared(const Core::LentObjects& lent)
+{
+    std::vector<std::shared_ptr<Core::Object>> objects;
+    for (const auto& object : lent) {
+        EXPECT_EQ(&object.object(), object.share().get());
+        objects.push_back(object.share());
+    }
+    return objects;
+}
+
+std::vector<std::shared_ptr<Core::Object>>
+withoutEmpty(std::vector<std::shared_ptr<Core::Object>> objects)
+{
+    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+    return objects;
+}
+
+TEST(GeneratedClass, LentObjectsAreThoseListedWithoutTheEmptyOnes)
+{
+    const auto rigid = std::make_shared<RigidKinematics>();
+    const auto plain = std::make_shared<Kinematics>();
+    const auto vec = std::make_shared<Vec>();
+
+    // Narrowed members, dynamic objects and arrays, a trait-typed array, trait accessors that
+    // answer objects of their own and members held weakly.
+    const auto body = std::make_shared<RigidBody>();
+    body->setDynamic("parts", Any(std::vector<Any>{Any(plain), Any(rigid), Any(rigid)}));
+    body->setDynamic("kinematics", Any(rigid));
+    body->setDynamic("single", Any(vec));
+    body->setDynamic("list", Any(std::vector<Any>{Any(vec), Any(std::vector<Any>{Any(plain)})}));
+    const auto narrowedAway = std::make_shared<RigidBody>();
+    narrowedAway->setDynamic("kinematics", Any(plain));
+    const auto mount = std::make_shared<Mount>();
+    mount->setDynamic("sensor", Any(std::make_shared<Probe>()));
+    mount->setDynamic("sensors", Any(std::vector<Any>{Any(body), Any(std::make_shared<Body>())}));
+    const auto rack = std::make_shared<AnsweringRack>();
+    rack->setDynamic("held", Any(rigid));
+    const auto owned = std::make_shared<Body>();
+    owned->setOwner(rigid);
+    owned->setDynamic("kinematics", Any(rigid));
+    owned->setDynamic("parts", Any(std::vector<Any>{Any(rigid), Any(plain)}));
+
+    const std::vector<std::shared_ptr<Core::Object>> objects = {
+        body, narrowedAway, mount, rack, owned, std::make_shared<Body>(), vec};
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object->getTypeNames().back());
+        Core::LentObjects fields;
+        object->lendObjectFieldsTo(fields);
+        EXPECT_EQ(shared(fields), withoutEmpty(objectFields(*object)));
+        Core::LentObjects arrays;
+        object->lendArrayObjectsTo(arrays);
+        EXPECT_EQ(shared(arrays), arrayObjects(*object));
+    }
+}
+
+TEST(GeneratedClass, TheWalkVisitsObjectsWithoutCopyingTheirPointers)
+{
+    const auto root = std::make_shared<Body>();
+    const auto kinematics = std::make_shared<Kinematics>();
+    const auto part = std::make_shared<RigidKinematics>();
+    root->setDynamic("kinematics", Any(kinematics));
+    root->setDynamic("parts", Any(std::vector<Any>{Any(part), Any(kinematics)}));
+    std::vector<std::pair<const Core::Object*, long>> counts;
+    root->forEachReachableObject([&](const Core::LentObject& lent) {
+        const auto& reached = lent.object();
+        counts.emplace_back(&reached, &reached == kinematics.get() ? kinematics.use_count()
+                                                                   : part.use_count());
+    });
+    // Each held by the test and by the root's members alone.
+    EXPECT_EQ(counts, (std::vector<std::pair<const Core::Object*, long>>{{kinematics.get(), 3},
+                                                                         {part.get(), 2}}));
 }
 
 TEST(GeneratedClass, MembersReferringToAnOwnerHoldItWeakly)
