@@ -4,7 +4,8 @@
 // asks each system and body for its members of many kinds in every pass. Each answer is what the
 // object's own typed query gives; only the reading and the class tests are done once: whether a
 // class is a T is tested once for all the indexes of one MemberIndexes, not once per member. The
-// objects' members must not change while their indexes are used.
+// object fields are lent by their holder (LentObjects.h): only those asked for are shared. The
+// objects and their members must not change while their indexes are used.
 
 #include "velmora/Object.h"
 
@@ -48,6 +49,9 @@ class MemberIndex {
 public:
     // Reads the object fields; the entries are read when first asked for.
     MemberIndex(const velmora::Core::Object& object, MemberClasses& classes);
+    // The fields point into the index's own list.
+    MemberIndex(const MemberIndex&) = delete;
+    MemberIndex& operator=(const MemberIndex&) = delete;
 
     // What Object::findObjectFieldsOfType<T> gives.
     template <typename T>
@@ -75,13 +79,18 @@ public:
 
 private:
     // Objects in their order, each with its class number.
+    template <typename Object>
     struct Members {
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-        std::vector<std::shared_ptr<velmora::Core::Object>> objects;
+        std::vector<Object> objects;
         std::vector<std::size_t> classOf;
 
-        void add(std::shared_ptr<velmora::Core::Object> object, MemberClasses& classes);
+        void add(Object object, MemberClasses& classes)
+        {
+            classOf.push_back(object ? classes.idOf(*object) : none);
+            objects.push_back(std::move(object));
+        }
 
         // Calls `visit` with the place and the T of every object that is a T.
         template <typename T, typename Visit>
@@ -90,20 +99,39 @@ private:
             const std::vector<bool>& isT = classes.testsFor<T>();
             for (std::size_t i = 0; i < objects.size(); ++i) {
                 if (classOf[i] != none && isT[classOf[i]]) {
-                    visit(i, std::dynamic_pointer_cast<T>(objects[i]));
+                    visit(i, std::dynamic_pointer_cast<T>(shared(objects[i])));
                 }
             }
         }
     };
 
+    // A field, lent by the object.
+    struct Field {
+        const velmora::Core::LentObject* lent = nullptr;
+
+        explicit operator bool() const { return lent != nullptr; }
+        const velmora::Core::Object& operator*() const { return lent->object(); }
+    };
+    static std::shared_ptr<velmora::Core::Object> shared(const Field& field)
+    {
+        return field.lent->share();
+    }
+    static const std::shared_ptr<velmora::Core::Object>&
+    shared(const std::shared_ptr<velmora::Core::Object>& entry)
+    {
+        return entry;
+    }
+
     void readEntries();
 
     const velmora::Core::Object& m_object;
     MemberClasses& m_classes;
+    // The object fields as the object lends them.
+    velmora::Core::LentObjects m_lent;
     // Each object once, at its first field.
-    Members m_fields;
+    Members<Field> m_fields;
     bool m_entriesRead = false;
-    Members m_entries;
+    Members<std::shared_ptr<velmora::Core::Object>> m_entries;
     std::vector<std::string> m_entryNames;
 };
 
