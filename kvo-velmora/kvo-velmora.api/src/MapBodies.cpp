@@ -86,7 +86,6 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
     engineBody->setName(mapName(engineName(*body)));
     // The body holds its members while they are read.
     const auto* inertia = body->inertia_ref();
-    const bool explicitTensor = inertia && isExplicitTensor(*inertia);
     const auto* kinematics = body->kinematics_ref();
     const auto* cmTransform = kinematics ? kinematics->local_cm_transform_ref() : nullptr;
     if (inertia) {
@@ -104,7 +103,9 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
         engineBody->add(geometry.get(), false);
     }
 
-    if (engineBody->getGeometries().empty() && !explicitTensor) {
+    // The tensor test reads the declared members of nine elements: only a body without
+    // geometries needs it.
+    if (engineBody->getGeometries().empty() && !(inertia && isExplicitTensor(*inertia))) {
         reportAt(velmora::kvoerror::MissingExplicitMassProperties, *body);
         return {};
     }

@@ -7,8 +7,7 @@ namespace kvovelmora {
 
 std::size_t MemberClasses::idOf(const velmora::Core::Object& object)
 {
-    const auto [entry, added] =
-        m_ids.try_emplace(std::type_index(typeid(object)), m_classes.size());
+    const auto [entry, added] = m_ids.try_emplace(&typeid(object), m_classes.size());
     if (added) {
         m_classes.push_back(&object);
     }

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -245,14 +244,16 @@ PartKind partKindOf(const Object& object)
 SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
-    std::unordered_map<std::type_index, PartKind> kinds;
+    // By the address of the class's type_info, hashed without reading its name; a class with two
+    // (one per shared library) is sorted twice, alike.
+    std::unordered_map<const std::type_info*, PartKind> kinds;
     scene.forEachReachableObject([&](const velmora::Core::LentObject& lent) {
         const Object& reached = lent.object();
         // A cycle leads back to the scene, which is none of its own parts.
         if (&reached == &scene) {
             return;
         }
-        const auto [known, added] = kinds.try_emplace(typeid(reached), PartKind::None);
+        const auto [known, added] = kinds.try_emplace(&typeid(reached), PartKind::None);
         if (added) {
             known->second = partKindOf(reached);
         }

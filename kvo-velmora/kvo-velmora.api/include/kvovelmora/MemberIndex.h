@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,6 +20,9 @@
 namespace kvovelmora {
 
 // The classes met by a set of member indexes, with the answers of the class tests made so far.
+// Classes are told apart by the address of their type_info, which is hashed without reading the
+// class's name: a class whose type_info has two addresses (one per shared library) gets two
+// numbers, each tested on its own.
 class MemberClasses {
 public:
     // The number of the object's class; the object stands for its class in later tests, so it
@@ -30,7 +33,7 @@ public:
     template <typename T>
     const std::vector<bool>& testsFor()
     {
-        std::vector<bool>& tests = m_tests[std::type_index(typeid(T))];
+        std::vector<bool>& tests = m_tests[&typeid(T)];
         for (std::size_t id = tests.size(); id < m_classes.size(); ++id) {
             tests.push_back(dynamic_cast<const T*>(m_classes[id]) != nullptr);
         }
@@ -38,11 +41,11 @@ public:
     }
 
 private:
-    std::unordered_map<std::type_index, std::size_t> m_ids;
+    std::unordered_map<const std::type_info*, std::size_t> m_ids;
     // One object of each class, by class number.
     std::vector<const velmora::Core::Object*> m_classes;
     // By the type asked for.
-    std::unordered_map<std::type_index, std::vector<bool>> m_tests;
+    std::unordered_map<const std::type_info*, std::vector<bool>> m_tests;
 };
 
 class MemberIndex {
