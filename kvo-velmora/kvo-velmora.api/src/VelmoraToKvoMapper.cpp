@@ -74,16 +74,17 @@ std::string documentSourceId(const velmora::ModelDeclPtr& model)
 // The quaternion (x, y, z, w) of a transform's rotation; the identity when it has none.
 kvo::Quat rotationOf(const velmora::Math::AffineTransform& transform)
 {
-    const auto rotation = transform.rotation();
-    return rotation ? kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w())
-                    : kvo::Quat();
+    const auto* rotation = transform.rotation_ref();
+    return rotation != nullptr
+               ? kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w())
+               : kvo::Quat();
 }
 
 // The (x, y, z) of a transform's position; the origin when it has none.
 kvo::Vec3 positionOf(const velmora::Math::AffineTransform& transform)
 {
-    const auto position = transform.position();
-    return position ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
+    const auto* position = transform.position_ref();
+    return position != nullptr ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
 }
 
 // The assignment of a member's block that names `member`; null for none.

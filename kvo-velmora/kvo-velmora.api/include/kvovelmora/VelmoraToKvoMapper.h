@@ -251,9 +251,9 @@ private:
     kvoCollide::GeometryRef handleCachedShapes(const GeometryPtr& model, const std::string& uuid);
     // Null, with error 11, for a body without geometries or an explicit inertia tensor.
     kvo::RigidBodyRef mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly);
-    // False when it reported error 12 or 13.
+    // False when it reported error 12 or 13. `cmTransform` may be null.
     bool mapMassProperties(kvo::RigidBody& body, const velmora::Physics3D::Bodies::Inertia& inertia,
-                           const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform);
+                           const velmora::Math::AffineTransform* cmTransform);
     static void mapVelocities(kvo::RigidBody& engineBody,
                               const velmora::Physics3D::Bodies::RigidBody& body);
     // The frames the body's mate connectors ask for by annotation, added to the assembly.
