@@ -116,8 +116,8 @@ void configureVelocityMotor(kvo::TargetSpeedController& controller,
     if (motor.zero_speed_as_spring()) {
         // The spring's flexibility only scales its damping; it sets no compliance.
         controller.setLockedAtZeroSpeed(true);
-        applyRowDissipation(controller, 0, motor.zero_speed_spring_dissipation(),
-                            motor.zero_speed_spring_flexibility());
+        applyRowDissipation(controller, 0, motor.zero_speed_spring_dissipation_ref(),
+                            motor.zero_speed_spring_flexibility_ref());
     }
     setEffortRange(controller, motor);
     controller.setName(VelmoraToKvoMapper::mapName(engineName(motor)));
@@ -154,8 +154,9 @@ template <typename Model>
 void configureElasticRow(kvo::BasicControllerConstraint& controller, const Model& interaction)
 {
     controller.setEnable(interaction.enabled());
-    applyRowDissipation(controller, 0, interaction.dissipation(), interaction.flexibility());
-    applyRowFlexibility(controller, 0, interaction.flexibility());
+    applyRowDissipation(controller, 0, interaction.dissipation_ref(),
+                        interaction.flexibility_ref());
+    applyRowFlexibility(controller, 0, interaction.flexibility_ref());
 }
 
 void configureRange(kvo::RangeController& controller,
@@ -194,15 +195,15 @@ void configureLinearSpring(kvo::LockController& controller,
 const VelmoraToKvoMapper::MappedMate*
 VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) const
 {
-    const auto charges = interaction->charges();
+    const auto charges = interaction->charges_ref();
     if (charges.empty() || charges.size() > 2) {
         return nullptr;
     }
-    const auto found = m_connectorToMate.find(charges.front().get());
+    const auto found = m_connectorToMate.find(charges[0]);
     if (found == m_connectorToMate.end()) {
         return nullptr;
     }
-    const velmora::Core::Object* second = charges.size() > 1 ? charges[1].get() : nullptr;
+    const velmora::Core::Object* second = charges.size() > 1 ? charges[1] : nullptr;
     for (std::size_t at = found->second.first; at != MappedMate::none;
          at = m_mappedMates[at].next) {
         const MappedMate& mate = m_mappedMates[at];
