@@ -49,8 +49,7 @@ namespace Dissipation = velmora::Physics::Interactions::Dissipation;
 
 // The components of a connector's vector, or the bundle's default where an object of another
 // class left it empty.
-Values::Vector3 vectorOr(const std::shared_ptr<velmora::Math::Vec3>& vector,
-                         const Values::Vector3& fallback)
+Values::Vector3 vectorOr(const velmora::Math::Vec3* vector, const Values::Vector3& fallback)
 {
     return vector ? Values::Vector3{vector->x(), vector->y(), vector->z()} : fallback;
 }
@@ -127,9 +126,10 @@ kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr
             frame->setParent(found->second.get());
         }
     }
-    const std::array vectors{connector->position(), connector->normal(), connector->main_axis()};
-    for (const auto& vector : vectors) {
-        prefetchObject<velmora::Math::Vec3>(vector.get());
+    const std::array<const velmora::Math::Vec3*, 3> vectors{
+        connector->position_ref(), connector->normal_ref(), connector->main_axis_ref()};
+    for (const auto* vector : vectors) {
+        prefetchObject<velmora::Math::Vec3>(vector);
     }
     const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
     frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
