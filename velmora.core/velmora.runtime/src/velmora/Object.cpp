@@ -403,14 +403,17 @@ private:
     // How many listed objects are fetched ahead of the one read.
     static constexpr std::size_t fetchAhead = 8;
 
-    // Fetches the first lines of the object, and the reference count that a shared pointer
-    // made of it would touch (just before the object, in the block make_shared allocates).
+    // Fetches what the walk and its visitors read of an object: its class and the reference
+    // count that a shared pointer made of it touches (just before the object, in the block
+    // make_shared allocates), its list of dynamic members, and the first members of its class,
+    // which follow the object base.
     static void fetch(const Object& object)
     {
         const char* first = reinterpret_cast<const char*>(&object);
         __builtin_prefetch(first - 8);
         __builtin_prefetch(first + 56);
-        __builtin_prefetch(first + 120);
+        __builtin_prefetch(first + sizeof(Object));
+        __builtin_prefetch(first + sizeof(Object) + 64);
     }
 
     void reach(const LentObject& held)
