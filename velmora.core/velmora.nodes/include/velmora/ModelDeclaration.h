@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora/KeywordToken.h"
 #include "velmora/Token.h"
 #include "velmora/Type.h"
 
@@ -54,10 +55,10 @@ public:
 
     // The plain name, without namespace (see the class comment).
     const std::string& getName() const { return m_name.text; }
-    Token getQualifier() const { return m_qualifier; }
-    bool isConst() const { return m_qualifier.kind == TokenType::Const; }
-    bool isTrait() const { return m_qualifier.kind == TokenType::Trait; }
-    bool isExternal() const { return m_external.kind == TokenType::External; }
+    Token getQualifier() const { return m_qualifier.toToken(); }
+    bool isConst() const { return m_qualifier.kind() == TokenType::Const; }
+    bool isTrait() const { return m_qualifier.kind() == TokenType::Trait; }
+    bool isExternal() const { return m_external.kind() == TokenType::External; }
 
     DocPtr getOwningDocument() const { return m_owningDocument; }
     void setOwningDocument(DocPtr document) { m_owningDocument = std::move(document); }
@@ -203,9 +204,9 @@ private:
     bool chainHoldsAssignedMember() const;
     bool membersNeedNoAssignment(ModelSet& inProgress) const;
 
-    Token m_qualifier;
+    KeywordToken m_qualifier;
     Token m_name;
-    Token m_external;
+    KeywordToken m_external;
     std::vector<Token> m_extendsSegments;
     ModelDeclPtr m_baseModel;
     std::vector<AnnotationPtr> m_annotations;

@@ -53,9 +53,9 @@ ModelDeclaration::ModelDeclaration(Token qualifier, Token name, Token external,
                                    std::vector<TraitImplPtr> traits,
                                    std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
     : Type(NodeType::ModelDeclaration)
-    , m_qualifier(std::move(qualifier))
+    , m_qualifier(qualifier)
     , m_name(std::move(name))
-    , m_external(std::move(external))
+    , m_external(external)
     , m_extendsSegments(std::move(extendsSegments))
     , m_annotations(std::move(annotations))
     , m_traits(std::move(traits))
@@ -308,7 +308,7 @@ std::vector<VarAssignPtr> ModelDeclaration::getAllDeclarations() const
         for (const auto& member : (*model)->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
             if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments() &&
-                assignment->getKeyword().kind != TokenType::Becomes) {
+                assignment->getKeywordKind() != TokenType::Becomes) {
                 declarations.push_back(assignment);
             }
         }
