@@ -399,8 +399,23 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
             return;
         }
     }
-    m_dependents.insert(other);
     m_unbound = false;
+    if (m_dependentIndex) {
+        if (m_dependentIndex->insert(other.get()).second) {
+            m_dependents.push_back(other);
+        }
+        return;
+    }
+    if (std::find(m_dependents.begin(), m_dependents.end(), other) != m_dependents.end()) {
+        return;
+    }
+    m_dependents.push_back(other);
+    if (m_dependents.size() > scannedDependents) {
+        m_dependentIndex = std::make_unique<std::unordered_set<const TopologicalPath*>>();
+        for (const auto& dependent : m_dependents) {
+            m_dependentIndex->insert(dependent.get());
+        }
+    }
 }
 
 void TopologicalPath::unbind()
@@ -418,6 +433,7 @@ void TopologicalPath::unbind()
         segment.outerType.reset();
     }
     m_dependents.clear();
+    m_dependentIndex.reset();
 }
 
 // --- Queries ---------------------------------------------------------------------------
