@@ -1,6 +1,7 @@
 #pragma once
 
 #include "velmora/KeywordToken.h"
+#include "velmora/SymbolTable.h"
 #include "velmora/Token.h"
 #include "velmora/Type.h"
 
@@ -8,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -94,7 +94,7 @@ public:
     // Registers a member under `name`; the first registration of a name wins.
     void registerSymbol(const std::string& name, NodePtr node)
     {
-        m_symbols.try_emplace(name, std::move(node));
+        m_symbols.add(name, std::move(node));
     }
     // Room for `count` registrations, so that registering them does not grow the table.
     void reserveSymbols(std::size_t count) { m_symbols.reserve(count); }
@@ -216,7 +216,7 @@ private:
     DocPtr m_owningDocument;
     std::vector<std::shared_ptr<TopologicalPath>> m_sortedAssignments;
     std::vector<std::string> m_rememberedNamespace;
-    std::unordered_map<std::string, NodePtr> m_symbols;
+    SymbolTable m_symbols;
     std::unordered_set<std::string> m_extendedSymbols;
 };
 

@@ -189,8 +189,8 @@ ModelDeclaration::BaseChain::Iterator& ModelDeclaration::BaseChain::Iterator::op
 
 VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) const
 {
-    const auto found = m_symbols.find(name);
-    return found != m_symbols.end() && found->second ? found->second->asVarAssignment() : nullptr;
+    const NodePtr* found = m_symbols.find(name);
+    return found && *found ? (*found)->asVarAssignment() : nullptr;
 }
 
 bool ModelDeclaration::hasSymbol(const std::string& name) const
