@@ -145,8 +145,9 @@ public:
 
     // Asks the processor to fetch, ahead of a walk over a list of paths, what the walk of the
     // path at `index` reads first, in steps that each read only what the step before fetched:
-    // the path three places ahead, the last segment of the one two places ahead and the last
-    // node of the next one. A loop over many paths waits on memory for each path otherwise.
+    // the path four places ahead, the last segment of the one three places ahead, the last node
+    // of the one two places ahead and that node's value expression for the next one. A loop over
+    // many paths waits on memory for each path otherwise.
     static void prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index);
 
     // Display names of all segments joined with ".".

@@ -35,6 +35,8 @@ public:
     const std::vector<AnnotationPtr>& getAnnotations() const;
     const std::vector<VarAssignPtr>& getNestedAssignments() const;
     ExprPtr getValue() const { return m_value; }
+    // The value expression itself, without sharing it; null without a value.
+    const Expression* peekValue() const { return m_value.get(); }
     void setValue(ExprPtr value) { m_value = std::move(value); }
 
     // The target path joined with ".".
