@@ -106,7 +106,7 @@ public:
     VarAssignPtr findAssignmentBySegments(const std::vector<Token>& segments, std::size_t first,
                                           std::size_t last) const;
 
-    void addExtendedSymbol(const std::string& name) { m_extendedSymbols.insert(name); }
+    void addExtendedSymbol(const std::string& name);
     // The name is an extended symbol of this model or of a model on its base chain.
     bool hasExtendedSymbol(const std::string& name) const;
 
@@ -217,7 +217,8 @@ private:
     std::vector<std::shared_ptr<TopologicalPath>> m_sortedAssignments;
     std::vector<std::string> m_rememberedNamespace;
     SymbolTable m_symbols;
-    std::unordered_set<std::string> m_extendedSymbols;
+    // Made for the few models whose members reach into a member.
+    std::unique_ptr<std::unordered_set<std::string>> m_extendedSymbols;
 };
 
 } // namespace velmora

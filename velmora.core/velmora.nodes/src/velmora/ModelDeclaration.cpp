@@ -224,11 +224,19 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>
     return nullptr;
 }
 
+void ModelDeclaration::addExtendedSymbol(const std::string& name)
+{
+    if (!m_extendedSymbols) {
+        m_extendedSymbols = std::make_unique<std::unordered_set<std::string>>();
+    }
+    m_extendedSymbols->insert(name);
+}
+
 bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
 {
     const BaseChain chain = baseChain();
     return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
-        return model->m_extendedSymbols.contains(name);
+        return model->m_extendedSymbols && model->m_extendedSymbols->contains(name);
     });
 }
 
