@@ -144,6 +144,14 @@ TEST(ConstraintTest, AnglesFollowTheFreeDegreesOfFreedom)
             EXPECT_EQ(angles[i]->getDof(), (Dof{kind.angles[i], Dof::MAIN}));
         }
     }
+    // A pair holds the angles of two free coordinates at most, and keeps them when refused.
+    const CylindricalJointRef cylindrical =
+        new CylindricalJoint(nullptr, nullptr, nullptr, nullptr);
+    AttachmentPair& pair = *cylindrical->getAttachmentPair();
+    const AngleRef third = new Angle(Dof::ROTATIONAL);
+    EXPECT_THROW(pair.addAngle(third.get()), std::length_error);
+    ASSERT_EQ(pair.getAngles().size(), 2u);
+    EXPECT_EQ(pair.getAngles()[0]->getType(), Dof::TRANSLATIONAL);
 }
 
 // The four built-in controllers of one free degree of freedom.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <unordered_map>
 
@@ -351,12 +352,26 @@ private:
             }
         }
         const auto fields = chainFields(info);
-        std::set<std::string> accessors;
+        // Each accessor's name with the field it reads.
+        std::map<std::string, std::string> accessors;
         for (const auto& chained : fields) {
-            accessors.insert(chained.field->name);
+            accessors.emplace(chained.field->name, chained.field->name);
             if (chained.field->name == info.name) {
                 refuse(chained.field->position,
                        fmt::format("field {} has the name of its class", chained.field->name));
+            }
+        }
+        for (const auto& chained : fields) {
+            if (!isBorrowable(chained.type, chained.storage)) {
+                continue;
+            }
+            const std::string accessor = borrowingAccessor(chained.field->name);
+            checkName(accessor, chained.field->position, "accessor");
+            if (accessor == info.name || !accessors.emplace(accessor, chained.field->name).second) {
+                refuse(chained.field->position,
+                       fmt::format("the borrowing accessor {} of field {} clashes with a field or "
+                                   "the class of {}",
+                                   accessor, chained.field->name, info.modelPath()));
             }
         }
         for (const auto& field : info.redeclared) {
@@ -364,10 +379,11 @@ private:
         }
         for (const ClassInfo* chain = &info; chain; chain = chain->base) {
             for (const auto& native : chain->natives) {
-                if (accessors.count(native.name) > 0) {
+                const auto accessor = accessors.find(native.name);
+                if (accessor != accessors.end()) {
                     refuse(native.position,
                            fmt::format("native {} of {} clashes with the accessor of field {}",
-                                       native.name, info.modelPath(), native.name));
+                                       native.name, info.modelPath(), accessor->second));
                 }
             }
         }

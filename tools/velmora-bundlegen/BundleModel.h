@@ -157,6 +157,14 @@ std::vector<ChainField> chainFields(const ClassInfo& info);
 // those of the traits it adds, in declared order.
 std::vector<ChainField> ownFieldAccess(const ClassInfo& info);
 
+// Whether a class has a borrowing accessor (borrowingAccessor) for a field of the type whose
+// member `storage` holds: an object or object array that a model holds. A trait's field is read
+// through the trait's virtual accessor alone, which a class may answer with an object of its own.
+bool isBorrowable(const TypeRef& type, const ClassInfo* storage);
+// The name of a field's borrowing accessor, "<field>_ref": it answers the object without
+// touching its reference count (MemberPtr.h).
+std::string borrowingAccessor(const std::string& fieldName);
+
 // Builds the model of `bundleName` from analysed documents (the bundle's and its dependencies')
 // and checks it, throwing GenerationError for what cannot be generated.
 BundleModel buildBundleModel(const std::string& bundleName,

@@ -118,4 +118,15 @@ std::vector<ChainField> ownFieldAccess(const ClassInfo& info)
     return own;
 }
 
+bool isBorrowable(const TypeRef& type, const ClassInfo* storage)
+{
+    return (type.kind == Kind::Object || type.kind == Kind::ObjectArray) && storage != nullptr &&
+           !storage->isTrait;
+}
+
+std::string borrowingAccessor(const std::string& fieldName)
+{
+    return fieldName + "_ref";
+}
+
 } // namespace velmora::BundleGen

@@ -238,6 +238,12 @@ private:
         return info.base ? info.base->qualifiedName() : std::string(core) + "Object";
     }
 
+    // A field the class declares again with a narrower type: its accessors are its own.
+    static bool isNarrowed(const ChainField& field)
+    {
+        return field.field->redeclared && !(field.type == field.declared);
+    }
+
     static bool hasFieldAccess(const ClassInfo& info) { return !ownFieldAccess(info).empty(); }
 
     void writeModelClass(std::ostream& out, const ClassInfo& info) const
@@ -260,6 +266,10 @@ private:
                 << "    void extractArrayObjectsTo(\n"
                 << "        std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const "
                    "override;\n"
+                << "    void lendObjectFieldsTo(velmora::Core::LentObjects& objects) const "
+                   "override;\n"
+                << "    void lendArrayObjectsTo(velmora::Core::LentObjects& objects) const "
+                   "override;\n"
                 << "    velmora::Core::Any getDynamic(const std::string& name) const override;\n";
         }
         out << "    velmora::Core::Any callDynamic(const std::string& name,\n"
@@ -274,12 +284,21 @@ private:
         for (const auto& field : info.fields) {
             out << (first ? "\n" : "") << "    " << cppType(field.type) << " " << field.name
                 << "() const " << accessorBody(field.type, field.name) << "\n";
+            if (isBorrowable(field.type, &info)) {
+                out << "    " << borrowedType(field.type, field.type) << " "
+                    << borrowingAccessor(field.name) << "() const { return "
+                    << borrowedValue(field.type, field.type, field.name) << "; }\n";
+            }
             first = false;
         }
         for (const auto& chained : ownFieldAccess(info)) {
-            if (chained.field->redeclared && !(chained.type == chained.declared)) {
+            if (isNarrowed(chained)) {
                 out << (first ? "\n" : "") << "    " << cppType(chained.type) << " "
                     << chained.field->name << "() const;\n";
+                if (isBorrowable(chained.type, chained.storage)) {
+                    out << "    " << borrowedType(chained.type, chained.declared) << " "
+                        << borrowingAccessor(chained.field->name) << "() const;\n";
+                }
                 first = false;
             }
         }
@@ -348,6 +367,12 @@ private:
                 << "\nvoid " << name << "::extractArrayObjectsTo(\n"
                 << "    std::vector<std::shared_ptr<velmora::Core::Object>>& objects) const\n{\n"
                 << "    velmora::Core::extractArrayObjects(Fields::table(), *this, objects);\n}\n"
+                << "\nvoid " << name
+                << "::lendObjectFieldsTo(velmora::Core::LentObjects& objects) const\n{\n"
+                << "    velmora::Core::lendObjectFields(Fields::table(), *this, objects);\n}\n"
+                << "\nvoid " << name
+                << "::lendArrayObjectsTo(velmora::Core::LentObjects& objects) const\n{\n"
+                << "    velmora::Core::lendArrayObjects(Fields::table(), *this, objects);\n}\n"
                 << "\nvelmora::Core::Any " << name
                 << "::getDynamic(const std::string& name) const\n{\n"
                 << "    velmora::Core::Any value;\n"
@@ -371,12 +396,19 @@ private:
                 << "::triggerOnInit(context);\n}\n";
         }
         for (const auto& chained : ownFieldAccess(info)) {
-            if (chained.field->redeclared && !(chained.type == chained.declared)) {
+            if (!isNarrowed(chained)) {
+                continue;
+            }
+            const std::string& field = chained.field->name;
+            out << "\n"
+                << cppType(chained.type) << " " << name << "::" << field
+                << "() const\n{\n    return velmora::Core::Fields::readField<" << name << ", &"
+                << name << "::m_" << field << narrowArgument(chained) << ">(*this);\n}\n";
+            if (isBorrowable(chained.type, chained.storage)) {
                 out << "\n"
-                    << cppType(chained.type) << " " << name << "::" << chained.field->name
-                    << "() const\n{\n    return velmora::Core::Fields::readField<" << name << ", &"
-                    << name << "::m_" << chained.field->name << narrowArgument(chained)
-                    << ">(*this);\n}\n";
+                    << borrowedType(chained.type, chained.declared) << " " << name
+                    << "::" << borrowingAccessor(field) << "() const\n{\n    return "
+                    << borrowedValue(chained.type, chained.declared, field) << ";\n}\n";
             }
         }
     }

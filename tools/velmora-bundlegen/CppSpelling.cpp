@@ -54,6 +54,28 @@ std::string accessorBody(const TypeRef& type, const std::string& fieldName)
                : fmt::format("{{ return m_{}; }}", fieldName);
 }
 
+std::string borrowedType(const TypeRef& type, const TypeRef& declared)
+{
+    const std::string object = type.object->qualifiedName();
+    if (type.kind == Kind::Object) {
+        return object + "*";
+    }
+    return type == declared ? fmt::format("velmora::Core::MemberRefs<{}>", object)
+                            : fmt::format("velmora::Core::MemberRefs<{}, {}>", object,
+                                          declared.object->qualifiedName());
+}
+
+std::string borrowedValue(const TypeRef& type, const TypeRef& declared,
+                          const std::string& fieldName)
+{
+    if (type.kind == Kind::ObjectArray) {
+        return fmt::format("{}(m_{})", borrowedType(type, declared), fieldName);
+    }
+    return type == declared ? fmt::format("m_{}.get()", fieldName)
+                            : fmt::format("velmora::Core::narrowed<{}>(m_{}.get())",
+                                          type.object->qualifiedName(), fieldName);
+}
+
 std::string resultType(const NativeInfo& native)
 {
     return native.result ? cppType(*native.result) : "void";

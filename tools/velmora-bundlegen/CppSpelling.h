@@ -17,6 +17,13 @@ std::string cppType(const TypeRef& type);
 std::string memberType(const TypeRef& type);
 // The body of a field's read accessor, which answers the field as cppType spells its type.
 std::string accessorBody(const TypeRef& type, const std::string& fieldName);
+// What the borrowing accessor of a field read as `type` answers, its member holding `declared`
+// (the same type, or a wider one the class narrows): a plain pointer to the object, or a
+// MemberRefs range over the array (MemberPtr.h).
+std::string borrowedType(const TypeRef& type, const TypeRef& declared);
+// The expression of that answer, read from the field's member.
+std::string borrowedValue(const TypeRef& type, const TypeRef& declared,
+                          const std::string& fieldName);
 // The C++ result type of a native ("void" when it answers nothing).
 std::string resultType(const NativeInfo& native);
 // The initialiser of a member of the type (" = 0.0" and the like), empty for a class type.

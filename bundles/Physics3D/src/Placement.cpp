@@ -25,10 +25,10 @@ bool declaresAll(const Core::Object& part, std::initializer_list<const char*> na
     return true;
 }
 
-const Math::AffineTransform& required(const std::shared_ptr<Math::AffineTransform>& transform,
+const Math::AffineTransform& required(const Math::AffineTransform* transform,
                                       const Core::Object& holder)
 {
-    if (!transform) {
+    if (transform == nullptr) {
         const auto& types = holder.getTypeNames();
         throw std::runtime_error(fmt::format(
             "\"{}\" ({}) has no local_transform to reduce to the world system", holder.getName(),
@@ -41,10 +41,10 @@ const Math::AffineTransform& required(const std::shared_ptr<Math::AffineTransfor
 Math::Values::Placement placementOf(const Math::AffineTransform& transform)
 {
     Math::Values::Placement placement;
-    if (const auto position = transform.position()) {
+    if (const auto* position = transform.position_ref()) {
         placement.position = {position->x(), position->y(), position->z()};
     }
-    if (const auto rotation = transform.rotation()) {
+    if (const auto* rotation = transform.rotation_ref()) {
         placement.rotation = {rotation->x(), rotation->y(), rotation->z(), rotation->w()};
     }
     return placement;
@@ -54,11 +54,12 @@ Math::Values::Placement placementOf(const Math::AffineTransform& transform)
 Math::Values::Placement ownPlacement(const Core::Object& object)
 {
     if (const auto* body = dynamic_cast<const Bodies::RigidBody*>(&object)) {
-        const auto kinematics = body->kinematics();
-        return placementOf(required(kinematics ? kinematics->local_transform() : nullptr, object));
+        const auto* kinematics = body->kinematics_ref();
+        return placementOf(
+            required(kinematics ? kinematics->local_transform_ref() : nullptr, object));
     }
     if (const auto* system = dynamic_cast<const System*>(&object)) {
-        return placementOf(required(system->local_transform(), object));
+        return placementOf(required(system->local_transform_ref(), object));
     }
     return {};
 }
@@ -70,13 +71,13 @@ std::shared_ptr<System> systemOwnerOf(const Core::Object& object)
 
 } // namespace
 
-bool isDefaultTransform(const std::shared_ptr<Math::AffineTransform>& transform)
+bool isDefaultTransform(const Math::AffineTransform* transform)
 {
-    if (!transform) {
+    if (transform == nullptr) {
         return true;
     }
-    const auto position = transform->position();
-    const auto rotation = transform->rotation();
+    const auto* position = transform->position_ref();
+    const auto* rotation = transform->rotation_ref();
     return (!position || declaresAll(*position, {"x", "y", "z"})) &&
            (!rotation || declaresAll(*rotation, {"x", "y", "z", "w"}));
 }
@@ -85,8 +86,8 @@ Math::Values::Placement worldSystemPlacement(const Core::Object& object)
 {
     auto placement = ownPlacement(object);
     for (auto owner = systemOwnerOf(object); owner; owner = systemOwnerOf(*owner)) {
-        placement = Math::Values::compose(placementOf(required(owner->local_transform(), *owner)),
-                                          placement);
+        placement = Math::Values::compose(
+            placementOf(required(owner->local_transform_ref(), *owner)), placement);
     }
     return placement;
 }

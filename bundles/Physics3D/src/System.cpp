@@ -15,9 +15,9 @@ namespace {
 // A body whose transform the model placed; a body without one is not placed.
 bool isPlaced(const Bodies::RigidBody& body)
 {
-    const auto kinematics = body.kinematics();
-    const auto transform = kinematics ? kinematics->local_transform() : nullptr;
-    return transform && !isDefaultTransform(transform);
+    const auto* kinematics = body.kinematics_ref();
+    const auto* transform = kinematics ? kinematics->local_transform_ref() : nullptr;
+    return transform != nullptr && !isDefaultTransform(transform);
 }
 
 } // namespace

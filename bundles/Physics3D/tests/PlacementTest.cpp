@@ -49,7 +49,7 @@ TEST(DefaultTransform, OnlyPartsTheModelLeftAtTheirDeclarationsAreDefault)
         if (c.rotation) {
             t->setDynamic("rotation", objectValue(c.rotation));
         }
-        EXPECT_EQ(isDefaultTransform(t), c.isDefault) << c.what;
+        EXPECT_EQ(isDefaultTransform(t.get()), c.isDefault) << c.what;
     }
     EXPECT_TRUE(isDefaultTransform(nullptr));
 }

@@ -6,8 +6,9 @@
 #include "kvo/RigidBody.h"
 #include "kvo/ref_ptr.h"
 
+#include <array>
 #include <cstddef>
-#include <vector>
+#include <span>
 
 namespace kvo {
 
@@ -33,13 +34,16 @@ public:
 
     // Index 0 or 1; null for any other.
     const Attachment* getAttachment(std::size_t index) const;
-    const std::vector<AngleRef>& getAngles() const { return m_angles; }
-    void addAngle(Angle* angle) { m_angles.emplace_back(angle); }
+    std::span<const AngleRef> getAngles() const { return {m_angles.data(), m_numAngles}; }
+    // No joint has more than two free coordinates: std::length_error for a third.
+    void addAngle(Angle* angle);
 
 private:
     Attachment m_first;
     Attachment m_second;
-    std::vector<AngleRef> m_angles;
+    // In place: a joint takes no allocation of its own for its angles.
+    std::array<AngleRef, 2> m_angles;
+    std::size_t m_numAngles = 0;
 };
 
 using AttachmentPairRef = ref_ptr<AttachmentPair>;

@@ -7,8 +7,10 @@
 #include "kvo/Interaction.h"
 #include "kvo/RangeReal.h"
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -37,7 +39,7 @@ public:
     AttachmentPair* getAttachmentPair() const { return m_attachmentPair.get(); }
 
     // The ordinary elementary constraints; null beyond them.
-    std::size_t getNumElementaryConstraints() const { return m_elementary.size(); }
+    std::size_t getNumElementaryConstraints() const { return m_numElementary; }
     ElementaryConstraint* getElementaryConstraint(std::size_t index) const;
     // The rows of all ordinary elementary constraints, counted in order.
     std::size_t getNumRows() const;
@@ -72,11 +74,17 @@ protected:
 private:
     // The elementary constraint holding an ordinary row, and the row inside it.
     std::pair<ElementaryConstraint*, std::size_t> findRow(std::size_t row) const;
+    std::span<const ElementaryConstraintRef> elementary() const
+    {
+        return {m_elementary.data(), m_numElementary};
+    }
 
     bool m_enable = true;
     int m_solveType = defaults::solveType;
     AttachmentPairRef m_attachmentPair;
-    std::vector<ElementaryConstraintRef> m_elementary;
+    // In place: no joint kind has more than two groups of rows.
+    std::array<ElementaryConstraintRef, 2> m_elementary;
+    std::size_t m_numElementary = 0;
     std::vector<ElementaryConstraintRef> m_secondary;
 };
 

@@ -16,6 +16,14 @@ AttachmentPair::AttachmentPair(RigidBody* body1, Frame* frame1, RigidBody* body2
     , m_second(body2, frame2)
 {}
 
+void AttachmentPair::addAngle(Angle* angle)
+{
+    if (m_numAngles == m_angles.size()) {
+        throw std::length_error("An attachment pair holds at most two angles");
+    }
+    m_angles[m_numAngles++] = angle;
+}
+
 const Attachment* AttachmentPair::getAttachment(std::size_t index) const
 {
     switch (index) {

@@ -9,15 +9,13 @@
 #include <array>
 #include <limits>
 #include <span>
+#include <stdexcept>
 
 namespace kvo {
 
 Constraint::Constraint(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
     : m_attachmentPair(new AttachmentPair(body1, frame1, body2, frame2))
-{
-    // No joint kind has more than two groups of rows.
-    m_elementary.reserve(2);
-}
+{}
 
 bool Constraint::setSolveType(int solveType)
 {
@@ -36,25 +34,25 @@ RigidBody* Constraint::getBodyAt(std::size_t index) const
 
 ElementaryConstraint* Constraint::getElementaryConstraint(std::size_t index) const
 {
-    return index < m_elementary.size() ? m_elementary[index].get() : nullptr;
+    return index < m_numElementary ? m_elementary[index].get() : nullptr;
 }
 
 std::size_t Constraint::getNumRows() const
 {
     std::size_t rows = 0;
-    for (const auto& elementary : m_elementary) {
-        rows += elementary->getNumRows();
+    for (const auto& group : elementary()) {
+        rows += group->getNumRows();
     }
     return rows;
 }
 
 std::pair<ElementaryConstraint*, std::size_t> Constraint::findRow(std::size_t row) const
 {
-    for (const auto& elementary : m_elementary) {
-        if (row < elementary->getNumRows()) {
-            return {elementary.get(), row};
+    for (const auto& group : elementary()) {
+        if (row < group->getNumRows()) {
+            return {group.get(), row};
         }
-        row -= elementary->getNumRows();
+        row -= group->getNumRows();
     }
     return {nullptr, 0};
 }
@@ -92,8 +90,8 @@ RangeReal Constraint::getForceRange(std::size_t row) const
 
 void Constraint::setForceRange(const RangeReal& range)
 {
-    for (const auto& elementary : m_elementary) {
-        elementary->setForceRange(range);
+    for (const auto& group : elementary()) {
+        group->setForceRange(range);
     }
 }
 
@@ -126,7 +124,11 @@ void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
     for (const Dof::Axis axis : axes) {
         rows.at(count++) = {kind, axis};
     }
-    m_elementary.emplace_back(new ElementaryConstraint(std::span<const Dof>(rows.data(), count)));
+    if (m_numElementary == m_elementary.size()) {
+        throw std::length_error("A constraint holds at most two groups of ordinary rows");
+    }
+    m_elementary[m_numElementary++] =
+        new ElementaryConstraint(std::span<const Dof>(rows.data(), count));
 }
 
 ConstraintAngleBasedData Constraint::addAngle(Angle::Type type)

@@ -77,56 +77,30 @@ std::optional<double> dampingOf(const Dissipation::DefaultDissipation* dissipati
     return singleNumberAnnotation(*dissipation, "kvo_relaxation_time");
 }
 
-void applyRowCompliance(kvo::ElementaryConstraint& elementary, std::size_t row,
-                        const Flexibility::DefaultFlexibility* flexibility)
-{
-    const std::optional<double> compliance = complianceOf(flexibility);
-    if (!compliance) {
-        return;
-    }
-    const int index = static_cast<int>(row);
-    if (*compliance < largestDouble) {
-        elementary.setCompliance(*compliance, index);
-    } else {
-        // Infinitely soft (or NaN): the row transmits no force.
-        elementary.setForceRange(0.0, 0.0, index);
-    }
-}
-
-void applyRowDamping(kvo::ElementaryConstraint& elementary, std::size_t row,
-                     const Dissipation::DefaultDissipation* dissipation,
-                     const Flexibility::DefaultFlexibility* flexibility)
-{
-    if (const std::optional<double> damping = dampingOf(dissipation, flexibility)) {
-        elementary.setDamping(*damping, static_cast<int>(row));
-    }
-}
-
 // One named direction of a joint kind: its model in the kind's flexibility and in its
 // dissipation.
 template <typename JointFlexibility, typename JointDissipation>
 struct Direction {
-    FlexibilityPtr (JointFlexibility::*flexibility)() const;
-    DissipationPtr (JointDissipation::*dissipation)() const;
+    Flexibility::DefaultFlexibility* (JointFlexibility::*flexibility)() const;
+    Dissipation::DefaultDissipation* (JointDissipation::*dissipation)() const;
 };
 
 template <typename F, typename D>
-constexpr Direction<F, D> alongNormal{&F::along_normal, &D::along_normal};
+constexpr Direction<F, D> alongNormal{&F::along_normal_ref, &D::along_normal_ref};
 template <typename F, typename D>
-constexpr Direction<F, D> alongCross{&F::along_cross, &D::along_cross};
+constexpr Direction<F, D> alongCross{&F::along_cross_ref, &D::along_cross_ref};
 template <typename F, typename D>
-constexpr Direction<F, D> alongMain{&F::along_main, &D::along_main};
+constexpr Direction<F, D> alongMain{&F::along_main_ref, &D::along_main_ref};
 template <typename F, typename D>
-constexpr Direction<F, D> aroundNormal{&F::around_normal, &D::around_normal};
+constexpr Direction<F, D> aroundNormal{&F::around_normal_ref, &D::around_normal_ref};
 template <typename F, typename D>
-constexpr Direction<F, D> aroundCross{&F::around_cross, &D::around_cross};
+constexpr Direction<F, D> aroundCross{&F::around_cross_ref, &D::around_cross_ref};
 template <typename F, typename D>
-constexpr Direction<F, D> aroundMain{&F::around_main, &D::around_main};
+constexpr Direction<F, D> aroundMain{&F::around_main_ref, &D::around_main_ref};
 
 // The model of a direction; none when the joint-level model is absent.
 template <typename Model, typename JointModel>
-std::shared_ptr<Model> directionModel(const JointModel* models,
-                                      std::shared_ptr<Model> (JointModel::*direction)() const)
+const Model* directionModel(const JointModel* models, Model* (JointModel::*direction)() const)
 {
     return models ? (models->*direction)() : nullptr;
 }
@@ -141,30 +115,28 @@ void applyDirections(
     std::initializer_list<Direction<JointFlexibility, JointDissipation>> directions)
 {
     const Mates::Mate& models = mate;
-    const auto flexibilityModels = models.flexibility();
-    const auto dissipationModels = models.dissipation();
-    const auto* flexibility = modelAs<JointFlexibility>(flexibilityModels.get());
-    const auto* dissipation = modelAs<JointDissipation>(dissipationModels.get());
+    const auto* flexibility = modelAs<JointFlexibility>(models.flexibility_ref());
+    const auto* dissipation = modelAs<JointDissipation>(models.dissipation_ref());
     constexpr std::size_t mostDirections = 6;
-    std::array<FlexibilityPtr, mostDirections> flexibilities;
-    std::array<DissipationPtr, mostDirections> dissipations;
+    std::array<const Flexibility::DefaultFlexibility*, mostDirections> flexibilities{};
+    std::array<const Dissipation::DefaultDissipation*, mostDirections> dissipations{};
     std::size_t count = 0;
     for (const auto& direction : directions) {
         flexibilities.at(count) = directionModel(flexibility, direction.flexibility);
         dissipations.at(count) = directionModel(dissipation, direction.dissipation);
-        prefetchObject<Flexibility::LinearElastic>(flexibilities[count].get());
-        prefetchObject<Dissipation::MechanicalDamping>(dissipations[count].get());
+        prefetchObject<Flexibility::LinearElastic>(flexibilities[count]);
+        prefetchObject<Dissipation::MechanicalDamping>(dissipations[count]);
         ++count;
     }
     for (std::size_t dof = 0; dof < count; ++dof) {
         if (const auto found = findElementaryConstraintForDof(joint, dof)) {
-            applyRowCompliance(*found->elementary, found->row, flexibilities[dof].get());
+            applyRowFlexibility(*found->elementary, found->row, flexibilities[dof]);
         }
     }
     for (std::size_t dof = 0; dof < count; ++dof) {
         if (const auto found = findElementaryConstraintForDof(joint, dof)) {
-            applyRowDamping(*found->elementary, found->row, dissipations[dof].get(),
-                            flexibilities[dof].get());
+            applyRowDissipation(*found->elementary, found->row, dissipations[dof],
+                                flexibilities[dof]);
         }
     }
 }
@@ -226,22 +198,35 @@ std::optional<ConstraintRow> findElementaryConstraintForDof(const kvo::Constrain
 }
 
 void applyRowFlexibility(kvo::ElementaryConstraint& elementary, std::size_t row,
-                         const FlexibilityPtr& flexibility)
+                         const Flexibility::DefaultFlexibility* flexibility)
 {
-    applyRowCompliance(elementary, row, flexibility.get());
+    const std::optional<double> compliance = complianceOf(flexibility);
+    if (!compliance) {
+        return;
+    }
+    const int index = static_cast<int>(row);
+    if (*compliance < largestDouble) {
+        elementary.setCompliance(*compliance, index);
+    } else {
+        // Infinitely soft (or NaN): the row transmits no force.
+        elementary.setForceRange(0.0, 0.0, index);
+    }
 }
 
 void applyRowDissipation(kvo::ElementaryConstraint& elementary, std::size_t row,
-                         const DissipationPtr& dissipation, const FlexibilityPtr& flexibility)
+                         const Dissipation::DefaultDissipation* dissipation,
+                         const Flexibility::DefaultFlexibility* flexibility)
 {
-    applyRowDamping(elementary, row, dissipation.get(), flexibility.get());
+    if (const std::optional<double> damping = dampingOf(dissipation, flexibility)) {
+        elementary.setDamping(*damping, static_cast<int>(row));
+    }
 }
 
 void applyDofFlexibility(kvo::Constraint& constraint, std::size_t dof,
                          const FlexibilityPtr& flexibility)
 {
     if (const auto found = findElementaryConstraintForDof(constraint, dof)) {
-        applyRowFlexibility(*found->elementary, found->row, flexibility);
+        applyRowFlexibility(*found->elementary, found->row, flexibility.get());
     }
 }
 
@@ -249,7 +234,7 @@ void applyDofDissipation(kvo::Constraint& constraint, std::size_t dof,
                          const DissipationPtr& dissipation, const FlexibilityPtr& flexibility)
 {
     if (const auto found = findElementaryConstraintForDof(constraint, dof)) {
-        applyRowDissipation(*found->elementary, found->row, dissipation, flexibility);
+        applyRowDissipation(*found->elementary, found->row, dissipation.get(), flexibility.get());
     }
 }
 

@@ -42,7 +42,7 @@ bool isMassGiven(const Inertia& inertia)
 // nothing) with a diagonal element that is not zero; a NaN is not zero.
 bool isExplicitTensor(const Inertia& inertia)
 {
-    const auto tensor = inertia.tensor();
+    const auto* tensor = inertia.tensor_ref();
     if (!tensor) {
         return false;
     }
@@ -84,15 +84,15 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
 {
     kvo::RigidBodyRef engineBody = new kvo::RigidBody();
     engineBody->setName(mapName(engineName(*body)));
-    const auto inertia = body->inertia();
-    const bool explicitTensor = inertia && isExplicitTensor(*inertia);
-    const auto kinematics = body->kinematics();
-    const auto cmTransform = kinematics ? kinematics->local_cm_transform() : nullptr;
+    // The body holds its members while they are read.
+    const auto* inertia = body->inertia_ref();
+    const auto* kinematics = body->kinematics_ref();
+    const auto* cmTransform = kinematics ? kinematics->local_cm_transform_ref() : nullptr;
     if (inertia) {
         mapMassProperties(*engineBody, *inertia, cmTransform);
     }
-    if (kinematics && kinematics->local_transform()) {
-        mapLocalTransform(*engineBody->getFrame(), *kinematics->local_transform());
+    if (const auto* transform = kinematics ? kinematics->local_transform_ref() : nullptr) {
+        mapLocalTransform(*engineBody->getFrame(), *transform);
     }
     if (cmTransform) {
         mapLocalTransform(*engineBody->getCmFrame(), *cmTransform);
@@ -103,7 +103,9 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
         engineBody->add(geometry.get(), false);
     }
 
-    if (engineBody->getGeometries().empty() && !explicitTensor) {
+    // The tensor test reads the declared members of nine elements: only a body without
+    // geometries needs it.
+    if (engineBody->getGeometries().empty() && !(inertia && isExplicitTensor(*inertia))) {
         reportAt(velmora::kvoerror::MissingExplicitMassProperties, *body);
         return {};
     }
@@ -112,9 +114,8 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
     return engineBody;
 }
 
-bool VelmoraToKvoMapper::mapMassProperties(
-    kvo::RigidBody& body, const Inertia& inertia,
-    const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform)
+bool VelmoraToKvoMapper::mapMassProperties(kvo::RigidBody& body, const Inertia& inertia,
+                                           const velmora::Math::AffineTransform* cmTransform)
 {
     const auto owner = inertia.getOwner();
     const velmora::Core::Object& reported =
@@ -132,7 +133,7 @@ bool VelmoraToKvoMapper::mapMassProperties(
     const bool explicitTensor = isExplicitTensor(inertia);
     const bool cmSet = !velmora::Physics3D::isDefaultTransform(cmTransform);
     if (explicitTensor) {
-        const kvo::SPDMatrix3x3 tensor = engineTensor(*inertia.tensor());
+        const kvo::SPDMatrix3x3 tensor = engineTensor(*inertia.tensor_ref());
         if (!isPositiveDefinite(tensor)) {
             reportAt(velmora::kvoerror::InertiaNotPositiveDefinite, reported);
             return false;
@@ -156,8 +157,8 @@ bool VelmoraToKvoMapper::mapMassProperties(
 void VelmoraToKvoMapper::mapVelocities(kvo::RigidBody& engineBody,
                                        const velmora::Physics3D::Bodies::RigidBody& body)
 {
-    const auto kinematics = body.kinematics();
-    if (!kinematics) {
+    const auto* kinematics = body.kinematics_ref();
+    if (kinematics == nullptr) {
         return;
     }
     namespace Values = velmora::Math::Values;
@@ -171,10 +172,10 @@ void VelmoraToKvoMapper::mapVelocities(kvo::RigidBody& engineBody,
             Values::apply(transform, {velocity.x(), velocity.y(), velocity.z()}, false);
         return kvo::Vec3(rotated.x, rotated.y, rotated.z);
     };
-    if (const auto linear = kinematics->initial_local_linear_velocity()) {
+    if (const auto* linear = kinematics->initial_local_linear_velocity_ref()) {
         engineBody.setVelocity(inWorld(*linear));
     }
-    if (const auto angular = kinematics->initial_local_angular_velocity()) {
+    if (const auto* angular = kinematics->initial_local_angular_velocity_ref()) {
         engineBody.setAngularVelocity(inWorld(*angular));
     }
 }

@@ -46,7 +46,7 @@ namespace kvovelmora {
 
 namespace {
 
-using ConnectorPtr = std::shared_ptr<velmora::Physics1D::Charges::MateConnector>;
+using Connector = velmora::Physics1D::Charges::MateConnector;
 using ShaftsMap = std::unordered_map<VelmoraToKvoMapper::RotationalBodyPtr, kvoPowerLine::UnitRef>;
 
 // Where a one-dimensional connector joins the power line: the unit of the shaft that holds it,
@@ -57,7 +57,7 @@ struct ShaftSide {
     int side = 0;
 };
 
-ShaftSide shaftSideOf(const ShaftsMap& shafts, const ConnectorPtr& connector)
+ShaftSide shaftSideOf(const ShaftsMap& shafts, const Connector* connector)
 {
     const auto shaft =
         connector ? std::dynamic_pointer_cast<velmora::DriveTrain::Shaft>(connector->getOwner())
@@ -66,17 +66,14 @@ ShaftSide shaftSideOf(const ShaftsMap& shafts, const ConnectorPtr& connector)
     if (found == shafts.end()) {
         return {};
     }
-    return {found->second.get(), shaft->input() == connector ? 0 : 1};
+    return {found->second.get(), shaft->input_ref() == connector ? 0 : 1};
 }
 
-// The connector at `index` of a list of charges; null when it is missing or of another kind.
-template <typename Charge>
-ConnectorPtr connectorAt(const std::vector<std::shared_ptr<Charge>>& charges, std::size_t index)
+// The connector at `index` of the borrowed charges; null when it is missing or of another kind.
+template <typename Charges>
+const Connector* connectorAt(const Charges& charges, std::size_t index)
 {
-    return index < charges.size()
-               ? std::dynamic_pointer_cast<velmora::Physics1D::Charges::MateConnector>(
-                     charges[index])
-               : nullptr;
+    return index < charges.size() ? dynamic_cast<const Connector*>(charges[index]) : nullptr;
 }
 
 // The engine's compliance of a viscous coupling of the given viscosity: rigid for an infinite
@@ -131,7 +128,7 @@ void VelmoraToKvoMapper::connectBetweenShafts(const velmora::Physics1D::Interact
                                               kvoPowerLine::Connector& connector,
                                               const std::string& name, const SystemPtr& system)
 {
-    const auto charges = mate.charges();
+    const auto charges = mate.charges_ref();
     const ShaftSide sides[] = {shaftSideOf(m_shafts, connectorAt(charges, 0)),
                                shaftSideOf(m_shafts, connectorAt(charges, 1))};
     if (!sides[0].unit || !sides[1].unit) {
@@ -236,7 +233,7 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapDifferential(const Differentia
     }
     engineDifferential->setGearRatio(differential->gear_ratio());
 
-    const auto charges = differential->charges();
+    const auto charges = differential->charges_ref();
     const ShaftSide shafts[] = {shaftSideOf(m_shafts, connectorAt(charges, 0)),
                                 shaftSideOf(m_shafts, connectorAt(charges, 1)),
                                 shaftSideOf(m_shafts, connectorAt(charges, 2))};
@@ -319,7 +316,7 @@ kvoPowerLine::UnitRef VelmoraToKvoMapper::mapCombustionEngine(const CombustionEn
     // The engine drives its shaft through a gear of ratio 1, which the engine unit holds.
     kvoDriveTrain::GearRef link = new kvoDriveTrain::Gear(1.0);
     link->connect(0, 1, engineUnit.get());
-    const ShaftSide shaft = shaftSideOf(m_shafts, connectorAt(engine->charges(), 0));
+    const ShaftSide shaft = shaftSideOf(m_shafts, connectorAt(engine->charges_ref(), 0));
     if (shaft.unit) {
         link->connect(1, 0, shaft.unit);
     } else {

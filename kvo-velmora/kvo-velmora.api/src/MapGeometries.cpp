@@ -35,13 +35,13 @@ namespace Charges = velmora::Physics3D::Charges;
 // What the engine's mesh builders are asked for.
 constexpr std::uint32_t meshOptions = 64;
 
-std::vector<kvo::Vec3>
-engineVertices(const std::vector<std::shared_ptr<velmora::Math::Vec3>>& vertices)
+std::vector<kvo::Vec3> engineVertices(velmora::Core::MemberRefs<velmora::Math::Vec3> vertices)
 {
     std::vector<kvo::Vec3> result;
     result.reserve(vertices.size());
-    for (const auto& vertex : vertices) {
-        result.push_back(vertex ? VelmoraToKvoMapper::mapVec3(*vertex, 1.0) : kvo::Vec3());
+    for (const auto* vertex : vertices) {
+        result.push_back(vertex != nullptr ? VelmoraToKvoMapper::mapVec3(*vertex, 1.0)
+                                           : kvo::Vec3());
     }
     return result;
 }
@@ -131,15 +131,15 @@ VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
 
 kvoCollide::GeometryRef VelmoraToKvoMapper::mapBox(const Charges::Box& box)
 {
-    const auto size = box.size();
-    const kvo::Vec3 halfExtents = size ? mapVec3(*size, 0.5) : kvo::Vec3();
+    const auto* size = box.size_ref();
+    const kvo::Vec3 halfExtents = size != nullptr ? mapVec3(*size, 0.5) : kvo::Vec3();
     return makeGeometry(new kvoCollide::Box(halfExtents), box);
 }
 
 kvoCollide::GeometryRef VelmoraToKvoMapper::mapConvexMesh(const Charges::ConvexMesh& mesh)
 {
     const kvoCollide::ConvexRef shape =
-        kvoUtil::ConvexReaderWriter::createConvex(engineVertices(mesh.vertices()));
+        kvoUtil::ConvexReaderWriter::createConvex(engineVertices(mesh.vertices_ref()));
     return makeGeometry(shape.get(), mesh);
 }
 
@@ -152,8 +152,8 @@ VelmoraToKvoMapper::mapExternalTriMeshGeometry(const Charges::ExternalTriMeshGeo
         reportAt(velmora::kvoerror::PathNotAbsolute, mesh, path);
         return makeGeometry(nullptr, mesh);
     }
-    const auto scale = mesh.scale();
-    const kvo::Vec3 factors = scale ? mapVec3(*scale, 1.0) : kvo::Vec3(1.0, 1.0, 1.0);
+    const auto* scale = mesh.scale_ref();
+    const kvo::Vec3 factors = scale != nullptr ? mapVec3(*scale, 1.0) : kvo::Vec3(1.0, 1.0, 1.0);
     const kvoCollide::TrimeshRef shape = kvoUtil::TrimeshReaderWriter::createTrimesh(
         path, meshOptions, kvo::Matrix3x3::diagonal(factors.x, factors.y, factors.z));
     if (!shape) {
@@ -170,7 +170,7 @@ kvoCollide::GeometryRef VelmoraToKvoMapper::mapTriMesh(const Charges::TriMesh& m
         indices.push_back(static_cast<std::uint32_t>(index));
     }
     const kvoCollide::TrimeshRef shape = kvoUtil::TrimeshReaderWriter::createTrimesh(
-        engineVertices(mesh.vertices()), indices, meshOptions);
+        engineVertices(mesh.vertices_ref()), indices, meshOptions);
     if (!shape) {
         reportAt(velmora::kvoerror::TrimeshCreationFailed, mesh);
     }
@@ -189,7 +189,7 @@ void VelmoraToKvoMapper::mapGeometryProperties(const Charges::ContactGeometry& m
                                                kvoCollide::Geometry& geometry)
 {
     geometry.setName(mapName(engineName(model)));
-    if (const auto transform = model.local_transform()) {
+    if (const auto* transform = model.local_transform_ref()) {
         mapLocalTransform(*geometry.getFrame(), *transform);
     }
     geometry.setEnableCollisions(model.enable_collisions());

@@ -49,8 +49,7 @@ namespace Dissipation = velmora::Physics::Interactions::Dissipation;
 
 // The components of a connector's vector, or the bundle's default where an object of another
 // class left it empty.
-Values::Vector3 vectorOr(const std::shared_ptr<velmora::Math::Vec3>& vector,
-                         const Values::Vector3& fallback)
+Values::Vector3 vectorOr(const velmora::Math::Vec3* vector, const Values::Vector3& fallback)
 {
     return vector ? Values::Vector3{vector->x(), vector->y(), vector->z()} : fallback;
 }
@@ -127,9 +126,10 @@ kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr
             frame->setParent(found->second.get());
         }
     }
-    const std::array vectors{connector->position(), connector->normal(), connector->main_axis()};
-    for (const auto& vector : vectors) {
-        prefetchObject<velmora::Math::Vec3>(vector.get());
+    const std::array<const velmora::Math::Vec3*, 3> vectors{
+        connector->position_ref(), connector->normal_ref(), connector->main_axis_ref()};
+    for (const auto* vector : vectors) {
+        prefetchObject<velmora::Math::Vec3>(vector);
     }
     const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
     frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
@@ -166,9 +166,6 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
                                                     const SystemPtr& system)
 {
     const auto charges = interaction->charges();
-    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
-        m_connectorToMate[charges.front()].push_back(interaction);
-    }
     std::array<MateConnectorPtr, 2> connectors;
     std::array<kvo::RigidBodyRef, 2> bodies;
     std::array<kvo::FrameRef, 2> frames;
@@ -200,7 +197,34 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     if (const std::optional<int> solveType = solveTypeOf(*interaction)) {
         joint->setSolveType(*solveType);
     }
+    if (!charges.empty() && modelAs<velmora::Physics3D::Interactions::Mate>(interaction.get())) {
+        recordMate(*interaction, charges, joint.get());
+    }
     return joint;
+}
+
+void VelmoraToKvoMapper::recordMate(
+    const velmora::Physics::Interactions::Interaction& mate,
+    const std::vector<std::shared_ptr<velmora::Physics::Charges::Charge>>& charges,
+    kvo::Constraint* joint)
+{
+    namespace Mates = velmora::Physics3D::Interactions;
+    const std::size_t index = m_mappedMates.size();
+    const auto [chain, first] =
+        m_connectorToMate.try_emplace(charges.front().get(), MateChain{index, index});
+    if (!first) {
+        m_mappedMates[chain->second.last].next = index;
+        chain->second.last = index;
+    }
+    MappedMate& recorded = m_mappedMates.emplace_back();
+    recorded.mate = &mate;
+    recorded.secondCharge = charges.size() > 1 ? charges[1].get() : nullptr;
+    recorded.chargeCount = charges.size();
+    recorded.hinge = modelAs<Mates::Hinge>(&mate) != nullptr;
+    recorded.prismatic = modelAs<Mates::Prismatic>(&mate) != nullptr;
+    recorded.cylindrical = modelAs<Mates::Cylindrical>(&mate) != nullptr;
+    recorded.oneDof = dynamic_cast<kvo::Constraint1DOF*>(joint);
+    recorded.twoDof = dynamic_cast<kvo::Constraint2DOF*>(joint);
 }
 
 // Every joint class a model interaction can become; motors, ranges and springs make hinges and
@@ -257,7 +281,6 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::mapOneDofMate(const std::shared_ptr<Mate
                                                       const SystemPtr& system)
 {
     const kvo::ref_ptr<Joint> joint = createJoint<Joint>(mate, name, system);
-    m_oneDofJoints.emplace(mate, joint);
     nameAndSoften(*joint, *mate);
     if (kvo::FrictionController* friction = joint->getFrictionController()) {
         mapConstraintFriction(*friction, mate->friction());
@@ -284,7 +307,6 @@ kvo::CylindricalJointRef VelmoraToKvoMapper::mapCylindricalMate(const Cylindrica
 {
     const kvo::CylindricalJointRef joint =
         createJoint<kvo::CylindricalJoint>(cylindrical, name, system);
-    m_twoDofJoints.emplace(cylindrical, joint);
     nameAndSoften(*joint, *cylindrical);
     kvo::FrictionController* translational = joint->getFrictionController(0);
     kvo::FrictionController* rotational = joint->getFrictionController(1);
@@ -331,36 +353,27 @@ kvo::SlackHingeJointRef VelmoraToKvoMapper::mapSlackHingeMate(const HingePtr& hi
                                                               const std::string& name,
                                                               const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackHingeJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
-            hinge, name, system);
-    m_oneDofJoints.emplace(hinge, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackHingeJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantHingeClearance>(
+        hinge, name, system);
 }
 
 kvo::SlackPrismaticJointRef VelmoraToKvoMapper::mapSlackPrismaticMate(const PrismaticPtr& prismatic,
                                                                       const std::string& name,
                                                                       const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackPrismaticJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
-            prismatic, name, system);
-    m_oneDofJoints.emplace(prismatic, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackPrismaticJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantPrismaticClearance>(
+        prismatic, name, system);
 }
 
 kvo::SlackCylindricalJointRef
 VelmoraToKvoMapper::mapSlackCylindricalMate(const CylindricalPtr& cylindrical,
                                             const std::string& name, const SystemPtr& system)
 {
-    const auto joint =
-        mapSlackMate<kvo::SlackCylindricalJoint,
-                     velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
-            cylindrical, name, system);
-    m_twoDofJoints.emplace(cylindrical, joint);
-    return joint;
+    return mapSlackMate<kvo::SlackCylindricalJoint,
+                        velmora::Physics3D::Interactions::Clearance::ConstantCylindricalClearance>(
+        cylindrical, name, system);
 }
 
 kvo::SlackLockJointRef VelmoraToKvoMapper::mapSlackLockMate(const LockPtr& lock,

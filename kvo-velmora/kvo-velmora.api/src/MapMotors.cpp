@@ -5,6 +5,8 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "Prefetch.h"
+#include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 
@@ -38,11 +40,6 @@ using UsedControllers = std::unordered_set<const kvo::BasicControllerConstraint*
 
 // An effort motor is a target-speed controller held at speed 0 that always applies its effort.
 constexpr double effortMotorCompliance = 1e-16;
-
-// The model mate whose engine joint an instance of Joint looks for.
-template <typename Joint>
-using MateOf = std::conditional_t<std::is_same_v<Joint, kvo::Hinge>, Interactions::Hinge,
-                                  Interactions::Prismatic>;
 
 // The own controller of a controller's class on a one- or two-degree-of-freedom joint.
 template <typename Controller>
@@ -119,8 +116,8 @@ void configureVelocityMotor(kvo::TargetSpeedController& controller,
     if (motor.zero_speed_as_spring()) {
         // The spring's flexibility only scales its damping; it sets no compliance.
         controller.setLockedAtZeroSpeed(true);
-        applyRowDissipation(controller, 0, motor.zero_speed_spring_dissipation(),
-                            motor.zero_speed_spring_flexibility());
+        applyRowDissipation(controller, 0, motor.zero_speed_spring_dissipation_ref(),
+                            motor.zero_speed_spring_flexibility_ref());
     }
     setEffortRange(controller, motor);
     controller.setName(VelmoraToKvoMapper::mapName(engineName(motor)));
@@ -157,8 +154,9 @@ template <typename Model>
 void configureElasticRow(kvo::BasicControllerConstraint& controller, const Model& interaction)
 {
     controller.setEnable(interaction.enabled());
-    applyRowDissipation(controller, 0, interaction.dissipation(), interaction.flexibility());
-    applyRowFlexibility(controller, 0, interaction.flexibility());
+    applyRowDissipation(controller, 0, interaction.dissipation_ref(),
+                        interaction.flexibility_ref());
+    applyRowFlexibility(controller, 0, interaction.flexibility_ref());
 }
 
 void configureRange(kvo::RangeController& controller,
@@ -194,25 +192,24 @@ void configureLinearSpring(kvo::LockController& controller,
 
 } // namespace
 
-VelmoraToKvoMapper::InteractionPtr
+const VelmoraToKvoMapper::MappedMate*
 VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) const
 {
-    const auto charges = interaction->charges();
+    const auto charges = interaction->charges_ref();
     if (charges.empty() || charges.size() > 2) {
         return nullptr;
     }
-    const auto found = m_connectorToMate.find(charges.front());
+    const auto found = m_connectorToMate.find(charges[0]);
     if (found == m_connectorToMate.end()) {
         return nullptr;
     }
-    for (const auto& mate : found->second) {
-        if (mate == interaction) {
-            continue;
-        }
-        const auto mateCharges = mate->charges();
-        if (mateCharges.size() == charges.size() &&
-            (charges.size() == 1 || mateCharges[1] == charges[1])) {
-            return mate;
+    const velmora::Core::Object* second = charges.size() > 1 ? charges[1] : nullptr;
+    for (std::size_t at = found->second.first; at != MappedMate::none;
+         at = m_mappedMates[at].next) {
+        const MappedMate& mate = m_mappedMates[at];
+        if (mate.mate != interaction.get() && mate.chargeCount == charges.size() &&
+            mate.secondCharge == second) {
+            return &mate;
         }
     }
     return nullptr;
@@ -227,21 +224,19 @@ void VelmoraToKvoMapper::mapInteraction1DOF(const std::shared_ptr<Model>& intera
     // of the same kind: 1 rotational, 0 translational.
     constexpr kvo::Angle::Type angleType =
         std::is_same_v<Joint, kvo::Hinge> ? kvo::Dof::ROTATIONAL : kvo::Dof::TRANSLATIONAL;
-    const InteractionPtr mate = findMateForInteraction(interaction);
-    if (std::dynamic_pointer_cast<MateOf<Joint>>(mate)) {
-        const auto found = m_oneDofJoints.find(mate);
-        if (found != m_oneDofJoints.end()) {
-            configureOrAppend(m_usedControllers, *found->second,
-                              ownController<Controller>(*found->second), angleType, *interaction,
-                              configure);
+    const MappedMate* mate = findMateForInteraction(interaction);
+    constexpr bool rotational = std::is_same_v<Joint, kvo::Hinge>;
+    if (mate && (rotational ? mate->hinge : mate->prismatic)) {
+        if (kvo::Constraint1DOF* found = mate->oneDof.get()) {
+            configureOrAppend(m_usedControllers, *found, ownController<Controller>(*found),
+                              angleType, *interaction, configure);
             return;
         }
-    } else if (std::dynamic_pointer_cast<Interactions::Cylindrical>(mate)) {
-        const auto found = m_twoDofJoints.find(mate);
-        if (found != m_twoDofJoints.end()) {
-            configureOrAppend(m_usedControllers, *found->second,
-                              ownController<Controller>(*found->second, angleType), angleType,
-                              *interaction, configure);
+    } else if (mate && mate->cylindrical) {
+        if (kvo::Constraint2DOF* found = mate->twoDof.get()) {
+            configureOrAppend(m_usedControllers, *found,
+                              ownController<Controller>(*found, angleType), angleType, *interaction,
+                              configure);
             return;
         }
     }
@@ -287,9 +282,12 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
         using Joint = typename decltype(joint)::type;
         using Controller = typename decltype(controller)::type;
         using Model = typename decltype(model)::type;
-        for (const auto& [member, interaction] : membersOf(*system).entriesOf<Model>()) {
-            mapInteraction1DOF<Joint, Controller>(interaction, assembly, member, system, configure);
-        }
+        forEachPrefetched(
+            membersOf(*system).entriesOf<Model>(),
+            [&](const std::string& member, const std::shared_ptr<Model>& interaction) {
+                mapInteraction1DOF<Joint, Controller>(interaction, assembly, member, system,
+                                                      configure);
+            });
     };
     using Hinge = std::type_identity<kvo::Hinge>;
     using Prismatic = std::type_identity<kvo::Prismatic>;
@@ -297,6 +295,9 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
     using Range = std::type_identity<kvo::RangeController>;
     using Lock = std::type_identity<kvo::LockController>;
 
+    // The motor, range and lock of the free degree of freedom of each joint made (of both of a
+    // cylindrical one) are taken at most once each.
+    reserveFor(m_usedControllers, 3 * m_interactions.size());
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::RotationalVelocityMotor>(),
            configureVelocityMotor);
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::TorqueMotor>(), configureTorqueMotor);

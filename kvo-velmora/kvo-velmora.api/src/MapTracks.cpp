@@ -196,7 +196,7 @@ void VelmoraToKvoMapper::mapBoxLinks(kvoVehicle::Track& track,
         node.getRigidBody()->add(mapBox(*box).get(), false);
         if (inertia && massPropertiesMapped) {
             massPropertiesMapped =
-                mapMassProperties(*node.getRigidBody(), *inertia, links.local_cm_transform());
+                mapMassProperties(*node.getRigidBody(), *inertia, links.local_cm_transform_ref());
         }
     });
 }

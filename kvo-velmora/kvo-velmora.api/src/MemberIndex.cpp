@@ -7,47 +7,42 @@ namespace kvovelmora {
 
 std::size_t MemberClasses::idOf(const velmora::Core::Object& object)
 {
-    const auto [entry, added] =
-        m_ids.try_emplace(std::type_index(typeid(object)), m_classes.size());
+    const auto [entry, added] = m_ids.try_emplace(&typeid(object), m_classes.size());
     if (added) {
         m_classes.push_back(&object);
     }
     return entry->second;
 }
 
-void MemberIndex::Members::add(std::shared_ptr<velmora::Core::Object> object,
-                               MemberClasses& classes)
-{
-    classOf.push_back(object ? classes.idOf(*object) : none);
-    objects.push_back(std::move(object));
-}
-
 MemberIndex::MemberIndex(const velmora::Core::Object& object, MemberClasses& classes)
     : m_object(object)
     , m_classes(classes)
 {
-    std::vector<std::shared_ptr<velmora::Core::Object>> fields;
-    object.extractObjectFieldsTo(fields);
+    object.lendObjectFieldsTo(m_lent);
+    // Each field's class is read below: the fields are fetched together, so that their misses
+    // overlap.
+    for (const auto& field : m_lent) {
+        __builtin_prefetch(&field.object());
+    }
     // Each object at its first field: the places sorted by address, then by place, show the
     // later fields of an object, without a node allocated for each field.
     std::vector<std::pair<const velmora::Core::Object*, std::size_t>> places;
-    places.reserve(fields.size());
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i]) {
-            places.emplace_back(fields[i].get(), i);
-        }
+    places.reserve(m_lent.size());
+    for (std::size_t i = 0; i < m_lent.size(); ++i) {
+        places.emplace_back(&m_lent[i].object(), i);
     }
     std::sort(places.begin(), places.end());
+    std::vector<bool> repeated(m_lent.size(), false);
     for (std::size_t i = 1; i < places.size(); ++i) {
         if (places[i].first == places[i - 1].first) {
-            fields[places[i].second] = nullptr;
+            repeated[places[i].second] = true;
         }
     }
-    m_fields.objects.reserve(places.size());
-    m_fields.classOf.reserve(places.size());
-    for (auto& field : fields) {
-        if (field) {
-            m_fields.add(std::move(field), m_classes);
+    m_fields.objects.reserve(m_lent.size());
+    m_fields.classOf.reserve(m_lent.size());
+    for (std::size_t i = 0; i < m_lent.size(); ++i) {
+        if (!repeated[i]) {
+            m_fields.add(Field{&m_lent[i]}, m_classes);
         }
     }
 }

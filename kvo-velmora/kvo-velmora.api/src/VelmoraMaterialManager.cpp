@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <typeindex>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -245,27 +244,32 @@ PartKind partKindOf(const Object& object)
 SceneParts partsOf(const velmora::Physics3D::System& scene)
 {
     SceneParts parts;
-    std::unordered_map<std::type_index, PartKind> kinds;
-    scene.forEachReachableObject([&](const std::shared_ptr<Object>& object) {
+    // By the address of the class's type_info, hashed without reading its name; a class with two
+    // (one per shared library) is sorted twice, alike.
+    std::unordered_map<const std::type_info*, PartKind> kinds;
+    scene.forEachReachableObject([&](const velmora::Core::LentObject& lent) {
+        const Object& reached = lent.object();
         // A cycle leads back to the scene, which is none of its own parts.
-        if (object.get() == &scene) {
+        if (&reached == &scene) {
             return;
         }
-        const velmora::Core::Object& reached = *object;
-        const auto [known, added] = kinds.try_emplace(typeid(reached), PartKind::None);
+        const auto [known, added] = kinds.try_emplace(&typeid(reached), PartKind::None);
         if (added) {
             known->second = partKindOf(reached);
         }
+        // Only the parts are shared, once they are in the cache.
         switch (known->second) {
         case PartKind::Geometry:
             parts.geometries.push_back(
-                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(object));
+                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(
+                    lent.share()));
             break;
         case PartKind::Terrain:
-            parts.terrains.push_back(std::dynamic_pointer_cast<velmora::Terrain::Terrain>(object));
+            parts.terrains.push_back(
+                std::dynamic_pointer_cast<velmora::Terrain::Terrain>(lent.share()));
             break;
         case PartKind::Model:
-            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(object));
+            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(lent.share()));
             break;
         case PartKind::None:
             break;

@@ -1,7 +1,11 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "Prefetch.h"
+#include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
+
+#include "Prefetch.h"
 
 #include "kvo/AutoInit.h"
 #include "velmora/Document.h"
@@ -72,16 +76,17 @@ std::string documentSourceId(const velmora::ModelDeclPtr& model)
 // The quaternion (x, y, z, w) of a transform's rotation; the identity when it has none.
 kvo::Quat rotationOf(const velmora::Math::AffineTransform& transform)
 {
-    const auto rotation = transform.rotation();
-    return rotation ? kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w())
-                    : kvo::Quat();
+    const auto* rotation = transform.rotation_ref();
+    return rotation != nullptr
+               ? kvo::Quat(rotation->x(), rotation->y(), rotation->z(), rotation->w())
+               : kvo::Quat();
 }
 
 // The (x, y, z) of a transform's position; the origin when it has none.
 kvo::Vec3 positionOf(const velmora::Math::AffineTransform& transform)
 {
-    const auto position = transform.position();
-    return position ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
+    const auto* position = transform.position_ref();
+    return position != nullptr ? VelmoraToKvoMapper::mapVec3(*position, 1.0) : kvo::Vec3();
 }
 
 // The assignment of a member's block that names `member`; null for none.
@@ -121,6 +126,38 @@ std::string assignmentSourceId(const velmora::VarAssignPtr& assignment)
     const std::string sourceId = documentSourceId(assignment->getOwningModel());
     return sourceId.empty() ? assignment->getSourceId() : sourceId;
 }
+
+// Starts loading what mapping the bodies after the i-th reads first: the one after next whole,
+// and the objects the next one holds (its lines were started one body earlier), so that the
+// misses of a large model overlap with the mapping of the body before.
+class BodiesAhead {
+public:
+    explicit BodiesAhead(
+        const std::vector<std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>>& bodies)
+        : m_bodies(bodies)
+    {}
+
+    void fetchAfter(std::size_t i)
+    {
+        if (i + 2 < m_bodies.size()) {
+            prefetchObject<velmora::Physics3D::Bodies::RigidBody>(m_bodies[i + 2].get());
+        }
+        if (i + 1 < m_bodies.size()) {
+            m_held.clear();
+            m_bodies[i + 1]->lendObjectFieldsTo(m_held);
+            for (const auto& held : m_held) {
+                const auto* bytes = reinterpret_cast<const char*>(&held.object());
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + sizeof(Object));
+                __builtin_prefetch(bytes + sizeof(Object) + 64);
+            }
+        }
+    }
+
+private:
+    const std::vector<std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>>& m_bodies;
+    velmora::Core::LentObjects m_held;
+};
 
 } // namespace
 
@@ -227,8 +264,11 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         assembly->add(mapSystemPass1(subSystem).get());
     }
-    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
-        createGeometryMaterials(*body);
+    const auto bodies = membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>();
+    BodiesAhead ahead(bodies);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        ahead.fetchAfter(i);
+        createGeometryMaterials(*bodies[i]);
     }
     createGeometryMaterials(*system);
     for (const auto& terrain : membersOf(*system).fieldsOf<velmora::Terrain::Terrain>()) {
@@ -250,7 +290,11 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
             m_powerLine->add(unit.get());
         }
     }
-    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
+    const auto bodies = membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>();
+    BodiesAhead ahead(bodies);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        ahead.fetchAfter(i);
+        const auto& body = bodies[i];
         if (m_rigidBodies.count(body)) {
             continue;
         }
@@ -357,11 +401,16 @@ void VelmoraToKvoMapper::mapMates(
     SlackJoint (VelmoraToKvoMapper::*mapSlack)(const std::shared_ptr<MateType>&, const std::string&,
                                                const SystemPtr&))
 {
-    for (const auto& [member, mate] : membersOf(*system).entriesOf<MateType>()) {
+    const auto entries = membersOf(*system).entriesOf<MateType>();
+    // Each mate adds at most one entry to each of these.
+    reserveFor(m_interactions, m_interactions.size() + entries.size());
+    reserveFor(m_connectorToMate, m_connectorToMate.size() + entries.size());
+    reserveFor(m_mappedMates, m_mappedMates.size() + entries.size());
+    const auto mapOne = [&](const std::string& member, const std::shared_ptr<MateType>& mate) {
         // A mate another system holds too was mapped there (sub-systems come first): one mate,
         // one joint.
         if (m_interactions.count(mate)) {
-            continue;
+            return;
         }
         kvo::ConstraintRef joint;
         if constexpr (!std::is_void_v<SlackClearance>) {
@@ -376,17 +425,18 @@ void VelmoraToKvoMapper::mapMates(
             m_interactions.emplace(mate, joint);
             assembly.add(joint.get());
         }
-    }
+    };
+    forEachPrefetched(entries, mapOne);
 }
 
 void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)
 {
     const auto addSubGraphs = [&](const auto& entries, auto map) {
-        for (const auto& [member, mate] : entries) {
+        forEachPrefetched(entries, [&](const std::string& member, const auto& mate) {
             if (const kvoPowerLine::ConnectorRef connector = (this->*map)(mate, member, system)) {
                 m_powerLine->add(connector.get());
             }
-        }
+        });
     };
     addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::Gear>(),
                  &VelmoraToKvoMapper::mapGear);

@@ -230,7 +230,7 @@ TEST_F(JointComplianceTest, RowsTakeTheComplianceOrLoseTheirForce)
         kvo::ElementaryConstraintRef elementary =
             new kvo::ElementaryConstraint({kvo::Dof{kvo::Dof::TRANSLATIONAL, kvo::Dof::NORMAL},
                                            kvo::Dof{kvo::Dof::TRANSLATIONAL, kvo::Dof::CROSS}});
-        applyRowFlexibility(*elementary, 1, row.flexibility);
+        applyRowFlexibility(*elementary, 1, row.flexibility.get());
         EXPECT_EQ(elementary->getCompliance(1), row.compliance);
         EXPECT_EQ(elementary->getForceRange(1), row.forceRange);
         // The other row keeps the engine's values.

@@ -9,7 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 namespace velmora::Fixture {
 namespace {
@@ -283,6 +286,82 @@ TEST(GeneratedClass, NarrowedFieldsStoreInTheBaseMemberAndReadNarrowed)
     EXPECT_EQ(body.getDynamic("mass"), Any(2.0));
 }
 
+template <typename T>
+concept BorrowsHeld = requires(const T& holder)
+{
+    holder.held_ref();
+};
+
+// What the getters answer, read through the borrowing accessors of the class `Holder`.
+template <typename Holder>
+void expectBorrowedAsShared(const Holder& holder)
+{
+    EXPECT_EQ(holder.kinematics_ref(), holder.kinematics().get());
+    const auto shared = holder.parts();
+    const auto borrowed = holder.parts_ref();
+    ASSERT_EQ(borrowed.size(), shared.size());
+    EXPECT_EQ(borrowed.empty(), shared.empty());
+    std::size_t index = 0;
+    for (auto* part : borrowed) {
+        EXPECT_EQ(part, shared[index].get()) << index;
+        EXPECT_EQ(borrowed[index], part) << index;
+        ++index;
+    }
+    EXPECT_EQ(index, shared.size());
+}
+
+TEST(GeneratedClass, BorrowingAccessorsAnswerWhatTheGettersAnswer)
+{
+    static_assert(
+        std::is_same_v<decltype(std::declval<const Body&>().kinematics_ref()), Kinematics*>);
+    static_assert(std::is_same_v<decltype(std::declval<const RigidBody&>().kinematics_ref()),
+                                 RigidKinematics*>);
+    static_assert(std::is_same_v<decltype(std::declval<const RigidBody&>().parts_ref()),
+                                 Core::MemberRefs<RigidKinematics, Kinematics>>);
+    static_assert(std::is_same_v<decltype(std::declval<const Mount&>().sensors_ref()),
+                                 Core::MemberRefs<Sensor>>);
+    // A trait's field is read through the trait's virtual accessor alone.
+    static_assert(!BorrowsHeld<Rack>);
+
+    const auto rigid = std::make_shared<RigidKinematics>();
+    const auto plain = std::make_shared<Kinematics>();
+    const auto other = std::make_shared<Vec>();
+    struct BorrowCase {
+        const char* what;
+        std::vector<std::pair<std::string, Any>> members;
+    };
+    const std::vector<BorrowCase> cases = {
+        {"unset", {}},
+        {"of the declared class",
+         {{"kinematics", Any(plain)}, {"parts", Any(std::vector<Any>{Any(plain)})}}},
+        {"of the narrowed class",
+         {{"kinematics", Any(rigid)},
+          {"parts", Any(std::vector<Any>{Any(rigid), Any(plain), Any(other), Any(rigid)})}}},
+        {"emptied", {{"kinematics", Any(other)}, {"parts", Any(std::vector<Any>{})}}},
+    };
+    for (const auto& [what, members] : cases) {
+        SCOPED_TRACE(what);
+        Body body;
+        RigidBody narrowing;
+        for (const auto& [name, value] : members) {
+            body.setDynamic(name, Any(value));
+            narrowing.setDynamic(name, Any(value));
+        }
+        expectBorrowedAsShared(body);
+        expectBorrowedAsShared(static_cast<const Body&>(narrowing));
+        expectBorrowedAsShared(narrowing);
+    }
+
+    // Trait-typed members cross-cast.
+    Mount mount;
+    const auto probe = std::make_shared<Probe>();
+    mount.setDynamic("sensor", Any(probe));
+    mount.setDynamic("sensors", Any(std::vector<Any>{Any(probe), Any(std::make_shared<Body>())}));
+    EXPECT_EQ(mount.sensor_ref(), mount.sensor().get());
+    EXPECT_EQ(std::vector<Sensor*>(mount.sensors_ref().begin(), mount.sensors_ref().end()),
+              (std::vector<Sensor*>{probe.get(), nullptr}));
+}
+
 TEST(GeneratedClass, TraitFieldsAndTraitTypedFieldsCrossCast)
 {
     const auto rigid = std::make_shared<RigidBody>();
@@ -355,6 +434,79 @@ TEST(GeneratedClass, TraitFieldsAreReadThroughTheTraitsAccessors)
     EXPECT_EQ(stored.use_count(), 2);
 }
 
+std::vector<std::shared_ptr<Core::Object>> shared(const Core::LentObjects& lent)
+{
+    std::vector<std::shared_ptr<Core::Object>> objects;
+    for (const auto& object : lent) {
+        EXPECT_EQ(&object.object(), object.share().get());
+        objects.push_back(object.share());
+    }
+    return objects;
+}
+
+std::vector<std::shared_ptr<Core::Object>>
+withoutEmpty(std::vector<std::shared_ptr<Core::Object>> objects)
+{
+    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+    return objects;
+}
+
+TEST(GeneratedClass, LentObjectsAreThoseListedWithoutTheEmptyOnes)
+{
+    const auto rigid = std::make_shared<RigidKinematics>();
+    const auto plain = std::make_shared<Kinematics>();
+    const auto vec = std::make_shared<Vec>();
+
+    // Narrowed members, dynamic objects and arrays, a trait-typed array, trait accessors that
+    // answer objects of their own and members held weakly.
+    const auto body = std::make_shared<RigidBody>();
+    body->setDynamic("parts", Any(std::vector<Any>{Any(plain), Any(rigid), Any(rigid)}));
+    body->setDynamic("kinematics", Any(rigid));
+    body->setDynamic("single", Any(vec));
+    body->setDynamic("list", Any(std::vector<Any>{Any(vec), Any(std::vector<Any>{Any(plain)})}));
+    const auto narrowedAway = std::make_shared<RigidBody>();
+    narrowedAway->setDynamic("kinematics", Any(plain));
+    const auto mount = std::make_shared<Mount>();
+    mount->setDynamic("sensor", Any(std::make_shared<Probe>()));
+    mount->setDynamic("sensors", Any(std::vector<Any>{Any(body), Any(std::make_shared<Body>())}));
+    const auto rack = std::make_shared<AnsweringRack>();
+    rack->setDynamic("held", Any(rigid));
+    const auto owned = std::make_shared<Body>();
+    owned->setOwner(rigid);
+    owned->setDynamic("kinematics", Any(rigid));
+    owned->setDynamic("parts", Any(std::vector<Any>{Any(rigid), Any(plain)}));
+
+    const std::vector<std::shared_ptr<Core::Object>> objects = {
+        body, narrowedAway, mount, rack, owned, std::make_shared<Body>(), vec};
+    for (const auto& object : objects) {
+        SCOPED_TRACE(object->getTypeNames().back());
+        Core::LentObjects fields;
+        object->lendObjectFieldsTo(fields);
+        EXPECT_EQ(shared(fields), withoutEmpty(objectFields(*object)));
+        Core::LentObjects arrays;
+        object->lendArrayObjectsTo(arrays);
+        EXPECT_EQ(shared(arrays), arrayObjects(*object));
+    }
+}
+
+TEST(GeneratedClass, TheWalkVisitsObjectsWithoutCopyingTheirPointers)
+{
+    const auto root = std::make_shared<Body>();
+    const auto kinematics = std::make_shared<Kinematics>();
+    const auto part = std::make_shared<RigidKinematics>();
+    root->setDynamic("kinematics", Any(kinematics));
+    root->setDynamic("parts", Any(std::vector<Any>{Any(part), Any(kinematics)}));
+    std::vector<std::pair<const Core::Object*, long>> counts;
+    root->forEachReachableObject([&](const Core::LentObject& lent) {
+        const auto& reached = lent.object();
+        counts.emplace_back(&reached, &reached == kinematics.get() ? kinematics.use_count()
+                                                                   : part.use_count());
+    });
+    // Each held by the test and by the root's members alone.
+    EXPECT_EQ(counts, (std::vector<std::pair<const Core::Object*, long>>{{kinematics.get(), 3},
+                                                                         {part.get(), 2}}));
+}
+
 TEST(GeneratedClass, MembersReferringToAnOwnerHoldItWeakly)
 {
     // A body owned by a kinematics (and that by another) whose fields refer to both owners and to
@@ -378,13 +530,18 @@ TEST(GeneratedClass, MembersReferringToAnOwnerHoldItWeakly)
         EXPECT_EQ(sibling.use_count(), siblingHolders + 1);
     }
 
-    // Once the owners are gone, the members that referred to them read as unset.
+    // Once the owners are gone, the members that referred to them read as unset, borrowed too.
     const auto body = std::make_shared<Body>();
     body->setOwner(owner);
     body->setDynamic("kinematics", Any(owner));
     body->setDynamic("parts", Any(std::vector<Any>{Any(grandOwner), Any(sibling)}));
+    EXPECT_EQ(body->kinematics_ref(), owner.get());
+    EXPECT_EQ(body->parts_ref()[0], grandOwner.get());
     owner.reset();
     grandOwner.reset();
+    EXPECT_EQ(body->kinematics_ref(), nullptr);
+    EXPECT_EQ(body->parts_ref()[0], nullptr);
+    EXPECT_EQ(body->parts_ref()[1], sibling.get());
     EXPECT_EQ(body->kinematics(), nullptr);
     EXPECT_TRUE(body->getDynamic("kinematics").isUndefined());
     EXPECT_EQ(body->parts(), (std::vector<std::shared_ptr<Kinematics>>{nullptr, sibling}));

@@ -118,6 +118,24 @@ TEST_F(Refusals, BadBundleInputFailsNamingDeclarationAndPosition)
         {"a field named like its class",
          {{"Bad/model/M.velmora", "size:\n    size is Real: 0\n"}},
          "M.velmora:2:5 field size has the name of its class"},
+        {"a field named like the borrowing accessor of an object field",
+         {{"Bad/model/M.velmora", "N:\n    x is Real: 0\nM:\n    part is Bad.N\n"
+                                  "    part_ref is Real: 0\n"}},
+         "M.velmora:4:5 the borrowing accessor part_ref of field part clashes with a field or the "
+         "class of Bad.M"},
+        {"a subclass field named like the borrowing accessor of an inherited array",
+         {{"Bad/model/M.velmora", "N:\n    x is Real: 0\nM:\n    parts is Bad.N[]: []\n"
+                                  "K is Bad.M:\n    parts_ref is Int: 0\n"}},
+         "M.velmora:4:5 the borrowing accessor parts_ref of field parts clashes with a field or "
+         "the class of Bad.K"},
+        {"a model named like the borrowing accessor of its field",
+         {{"Bad/model/M.velmora", "N:\n    x is Real: 0\npart_ref:\n    part is Bad.N\n"}},
+         "M.velmora:4:5 the borrowing accessor part_ref of field part clashes with a field or the "
+         "class of Bad.part_ref"},
+        {"a native named like a borrowing accessor",
+         {{"Bad/model/M.velmora", "N:\n    x is Real: 0\nM:\n    part is Bad.N\n"
+                                  "    fn part_ref() -> Real\n"}},
+         "M.velmora:5:8 native part_ref of Bad.M clashes with the accessor of field part"},
         {"a model named like a namespace",
          {{"Bad/model/Parts.velmora", "Parts:\n    x is Real: 0\n"},
           {"Bad/model/Parts/Gear.velmora", "Gear:\n    y is Real: 0\n"}},

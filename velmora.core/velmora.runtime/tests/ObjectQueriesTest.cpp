@@ -106,7 +106,7 @@ TEST_F(ReachOrderTest, ObjectsComeInTheOrderFirstReached)
 
     std::vector<std::shared_ptr<Object>> visited;
     m_root->forEachReachableObject(
-        [&visited](const std::shared_ptr<Object>& object) { visited.push_back(object); });
+        [&visited](const LentObject& object) { visited.push_back(object.share()); });
     EXPECT_EQ(namesInOrder(visited), expected);
 
     ObjectSet objects;

@@ -169,7 +169,7 @@ std::shared_ptr<SnapFrame> Snap::makeBodyFrame(const Bodies::Body& body) const
         warnLeftOut(body);
         return nullptr;
     }
-    const bool isDefault = isDefaultTransform(transform);
+    const bool isDefault = isDefaultTransform(transform.get());
     return SnapFrame::create(std::move(transform), kinematics->getName(), isDefault);
 }
 
@@ -180,7 +180,7 @@ std::shared_ptr<SnapFrame> Snap::makeSystemFrame(const System& system) const
         warnLeftOut(system);
         return nullptr;
     }
-    const bool isDefault = isDefaultTransform(transform);
+    const bool isDefault = isDefaultTransform(transform.get());
     return SnapFrame::create(std::move(transform), system.getName(), isDefault);
 }
 

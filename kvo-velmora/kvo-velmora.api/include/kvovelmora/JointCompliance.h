@@ -59,10 +59,13 @@ std::optional<ConstraintRow> findElementaryConstraintForDof(const kvo::Constrain
 // Sets the row's compliance; a compliance at or above the largest finite double, or NaN, sets
 // the row's force range to [0, 0] instead (the row transmits no force) and leaves the
 // compliance as it was.
-void applyRowFlexibility(kvo::ElementaryConstraint& elementary, std::size_t row,
-                         const FlexibilityPtr& flexibility);
-void applyRowDissipation(kvo::ElementaryConstraint& elementary, std::size_t row,
-                         const DissipationPtr& dissipation, const FlexibilityPtr& flexibility);
+void applyRowFlexibility(
+    kvo::ElementaryConstraint& elementary, std::size_t row,
+    const velmora::Physics::Interactions::Flexibility::DefaultFlexibility* flexibility);
+void applyRowDissipation(
+    kvo::ElementaryConstraint& elementary, std::size_t row,
+    const velmora::Physics::Interactions::Dissipation::DefaultDissipation* dissipation,
+    const velmora::Physics::Interactions::Flexibility::DefaultFlexibility* flexibility);
 void applyDofFlexibility(kvo::Constraint& constraint, std::size_t dof,
                          const FlexibilityPtr& flexibility);
 void applyDofDissipation(kvo::Constraint& constraint, std::size_t dof,

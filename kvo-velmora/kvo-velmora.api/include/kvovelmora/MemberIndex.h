@@ -4,14 +4,15 @@
 // asks each system and body for its members of many kinds in every pass. Each answer is what the
 // object's own typed query gives; only the reading and the class tests are done once: whether a
 // class is a T is tested once for all the indexes of one MemberIndexes, not once per member. The
-// objects' members must not change while their indexes are used.
+// object fields are lent by their holder (LentObjects.h): only those asked for are shared. The
+// objects and their members must not change while their indexes are used.
 
 #include "velmora/Object.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@
 namespace kvovelmora {
 
 // The classes met by a set of member indexes, with the answers of the class tests made so far.
+// Classes are told apart by the address of their type_info, which is hashed without reading the
+// class's name: a class whose type_info has two addresses (one per shared library) gets two
+// numbers, each tested on its own.
 class MemberClasses {
 public:
     // The number of the object's class; the object stands for its class in later tests, so it
@@ -29,7 +33,7 @@ public:
     template <typename T>
     const std::vector<bool>& testsFor()
     {
-        std::vector<bool>& tests = m_tests[std::type_index(typeid(T))];
+        std::vector<bool>& tests = m_tests[&typeid(T)];
         for (std::size_t id = tests.size(); id < m_classes.size(); ++id) {
             tests.push_back(dynamic_cast<const T*>(m_classes[id]) != nullptr);
         }
@@ -37,17 +41,20 @@ public:
     }
 
 private:
-    std::unordered_map<std::type_index, std::size_t> m_ids;
+    std::unordered_map<const std::type_info*, std::size_t> m_ids;
     // One object of each class, by class number.
     std::vector<const velmora::Core::Object*> m_classes;
     // By the type asked for.
-    std::unordered_map<std::type_index, std::vector<bool>> m_tests;
+    std::unordered_map<const std::type_info*, std::vector<bool>> m_tests;
 };
 
 class MemberIndex {
 public:
     // Reads the object fields; the entries are read when first asked for.
     MemberIndex(const velmora::Core::Object& object, MemberClasses& classes);
+    // The fields point into the index's own list.
+    MemberIndex(const MemberIndex&) = delete;
+    MemberIndex& operator=(const MemberIndex&) = delete;
 
     // What Object::findObjectFieldsOfType<T> gives.
     template <typename T>
@@ -75,13 +82,18 @@ public:
 
 private:
     // Objects in their order, each with its class number.
+    template <typename Object>
     struct Members {
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-        std::vector<std::shared_ptr<velmora::Core::Object>> objects;
+        std::vector<Object> objects;
         std::vector<std::size_t> classOf;
 
-        void add(std::shared_ptr<velmora::Core::Object> object, MemberClasses& classes);
+        void add(Object object, MemberClasses& classes)
+        {
+            classOf.push_back(object ? classes.idOf(*object) : none);
+            objects.push_back(std::move(object));
+        }
 
         // Calls `visit` with the place and the T of every object that is a T.
         template <typename T, typename Visit>
@@ -90,20 +102,39 @@ private:
             const std::vector<bool>& isT = classes.testsFor<T>();
             for (std::size_t i = 0; i < objects.size(); ++i) {
                 if (classOf[i] != none && isT[classOf[i]]) {
-                    visit(i, std::dynamic_pointer_cast<T>(objects[i]));
+                    visit(i, std::dynamic_pointer_cast<T>(shared(objects[i])));
                 }
             }
         }
     };
 
+    // A field, lent by the object.
+    struct Field {
+        const velmora::Core::LentObject* lent = nullptr;
+
+        explicit operator bool() const { return lent != nullptr; }
+        const velmora::Core::Object& operator*() const { return lent->object(); }
+    };
+    static std::shared_ptr<velmora::Core::Object> shared(const Field& field)
+    {
+        return field.lent->share();
+    }
+    static const std::shared_ptr<velmora::Core::Object>&
+    shared(const std::shared_ptr<velmora::Core::Object>& entry)
+    {
+        return entry;
+    }
+
     void readEntries();
 
     const velmora::Core::Object& m_object;
     MemberClasses& m_classes;
+    // The object fields as the object lends them.
+    velmora::Core::LentObjects m_lent;
     // Each object once, at its first field.
-    Members m_fields;
+    Members<Field> m_fields;
     bool m_entriesRead = false;
-    Members m_entries;
+    Members<std::shared_ptr<velmora::Core::Object>> m_entries;
     std::vector<std::string> m_entryNames;
 };
 

@@ -251,9 +251,9 @@ private:
     kvoCollide::GeometryRef handleCachedShapes(const GeometryPtr& model, const std::string& uuid);
     // Null, with error 11, for a body without geometries or an explicit inertia tensor.
     kvo::RigidBodyRef mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly);
-    // False when it reported error 12 or 13.
+    // False when it reported error 12 or 13. `cmTransform` may be null.
     bool mapMassProperties(kvo::RigidBody& body, const velmora::Physics3D::Bodies::Inertia& inertia,
-                           const std::shared_ptr<velmora::Math::AffineTransform>& cmTransform);
+                           const velmora::Math::AffineTransform* cmTransform);
     static void mapVelocities(kvo::RigidBody& engineBody,
                               const velmora::Physics3D::Bodies::RigidBody& body);
     // The frames the body's mate connectors ask for by annotation, added to the assembly.
@@ -277,6 +277,10 @@ private:
     template <typename Joint>
     kvo::ref_ptr<Joint> createJoint(const InteractionPtr& interaction, const std::string& name,
                                     const SystemPtr& system);
+    // Records a mate under its first charge (there is one) with the joint made for it.
+    void recordMate(const velmora::Physics::Interactions::Interaction& mate,
+                    const std::vector<std::shared_ptr<velmora::Physics::Charges::Charge>>& charges,
+                    kvo::Constraint* joint);
     // A new parentless frame at the connector: relative to its body for a connector on a body,
     // in world terms for one on a system. Error 15 for a connector held by anything else, error
     // 4 for a normal along the main axis; the frame is made all the same.
@@ -353,10 +357,26 @@ private:
     // Pass 5 of one system: velocity and effort motors, shaft velocity motors, ranges and
     // springs, in this order, each kind in entry order.
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
+    // A mate recorded under its first connector: its second connector (null with one) and
+    // number of connectors, its class, and the hinge or prismatic, or the cylindrical joint,
+    // made for it (slack ones included; none for the other kinds).
+    struct MappedMate {
+        const velmora::Physics::Interactions::Interaction* mate = nullptr;
+        const velmora::Core::Object* secondCharge = nullptr;
+        std::size_t chargeCount = 0;
+        bool hinge = false;
+        bool prismatic = false;
+        bool cylindrical = false;
+        kvo::ref_ptr<kvo::Constraint1DOF> oneDof;
+        kvo::ref_ptr<kvo::Constraint2DOF> twoDof;
+        // The next record of the same first connector; none for the last.
+        std::size_t next = none;
+        static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    };
     // The mapped mate an interaction acts on: the first, in mapping order, of the mates under
     // its first connector, itself skipped, with one connector when it has one, or with the same
     // second connector when it has two. None for no connector, three or more, or no match.
-    InteractionPtr findMateForInteraction(const InteractionPtr& interaction) const;
+    const MappedMate* findMateForInteraction(const InteractionPtr& interaction) const;
     // Sets up the joint controller of an interaction: the own controller of the kind of its
     // mate's joint the first time, a secondary controller on it after that, or, without a mapped
     // mate of the joint's kind, a joint of its own (in no map) that only its controller acts
@@ -440,20 +460,20 @@ private:
     std::unordered_map<MaterialPtr, kvo::MaterialRef> m_materials;
     std::unordered_map<TerrainPtr, kvo::ref_ptr<kvoTerrain::Terrain>> m_terrains;
     TracksMap m_tracks;
-    // Hinges and prismatics, and cylindrical joints, slack ones included, by their mates.
-    std::unordered_map<std::shared_ptr<velmora::Physics::Interactions::Interaction>,
-                       kvo::ref_ptr<kvo::Constraint1DOF>>
-        m_oneDofJoints;
-    std::unordered_map<std::shared_ptr<velmora::Physics::Interactions::Interaction>,
-                       kvo::ref_ptr<kvo::Constraint2DOF>>
-        m_twoDofJoints;
     // A joint's own controllers already taken by an interaction.
     std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
-    // The mates of the joints made, by each mate's first connector, in the order made (a
-    // multimap would not keep that order for equal keys).
-    std::unordered_map<std::shared_ptr<velmora::Core::Object>,
-                       std::vector<std::shared_ptr<velmora::Physics::Interactions::Interaction>>>
-        m_connectorToMate;
+    // The mates of the joints made, in the order made, each record holding what the motors,
+    // ranges and springs on the same connectors ask of the mate, so that they read neither the
+    // mate nor a map of joints again; one array, each record beside the one made before it.
+    std::vector<MappedMate> m_mappedMates;
+    // The first and last of the records of each mate's first connector, the records of one
+    // connector chained in the order made (a multimap would not keep that order for equal
+    // keys).
+    struct MateChain {
+        std::size_t first;
+        std::size_t last;
+    };
+    std::unordered_map<const velmora::Core::Object*, MateChain> m_connectorToMate;
 };
 
 } // namespace kvovelmora

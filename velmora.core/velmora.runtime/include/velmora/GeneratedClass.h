@@ -2,8 +2,8 @@
 
 // The one implementation of the field operations of generated model classes. A generated class
 // holds only constant tables built from the templates below and forwards its overrides of
-// setDynamic, getDynamic, extractEntriesTo, extractObjectFieldsTo and extractArrayObjectsTo to
-// the functions at the end of this file:
+// setDynamic, getDynamic, extractEntriesTo, extractObjectFieldsTo, extractArrayObjectsTo,
+// lendObjectFieldsTo and lendArrayObjectsTo to the functions at the end of this file:
 // - its own fields (declared, narrowed and those of the traits it adds), in declared order: name
 //   and the two conversions between the member and an Any;
 // - every field name of its class chain and traits, sorted byte-wise;
@@ -11,6 +11,7 @@
 // - every object-array field of the chain, sorted byte-wise, read as narrowed by the class.
 
 #include "velmora/Any.h"
+#include "velmora/LentObjects.h"
 #include "velmora/MemberPtr.h"
 #include "velmora/Object.h"
 #include "velmora/TakeOver.h"
@@ -37,12 +38,16 @@ struct FieldDescriptor {
 struct ObjectFieldDescriptor {
     std::string_view name;
     std::shared_ptr<Object> (*get)(const Object& self);
+    // Lends the object, when there is one.
+    void (*lend)(const Object& self, LentObjects& objects);
 };
 
 struct ObjectArrayFieldDescriptor {
     std::string_view name;
     // Appends the elements that hold an object.
     void (*appendObjects)(const Object& self, std::vector<std::shared_ptr<Object>>& objects);
+    // Lends the elements that hold an object.
+    void (*lendObjects)(const Object& self, LentObjects& objects);
 };
 
 struct ClassFields {
@@ -270,6 +275,35 @@ void appendArrayObjects(const Object& self, std::vector<std::shared_ptr<Object>>
     }
 }
 
+// A new owner of the object of the member at `place`, as lock() answers it.
+template <typename T>
+std::shared_ptr<Object> shareMember(const void* place)
+{
+    return asObject(static_cast<const MemberPtr<T>*>(place)->lock());
+}
+
+// Lends the object of a member as its class narrows it (Narrow void: not narrowed).
+template <typename Narrow, typename T>
+void lendMember(const MemberPtr<T>& member, LentObjects& objects)
+{
+    objects.lend(narrowed<Object>(narrowed<StoredClass<T, Narrow>>(member.get())), &member,
+                 &shareMember<T>);
+}
+
+template <typename Class, auto Member, typename Narrow = void>
+void lendField(const Object& self, LentObjects& objects)
+{
+    lendMember<Narrow>(static_cast<const Class&>(self).*Member, objects);
+}
+
+template <typename Class, auto Member, typename Narrow = void>
+void lendArrayField(const Object& self, LentObjects& objects)
+{
+    for (const auto& element : static_cast<const Class&>(self).*Member) {
+        lendMember<Narrow>(element, objects);
+    }
+}
+
 // A field of a trait as the trait's virtual accessor answers it.
 template <typename Class, auto Accessor>
 Any getThroughAccessor(const Object& self)
@@ -290,6 +324,21 @@ void appendArrayObjectsThroughAccessor(const Object& self,
     appendNonEmpty((static_cast<const Class&>(self).*Accessor)(), objects);
 }
 
+// The accessor answers by value: the list keeps what it answers.
+template <typename Class, auto Accessor>
+void lendThroughAccessor(const Object& self, LentObjects& objects)
+{
+    objects.keep(getObjectThroughAccessor<Class, Accessor>(self));
+}
+
+template <typename Class, auto Accessor>
+void lendArrayThroughAccessor(const Object& self, LentObjects& objects)
+{
+    for (const auto& element : (static_cast<const Class&>(self).*Accessor)()) {
+        objects.keep(asObject(element));
+    }
+}
+
 } // namespace Fields
 
 template <typename Class, auto Member, typename Narrow = void>
@@ -302,13 +351,15 @@ constexpr FieldDescriptor field(std::string_view name)
 template <typename Class, auto Member, typename Narrow = void>
 constexpr ObjectFieldDescriptor objectField(std::string_view name)
 {
-    return {name, &Fields::getObjectField<Class, Member, Narrow>};
+    return {name, &Fields::getObjectField<Class, Member, Narrow>,
+            &Fields::lendField<Class, Member, Narrow>};
 }
 
 template <typename Class, auto Member, typename Narrow = void>
 constexpr ObjectArrayFieldDescriptor objectArrayField(std::string_view name)
 {
-    return {name, &Fields::appendArrayObjects<Class, Member, Narrow>};
+    return {name, &Fields::appendArrayObjects<Class, Member, Narrow>,
+            &Fields::lendArrayField<Class, Member, Narrow>};
 }
 
 // A field of a trait the class carries: stored in the trait part, read through the trait's
@@ -322,13 +373,15 @@ constexpr FieldDescriptor traitField(std::string_view name)
 template <typename Class, auto Accessor>
 constexpr ObjectFieldDescriptor traitObjectField(std::string_view name)
 {
-    return {name, &Fields::getObjectThroughAccessor<Class, Accessor>};
+    return {name, &Fields::getObjectThroughAccessor<Class, Accessor>,
+            &Fields::lendThroughAccessor<Class, Accessor>};
 }
 
 template <typename Class, auto Accessor>
 constexpr ObjectArrayFieldDescriptor traitObjectArrayField(std::string_view name)
 {
-    return {name, &Fields::appendArrayObjectsThroughAccessor<Class, Accessor>};
+    return {name, &Fields::appendArrayObjectsThroughAccessor<Class, Accessor>,
+            &Fields::lendArrayThroughAccessor<Class, Accessor>};
 }
 
 // True when the name is one of the class's own fields, which then took the value.
@@ -345,5 +398,9 @@ void extractObjectFields(const ClassFields& fields, const Object& self,
 // The objects of every object-array field of the chain, then those of the dynamic arrays.
 void extractArrayObjects(const ClassFields& fields, const Object& self,
                          std::vector<std::shared_ptr<Object>>& objects);
+// The objects extractObjectFields lists, empty ones skipped, and those extractArrayObjects lists,
+// lent.
+void lendObjectFields(const ClassFields& fields, const Object& self, LentObjects& objects);
+void lendArrayObjects(const ClassFields& fields, const Object& self, LentObjects& objects);
 
 } // namespace velmora::Core

@@ -16,8 +16,13 @@
 // member as empty, as if it were unset; every member that the sub-object holds strongly stays.
 //
 // Reading converts to std::shared_ptr, so a generated accessor answers a shared pointer whichever
-// way the member is held.
+// way the member is held. A caller that only reads the object, and keeps the holder while it
+// does, borrows it instead: get() for a member, MemberRefs for an array member (the generated
+// "<field>_ref" accessors). Neither touches the object's reference count, whose locked increment
+// on an object not in the cache would stall every load after it until the object has arrived.
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -78,6 +83,76 @@ public:
 
 private:
     std::variant<std::shared_ptr<T>, std::weak_ptr<T>> m_pointer;
+};
+
+// The object as a T: itself when its class is or derives from T, else (a cross-cast to a trait
+// interface included) what dynamic_cast answers.
+template <typename T, typename From>
+T* narrowed(From* object) noexcept
+{
+    if constexpr (std::is_same_v<std::remove_const_t<From>, T> || std::is_base_of_v<T, From>) {
+        return object;
+    } else {
+        return dynamic_cast<T*>(object);
+    }
+}
+
+// The objects of an array member of MemberPtr<Stored>, borrowed: each element as a T*, null where
+// it holds none, where a weakly held object has gone or where it is no T. The range reads the
+// array in place, so it is valid while the holder lives and keeps the array unchanged.
+template <typename T, typename Stored = T>
+class MemberRefs {
+public:
+    using Members = std::vector<MemberPtr<Stored>>;
+
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = T*;
+
+        iterator() noexcept = default;
+        explicit iterator(typename Members::const_iterator at) noexcept
+            : m_at(at)
+        {}
+        T* operator*() const noexcept { return narrowed<T>(m_at->get()); }
+        iterator& operator++() noexcept
+        {
+            ++m_at;
+            return *this;
+        }
+        iterator operator++(int) noexcept
+        {
+            iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        friend bool operator==(const iterator& a, const iterator& b) noexcept
+        {
+            return a.m_at == b.m_at;
+        }
+
+    private:
+        typename Members::const_iterator m_at;
+    };
+
+    explicit MemberRefs(const Members& members) noexcept
+        : m_members(&members)
+    {}
+
+    iterator begin() const noexcept { return iterator(m_members->begin()); }
+    iterator end() const noexcept { return iterator(m_members->end()); }
+    std::size_t size() const noexcept { return m_members->size(); }
+    bool empty() const noexcept { return m_members->empty(); }
+    T* operator[](std::size_t index) const noexcept
+    {
+        return narrowed<T>((*m_members)[index].get());
+    }
+
+private:
+    const Members* m_members;
 };
 
 // Members holding each of the objects strongly, for native code that fills an array member.

@@ -18,6 +18,10 @@
 //   field read as extractEntriesTo reads it, and then calls Object::extractArrayObjectsTo; the
 //   intermediate bases are not called. It lists the same objects, in the same order, as the
 //   arrays among the entries of extractEntriesTo, without building the entries;
+// - lendObjectFieldsTo and lendArrayObjectsTo list what extractObjectFieldsTo (empty ones
+//   skipped) and extractArrayObjectsTo list, in the same order, lent from the members in place
+//   (LentObjects.h), the dynamic fields through lendDynamicObjectsTo and
+//   lendDynamicArrayObjectsTo;
 // - callDynamic looks the name up in the class's own MethodTable only (callMethod,
 //   MethodTable.h);
 // - a class with its own on_init overrides triggerOnInit: when not yet initialised it calls
@@ -28,6 +32,7 @@
 #include "velmora/Any.h"
 #include "velmora/DynamicFields.h"
 #include "velmora/JsonOptions.h"
+#include "velmora/LentObjects.h"
 #include "velmora/Node.h"
 
 #include <functional>
@@ -74,6 +79,16 @@ public:
     // Appends the Objects held in array-valued members, arrays inside arrays included; the base
     // version lists those of the dynamic arrays, in member order. References are not listed.
     virtual void extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const;
+    // Lends the objects extractObjectFieldsTo lists, empty ones skipped, and
+    // extractArrayObjectsTo lists (LentObjects.h). The base versions keep what those list, so
+    // that a class listing objects of its own there is still read right; generated classes lend
+    // their members in place.
+    virtual void lendObjectFieldsTo(LentObjects& objects) const;
+    virtual void lendArrayObjectsTo(LentObjects& objects) const;
+    // Lends what the base versions of extractObjectFieldsTo and extractArrayObjectsTo list: the
+    // dynamic Objects, the Objects of the dynamic arrays.
+    void lendDynamicObjectsTo(LentObjects& objects) const;
+    void lendDynamicArrayObjectsTo(LentObjects& objects) const;
 
     const std::vector<std::string>& getTypeNames() const { return m_typeNames; }
     bool isInitialized() const { return m_initialized; }
@@ -127,9 +142,10 @@ public:
     // The same objects, each once, in the order the walk first reaches them (a repeatable order).
     std::vector<std::shared_ptr<Object>> reachableObjectsInOrder() const;
     // Calls `visit` with each of the same objects once, in the same order, as the walk reaches
-    // it: no list of a large graph is built, and each object is visited while it is still in the
-    // cache. `visit` must not change the objects' members.
-    using ReachedVisitor = std::function<void(const std::shared_ptr<Object>&)>;
+    // it: no list of a large graph is built, each object is visited while it is still in the
+    // cache, and it is lent (LentObjects.h), so that only the objects the visitor shares have
+    // their reference counts touched. `visit` must not change the objects' members.
+    using ReachedVisitor = std::function<void(const LentObject&)>;
     void forEachReachableObject(const ReachedVisitor& visit) const;
 
     // Typed queries (definitions in ObjectQueries.h).

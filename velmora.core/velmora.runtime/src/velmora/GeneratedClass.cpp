@@ -66,4 +66,20 @@ void extractArrayObjects(const ClassFields& fields, const Object& self,
     self.Object::extractArrayObjectsTo(objects);
 }
 
+void lendObjectFields(const ClassFields& fields, const Object& self, LentObjects& objects)
+{
+    for (const auto& field : fields.sortedObjectFields) {
+        field.lend(self, objects);
+    }
+    self.lendDynamicObjectsTo(objects);
+}
+
+void lendArrayObjects(const ClassFields& fields, const Object& self, LentObjects& objects)
+{
+    for (const auto& field : fields.sortedObjectArrays) {
+        field.lendObjects(self, objects);
+    }
+    self.lendDynamicArrayObjectsTo(objects);
+}
+
 } // namespace velmora::Core

@@ -93,14 +93,18 @@ void Object::holdOwnersWeakly()
     }
 }
 
-void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
+namespace {
+
+// Calls `visit` with each dynamic member holding an Object and with that Object, in member order.
+template <typename Visit>
+void forEachDynamicObject(const DynamicFields& fields, Visit visit)
 {
     // Most objects have no dynamic members: the listing, which reads the order flag in another
     // cache line of the object, is not needed for them.
-    if (m_dynamicFields.empty()) {
+    if (fields.empty()) {
         return;
     }
-    for (const auto& [name, value] : m_dynamicFields) {
+    for (const auto& [name, value] : fields) {
         if (value.getKind() != Any::Kind::Object) {
             continue;
         }
@@ -109,8 +113,52 @@ void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects
             VELMORA_LOG_ERROR("Invalid object in m_dynamicFields");
             continue;
         }
-        objects.push_back(std::move(object));
+        visit(value, std::move(object));
     }
+}
+
+// Calls `visit` with each element holding an Object of an array and of the arrays inside it, and
+// with that Object.
+template <typename Visit>
+void forEachArrayObject(const std::vector<Any>& elements, Visit& visit)
+{
+    for (const auto& element : elements) {
+        if (element.getKind() == Any::Kind::Object) {
+            if (auto object = element.asObject()) {
+                visit(element, std::move(object));
+            }
+        } else if (element.isArray()) {
+            forEachArrayObject(element.asArray(), visit);
+        }
+    }
+}
+
+// The same for every array of the dynamic members, in member order.
+template <typename Visit>
+void forEachDynamicArrayObject(const DynamicFields& fields, Visit visit)
+{
+    if (fields.empty()) {
+        return;
+    }
+    for (const auto& [name, value] : fields) {
+        if (value.isArray()) {
+            forEachArrayObject(value.asArray(), visit);
+        }
+    }
+}
+
+std::shared_ptr<Object> shareHeldValue(const void* place)
+{
+    return static_cast<const Any*>(place)->asObject();
+}
+
+} // namespace
+
+void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
+{
+    forEachDynamicObject(m_dynamicFields, [&](const Any&, std::shared_ptr<Object> object) {
+        objects.push_back(std::move(object));
+    });
 }
 
 void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const
@@ -118,35 +166,45 @@ void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries)
     entries.insert(entries.end(), m_dynamicFields.begin(), m_dynamicFields.end());
 }
 
-namespace {
-
-// Appends the Objects of an array and of the arrays inside it.
-void appendArrayObjects(const std::vector<Any>& elements,
-                        std::vector<std::shared_ptr<Object>>& objects)
+void Object::extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
-    for (const auto& element : elements) {
-        if (element.getKind() == Any::Kind::Object) {
-            if (auto object = element.asObject()) {
-                objects.push_back(std::move(object));
-            }
-        } else if (element.isArray()) {
-            appendArrayObjects(element.asArray(), objects);
-        }
+    forEachDynamicArrayObject(m_dynamicFields, [&](const Any&, std::shared_ptr<Object> object) {
+        objects.push_back(std::move(object));
+    });
+}
+
+void Object::lendObjectFieldsTo(LentObjects& objects) const
+{
+    std::vector<std::shared_ptr<Object>> listed;
+    extractObjectFieldsTo(listed);
+    for (auto& object : listed) {
+        objects.keep(std::move(object));
     }
 }
 
-} // namespace
-
-void Object::extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const
+void Object::lendArrayObjectsTo(LentObjects& objects) const
 {
-    if (m_dynamicFields.empty()) {
-        return;
+    std::vector<std::shared_ptr<Object>> listed;
+    extractArrayObjectsTo(listed);
+    for (auto& object : listed) {
+        objects.keep(std::move(object));
     }
-    for (const auto& [name, value] : m_dynamicFields) {
-        if (value.isArray()) {
-            appendArrayObjects(value.asArray(), objects);
-        }
-    }
+}
+
+void Object::lendDynamicObjectsTo(LentObjects& objects) const
+{
+    forEachDynamicObject(m_dynamicFields,
+                         [&](const Any& value, const std::shared_ptr<Object>& object) {
+                             objects.lend(object.get(), &value, shareHeldValue);
+                         });
+}
+
+void Object::lendDynamicArrayObjectsTo(LentObjects& objects) const
+{
+    forEachDynamicArrayObject(m_dynamicFields,
+                              [&](const Any& element, const std::shared_ptr<Object>& object) {
+                                  objects.lend(object.get(), &element, shareHeldValue);
+                              });
 }
 
 Any Object::getDynamic(const std::string& name) const
@@ -295,8 +353,10 @@ private:
 
 // The objects reached so far, each once, and those whose held objects are still to be reached.
 // With a set given, the set decides what is new and keeps the objects; else the addresses
-// decide. Each new object is handed to `visit` as it is reached, while it is still in the cache
-// from the reading of its holder, and the walk keeps it alive until its held objects are reached.
+// decide. Each new object is handed to `visit` as it is reached, lent by its holder. What an
+// object holds is listed in place, without a copy of a shared pointer (LentObjects.h), and each
+// object is fetched some objects before it is read, so that the misses of a large graph overlap
+// instead of following one another.
 class Reached {
 public:
     Reached(ObjectSet* objects, const Object::ReachedVisitor* visit)
@@ -308,63 +368,94 @@ public:
     // its arrays, each in listing order.
     void reachHeldBy(const Object& object)
     {
-        object.extractObjectFieldsTo(m_held);
-        object.extractArrayObjectsTo(m_held);
-        for (auto& held : m_held) {
-            reach(std::move(held));
-        }
         m_held.clear();
+        object.lendObjectFieldsTo(m_held);
+        object.lendArrayObjectsTo(m_held);
+        const std::size_t count = m_held.size();
+        for (std::size_t i = 0; i < std::min(count, fetchAhead); ++i) {
+            fetch(m_held[i].object());
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + fetchAhead < count) {
+                fetch(m_held[i + fetchAhead].object());
+            }
+            reach(m_held[i]);
+        }
     }
 
     // The object reached last whose held objects are still to be reached; null when none is.
-    std::shared_ptr<Object> nextPending()
+    const Object* nextPending()
     {
         if (m_pending.empty()) {
             return nullptr;
         }
-        std::shared_ptr<Object> next = std::move(m_pending.back());
+        const Object* next = m_pending.back();
         m_pending.pop_back();
-        // The object after it is read next unless this one holds new objects: its first lines
-        // are fetched while this one is read, so that the misses of a large graph overlap.
+        // The object after it is read next unless this one holds new objects: it is fetched
+        // while this one is read.
         if (!m_pending.empty()) {
-            const char* following = reinterpret_cast<const char*>(m_pending.back().get());
-            __builtin_prefetch(following);
-            __builtin_prefetch(following + 64);
-            __builtin_prefetch(following + 128);
+            fetch(*m_pending.back());
         }
         return next;
     }
 
 private:
-    void reach(std::shared_ptr<Object>&& object)
+    // How many listed objects are fetched ahead of the one read.
+    static constexpr std::size_t fetchAhead = 8;
+
+    // Fetches what the walk and its visitors read of an object: its class and the reference
+    // count that a shared pointer made of it touches (just before the object, in the block
+    // make_shared allocates), its list of dynamic members, and the first members of its class,
+    // which follow the object base.
+    static void fetch(const Object& object)
     {
-        if (!object) {
-            return;
-        }
-        const bool added =
-            m_objects != nullptr ? m_objects->insert(object).second : m_seen.insert(object.get());
+        const char* first = reinterpret_cast<const char*>(&object);
+        __builtin_prefetch(first - 8);
+        __builtin_prefetch(first + 56);
+        __builtin_prefetch(first + sizeof(Object));
+        __builtin_prefetch(first + sizeof(Object) + 64);
+    }
+
+    void reach(const LentObject& held)
+    {
+        const Object& object = held.object();
+        const bool added = m_objects != nullptr ? addToSet(held) : m_seen.insert(&object);
         if (!added) {
             return;
         }
         if (m_visit != nullptr) {
-            (*m_visit)(object);
+            (*m_visit)(held);
         }
-        m_pending.push_back(std::move(object));
+        m_pending.push_back(&object);
+    }
+
+    bool addToSet(const LentObject& held)
+    {
+        // A pointer that owns nothing finds the object without touching its reference count.
+        const std::shared_ptr<Object> probe(std::shared_ptr<Object>(),
+                                            const_cast<Object*>(&held.object()));
+        if (m_objects->count(probe) > 0) {
+            return false;
+        }
+        m_objects->insert(held.share());
+        return true;
     }
 
     ObjectSet* m_objects;
     const Object::ReachedVisitor* m_visit;
     AddressSet m_seen;
-    std::vector<std::shared_ptr<Object>> m_pending;
-    // The objects one object holds, listed anew for each.
-    std::vector<std::shared_ptr<Object>> m_held;
+    // Lent by their holders, or kept by m_held.
+    std::vector<const Object*> m_pending;
+    // What one object holds, listed anew for each; it keeps what it was answered by value for
+    // the whole walk.
+    LentObjects m_held;
 };
 
 // An explicit stack instead of recursion: deep object chains cannot exhaust the call stack.
 void walkReachable(const Object& start, Reached& reached)
 {
     reached.reachHeldBy(start);
-    while (const std::shared_ptr<Object> next = reached.nextPending()) {
+    while (const Object* next = reached.nextPending()) {
         reached.reachHeldBy(*next);
     }
 }
@@ -380,8 +471,8 @@ void Object::collectReachableObjects(ObjectSet& objects) const
 void Object::collectReachableObjects(ObjectSet& objects,
                                      std::vector<std::shared_ptr<Object>>& added) const
 {
-    const ReachedVisitor append = [&added](const std::shared_ptr<Object>& object) {
-        added.push_back(object);
+    const ReachedVisitor append = [&added](const LentObject& object) {
+        added.push_back(object.share());
     };
     Reached reached(&objects, &append);
     walkReachable(*this, reached);
@@ -397,7 +488,7 @@ std::vector<std::shared_ptr<Object>> Object::reachableObjectsInOrder() const
 {
     std::vector<std::shared_ptr<Object>> inOrder;
     forEachReachableObject(
-        [&inOrder](const std::shared_ptr<Object>& object) { inOrder.push_back(object); });
+        [&inOrder](const LentObject& object) { inOrder.push_back(object.share()); });
     return inOrder;
 }
 

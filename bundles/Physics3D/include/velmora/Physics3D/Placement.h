@@ -14,7 +14,7 @@ namespace velmora::Physics3D {
 // True when the model assigned no component of the transform: its position is empty or reports
 // x, y and z as declared members, and its rotation is empty or reports x, y, z and w. A part made
 // by a native function declares nothing, so it is never default. An empty transform is default.
-bool isDefaultTransform(const std::shared_ptr<Math::AffineTransform>& transform);
+bool isDefaultTransform(const Math::AffineTransform* transform);
 
 // The transform that maps the object's frame into the world system: the local transform of a
 // rigid body's kinematics or of a system (the identity for any other object), multiplied on the
