@@ -223,6 +223,41 @@ TEST(NodeToStringVisitor, PrintingWhileReleasingWritesTheSameTextAndEmptiesTheMo
     }
 }
 
+TEST(NodeToStringVisitor, LaterMembersPlacedBeforeTheModelsClosingLineGiveTheWholeModel)
+{
+    const auto members = [] {
+        return std::vector<NodePtr>{
+            assign("z", number("1")),
+            assign("block", nullptr, {Annotation::create(Token::identifier("k"), number("2"))},
+                   {assign("a", number("3"))}),
+            assign("b", number("4"))};
+    };
+    const auto model = [](std::vector<NodePtr> nodes) {
+        return ModelDeclaration::create(Token::none(), Token::identifier("B"), Token::none(),
+                                        path({"Base"}), {}, {}, {}, std::move(nodes));
+    };
+    const std::string whole = print(Document::create("d", {model(members()), test::model("A")}));
+    // The model printed with its first member, the rest printed after other text and placed at
+    // the model's end: the model's closing empty line is its last byte.
+    for (const std::size_t first : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(first);
+        auto all = members();
+        const std::vector<NodePtr> early(all.begin(), all.begin() + first);
+        const std::vector<NodePtr> later(all.begin() + first, all.end());
+        NodeToStringVisitor printer(false);
+        printer.printReleasing({model(early)});
+        const std::size_t end = printer.size() - 1;
+        printer.printReleasing({test::model("A")});
+        const std::size_t modelsEnd = printer.size();
+        printer.printMembersReleasing(later);
+        const std::string text = printer.takeText();
+        EXPECT_EQ(printer.size(), 0U);
+        ASSERT_EQ(text.size(), whole.size());
+        EXPECT_EQ(text.substr(0, end) + text.substr(modelsEnd) + text.substr(end, modelsEnd - end),
+                  whole);
+    }
+}
+
 TEST(NodeToStringVisitor, SortsMembersBySignedBytes)
 {
     const DocPtr document = Document::create(
