@@ -11,6 +11,8 @@
 #include "kvo/AutoInit.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "velmora/Document.h"
+#include "velmora/NodeToStringVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,21 @@ TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << bodies << " bodies");
             EXPECT_EQ(roundTrip(seed, bodies), "");
         }
+    }
+}
+
+// The export prints each model as soon as it is complete: the text is the one of the whole
+// document printed at once.
+TEST_F(RoundTripTest, TheTextPrintedAsTheExportGoesIsTheDocumentsText)
+{
+    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const Loaded original = load(roundTripSystem(seed, 12));
+        KvoToVelmoraMapper exporter(original.simulation.get(), KvoToVelmoraTrimeshMode::INLINE, 17);
+        const std::string text = exporter.assemblyToVelmora(original.result.assembly());
+        velmora::NodeToStringVisitor printer(false);
+        exporter.assemblyToDocument(original.result.assembly())->accept(printer);
+        EXPECT_EQ(text, printer.takeText());
     }
 }
 

@@ -127,7 +127,7 @@ KvoToVelmoraMapper::mapInteractionFrame(const std::string& name, const kvo::Fram
     const auto connector =
         createMemberAssignment(name, velmora::pathTokens("Physics3D.Charges.MateConnector"),
                                std::move(values), std::move(annotations));
-    m_models.at(owner)->addMember(connector);
+    addMemberTo(*m_models.at(owner), connector);
     return memberAccess(body ? owner : "this", name);
 }
 

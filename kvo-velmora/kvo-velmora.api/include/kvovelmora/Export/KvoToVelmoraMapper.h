@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvovelmora/Export/EnsureUniqueId.h"
+#include "kvovelmora/Export/ExportPrinter.h"
 
 #include "kvo/AffineMatrix4x4.h"
 #include "kvo/Constraint.h"
@@ -264,8 +265,18 @@ private:
     static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
     // Sizes the records for the assembly's bodies, shapes, constraints and the simulation's
     // materials at once: a table that grows rehashes all its entries each time, a walk over
-    // memory long out of the cache at large sizes.
-    void reserveRecords(const kvoSDK::Assembly& assembly);
+    // memory long out of the cache at large sizes. Returns the number of models expected in the
+    // model registry.
+    std::size_t reserveRecords(const kvoSDK::Assembly& assembly);
+    // Maps the assembly into the document and returns its root system, which is not added. With
+    // `print`, each model is printed by m_printer as soon as it is complete and let go of, and
+    // the document is left empty.
+    velmora::ModelDeclPtr mapAssembly(const kvoSDK::Assembly& assembly,
+                                      const velmora::DocPtr& document, bool print);
+    // With m_printer, prints the models completed since the last call.
+    void printCompleted(const velmora::DocPtr& document, const velmora::ModelDeclPtr& root);
+    // Adds the member to the model, or to its text when the model was printed already.
+    void addMemberTo(velmora::ModelDeclaration& model, const velmora::VarAssignPtr& member);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
@@ -302,6 +313,8 @@ private:
     GeometryPaths m_geometryPaths;
     // The model whose members are being built, named by a refused value.
     mutable std::string m_writingModel;
+    // The text of the export being printed as it is built (assemblyToVelmora).
+    std::optional<ExportPrinter> m_printer;
 };
 
 } // namespace kvovelmora
