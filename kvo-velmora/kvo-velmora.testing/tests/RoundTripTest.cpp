@@ -74,15 +74,17 @@ TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
     }
 }
 
-// The export prints each model as soon as it is complete: the text is the one of the whole
-// document printed at once.
+// The export prints each model as soon as it is complete and joins the parts at the end: the
+// text is the one of the whole document printed at once, also across the printers' blocks of
+// 64 KiB.
 TEST_F(RoundTripTest, TheTextPrintedAsTheExportGoesIsTheDocumentsText)
 {
-    for (std::uint64_t seed = 0; seed < 4; ++seed) {
+    for (std::uint64_t seed = 0; seed < 3; ++seed) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
-        const Loaded original = load(roundTripSystem(seed, 12));
+        const Loaded original = load(roundTripSystem(seed, 40));
         KvoToVelmoraMapper exporter(original.simulation.get(), KvoToVelmoraTrimeshMode::INLINE, 17);
         const std::string text = exporter.assemblyToVelmora(original.result.assembly());
+        EXPECT_GT(text.size(), 2 * 64 * 1024);
         velmora::NodeToStringVisitor printer(false);
         exporter.assemblyToDocument(original.result.assembly())->accept(printer);
         EXPECT_EQ(text, printer.takeText());

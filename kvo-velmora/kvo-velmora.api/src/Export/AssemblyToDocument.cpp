@@ -259,7 +259,7 @@ std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& ass
     // sizes walks it from memory; the memory let go of serves the next models.
     mapAssembly(*assembly, velmora::Document::create("velmora_from_kvo", {}), true);
     m_models.clear();
-    auto text = m_printer->takeText();
+    auto text = m_printer->text();
     m_printer.reset();
     return text;
 }

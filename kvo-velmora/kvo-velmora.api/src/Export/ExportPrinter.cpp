@@ -4,7 +4,6 @@
 #include "velmora/ModelDeclaration.h"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 
 namespace kvovelmora {
@@ -17,6 +16,44 @@ std::vector<velmora::NodePtr> alone(velmora::NodePtr node)
     nodes.push_back(std::move(node));
     return nodes;
 }
+
+// A printer's text, copied in ranges straight from its blocks: joined first, it would be written
+// once more, which at large sizes runs from memory.
+class PrintedText {
+public:
+    explicit PrintedText(const velmora::NodeToStringVisitor& printer)
+        : m_blocks(printer.getBlocks())
+    {
+        m_starts.reserve(m_blocks.size());
+        std::size_t start = 0;
+        for (const auto& block : m_blocks) {
+            m_starts.push_back(start);
+            start += block.size();
+        }
+    }
+
+    // Appends the bytes from `from` up to `to` to the text.
+    void copy(std::size_t from, std::size_t to, std::string& text) const
+    {
+        if (from >= to) {
+            return;
+        }
+        auto block = static_cast<std::size_t>(
+            std::upper_bound(m_starts.begin(), m_starts.end(), from) - m_starts.begin() - 1);
+        while (from < to) {
+            const std::string& bytes = m_blocks[block];
+            const std::size_t begin = from - m_starts[block];
+            const std::size_t count = std::min(to - from, bytes.size() - begin);
+            text.append(bytes, begin, count);
+            from += count;
+            ++block;
+        }
+    }
+
+private:
+    const std::vector<std::string>& m_blocks;
+    std::vector<std::size_t> m_starts;
+};
 
 } // namespace
 
@@ -58,11 +95,8 @@ bool ExportPrinter::addLateMember(const velmora::ModelDeclaration& model,
     return true;
 }
 
-std::string ExportPrinter::takeText()
+std::string ExportPrinter::text() const
 {
-    const std::string models = m_models.takeText();
-    const std::string lateMembers = m_lateMembers.takeText();
-    const std::string root = m_root.takeText();
     // Each late member's text starts where the one before it ends; in place order, the members
     // of one place keep the order they came in.
     std::vector<std::pair<LateMember, std::size_t>> late;
@@ -76,21 +110,22 @@ std::string ExportPrinter::takeText()
         return a.first.place < b.first.place;
     });
 
+    const PrintedText models(m_models);
+    const PrintedText lateMembers(m_lateMembers);
+    const PrintedText root(m_root);
     std::string text;
-    text.reserve(models.size() + lateMembers.size() + root.size());
-    const std::string_view modelText(models);
+    text.reserve(m_models.size() + m_lateMembers.size() + m_root.size());
     std::size_t written = 0;
     for (const auto& [member, start] : late) {
         const std::size_t end = m_places[member.place];
-        text += modelText.substr(written, end - written);
+        models.copy(written, end, text);
         written = end;
-        text += std::string_view(lateMembers).substr(start, member.size);
+        lateMembers.copy(start, start + member.size, text);
     }
-    text += modelText.substr(written);
-    const std::string_view rootText(root);
-    text += rootText.substr(0, m_rootEnd);
-    text += rootText.substr(m_rootEnd + 1);
-    text += rootText.substr(m_rootEnd, 1);
+    models.copy(written, m_models.size(), text);
+    root.copy(0, m_rootEnd, text);
+    root.copy(m_rootEnd + 1, m_root.size(), text);
+    root.copy(m_rootEnd, m_rootEnd + 1, text);
     return text;
 }
 

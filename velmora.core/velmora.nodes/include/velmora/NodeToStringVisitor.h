@@ -31,6 +31,9 @@ public:
     std::string takeText();
     // The number of bytes written so far.
     std::size_t size() const { return m_size; }
+    // The text written so far in the blocks it is gathered in, for a caller that copies parts of
+    // it without joining it first.
+    const std::vector<std::string>& getBlocks() const { return m_blocks; }
 
     // Prints the nodes as document members are printed, and lets go of each as soon as it is
     // written, while it is still in the cache; a model among them is printed and let go of

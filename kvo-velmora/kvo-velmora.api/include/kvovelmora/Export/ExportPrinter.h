@@ -31,7 +31,7 @@ public:
     bool addLateMember(const velmora::ModelDeclaration& model, velmora::VarAssignPtr member);
     // The text of the document followed by the root system, the members given in between in
     // place.
-    std::string takeText();
+    std::string text() const;
 
 private:
     // A member printed apart, to be placed where the text of a model ends.
