@@ -106,9 +106,8 @@ std::string ExportPrinter::text() const
         late.emplace_back(member, offset);
         offset += member.size;
     }
-    std::stable_sort(late.begin(), late.end(), [](const auto& a, const auto& b) {
-        return a.first.place < b.first.place;
-    });
+    std::stable_sort(late.begin(), late.end(),
+                     [](const auto& a, const auto& b) { return a.first.place < b.first.place; });
 
     const PrintedText models(m_models);
     const PrintedText lateMembers(m_lateMembers);
