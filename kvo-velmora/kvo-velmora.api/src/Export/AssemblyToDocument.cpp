@@ -181,8 +181,8 @@ velmora::ModelDeclPtr KvoToVelmoraMapper::mapAssembly(const kvoSDK::Assembly& as
     if (materials) {
         for (const auto& material : materials->getMaterialVector()) {
             mapEngineMaterial(*material, document);
+            printCompleted(document, root);
         }
-        printCompleted(document, root);
     }
 
     std::size_t counter = 0;
