@@ -137,11 +137,11 @@ velmora::AnnotationPtr KvoToVelmoraMapper::uuidAnnotation(const kvo::Uuid& uuid)
 void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
                                   const velmora::DocPtr& document)
 {
-    m_models.try_emplace(model->getName(), model);
+    m_models.try_emplace(model->getName(), RegisteredModel{model});
     document->addMember(model);
 }
 
-std::size_t KvoToVelmoraMapper::reserveRecords(const kvoSDK::Assembly& assembly)
+void KvoToVelmoraMapper::reserveRecords(const kvoSDK::Assembly& assembly)
 {
     auto* materials = m_simulation ? m_simulation->getMaterialManager() : nullptr;
     const std::size_t materialCount = materials ? materials->getMaterialVector().size() : 0;
@@ -150,29 +150,37 @@ std::size_t KvoToVelmoraMapper::reserveRecords(const kvoSDK::Assembly& assembly)
     // A shape or more for each body and free geometry.
     const std::size_t shapeCount = bodyCount + assembly.getGeometries().size();
     const std::size_t constraintCount = assembly.getConstraints().size();
-    const std::size_t modelCount =
-        materialCount + contactCount + bodyCount + shapeCount + constraintCount;
     m_usedNames.reserve(materialCount + bodyCount + shapeCount + constraintCount);
-    m_models.reserve(modelCount);
+    m_models.reserve(materialCount + contactCount + bodyCount + shapeCount + constraintCount);
     m_bodyPaths.reserve(bodyCount);
     m_shapePaths.reserve(shapeCount);
     m_materialNames.reserve(materialCount);
-    return modelCount;
 }
 
 void KvoToVelmoraMapper::printCompleted(const velmora::DocPtr& document,
                                         const velmora::ModelDeclPtr& root)
 {
-    if (m_printer) {
-        m_printer->printCompleted(*document, *root);
+    if (!m_printer) {
+        return;
     }
+    // A model of the registry printed keeps only its place: its memory is let go of now, while
+    // in the cache, rather than with the registry at the end.
+    m_printer->printCompleted(
+        *document, *root, [this](const velmora::ModelDeclPtr& model, std::size_t place) {
+            const auto registered = m_models.find(model->getName());
+            if (registered != m_models.end() && registered->second.model == model) {
+                registered->second = {nullptr, place};
+            }
+        });
 }
 
-void KvoToVelmoraMapper::addMemberTo(velmora::ModelDeclaration& model,
+void KvoToVelmoraMapper::addMemberTo(const RegisteredModel& registered,
                                      const velmora::VarAssignPtr& member)
 {
-    if (!m_printer || !m_printer->addLateMember(model, member)) {
-        model.addMember(member);
+    if (registered.model) {
+        registered.model->addMember(member);
+    } else {
+        m_printer->addLateMember(registered.place, member);
     }
 }
 
@@ -189,18 +197,18 @@ velmora::ModelDeclPtr KvoToVelmoraMapper::mapAssembly(const kvoSDK::Assembly& as
     m_materialNames.clear();
     m_geometryPaths.clear();
     m_pathPrefix.clear();
-    const std::size_t modelCount = reserveRecords(assembly);
+    reserveRecords(assembly);
 
     m_rootSystemName = nameOrUuid(assembly.getName(), assembly.getUuid());
     m_usedNames.insert(m_rootSystemName);
     m_usedNames.insert(std::begin(reservedNames), std::end(reservedNames));
     const auto root =
         velmora::modelDeclaration(m_rootSystemName, velmora::pathTokens("Physics3D.System"));
-    m_models.try_emplace(m_rootSystemName, root);
+    m_models.try_emplace(m_rootSystemName, RegisteredModel{root});
     m_writingModel = m_rootSystemName;
     appendMembers(root, mapLocalTransformFrame(*assembly.getFrame(), "local_transform"));
     if (print) {
-        m_printer.emplace(root, modelCount);
+        m_printer.emplace(root);
     }
 
     auto* materials = m_simulation ? m_simulation->getMaterialManager() : nullptr;

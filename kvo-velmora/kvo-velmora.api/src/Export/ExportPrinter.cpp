@@ -1,8 +1,5 @@
 #include "kvovelmora/Export/ExportPrinter.h"
 
-#include "velmora/Document.h"
-#include "velmora/ModelDeclaration.h"
-
 #include <algorithm>
 #include <utility>
 
@@ -57,42 +54,29 @@ private:
 
 } // namespace
 
-ExportPrinter::ExportPrinter(const velmora::ModelDeclPtr& root, std::size_t models)
+ExportPrinter::ExportPrinter(const velmora::ModelDeclPtr& root)
 {
-    m_places.reserve(models);
-    m_placeOfModel.reserve(models);
     m_root.printReleasing({root});
     m_rootEnd = m_root.size() - 1;
 }
 
-void ExportPrinter::printCompleted(velmora::Document& document, velmora::ModelDeclaration& root)
+void ExportPrinter::printModelsMember(velmora::NodePtr node)
 {
-    for (auto& node : document.takeMembers()) {
-        const velmora::ModelDeclPtr model = node->asModelDeclaration();
-        m_models.printReleasing(alone(std::move(node)));
-        // Only a model held elsewhere (by the exporter's registry) can get members later; one
-        // let go of may leave its address to a later model, which then takes the record.
-        if (model && model.use_count() > 1) {
-            m_placeOfModel.insert_or_assign(model.get(), m_places.size());
-            m_places.push_back(m_models.size() - 1);
-        }
-    }
+    m_models.printReleasing(alone(std::move(node)));
+}
+
+void ExportPrinter::printRootMembers(velmora::ModelDeclaration& root)
+{
     if (auto members = root.takeMembers(); !members.empty()) {
         m_root.printMembersReleasing(std::move(members));
     }
 }
 
-bool ExportPrinter::addLateMember(const velmora::ModelDeclaration& model,
-                                  velmora::VarAssignPtr member)
+void ExportPrinter::addLateMember(std::size_t place, velmora::VarAssignPtr member)
 {
-    const auto place = m_placeOfModel.find(&model);
-    if (place == m_placeOfModel.end()) {
-        return false;
-    }
     const std::size_t before = m_lateMembers.size();
     m_lateMembers.printMembersReleasing(alone(std::move(member)));
-    m_late.push_back({place->second, m_lateMembers.size() - before});
-    return true;
+    m_late.push_back({place, m_lateMembers.size() - before});
 }
 
 std::string ExportPrinter::text() const

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "velmora/Document.h"
+#include "velmora/ModelDeclaration.h"
 #include "velmora/Node.h"
 #include "velmora/NodeToStringVisitor.h"
 
 #include <cstddef>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace kvovelmora {
@@ -19,16 +20,28 @@ namespace kvovelmora {
 // text is put together. The root system, written last, collects its members as they come.
 class ExportPrinter {
 public:
-    // Prints the root system's declaration and its members so far; `models` sizes the record of
-    // where the text of each model that may get more members ends, for about that many models.
-    ExportPrinter(const velmora::ModelDeclPtr& root, std::size_t models);
+    // Prints the root system's declaration and its members so far.
+    explicit ExportPrinter(const velmora::ModelDeclPtr& root);
 
     // Prints the document members added since the last call, in order, and the root system's
-    // members added since; each is let go of once printed.
-    void printCompleted(velmora::Document& document, velmora::ModelDeclaration& root);
-    // Prints the member as the next one of a model printed by printCompleted; false, printing
-    // nothing, for a model not printed yet.
-    bool addLateMember(const velmora::ModelDeclaration& model, velmora::VarAssignPtr member);
+    // members added since; each is let go of once printed. `printed(model, place)` is told of
+    // each model printed, with the place for its later members.
+    template <typename Printed>
+    void printCompleted(velmora::Document& document, velmora::ModelDeclaration& root,
+                        Printed printed)
+    {
+        for (auto& node : document.takeMembers()) {
+            const velmora::ModelDeclPtr model = node->asModelDeclaration();
+            printModelsMember(std::move(node));
+            if (model) {
+                printed(model, m_places.size());
+                m_places.push_back(m_models.size() - 1);
+            }
+        }
+        printRootMembers(root);
+    }
+    // Prints the member as the next one of the model printed with that place.
+    void addLateMember(std::size_t place, velmora::VarAssignPtr member);
     // The text of the document followed by the root system, the members given in between in
     // place.
     std::string text() const;
@@ -40,13 +53,15 @@ private:
         std::size_t size;
     };
 
+    void printModelsMember(velmora::NodePtr node);
+    void printRootMembers(velmora::ModelDeclaration& root);
+
     velmora::NodeToStringVisitor m_models{false};
     velmora::NodeToStringVisitor m_lateMembers{false};
     velmora::NodeToStringVisitor m_root{false};
-    // Where the text of each model printed and still held elsewhere ends, before its closing
-    // empty line, in printing order, and the position in that list of each such model.
+    // Where the text of each model printed ends, before its closing empty line, in printing
+    // order.
     std::vector<std::size_t> m_places;
-    std::unordered_map<const velmora::ModelDeclaration*, std::size_t> m_placeOfModel;
     std::vector<LateMember> m_late;
     // Where the root system's text so far ends, before its closing empty line.
     std::size_t m_rootEnd = 0;

@@ -270,9 +270,8 @@ private:
     static velmora::AnnotationPtr uuidAnnotation(const kvo::Uuid& uuid);
     // Sizes the records for the assembly's bodies, shapes, constraints and the simulation's
     // materials at once: a table that grows rehashes all its entries each time, a walk over
-    // memory long out of the cache at large sizes. Returns the number of models expected in the
-    // model registry.
-    std::size_t reserveRecords(const kvoSDK::Assembly& assembly);
+    // memory long out of the cache at large sizes.
+    void reserveRecords(const kvoSDK::Assembly& assembly);
     // Maps the assembly into the document and returns its root system, which is not added. With
     // `print`, each model is printed by m_printer as soon as it is complete and let go of, and
     // the document is left empty.
@@ -280,8 +279,14 @@ private:
                                       const velmora::DocPtr& document, bool print);
     // With m_printer, prints the models completed since the last call.
     void printCompleted(const velmora::DocPtr& document, const velmora::ModelDeclPtr& root);
+    // A model of the registry: until it is printed, the model; then the place of its later
+    // members in the text, the model itself let go of.
+    struct RegisteredModel {
+        velmora::ModelDeclPtr model;
+        std::size_t place = 0;
+    };
     // Adds the member to the model, or to its text when the model was printed already.
-    void addMemberTo(velmora::ModelDeclaration& model, const velmora::VarAssignPtr& member);
+    void addMemberTo(const RegisteredModel& registered, const velmora::VarAssignPtr& member);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
@@ -307,7 +312,7 @@ private:
     std::string m_rootSystemName;
     std::unordered_map<const kvo::RigidBody*, std::string> m_bodyPaths;
     std::unordered_map<const kvoCollide::Shape*, std::string> m_shapePaths;
-    std::unordered_map<std::string, velmora::ModelDeclPtr> m_models;
+    std::unordered_map<std::string, RegisteredModel> m_models;
     std::unordered_map<std::string, std::string> m_materialNames;
     EnsureUniqueId m_uniqueIds;
     // Every model and member name chosen in the current export.
