@@ -9,6 +9,7 @@
 #include "kvo/CylindricalJoint.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockJoint.h"
+#include "kvo/ObserverFrame.h"
 #include "kvo/Prismatic.h"
 #include "kvo/SlackHingeJoint.h"
 #include "velmora/LogCapture.h"
@@ -285,6 +286,25 @@ TEST_F(ExportConstraints, AJointOnABodyNotWrittenEndsTheExport)
         EXPECT_EQ(std::string(error.what()),
                   "UUID " + c->getUuid().str() + " not found in names map");
     }
+}
+
+// The text is printed while the document is built, each model as it is complete: connectors
+// that come to bodies, and to the root system, after those were printed still stand in place.
+TEST_F(ExportConstraints, TheTextPrintedAsTheExportGoesIsTheDocumentsText)
+{
+    const kvoCollide::GeometryRef free = test::geometry("free", test::box(1, 2, 3));
+    assembly->add(free.get());
+    add<kvo::Hinge>("H", b.get());
+    add<kvo::Prismatic>("P", nullptr);
+    assembly->add(new kvo::LockJoint(b.get(), new kvo::Frame(), b.get(), turnedFrame()));
+    assembly->add(new kvo::ObserverFrame(a.get()));
+    assembly->add(new kvo::ObserverFrame());
+    add<kvo::BallJoint>("B", b.get());
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::INLINE, 3);
+    const std::string text = exporter.assemblyToVelmora(assembly);
+    EXPECT_EQ(text, printed(exporter.assemblyToDocument(assembly)));
+    EXPECT_NE(text.find("    B_mc is Physics3D.Charges.MateConnector:\n"), std::string::npos)
+        << text;
 }
 
 TEST_F(ExportConstraints, AnObserverFrameIsAConnectorMarkedAsObserverAndRenamedWhenTaken)

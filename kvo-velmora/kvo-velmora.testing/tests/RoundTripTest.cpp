@@ -11,6 +11,8 @@
 #include "kvo/AutoInit.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "velmora/Document.h"
+#include "velmora/NodeToStringVisitor.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +71,23 @@ TEST_F(RoundTripTest, GeneratedSystemsComeBackTheSame)
             SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << bodies << " bodies");
             EXPECT_EQ(roundTrip(seed, bodies), "");
         }
+    }
+}
+
+// The export prints each model as soon as it is complete and joins the parts at the end: the
+// text is the one of the whole document printed at once, also across the printers' blocks of
+// 64 KiB.
+TEST_F(RoundTripTest, TheTextPrintedAsTheExportGoesIsTheDocumentsText)
+{
+    for (std::uint64_t seed = 0; seed < 3; ++seed) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed);
+        const Loaded original = load(roundTripSystem(seed, 40));
+        KvoToVelmoraMapper exporter(original.simulation.get(), KvoToVelmoraTrimeshMode::INLINE, 17);
+        const std::string text = exporter.assemblyToVelmora(original.result.assembly());
+        EXPECT_GT(text.size(), 2 * 64 * 1024);
+        velmora::NodeToStringVisitor printer(false);
+        exporter.assemblyToDocument(original.result.assembly())->accept(printer);
+        EXPECT_EQ(text, printer.takeText());
     }
 }
 

@@ -196,20 +196,28 @@ TEST(NodeToStringVisitor, TakingTheTextEmptiesThePrinter)
     EXPECT_EQ(printer.takeText(), "A\n\nx: 1\n");
 }
 
-TEST(NodeToStringVisitor, PrintingWhileReleasingWritesTheSameTextAndEmptiesTheModels)
+// Members printed apart from their model in the tests below: values, and a block with an
+// annotation and a nested assignment.
+std::vector<NodePtr> membersPrintedApart()
 {
-    const auto members = [] {
-        return std::vector<NodePtr>{
-            assign("z", number("1")),
+    return {assign("z", number("1")),
             assign("block", nullptr, {Annotation::create(Token::identifier("k"), number("2"))},
                    {assign("a", number("3"))}),
             assign("b", number("4"))};
-    };
-    const auto build = [&] {
-        return std::vector<NodePtr>{ModelDeclaration::create(Token::none(), Token::identifier("B"),
-                                                             Token::none(), path({"Base"}), {}, {},
-                                                             {}, members()),
-                                    assign("x", number("5")), test::model("A")};
+}
+
+// B is Base, holding the members.
+ModelDeclPtr modelOfBase(std::vector<NodePtr> members)
+{
+    return ModelDeclaration::create(Token::none(), Token::identifier("B"), Token::none(),
+                                    path({"Base"}), {}, {}, {}, std::move(members));
+}
+
+TEST(NodeToStringVisitor, PrintingWhileReleasingWritesTheSameTextAndEmptiesTheModels)
+{
+    const auto build = [] {
+        return std::vector<NodePtr>{modelOfBase(membersPrintedApart()), assign("x", number("5")),
+                                    test::model("A")};
     };
     for (const bool sortMembers : {false, true}) {
         SCOPED_TRACE(sortMembers);
@@ -220,6 +228,31 @@ TEST(NodeToStringVisitor, PrintingWhileReleasingWritesTheSameTextAndEmptiesTheMo
         printer.printReleasing(nodes);
         EXPECT_EQ(printer.takeText(), expected);
         EXPECT_TRUE(model->getMembers().empty());
+    }
+}
+
+TEST(NodeToStringVisitor, LaterMembersPlacedBeforeTheModelsClosingLineGiveTheWholeModel)
+{
+    const std::string whole =
+        print(Document::create("d", {modelOfBase(membersPrintedApart()), test::model("A")}));
+    // The model printed with its first member, the rest printed after other text and placed at
+    // the model's end: the model's closing empty line is its last byte.
+    for (const std::size_t first : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(first);
+        const auto all = membersPrintedApart();
+        const std::vector<NodePtr> early(all.begin(), all.begin() + first);
+        const std::vector<NodePtr> later(all.begin() + first, all.end());
+        NodeToStringVisitor printer(false);
+        printer.printReleasing({modelOfBase(early)});
+        const std::size_t end = printer.size() - 1;
+        printer.printReleasing({test::model("A")});
+        const std::size_t modelsEnd = printer.size();
+        printer.printMembersReleasing(later);
+        const std::string text = printer.takeText();
+        EXPECT_EQ(printer.size(), 0U);
+        ASSERT_EQ(text.size(), whole.size());
+        EXPECT_EQ(text.substr(0, end) + text.substr(modelsEnd) + text.substr(end, modelsEnd - end),
+                  whole);
     }
 }
 

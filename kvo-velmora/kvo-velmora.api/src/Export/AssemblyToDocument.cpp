@@ -7,7 +7,6 @@
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeBuilders.h"
-#include "velmora/NodeToStringVisitor.h"
 #include "velmora/VarAssignment.h"
 
 #include <fmt/format.h>
@@ -138,7 +137,7 @@ velmora::AnnotationPtr KvoToVelmoraMapper::uuidAnnotation(const kvo::Uuid& uuid)
 void KvoToVelmoraMapper::addModel(const velmora::ModelDeclPtr& model,
                                   const velmora::DocPtr& document)
 {
-    m_models.try_emplace(model->getName(), model);
+    m_models.try_emplace(model->getName(), RegisteredModel{model});
     document->addMember(model);
 }
 
@@ -158,8 +157,37 @@ void KvoToVelmoraMapper::reserveRecords(const kvoSDK::Assembly& assembly)
     m_materialNames.reserve(materialCount);
 }
 
-velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
+void KvoToVelmoraMapper::printCompleted(const velmora::DocPtr& document,
+                                        const velmora::ModelDeclPtr& root)
 {
+    if (!m_printer) {
+        return;
+    }
+    // A model of the registry printed keeps only its place: its memory is let go of now, while
+    // in the cache, rather than with the registry at the end.
+    m_printer->printCompleted(
+        *document, *root, [this](const velmora::ModelDeclPtr& model, std::size_t place) {
+            const auto registered = m_models.find(model->getName());
+            if (registered != m_models.end() && registered->second.model == model) {
+                registered->second = {nullptr, place};
+            }
+        });
+}
+
+void KvoToVelmoraMapper::addMemberTo(const RegisteredModel& registered,
+                                     const velmora::VarAssignPtr& member)
+{
+    if (registered.model) {
+        registered.model->addMember(member);
+    } else {
+        m_printer->addLateMember(registered.place, member);
+    }
+}
+
+velmora::ModelDeclPtr KvoToVelmoraMapper::mapAssembly(const kvoSDK::Assembly& assembly,
+                                                      const velmora::DocPtr& document, bool print)
+{
+    m_printer.reset();
     m_uniqueIds.clear();
     m_models.clear();
     m_usedNames.clear();
@@ -169,33 +197,37 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     m_materialNames.clear();
     m_geometryPaths.clear();
     m_pathPrefix.clear();
-    reserveRecords(*assembly);
+    reserveRecords(assembly);
 
-    const auto document = velmora::Document::create("velmora_from_kvo", {});
-    m_rootSystemName = nameOrUuid(assembly->getName(), assembly->getUuid());
+    m_rootSystemName = nameOrUuid(assembly.getName(), assembly.getUuid());
     m_usedNames.insert(m_rootSystemName);
     m_usedNames.insert(std::begin(reservedNames), std::end(reservedNames));
     const auto root =
         velmora::modelDeclaration(m_rootSystemName, velmora::pathTokens("Physics3D.System"));
-    m_models.try_emplace(m_rootSystemName, root);
+    m_models.try_emplace(m_rootSystemName, RegisteredModel{root});
     m_writingModel = m_rootSystemName;
-    appendMembers(root, mapLocalTransformFrame(*assembly->getFrame(), "local_transform"));
+    appendMembers(root, mapLocalTransformFrame(*assembly.getFrame(), "local_transform"));
+    if (print) {
+        m_printer.emplace(root);
+    }
 
     auto* materials = m_simulation ? m_simulation->getMaterialManager() : nullptr;
     if (materials) {
         for (const auto& material : materials->getMaterialVector()) {
             mapEngineMaterial(*material, document);
+            printCompleted(document, root);
         }
     }
 
     std::size_t counter = 0;
-    for (const auto& geometry : assembly->getGeometries()) {
+    for (const auto& geometry : assembly.getGeometries()) {
         if (!geometry->getRigidBody()) {
             mapGeometry(geometry, root, document, counter);
+            printCompleted(document, root);
         }
     }
 
-    for (const auto& body : assembly->getRigidBodies()) {
+    for (const auto& body : assembly.getRigidBodies()) {
         const auto b =
             m_uniqueIds.ensureUniqueId(body->getName().str(), body->getUuid(), m_usedNames);
         const auto bodyModel =
@@ -208,28 +240,32 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
         m_pathPrefix.push_back(member->getTargetSegments().front());
         mapRigidBody(*body, bodyModel, document);
         m_pathPrefix.pop_back();
+        printCompleted(document, root);
     }
 
     if (materials && !materials->getContactMaterialVector().empty()) {
         GeometryByFrame geometryByFrame;
-        collectGeometryFrames(*assembly, geometryByFrame);
+        collectGeometryFrames(assembly, geometryByFrame);
         for (const auto& contactMaterial : materials->getContactMaterialVector()) {
             mapContactMaterial(*contactMaterial, root, document, geometryByFrame);
+            printCompleted(document, root);
         }
     }
 
-    for (const auto& observer : assembly->getObserverFrames()) {
+    for (const auto& observer : assembly.getObserverFrames()) {
         mapObserverFrame(*observer);
+        printCompleted(document, root);
     }
-    for (const auto& constraint : assembly->getConstraints()) {
+    for (const auto& constraint : assembly.getConstraints()) {
         mapConstraint(*constraint, root, document);
+        printCompleted(document, root);
     }
 
     if (m_simulation && m_simulation->getSpace()) {
         mapCollisionGroups(root);
     }
 
-    for (const auto& subAssembly : assembly->getAssemblies()) {
+    for (const auto& subAssembly : assembly.getAssemblies()) {
         if (!holdsSomething(*subAssembly)) {
             continue;
         }
@@ -239,20 +275,27 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
                          m_rootSystemName);
     }
 
-    document->addMember(root);
+    printCompleted(document, root);
+    return root;
+}
+
+velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
+{
+    const auto document = velmora::Document::create("velmora_from_kvo", {});
+    document->addMember(mapAssembly(*assembly, document, false));
     return document;
 }
 
 std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& assembly)
 {
-    // Each node is let go of as soon as it is printed, while it is still in the cache, rather
-    // than in a pass of its own over the whole document afterwards: the registry lets go of the
-    // models first.
-    auto models = assemblyToDocument(assembly)->takeMembers();
+    // Each model is printed and let go of as soon as it is complete, while it is still in the
+    // cache, rather than in a pass of its own over the whole document afterwards, which at large
+    // sizes walks it from memory; the memory let go of serves the next models.
+    mapAssembly(*assembly, velmora::Document::create("velmora_from_kvo", {}), true);
     m_models.clear();
-    velmora::NodeToStringVisitor printer(false);
-    printer.printReleasing(std::move(models));
-    return printer.takeText();
+    auto text = m_printer->text();
+    m_printer.reset();
+    return text;
 }
 
 } // namespace kvovelmora

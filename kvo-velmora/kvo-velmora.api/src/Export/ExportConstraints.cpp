@@ -127,7 +127,7 @@ KvoToVelmoraMapper::mapInteractionFrame(const std::string& name, const kvo::Fram
     const auto connector =
         createMemberAssignment(name, velmora::pathTokens("Physics3D.Charges.MateConnector"),
                                std::move(values), std::move(annotations));
-    m_models.at(owner)->addMember(connector);
+    addMemberTo(m_models.at(owner), connector);
     return memberAccess(body ? owner : "this", name);
 }
 
@@ -170,7 +170,7 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     }
     const auto model = velmora::modelDeclaration(
         name, velmora::pathTokens("Physics3D.Interactions." + kind->type));
-    m_models.try_emplace(name, model);
+    m_models.try_emplace(name, RegisteredModel{model});
     m_writingModel = name;
 
     const auto* pair = constraint.getAttachmentPair();

@@ -3,6 +3,7 @@
 #include "velmora/NodeVisitor.h"
 #include "velmora/Token.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,11 @@ public:
     std::string getText() const;
     // Everything written so far, moved out rather than copied; the printer starts empty again.
     std::string takeText();
+    // The number of bytes written so far.
+    std::size_t size() const { return m_size; }
+    // The text written so far in the blocks it is gathered in, for a caller that copies parts of
+    // it without joining it first.
+    const std::vector<std::string>& getBlocks() const { return m_blocks; }
 
     // Prints the nodes as document members are printed, and lets go of each as soon as it is
     // written, while it is still in the cache; a model among them is printed and let go of
@@ -35,6 +41,10 @@ public:
     // and then dropped, which in one pass of its own afterwards would be walked again from
     // memory at large sizes.
     void printReleasing(std::vector<NodePtr> nodes);
+    // Prints the nodes as printReleasing does, one level in: as further members of a model whose
+    // text was written earlier, to be placed before that model's closing empty line. Sorting, if
+    // asked for, orders the nodes of one call only.
+    void printMembersReleasing(std::vector<NodePtr> members);
 
     void visitDocument(const DocPtr& document) override;
     void visitModelDeclaration(const ModelDeclPtr& model) override;
@@ -88,6 +98,7 @@ private:
     // doubling copies all its text at every step, and every step asks the allocator for a
     // larger block, which makes it sort through all memory freed since the last such request.
     std::vector<std::string> m_blocks;
+    std::size_t m_size = 0;
     std::int32_t indentLevel = 0;
     bool atLineStart = false;
     std::string indentUnit = "    ";

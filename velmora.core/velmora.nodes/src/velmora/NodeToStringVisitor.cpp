@@ -120,6 +120,7 @@ std::string NodeToStringVisitor::takeText()
 {
     auto text = m_blocks.size() == 1 ? std::move(m_blocks.front()) : getText();
     m_blocks.clear();
+    m_size = 0;
     return text;
 }
 
@@ -130,6 +131,7 @@ void NodeToStringVisitor::append(std::string_view text)
         m_blocks.emplace_back().reserve(std::max(blockSize, text.size()));
     }
     m_blocks.back() += text;
+    m_size += text.size();
 }
 
 void NodeToStringVisitor::writeIndent()
@@ -325,6 +327,14 @@ void NodeToStringVisitor::printReleasing(std::vector<NodePtr> nodes)
         }
         nodes[k].reset();
     }
+}
+
+void NodeToStringVisitor::printMembersReleasing(std::vector<NodePtr> members)
+{
+    ++indentLevel;
+    atLineStart = true;
+    printReleasing(std::move(members));
+    --indentLevel;
 }
 
 void NodeToStringVisitor::visitVarAssignment(const VarAssignPtr& assignment)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvovelmora/Export/EnsureUniqueId.h"
+#include "kvovelmora/Export/ExportPrinter.h"
 
 #include "kvo/AffineMatrix4x4.h"
 #include "kvo/Constraint.h"
@@ -271,6 +272,21 @@ private:
     // materials at once: a table that grows rehashes all its entries each time, a walk over
     // memory long out of the cache at large sizes.
     void reserveRecords(const kvoSDK::Assembly& assembly);
+    // Maps the assembly into the document and returns its root system, which is not added. With
+    // `print`, each model is printed by m_printer as soon as it is complete and let go of, and
+    // the document is left empty.
+    velmora::ModelDeclPtr mapAssembly(const kvoSDK::Assembly& assembly,
+                                      const velmora::DocPtr& document, bool print);
+    // With m_printer, prints the models completed since the last call.
+    void printCompleted(const velmora::DocPtr& document, const velmora::ModelDeclPtr& root);
+    // A model of the registry: until it is printed, the model; then the place of its later
+    // members in the text, the model itself let go of.
+    struct RegisteredModel {
+        velmora::ModelDeclPtr model;
+        std::size_t place = 0;
+    };
+    // Adds the member to the model, or to its text when the model was printed already.
+    void addMemberTo(const RegisteredModel& registered, const velmora::VarAssignPtr& member);
     // Appends the model to the document and enters it into the model registry.
     void addModel(const velmora::ModelDeclPtr& model, const velmora::DocPtr& document);
     // Appended in order. Members get no owning model: the analysis binds it when the document
@@ -296,7 +312,7 @@ private:
     std::string m_rootSystemName;
     std::unordered_map<const kvo::RigidBody*, std::string> m_bodyPaths;
     std::unordered_map<const kvoCollide::Shape*, std::string> m_shapePaths;
-    std::unordered_map<std::string, velmora::ModelDeclPtr> m_models;
+    std::unordered_map<std::string, RegisteredModel> m_models;
     std::unordered_map<std::string, std::string> m_materialNames;
     EnsureUniqueId m_uniqueIds;
     // Every model and member name chosen in the current export.
@@ -307,6 +323,8 @@ private:
     GeometryPaths m_geometryPaths;
     // The model whose members are being built, named by a refused value.
     mutable std::string m_writingModel;
+    // The text of the export being printed as it is built (assemblyToVelmora).
+    std::optional<ExportPrinter> m_printer;
 };
 
 } // namespace kvovelmora
