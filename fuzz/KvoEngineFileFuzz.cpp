@@ -6,7 +6,8 @@
 // file through the engine-file plug-in, loads with the built-in bundles and maps. Besides
 // crashes, hangs and sanitizer reports, nothing is expected: every bad input must give a
 // refusal, the import may report only error 10026 (a scene the exporter cannot write as model
-// text), and the mapping may raise only what ExpectedRaises.h accepts.
+// text) with the missing type that follows from it, and the mapping may raise only what
+// ExpectedRaises.h accepts.
 
 #include "ExpectedRaises.h"
 
@@ -19,6 +20,8 @@
 #include "kvovelmora/VelmoraMaterialManager.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
 #include "velmora/BuiltinBundles.h"
+#include "velmora/ErrorCodes.h"
+#include "velmora/ErrorFormatter.h"
 #include "velmora/Log.h"
 #include "velmora/Plugin.h"
 #include "velmora/VelmoraContext.h"
@@ -26,8 +29,10 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,8 +70,18 @@ void importScene(std::string_view content, kvoIO::SceneFormat format)
         "import \"" + file.string() +
             "\" as Robots.Arm\n\nScene is Physics3D.System:\n    arm is Robots.Arm\n",
         std::nullopt, context);
-    for (const auto& error : context.getErrors()) {
-        if (error->getErrorCode() != 10026) {
+    // A refused file (error 10026) declares nothing, so the model's use of the type it would
+    // have declared is error 20001 as well; nothing else may be reported.
+    constexpr auto refusal = static_cast<std::uint64_t>(velmora::SyntaxError::InvalidEngineFile);
+    constexpr auto missingType = static_cast<std::uint64_t>(velmora::SemanticError::TypeNotFound);
+    const auto& errors = context.getErrors();
+    const bool refused = std::ranges::any_of(
+        errors, [](const auto& error) { return error->getErrorCode() == refusal; });
+    for (const auto& error : errors) {
+        const auto code = error->getErrorCode();
+        if (code != refusal && !(refused && code == missingType)) {
+            velmora::ErrorFormatter formatter;
+            std::fprintf(stderr, "the import reported: %s\n", formatter.format(*error).c_str());
             std::abort();
         }
     }

@@ -364,5 +364,56 @@ TEST(ExportLoadBackJoints, EveryJointKindComesBackWithItsControllers)
     });
 }
 
+// Engine names that the text cannot hold as they are: "this", the root system model's own
+// members and methods, and collision group names that become the same member name. Each is
+// renamed, and the text loads without an error; a renamed body comes back under its new name
+// (its name and the uuid), everything else as it was.
+TEST(ExportLoadBackNames, NamesTheTextWouldReadOtherwiseAreRenamed)
+{
+    const auto renamedBody = [](const char* name) {
+        return LoadBackCase{name, [name](LoadBackScene& s) { s.a->setName(kvo::Name(name)); },
+                            std::string(name) + ": body present != missing"};
+    };
+    runRows({
+        renamedBody("this"),
+        renamedBody("local_transform"),
+        renamedBody("kinematically_controlled"),
+        renamedBody("reference_body"),
+        renamedBody("reduce_to_world_system_transform"),
+        {"a material named this",
+         [](LoadBackScene& s) { s.inA->setMaterial(s.material("this", 7800, 2e11)); }},
+        {"a body named like a collision group",
+         [](LoadBackScene& s) {
+             s.b->setName(kvo::Name("collision_group_id_1"));
+             s.inA->addGroup(1);
+             s.inB->addGroup(2);
+             s.simulation->getSpace()->setEnablePair(1, 2, false);
+         }},
+        {"a body named like a disabled pair",
+         [](LoadBackScene& s) {
+             s.b->setName(kvo::Name("disable_collisions_id_pair_1_2"));
+             s.inA->addGroup(1);
+             s.inB->addGroup(2);
+             s.simulation->getSpace()->setEnablePair(1, 2, false);
+         }},
+        {"group names that differ only in a dot",
+         [](LoadBackScene& s) {
+             s.inA->addGroup(kvo::Name("a.b"));
+             s.inB->addGroup(kvo::Name("a_b"));
+             s.simulation->getSpace()->setEnablePair(kvo::Name("a.b"), kvo::Name("a_b"), false);
+         }},
+        {"pairs whose names join the same",
+         [](LoadBackScene& s) {
+             s.inA->addGroup(kvo::Name("x"));
+             s.inA->addGroup(kvo::Name("x_y"));
+             s.inB->addGroup(kvo::Name("y_z"));
+             s.inB->addGroup(kvo::Name("z"));
+             auto* space = s.simulation->getSpace();
+             space->setEnablePair(kvo::Name("x"), kvo::Name("y_z"), false);
+             space->setEnablePair(kvo::Name("x_y"), kvo::Name("z"), false);
+         }},
+    });
+}
+
 } // namespace
 } // namespace kvovelmora

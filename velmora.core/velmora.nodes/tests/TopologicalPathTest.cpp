@@ -310,7 +310,7 @@ TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
     p->addDependent(q);
     p->addDependent(p);
     p->addDependent(p);
-    EXPECT_EQ(p->getDependents(), (TopologicalPathSet{twin, q, p}));
+    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{twin, q, p}));
 
     p->addInDegree(1);
     p->addInDegree(1);
@@ -321,6 +321,26 @@ TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
     p->setValid(0);
     EXPECT_FALSE(p->isValid());
     p->unbind(); // breaks the self-reference
+}
+
+TEST_F(TopologicalPathTest, ManyDependentsAreKeptOnceInTheOrderFirstAdded)
+{
+    auto p = build({"M", "x"});
+    std::vector<TopologicalPathPtr> dependents;
+    for (int k = 0; k < 20; ++k) {
+        dependents.push_back(build({"M", "y"}));
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& dependent : dependents) {
+            p->addDependent(dependent);
+        }
+    }
+    EXPECT_EQ(p->getDependents(), dependents);
+    p->unbind();
+    EXPECT_TRUE(p->getDependents().empty());
+    p->addDependent(dependents.front());
+    p->addDependent(dependents.front());
+    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{dependents.front()}));
 }
 
 TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)

@@ -11,6 +11,8 @@
 #include "velmora/Segments.h"
 #include "velmora/TraitImpl.h"
 
+#include <cstdint>
+
 namespace velmora::test {
 namespace {
 
@@ -91,6 +93,8 @@ struct AssignmentCase {
     const char* line;
     const char* target;
     TokenType keyword;
+    // Where the keyword stands on the assignment's line (line 2 of the text); 0 without one.
+    std::uint64_t keywordColumn;
     const char* type;
     const char* value;
 };
@@ -105,19 +109,44 @@ TEST_P(AssignmentForms, HoldTargetKeywordTypeAndValue)
     const VarAssignPtr assignment = model->getMembers()[0]->asVarAssignment();
     ASSERT_TRUE(assignment);
     EXPECT_EQ(assignment->getName(), form.target);
-    EXPECT_EQ(assignment->getKeyword().kind, form.keyword);
+    const Token keyword = assignment->getKeyword();
+    EXPECT_EQ(keyword.kind, form.keyword);
+    EXPECT_EQ(keyword.text, keywordText(form.keyword));
+    EXPECT_EQ(keyword.line, form.keywordColumn == 0 ? 0u : 2u);
+    EXPECT_EQ(keyword.column, form.keywordColumn);
     EXPECT_EQ(segmentsToString(assignment->getTypeSegments()), form.type);
     EXPECT_EQ(assignment->getValue() ? ExpressionDump::of(assignment->getValue()) : "", form.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, AssignmentForms,
-    testing::Values(AssignmentCase{"x is Real", "x", TokenType::Is, "Real", ""},
-                    AssignmentCase{"x: 1", "x", TokenType::None, "", "1"},
-                    AssignmentCase{"x is Real: 1", "x", TokenType::Is, "Real", "1"},
-                    AssignmentCase{"b.c becomes S", "b.c", TokenType::Becomes, "S", ""},
-                    AssignmentCase{"p is Math.Vec3[]: []", "p", TokenType::Is, "Math.Vec3.[.]",
+    testing::Values(AssignmentCase{"x is Real", "x", TokenType::Is, 7, "Real", ""},
+                    AssignmentCase{"x: 1", "x", TokenType::None, 0, "", "1"},
+                    AssignmentCase{"x is Real: 1", "x", TokenType::Is, 7, "Real", "1"},
+                    AssignmentCase{"b.c becomes S", "b.c", TokenType::Becomes, 9, "S", ""},
+                    AssignmentCase{"p is Math.Vec3[]: []", "p", TokenType::Is, 7, "Math.Vec3.[.]",
                                    "[]"}));
+
+TEST(ParserDeclarations, ModelQualifierKeepsItsTextAndPlace)
+{
+    const struct {
+        const char* text;
+        TokenType kind;
+        std::uint64_t column;
+    } cases[] = {{"const M:\n    x: 1\n", TokenType::Const, 1},
+                 {"trait T:\n    x is Real\n", TokenType::Trait, 1},
+                 {"M:\n    x: 1\n", TokenType::None, 0}};
+    for (const auto& form : cases) {
+        SCOPED_TRACE(form.text);
+        const ModelDeclPtr model = onlyModel(parseText(form.text));
+        ASSERT_TRUE(model);
+        const Token qualifier = model->getQualifier();
+        EXPECT_EQ(qualifier.kind, form.kind);
+        EXPECT_EQ(qualifier.text, keywordText(form.kind));
+        EXPECT_EQ(qualifier.line, form.column == 0 ? 0u : 1u);
+        EXPECT_EQ(qualifier.column, form.column);
+    }
+}
 
 TEST(ParserDeclarations, TypeReferenceHoldsBracketTokens)
 {

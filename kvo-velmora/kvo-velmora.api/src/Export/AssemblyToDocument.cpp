@@ -53,6 +53,18 @@ bool holdsSomething(const kvoSDK::Assembly& subAssembly)
     return false;
 }
 
+// Names no model or member of the export may take: "this", which a reference reads as the model
+// itself, and the members and methods of the root system's model, Physics3D.System, which a
+// member of the same name would declare again.
+constexpr const char* reservedNames[] = {
+    "this",
+    "local_transform",
+    "kinematically_controlled",
+    "reference_body",
+    "reduce_body_to_world_system_transform",
+    "reduce_to_world_system_transform",
+};
+
 } // namespace
 
 KvoToVelmoraMapper::KvoToVelmoraMapper(kvoSDK::Simulation* simulation,
@@ -103,6 +115,19 @@ std::string KvoToVelmoraMapper::reserveModelName(const std::string& candidate,
     return fallback;
 }
 
+std::string KvoToVelmoraMapper::reserveMemberName(const std::string& candidate)
+{
+    if (m_usedNames.insert(candidate).second) {
+        return candidate;
+    }
+    for (std::size_t suffix = 2;; ++suffix) {
+        auto fallback = fmt::format("{}_{}", candidate, suffix);
+        if (m_usedNames.insert(fallback).second) {
+            return fallback;
+        }
+    }
+}
+
 velmora::AnnotationPtr KvoToVelmoraMapper::uuidAnnotation(const kvo::Uuid& uuid)
 {
     return velmora::Annotation::create(
@@ -149,6 +174,7 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     const auto document = velmora::Document::create("velmora_from_kvo", {});
     m_rootSystemName = nameOrUuid(assembly->getName(), assembly->getUuid());
     m_usedNames.insert(m_rootSystemName);
+    m_usedNames.insert(std::begin(reservedNames), std::end(reservedNames));
     const auto root =
         velmora::modelDeclaration(m_rootSystemName, velmora::pathTokens("Physics3D.System"));
     m_models.try_emplace(m_rootSystemName, root);

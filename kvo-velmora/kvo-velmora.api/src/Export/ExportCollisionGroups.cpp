@@ -8,7 +8,8 @@
 #include "velmora/SegmentsToExpression.h"
 #include "velmora/VarAssignment.h"
 
-#include <set>
+#include <map>
+#include <string>
 
 namespace kvovelmora {
 namespace {
@@ -27,28 +28,39 @@ velmora::VarAssignPtr disabledPair(const std::string& name, const std::string& g
 
 } // namespace
 
-void KvoToVelmoraMapper::mapCollisionGroups(const velmora::ModelDeclPtr& root) const
+void KvoToVelmoraMapper::mapCollisionGroups(const velmora::ModelDeclPtr& root)
 {
     const auto state = m_simulation->getSpace()->findDisabledCollisionsState();
-    // Ordered, so that each group is written once and exports repeat.
-    std::set<std::uint32_t> ids;
-    std::set<std::string> names;
+    // The member name of each group a pair names. Ordered, so that each group is written once
+    // and exports repeat; named before the pairs that refer to them.
+    std::map<std::uint32_t, std::string> idGroups;
+    std::map<std::string, std::string> nameGroups;
     for (const auto& [id1, id2] : state.getDisabledIds()) {
-        root->addMember(disabledPair("disable_collisions_id_pair_" + std::to_string(id1) + "_" +
-                                         std::to_string(id2),
-                                     "collision_group_id_" + std::to_string(id1),
-                                     "collision_group_id_" + std::to_string(id2)));
-        ids.insert(id1);
-        ids.insert(id2);
+        idGroups.try_emplace(id1);
+        idGroups.try_emplace(id2);
     }
     for (const auto& [name1, name2] : state.getDisabledNames()) {
-        const auto group1 = exportedName(name1.str());
-        const auto group2 = exportedName(name2.str());
-        root->addMember(disabledPair("disable_collisions_name_pair_" + group1 + "_" + group2,
-                                     "collision_group_name_" + group1,
-                                     "collision_group_name_" + group2));
-        names.insert(name1.str());
-        names.insert(name2.str());
+        nameGroups.try_emplace(name1.str());
+        nameGroups.try_emplace(name2.str());
+    }
+    for (auto& [id, member] : idGroups) {
+        member = reserveMemberName("collision_group_id_" + std::to_string(id));
+    }
+    for (auto& [name, member] : nameGroups) {
+        member = reserveMemberName("collision_group_name_" + exportedName(name));
+    }
+
+    for (const auto& [id1, id2] : state.getDisabledIds()) {
+        root->addMember(
+            disabledPair(reserveMemberName("disable_collisions_id_pair_" + std::to_string(id1) +
+                                           "_" + std::to_string(id2)),
+                         idGroups.at(id1), idGroups.at(id2)));
+    }
+    for (const auto& [name1, name2] : state.getDisabledNames()) {
+        root->addMember(disabledPair(reserveMemberName("disable_collisions_name_pair_" +
+                                                       exportedName(name1.str()) + "_" +
+                                                       exportedName(name2.str())),
+                                     nameGroups.at(name1.str()), nameGroups.at(name2.str())));
     }
     const auto group = [&](const std::string& name, const auto& key) {
         std::vector<velmora::ExprPtr> geometries;
@@ -66,11 +78,11 @@ void KvoToVelmoraMapper::mapCollisionGroups(const velmora::ModelDeclPtr& root) c
                                                              velmora::Token::none()))},
             nullptr));
     };
-    for (const auto id : ids) {
-        group("collision_group_id_" + std::to_string(id), id);
+    for (const auto& [id, member] : idGroups) {
+        group(member, id);
     }
-    for (const auto& name : names) {
-        group("collision_group_name_" + exportedName(name), kvo::Name(name));
+    for (const auto& [name, member] : nameGroups) {
+        group(member, kvo::Name(name));
     }
 }
 

@@ -64,7 +64,7 @@ void BindLhsTypesVisitor::visitVarAssignment(const VarAssignPtr& assignment)
         }
         assignment->setTargetDeclarations(declarations);
 
-        if (assignment->getKeyword().kind == TokenType::Becomes) {
+        if (assignment->getKeywordKind() == TokenType::Becomes) {
             if (assignment->isExtendedInBase()) {
                 reportTypeMismatch(assignment, assignment->getSourceId());
                 assignment->setValid(false);
@@ -95,8 +95,8 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
     }
     const auto& full = m_enclosing.empty() ? own : nestedFull;
     const std::size_t enclosingNames = full.size() - own.size();
-    const bool declares = assignment->getKeyword().kind == TokenType::Is;
-    const bool retypes = assignment->getKeyword().kind == TokenType::Becomes;
+    const bool declares = assignment->getKeywordKind() == TokenType::Is;
+    const bool retypes = assignment->getKeywordKind() == TokenType::Becomes;
     bool previousIsModel = true;
 
     for (std::size_t d = 0; d < own.size(); ++d) {

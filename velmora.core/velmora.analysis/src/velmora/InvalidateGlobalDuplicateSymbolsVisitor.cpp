@@ -51,7 +51,7 @@ void InvalidateGlobalDuplicateSymbolsVisitor::visitVarAssignment(const VarAssign
 {
     const auto owner = assignment->getOwningModel();
     const auto base = owner ? owner->getBaseModel() : ModelDeclPtr{};
-    if (base && assignment->getKeyword().kind == TokenType::Is && assignment->isValid()) {
+    if (base && assignment->getKeywordKind() == TokenType::Is && assignment->isValid()) {
         auto name = assignment->getFullName();
         if (base->hasSymbol(name)) {
             reportSymbolAlreadyDefined(*m_errorReporter, assignment->getTargetSegments().back(),

@@ -100,7 +100,7 @@ private:
 ModelDeclPtr skipModelOf(const VarAssignment& member)
 {
     const auto& declarations = member.getTargetDeclarations();
-    if (member.getKeyword().kind != TokenType::Becomes || declarations.empty()) {
+    if (member.getKeywordKind() != TokenType::Becomes || declarations.empty()) {
         return nullptr;
     }
     auto declaration = declarations.back() ? declarations.back()->asVarAssignment() : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "velmora/KeywordToken.h"
+#include "velmora/SymbolTable.h"
 #include "velmora/Token.h"
 #include "velmora/Type.h"
 
@@ -7,7 +9,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,10 +55,10 @@ public:
 
     // The plain name, without namespace (see the class comment).
     const std::string& getName() const { return m_name.text; }
-    Token getQualifier() const { return m_qualifier; }
-    bool isConst() const { return m_qualifier.kind == TokenType::Const; }
-    bool isTrait() const { return m_qualifier.kind == TokenType::Trait; }
-    bool isExternal() const { return m_external.kind == TokenType::External; }
+    Token getQualifier() const { return m_qualifier.toToken(); }
+    bool isConst() const { return m_qualifier.kind() == TokenType::Const; }
+    bool isTrait() const { return m_qualifier.kind() == TokenType::Trait; }
+    bool isExternal() const { return m_external.kind() == TokenType::External; }
 
     DocPtr getOwningDocument() const { return m_owningDocument; }
     void setOwningDocument(DocPtr document) { m_owningDocument = std::move(document); }
@@ -93,7 +94,7 @@ public:
     // Registers a member under `name`; the first registration of a name wins.
     void registerSymbol(const std::string& name, NodePtr node)
     {
-        m_symbols.try_emplace(name, std::move(node));
+        m_symbols.add(name, std::move(node));
     }
     // Room for `count` registrations, so that registering them does not grow the table.
     void reserveSymbols(std::size_t count) { m_symbols.reserve(count); }
@@ -105,7 +106,7 @@ public:
     VarAssignPtr findAssignmentBySegments(const std::vector<Token>& segments, std::size_t first,
                                           std::size_t last) const;
 
-    void addExtendedSymbol(const std::string& name) { m_extendedSymbols.insert(name); }
+    void addExtendedSymbol(const std::string& name);
     // The name is an extended symbol of this model or of a model on its base chain.
     bool hasExtendedSymbol(const std::string& name) const;
 
@@ -203,9 +204,9 @@ private:
     bool chainHoldsAssignedMember() const;
     bool membersNeedNoAssignment(ModelSet& inProgress) const;
 
-    Token m_qualifier;
+    KeywordToken m_qualifier;
     Token m_name;
-    Token m_external;
+    KeywordToken m_external;
     std::vector<Token> m_extendsSegments;
     ModelDeclPtr m_baseModel;
     std::vector<AnnotationPtr> m_annotations;
@@ -215,8 +216,9 @@ private:
     DocPtr m_owningDocument;
     std::vector<std::shared_ptr<TopologicalPath>> m_sortedAssignments;
     std::vector<std::string> m_rememberedNamespace;
-    std::unordered_map<std::string, NodePtr> m_symbols;
-    std::unordered_set<std::string> m_extendedSymbols;
+    SymbolTable m_symbols;
+    // Made for the few models whose members reach into a member.
+    std::unique_ptr<std::unordered_set<std::string>> m_extendedSymbols;
 };
 
 } // namespace velmora

@@ -119,9 +119,10 @@ public:
     void truncate(std::size_t segmentCount);
     void setOuterTypes(const std::vector<TypePtr>& types);
 
-    // Edge this -> other: `other` is evaluated after this path.
+    // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
-    const TopologicalPathSet& getDependents() const { return m_dependents; }
+    // The dependents in the order first added.
+    const std::vector<TopologicalPathPtr>& getDependents() const { return m_dependents; }
     std::int64_t getInDegree() const { return m_inDegree; }
     void addInDegree(std::int64_t delta) { m_inDegree += delta; }
 
@@ -144,8 +145,9 @@ public:
 
     // Asks the processor to fetch, ahead of a walk over a list of paths, what the walk of the
     // path at `index` reads first, in steps that each read only what the step before fetched:
-    // the path three places ahead, the last segment of the one two places ahead and the last
-    // node of the next one. A loop over many paths waits on memory for each path otherwise.
+    // the path four places ahead, the last segment of the one three places ahead, the last node
+    // of the one two places ahead and that node's value expression for the next one. A loop over
+    // many paths waits on memory for each path otherwise.
     static void prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index);
 
     // Display names of all segments joined with ".".
@@ -175,7 +177,11 @@ private:
     // empty while such names view their nodes' tokens.
     std::vector<std::string> m_keptNames;
     std::uint64_t m_memberCount = 0;
-    TopologicalPathSet m_dependents;
+    // Most paths have a dependent or two, which a scan finds; an index by identity is made
+    // only for a path of more than `scannedDependents`, so that adding stays linear.
+    static constexpr std::size_t scannedDependents = 8;
+    std::vector<TopologicalPathPtr> m_dependents;
+    std::unique_ptr<std::unordered_set<const TopologicalPath*>> m_dependentIndex;
     std::int64_t m_inDegree = 0;
     std::int32_t m_valid = 1;
     bool m_unbound = false;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "velmora/KeywordToken.h"
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,10 +30,13 @@ public:
     const std::vector<Token>& getTargetSegments() const { return m_targetSegments; }
     const std::vector<Token>& getTypeSegments() const { return m_typeSegments; }
     bool hasTypeSegments() const { return !m_typeSegments.empty(); }
-    const Token& getKeyword() const { return m_keyword; }
-    const std::vector<AnnotationPtr>& getAnnotations() const { return m_annotations; }
-    const std::vector<VarAssignPtr>& getNestedAssignments() const { return m_nestedAssignments; }
+    Token getKeyword() const { return m_keyword.toToken(); }
+    TokenType getKeywordKind() const { return m_keyword.kind(); }
+    const std::vector<AnnotationPtr>& getAnnotations() const;
+    const std::vector<VarAssignPtr>& getNestedAssignments() const;
     ExprPtr getValue() const { return m_value; }
+    // The value expression itself, without sharing it; null without a value.
+    const Expression* peekValue() const { return m_value.get(); }
     void setValue(ExprPtr value) { m_value = std::move(value); }
 
     // The target path joined with ".".
@@ -93,13 +98,20 @@ protected:
                   std::vector<VarAssignPtr> nestedAssignments, ExprPtr value);
 
 private:
+    // The annotations and nested assignments of the indented block below the line. Most
+    // assignments have no block, so it is held apart, made only for an assignment that has one.
+    struct Block {
+        std::vector<AnnotationPtr> annotations;
+        std::vector<VarAssignPtr> nestedAssignments;
+    };
+    Block& block();
+
     std::vector<Token> m_targetSegments;
-    Token m_keyword;
+    KeywordToken m_keyword;
     std::vector<Token> m_typeSegments;
     std::vector<NodePtr> m_targetDeclarations;
     TypePtr m_type;
-    std::vector<AnnotationPtr> m_annotations;
-    std::vector<VarAssignPtr> m_nestedAssignments;
+    std::unique_ptr<Block> m_block;
     ExprPtr m_value;
     DocPtr m_owningDocument;
     ModelDeclPtr m_owningModel;

@@ -53,9 +53,9 @@ ModelDeclaration::ModelDeclaration(Token qualifier, Token name, Token external,
                                    std::vector<TraitImplPtr> traits,
                                    std::vector<DeletionPtr> deletions, std::vector<NodePtr> members)
     : Type(NodeType::ModelDeclaration)
-    , m_qualifier(std::move(qualifier))
+    , m_qualifier(qualifier)
     , m_name(std::move(name))
-    , m_external(std::move(external))
+    , m_external(external)
     , m_extendsSegments(std::move(extendsSegments))
     , m_annotations(std::move(annotations))
     , m_traits(std::move(traits))
@@ -189,8 +189,8 @@ ModelDeclaration::BaseChain::Iterator& ModelDeclaration::BaseChain::Iterator::op
 
 VarAssignPtr ModelDeclaration::lookupOwnAssignment(const std::string& name) const
 {
-    const auto found = m_symbols.find(name);
-    return found != m_symbols.end() && found->second ? found->second->asVarAssignment() : nullptr;
+    const NodePtr* found = m_symbols.find(name);
+    return found && *found ? (*found)->asVarAssignment() : nullptr;
 }
 
 bool ModelDeclaration::hasSymbol(const std::string& name) const
@@ -224,11 +224,19 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>
     return nullptr;
 }
 
+void ModelDeclaration::addExtendedSymbol(const std::string& name)
+{
+    if (!m_extendedSymbols) {
+        m_extendedSymbols = std::make_unique<std::unordered_set<std::string>>();
+    }
+    m_extendedSymbols->insert(name);
+}
+
 bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
 {
     const BaseChain chain = baseChain();
     return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
-        return model->m_extendedSymbols.contains(name);
+        return model->m_extendedSymbols && model->m_extendedSymbols->contains(name);
     });
 }
 
@@ -308,7 +316,7 @@ std::vector<VarAssignPtr> ModelDeclaration::getAllDeclarations() const
         for (const auto& member : (*model)->m_members) {
             const VarAssignPtr assignment = member->asVarAssignment();
             if (assignment && !assignment->isNestedDeclaration() && assignment->hasTypeSegments() &&
-                assignment->getKeyword().kind != TokenType::Becomes) {
+                assignment->getKeywordKind() != TokenType::Becomes) {
                 declarations.push_back(assignment);
             }
         }

@@ -399,8 +399,23 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
             return;
         }
     }
-    m_dependents.insert(other);
     m_unbound = false;
+    if (m_dependentIndex) {
+        if (m_dependentIndex->insert(other.get()).second) {
+            m_dependents.push_back(other);
+        }
+        return;
+    }
+    if (std::find(m_dependents.begin(), m_dependents.end(), other) != m_dependents.end()) {
+        return;
+    }
+    m_dependents.push_back(other);
+    if (m_dependents.size() > scannedDependents) {
+        m_dependentIndex = std::make_unique<std::unordered_set<const TopologicalPath*>>();
+        for (const auto& dependent : m_dependents) {
+            m_dependentIndex->insert(dependent.get());
+        }
+    }
 }
 
 void TopologicalPath::unbind()
@@ -418,30 +433,47 @@ void TopologicalPath::unbind()
         segment.outerType.reset();
     }
     m_dependents.clear();
+    m_dependentIndex.reset();
 }
 
 // --- Queries ---------------------------------------------------------------------------
 
 void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index)
 {
-    constexpr std::size_t cacheLine = 64;
-    if (index + 3 < paths.size()) {
-        __builtin_prefetch(paths[index + 3].get());
+    constexpr std::ptrdiff_t cacheLine = 64;
+    // make_shared puts the counts just before the object.
+    constexpr std::ptrdiff_t counts = 16;
+    if (index + 4 < paths.size()) {
+        __builtin_prefetch(paths[index + 4].get());
     }
-    if (index + 2 < paths.size()) {
-        const auto& segments = paths[index + 2]->m_segments;
+    if (index + 3 < paths.size()) {
+        const auto& segments = paths[index + 3]->m_segments;
         if (!segments.empty()) {
             __builtin_prefetch(&segments.back());
         }
     }
-    if (index + 1 < paths.size()) {
-        const auto& segments = paths[index + 1]->m_segments;
-        // The last node is mostly an assignment, read all over by the walk; a released path
-        // has none.
+    // The last node is mostly an assignment, read all over by the walk; a released path has
+    // none. Its kind is read only a step later, once it is fetched.
+    if (index + 2 < paths.size()) {
+        const auto& segments = paths[index + 2]->m_segments;
         if (!segments.empty() && segments.back().node) {
             const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
-            for (std::size_t offset = 0; offset < sizeof(VarAssignment); offset += cacheLine) {
+            for (std::ptrdiff_t offset = -counts; offset < std::ptrdiff_t(sizeof(VarAssignment));
+                 offset += cacheLine) {
                 __builtin_prefetch(node + offset);
+            }
+        }
+    }
+    if (index + 1 < paths.size()) {
+        const auto& segments = paths[index + 1]->m_segments;
+        const auto* node = segments.empty() ? nullptr : segments.back().node.get();
+        const auto* value = node && node->isVarAssignment()
+                                ? static_cast<const VarAssignment*>(node)->peekValue()
+                                : nullptr;
+        if (value) {
+            const auto* bytes = reinterpret_cast<const char*>(value);
+            for (std::ptrdiff_t offset = -counts; offset < 2 * cacheLine; offset += cacheLine) {
+                __builtin_prefetch(bytes + offset);
             }
         }
     }

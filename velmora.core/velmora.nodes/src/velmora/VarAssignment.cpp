@@ -16,12 +16,15 @@ VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword,
                              std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
     : Node(NodeType::VarAssignment)
     , m_targetSegments(std::move(targetSegments))
-    , m_keyword(std::move(keyword))
+    , m_keyword(keyword)
     , m_typeSegments(std::move(typeSegments))
-    , m_annotations(std::move(annotations))
-    , m_nestedAssignments(std::move(nestedAssignments))
     , m_value(std::move(value))
-{}
+{
+    if (!annotations.empty() || !nestedAssignments.empty()) {
+        m_block =
+            std::make_unique<Block>(Block{std::move(annotations), std::move(nestedAssignments)});
+    }
+}
 
 VarAssignPtr VarAssignment::create(std::vector<Token> targetSegments, Token keyword,
                                    std::vector<Token> typeSegments,
@@ -33,16 +36,36 @@ VarAssignPtr VarAssignment::create(std::vector<Token> targetSegments, Token keyw
                                      std::move(nestedAssignments), std::move(value));
 }
 
+const std::vector<AnnotationPtr>& VarAssignment::getAnnotations() const
+{
+    static const std::vector<AnnotationPtr> none;
+    return m_block ? m_block->annotations : none;
+}
+
+const std::vector<VarAssignPtr>& VarAssignment::getNestedAssignments() const
+{
+    static const std::vector<VarAssignPtr> none;
+    return m_block ? m_block->nestedAssignments : none;
+}
+
+VarAssignment::Block& VarAssignment::block()
+{
+    if (!m_block) {
+        m_block = std::make_unique<Block>();
+    }
+    return *m_block;
+}
+
 VarAssignPtr VarAssignment::clone() const
 {
-    auto copy = create(m_targetSegments, m_keyword, m_typeSegments, {}, {}, nullptr);
-    for (const auto& annotation : m_annotations) {
-        copy->m_annotations.push_back(annotation->clone());
+    auto copy = create(m_targetSegments, getKeyword(), m_typeSegments, {}, {}, nullptr);
+    for (const auto& annotation : getAnnotations()) {
+        copy->block().annotations.push_back(annotation->clone());
     }
-    for (const auto& nested : m_nestedAssignments) {
+    for (const auto& nested : getNestedAssignments()) {
         auto nestedCopy = nested->clone();
         nestedCopy->setParentAssignment(copy);
-        copy->m_nestedAssignments.push_back(std::move(nestedCopy));
+        copy->block().nestedAssignments.push_back(std::move(nestedCopy));
     }
     copy->m_type = m_type;
     copy->m_owningDocument = m_owningDocument;
@@ -142,13 +165,13 @@ std::vector<NodePtr> VarAssignment::getFullTargetDeclarations() const
 bool VarAssignment::isNestedDeclaration() const
 {
     const bool reachesIntoMember = m_parentAssignment || m_targetSegments.size() >= 2;
-    const bool declares = m_keyword.kind != TokenType::None || !m_typeSegments.empty();
+    const bool declares = m_keyword.kind() != TokenType::None || !m_typeSegments.empty();
     return reachesIntoMember && declares;
 }
 
 bool VarAssignment::hasNestedDeclaration() const
 {
-    for (const auto& nested : m_nestedAssignments) {
+    for (const auto& nested : getNestedAssignments()) {
         if (nested->isNestedDeclaration() || nested->hasNestedDeclaration()) {
             return true;
         }
@@ -189,10 +212,10 @@ void VarAssignment::unbind()
     m_parentAssignment.reset();
     m_targetDeclarations.clear();
     m_type.reset();
-    for (const auto& annotation : m_annotations) {
+    for (const auto& annotation : getAnnotations()) {
         annotation->unbind();
     }
-    for (const auto& nested : m_nestedAssignments) {
+    for (const auto& nested : getNestedAssignments()) {
         nested->unbind();
     }
     if (m_value) {

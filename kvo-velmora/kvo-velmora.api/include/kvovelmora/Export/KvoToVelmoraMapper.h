@@ -231,8 +231,10 @@ private:
                       const GeometryByFrame& geometryByFrame) const;
 
     // The disabled pairs of collision groups, and each group a pair names with the written
-    // geometries in it; groups ascending by id, then by name.
-    void mapCollisionGroups(const velmora::ModelDeclPtr& root) const;
+    // geometries in it; groups ascending by id, then by name. Each member is named by
+    // reserveMemberName, so a body of the same name, or two group names that differ only in
+    // their dots, leave the text loadable.
+    void mapCollisionGroups(const velmora::ModelDeclPtr& root);
 
     // Observer frames and constraints. A constraint's name is taken whatever its class; only
     // hinges, prismatic, lock, ball and cylindrical joints are written. A body not written
@@ -257,6 +259,9 @@ private:
     // is reserved.
     std::string reserveModelName(const std::string& candidate, const kvo::Uuid& uuid,
                                  bool takenElsewhere = false);
+    // The candidate, or when it is taken, the candidate followed by "_2", "_3", ... (the first
+    // one free); the name chosen is reserved.
+    std::string reserveMemberName(const std::string& candidate);
     // reserveModelName, also taken when the .obj file name of the candidate is; the file name
     // of the name chosen is reserved.
     std::string reserveShapeName(const std::string& candidate, const kvo::Uuid& uuid);
