@@ -176,6 +176,19 @@ TEST(AnyTest, ObjectHoldsItsTargetAliveAndReferenceDoesNot)
     EXPECT_EQ(reference.asObject(), nullptr);
 }
 
+TEST(AnyTest, HeldObjectIsReadOnlyFromAnObjectValueAndTakesNoOwner)
+{
+    const auto object = makeObject();
+    const Any owning(object);
+    EXPECT_EQ(owning.heldObject(), object.get());
+    EXPECT_EQ(object.use_count(), 2);
+    const std::vector<Any> others = {Any(std::weak_ptr<Object>(object)), Any(), Any(1.0),
+                                     Any(std::vector<Any>{owning})};
+    for (const auto& other : others) {
+        EXPECT_EQ(other.heldObject(), nullptr) << static_cast<int>(other.getKind());
+    }
+}
+
 TEST(AnyTest, CopyingAnArrayCopiesElementsButSharesObjects)
 {
     auto first = makeObject();

@@ -79,6 +79,9 @@ public:
     std::shared_ptr<Object> asObject() const;
     // Accepts Reference and Object.
     std::weak_ptr<Object> asReference() const;
+    // The Object of an Object value, read in place without a new owner (its reference count
+    // untouched); null for every other kind, a Reference included.
+    Object* heldObject() const noexcept;
 
     bool operator==(const Any& other) const;
     bool operator!=(const Any& other) const { return !(*this == other); }

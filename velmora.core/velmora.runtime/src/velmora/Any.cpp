@@ -147,6 +147,15 @@ std::shared_ptr<Object> Any::asObject() const
     throw std::runtime_error("Any does not represent an Object");
 }
 
+Object* Any::heldObject() const noexcept
+{
+    if (kind != Kind::Object) {
+        return nullptr;
+    }
+    const auto* object = std::get_if<std::shared_ptr<Object>>(&payload);
+    return object != nullptr ? object->get() : nullptr;
+}
+
 std::weak_ptr<Object> Any::asReference() const
 {
     if (kind == Kind::Reference) {

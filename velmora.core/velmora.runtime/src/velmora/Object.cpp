@@ -95,7 +95,8 @@ void Object::holdOwnersWeakly()
 
 namespace {
 
-// Calls `visit` with each dynamic member holding an Object and with that Object, in member order.
+// Calls `visit` with each dynamic member holding an Object, in member order. The Objects are
+// read in place: a copy of each pointer would touch each object's reference count.
 template <typename Visit>
 void forEachDynamicObject(const DynamicFields& fields, Visit visit)
 {
@@ -108,25 +109,21 @@ void forEachDynamicObject(const DynamicFields& fields, Visit visit)
         if (value.getKind() != Any::Kind::Object) {
             continue;
         }
-        auto object = value.asObject();
-        if (!object) {
+        if (value.heldObject() == nullptr) {
             VELMORA_LOG_ERROR("Invalid object in m_dynamicFields");
             continue;
         }
-        visit(value, std::move(object));
+        visit(value);
     }
 }
 
-// Calls `visit` with each element holding an Object of an array and of the arrays inside it, and
-// with that Object.
+// Calls `visit` with each element holding an Object of an array and of the arrays inside it.
 template <typename Visit>
 void forEachArrayObject(const std::vector<Any>& elements, Visit& visit)
 {
     for (const auto& element : elements) {
-        if (element.getKind() == Any::Kind::Object) {
-            if (auto object = element.asObject()) {
-                visit(element, std::move(object));
-            }
+        if (element.heldObject() != nullptr) {
+            visit(element);
         } else if (element.isArray()) {
             forEachArrayObject(element.asArray(), visit);
         }
@@ -156,9 +153,8 @@ std::shared_ptr<Object> shareHeldValue(const void* place)
 
 void Object::extractObjectFieldsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
-    forEachDynamicObject(m_dynamicFields, [&](const Any&, std::shared_ptr<Object> object) {
-        objects.push_back(std::move(object));
-    });
+    forEachDynamicObject(m_dynamicFields,
+                         [&](const Any& value) { objects.push_back(value.asObject()); });
 }
 
 void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries) const
@@ -168,9 +164,8 @@ void Object::extractEntriesTo(std::vector<std::pair<std::string, Any>>& entries)
 
 void Object::extractArrayObjectsTo(std::vector<std::shared_ptr<Object>>& objects) const
 {
-    forEachDynamicArrayObject(m_dynamicFields, [&](const Any&, std::shared_ptr<Object> object) {
-        objects.push_back(std::move(object));
-    });
+    forEachDynamicArrayObject(m_dynamicFields,
+                              [&](const Any& element) { objects.push_back(element.asObject()); });
 }
 
 void Object::lendObjectFieldsTo(LentObjects& objects) const
@@ -193,18 +188,16 @@ void Object::lendArrayObjectsTo(LentObjects& objects) const
 
 void Object::lendDynamicObjectsTo(LentObjects& objects) const
 {
-    forEachDynamicObject(m_dynamicFields,
-                         [&](const Any& value, const std::shared_ptr<Object>& object) {
-                             objects.lend(object.get(), &value, shareHeldValue);
-                         });
+    forEachDynamicObject(m_dynamicFields, [&](const Any& value) {
+        objects.lend(value.heldObject(), &value, shareHeldValue);
+    });
 }
 
 void Object::lendDynamicArrayObjectsTo(LentObjects& objects) const
 {
-    forEachDynamicArrayObject(m_dynamicFields,
-                              [&](const Any& element, const std::shared_ptr<Object>& object) {
-                                  objects.lend(object.get(), &element, shareHeldValue);
-                              });
+    forEachDynamicArrayObject(m_dynamicFields, [&](const Any& element) {
+        objects.lend(element.heldObject(), &element, shareHeldValue);
+    });
 }
 
 Any Object::getDynamic(const std::string& name) const
