@@ -11,11 +11,28 @@
 
 namespace velmora::Core {
 
+namespace {
+
+const std::vector<std::string>& objectTypeNames()
+{
+    static const std::vector<std::string> names{"velmora::Core::Object"};
+    return names;
+}
+
+} // namespace
+
 Object::Object()
-    : m_typeNames{"velmora::Core::Object"}
+    : m_typeNames(&objectTypeNames())
 {}
 
 Object::~Object() = default;
+
+std::vector<std::string> Object::extendedTypeNames(const char* name) const
+{
+    std::vector<std::string> names = *m_typeNames;
+    names.emplace_back(name);
+    return names;
+}
 
 void Object::on_init(RuntimeContext& context)
 {
@@ -261,7 +278,7 @@ bool plainEntriesMatch(const Object& object, const Object& other)
 
 bool Object::equals(const Object& other) const
 {
-    if (m_typeNames.empty() || m_typeNames != other.m_typeNames) {
+    if (m_typeNames != other.m_typeNames && *m_typeNames != *other.m_typeNames) {
         return false;
     }
     return plainEntriesMatch(*this, other) && plainEntriesMatch(other, *this);
