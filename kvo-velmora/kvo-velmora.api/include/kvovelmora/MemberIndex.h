@@ -95,13 +95,34 @@ private:
             objects.push_back(std::move(object));
         }
 
-        // Calls `visit` with the place and the T of every object that is a T.
+        bool isA(const std::vector<bool>& isT, std::size_t i) const
+        {
+            return classOf[i] != none && isT[classOf[i]];
+        }
+
+        // Calls `visit` with the place and the T of every object that is a T. Sharing an object
+        // takes a locked increment of its reference count, which waits out a miss before any
+        // later load: the objects a few T ahead are loaded first, so that the misses of a walk
+        // over a large model's members overlap.
         template <typename T, typename Visit>
         void forEachOf(MemberClasses& classes, Visit visit) const
         {
+            constexpr std::size_t ahead = 8;
             const std::vector<bool>& isT = classes.testsFor<T>();
+            std::size_t next = 0;
+            for (std::size_t fetched = 0; next < objects.size() && fetched < ahead; ++next) {
+                if (isA(isT, next)) {
+                    prefetchCounts(objects[next]);
+                    ++fetched;
+                }
+            }
             for (std::size_t i = 0; i < objects.size(); ++i) {
-                if (classOf[i] != none && isT[classOf[i]]) {
+                if (isA(isT, i)) {
+                    for (; next < objects.size() && !isA(isT, next); ++next) {
+                    }
+                    if (next < objects.size()) {
+                        prefetchCounts(objects[next++]);
+                    }
                     visit(i, std::dynamic_pointer_cast<T>(shared(objects[i])));
                 }
             }
@@ -123,6 +144,19 @@ private:
     shared(const std::shared_ptr<velmora::Core::Object>& entry)
     {
         return entry;
+    }
+    // Starts loading an object's first line and the reference counts that std::make_shared put
+    // just before it.
+    static void prefetchCounts(const velmora::Core::Object* object)
+    {
+        constexpr std::size_t countsBefore = 16;
+        __builtin_prefetch(reinterpret_cast<const char*>(object) - countsBefore);
+        __builtin_prefetch(object);
+    }
+    static void prefetchCounts(const Field& field) { prefetchCounts(&*field); }
+    static void prefetchCounts(const std::shared_ptr<velmora::Core::Object>& entry)
+    {
+        prefetchCounts(entry.get());
     }
 
     void readEntries();
