@@ -9,6 +9,7 @@
 
 #include "velmora/Object.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -95,36 +96,37 @@ private:
             objects.push_back(std::move(object));
         }
 
-        bool isA(const std::vector<bool>& isT, std::size_t i) const
-        {
-            return classOf[i] != none && isT[classOf[i]];
-        }
-
-        // Calls `visit` with the place and the T of every object that is a T. Sharing an object
-        // takes a locked increment of its reference count, which waits out a miss before any
-        // later load: the objects a few T ahead are loaded first, so that the misses of a walk
-        // over a large model's members overlap.
+        // Calls `visit` with the place and the T of every object that is a T, in order. Sharing
+        // an object takes a locked increment of its reference count, which waits out a miss
+        // before any later load: each T is visited only once the next few have been found and
+        // started loading, so that the misses of a walk over a large model's members overlap.
         template <typename T, typename Visit>
         void forEachOf(MemberClasses& classes, Visit visit) const
         {
             constexpr std::size_t ahead = 8;
             const std::vector<bool>& isT = classes.testsFor<T>();
-            std::size_t next = 0;
-            for (std::size_t fetched = 0; next < objects.size() && fetched < ahead; ++next) {
-                if (isA(isT, next)) {
-                    prefetchCounts(objects[next]);
-                    ++fetched;
+            // The places of the T found and loading, not visited yet, the oldest at `first`.
+            std::array<std::size_t, ahead> pending{};
+            std::size_t first = 0;
+            std::size_t count = 0;
+            const auto visitOldest = [&] {
+                const std::size_t at = pending[first];
+                first = (first + 1) % ahead;
+                --count;
+                visit(at, std::dynamic_pointer_cast<T>(shared(objects[at])));
+            };
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                if (classOf[i] != none && isT[classOf[i]]) {
+                    if (count == ahead) {
+                        visitOldest();
+                    }
+                    prefetchCounts(objects[i]);
+                    pending[(first + count) % ahead] = i;
+                    ++count;
                 }
             }
-            for (std::size_t i = 0; i < objects.size(); ++i) {
-                if (isA(isT, i)) {
-                    for (; next < objects.size() && !isA(isT, next); ++next) {
-                    }
-                    if (next < objects.size()) {
-                        prefetchCounts(objects[next++]);
-                    }
-                    visit(i, std::dynamic_pointer_cast<T>(shared(objects[i])));
-                }
+            while (count > 0) {
+                visitOldest();
             }
         }
     };
