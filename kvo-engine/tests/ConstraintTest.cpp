@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -242,6 +243,47 @@ TEST(ConstraintTest, ControllersAndRowsHoldTheirValues)
         EXPECT_EQ(hinge->getForceRange(dof), RangeReal(3.0, -3.0));
     }
     EXPECT_EQ(motor->getForceRange(), RangeReal(-HUGE_VAL, HUGE_VAL));
+}
+
+// The controllers are made on first request: each later request answers the same controller,
+// with what was set on it, and one kept elsewhere outlives its joint.
+TEST(ConstraintTest, EachControllerIsMadeOnceAndKeptByItsJoint)
+{
+    HingeRef hinge(new Hinge(nullptr, nullptr, nullptr, nullptr));
+    CylindricalJointRef cylindrical(new CylindricalJoint(nullptr, nullptr, nullptr, nullptr));
+    const std::vector<std::function<BasicControllerConstraint*()>> requests{
+        [&] { return hinge->getMotor1D(); },
+        [&] { return hinge->getRange1D(); },
+        [&] { return hinge->getLock1D(); },
+        [&] { return hinge->getFrictionController(); },
+        [&] { return cylindrical->getMotor1D(0); },
+        [&] { return cylindrical->getRange1D(0); },
+        [&] { return cylindrical->getLock1D(0); },
+        [&] { return cylindrical->getFrictionController(0); },
+        [&] { return cylindrical->getMotor1D(1); },
+        [&] { return cylindrical->getRange1D(1); },
+        [&] { return cylindrical->getLock1D(1); },
+        [&] { return cylindrical->getFrictionController(1); },
+    };
+    std::set<BasicControllerConstraint*> made;
+    for (const auto& request : requests) {
+        BasicControllerConstraint* first = request();
+        ASSERT_NE(first, nullptr);
+        first->setEnable(true);
+        first->setCompliance(0.5);
+        EXPECT_EQ(request(), first);
+        EXPECT_TRUE(request()->getEnable());
+        EXPECT_EQ(request()->getCompliance(), 0.5);
+        made.insert(first);
+    }
+    EXPECT_EQ(made.size(), requests.size());
+
+    const ref_ptr<TargetSpeedController> kept = hinge->getMotor1D();
+    AttachmentPair* const pair = hinge->getAttachmentPair();
+    hinge = nullptr;
+    EXPECT_TRUE(kept->getEnable());
+    EXPECT_EQ(kept->getData().getAttachmentPair(), pair);
+    EXPECT_EQ(kept->getDof(), (Dof{Dof::ROTATIONAL, Dof::MAIN}));
 }
 
 TEST(ConstraintTest, SecondaryControllersKeepOrderAndAreFoundByName)

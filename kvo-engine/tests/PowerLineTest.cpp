@@ -90,6 +90,25 @@ TEST(PowerLineTest, ConnectRefusesBadSidesEmptyUnitsAndTakenSides)
     EXPECT_TRUE(d->getConnectors().empty());
 }
 
+// Parts keep their add order; null and a part added again are refused, the first part as well
+// as the last among many.
+TEST(PowerLineTest, PartsAreAddedOnceInAddOrder)
+{
+    const PowerLineRef line(new PowerLine());
+    std::vector<SubGraphRef> parts;
+    for (int i = 0; i < 40; ++i) {
+        parts.emplace_back(i % 2 == 0 ? static_cast<SubGraph*>(new Shaft())
+                                      : static_cast<SubGraph*>(new HolonomicGear()));
+        EXPECT_TRUE(line->add(parts.back().get()));
+    }
+    EXPECT_FALSE(line->add(static_cast<SubGraph*>(nullptr)));
+    EXPECT_FALSE(line->add(parts.front().get()));
+    EXPECT_FALSE(line->add(parts.back().get()));
+    EXPECT_EQ(line->getSubGraphs(), parts);
+    EXPECT_EQ(line->getUnits().size(), 20u);
+    EXPECT_EQ(line->getConnectors().size(), 20u);
+}
+
 TEST(PowerLineTest, ShortConnectsJoinOutputToInput)
 {
     kvo::ref_ptr<RotationalTranslationalConnector> connector(

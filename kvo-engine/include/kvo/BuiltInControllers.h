@@ -7,19 +7,37 @@
 
 namespace kvo {
 
-// The controllers a joint carries for one of its free degrees of freedom, all disabled.
-struct BuiltInControllers {
+// The controllers a joint carries for one of its free degrees of freedom, all disabled. Each is
+// made when it is first asked for, the same as it would have been made with the joint: a joint
+// whose controllers nothing asks for (most joints of a large mechanism have a motor, range and
+// lock that no one sets) takes neither the memory nor the time for them. The first request of a
+// controller changes the joint, so joints are not shared between threads that ask for them.
+class BuiltInControllers {
+public:
     explicit BuiltInControllers(const ConstraintAngleBasedData& data)
-        : motor(new TargetSpeedController(data))
-        , range(new RangeController(data))
-        , lock(new LockController(data))
-        , friction(new FrictionController(data))
+        : m_data(data)
     {}
 
-    TargetSpeedControllerRef motor;
-    RangeControllerRef range;
-    LockControllerRef lock;
-    FrictionControllerRef friction;
+    TargetSpeedController* motor() const { return made(m_motor); }
+    RangeController* range() const { return made(m_range); }
+    LockController* lock() const { return made(m_lock); }
+    FrictionController* friction() const { return made(m_friction); }
+
+private:
+    template <typename Controller>
+    Controller* made(ref_ptr<Controller>& controller) const
+    {
+        if (!controller) {
+            controller = new Controller(m_data);
+        }
+        return controller.get();
+    }
+
+    ConstraintAngleBasedData m_data;
+    mutable TargetSpeedControllerRef m_motor;
+    mutable RangeControllerRef m_range;
+    mutable LockControllerRef m_lock;
+    mutable FrictionControllerRef m_friction;
 };
 
 } // namespace kvo

@@ -8,10 +8,10 @@ namespace kvo {
 // A joint with one free degree of freedom and its controllers.
 class Constraint1DOF : public Constraint {
 public:
-    TargetSpeedController* getMotor1D() const { return m_controllers.motor.get(); }
-    RangeController* getRange1D() const { return m_controllers.range.get(); }
-    LockController* getLock1D() const { return m_controllers.lock.get(); }
-    FrictionController* getFrictionController() const { return m_controllers.friction.get(); }
+    TargetSpeedController* getMotor1D() const { return m_controllers.motor(); }
+    RangeController* getRange1D() const { return m_controllers.range(); }
+    LockController* getLock1D() const { return m_controllers.lock(); }
+    FrictionController* getFrictionController() const { return m_controllers.friction(); }
 
 protected:
     Constraint1DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2,

@@ -34,9 +34,9 @@ protected:
 
 private:
     template <typename C>
-    C* controller(std::size_t dof, ref_ptr<C> BuiltInControllers::*member) const
+    C* controller(std::size_t dof, C* (BuiltInControllers::*get)() const) const
     {
-        return dof < m_controllers.size() ? (m_controllers[dof].*member).get() : nullptr;
+        return dof < m_controllers.size() ? (m_controllers[dof].*get)() : nullptr;
     }
 
     std::array<BuiltInControllers, 2> m_controllers;

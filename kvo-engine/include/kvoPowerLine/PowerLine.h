@@ -4,6 +4,7 @@
 #include "kvoPowerLine/Unit.h"
 #include "kvoSDK/Assembly.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace kvoPowerLine {
@@ -26,6 +27,8 @@ public:
 
 private:
     std::vector<SubGraphRef> m_subGraphs;
+    // The parts held, so that a part added again is found without a walk over all of them.
+    std::unordered_set<const SubGraph*> m_members;
 };
 
 using PowerLineRef = kvo::ref_ptr<PowerLine>;

@@ -1,7 +1,5 @@
 #include "kvoPowerLine/PowerLine.h"
 
-#include "internal/AppendUnique.h"
-
 #include <algorithm>
 
 namespace kvoPowerLine {
@@ -92,7 +90,11 @@ const std::vector<Connector::Connection>& Connector::getConnections(int side) co
 
 bool PowerLine::add(SubGraph* subGraph)
 {
-    return kvo::internal::appendUnique(m_subGraphs, subGraph);
+    if (!subGraph || !m_members.insert(subGraph).second) {
+        return false;
+    }
+    m_subGraphs.emplace_back(subGraph);
+    return true;
 }
 
 std::vector<UnitRef> PowerLine::getUnits() const

@@ -17,6 +17,7 @@
 #include "velmora/Physics/Interactions/Dissipation/AsymmetricLimitFriction.h"
 #include "velmora/Physics/Interactions/Dissipation/ConstantLimitFriction.h"
 #include "velmora/Physics/Interactions/Dissipation/DefaultDryFriction.h"
+#include "velmora/Physics/Interactions/Dissipation/DefaultFriction.h"
 #include "velmora/Physics/Interactions/Interaction.h"
 #include "velmora/Physics3D/Bodies/Body.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
@@ -84,6 +85,15 @@ std::optional<int> solveTypeOf(const velmora::Core::Object& interaction)
 kvo::RangeReal ordered(double lower, double upper)
 {
     return lower > upper ? kvo::RangeReal(upper, lower) : kvo::RangeReal(lower, upper);
+}
+
+// Whether mapConstraintFriction enables a controller for the friction. It leaves any other
+// disabled, as the joint makes it on first request: such a controller need not be made.
+bool isMappedFriction(const Dissipation::DefaultFriction* friction)
+{
+    return modelAs<Dissipation::DefaultDryFriction>(friction) ||
+           modelAs<Dissipation::AsymmetricLimitFriction>(friction) ||
+           modelAs<Dissipation::ConstantLimitFriction>(friction);
 }
 
 // The engine name and the mate's flexibility and dissipation, the same for every joint.
@@ -282,8 +292,10 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::mapOneDofMate(const std::shared_ptr<Mate
 {
     const kvo::ref_ptr<Joint> joint = createJoint<Joint>(mate, name, system);
     nameAndSoften(*joint, *mate);
-    if (kvo::FrictionController* friction = joint->getFrictionController()) {
-        mapConstraintFriction(*friction, mate->friction());
+    if (isMappedFriction(mate->friction_ref())) {
+        if (kvo::FrictionController* friction = joint->getFrictionController()) {
+            mapConstraintFriction(*friction, mate->friction());
+        }
     }
     return joint;
 }

@@ -6,7 +6,6 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "Prefetch.h"
-#include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 
@@ -28,15 +27,17 @@
 #include "velmora/Physics3D/Interactions/TorsionSpring.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace kvovelmora {
 
 namespace {
 
 namespace Interactions = velmora::Physics3D::Interactions;
-using UsedControllers = std::unordered_set<const kvo::BasicControllerConstraint*>;
 
 // An effort motor is a target-speed controller held at speed 0 that always applies its effort.
 constexpr double effortMotorCompliance = 1e-16;
@@ -86,13 +87,25 @@ void appendController(kvo::Constraint& joint, kvo::Angle::Type angleType, const 
     VELMORA_LOG_ERROR("Missing kvo::Angle for {}", interaction.getName());
 }
 
+// The bit of a joint's own controller of the class on a degree of freedom among the used ones
+// of its mate's record.
+template <typename Controller>
+std::uint8_t usedBit(std::size_t dof)
+{
+    constexpr std::size_t kind = std::is_same_v<Controller, kvo::TargetSpeedController> ? 0
+                                 : std::is_same_v<Controller, kvo::RangeController>     ? 1
+                                                                                        : 2;
+    return static_cast<std::uint8_t>(1U << (kind + 3 * dof));
+}
+
 // The joint's own controller the first time an interaction reaches it, a secondary one after.
 template <typename Controller, typename Model, typename Recipe>
-void configureOrAppend(UsedControllers& used, kvo::Constraint& joint, Controller* own,
-                       kvo::Angle::Type angleType, const Model& interaction,
+void configureOrAppend(std::uint8_t& used, std::uint8_t bit, kvo::Constraint& joint,
+                       Controller* own, kvo::Angle::Type angleType, const Model& interaction,
                        const Recipe& configure)
 {
-    if (own && used.insert(own).second) {
+    if (own && (used & bit) == 0) {
+        used |= bit;
         configure(*own, interaction);
     } else {
         appendController<Controller>(joint, angleType, interaction, configure);
@@ -192,16 +205,15 @@ void configureLinearSpring(kvo::LockController& controller,
 
 } // namespace
 
-const VelmoraToKvoMapper::MappedMate*
-VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) const
+std::size_t VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) const
 {
     const auto charges = interaction->charges_ref();
     if (charges.empty() || charges.size() > 2) {
-        return nullptr;
+        return MappedMate::none;
     }
     const auto found = m_connectorToMate.find(charges[0]);
     if (found == m_connectorToMate.end()) {
-        return nullptr;
+        return MappedMate::none;
     }
     const velmora::Core::Object* second = charges.size() > 1 ? charges[1] : nullptr;
     for (std::size_t at = found->second.first; at != MappedMate::none;
@@ -209,32 +221,58 @@ VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& interaction) co
         const MappedMate& mate = m_mappedMates[at];
         if (mate.mate != interaction.get() && mate.chargeCount == charges.size() &&
             mate.secondCharge == second) {
-            return &mate;
+            return at;
         }
     }
-    return nullptr;
+    return MappedMate::none;
+}
+
+template <typename Joint, typename Controller>
+void VelmoraToKvoMapper::prefetchJointOf(std::size_t mate, bool controller) const
+{
+    constexpr kvo::Angle::Type angleType =
+        std::is_same_v<Joint, kvo::Hinge> ? kvo::Dof::ROTATIONAL : kvo::Dof::TRANSLATIONAL;
+    if (mate == MappedMate::none) {
+        return;
+    }
+    const MappedMate& record = m_mappedMates[mate];
+    if (const kvo::Constraint1DOF* oneDof = record.oneDof.get()) {
+        if (controller) {
+            prefetchObject<Controller>(ownController<Controller>(*oneDof));
+        } else {
+            prefetchObject<Joint>(oneDof);
+        }
+    } else if (const kvo::Constraint2DOF* twoDof = record.twoDof.get()) {
+        if (controller) {
+            prefetchObject<Controller>(ownController<Controller>(*twoDof, angleType));
+        } else {
+            prefetchObject<kvo::CylindricalJoint>(twoDof);
+        }
+    }
 }
 
 template <typename Joint, typename Controller, typename Model, typename Recipe>
 void VelmoraToKvoMapper::mapInteraction1DOF(const std::shared_ptr<Model>& interaction,
-                                            kvoSDK::Assembly& assembly, const std::string& name,
-                                            const SystemPtr& system, const Recipe& configure)
+                                            std::size_t mateIndex, kvoSDK::Assembly& assembly,
+                                            const std::string& name, const SystemPtr& system,
+                                            const Recipe& configure)
 {
     // The angle type of the free coordinate, and the degree of freedom of a cylindrical joint
     // of the same kind: 1 rotational, 0 translational.
     constexpr kvo::Angle::Type angleType =
         std::is_same_v<Joint, kvo::Hinge> ? kvo::Dof::ROTATIONAL : kvo::Dof::TRANSLATIONAL;
-    const MappedMate* mate = findMateForInteraction(interaction);
+    MappedMate* mate = mateIndex == MappedMate::none ? nullptr : &m_mappedMates[mateIndex];
     constexpr bool rotational = std::is_same_v<Joint, kvo::Hinge>;
     if (mate && (rotational ? mate->hinge : mate->prismatic)) {
         if (kvo::Constraint1DOF* found = mate->oneDof.get()) {
-            configureOrAppend(m_usedControllers, *found, ownController<Controller>(*found),
-                              angleType, *interaction, configure);
+            configureOrAppend(mate->usedControllers, usedBit<Controller>(0), *found,
+                              ownController<Controller>(*found), angleType, *interaction,
+                              configure);
             return;
         }
     } else if (mate && mate->cylindrical) {
         if (kvo::Constraint2DOF* found = mate->twoDof.get()) {
-            configureOrAppend(m_usedControllers, *found,
+            configureOrAppend(mate->usedControllers, usedBit<Controller>(angleType), *found,
                               ownController<Controller>(*found, angleType), angleType, *interaction,
                               configure);
             return;
@@ -278,16 +316,33 @@ kvoDriveTrain::VelocityConstraintRef VelmoraToKvoMapper::mapVelocityMotor1D(
 void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
                                                    kvoSDK::Assembly& assembly)
 {
+    constexpr std::size_t ahead = 4;
     const auto mapAll = [&](auto joint, auto controller, auto model, const auto& configure) {
         using Joint = typename decltype(joint)::type;
         using Controller = typename decltype(controller)::type;
         using Model = typename decltype(model)::type;
-        forEachPrefetched(
-            membersOf(*system).entriesOf<Model>(),
-            [&](const std::string& member, const std::shared_ptr<Model>& interaction) {
-                mapInteraction1DOF<Joint, Controller>(interaction, assembly, member, system,
-                                                      configure);
-            });
+        const auto entries = membersOf(*system).entriesOf<Model>();
+        // The mates of all of them first: the look-ups change nothing, and made one after
+        // another, without the mapping between them, their misses overlap.
+        std::vector<std::size_t> mates(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + ahead < entries.size()) {
+                prefetchObject<Model>(entries[i + ahead].second.get());
+            }
+            mates[i] = findMateForInteraction(entries[i].second);
+        }
+        // Each joint ahead, then its controller (read from the joint) nearer.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i + 2 * ahead < entries.size()) {
+                prefetchJointOf<Joint, Controller>(mates[i + 2 * ahead], false);
+                prefetchObject<Model>(entries[i + 2 * ahead].second.get());
+            }
+            if (i + ahead < entries.size()) {
+                prefetchJointOf<Joint, Controller>(mates[i + ahead], true);
+            }
+            mapInteraction1DOF<Joint, Controller>(entries[i].second, mates[i], assembly,
+                                                  entries[i].first, system, configure);
+        }
     };
     using Hinge = std::type_identity<kvo::Hinge>;
     using Prismatic = std::type_identity<kvo::Prismatic>;
@@ -296,8 +351,7 @@ void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
     using Lock = std::type_identity<kvo::LockController>;
 
     // The motor, range and lock of the free degree of freedom of each joint made (of both of a
-    // cylindrical one) are taken at most once each.
-    reserveFor(m_usedControllers, 3 * m_interactions.size());
+    // cylindrical one) are taken at most once each: the mates' records tell which are taken.
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::RotationalVelocityMotor>(),
            configureVelocityMotor);
     mapAll(Hinge(), Motor(), std::type_identity<Interactions::TorqueMotor>(), configureTorqueMotor);

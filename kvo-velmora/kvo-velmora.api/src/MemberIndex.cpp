@@ -53,8 +53,17 @@ void MemberIndex::readEntries()
         return;
     }
     m_entriesRead = true;
+    // Room for an entry per object field and a few plain ones: grown by doubling, the list of a
+    // large system's members would be written about twice over.
+    constexpr std::size_t plainEntries = 16;
     std::vector<std::pair<std::string, velmora::Core::Any>> entries;
+    entries.reserve(m_lent.size() + plainEntries);
     m_object.extractEntriesTo(entries);
+    const auto objects = static_cast<std::size_t>(std::count_if(
+        entries.begin(), entries.end(), [](const auto& entry) { return entry.second.isObject(); }));
+    m_entryNames.reserve(objects);
+    m_entries.objects.reserve(objects);
+    m_entries.classOf.reserve(objects);
     for (auto& [name, value] : entries) {
         if (value.isObject()) {
             m_entryNames.push_back(std::move(name));

@@ -81,5 +81,31 @@ TEST(MemberIndexTest, AnswersAsTheObjectsOwnQueries)
     expectSameAnswersForAllKinds(indexes.of(*system), *system);
 }
 
+// The walks visit each T only after loading the next few: with more members of a kind than
+// that, interleaved with members of other kinds, they still answer every one in order.
+TEST(MemberIndexTest, AnswersManyMembersOfMixedKindsInOrder)
+{
+    std::string text = "Scene is Physics3D.System:\n";
+    for (int i = 0; i < 21; ++i) {
+        const std::string index = std::to_string(i);
+        text += "    b" + index + " is Physics3D.Bodies.RigidBody:\n        p is " +
+                "Physics3D.Charges.MateConnector\n";
+        if (i % 3 != 0) {
+            text += "    h" + index + " is Physics3D.Interactions.Hinge:\n        charges: [b" +
+                    index + ".p]\n";
+        }
+        if (i % 5 == 0) {
+            text += "    s" + index + " is Physics3D.System\n";
+        }
+    }
+    Scenes scenes;
+    const auto system = scenes.loadSystem(text);
+    ASSERT_TRUE(system);
+    ASSERT_EQ(system->findObjectFieldsOfType<Bodies::RigidBody>().size(), 21u);
+
+    MemberIndexes indexes;
+    expectSameAnswersForAllKinds(indexes.of(*system), *system);
+}
+
 } // namespace
 } // namespace kvovelmora::test

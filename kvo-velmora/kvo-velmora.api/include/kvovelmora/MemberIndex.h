@@ -9,6 +9,7 @@
 
 #include "velmora/Object.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -95,15 +96,37 @@ private:
             objects.push_back(std::move(object));
         }
 
-        // Calls `visit` with the place and the T of every object that is a T.
+        // Calls `visit` with the place and the T of every object that is a T, in order. Sharing
+        // an object takes a locked increment of its reference count, which waits out a miss
+        // before any later load: each T is visited only once the next few have been found and
+        // started loading, so that the misses of a walk over a large model's members overlap.
         template <typename T, typename Visit>
         void forEachOf(MemberClasses& classes, Visit visit) const
         {
+            constexpr std::size_t ahead = 8;
             const std::vector<bool>& isT = classes.testsFor<T>();
+            // The places of the T found and loading, not visited yet, the oldest at `first`.
+            std::array<std::size_t, ahead> pending{};
+            std::size_t first = 0;
+            std::size_t count = 0;
+            const auto visitOldest = [&] {
+                const std::size_t at = pending[first];
+                first = (first + 1) % ahead;
+                --count;
+                visit(at, std::dynamic_pointer_cast<T>(shared(objects[at])));
+            };
             for (std::size_t i = 0; i < objects.size(); ++i) {
                 if (classOf[i] != none && isT[classOf[i]]) {
-                    visit(i, std::dynamic_pointer_cast<T>(shared(objects[i])));
+                    if (count == ahead) {
+                        visitOldest();
+                    }
+                    prefetchCounts(objects[i]);
+                    pending[(first + count) % ahead] = i;
+                    ++count;
                 }
+            }
+            while (count > 0) {
+                visitOldest();
             }
         }
     };
@@ -123,6 +146,19 @@ private:
     shared(const std::shared_ptr<velmora::Core::Object>& entry)
     {
         return entry;
+    }
+    // Starts loading an object's first line and the reference counts that std::make_shared put
+    // just before it.
+    static void prefetchCounts(const velmora::Core::Object* object)
+    {
+        constexpr std::size_t countsBefore = 16;
+        __builtin_prefetch(reinterpret_cast<const char*>(object) - countsBefore);
+        __builtin_prefetch(object);
+    }
+    static void prefetchCounts(const Field& field) { prefetchCounts(&*field); }
+    static void prefetchCounts(const std::shared_ptr<velmora::Core::Object>& entry)
+    {
+        prefetchCounts(entry.get());
     }
 
     void readEntries();

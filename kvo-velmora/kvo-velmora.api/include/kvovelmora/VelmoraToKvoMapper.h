@@ -358,8 +358,9 @@ private:
     // springs, in this order, each kind in entry order.
     void mapMotorsRangesAndSprings(const SystemPtr& system, kvoSDK::Assembly& assembly);
     // A mate recorded under its first connector: its second connector (null with one) and
-    // number of connectors, its class, and the hinge or prismatic, or the cylindrical joint,
-    // made for it (slack ones included; none for the other kinds).
+    // number of connectors, its class, the hinge or prismatic, or the cylindrical joint, made
+    // for it (slack ones included; none for the other kinds), and which of that joint's own
+    // motors, ranges and locks an interaction has taken.
     struct MappedMate {
         const velmora::Physics::Interactions::Interaction* mate = nullptr;
         const velmora::Core::Object* secondCharge = nullptr;
@@ -369,6 +370,8 @@ private:
         bool cylindrical = false;
         kvo::ref_ptr<kvo::Constraint1DOF> oneDof;
         kvo::ref_ptr<kvo::Constraint2DOF> twoDof;
+        // One bit per own controller: motor, range and lock of degree of freedom 0, then of 1.
+        std::uint8_t usedControllers = 0;
         // The next record of the same first connector; none for the last.
         std::size_t next = none;
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
@@ -376,15 +379,21 @@ private:
     // The mapped mate an interaction acts on: the first, in mapping order, of the mates under
     // its first connector, itself skipped, with one connector when it has one, or with the same
     // second connector when it has two. None for no connector, three or more, or no match.
-    const MappedMate* findMateForInteraction(const InteractionPtr& interaction) const;
-    // Sets up the joint controller of an interaction: the own controller of the kind of its
-    // mate's joint the first time, a secondary controller on it after that, or, without a mapped
-    // mate of the joint's kind, a joint of its own (in no map) that only its controller acts
-    // on. Joint is kvo::Hinge for the rotational kinds, kvo::Prismatic for the linear ones.
+    // Its place among the records; MappedMate::none without one.
+    std::size_t findMateForInteraction(const InteractionPtr& interaction) const;
+    // Starts loading the joint of the record at `mate` (none: nothing), or, with `controller`,
+    // the own controller of the class of the interaction's kind on that joint.
+    template <typename Joint, typename Controller>
+    void prefetchJointOf(std::size_t mate, bool controller) const;
+    // Sets up the joint controller of an interaction whose mate's record is at `mate`: the own
+    // controller of the kind of its mate's joint the first time, a secondary controller on it
+    // after that, or, without a mapped mate of the joint's kind, a joint of its own (in no map)
+    // that only its controller acts on. Joint is kvo::Hinge for the rotational kinds,
+    // kvo::Prismatic for the linear ones.
     template <typename Joint, typename Controller, typename Model, typename Recipe>
-    void mapInteraction1DOF(const std::shared_ptr<Model>& interaction, kvoSDK::Assembly& assembly,
-                            const std::string& name, const SystemPtr& system,
-                            const Recipe& configure);
+    void mapInteraction1DOF(const std::shared_ptr<Model>& interaction, std::size_t mate,
+                            kvoSDK::Assembly& assembly, const std::string& name,
+                            const SystemPtr& system, const Recipe& configure);
     // A velocity constraint on the unit of the shaft of the motor's first connector; null
     // without one.
     kvoDriveTrain::VelocityConstraintRef mapVelocityMotor1D(
@@ -460,8 +469,6 @@ private:
     std::unordered_map<MaterialPtr, kvo::MaterialRef> m_materials;
     std::unordered_map<TerrainPtr, kvo::ref_ptr<kvoTerrain::Terrain>> m_terrains;
     TracksMap m_tracks;
-    // A joint's own controllers already taken by an interaction.
-    std::unordered_set<const kvo::BasicControllerConstraint*> m_usedControllers;
     // The mates of the joints made, in the order made, each record holding what the motors,
     // ranges and springs on the same connectors ask of the mate, so that they read neither the
     // mate nor a map of joints again; one array, each record beside the one made before it.
