@@ -583,7 +583,8 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             continue;
         }
         node->m_seenInBody = body;
-        if (!overridden && node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
+        if (!overridden &&
+            node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
             node->m_assignedInBody = body;
         }
     }
@@ -658,8 +659,8 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
         const auto owningModel = m_declaration->getOwningModel();
         const auto sourceId =
             at ? tokenSourceId(*at) : (owningModel ? owningModel->getSourceId() : "");
-        reporter.reportError(MissingAssignmentError::create(
-            position.line, position.column, sourceId, path.toMemberString()));
+        reporter.reportError(MissingAssignmentError::create(position.line, position.column,
+                                                            sourceId, path.toMemberString()));
     }
     path.popNode();
 }
