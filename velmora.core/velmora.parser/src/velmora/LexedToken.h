@@ -57,10 +57,12 @@ public:
     void advance() { ++m_head; }
 
 private:
-    // Lexes on until the token at `index` of the held ones exists, dropping passed ones.
+    // Drops passed tokens and lexes on until the token at `index` of the held ones exists and
+    // the room is full, or the text ends.
     const LexedToken* lexUpTo(std::size_t index);
 
-    // Room for the tokens held: enough for any usual look ahead, small enough to stay in cache.
+    // Room for the tokens held: a batch large enough to lex in one run, small enough to stay in
+    // cache. A look further ahead grows it.
     static constexpr std::size_t heldTokens = 1024;
 
     std::vector<LexedToken> m_held;

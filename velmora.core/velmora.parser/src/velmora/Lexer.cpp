@@ -425,20 +425,21 @@ LexedTokens::~LexedTokens() = default;
 
 const LexedToken* LexedTokens::lexUpTo(std::size_t index)
 {
-    while (index >= m_held.size()) {
-        // Passed tokens but the one before the cursor make room, once they are at least half the
-        // list; a look further ahead than that grows it instead.
-        if (m_held.size() == m_held.capacity() && m_head > m_held.size() / 2) {
-            const std::size_t dropped = m_head - 1;
-            m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(dropped));
-            m_head -= dropped;
-            index -= dropped;
-        }
+    // Passed tokens but the one before the cursor make room; the parser looks only a few tokens
+    // ahead, so few are left to move.
+    if (m_head > 1) {
+        const std::size_t dropped = m_head - 1;
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(dropped));
+        m_head -= dropped;
+        index -= dropped;
+    }
+    // Lexed in batches that fill the room: the lexer runs on in one loop, not once per token.
+    while (index >= m_held.size() || m_held.size() < m_held.capacity()) {
         if (!m_lexer->step()) {
-            return nullptr;
+            break;
         }
     }
-    return &m_held[index];
+    return index < m_held.size() ? &m_held[index] : nullptr;
 }
 
 std::vector<Token> tokenize(const char* source, std::size_t length, std::string sourceId,
