@@ -53,11 +53,8 @@ ParserImpl::parseBinaryLevel(Line& line, BracketStack& stack, TokenType first, T
         if (!right.node) {
             return {};
         }
-        Token start = left.node->getStartToken();
-        Token end = right.node->getEndToken();
         BinaryOpPtr node = BinaryOp::create(std::move(left.node), std::move(right.node), op);
-        node->setStartToken(std::move(start));
-        node->setEndToken(std::move(end));
+        node->spanOperands();
         left = deeper(std::move(node), std::max(left.depth, right.depth), op);
     }
     return left;
