@@ -44,8 +44,8 @@ const Token* Expression::endToken() const
 Expression::Range& Expression::range()
 {
     if (!m_range) {
-        m_range = std::make_unique<Range>(
-            Range{copyOrNone(ownStartToken()), copyOrNone(ownEndToken())});
+        m_range =
+            std::make_unique<Range>(Range{copyOrNone(ownStartToken()), copyOrNone(ownEndToken())});
     }
     return *m_range;
 }
