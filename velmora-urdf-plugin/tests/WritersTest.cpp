@@ -38,8 +38,8 @@ std::string written(const NodePtr& node)
     const auto value = std::dynamic_pointer_cast<Constant>(assignment->getValue());
     EXPECT_TRUE(value);
     std::string path;
-    for (const auto& segment : texts(assignment->getTargetSegments())) {
-        path += (path.empty() ? "" : ".") + segment;
+    for (const auto& segment : assignment->getTargetSegments()) {
+        path += (path.empty() ? "" : ".") + segment.text;
     }
     const auto token = value->getToken();
     EXPECT_EQ(texts({token}).size(), 1u);

@@ -219,24 +219,30 @@ TEST(AnalysisContextLookupsTest, ResolvesPrimitiveArrayAndModelPaths)
         Step::CollectVisibleSymbols);
     const auto document = run.document(1);
     const auto id = [](const std::string& text) { return Token::identifier(text); };
-    EXPECT_EQ(Analysis::resolveType(*run.context, document, {id("String")}), run.context->String);
-    EXPECT_EQ(Analysis::resolveType(*run.context, document, {id("Math"), id("Vec3")}),
-              run.model("Vec3", 0));
-    EXPECT_EQ(Analysis::resolveType(*run.context, document, {id("Vec3")}), nullptr);
+    EXPECT_EQ(Analysis::resolveType(*run.context, document, std::vector<Token>{id("String")}),
+              run.context->String);
+    EXPECT_EQ(
+        Analysis::resolveType(*run.context, document, std::vector<Token>{id("Math"), id("Vec3")}),
+        run.model("Vec3", 0));
+    EXPECT_EQ(Analysis::resolveType(*run.context, document, std::vector<Token>{id("Vec3")}),
+              nullptr);
     const Token open{TokenType::LeftBracket, "["};
     const Token close{TokenType::RightBracket, "]"};
-    const auto array =
-        Analysis::resolveType(*run.context, document, {id("Math"), id("Vec3"), open, close});
+    const auto array = Analysis::resolveType(
+        *run.context, document, std::vector<Token>{id("Math"), id("Vec3"), open, close});
     ASSERT_TRUE(array && array->asArrayType());
     EXPECT_EQ(array->getTypeName(), "Math.Vec3[]");
-    const auto nested =
-        Analysis::resolveType(*run.context, document, {id("Int"), open, close, open, close});
+    const auto nested = Analysis::resolveType(
+        *run.context, document, std::vector<Token>{id("Int"), open, close, open, close});
     ASSERT_TRUE(nested);
     EXPECT_EQ(nested->getTypeName(), "Int[][]");
     EXPECT_EQ(nested->asArrayType()->getElementType()->asArrayType()->getElementType(),
               run.context->Int);
-    EXPECT_EQ(Analysis::resolveType(*run.context, document, {id("Foo"), open, close}), nullptr);
-    EXPECT_EQ(Analysis::lookupModelDeclaration(document, {id("M")}), run.model("M", 1));
+    EXPECT_EQ(
+        Analysis::resolveType(*run.context, document, std::vector<Token>{id("Foo"), open, close}),
+        nullptr);
+    EXPECT_EQ(Analysis::lookupModelDeclaration(document, std::vector<Token>{id("M")}),
+              run.model("M", 1));
     EXPECT_EQ(Analysis::getAllDocuments(*run.context),
               (std::vector<DocPtr>{run.document(0), run.document(1)}));
 }

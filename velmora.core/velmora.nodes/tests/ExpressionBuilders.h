@@ -8,6 +8,7 @@
 #include "velmora/Unary.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,7 @@
 namespace velmora::test {
 
 // The text of each token.
-inline std::vector<std::string> texts(const std::vector<Token>& tokens)
+inline std::vector<std::string> texts(std::span<const Token> tokens)
 {
     std::vector<std::string> result;
     for (const auto& token : tokens) {

@@ -222,5 +222,38 @@ INSTANTIATE_TEST_SUITE_P(Spans, ErrorSpans,
                                          SpanCase{"M:\n    x: [1, 2,]\n", 10016, {2, 14}, {2, 14}},
                                          SpanCase{"x is Real: 1 2\n", 10016, {1, 14}, {1, 14}}));
 
+// The text is lexed as it is parsed, holding a short stretch of tokens at a time. A text far
+// longer than that stretch keeps the order of a text lexed whole: its lexical faults before its
+// syntax errors, though the fault lies thousands of lines after the first syntax error. A name
+// of more tokens than the stretch holds is read whole.
+TEST(ParserErrorOrder, LongTextReportsLexicalFaultsFirstAndReadsLongNamesWhole)
+{
+    constexpr int lines = 3000;
+    constexpr int names = 1500;
+    std::string text = "M:\n    x 1\n";
+    for (int i = 0; i < lines; ++i) {
+        text += "    y" + std::to_string(i) + ": " + std::to_string(i) + "\n";
+    }
+    text += "    z: 1 $ 2\n    w is A";
+    for (int i = 0; i < names; ++i) {
+        text += ".b" + std::to_string(i);
+    }
+    text += "\n";
+
+    const Parsed parsed = parseText(text);
+
+    const std::uint64_t faultLine = lines + 3;
+    EXPECT_EQ(parsed.errors,
+              (std::vector<At>{{10004, faultLine, 10}, {10012, 2, 7}, {10016, faultLine, 12}}));
+    const auto model = parsed.document->getMembers().at(0)->asModelDeclaration();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->getMembers().size(), static_cast<std::size_t>(lines + 1));
+    const auto last = model->getMembers().back()->asVarAssignment();
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->getTypeSegments().size(), static_cast<std::size_t>(names + 1));
+    EXPECT_EQ(last->getTypeSegments().back().text, "b" + std::to_string(names - 1));
+    EXPECT_EQ(last->getTypeSegments().back().line, faultLine + 1);
+}
+
 } // namespace
 } // namespace velmora::test

@@ -8,6 +8,7 @@
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,13 @@ namespace velmora::Analysis {
 // rest; any other path is looked up, joined with ".", in the document's symbol map and must
 // name a model declaration. Empty when nothing is found.
 TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
-                    const std::vector<Token>& typePath);
+                    std::span<const Token> typePath);
 
 // The model declaration a type is; empty for another type or none.
 ModelDeclPtr modelTypeOf(const TypePtr& type);
 
 // The model declaration that the dotted path names in the document's symbol map, or empty.
-ModelDeclPtr lookupModelDeclaration(const DocPtr& document, const std::vector<Token>& path);
+ModelDeclPtr lookupModelDeclaration(const DocPtr& document, std::span<const Token> path);
 
 // The documents of every group, in group order, then document order.
 std::vector<DocPtr> getAllDocuments(const AnalysisContext& context);

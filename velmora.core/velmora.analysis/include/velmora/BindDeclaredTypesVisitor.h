@@ -4,6 +4,7 @@
 #include "velmora/ErrorCodes.h"
 #include "velmora/Token.h"
 
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -45,8 +46,8 @@ private:
     // Visits the parameters and invalidates each one named like an earlier one.
     void visitParameters(const std::vector<ParamPtr>& parameters);
     // Resolves a return type path; reports 20001 and returns empty when nothing is found.
-    TypePtr resolveReturnType(const std::vector<Token>& typePath);
-    void reportTypeNotFound(const std::vector<Token>& typePath, std::string sourceId);
+    TypePtr resolveReturnType(std::span<const Token> typePath);
+    void reportTypeNotFound(std::span<const Token> typePath, std::string sourceId);
     std::string currentSourceId() const;
 
     Analysis::AnalysisContext* m_context;

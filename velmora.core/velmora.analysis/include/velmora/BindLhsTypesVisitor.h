@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -28,10 +29,10 @@ private:
     bool bindTargetDeclarations(const VarAssignPtr& assignment, std::vector<NodePtr>& declarations);
     // The inherited declaration that "becomes" re-types: in the base model, the trait models,
     // or the base model of the trait that owns the assignment.
-    VarAssignPtr findInherited(const VarAssignPtr& assignment, const std::vector<Token>& full,
+    VarAssignPtr findInherited(const VarAssignPtr& assignment, std::span<const Token> full,
                                std::size_t last) const;
     // Full segments from after an enclosing target name up to `last`, in that name's model type.
-    VarAssignPtr findThroughEnclosing(const std::vector<Token>& full, std::size_t last) const;
+    VarAssignPtr findThroughEnclosing(std::span<const Token> full, std::size_t last) const;
     void reportTypeMismatch(const VarAssignPtr& assignment, const std::string& sourceId);
 
     std::shared_ptr<ErrorReporter> m_errorReporter;

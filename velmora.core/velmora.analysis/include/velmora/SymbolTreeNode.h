@@ -26,8 +26,7 @@ using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 // the assignment that first declared it with a type and the assignment whose value it takes.
 class SymbolTreeNode : public std::enable_shared_from_this<SymbolTreeNode> {
 public:
-    static SymbolTreeNodePtr create(std::weak_ptr<SymbolTree> tree,
-                                    std::shared_ptr<ErrorReporter> errorReporter);
+    static SymbolTreeNodePtr create();
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
@@ -77,16 +76,19 @@ public:
     bool appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
                               std::size_t firstSegment, const SymbolTreeNode& root) const;
 
-    // Records the path, which names this node, as this attribute's value unless its value does
-    // not convert to the declared type or a value is already recorded; returns the path when
-    // recorded.
-    TopologicalPathPtr assign(const TopologicalPathPtr& path);
+    // Records the path, which names this node of `tree`, as this attribute's value unless its
+    // value does not convert to the declared type or a value is already recorded; returns the
+    // path when recorded.
+    TopologicalPathPtr assign(const TopologicalPathPtr& path, const SymbolTree& tree);
 
-    // One growth from a root: the walking path from the root to the node being grown, which
-    // the growth extends and shortens again as it goes (stored paths are copies of it); the
-    // models being expanded on it, each by the length of the walking path up to its segment;
-    // and the count of bodies whose winning assignments were recorded so far.
+    // One growth from a root: the tree being grown and where its errors go (held here once, not
+    // by every node); the walking path from the root to the node being grown, which the growth
+    // extends and shortens again as it goes (stored paths are copies of it); the models being
+    // expanded on it, each by the length of the walking path up to its segment; and the count
+    // of bodies whose winning assignments were recorded so far.
     struct Growth {
+        const SymbolTree& tree;
+        ErrorReporter& reporter;
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding;
         std::uint64_t bodies = 0;
@@ -107,7 +109,7 @@ public:
                                std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
-    void checkCompleteness(TopologicalPath& path) const;
+    void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const;
 
     // The paths of the models being expanded as text, outermost first, joined with ", "; marks
     // those models invalid.
@@ -115,7 +117,7 @@ public:
                                      const std::vector<std::size_t>& expanding);
 
 protected:
-    SymbolTreeNode(std::weak_ptr<SymbolTree> tree, std::shared_ptr<ErrorReporter> errorReporter);
+    SymbolTreeNode() = default;
 
 private:
     SymbolTreeNode* getOrCreateChild(const std::string& name);
@@ -129,8 +131,6 @@ private:
                                           SymbolTreeNodeList& declared,
                                           SymbolTreeNodeList* nodes) const;
 
-    std::shared_ptr<ErrorReporter> m_errorReporter;
-    std::weak_ptr<SymbolTree> m_tree;
     VarAssignPtr m_declaration;
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 8;

@@ -64,7 +64,7 @@ ModelDeclPtr modelTypeOf(const TypePtr& type)
 }
 
 TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
-                    const std::vector<Token>& typePath)
+                    std::span<const Token> typePath)
 {
     if (typePath.size() == 1) {
         if (auto primitive = primitiveNamed(context, typePath.front().text)) {
@@ -79,7 +79,7 @@ TypePtr resolveType(const AnalysisContext& context, const DocPtr& document,
     return lookupModelDeclaration(document, typePath);
 }
 
-ModelDeclPtr lookupModelDeclaration(const DocPtr& document, const std::vector<Token>& path)
+ModelDeclPtr lookupModelDeclaration(const DocPtr& document, std::span<const Token> path)
 {
     if (!document) {
         return {};

@@ -203,7 +203,7 @@ void BindDeclaredTypesVisitor::visitParameters(const std::vector<ParamPtr>& para
     }
 }
 
-TypePtr BindDeclaredTypesVisitor::resolveReturnType(const std::vector<Token>& typePath)
+TypePtr BindDeclaredTypesVisitor::resolveReturnType(std::span<const Token> typePath)
 {
     auto type = Analysis::resolveType(*m_context, m_document, typePath);
     if (!type) {
@@ -212,7 +212,7 @@ TypePtr BindDeclaredTypesVisitor::resolveReturnType(const std::vector<Token>& ty
     return type;
 }
 
-void BindDeclaredTypesVisitor::reportTypeNotFound(const std::vector<Token>& typePath,
+void BindDeclaredTypesVisitor::reportTypeNotFound(std::span<const Token> typePath,
                                                   std::string sourceId)
 {
     m_context->getErrorReporter()->reportError(TypeNotFound::create(typePath, std::move(sourceId)));

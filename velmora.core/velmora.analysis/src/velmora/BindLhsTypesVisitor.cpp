@@ -134,8 +134,7 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
 }
 
 VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment,
-                                                const std::vector<Token>& full,
-                                                std::size_t last) const
+                                                std::span<const Token> full, std::size_t last) const
 {
     if (const auto base = m_model->getBaseModel()) {
         if (auto found = base->findAssignmentBySegments(full, 0, last)) {
@@ -156,7 +155,7 @@ VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment,
     return {};
 }
 
-VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(const std::vector<Token>& full,
+VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(std::span<const Token> full,
                                                        std::size_t last) const
 {
     std::size_t k = 0;

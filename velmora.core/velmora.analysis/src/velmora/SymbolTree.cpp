@@ -40,15 +40,17 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         if (!root) {
             continue;
         }
-        const auto node = SymbolTreeNode::create(tree, tree->m_errorReporter);
+        const auto node = SymbolTreeNode::create();
         if (!tree->m_roots.emplace(root, node).second) {
             continue;
         }
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
-        SymbolTreeNode::Growth branches{TopologicalPath::create(root), {}, 0};
+        SymbolTreeNode::Growth branches{
+            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0};
         node->growBranches(branches, skipModel);
-        SymbolTreeNode::Growth maxPaths{TopologicalPath::create(root), {}, 0};
+        SymbolTreeNode::Growth maxPaths{
+            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0};
         node->growMaxPaths(maxPaths, skipModel);
     }
     return tree;
@@ -58,7 +60,7 @@ void SymbolTree::checkCompleteness()
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->checkCompleteness(*path);
+        m_roots.at(root)->checkCompleteness(*path, *m_errorReporter);
     }
 }
 

@@ -163,16 +163,9 @@ std::string tokenSourceId(const TopologicalPath::Segment& segment)
 
 } // namespace
 
-SymbolTreeNode::SymbolTreeNode(std::weak_ptr<SymbolTree> tree,
-                               std::shared_ptr<ErrorReporter> errorReporter)
-    : m_errorReporter(std::move(errorReporter))
-    , m_tree(std::move(tree))
-{}
-
-SymbolTreeNodePtr SymbolTreeNode::create(std::weak_ptr<SymbolTree> tree,
-                                         std::shared_ptr<ErrorReporter> errorReporter)
+SymbolTreeNodePtr SymbolTreeNode::create()
 {
-    return makeShared<SymbolTreeNode>(std::move(tree), std::move(errorReporter));
+    return makeShared<SymbolTreeNode>();
 }
 
 const std::string& SymbolTreeNode::getName() const
@@ -205,7 +198,7 @@ SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
     if (auto* found = childNamed(name)) {
         return found;
     }
-    auto child = create(m_tree, m_errorReporter);
+    auto child = create();
     child->m_parent = this;
     child->m_name = name;
     auto* added = child.get();
@@ -418,22 +411,19 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
     return true;
 }
 
-TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path)
+TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path, const SymbolTree& tree)
 {
     // A path of two or more segments names this node: its declared type in the tree is this
     // node's, without walking to it again.
     const bool namesThisNode = path->getSegments().size() >= 2;
-    const auto tree = namesThisNode ? nullptr : m_tree.lock();
-    if (namesThisNode || tree) {
-        const auto value = path->getValue();
-        const auto valueType = value ? value->getType() : nullptr;
-        const auto declaredType = !namesThisNode  ? tree->getDeclaredType(path)
-                                  : m_declaration ? m_declaration->getType()
-                                                  : nullptr;
-        if (valueType && declaredType && value->isValid() &&
-            !valueType->isConvertibleTo(declaredType)) {
-            return nullptr;
-        }
+    const auto value = path->getValue();
+    const auto valueType = value ? value->getType() : nullptr;
+    const auto declaredType = !namesThisNode  ? tree.getDeclaredType(path)
+                              : m_declaration ? m_declaration->getType()
+                                              : nullptr;
+    if (valueType && declaredType && value->isValid() &&
+        !valueType->isConvertibleTo(declaredType)) {
+        return nullptr;
     }
     if (m_assignedPath) {
         return nullptr;
@@ -460,7 +450,7 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
             // The paths of the models being expanded are prefixes of one another: the outermost
             // is the part they share.
             const auto token = path.getSegments()[growth.expanding.front() - 1].getToken();
-            m_errorReporter->reportError(
+            growth.reporter.reportError(
                 CircularDependency::create(token.line, token.column, model->getSourceId(),
                                            describeCycle(path, growth.expanding)));
             return;
@@ -587,13 +577,14 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             continue;
         }
         if (node->m_seenInBody == body) {
-            m_errorReporter->reportError(
+            growth.reporter.reportError(
                 SymbolAlreadyAssigned::create(member->getTargetSegments().back(),
                                               growth.path->getSegments().back().getSourceId()));
             continue;
         }
         node->m_seenInBody = body;
-        if (!overridden && node->assign(TopologicalPath::extend(growth.path, member))) {
+        if (!overridden &&
+            node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
             node->m_assignedInBody = body;
         }
     }
@@ -638,11 +629,11 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
     }
 }
 
-void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
+void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const
 {
     if (!m_declaration) {
         for (const auto& child : m_children) {
-            child->checkCompleteness(path);
+            child->checkCompleteness(path, reporter);
         }
         return;
     }
@@ -655,7 +646,7 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
     path.appendNode(m_declaration);
     if (!m_children.empty()) {
         for (const auto& child : m_children) {
-            child->checkCompleteness(path);
+            child->checkCompleteness(path, reporter);
         }
     } else {
         // File, line and column all come from the document holding the position's token.
@@ -668,8 +659,8 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path) const
         const auto owningModel = m_declaration->getOwningModel();
         const auto sourceId =
             at ? tokenSourceId(*at) : (owningModel ? owningModel->getSourceId() : "");
-        m_errorReporter->reportError(MissingAssignmentError::create(
-            position.line, position.column, sourceId, path.toMemberString()));
+        reporter.reportError(MissingAssignmentError::create(position.line, position.column,
+                                                            sourceId, path.toMemberString()));
     }
     path.popNode();
 }

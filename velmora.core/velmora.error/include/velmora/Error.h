@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct SourceRange {
     // The range of one token (see tokenEnd).
     static SourceRange ofToken(const Token& token);
     // From the first token's start to the last token's end; (1, 1) for an empty list.
-    static SourceRange ofTokenPath(const std::vector<Token>& tokens);
+    static SourceRange ofTokenPath(std::span<const Token> tokens);
 };
 
 // A numbered language error. Made once through a create function, never changed, shared.

@@ -3,6 +3,7 @@
 #include "velmora/Error.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -31,7 +32,7 @@ private:
 };
 
 // The texts of a dotted name's tokens joined with ".".
-std::string joinedTokenPath(const std::vector<Token>& tokens);
+std::string joinedTokenPath(std::span<const Token> tokens);
 // The parameter of the errors of a file that cannot be read: the reason, ": " and the path in
 // double quotes.
 std::string unreadableFileParameter(const std::string& path, const std::string& reason);
@@ -62,7 +63,7 @@ public:
         return make(SourceRange::ofToken(token), std::move(sourceId), std::move(parameter));
     }
     // Spans the written path; the parameter is the path joined with ".".
-    static std::shared_ptr<CodedStringParameterError> create(const std::vector<Token>& path,
+    static std::shared_ptr<CodedStringParameterError> create(std::span<const Token> path,
                                                              std::string sourceId)
     {
         return make(SourceRange::ofTokenPath(path), std::move(sourceId), joinedTokenPath(path));

@@ -16,7 +16,7 @@ SourceRange SourceRange::ofToken(const Token& token)
     return {{token.line, token.column}, tokenEnd(token)};
 }
 
-SourceRange SourceRange::ofTokenPath(const std::vector<Token>& tokens)
+SourceRange SourceRange::ofTokenPath(std::span<const Token> tokens)
 {
     if (tokens.empty()) {
         return at(1, 1);

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-std::string joinedTokenPath(const std::vector<Token>& tokens)
+std::string joinedTokenPath(std::span<const Token> tokens)
 {
     std::string path;
     for (std::size_t i = 0; i < tokens.size(); ++i) {

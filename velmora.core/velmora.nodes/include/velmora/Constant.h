@@ -32,7 +32,8 @@ public:
 protected:
     explicit Constant(Token token);
 
-    const Token* ownToken() const override { return &m_token; }
+    const Token* ownStartToken() const override { return &m_token; }
+    const Token* ownEndToken() const override { return &m_token; }
 
 private:
     Token m_token;

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -103,7 +104,7 @@ public:
     // The assignment registered under tokens first..last (inclusive) joined with "."; the
     // empty name when first > last. Searched in this model, then in each bound trait model
     // and its base chain, then along this model's base chain.
-    VarAssignPtr findAssignmentBySegments(const std::vector<Token>& segments, std::size_t first,
+    VarAssignPtr findAssignmentBySegments(std::span<const Token> segments, std::size_t first,
                                           std::size_t last) const;
 
     void addExtendedSymbol(const std::string& name);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,7 +78,7 @@ private:
     // members, each line in its body indented.
     template <typename WriteMembers>
     void printModel(const ModelDeclaration& model, bool hasMembers, WriteMembers writeMembers);
-    void printSegments(const std::vector<Token>& segments);
+    void printSegments(std::span<const Token> segments);
     // A token's text as it must be written; identifiers that would not read back as the
     // same identifier go between backquotes.
     void printName(const Token& token);

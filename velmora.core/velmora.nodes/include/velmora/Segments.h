@@ -5,19 +5,19 @@
 #include "velmora/Token.h"
 
 #include <cstddef>
+#include <span>
 #include <string>
-#include <vector>
 
 namespace velmora {
 
 // The texts of all tokens joined with "."; empty for an empty list.
-std::string segmentsToString(const std::vector<Token>& segments);
+std::string segmentsToString(std::span<const Token> segments);
 
 // The texts of all tokens but the last joined with "."; empty for zero or one token.
-std::string segmentsToStringExceptLast(const std::vector<Token>& segments);
+std::string segmentsToStringExceptLast(std::span<const Token> segments);
 
 // The texts of the first `count` tokens joined with "."; `count` must not exceed
 // the number of tokens.
-std::string segmentsToStringFirst(const std::vector<Token>& segments, std::size_t count);
+std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t count);
 
 } // namespace velmora

@@ -173,9 +173,9 @@ private:
     void keepNames();
 
     Segments m_segments;
-    // Copies of the long segment names, made when the nodes they belong to were released;
-    // empty while such names view their nodes' tokens.
-    std::vector<std::string> m_keptNames;
+    // Copies of the long segment names, made when the nodes they belong to were released; none
+    // while such names view their nodes' tokens (nearly every path, so the list is held apart).
+    std::unique_ptr<std::vector<std::string>> m_keptNames;
     std::uint64_t m_memberCount = 0;
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.

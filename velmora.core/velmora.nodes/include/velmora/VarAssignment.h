@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
     // the same bound type and owners; no target declarations and no parent of its own.
     VarAssignPtr clone() const;
 
-    const std::vector<Token>& getTargetSegments() const { return m_targetSegments; }
-    const std::vector<Token>& getTypeSegments() const { return m_typeSegments; }
-    bool hasTypeSegments() const { return !m_typeSegments.empty(); }
+    std::span<const Token> getTargetSegments() const { return {m_segments.data(), m_targetCount}; }
+    std::span<const Token> getTypeSegments() const
+    {
+        return std::span<const Token>(m_segments).subspan(m_targetCount);
+    }
+    bool hasTypeSegments() const { return m_segments.size() > m_targetCount; }
     Token getKeyword() const { return m_keyword.toToken(); }
     TokenType getKeywordKind() const { return m_keyword.kind(); }
     const std::vector<AnnotationPtr>& getAnnotations() const;
@@ -106,9 +110,11 @@ private:
     };
     Block& block();
 
-    std::vector<Token> m_targetSegments;
+    // The target's names, then the type's: one list, as most assignments have a name of one
+    // part and a type of one part.
+    std::vector<Token> m_segments;
+    std::size_t m_targetCount = 0;
     KeywordToken m_keyword;
-    std::vector<Token> m_typeSegments;
     std::vector<NodePtr> m_targetDeclarations;
     TypePtr m_type;
     std::unique_ptr<Block> m_block;

@@ -2,9 +2,18 @@
 
 namespace velmora {
 
+namespace {
+
+Token copyOrNone(const Token* token)
+{
+    return token ? *token : Token{};
+}
+
+} // namespace
+
 Token Expression::getStartToken() const
 {
-    return m_range ? m_range->start : ownTokenOrNone();
+    return copyOrNone(startToken());
 }
 
 void Expression::setStartToken(Token token)
@@ -14,7 +23,7 @@ void Expression::setStartToken(Token token)
 
 Token Expression::getEndToken() const
 {
-    return m_range ? m_range->end : ownTokenOrNone();
+    return copyOrNone(endToken());
 }
 
 void Expression::setEndToken(Token token)
@@ -22,16 +31,21 @@ void Expression::setEndToken(Token token)
     range().end = std::move(token);
 }
 
-Token Expression::ownTokenOrNone() const
+const Token* Expression::startToken() const
 {
-    const Token* own = ownToken();
-    return own ? *own : Token{};
+    return m_range ? &m_range->start : ownStartToken();
+}
+
+const Token* Expression::endToken() const
+{
+    return m_range ? &m_range->end : ownEndToken();
 }
 
 Expression::Range& Expression::range()
 {
     if (!m_range) {
-        m_range = std::make_unique<Range>(Range{ownTokenOrNone(), ownTokenOrNone()});
+        m_range =
+            std::make_unique<Range>(Range{copyOrNone(ownStartToken()), copyOrNone(ownEndToken())});
     }
     return *m_range;
 }

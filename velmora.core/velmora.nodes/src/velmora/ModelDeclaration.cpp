@@ -33,8 +33,7 @@ bool isMemberNamed(const NodePtr& member, const std::string& name)
 
 // Tokens first..last (inclusive, cut at the end of the list) joined with "."; empty when the
 // range holds no token.
-std::string joinSegmentRange(const std::vector<Token>& segments, std::size_t first,
-                             std::size_t last)
+std::string joinSegmentRange(std::span<const Token> segments, std::size_t first, std::size_t last)
 {
     if (segments.empty() || first > last || first >= segments.size()) {
         return {};
@@ -201,7 +200,7 @@ bool ModelDeclaration::hasSymbol(const std::string& name) const
     });
 }
 
-VarAssignPtr ModelDeclaration::findAssignmentBySegments(const std::vector<Token>& segments,
+VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> segments,
                                                         std::size_t first, std::size_t last) const
 {
     const std::string name = joinSegmentRange(segments, first, last);

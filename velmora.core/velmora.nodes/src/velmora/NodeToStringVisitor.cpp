@@ -177,7 +177,7 @@ void NodeToStringVisitor::printName(const Token& token)
     write("`");
 }
 
-void NodeToStringVisitor::printSegments(const std::vector<Token>& segments)
+void NodeToStringVisitor::printSegments(std::span<const Token> segments)
 {
     for (std::size_t i = 0; i < segments.size(); ++i) {
         if (i > 0 && segments[i].kind == TokenType::Identifier) {

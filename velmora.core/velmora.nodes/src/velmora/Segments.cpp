@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-std::string segmentsToStringFirst(const std::vector<Token>& segments, std::size_t count)
+std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t count)
 {
     std::string result;
     for (std::size_t i = 0; i < count; ++i) {
@@ -14,12 +14,12 @@ std::string segmentsToStringFirst(const std::vector<Token>& segments, std::size_
     return result;
 }
 
-std::string segmentsToString(const std::vector<Token>& segments)
+std::string segmentsToString(std::span<const Token> segments)
 {
     return segmentsToStringFirst(segments, segments.size());
 }
 
-std::string segmentsToStringExceptLast(const std::vector<Token>& segments)
+std::string segmentsToStringExceptLast(std::span<const Token> segments)
 {
     return segments.empty() ? std::string() : segmentsToStringFirst(segments, segments.size() - 1);
 }

@@ -187,7 +187,7 @@ TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
 
 void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy)
 {
-    if (!source.m_keptNames.empty()) {
+    if (source.m_keptNames) {
         copy.keepNames();
     }
 }
@@ -204,13 +204,13 @@ void TopologicalPath::keepNames()
     kept.reserve(viewing);
     for (auto& segment : m_segments) {
         if (segment.name.viewsText()) {
-            // The reserved buffer never moves: the name can view its copy, also after the buffer
-            // is moved into m_keptNames (which releases the copies of an earlier call only then).
+            // The reserved buffer never moves: the name can view its copy, also after the list is
+            // moved into m_keptNames (which releases the copies of an earlier call only then).
             kept.emplace_back(segment.name.view());
             segment.name = SegmentName(kept.back());
         }
     }
-    m_keptNames = std::move(kept);
+    m_keptNames = std::make_unique<std::vector<std::string>>(std::move(kept));
 }
 
 std::uint64_t TopologicalPath::countMembers(const Segments& segments)

@@ -8,18 +8,38 @@
 #include "velmora/NodeVisitor.h"
 #include "velmora/Segments.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace velmora {
+
+namespace {
+
+// The target's names followed by the type's, in one list of just their size.
+std::vector<Token> joinSegments(std::vector<Token> target, std::vector<Token> type)
+{
+    if (type.empty()) {
+        return target;
+    }
+    std::vector<Token> joined;
+    joined.reserve(target.size() + type.size());
+    std::move(target.begin(), target.end(), std::back_inserter(joined));
+    std::move(type.begin(), type.end(), std::back_inserter(joined));
+    return joined;
+}
+
+} // namespace
 
 VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword,
                              std::vector<Token> typeSegments,
                              std::vector<AnnotationPtr> annotations,
                              std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
     : Node(NodeType::VarAssignment)
-    , m_targetSegments(std::move(targetSegments))
+    , m_targetCount(targetSegments.size())
     , m_keyword(keyword)
-    , m_typeSegments(std::move(typeSegments))
     , m_value(std::move(value))
 {
+    m_segments = joinSegments(std::move(targetSegments), std::move(typeSegments));
     if (!annotations.empty() || !nestedAssignments.empty()) {
         m_block =
             std::make_unique<Block>(Block{std::move(annotations), std::move(nestedAssignments)});
@@ -58,7 +78,9 @@ VarAssignment::Block& VarAssignment::block()
 
 VarAssignPtr VarAssignment::clone() const
 {
-    auto copy = create(m_targetSegments, getKeyword(), m_typeSegments, {}, {}, nullptr);
+    auto copy = create(std::vector<Token>(m_segments.begin(), m_segments.end()), getKeyword(), {},
+                       {}, {}, nullptr);
+    copy->m_targetCount = m_targetCount;
     for (const auto& annotation : getAnnotations()) {
         copy->block().annotations.push_back(annotation->clone());
     }
@@ -78,19 +100,20 @@ VarAssignPtr VarAssignment::clone() const
 
 std::string VarAssignment::getName() const
 {
-    return segmentsToString(m_targetSegments);
+    return segmentsToString(getTargetSegments());
 }
 
 std::string VarAssignment::getNamePrefix(std::size_t count) const
 {
-    return segmentsToStringFirst(m_targetSegments, count);
+    return segmentsToStringFirst(getTargetSegments(), count);
 }
 
 std::vector<Token> VarAssignment::getFullSegments() const
 {
     std::vector<Token> segments =
         m_parentAssignment ? m_parentAssignment->getFullSegments() : std::vector<Token>();
-    segments.insert(segments.end(), m_targetSegments.begin(), m_targetSegments.end());
+    const auto target = getTargetSegments();
+    segments.insert(segments.end(), target.begin(), target.end());
     return segments;
 }
 
@@ -104,20 +127,20 @@ std::string VarAssignment::getFullName() const
 
 std::string VarAssignment::getFullNamePrefix() const
 {
-    const std::string ownPrefix = segmentsToStringExceptLast(m_targetSegments);
+    const std::string ownPrefix = segmentsToStringExceptLast(getTargetSegments());
     if (!m_parentAssignment) {
         return ownPrefix;
     }
-    const std::string separator = m_targetSegments.size() >= 2 ? "." : "";
+    const std::string separator = m_targetCount >= 2 ? "." : "";
     return m_parentAssignment->getFullName() + separator + ownPrefix;
 }
 
 std::string VarAssignment::getQualifiedName(const std::string& separator) const
 {
-    if (m_owningModel || !m_owningDocument || m_targetSegments.size() != 1) {
+    if (m_owningModel || !m_owningDocument || m_targetCount != 1) {
         return {};
     }
-    const std::string& name = m_targetSegments.front().text;
+    const std::string& name = m_segments.front().text;
     if (m_owningDocument->getNamespace().empty()) {
         return name;
     }
@@ -164,8 +187,8 @@ std::vector<NodePtr> VarAssignment::getFullTargetDeclarations() const
 
 bool VarAssignment::isNestedDeclaration() const
 {
-    const bool reachesIntoMember = m_parentAssignment || m_targetSegments.size() >= 2;
-    const bool declares = m_keyword.kind() != TokenType::None || !m_typeSegments.empty();
+    const bool reachesIntoMember = m_parentAssignment || m_targetCount >= 2;
+    const bool declares = m_keyword.kind() != TokenType::None || hasTypeSegments();
     return reachesIntoMember && declares;
 }
 

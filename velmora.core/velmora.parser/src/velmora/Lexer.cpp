@@ -12,7 +12,8 @@
 
 namespace velmora {
 
-namespace {
+// The lexer's own names; named (not anonymous) so that LexedTokens can hold a lexer.
+namespace lexing {
 
 constexpr bool isDigit(char byte)
 {
@@ -104,39 +105,42 @@ void appendToken(std::vector<T>& tokens, const char* source, std::size_t textBeg
     }
 }
 
-// The working state of one tokenize call, writing tokens of type T. Every read of a byte is
-// checked against the length, so no input makes the lexer look past the end of its buffer.
+// The working state of lexing one text, appending tokens of type T to `tokens`. Every read of a
+// byte is checked against the length, so no input makes the lexer look past the end of its
+// buffer.
 template <typename T>
 class Lexer {
 public:
-    Lexer(const char* source, std::size_t length, std::string sourceId, ErrorReporter& reporter)
+    Lexer(std::vector<T>& tokens, const char* source, std::size_t length, std::string sourceId,
+          ErrorReporter& reporter)
         : m_reporter(reporter)
         , m_source(source)
         , m_length(length)
         , m_keywords(keywordTable())
         , m_sourceId(std::move(sourceId))
+        , m_tokens(tokens)
     {}
 
-    std::vector<T> run()
+    // Scans the next token, if any (blanks, comments and faulty bytes append none), or appends
+    // the EndOfInput token at the end of the text; false once that is appended.
+    bool step()
     {
-        // A token takes a few bytes of text on average (short names and operators between
-        // blanks: down to three and a half); reserving up front spares the regrowth, and the
-        // move of every token made so far, of a long token list.
-        m_tokens.reserve(m_length / 3 + 1);
-        while (!atEnd()) {
-            // Blanks, the commonest bytes between tokens, are passed over without dispatch.
-            advanceWithinLine(isBlank);
-            if (atEnd()) {
-                break;
-            }
-            m_start = m_current;
-            m_startLine = m_line;
-            m_startColumn = m_column;
-            scanToken();
+        if (m_finished) {
+            return false;
         }
-        appendToken(m_tokens, m_source, m_current, m_current, m_line, m_column,
-                    TokenType::EndOfInput);
-        return std::move(m_tokens);
+        // Blanks, the commonest bytes between tokens, are passed over without dispatch.
+        advanceWithinLine(isBlank);
+        if (atEnd()) {
+            appendToken(m_tokens, m_source, m_current, m_current, m_line, m_column,
+                        TokenType::EndOfInput);
+            m_finished = true;
+            return true;
+        }
+        m_start = m_current;
+        m_startLine = m_line;
+        m_startColumn = m_column;
+        scanToken();
+        return true;
     }
 
 private:
@@ -403,21 +407,53 @@ private:
     std::uint64_t m_column = 1;
     const KeywordTable& m_keywords;
     std::string m_sourceId;
-    std::vector<T> m_tokens;
+    std::vector<T>& m_tokens;
+    bool m_finished = false;
 };
 
-} // namespace
+} // namespace lexing
 
-std::vector<LexedToken> lex(const char* source, std::size_t length, std::string sourceId,
-                            ErrorReporter& reporter)
+LexedTokens::LexedTokens(const char* source, std::size_t length, std::string sourceId,
+                         ErrorReporter& reporter)
+    : m_lexer(std::make_unique<lexing::Lexer<LexedToken>>(m_held, source, length,
+                                                          std::move(sourceId), reporter))
 {
-    return Lexer<LexedToken>(source, length, std::move(sourceId), reporter).run();
+    m_held.reserve(heldTokens);
+}
+
+LexedTokens::~LexedTokens() = default;
+
+const LexedToken* LexedTokens::lexUpTo(std::size_t index)
+{
+    // Passed tokens but the one before the cursor make room; the parser looks only a few tokens
+    // ahead, so few are left to move.
+    if (m_head > 1) {
+        const std::size_t dropped = m_head - 1;
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(dropped));
+        m_head -= dropped;
+        index -= dropped;
+    }
+    // Lexed in batches that fill the room: the lexer runs on in one loop, not once per token.
+    while (index >= m_held.size() || m_held.size() < m_held.capacity()) {
+        if (!m_lexer->step()) {
+            break;
+        }
+    }
+    return index < m_held.size() ? &m_held[index] : nullptr;
 }
 
 std::vector<Token> tokenize(const char* source, std::size_t length, std::string sourceId,
                             ErrorReporter& reporter)
 {
-    return Lexer<Token>(source, length, std::move(sourceId), reporter).run();
+    std::vector<Token> tokens;
+    // A token takes a few bytes of text on average (short names and operators between blanks:
+    // down to three and a half); reserving up front spares the regrowth, and the move of every
+    // token made so far, of a long token list.
+    tokens.reserve(length / 3 + 1);
+    lexing::Lexer<Token> lexer(tokens, source, length, std::move(sourceId), reporter);
+    while (lexer.step()) {
+    }
+    return tokens;
 }
 
 } // namespace velmora

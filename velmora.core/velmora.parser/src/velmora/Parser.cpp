@@ -11,15 +11,24 @@ namespace velmora {
 
 DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorReporter& reporter)
 {
-    const std::vector<LexedToken> tokens = lex(source.data(), source.size(), sourceId, reporter);
-    ParserImpl parser(tokens, source.data(), std::move(sourceId), reporter);
-    return parser.parseDocument();
+    // The text is lexed as it is parsed; its lexical faults are reported before its syntax
+    // errors all the same.
+    ErrorReporter lexical;
+    ErrorReporter syntactic;
+    ParserImpl parser(source, std::move(sourceId), lexical, syntactic);
+    DocPtr document = parser.parseDocument();
+    for (const ErrorReporter* part : {&lexical, &syntactic}) {
+        for (const auto& error : part->getErrors()) {
+            reporter.reportError(error);
+        }
+    }
+    return document;
 }
 
-ParserImpl::ParserImpl(const std::vector<LexedToken>& tokens, const char* source,
-                       std::string sourceId, ErrorReporter& reporter)
-    : m_tokens(tokens)
-    , m_source(source)
+ParserImpl::ParserImpl(const std::string& source, std::string sourceId,
+                       ErrorReporter& lexicalReporter, ErrorReporter& reporter)
+    : m_source(source.data())
+    , m_tokens(source.data(), source.size(), sourceId, lexicalReporter)
     , m_sourceId(std::move(sourceId))
     , m_reporter(reporter)
 {}
@@ -56,10 +65,8 @@ Token ParserImpl::consume()
 
 Token ParserImpl::previous() const
 {
-    if (m_cursor == 0) {
-        return Token{TokenType::OutOfTokens, {}, 0, 0};
-    }
-    return m_tokens[m_cursor - 1].toToken(m_source);
+    const LexedToken* token = m_tokens.previous();
+    return token ? token->toToken(m_source) : Token{TokenType::OutOfTokens, {}, 0, 0};
 }
 
 bool ParserImpl::match(TokenType kind, Line line)
@@ -133,14 +140,14 @@ void ParserImpl::reportAfterPrevious()
 void ParserImpl::skipLine()
 {
     const Line line = peekLine();
-    while (!atEndOfInput() && m_tokens[m_cursor].line == line) {
-        ++m_cursor;
+    while (!atEndOfInput() && m_tokens.peek()->line == line) {
+        m_tokens.advance();
     }
 }
 
 void ParserImpl::skipIndentedLines(Column column)
 {
-    while (!atEndOfInput() && m_tokens[m_cursor].column > column) {
+    while (!atEndOfInput() && m_tokens.peek()->column > column) {
         skipLine();
     }
 }

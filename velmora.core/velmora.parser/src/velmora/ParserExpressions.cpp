@@ -53,11 +53,8 @@ ParserImpl::parseBinaryLevel(Line& line, BracketStack& stack, TokenType first, T
         if (!right.node) {
             return {};
         }
-        Token start = left.node->getStartToken();
-        Token end = right.node->getEndToken();
         BinaryOpPtr node = BinaryOp::create(std::move(left.node), std::move(right.node), op);
-        node->setStartToken(std::move(start));
-        node->setEndToken(std::move(end));
+        node->spanOperands();
         left = deeper(std::move(node), std::max(left.depth, right.depth), op);
     }
     return left;
@@ -273,14 +270,14 @@ namespace {
 
 // How many tokens a dotted name from `first` on takes on the line: its names, and the brackets
 // of a "[]" right after it.
-std::size_t dottedNameTokenCount(const std::vector<LexedToken>& tokens, std::size_t first,
-                                 std::uint64_t line)
+std::size_t dottedNameTokenCount(LexedTokens& tokens, std::uint64_t line)
 {
-    const auto isAt = [&tokens, line](std::size_t index, TokenType kind) {
-        return index < tokens.size() && tokens[index].kind == kind && tokens[index].line == line;
+    const auto isAt = [&tokens, line](std::size_t ahead, TokenType kind) {
+        const LexedToken* token = tokens.peek(ahead);
+        return token && token->kind == kind && token->line == line;
     };
     std::size_t count = 0;
-    std::size_t index = first;
+    std::size_t index = 0;
     while (isAt(index, TokenType::Identifier)) {
         ++count;
         ++index;
@@ -302,7 +299,7 @@ std::vector<Token> ParserImpl::parseDottedName(Line line, bool& failed)
     std::vector<Token> names;
     // The list is kept in the node: sized to the name (and a "[]" after it) so that it neither
     // regrows nor holds unused room.
-    names.reserve(dottedNameTokenCount(m_tokens, m_cursor, line));
+    names.reserve(dottedNameTokenCount(m_tokens, line));
     while (check(TokenType::Identifier, line)) {
         names.push_back(consume());
         if (!check(TokenType::Dot, line)) {

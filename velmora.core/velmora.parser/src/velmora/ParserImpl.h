@@ -20,8 +20,9 @@ namespace velmora {
 
 class ParserImpl {
 public:
-    // `tokens` are byte ranges of `source`.
-    ParserImpl(const std::vector<LexedToken>& tokens, const char* source, std::string sourceId,
+    // Lexes `source` as it parses: lexical faults go to `lexicalReporter`, syntax errors to
+    // `reporter`.
+    ParserImpl(const std::string& source, std::string sourceId, ErrorReporter& lexicalReporter,
                ErrorReporter& reporter);
 
     DocPtr parseDocument();
@@ -136,9 +137,10 @@ private:
     std::vector<Token> parseDottedName(Line line, bool& failed);
     std::vector<Token> parseTypeSegments(Line line, bool& failed);
 
-    const std::vector<LexedToken>& m_tokens;
     const char* m_source;
-    std::size_t m_cursor = 0;
+    // Lexing ahead is no change of what the parser reads: the primitives that only look stay
+    // const.
+    mutable LexedTokens m_tokens;
     std::string m_sourceId;
     ErrorReporter& m_reporter;
     std::size_t m_nesting = 0;
@@ -148,22 +150,24 @@ private:
 
 inline bool ParserImpl::pastEnd() const
 {
-    return m_cursor >= m_tokens.size();
+    return m_tokens.peek() == nullptr;
 }
 
 inline const LexedToken& ParserImpl::current() const
 {
     static const LexedToken outOfTokens{0, 0, 0, 0, TokenType::OutOfTokens};
-    if (pastEnd()) {
+    const LexedToken* token = m_tokens.peek();
+    if (!token) {
         logPastEnd();
         return outOfTokens;
     }
-    return m_tokens[m_cursor];
+    return *token;
 }
 
 inline bool ParserImpl::atEndOfInput() const
 {
-    return pastEnd() || m_tokens[m_cursor].kind == TokenType::EndOfInput;
+    const LexedToken* token = m_tokens.peek();
+    return !token || token->kind == TokenType::EndOfInput;
 }
 
 inline void ParserImpl::advance()
@@ -172,16 +176,17 @@ inline void ParserImpl::advance()
         logPastEnd();
         return;
     }
-    ++m_cursor;
+    m_tokens.advance();
 }
 
 inline TokenType ParserImpl::peekType() const
 {
-    if (pastEnd()) {
+    const LexedToken* token = m_tokens.peek();
+    if (!token) {
         logPastEnd();
         return TokenType::EndOfInput;
     }
-    return m_tokens[m_cursor].kind;
+    return token->kind;
 }
 
 inline TokenType ParserImpl::peekNextType() const
@@ -190,7 +195,8 @@ inline TokenType ParserImpl::peekNextType() const
         logPastEnd();
         return TokenType::EndOfInput;
     }
-    return m_cursor + 1 < m_tokens.size() ? m_tokens[m_cursor + 1].kind : TokenType::EndOfInput;
+    const LexedToken* next = m_tokens.peek(1);
+    return next ? next->kind : TokenType::EndOfInput;
 }
 
 inline ParserImpl::Line ParserImpl::peekLine() const
@@ -216,7 +222,8 @@ inline bool ParserImpl::check2(TokenType first, TokenType second, Line line) con
 
 inline bool ParserImpl::onLineOrInBrackets(Line line, const BracketStack& stack) const
 {
-    return !pastEnd() && (m_tokens[m_cursor].line == line || !stack.empty());
+    const LexedToken* token = m_tokens.peek();
+    return token && (token->line == line || !stack.empty());
 }
 
 inline bool ParserImpl::check_expr(TokenType kind, Line line, const BracketStack& stack) const
