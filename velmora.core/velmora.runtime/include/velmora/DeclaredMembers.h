@@ -14,7 +14,9 @@ namespace velmora::Core {
 class DeclaredMembers {
 public:
     bool contains(std::string_view name) const;
-    // Adds `name` unless it is there already.
+    // Appends `name` without looking for it first: a model's root may declare thousands of
+    // members, which a look-up before each would make cost a scan each. A name added again (a
+    // member evaluated anew, which is rare) takes its bytes again and is found as before.
     void add(std::string_view name);
 
 private:

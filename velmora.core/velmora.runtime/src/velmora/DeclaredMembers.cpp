@@ -35,9 +35,6 @@ bool DeclaredMembers::contains(std::string_view name) const
 
 void DeclaredMembers::add(std::string_view name)
 {
-    if (contains(name)) {
-        return;
-    }
     std::size_t length = name.size();
     while (length >= moreLengthGroups) {
         m_names.push_back(static_cast<char>((length & lengthBits) | moreLengthGroups));
