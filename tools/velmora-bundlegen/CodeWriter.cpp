@@ -350,7 +350,7 @@ private:
                 }
             }
         }
-        out << "    m_typeNames.push_back(\"" << info.qualifiedName() << "\");\n}\n";
+        out << "    appendTypeName<" << name << ">(\"" << info.qualifiedName() << "\");\n}\n";
         if (hasFieldAccess(info)) {
             out << "\nvoid " << name
                 << "::setDynamic(const std::string& name, velmora::Core::Any&& value)\n{\n"

@@ -210,7 +210,7 @@ TEST(Files, AFileOfABundleThatIsNoModelFileRaises)
 // Native code the registry reaches.
 class Gauge : public Core::Object {
 public:
-    Gauge() { m_typeNames.push_back("velmora::test::Gauge"); }
+    Gauge() { appendTypeName<Gauge>("velmora::test::Gauge"); }
 };
 
 std::shared_ptr<Core::Object> makeGauge()

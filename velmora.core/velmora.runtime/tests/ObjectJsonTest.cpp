@@ -193,7 +193,7 @@ TEST(ObjectJsonTest, GoneReferenceWritesNull)
 // A class whose qualified name needs escaping, to reach the type list.
 class OddlyNamed : public Object {
 public:
-    OddlyNamed() { m_typeNames.push_back("odd\\\"name"); }
+    OddlyNamed() { appendTypeName<OddlyNamed>("odd\\\"name"); }
 };
 
 TEST(ObjectJsonTest, TextsNeedingEscapesAreEscapedEverywhere)

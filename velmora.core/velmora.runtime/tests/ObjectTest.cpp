@@ -53,6 +53,34 @@ TEST_F(ObjectTest, GeneratedConstructorsAppendTheirNames)
               (std::vector<std::string>{"velmora::Core::Object", "velmora::Test::Body"}));
 }
 
+// A third level of the class chain.
+class UnitVec : public Vec {
+public:
+    UnitVec() { appendTypeName<UnitVec>("velmora::Test::UnitVec"); }
+};
+
+TEST_F(ObjectTest, ClassChainIsSharedPerClassAndExtendsItsBase)
+{
+    // The most derived class made first, so that its base's chain is built on the way.
+    const UnitVec unit;
+    const UnitVec otherUnit;
+    const Vec vec;
+    const Vec otherVec;
+    const Object plain;
+    EXPECT_EQ(unit.getTypeNames(),
+              (std::vector<std::string>{"velmora::Core::Object", "velmora::Test::Vec",
+                                        "velmora::Test::UnitVec"}));
+    EXPECT_EQ(vec.getTypeNames(),
+              (std::vector<std::string>{"velmora::Core::Object", "velmora::Test::Vec"}));
+    EXPECT_EQ(&unit.getTypeNames(), &otherUnit.getTypeNames());
+    EXPECT_EQ(&vec.getTypeNames(), &otherVec.getTypeNames());
+    EXPECT_EQ(&plain.getTypeNames(), &Object().getTypeNames());
+    EXPECT_NE(&unit.getTypeNames(), &vec.getTypeNames());
+    EXPECT_TRUE(unit.equals(otherUnit));
+    EXPECT_FALSE(unit.equals(vec));
+    EXPECT_FALSE(vec.equals(unit));
+}
+
 TEST_F(ObjectTest, DynamicFieldIsReplacedBySettingItAgain)
 {
     Object object;

@@ -13,7 +13,7 @@ class Vec : public Object {
 public:
     static inline MethodTable methods;
 
-    Vec() { m_typeNames.push_back("velmora::Test::Vec"); }
+    Vec() { appendTypeName<Vec>("velmora::Test::Vec"); }
 
     double x = 0.0;
 
@@ -48,7 +48,7 @@ class Body : public Object {
 public:
     static inline MethodTable methods;
 
-    Body() { m_typeNames.push_back("velmora::Test::Body"); }
+    Body() { appendTypeName<Body>("velmora::Test::Body"); }
 
     std::shared_ptr<Vec> position;
     std::vector<std::shared_ptr<Body>> parts;

@@ -5,7 +5,8 @@
 // Generated model classes keep their declared fields as typed members and override the
 // field operations for them; every name a class does not know ends up in the dynamic-field
 // map of this base. The contract every generated class follows:
-// - the constructor appends the class's fully qualified name to m_typeNames;
+// - the constructor appends the class's fully qualified name to the type names with
+//   appendTypeName<Class>, so that all objects of the class share one chain;
 // - setDynamic / getDynamic handle the class's own field names and pass every other name to
 //   the direct base class;
 // - extractEntriesTo lists the fields of the whole class chain in byte order of their names
@@ -41,6 +42,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -92,7 +94,9 @@ public:
     void lendDynamicObjectsTo(LentObjects& objects) const;
     void lendDynamicArrayObjectsTo(LentObjects& objects) const;
 
-    const std::vector<std::string>& getTypeNames() const { return m_typeNames; }
+    // The fully qualified class names of the class chain, most basic first; one list per class,
+    // shared by all its objects.
+    const std::vector<std::string>& getTypeNames() const { return *m_typeNames; }
     bool isInitialized() const { return m_initialized; }
 
     const std::string& getName() const { return m_name; }
@@ -171,13 +175,29 @@ public:
                                  ObjectsBeingWritten& beingWritten, bool writeNested);
 
 protected:
-    // The fully qualified class names of the class chain, most basic first.
-    std::vector<std::string> m_typeNames;
-    bool m_initialized = false;
-    // Members that no generated class holds as a typed field, in member order.
+    // Called by each constructor of a class chain, after its base's constructor: points the object
+    // at the chain of `Class`, the base's chain followed by `name`. The chain is built on the first
+    // construction of a `Class` (thread-safe) and shared by all objects of the class.
+    template <typename Class>
+    void appendTypeName(const char* name)
+    {
+        static_assert(std::is_base_of_v<Object, Class>);
+        static const std::vector<std::string> chain = extendedTypeNames(name);
+        m_typeNames = &chain;
+    }
+
+    // Members that no generated class holds as a typed field, in member order. First, beside the
+    // class pointer: a walk over objects reads both of every object, and nothing else of the
+    // base, so that they share its first cache line.
     DynamicFields m_dynamicFields;
+    // The class's chain of type names (appendTypeName), never null.
+    const std::vector<std::string>* m_typeNames;
+    bool m_initialized = false;
 
 private:
+    // The object's type names followed by `name`.
+    std::vector<std::string> extendedTypeNames(const char* name) const;
+
     std::vector<AnnotationPtr> m_annotations;
     DeclaredMembers m_declaredMembers;
     ModelDeclPtr m_declaration;

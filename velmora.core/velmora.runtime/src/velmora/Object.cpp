@@ -11,11 +11,28 @@
 
 namespace velmora::Core {
 
+namespace {
+
+const std::vector<std::string>& objectTypeNames()
+{
+    static const std::vector<std::string> names{"velmora::Core::Object"};
+    return names;
+}
+
+} // namespace
+
 Object::Object()
-    : m_typeNames{"velmora::Core::Object"}
+    : m_typeNames(&objectTypeNames())
 {}
 
 Object::~Object() = default;
+
+std::vector<std::string> Object::extendedTypeNames(const char* name) const
+{
+    std::vector<std::string> names = *m_typeNames;
+    names.emplace_back(name);
+    return names;
+}
 
 void Object::on_init(RuntimeContext& context)
 {
@@ -261,7 +278,7 @@ bool plainEntriesMatch(const Object& object, const Object& other)
 
 bool Object::equals(const Object& other) const
 {
-    if (m_typeNames.empty() || m_typeNames != other.m_typeNames) {
+    if (m_typeNames != other.m_typeNames && *m_typeNames != *other.m_typeNames) {
         return false;
     }
     return plainEntriesMatch(*this, other) && plainEntriesMatch(other, *this);
@@ -396,15 +413,15 @@ private:
     // How many listed objects are fetched ahead of the one read.
     static constexpr std::size_t fetchAhead = 8;
 
-    // Fetches what the walk and its visitors read of an object: its class and the reference
-    // count that a shared pointer made of it touches (just before the object, in the block
-    // make_shared allocates), its list of dynamic members, and the first members of its class,
-    // which follow the object base.
+    // Fetches what the walk and its visitors read of an object: the reference count that a
+    // shared pointer made of it touches (just before the object, in the block make_shared
+    // allocates), its class and its list of dynamic members (the first words of the object), and
+    // the first members of its class, which follow the object base.
     static void fetch(const Object& object)
     {
         const char* first = reinterpret_cast<const char*>(&object);
         __builtin_prefetch(first - 8);
-        __builtin_prefetch(first + 56);
+        __builtin_prefetch(first + 16);
         __builtin_prefetch(first + sizeof(Object));
         __builtin_prefetch(first + sizeof(Object) + 64);
     }
