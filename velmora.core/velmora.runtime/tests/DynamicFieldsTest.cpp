@@ -70,6 +70,18 @@ TEST(DynamicFields, AnOrderGivenLaterSortsTheMembersStoredBefore)
     EXPECT_TRUE(object.getDynamic("p") == Any(std::int64_t{1}));
 }
 
+// A member stored after a new order is placed by that order, not by the one its predecessors
+// were stored under.
+TEST(DynamicFields, AnOrderGivenAgainPlacesTheMembersStoredAfterIt)
+{
+    Object object;
+    object.setMemberOrder(order({"a", "b"}));
+    store(object, {"a"});
+    object.setMemberOrder(order({"b", "a"}));
+    store(object, {"b"});
+    EXPECT_EQ(names(object), (std::vector<std::string>{"b", "a"}));
+}
+
 TEST(DynamicFields, ListingBetweenStoresKeepsMemberOrderAndLookUps)
 {
     Object object;

@@ -4,7 +4,12 @@
 // order: first the members the object's model declaration names, in the order of a
 // MemberOrder (a base model's members before the derived model's, source order within each),
 // then every other member in the order it was first stored. A name stored again keeps its
-// place. Look-ups go through a hash index; no listing follows hash or address order.
+// place. Look-ups scan a few entries and go through a hash index beyond; no listing follows
+// hash or address order.
+//
+// Most objects hold no such member, and every walk over objects asks each one for its members:
+// an object without them keeps a null pointer and its order, and its walk reads that one word.
+// The entries live out of line, allocated at the first store.
 
 #include "velmora/Any.h"
 
@@ -24,6 +29,11 @@ class DynamicFields {
 public:
     using Entry = std::pair<std::string, Any>;
 
+    DynamicFields();
+    DynamicFields(const DynamicFields&) = delete;
+    DynamicFields& operator=(const DynamicFields&) = delete;
+    ~DynamicFields();
+
     // The value stored under `name`; null when there is none.
     const Any* find(const std::string& name) const;
     // Stores `value` under `name`, replacing an earlier value in its place.
@@ -31,12 +41,14 @@ public:
     // Sets the order of the named members; members stored before are put in that order too.
     void setOrder(std::shared_ptr<const MemberOrder> order);
 
-    std::vector<Entry>::const_iterator begin() const { return ordered().begin(); }
-    std::vector<Entry>::const_iterator end() const { return ordered().end(); }
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    const Entry* begin() const;
+    const Entry* end() const;
+    std::size_t size() const;
+    bool empty() const { return !m_stored; }
 
 private:
+    struct Stored;
+
     // The entries in member order. A new name is appended, as values come in evaluation order
     // rather than member order; the first listing after a name stored out of order sorts the
     // entries once, instead of every store moving the entries after its place. (An object is
@@ -44,20 +56,9 @@ private:
     const std::vector<Entry>& ordered() const;
     // The rank of a name; the largest value for a name the order does not hold.
     std::size_t rankOf(const std::string& name) const;
-    // The place of `name` in m_entries; m_entries.size() when there is none.
-    std::size_t positionOf(const std::string& name) const;
-    // Fills m_index with every entry once there are more than `scannedUpTo`.
-    void indexEntries() const;
 
-    mutable std::vector<Entry> m_entries;
-    mutable std::vector<std::size_t> m_ranks;
-    // Name -> place in m_entries, kept only for more than `scannedUpTo` entries: most objects
-    // hold a few members, which a scan finds as fast, and a map per object would make up much
-    // of a large model's memory.
-    static constexpr std::size_t scannedUpTo = 8;
-    mutable std::unordered_map<std::string, std::size_t> m_index;
-    // Whether the ranks of the entries ascend (equal ranks in the order first stored).
-    mutable bool m_ordered = true;
+    // Null until the first store; entries are never taken away.
+    std::unique_ptr<Stored> m_stored;
     std::shared_ptr<const MemberOrder> m_order;
 };
 

@@ -31,6 +31,7 @@
 // GeneratedClass.h holds the shared implementation of the field operations.
 
 #include "velmora/Any.h"
+#include "velmora/DeclaredMembers.h"
 #include "velmora/DynamicFields.h"
 #include "velmora/JsonOptions.h"
 #include "velmora/LentObjects.h"
@@ -40,6 +41,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -123,11 +125,8 @@ public:
     // The annotations whose key is exactly `key`, in the order added.
     std::vector<AnnotationPtr> findAnnotations(const std::string& key) const;
 
-    bool hasDeclaredMember(const std::string& name) const
-    {
-        return m_declaredMembers.count(name) > 0;
-    }
-    void addDeclaredMember(const std::string& name) { m_declaredMembers.insert(name); }
+    bool hasDeclaredMember(std::string_view name) const { return m_declaredMembers.contains(name); }
+    void addDeclaredMember(std::string_view name) { m_declaredMembers.add(name); }
 
     // Value comparison of two objects of the same class chain whose members are all plain
     // values; an object, reference or array member makes the objects unequal.
@@ -200,7 +199,7 @@ private:
     std::vector<std::string> extendedTypeNames(const char* name) const;
 
     std::vector<AnnotationPtr> m_annotations;
-    std::unordered_set<std::string> m_declaredMembers;
+    DeclaredMembers m_declaredMembers;
     ModelDeclPtr m_declaration;
     std::string m_name;
     std::string m_uuid;

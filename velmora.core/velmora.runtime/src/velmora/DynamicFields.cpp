@@ -6,87 +6,138 @@
 
 namespace velmora::Core {
 
+struct DynamicFields::Stored {
+    // The place of `name` in entries; entries.size() when there is none.
+    std::size_t positionOf(const std::string& name) const;
+    // Fills the index with every entry once there are more than `scannedUpTo`.
+    void indexEntries();
+
+    std::vector<Entry> entries;
+    // The rank of the entry last in `entries`.
+    std::size_t lastRank = 0;
+    // Whether the ranks of the entries ascend (equal ranks in the order first stored).
+    bool ordered = true;
+    // Name -> place in entries, kept only for more than `scannedUpTo` entries: most objects
+    // hold a few members, which a scan finds as fast, and a map per object would make up much
+    // of a large model's memory.
+    static constexpr std::size_t scannedUpTo = 8;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+};
+
+std::size_t DynamicFields::Stored::positionOf(const std::string& name) const
+{
+    if (index) {
+        const auto found = index->find(name);
+        return found == index->end() ? entries.size() : found->second;
+    }
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& entry) { return entry.first == name; });
+    return static_cast<std::size_t>(found - entries.begin());
+}
+
+void DynamicFields::Stored::indexEntries()
+{
+    if (entries.size() <= scannedUpTo) {
+        return;
+    }
+    index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    index->reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        index->emplace(entries[i].first, i);
+    }
+}
+
+DynamicFields::DynamicFields() = default;
+
+DynamicFields::~DynamicFields() = default;
+
 const Any* DynamicFields::find(const std::string& name) const
 {
-    const auto position = positionOf(name);
-    return position == m_entries.size() ? nullptr : &m_entries[position].second;
+    if (!m_stored) {
+        return nullptr;
+    }
+    const auto position = m_stored->positionOf(name);
+    return position == m_stored->entries.size() ? nullptr : &m_stored->entries[position].second;
 }
 
 void DynamicFields::store(const std::string& name, Any&& value)
 {
-    if (const auto position = positionOf(name); position != m_entries.size()) {
-        m_entries[position].second = std::move(value);
+    if (!m_stored) {
+        m_stored = std::make_unique<Stored>();
+    }
+    auto& stored = *m_stored;
+    if (const auto position = stored.positionOf(name); position != stored.entries.size()) {
+        stored.entries[position].second = std::move(value);
         return;
     }
     // After every entry of the same or a lower rank once sorted: unnamed members keep the order
     // in which they were first stored.
     const std::size_t rank = rankOf(name);
-    if (!m_ranks.empty() && rank < m_ranks.back()) {
-        m_ordered = false;
+    if (!stored.entries.empty() && rank < stored.lastRank) {
+        stored.ordered = false;
     }
-    m_entries.emplace_back(name, std::move(value));
-    m_ranks.push_back(rank);
-    if (!m_index.empty()) {
-        m_index.emplace(name, m_entries.size() - 1);
+    stored.entries.emplace_back(name, std::move(value));
+    stored.lastRank = rank;
+    if (stored.index) {
+        stored.index->emplace(name, stored.entries.size() - 1);
     } else {
-        indexEntries();
+        stored.indexEntries();
     }
 }
 
 void DynamicFields::setOrder(std::shared_ptr<const MemberOrder> order)
 {
     m_order = std::move(order);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        m_ranks[i] = rankOf(m_entries[i].first);
+    if (!m_stored) {
+        return;
     }
-    m_ordered = std::is_sorted(m_ranks.begin(), m_ranks.end());
+    const auto& entries = m_stored->entries;
+    m_stored->ordered =
+        std::is_sorted(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+            return rankOf(a.first) < rankOf(b.first);
+        });
+    m_stored->lastRank = rankOf(entries.back().first);
+}
+
+const DynamicFields::Entry* DynamicFields::begin() const
+{
+    return m_stored ? ordered().data() : nullptr;
+}
+
+const DynamicFields::Entry* DynamicFields::end() const
+{
+    return m_stored ? ordered().data() + m_stored->entries.size() : nullptr;
+}
+
+std::size_t DynamicFields::size() const
+{
+    return m_stored ? m_stored->entries.size() : 0;
 }
 
 const std::vector<DynamicFields::Entry>& DynamicFields::ordered() const
 {
-    if (m_ordered) {
-        return m_entries;
+    auto& stored = *m_stored;
+    if (stored.ordered) {
+        return stored.entries;
     }
-    std::vector<std::size_t> positions(m_entries.size());
+    std::vector<std::size_t> ranks(stored.entries.size());
+    std::transform(stored.entries.begin(), stored.entries.end(), ranks.begin(),
+                   [this](const Entry& entry) { return rankOf(entry.first); });
+    std::vector<std::size_t> positions(stored.entries.size());
     std::iota(positions.begin(), positions.end(), std::size_t{0});
     std::stable_sort(positions.begin(), positions.end(),
-                     [this](std::size_t a, std::size_t b) { return m_ranks[a] < m_ranks[b]; });
+                     [&](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
     std::vector<Entry> entries;
-    std::vector<std::size_t> ranks;
-    entries.reserve(m_entries.size());
-    ranks.reserve(m_ranks.size());
+    entries.reserve(stored.entries.size());
     for (const auto position : positions) {
-        entries.push_back(std::move(m_entries[position]));
-        ranks.push_back(m_ranks[position]);
+        entries.push_back(std::move(stored.entries[position]));
     }
-    m_entries = std::move(entries);
-    m_ranks = std::move(ranks);
-    m_index.clear();
-    indexEntries();
-    m_ordered = true;
-    return m_entries;
-}
-
-std::size_t DynamicFields::positionOf(const std::string& name) const
-{
-    if (!m_index.empty()) {
-        const auto found = m_index.find(name);
-        return found == m_index.end() ? m_entries.size() : found->second;
-    }
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
-                                    [&](const Entry& entry) { return entry.first == name; });
-    return static_cast<std::size_t>(found - m_entries.begin());
-}
-
-void DynamicFields::indexEntries() const
-{
-    if (m_entries.size() <= scannedUpTo) {
-        return;
-    }
-    m_index.reserve(m_entries.size());
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        m_index.emplace(m_entries[i].first, i);
-    }
+    stored.entries = std::move(entries);
+    stored.lastRank = ranks[positions.back()];
+    stored.index.reset();
+    stored.indexEntries();
+    stored.ordered = true;
+    return stored.entries;
 }
 
 std::size_t DynamicFields::rankOf(const std::string& name) const
