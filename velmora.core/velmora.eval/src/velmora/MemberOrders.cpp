@@ -1,69 +1,88 @@
-#include "MemberOrder.h"
+#include "MemberOrders.h"
 
 #include "velmora/ModelDeclaration.h"
 #include "velmora/TraitImpl.h"
 #include "velmora/VarAssignment.h"
 
-#include <unordered_set>
-#include <vector>
-
 namespace velmora::Core {
 
-namespace {
-
-void addMember(const velmora::VarAssignment& assignment, MemberOrder& order)
+std::shared_ptr<const MemberOrder> MemberOrders::orderOf(const velmora::ModelDeclPtr& model,
+                                                         const velmora::VarAssignPtr& block)
 {
-    if (!assignment.getTargetSegments().empty()) {
-        order.try_emplace(assignment.getTargetSegments().front().text, order.size());
+    auto& order = m_byDeclaration[{model, block}];
+    if (order) {
+        return order;
     }
-}
-
-void addMembers(const std::vector<velmora::NodePtr>& members, MemberOrder& order)
-{
-    for (const auto& member : members) {
-        if (const auto assignment = member ? member->asVarAssignment() : nullptr) {
-            addMember(*assignment, order);
+    listNames(*model, block.get());
+    m_shape.clear();
+    for (const auto name : m_names) {
+        m_shape.append(name);
+        m_shape.push_back('\0');
+    }
+    auto& shared = m_byShape[m_shape];
+    if (!shared) {
+        auto built = std::make_shared<MemberOrder>();
+        built->reserve(m_names.size());
+        for (const auto name : m_names) {
+            built->emplace(std::string(name), built->size());
         }
+        shared = std::move(built);
     }
+    order = shared;
+    return order;
 }
 
-void addTraitMembers(const velmora::TraitImplPtr& trait, MemberOrder& order,
-                     std::unordered_set<const velmora::TraitImpl*>& visited)
+void MemberOrders::listNames(const velmora::ModelDeclaration& model,
+                             const velmora::VarAssignment* block)
 {
-    if (!trait || !visited.insert(trait.get()).second) {
-        return;
+    m_names.clear();
+    m_listed.clear();
+    m_chain.clear();
+    m_chained.clear();
+    m_visitedTraits.clear();
+    for (const velmora::ModelDeclaration* current = &model;
+         current && m_chained.insert(current).second; current = current->getBaseModel().get()) {
+        m_chain.push_back(current);
     }
-    addTraitMembers(trait->getBaseTrait(), order, visited);
-    addMembers(trait->getMembers(), order);
-}
-
-} // namespace
-
-std::shared_ptr<const MemberOrder> buildMemberOrder(const velmora::ModelDeclaration& model,
-                                                    const velmora::VarAssignment* block)
-{
-    std::vector<const velmora::ModelDeclaration*> chain;
-    std::unordered_set<const velmora::ModelDeclaration*> seen;
-    for (const velmora::ModelDeclaration* current = &model; current && seen.insert(current).second;
-         current = current->getBaseModel().get()) {
-        chain.push_back(current);
-    }
-    auto order = std::make_shared<MemberOrder>();
-    std::unordered_set<const velmora::TraitImpl*> visitedTraits;
-    for (auto current = chain.rbegin(); current != chain.rend(); ++current) {
+    for (auto current = m_chain.rbegin(); current != m_chain.rend(); ++current) {
         for (const auto& trait : (*current)->getTraits()) {
-            addTraitMembers(trait, *order, visitedTraits);
+            addTraitNames(trait);
         }
-        addMembers((*current)->getMembers(), *order);
+        addNames((*current)->getMembers());
     }
     if (block) {
         for (const auto& nested : block->getNestedAssignments()) {
             if (nested) {
-                addMember(*nested, *order);
+                addName(*nested);
             }
         }
     }
-    return order;
+}
+
+void MemberOrders::addName(const velmora::VarAssignment& assignment)
+{
+    const auto& target = assignment.getTargetSegments();
+    if (!target.empty() && m_listed.insert(target.front().text).second) {
+        m_names.push_back(target.front().text);
+    }
+}
+
+void MemberOrders::addNames(const std::vector<velmora::NodePtr>& members)
+{
+    for (const auto& member : members) {
+        if (const auto assignment = member ? member->asVarAssignment() : nullptr) {
+            addName(*assignment);
+        }
+    }
+}
+
+void MemberOrders::addTraitNames(const velmora::TraitImplPtr& trait)
+{
+    if (!trait || !m_visitedTraits.insert(trait.get()).second) {
+        return;
+    }
+    addTraitNames(trait->getBaseTrait());
+    addNames(trait->getMembers());
 }
 
 } // namespace velmora::Core

@@ -5,18 +5,52 @@
 #include "velmora/DynamicFields.h"
 #include "velmora/Node.h"
 
+#include <map>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace velmora::Core {
 
-// The members named by the model's assignments, each at its first place: the base-most model
-// first and the model itself last; within a model the members of its traits (a trait's base
-// trait first) before its own, each in source order; then the members named by the nested
-// assignments of `block`, the assignment whose indented block fills the object (may be null),
-// in source order. An assignment names the member of its first target name
-// ("arm.kinematics: ..." names "arm"). A base chain that loops back on itself ends where it
-// would repeat a model.
-std::shared_ptr<const MemberOrder> buildMemberOrder(const velmora::ModelDeclaration& model,
-                                                    const velmora::VarAssignment* block);
+// The member orders of the declarations instantiated by one evaluation. The order of a model
+// names its members, each at its first place: the base-most model first and the model itself
+// last; within a model the members of its traits (a trait's base trait first) before its own,
+// each in source order; then the members named by the nested assignments of `block`, the
+// assignment whose indented block fills the object (may be null), in source order. An assignment
+// names the member of its first target name ("arm.kinematics: ..." names "arm"). A base chain
+// that loops back on itself ends where it would repeat a model.
+//
+// Models of one shape (the same members in the same order) share one order, so that a load of
+// many such models keeps one copy of their member names.
+class MemberOrders {
+public:
+    std::shared_ptr<const MemberOrder> orderOf(const velmora::ModelDeclPtr& model,
+                                               const velmora::VarAssignPtr& block);
+
+private:
+    // Fills m_names with the member names in order, each once.
+    void listNames(const velmora::ModelDeclaration& model, const velmora::VarAssignment* block);
+    void addName(const velmora::VarAssignment& assignment);
+    void addNames(const std::vector<velmora::NodePtr>& members);
+    void addTraitNames(const velmora::TraitImplPtr& trait);
+
+    // Per declaration and filling block.
+    std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
+             std::shared_ptr<const MemberOrder>>
+        m_byDeclaration;
+    // Per shape: the names in order, each followed by a zero byte.
+    std::unordered_map<std::string, std::shared_ptr<const MemberOrder>> m_byShape;
+    // Reused by every listing; the names view the assignments' tokens.
+    std::vector<std::string_view> m_names;
+    std::unordered_set<std::string_view> m_listed;
+    std::string m_shape;
+    std::vector<const velmora::ModelDeclaration*> m_chain;
+    std::unordered_set<const velmora::ModelDeclaration*> m_chained;
+    std::unordered_set<const velmora::TraitImpl*> m_visitedTraits;
+};
 
 } // namespace velmora::Core
