@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,9 +33,6 @@ public:
 private:
     // Fills m_names with the member names in order, each once.
     void listNames(const velmora::ModelDeclaration& model, const velmora::VarAssignment* block);
-    void addName(const velmora::VarAssignment& assignment);
-    void addNames(const std::vector<velmora::NodePtr>& members);
-    void addTraitNames(const velmora::TraitImplPtr& trait);
 
     // Per declaration and filling block.
     std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
@@ -46,11 +42,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<const MemberOrder>> m_byShape;
     // Reused by every listing; the names view the assignments' tokens.
     std::vector<std::string_view> m_names;
-    std::unordered_set<std::string_view> m_listed;
     std::string m_shape;
-    std::vector<const velmora::ModelDeclaration*> m_chain;
-    std::unordered_set<const velmora::ModelDeclaration*> m_chained;
-    std::unordered_set<const velmora::TraitImpl*> m_visitedTraits;
 };
 
 } // namespace velmora::Core
