@@ -126,8 +126,8 @@ public:
     std::int64_t getInDegree() const { return m_inDegree; }
     void addInDegree(std::int64_t delta) { m_inDegree += delta; }
 
-    void setValid(std::int32_t flag) { m_valid = flag; }
-    bool isValid() const { return m_valid != 0; }
+    void setValid(std::int32_t flag) { m_valid = flag != 0; }
+    bool isValid() const { return m_valid; }
 
     // Releases every segment's node and outer type and clears the dependents; a repeated call
     // does nothing unless the path was bound again in between. The segment names stay readable:
@@ -185,7 +185,7 @@ private:
     std::vector<TopologicalPathPtr> m_dependents;
     std::int64_t m_inDegree = 0;
     std::uint32_t m_memberCount = 0;
-    std::int32_t m_valid = 1;
+    bool m_valid = true;
     bool m_unbound = false;
 };
 
