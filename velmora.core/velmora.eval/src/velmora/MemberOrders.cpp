@@ -12,7 +12,8 @@ namespace velmora::Core {
 namespace {
 
 // Appends the member names of assignments to `names`, each once. A few names are found by a
-// scan; an index by name is made only for a list of more than `scannedNames`.
+// scan; for a list of more than `scannedNames` the member order itself is built as the index by
+// name, to be taken when done (so that a model of many members hashes its names once).
 class NameListing {
 public:
     explicit NameListing(std::vector<std::string_view>& names)
@@ -27,7 +28,7 @@ public:
         }
         const std::string_view name = target.front().text;
         if (!m_index.empty()) {
-            if (m_index.insert(name).second) {
+            if (m_index.try_emplace(std::string(name), m_names.size()).second) {
                 m_names.push_back(name);
             }
             return;
@@ -37,9 +38,14 @@ public:
         }
         m_names.push_back(name);
         if (m_names.size() > scannedNames) {
-            m_index.insert(m_names.begin(), m_names.end());
+            for (std::size_t rank = 0; rank < m_names.size(); ++rank) {
+                m_index.emplace(std::string(m_names[rank]), rank);
+            }
         }
     }
+
+    // The order of the names listed when they were more than `scannedNames`, else empty.
+    MemberOrder takeIndex() { return std::move(m_index); }
 
     void addAll(const std::vector<velmora::NodePtr>& members)
     {
@@ -63,7 +69,7 @@ public:
 private:
     static constexpr std::size_t scannedNames = 8;
     std::vector<std::string_view>& m_names;
-    std::unordered_set<std::string_view> m_index;
+    MemberOrder m_index;
     std::unordered_set<const velmora::TraitImpl*> m_visitedTraits;
 };
 
@@ -76,7 +82,7 @@ std::shared_ptr<const MemberOrder> MemberOrders::orderOf(const velmora::ModelDec
     if (order) {
         return order;
     }
-    listNames(*model, block.get());
+    auto listed = listNames(*model, block.get());
     m_shape.clear();
     for (const auto name : m_names) {
         m_shape.append(name);
@@ -84,19 +90,20 @@ std::shared_ptr<const MemberOrder> MemberOrders::orderOf(const velmora::ModelDec
     }
     auto& shared = m_byShape[m_shape];
     if (!shared) {
-        auto built = std::make_shared<MemberOrder>();
-        built->reserve(m_names.size());
-        for (const auto name : m_names) {
-            built->emplace(std::string(name), built->size());
+        if (listed.empty()) {
+            listed.reserve(m_names.size());
+            for (const auto name : m_names) {
+                listed.emplace(std::string(name), listed.size());
+            }
         }
-        shared = std::move(built);
+        shared = std::make_shared<const MemberOrder>(std::move(listed));
     }
     order = shared;
     return order;
 }
 
-void MemberOrders::listNames(const velmora::ModelDeclaration& model,
-                             const velmora::VarAssignment* block)
+MemberOrder MemberOrders::listNames(const velmora::ModelDeclaration& model,
+                                    const velmora::VarAssignment* block)
 {
     m_names.clear();
     NameListing listing{m_names};
@@ -119,6 +126,7 @@ void MemberOrders::listNames(const velmora::ModelDeclaration& model,
             }
         }
     }
+    return listing.takeIndex();
 }
 
 } // namespace velmora::Core

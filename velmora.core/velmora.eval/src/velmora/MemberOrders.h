@@ -31,8 +31,10 @@ public:
                                                const velmora::VarAssignPtr& block);
 
 private:
-    // Fills m_names with the member names in order, each once.
-    void listNames(const velmora::ModelDeclaration& model, const velmora::VarAssignment* block);
+    // Fills m_names with the member names in order, each once; answers their order when a
+    // model of many members made it on the way, else an empty one.
+    MemberOrder listNames(const velmora::ModelDeclaration& model,
+                          const velmora::VarAssignment* block);
 
     // Per declaration and filling block.
     std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
