@@ -172,6 +172,25 @@ std::size_t segmentCountOf(const NodePtr& node)
 
 } // namespace
 
+struct TopologicalPath::Rare {
+    std::vector<std::string> keptNames;
+    std::unordered_set<const TopologicalPath*> dependentIndex;
+    TopologicalPathPtr frozen;
+};
+
+bool TopologicalPath::hasKeptNames() const
+{
+    return m_rare && !m_rare->keptNames.empty();
+}
+
+TopologicalPath::Rare& TopologicalPath::rare()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<Rare>();
+    }
+    return *m_rare;
+}
+
 TopologicalPathPtr TopologicalPath::allocate()
 {
     return makeShared<TopologicalPath>();
@@ -182,7 +201,7 @@ TopologicalPathPtr TopologicalPath::fromSegments(const SegmentList& segments, st
     auto path = allocate();
     path->m_segments.assign(segments.begin(),
                             segments.begin() + static_cast<std::ptrdiff_t>(count));
-    path->m_memberCount = countMembers(path->getSegments());
+    path->m_memberCount = static_cast<std::uint32_t>(countMembers(path->getSegments()));
     return path;
 }
 
@@ -195,12 +214,20 @@ void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, Topological
 
 const TopologicalPathPtr& TopologicalPath::frozen()
 {
-    if (!m_frozen) {
+    auto& frozen = rare().frozen;
+    if (!frozen) {
         const auto segments = getSegments();
-        m_frozen = fromSegments(segments, segments.size());
-        keepNamesOfCopy(*this, *m_frozen);
+        frozen = fromSegments(segments, segments.size());
+        keepNamesOfCopy(*this, *frozen);
     }
-    return m_frozen;
+    return frozen;
+}
+
+void TopologicalPath::thaw()
+{
+    if (m_rare) {
+        m_rare->frozen.reset();
+    }
 }
 
 void TopologicalPath::ownSegments()
@@ -231,12 +258,12 @@ void TopologicalPath::keepNames()
     for (auto& segment : m_segments) {
         if (segment.name.viewsText()) {
             // The reserved buffer never moves: the name can view its copy, also after the list is
-            // moved into m_keptNames (which releases the copies of an earlier call only then).
+            // moved into the kept names (which releases the copies of an earlier call only then).
             kept.emplace_back(segment.name.view());
             segment.name = SegmentName(kept.back());
         }
     }
-    m_keptNames = std::make_unique<std::vector<std::string>>(std::move(kept));
+    rare().keptNames = std::move(kept);
 }
 
 std::uint64_t TopologicalPath::countMembers(const SegmentList& segments)
@@ -372,15 +399,15 @@ std::size_t TopologicalPath::parentSegmentCount() const
 
 void TopologicalPath::appendNode(const NodePtr& node)
 {
-    m_frozen.reset();
-    m_memberCount += appendSegments(node, m_segments);
+    thaw();
+    m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments));
     m_unbound = false;
 }
 
 void TopologicalPath::popNode()
 {
     ownSegments();
-    m_frozen.reset();
+    thaw();
     if (m_segments.empty()) {
         return;
     }
@@ -396,7 +423,7 @@ void TopologicalPath::popNode()
 void TopologicalPath::truncate(std::size_t segmentCount)
 {
     if (getSegments().size() > segmentCount) {
-        m_frozen.reset();
+        thaw();
     }
     if (m_shared && m_shared->m_segments.size() > segmentCount) {
         ownSegments();
@@ -447,7 +474,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
             segment.outerType = types[k++];
         }
     }
-    m_frozen.reset();
+    thaw();
     m_unbound = false;
 }
 
@@ -461,8 +488,8 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
         }
     }
     m_unbound = false;
-    if (m_dependentIndex) {
-        if (m_dependentIndex->insert(other.get()).second) {
+    if (m_rare && !m_rare->dependentIndex.empty()) {
+        if (m_rare->dependentIndex.insert(other.get()).second) {
             m_dependents.push_back(other);
         }
         return;
@@ -472,9 +499,9 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
     }
     m_dependents.push_back(other);
     if (m_dependents.size() > scannedDependents) {
-        m_dependentIndex = std::make_unique<std::unordered_set<const TopologicalPath*>>();
+        auto& index = rare().dependentIndex;
         for (const auto& dependent : m_dependents) {
-            m_dependentIndex->insert(dependent.get());
+            index.insert(dependent.get());
         }
     }
 }
@@ -496,9 +523,11 @@ void TopologicalPath::unbind()
     if (m_shared) {
         m_shared->unbind();
     }
-    m_frozen.reset();
+    thaw();
     m_dependents.clear();
-    m_dependentIndex.reset();
+    if (m_rare) {
+        m_rare->dependentIndex.clear();
+    }
 }
 
 // --- Queries ---------------------------------------------------------------------------
