@@ -138,6 +138,32 @@ TEST_F(Ordering, ReadersOfAnObjectComeAfterAllItsMembersThroughOneSharedEdge)
     EXPECT_THAT(readers, ::testing::UnorderedElementsAre("M.r", "M.s", "M.t"));
 }
 
+// Attributes of names longer than fifteen bytes, among more members than a scan looks through:
+// a later value of one replaces its default, and a reader of another waits for it.
+TEST_F(Ordering, LongNamesAmongManyMembersAreFoundByName)
+{
+    std::string text = "H:\n";
+    for (int i = 0; i < 12; ++i) {
+        text +=
+            "    aVeryLongMemberName" + std::to_string(i) + " is Int: " + std::to_string(i) + "\n";
+    }
+    text += "M:\n    readerOfALongName is Int: holderOfManyMembers.aVeryLongMemberName9 + 1\n"
+            "    holderOfManyMembers is H\n    holderOfManyMembers.aVeryLongMemberName3: 30\n";
+    const auto names = order(text);
+    EXPECT_TRUE(errorLines().empty()) << ::testing::PrintToString(errorLines());
+    EXPECT_EQ(names.size(), 13u);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "M.holderOfManyMembers.aVeryLongMemberName3"),
+              1);
+    const auto tree = analysis->getSymbolTree();
+    EXPECT_THAT(readBy(*tree, "M.readerOfALongName"),
+                ElementsAre("M.holderOfManyMembers.aVeryLongMemberName9"));
+    for (const auto& path : tree->getAssignedPaths()) {
+        if (path->toMemberString() == "M.holderOfManyMembers.aVeryLongMemberName3") {
+            EXPECT_EQ(path->getSegments().back().getToken().line, 17u);
+        }
+    }
+}
+
 TEST_F(Ordering, AModelWithoutAssignedPathsGivesItsDeclarationsAndAnnotations)
 {
     EXPECT_THAT(order("F:\n    .doc: \"no values\"\nM:\n    .colour: \"red\"\n    f is F\n"),

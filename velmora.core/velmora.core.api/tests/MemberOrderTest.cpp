@@ -58,6 +58,14 @@ TEST_P(MemberOrder, FollowsTheDeclarations)
     EXPECT_EQ(memberNames(*holder), c.expected);
 }
 
+// Models whose members are stored in another order than declared: A and B declare the same
+// names in opposite orders, C and D names whose texts run together alike ("xy" "z", "x" "yz").
+const std::string shapes = "A:\n    y is Real: x + 1\n    x is Real: 1\n"
+                           "B:\n    x is Real: y + 1\n    y is Real: 1\n"
+                           "C:\n    xy is Real: z + 1\n    z is Real: 1\n"
+                           "D:\n    x is Real: yz + 1\n    yz is Real: 1\n"
+                           "M:\n    a is A\n    b is B\n    c is C\n    d is D\n    a2 is A\n";
+
 std::vector<std::string> backwardsNames(int count)
 {
     std::vector<std::string> names;
@@ -90,7 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Part:\n    own is Real: 1\n"
                   "M:\n    part is Part\n    part.late is Real: part.early + 1\n"
                   "    part.early is Real: 2\n",
-                  "part", std::vector<std::string>{"own", "early", "late"}}),
+                  "part", std::vector<std::string>{"own", "early", "late"}},
+        OrderCase{"NamesYThenX", shapes, "a", std::vector<std::string>{"y", "x"}},
+        OrderCase{"TheSameNamesXThenY", shapes, "b", std::vector<std::string>{"x", "y"}},
+        OrderCase{"NamesXyThenZ", shapes, "c", std::vector<std::string>{"xy", "z"}},
+        OrderCase{"NamesXThenYzRunTogetherAlike", shapes, "d", std::vector<std::string>{"x", "yz"}},
+        OrderCase{"AnotherObjectOfTheFirstModel", shapes, "a2",
+                  std::vector<std::string>{"y", "x"}}),
     [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace

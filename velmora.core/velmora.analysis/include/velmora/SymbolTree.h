@@ -73,6 +73,8 @@ private:
     // The roots in the order given, so that every collection runs in that fixed order.
     std::vector<NodePtr> m_rootOrder;
     std::shared_ptr<ErrorReporter> m_errorReporter;
+    // The nodes holding an assigned path, so that a collection of them is sized once.
+    std::size_t m_assignedCount = 0;
 };
 
 } // namespace velmora

@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -24,28 +23,24 @@ using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 // One attribute of the model being evaluated. Its children are the attributes of the value it
 // holds, by name; model, trait and base-model boundaries leave no node of their own. It knows
 // the assignment that first declared it with a type and the assignment whose value it takes.
-class SymbolTreeNode : public std::enable_shared_from_this<SymbolTreeNode> {
+// A tree has a node per attribute of the model: what few nodes need (an index of many children,
+// annotations, a long name) is held apart, so that each node takes fewer cache lines.
+class SymbolTreeNode {
 public:
     static SymbolTreeNodePtr create();
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
-    const std::string& getName() const;
+    std::string_view getName() const { return m_name.view(); }
     // The node holding this attribute; null for a root.
     const SymbolTreeNode* getParent() const { return m_parent; }
-    // The child of that name, or empty.
-    SymbolTreeNodePtr getChild(const std::string& name) const;
-    // The same without taking a share; the lookup of every walk over the tree.
-    SymbolTreeNode* childNamed(const std::string& name) const;
+    // The child of that name, or null; the lookup of every walk over the tree.
+    SymbolTreeNode* childNamed(std::string_view name) const;
 
     // The node reached from here by the member segments of the path (model and trait segments
-    // are skipped), or empty as soon as a name has no child. A limit L with 0 < L < segment
-    // count considers segments 0 to L only. Segments before `firstSegment` are not walked.
-    SymbolTreeNodePtr find(const TopologicalPath& path, std::size_t limit = 0,
-                           std::size_t firstSegment = 0);
-    // The same, without taking a share, over the segments from `firstSegment` up to (not
-    // including) `endSegment`; null as soon as a name has no child.
+    // are skipped) from `firstSegment` up to (not including) `endSegment`; null as soon as a
+    // name has no child.
     const SymbolTreeNode* nodeInRange(const TopologicalPath& path, std::size_t firstSegment,
                                       std::size_t endSegment) const;
 
@@ -84,14 +79,16 @@ public:
     // One growth from a root: the tree being grown and where its errors go (held here once, not
     // by every node); the walking path from the root to the node being grown, which the growth
     // extends and shortens again as it goes (stored paths are copies of it); the models being
-    // expanded on it, each by the length of the walking path up to its segment; and the count
-    // of bodies whose winning assignments were recorded so far.
+    // expanded on it, each by the length of the walking path up to its segment; the count
+    // of bodies whose winning assignments were recorded so far; and the count of nodes that got
+    // an assigned path.
     struct Growth {
         const SymbolTree& tree;
         ErrorReporter& reporter;
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding;
         std::uint64_t bodies = 0;
+        std::size_t assigned = 0;
     };
 
     // Growth of the tree: declarations and children first, then the winning assignments.
@@ -121,6 +118,9 @@ protected:
 
 private:
     SymbolTreeNode* getOrCreateChild(const std::string& name);
+    // The held-apart part, made on first need.
+    struct Rare;
+    Rare& rare();
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member);
     void declare(VarAssignPtr declaration);
@@ -134,15 +134,15 @@ private:
     VarAssignPtr m_declaration;
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 8;
-    // Children and annotation paths in the order in which they were first seen, so every
-    // collection over the tree runs in a fixed order. Most nodes hold a few children and
-    // annotations, which a scan finds; a node of many children keeps an index by name too.
+    // Children in the order in which they were first seen, so every collection over the tree
+    // runs in a fixed order. Most nodes hold a few children, which a scan finds; a node of many
+    // children keeps an index by name too (in m_rare).
     std::vector<SymbolTreeNodePtr> m_children;
-    std::unique_ptr<std::unordered_map<std::string_view, SymbolTreeNode*>> m_childIndex;
-    std::vector<TopologicalPathPtr> m_annotations;
-    // Set when the node becomes a child, for walks upwards: the holder, and the name.
+    std::unique_ptr<Rare> m_rare;
+    // Set when the node becomes a child, for walks upwards: the holder, and the name (a long
+    // name views its copy in m_rare).
     SymbolTreeNode* m_parent = nullptr;
-    std::string m_name;
+    SegmentName m_name;
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;

@@ -47,11 +47,12 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
         SymbolTreeNode::Growth branches{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0};
+            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
         node->growBranches(branches, skipModel);
         SymbolTreeNode::Growth maxPaths{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0};
+            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
         node->growMaxPaths(maxPaths, skipModel);
+        tree->m_assignedCount += maxPaths.assigned;
     }
     return tree;
 }
@@ -149,6 +150,10 @@ PathList SymbolTree::getAnnotationPaths() const
 
 void SymbolTree::collectAssignedPaths(PathList& paths, SymbolTreeNodeList* nodes) const
 {
+    paths.reserve(paths.size() + m_assignedCount);
+    if (nodes) {
+        nodes->reserve(nodes->size() + m_assignedCount);
+    }
     for (const auto& root : m_rootOrder) {
         m_roots.at(root)->collectAssignedPaths(paths, nodes);
     }

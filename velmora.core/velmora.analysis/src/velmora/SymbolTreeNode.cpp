@@ -12,6 +12,7 @@
 #include "velmora/VarAssignment.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -168,22 +169,25 @@ SymbolTreeNodePtr SymbolTreeNode::create()
     return makeShared<SymbolTreeNode>();
 }
 
-const std::string& SymbolTreeNode::getName() const
+struct SymbolTreeNode::Rare {
+    std::unordered_map<std::string_view, SymbolTreeNode*> childIndex;
+    std::vector<TopologicalPathPtr> annotations;
+    std::string longName;
+};
+
+SymbolTreeNode::Rare& SymbolTreeNode::rare()
 {
-    return m_name;
+    if (!m_rare) {
+        m_rare = std::make_unique<Rare>();
+    }
+    return *m_rare;
 }
 
-SymbolTreeNodePtr SymbolTreeNode::getChild(const std::string& name) const
+SymbolTreeNode* SymbolTreeNode::childNamed(std::string_view name) const
 {
-    auto* child = childNamed(name);
-    return child ? child->shared_from_this() : nullptr;
-}
-
-SymbolTreeNode* SymbolTreeNode::childNamed(const std::string& name) const
-{
-    if (m_childIndex) {
-        const auto found = m_childIndex->find(name);
-        return found == m_childIndex->end() ? nullptr : found->second;
+    if (m_rare && !m_rare->childIndex.empty()) {
+        const auto found = m_rare->childIndex.find(name);
+        return found == m_rare->childIndex.end() ? nullptr : found->second;
     }
     for (const auto& child : m_children) {
         if (child->m_name == name) {
@@ -200,16 +204,21 @@ SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
     }
     auto child = create();
     child->m_parent = this;
-    child->m_name = name;
+    child->m_name = SegmentName(name);
+    if (child->m_name.viewsText()) {
+        auto& kept = child->rare().longName;
+        kept = name;
+        child->m_name = SegmentName(kept);
+    }
     auto* added = child.get();
     m_children.push_back(std::move(child));
-    if (m_childIndex) {
-        m_childIndex->emplace(added->m_name, added);
+    if (m_rare && !m_rare->childIndex.empty()) {
+        m_rare->childIndex.emplace(added->getName(), added);
     } else if (m_children.size() > scannedChildren) {
-        m_childIndex = std::make_unique<std::unordered_map<std::string_view, SymbolTreeNode*>>();
-        m_childIndex->reserve(m_children.size());
+        auto& index = rare().childIndex;
+        index.reserve(m_children.size());
         for (const auto& each : m_children) {
-            m_childIndex->emplace(each->m_name, each.get());
+            index.emplace(each->getName(), each.get());
         }
     }
     return added;
@@ -222,15 +231,6 @@ SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
         node = node->getOrCreateChild(token.text);
     }
     return node;
-}
-
-SymbolTreeNodePtr SymbolTreeNode::find(const TopologicalPath& path, std::size_t limit,
-                                       std::size_t firstSegment)
-{
-    const auto& segments = path.getSegments();
-    const std::size_t end = limit > 0 && limit < segments.size() ? limit + 1 : segments.size();
-    const auto* node = nodeInRange(path, firstSegment, end);
-    return node ? const_cast<SymbolTreeNode*>(node)->shared_from_this() : nullptr;
 }
 
 const SymbolTreeNode* SymbolTreeNode::nodeInRange(const TopologicalPath& path,
@@ -263,9 +263,12 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nod
 
 void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes) const
 {
-    out.insert(out.end(), m_annotations.begin(), m_annotations.end());
-    if (nodes) {
-        nodes->insert(nodes->end(), m_annotations.size(), this);
+    if (m_rare) {
+        const auto& annotations = m_rare->annotations;
+        out.insert(out.end(), annotations.begin(), annotations.end());
+        if (nodes) {
+            nodes->insert(nodes->end(), annotations.size(), this);
+        }
     }
     for (const auto& child : m_children) {
         child->collectAnnotationPaths(out, nodes);
@@ -473,11 +476,12 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
     for (const auto& annotation : annotations) {
         const auto& key = annotation->getKey().text;
         // An annotation path ends in a segment named by its key.
-        const bool seen =
-            std::any_of(m_annotations.begin(), m_annotations.end(),
-                        [&](const auto& path) { return path->getSegments().back().name == key; });
+        const bool seen = m_rare && std::any_of(m_rare->annotations.begin(),
+                                                m_rare->annotations.end(), [&](const auto& path) {
+                                                    return path->getSegments().back().name == key;
+                                                });
         if (!seen) {
-            m_annotations.push_back(TopologicalPath::extend(growth.path, annotation));
+            rare().annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
     for (std::size_t k = 0; k < members.size(); ++k) {
@@ -529,6 +533,7 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
     }
     const auto last = path.getSegments().back().node;
     if (path.getSegments().size() == 1 && last->isVarAssignment()) {
+        growth.assigned += m_assignedPath ? 0 : 1;
         m_assignedPath = TopologicalPath::prefix(growth.path, 0);
         return;
     }
@@ -586,6 +591,7 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
         if (!overridden &&
             node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
             node->m_assignedInBody = body;
+            ++growth.assigned;
         }
     }
     return members.size();

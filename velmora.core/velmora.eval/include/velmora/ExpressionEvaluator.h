@@ -9,13 +9,14 @@
 #include "velmora/Token.h"
 
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 
 namespace velmora::Core {
+
+class MemberOrders;
 
 // Computes the value of one expression of an analysed document. Every successful visit leaves
 // exactly one value on the value stack; a visit that cannot produce a value sets the failure
@@ -25,6 +26,7 @@ class ExpressionEvaluator : public velmora::NodeVisitor {
 public:
     ExpressionEvaluator(std::shared_ptr<Registry> registry,
                         std::shared_ptr<velmora::ErrorReporter> errorReporter);
+    ~ExpressionEvaluator() override;
 
     // The value of the expression, or Any::Undefined when it has none.
     Any evaluate(const velmora::ExprPtr& expression, const velmora::TypePtr& expectedType);
@@ -89,11 +91,8 @@ private:
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
     std::vector<std::shared_ptr<Object>> m_constInstanceOrder;
-    // The member order of every declaration (with the block filling its object) instantiated
-    // so far, shared by its objects.
-    std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
-             std::shared_ptr<const MemberOrder>>
-        m_memberOrders;
+    // The member orders of the declarations instantiated so far, shared by their objects.
+    std::unique_ptr<MemberOrders> m_memberOrders;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
     velmora::DocPtr m_document;
     bool m_failed = false;

@@ -1,6 +1,6 @@
 #include "velmora/ExpressionEvaluator.h"
 
-#include "MemberOrder.h"
+#include "MemberOrders.h"
 #include "RealLiteral.h"
 #include "velmora/Array.h"
 #include "velmora/ArrayType.h"
@@ -79,8 +79,11 @@ bool holdsObject(const Any& value)
 ExpressionEvaluator::ExpressionEvaluator(std::shared_ptr<Registry> registry,
                                          std::shared_ptr<velmora::ErrorReporter> errorReporter)
     : m_registry(std::move(registry))
+    , m_memberOrders(std::make_unique<MemberOrders>())
     , m_errorReporter(std::move(errorReporter))
 {}
+
+ExpressionEvaluator::~ExpressionEvaluator() = default;
 
 Any ExpressionEvaluator::evaluate(const velmora::ExprPtr& expression,
                                   const velmora::TypePtr& expectedType)
@@ -573,11 +576,7 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
     }
     object->setDeclaration(declaration);
     const auto filling = block && !block->getNestedAssignments().empty() ? block : nullptr;
-    auto& order = m_memberOrders[{declaration, filling}];
-    if (!order) {
-        order = buildMemberOrder(*declaration, filling.get());
-    }
-    object->setMemberOrder(order);
+    object->setMemberOrder(m_memberOrders->orderOf(declaration, filling));
     if (declaration->isConst()) {
         object->setName(declaration->getFullName("."));
         m_constInstances.emplace(declaration, object);

@@ -126,8 +126,8 @@ public:
     std::int64_t getInDegree() const { return m_inDegree; }
     void addInDegree(std::int64_t delta) { m_inDegree += delta; }
 
-    void setValid(std::int32_t flag) { m_valid = flag; }
-    bool isValid() const { return m_valid != 0; }
+    void setValid(std::int32_t flag) { m_valid = flag != 0; }
+    bool isValid() const { return m_valid; }
 
     // Releases every segment's node and outer type and clears the dependents; a repeated call
     // does nothing unless the path was bound again in between. The segment names stay readable:
@@ -168,22 +168,24 @@ private:
     // Makes the names of `copy`, whose segments come from `source`, independent of `source`'s
     // kept names; nothing to do when `source` keeps none.
     static void keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy);
-    // Copies every name that views its token's text into m_keptNames and points the name at
+    // Copies every name that views its token's text into the kept names and points the name at
     // the copy.
     void keepNames();
+    struct Rare;
+    Rare& rare();
 
     Segments m_segments;
-    // Copies of the long segment names, made when the nodes they belong to were released; none
-    // while such names view their nodes' tokens (nearly every path, so the list is held apart).
-    std::unique_ptr<std::vector<std::string>> m_keptNames;
-    std::uint64_t m_memberCount = 0;
+    // What few paths need, made on first need: copies of the long segment names, made when the
+    // nodes they belong to were released (none while such names view their nodes' tokens), and
+    // the index of the dependents by identity.
+    std::unique_ptr<Rare> m_rare;
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.
     static constexpr std::size_t scannedDependents = 8;
     std::vector<TopologicalPathPtr> m_dependents;
-    std::unique_ptr<std::unordered_set<const TopologicalPath*>> m_dependentIndex;
     std::int64_t m_inDegree = 0;
-    std::int32_t m_valid = 1;
+    std::uint32_t m_memberCount = 0;
+    bool m_valid = true;
     bool m_unbound = false;
 };
 

@@ -172,6 +172,19 @@ std::size_t segmentCountOf(const NodePtr& node)
 
 } // namespace
 
+struct TopologicalPath::Rare {
+    std::vector<std::string> keptNames;
+    std::unordered_set<const TopologicalPath*> dependentIndex;
+};
+
+TopologicalPath::Rare& TopologicalPath::rare()
+{
+    if (!m_rare) {
+        m_rare = std::make_unique<Rare>();
+    }
+    return *m_rare;
+}
+
 TopologicalPathPtr TopologicalPath::allocate()
 {
     return makeShared<TopologicalPath>();
@@ -180,14 +193,14 @@ TopologicalPathPtr TopologicalPath::allocate()
 TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
 {
     auto path = allocate();
-    path->m_memberCount = countMembers(segments);
+    path->m_memberCount = static_cast<std::uint32_t>(countMembers(segments));
     path->m_segments = std::move(segments);
     return path;
 }
 
 void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy)
 {
-    if (source.m_keptNames) {
+    if (source.m_rare && !source.m_rare->keptNames.empty()) {
         copy.keepNames();
     }
 }
@@ -205,12 +218,12 @@ void TopologicalPath::keepNames()
     for (auto& segment : m_segments) {
         if (segment.name.viewsText()) {
             // The reserved buffer never moves: the name can view its copy, also after the list is
-            // moved into m_keptNames (which releases the copies of an earlier call only then).
+            // moved into the kept names (which releases the copies of an earlier call only then).
             kept.emplace_back(segment.name.view());
             segment.name = SegmentName(kept.back());
         }
     }
-    m_keptNames = std::make_unique<std::vector<std::string>>(std::move(kept));
+    rare().keptNames = std::move(kept);
 }
 
 std::uint64_t TopologicalPath::countMembers(const Segments& segments)
@@ -346,7 +359,7 @@ std::size_t TopologicalPath::parentSegmentCount() const
 
 void TopologicalPath::appendNode(const NodePtr& node)
 {
-    m_memberCount += appendSegments(node, m_segments);
+    m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments));
     m_unbound = false;
 }
 
@@ -400,8 +413,8 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
         }
     }
     m_unbound = false;
-    if (m_dependentIndex) {
-        if (m_dependentIndex->insert(other.get()).second) {
+    if (m_rare && !m_rare->dependentIndex.empty()) {
+        if (m_rare->dependentIndex.insert(other.get()).second) {
             m_dependents.push_back(other);
         }
         return;
@@ -411,9 +424,9 @@ void TopologicalPath::addDependent(const TopologicalPathPtr& other)
     }
     m_dependents.push_back(other);
     if (m_dependents.size() > scannedDependents) {
-        m_dependentIndex = std::make_unique<std::unordered_set<const TopologicalPath*>>();
+        auto& index = rare().dependentIndex;
         for (const auto& dependent : m_dependents) {
-            m_dependentIndex->insert(dependent.get());
+            index.insert(dependent.get());
         }
     }
 }
@@ -433,7 +446,9 @@ void TopologicalPath::unbind()
         segment.outerType.reset();
     }
     m_dependents.clear();
-    m_dependentIndex.reset();
+    if (m_rare) {
+        m_rare->dependentIndex.clear();
+    }
 }
 
 // --- Queries ---------------------------------------------------------------------------
