@@ -278,6 +278,87 @@ TEST_F(TopologicalPathTest, DeclarationAndRepeatedNodes)
     EXPECT_TRUE(build({"M", "a", "M"})->lastNodeRepeats());
 }
 
+TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
+{
+    // The members of one body are extended from one state of the walk and share its segments;
+    // a change of one of them, or of the walk, leaves the others as they were.
+    const auto real = PrimitiveType::create(PrimitiveKind::Real);
+    struct ChangeCase {
+        std::string name;
+        std::function<void(TopologicalPath&)> change;
+        std::vector<NodePtr> nodes;
+    };
+    const std::vector<ChangeCase> cases{
+        {"popped", [](TopologicalPath& p) { p.popNode(); }, {M, nodes.at("a"), A}},
+        {"popped twice",
+         [](TopologicalPath& p) {
+             p.popNode();
+             p.popNode();
+         },
+         {M, nodes.at("a")}},
+        {"truncated into what it shares", [](TopologicalPath& p) { p.truncate(1); }, {M}},
+        {"truncated, then appended",
+         [&](TopologicalPath& p) {
+             p.truncate(2);
+             p.appendNode(nodes.at("b"));
+         },
+         {M, nodes.at("a"), nodes.at("b")}},
+        {"appended",
+         [&](TopologicalPath& p) { p.appendNode(B); },
+         {M, nodes.at("a"), A, nodes.at("x"), B}},
+        {"typed otherwise",
+         [&](TopologicalPath& p) {
+             p.setOuterTypes({B, real});
+         },
+         {M, nodes.at("a"), A, nodes.at("x")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto walk = build({"M"});
+        walk->appendNode(nodes.at("a"));
+        walk->appendNode(A);
+        const auto x = TopologicalPath::extend(walk, nodes.at("x"));
+        const auto y = TopologicalPath::extend(walk, nodes.at("y"));
+        y->setOuterTypes({A, real});
+        c.change(*x);
+        EXPECT_EQ(segmentNodes(x), c.nodes);
+        EXPECT_EQ(segmentNodes(y), (std::vector<NodePtr>{M, nodes.at("a"), A, nodes.at("y")}));
+        EXPECT_EQ(y->getSegments()[1].outerType, A);
+        EXPECT_EQ(y->getSegments()[3].outerType, real);
+        EXPECT_EQ(y->getMemberCount(), 2u);
+        // The walk moves on to another body; what was extended before stays.
+        walk->truncate(1);
+        walk->appendNode(nodes.at("b"));
+        const auto z = TopologicalPath::extend(walk, nodes.at("x"));
+        EXPECT_EQ(segmentNodes(z), (std::vector<NodePtr>{M, nodes.at("b"), nodes.at("x")}));
+        EXPECT_EQ(segmentNodes(y), (std::vector<NodePtr>{M, nodes.at("a"), A, nodes.at("y")}));
+        EXPECT_EQ(y->toString(), "N.M.a.N.A.y");
+        EXPECT_EQ(y->parentSegmentCount(), 2u);
+        EXPECT_EQ(segmentNodes(y->parent()), (std::vector<NodePtr>{M, nodes.at("a")}));
+        for (const auto& p : {x, y, z}) {
+            p->unbind();
+        }
+    }
+}
+
+TEST_F(TopologicalPathTest, PathsOfOneWalkTakeTheTypesTheyAgreeOn)
+{
+    auto walk = build({"M"});
+    walk->appendNode(nodes.at("a"));
+    walk->appendNode(A);
+    const auto x = TopologicalPath::extend(walk, nodes.at("x"));
+    const auto y = TopologicalPath::extend(walk, nodes.at("y"));
+    const auto real = PrimitiveType::create(PrimitiveKind::Real);
+    x->setOuterTypes({A, real});
+    y->setOuterTypes({A, nullptr});
+    EXPECT_EQ(x->getSegments()[1].outerType, A);
+    EXPECT_EQ(y->getSegments()[1].outerType, A);
+    EXPECT_EQ(x->getSegments()[3].outerType, real);
+    EXPECT_EQ(y->getSegments()[3].outerType, nullptr);
+    y->unbind();
+    x->unbind();
+}
+
 TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
 {
     auto p = build({"M", "a", "A", "b"});

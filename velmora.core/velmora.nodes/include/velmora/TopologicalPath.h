@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,115 @@ public:
     };
     using Segments = std::vector<Segment>;
 
+    // The segments of a path in order: the leading ones it shares with the paths extended
+    // from the same walk, then its own. Iterators and the list itself are read-only views,
+    // valid while the path is neither changed nor freed.
+    class SegmentList {
+        // The two parts of the list, read by the list and its iterators alike.
+        struct Parts {
+            const Segment* shared = nullptr;
+            std::size_t sharedCount = 0;
+            const Segment* own = nullptr;
+
+            const Segment& at(std::size_t i) const
+            {
+                return i < sharedCount ? shared[i] : own[i - sharedCount];
+            }
+        };
+
+    public:
+        class const_iterator {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = Segment;
+            using difference_type = std::ptrdiff_t;
+            using pointer = const Segment*;
+            using reference = const Segment&;
+
+            const_iterator() = default;
+            const_iterator(const Parts& parts, std::size_t index)
+                : m_parts(parts)
+                , m_index(index)
+            {}
+
+            reference operator*() const { return m_parts.at(m_index); }
+            pointer operator->() const { return &m_parts.at(m_index); }
+            reference operator[](difference_type n) const { return m_parts.at(offset(n)); }
+            const_iterator& operator++() { return *this += 1; }
+            const_iterator operator++(int)
+            {
+                auto before = *this;
+                ++*this;
+                return before;
+            }
+            const_iterator& operator--() { return *this -= 1; }
+            const_iterator operator--(int)
+            {
+                auto before = *this;
+                --*this;
+                return before;
+            }
+            const_iterator& operator+=(difference_type n)
+            {
+                m_index = offset(n);
+                return *this;
+            }
+            const_iterator& operator-=(difference_type n) { return *this += -n; }
+            friend const_iterator operator+(const_iterator it, difference_type n)
+            {
+                return it += n;
+            }
+            friend const_iterator operator+(difference_type n, const_iterator it)
+            {
+                return it += n;
+            }
+            friend const_iterator operator-(const_iterator it, difference_type n)
+            {
+                return it -= n;
+            }
+            friend difference_type operator-(const const_iterator& a, const const_iterator& b)
+            {
+                return static_cast<difference_type>(a.m_index) -
+                       static_cast<difference_type>(b.m_index);
+            }
+            friend bool operator==(const const_iterator& a, const const_iterator& b)
+            {
+                return a.m_index == b.m_index;
+            }
+            friend auto operator<=>(const const_iterator& a, const const_iterator& b)
+            {
+                return a.m_index <=> b.m_index;
+            }
+
+        private:
+            std::size_t offset(difference_type n) const
+            {
+                return static_cast<std::size_t>(static_cast<difference_type>(m_index) + n);
+            }
+
+            Parts m_parts;
+            std::size_t m_index = 0;
+        };
+
+        SegmentList() = default;
+        SegmentList(const Segment* shared, std::size_t sharedCount, const Segments& own)
+            : m_parts{shared, sharedCount, own.data()}
+            , m_size(sharedCount + own.size())
+        {}
+
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const Segment& operator[](std::size_t i) const { return m_parts.at(i); }
+        const Segment& front() const { return m_parts.at(0); }
+        const Segment& back() const { return m_parts.at(m_size - 1); }
+        const_iterator begin() const { return {m_parts, 0}; }
+        const_iterator end() const { return {m_parts, m_size}; }
+
+    private:
+        Parts m_parts;
+        std::size_t m_size = 0;
+    };
+
     static TopologicalPathPtr create(const NodePtr& node);
     static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node);
     // A full copy for n = 0, otherwise the first n segments.
@@ -134,7 +244,12 @@ public:
     // the path keeps copies of those that view their tokens' text.
     void unbind();
 
-    const Segments& getSegments() const { return m_segments; }
+    SegmentList getSegments() const
+    {
+        return m_shared ? SegmentList(m_shared->m_segments.data(), m_shared->m_segments.size(),
+                                      m_segments)
+                        : SegmentList(nullptr, 0, m_segments);
+    }
     std::uint64_t getMemberCount() const { return m_memberCount; }
     TypePtr getType() const;
     ExprPtr getValue() const;
@@ -163,8 +278,17 @@ protected:
 
 private:
     static TopologicalPathPtr allocate();
-    static TopologicalPathPtr fromSegments(Segments segments);
-    static std::uint64_t countMembers(const Segments& segments);
+    static TopologicalPathPtr fromSegments(const SegmentList& segments, std::size_t count);
+    // The segments of this path, frozen for the paths extended from it until it changes.
+    const TopologicalPathPtr& frozen();
+    // Lets go of what frozen() gave out, once the segments change.
+    void thaw();
+    // Gives the path a copy of the segments it shares, so that it can change them alone.
+    void ownSegments();
+    // Whether some segment name of the path views a kept copy instead of its token.
+    bool keepsNames() const { return hasKeptNames() || (m_shared && m_shared->hasKeptNames()); }
+    bool hasKeptNames() const;
+    static std::uint64_t countMembers(const SegmentList& segments);
     // Makes the names of `copy`, whose segments come from `source`, independent of `source`'s
     // kept names; nothing to do when `source` keeps none.
     static void keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy);
@@ -174,10 +298,15 @@ private:
     struct Rare;
     Rare& rare();
 
+    // The leading segments, shared with the other paths extended from the same walk; never
+    // changed in length. Null for a path that holds all its segments.
+    TopologicalPathPtr m_shared;
+    // The path's own segments, after the shared ones.
     Segments m_segments;
     // What few paths need, made on first need: copies of the long segment names, made when the
-    // nodes they belong to were released (none while such names view their nodes' tokens), and
-    // the index of the dependents by identity.
+    // nodes they belong to were released (none while such names view their nodes' tokens), the
+    // index of the dependents by identity, and what frozen() gave out while a walking path was
+    // unchanged.
     std::unique_ptr<Rare> m_rare;
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.

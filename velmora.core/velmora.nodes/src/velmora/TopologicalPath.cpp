@@ -175,7 +175,13 @@ std::size_t segmentCountOf(const NodePtr& node)
 struct TopologicalPath::Rare {
     std::vector<std::string> keptNames;
     std::unordered_set<const TopologicalPath*> dependentIndex;
+    TopologicalPathPtr frozen;
 };
+
+bool TopologicalPath::hasKeptNames() const
+{
+    return m_rare && !m_rare->keptNames.empty();
+}
 
 TopologicalPath::Rare& TopologicalPath::rare()
 {
@@ -190,19 +196,53 @@ TopologicalPathPtr TopologicalPath::allocate()
     return makeShared<TopologicalPath>();
 }
 
-TopologicalPathPtr TopologicalPath::fromSegments(Segments segments)
+TopologicalPathPtr TopologicalPath::fromSegments(const SegmentList& segments, std::size_t count)
 {
     auto path = allocate();
-    path->m_memberCount = static_cast<std::uint32_t>(countMembers(segments));
-    path->m_segments = std::move(segments);
+    path->m_segments.assign(segments.begin(),
+                            segments.begin() + static_cast<std::ptrdiff_t>(count));
+    path->m_memberCount = static_cast<std::uint32_t>(countMembers(path->getSegments()));
     return path;
 }
 
 void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy)
 {
-    if (source.m_rare && !source.m_rare->keptNames.empty()) {
+    if (source.keepsNames()) {
         copy.keepNames();
     }
+}
+
+const TopologicalPathPtr& TopologicalPath::frozen()
+{
+    auto& frozen = rare().frozen;
+    if (!frozen) {
+        const auto segments = getSegments();
+        frozen = fromSegments(segments, segments.size());
+        keepNamesOfCopy(*this, *frozen);
+    }
+    return frozen;
+}
+
+void TopologicalPath::thaw()
+{
+    if (m_rare) {
+        m_rare->frozen.reset();
+    }
+}
+
+void TopologicalPath::ownSegments()
+{
+    if (!m_shared) {
+        return;
+    }
+    const auto segments = getSegments();
+    Segments all(segments.begin(), segments.end());
+    m_segments = std::move(all);
+    // The names viewing kept copies are copied again before those copies may go.
+    if (keepsNames()) {
+        keepNames();
+    }
+    m_shared.reset();
 }
 
 void TopologicalPath::keepNames()
@@ -226,7 +266,7 @@ void TopologicalPath::keepNames()
     rare().keptNames = std::move(kept);
 }
 
-std::uint64_t TopologicalPath::countMembers(const Segments& segments)
+std::uint64_t TopologicalPath::countMembers(const SegmentList& segments)
 {
     return static_cast<std::uint64_t>(
         std::count_if(segments.begin(), segments.end(),
@@ -242,12 +282,11 @@ TopologicalPathPtr TopologicalPath::create(const NodePtr& node)
 
 TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node)
 {
+    // The paths extended from one state of a walk (the members of one body) share its segments.
     auto extended = allocate();
-    extended->m_segments.reserve(path->m_segments.size() + segmentCountOf(node));
-    extended->m_segments.insert(extended->m_segments.end(), path->m_segments.begin(),
-                                path->m_segments.end());
+    extended->m_shared = path->frozen();
+    extended->m_segments.reserve(segmentCountOf(node));
     extended->m_memberCount = path->m_memberCount;
-    keepNamesOfCopy(*path, *extended);
     extended->appendNode(node);
     return extended;
 }
@@ -256,6 +295,7 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
 {
     if (n == 0) {
         auto copy = allocate();
+        copy->m_shared = path->m_shared;
         copy->m_segments = path->m_segments;
         copy->m_memberCount = path->m_memberCount;
         keepNamesOfCopy(*path, *copy);
@@ -266,9 +306,8 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
 
 TopologicalPathPtr TopologicalPath::firstSegments(const TopologicalPathPtr& path, std::uint64_t n)
 {
-    const auto count = std::min<std::uint64_t>(n, path->m_segments.size());
-    auto first = fromSegments(Segments(
-        path->m_segments.begin(), path->m_segments.begin() + static_cast<std::ptrdiff_t>(count)));
+    const auto segments = path->getSegments();
+    auto first = fromSegments(segments, std::min<std::uint64_t>(n, segments.size()));
     keepNamesOfCopy(*path, *first);
     return first;
 }
@@ -276,16 +315,17 @@ TopologicalPathPtr TopologicalPath::firstSegments(const TopologicalPathPtr& path
 TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths)
 {
     const auto& first = *paths.begin();
-    std::size_t shortest = first->m_segments.size();
+    const auto leading = first->getSegments();
+    std::size_t shortest = leading.size();
     for (const auto& path : paths) {
-        shortest = std::min(shortest, path->m_segments.size());
+        shortest = std::min(shortest, path->getSegments().size());
     }
     std::size_t k = 0;
     for (; k < shortest; ++k) {
-        const auto& reference = first->m_segments[k];
+        const auto& reference = leading[k];
         const bool allEqual =
             std::none_of(paths.begin(), paths.end(), [&](const TopologicalPathPtr& path) {
-                return path->m_segments[k] != reference;
+                return path->getSegments()[k] != reference;
             });
         if (!allEqual) {
             break;
@@ -322,16 +362,16 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
 
 TopologicalPathPtr TopologicalPath::parent() const
 {
-    const auto count = static_cast<std::ptrdiff_t>(parentSegmentCount());
-    auto result = fromSegments(Segments(m_segments.begin(), m_segments.begin() + count));
+    auto result = fromSegments(getSegments(), parentSegmentCount());
     keepNamesOfCopy(*this, *result);
     return result;
 }
 
 std::size_t TopologicalPath::parentSegmentCount() const
 {
-    const std::size_t n = m_segments.size();
-    if (n == 0 || (n == 1 && m_segments[0].node && m_segments[0].node->isVarAssignment())) {
+    const auto segments = getSegments();
+    const std::size_t n = segments.size();
+    if (n == 0 || (n == 1 && segments[0].node && segments[0].node->isVarAssignment())) {
         return 0;
     }
     // Walk back to the type boundary that lies before the last member segments; the walk
@@ -339,7 +379,7 @@ std::size_t TopologicalPath::parentSegmentCount() const
     std::size_t i = n - 1;
     bool memberSeen = false;
     for (; i >= 1; --i) {
-        if (m_segments[i].isMember()) {
+        if (segments[i].isMember()) {
             memberSeen = true;
         } else if (memberSeen) {
             break;
@@ -350,7 +390,7 @@ std::size_t TopologicalPath::parentSegmentCount() const
     }
     // The attribute whose type that boundary is, if any, owns the body.
     for (std::size_t j = i; j >= 1; --j) {
-        if (m_segments[j].isMember()) {
+        if (segments[j].isMember()) {
             return j + 1;
         }
     }
@@ -359,12 +399,15 @@ std::size_t TopologicalPath::parentSegmentCount() const
 
 void TopologicalPath::appendNode(const NodePtr& node)
 {
+    thaw();
     m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments));
     m_unbound = false;
 }
 
 void TopologicalPath::popNode()
 {
+    ownSegments();
+    thaw();
     if (m_segments.empty()) {
         return;
     }
@@ -379,6 +422,13 @@ void TopologicalPath::popNode()
 
 void TopologicalPath::truncate(std::size_t segmentCount)
 {
+    if (getSegments().size() > segmentCount) {
+        thaw();
+    }
+    if (m_shared && m_shared->m_segments.size() > segmentCount) {
+        ownSegments();
+    }
+    segmentCount -= m_shared ? m_shared->m_segments.size() : 0;
     while (m_segments.size() > segmentCount) {
         if (m_segments.back().isMember()) {
             --m_memberCount;
@@ -394,12 +444,37 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
                           types.size(), m_memberCount, toString());
         return;
     }
+    // The shared segments take the types unless another path sharing them set others: the paths
+    // of one body agree on the types of the attributes that lead to it.
     std::size_t k = 0;
+    if (m_shared) {
+        auto& shared = *m_shared;
+        bool agree = true;
+        for (const auto& segment : shared.m_segments) {
+            if (segment.isMember()) {
+                const auto& type = types[k++];
+                agree = agree && (!segment.outerType || segment.outerType == type);
+            }
+        }
+        if (agree) {
+            k = 0;
+            for (auto& segment : shared.m_segments) {
+                if (segment.isMember()) {
+                    segment.outerType = types[k++];
+                }
+            }
+            shared.m_unbound = false;
+        } else {
+            ownSegments();
+            k = 0;
+        }
+    }
     for (auto& segment : m_segments) {
         if (segment.isMember()) {
             segment.outerType = types[k++];
         }
     }
+    thaw();
     m_unbound = false;
 }
 
@@ -445,6 +520,10 @@ void TopologicalPath::unbind()
         segment.node.reset();
         segment.outerType.reset();
     }
+    if (m_shared) {
+        m_shared->unbind();
+    }
+    thaw();
     m_dependents.clear();
     if (m_rare) {
         m_rare->dependentIndex.clear();
@@ -462,7 +541,7 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
         __builtin_prefetch(paths[index + 4].get());
     }
     if (index + 3 < paths.size()) {
-        const auto& segments = paths[index + 3]->m_segments;
+        const auto segments = paths[index + 3]->getSegments();
         if (!segments.empty()) {
             __builtin_prefetch(&segments.back());
         }
@@ -470,7 +549,7 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
     // The last node is mostly an assignment, read all over by the walk; a released path has
     // none. Its kind is read only a step later, once it is fetched.
     if (index + 2 < paths.size()) {
-        const auto& segments = paths[index + 2]->m_segments;
+        const auto segments = paths[index + 2]->getSegments();
         if (!segments.empty() && segments.back().node) {
             const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
             for (std::ptrdiff_t offset = -counts; offset < std::ptrdiff_t(sizeof(VarAssignment));
@@ -480,7 +559,7 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
         }
     }
     if (index + 1 < paths.size()) {
-        const auto& segments = paths[index + 1]->m_segments;
+        const auto segments = paths[index + 1]->getSegments();
         const auto* node = segments.empty() ? nullptr : segments.back().node.get();
         const auto* value = node && node->isVarAssignment()
                                 ? static_cast<const VarAssignment*>(node)->peekValue()
@@ -496,51 +575,56 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
 
 TypePtr TopologicalPath::getType() const
 {
-    return m_segments.empty() ? TypePtr{} : m_segments.back().getType();
+    const auto segments = getSegments();
+    return segments.empty() ? TypePtr{} : segments.back().getType();
 }
 
 ExprPtr TopologicalPath::getValue() const
 {
-    return m_segments.empty() ? ExprPtr{} : m_segments.back().getValue();
+    const auto segments = getSegments();
+    return segments.empty() ? ExprPtr{} : segments.back().getValue();
 }
 
 bool TopologicalPath::isDeclaration() const
 {
-    const auto& node = m_segments.back().node;
+    const auto& node = getSegments().back().node;
     return node && node->isVarAssignment() &&
            static_cast<const VarAssignment&>(*node).hasTypeSegments();
 }
 
 bool TopologicalPath::lastNodeRepeats() const
 {
-    const auto& last = m_segments.back().node;
-    return std::any_of(m_segments.begin(), m_segments.end() - 1,
+    const auto segments = getSegments();
+    const auto& last = segments.back().node;
+    return std::any_of(segments.begin(), segments.end() - 1,
                        [&](const Segment& segment) { return segment.node == last; });
 }
 
 std::string TopologicalPath::toString() const
 {
-    return toString(m_segments.size());
+    return toString(getSegments().size());
 }
 
 std::string TopologicalPath::toString(std::size_t count) const
 {
-    count = std::min(count, m_segments.size());
+    const auto segments = getSegments();
+    count = std::min(count, segments.size());
     std::vector<std::string> names;
     names.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        names.push_back(m_segments[i].getFullName());
+        names.push_back(segments[i].getFullName());
     }
     return joinStrings(names, ".", 0);
 }
 
 std::string TopologicalPath::toMemberString() const
 {
+    const auto segments = getSegments();
     std::vector<std::string> names;
-    if (!m_segments.front().isMember()) {
-        names.push_back(m_segments.front().getFullName());
+    if (!segments.front().isMember()) {
+        names.push_back(segments.front().getFullName());
     }
-    for (const auto& segment : m_segments) {
+    for (const auto& segment : segments) {
         if (segment.isMember()) {
             names.push_back(segment.name.str());
         }
