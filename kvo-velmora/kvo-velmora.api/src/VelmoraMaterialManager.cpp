@@ -213,27 +213,57 @@ bool contactModelsMatch(const ContactModel& a, const ContactModel& b)
            sameValue(a.dissipation(), b.dissipation()) && sameValue(a.clearance(), b.clearance());
 }
 
-// What a merge reads of a scene, each kind in the order the walk of the scene reaches it.
+// A geometry or terrain that refers to a material of its own, with that material.
+struct HeldMaterial {
+    std::shared_ptr<Object> holder;
+    MaterialPtr material;
+};
+
+// What a merge reads of a scene, each kind in the order the walk of the scene reaches it. The
+// material of each geometry and terrain is read as the walk reaches it: read again afterwards,
+// a large scene's geometries would be out of the cache.
 struct SceneParts {
-    std::vector<std::shared_ptr<velmora::Physics3D::Charges::ContactGeometry>> geometries;
-    std::vector<std::shared_ptr<velmora::Terrain::Terrain>> terrains;
+    std::vector<HeldMaterial> geometries;
+    std::vector<HeldMaterial> terrains;
     std::vector<ContactModelPtr> models;
 };
 
 enum class PartKind { None, Geometry, Terrain, Model };
 
-PartKind partKindOf(const Object& object)
+// How a class of reached objects is sorted: its kind of part, and where in its objects the part
+// begins (fixed for a most-derived class), so that each object is not cast again.
+struct ClassPart {
+    PartKind kind = PartKind::None;
+    std::ptrdiff_t offset = 0;
+};
+
+template <typename Part>
+ClassPart classPartAs(const Object& object, PartKind kind)
 {
-    if (dynamic_cast<const velmora::Physics3D::Charges::ContactGeometry*>(&object)) {
-        return PartKind::Geometry;
+    const auto* part = dynamic_cast<const Part*>(&object);
+    if (part == nullptr) {
+        return {};
     }
-    if (dynamic_cast<const velmora::Terrain::Terrain*>(&object)) {
-        return PartKind::Terrain;
+    return {kind, reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(&object)};
+}
+
+ClassPart classPartOf(const Object& object)
+{
+    for (const ClassPart found :
+         {classPartAs<velmora::Physics3D::Charges::ContactGeometry>(object, PartKind::Geometry),
+          classPartAs<velmora::Terrain::Terrain>(object, PartKind::Terrain),
+          classPartAs<ContactModel>(object, PartKind::Model)}) {
+        if (found.kind != PartKind::None) {
+            return found;
+        }
     }
-    if (dynamic_cast<const ContactModel*>(&object)) {
-        return PartKind::Model;
-    }
-    return PartKind::None;
+    return {};
+}
+
+template <typename Part>
+const Part& partIn(const Object& object, const ClassPart& part)
+{
+    return *reinterpret_cast<const Part*>(reinterpret_cast<const char*>(&object) + part.offset);
 }
 
 // One walk over everything the scene reaches, each object sorted as the walk reaches it: a list
@@ -246,30 +276,36 @@ SceneParts partsOf(const velmora::Physics3D::System& scene)
     SceneParts parts;
     // By the address of the class's type_info, hashed without reading its name; a class with two
     // (one per shared library) is sorted twice, alike.
-    std::unordered_map<const std::type_info*, PartKind> kinds;
+    std::unordered_map<const std::type_info*, ClassPart> classes;
     scene.forEachReachableObject([&](const velmora::Core::LentObject& lent) {
         const Object& reached = lent.object();
         // A cycle leads back to the scene, which is none of its own parts.
         if (&reached == &scene) {
             return;
         }
-        const auto [known, added] = kinds.try_emplace(&typeid(reached), PartKind::None);
+        const auto [known, added] = classes.try_emplace(&typeid(reached));
         if (added) {
-            known->second = partKindOf(reached);
+            known->second = classPartOf(reached);
         }
+        const ClassPart& part = known->second;
         // Only the parts are shared, once they are in the cache.
-        switch (known->second) {
+        switch (part.kind) {
         case PartKind::Geometry:
-            parts.geometries.push_back(
-                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(
-                    lent.share()));
+            if (MaterialPtr material =
+                    partIn<velmora::Physics3D::Charges::ContactGeometry>(reached, part).material();
+                isSetMaterial(material)) {
+                parts.geometries.push_back({lent.share(), std::move(material)});
+            }
             break;
         case PartKind::Terrain:
-            parts.terrains.push_back(
-                std::dynamic_pointer_cast<velmora::Terrain::Terrain>(lent.share()));
+            if (MaterialPtr material = partIn<velmora::Terrain::Terrain>(reached, part).material();
+                isSetTerrainMaterial(material)) {
+                parts.terrains.push_back({lent.share(), std::move(material)});
+            }
             break;
         case PartKind::Model:
-            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(lent.share()));
+            parts.models.push_back(std::shared_ptr<ContactModel>(
+                lent.share(), &const_cast<ContactModel&>(partIn<ContactModel>(reached, part))));
             break;
         case PartKind::None:
             break;
@@ -289,24 +325,25 @@ void VelmoraMaterialManager::MaterialList::add(const MaterialPtr& material)
 
 void VelmoraMaterialManager::registerHolder(std::shared_ptr<Object> holder,
                                             const MaterialPtr& material,
-                                            MaterialList& sceneMaterials)
+                                            MaterialList& sceneMaterials, HolderGroups& groups)
 {
-    sceneMaterials.add(material);
-    m_holdersByName[material->unique_name()].holders.push_back(std::move(holder));
+    // Holders of one material share its group: its name is read once, not once per holder.
+    const auto [group, added] = groups.try_emplace(material.get(), nullptr);
+    if (added) {
+        sceneMaterials.add(material);
+        group->second = &m_holdersByName[material->unique_name()];
+    }
+    group->second->holders.push_back(std::move(holder));
 }
 
 bool VelmoraMaterialManager::registerAndMergeScene(const velmora::Physics3D::System& scene)
 {
-    const SceneParts parts = partsOf(scene);
+    SceneParts parts = partsOf(scene);
     MaterialList sceneMaterials;
-    for (const auto& geometry : parts.geometries) {
-        if (isSetMaterial(geometry->material())) {
-            registerHolder(geometry, geometry->material(), sceneMaterials);
-        }
-    }
-    for (const auto& terrain : parts.terrains) {
-        if (isSetTerrainMaterial(terrain->material())) {
-            registerHolder(terrain, terrain->material(), sceneMaterials);
+    HolderGroups groups;
+    for (auto* held : {&parts.geometries, &parts.terrains}) {
+        for (auto& [holder, material] : *held) {
+            registerHolder(std::move(holder), material, sceneMaterials, groups);
         }
     }
     std::vector<ContactModelPtr> sceneModels;
