@@ -230,40 +230,18 @@ struct SceneParts {
 
 enum class PartKind { None, Geometry, Terrain, Model };
 
-// How a class of reached objects is sorted: its kind of part, and where in its objects the part
-// begins (fixed for a most-derived class), so that each object is not cast again.
-struct ClassPart {
-    PartKind kind = PartKind::None;
-    std::ptrdiff_t offset = 0;
-};
-
-template <typename Part>
-ClassPart classPartAs(const Object& object, PartKind kind)
+PartKind partKindOf(const Object& object)
 {
-    const auto* part = dynamic_cast<const Part*>(&object);
-    if (part == nullptr) {
-        return {};
+    if (dynamic_cast<const velmora::Physics3D::Charges::ContactGeometry*>(&object)) {
+        return PartKind::Geometry;
     }
-    return {kind, reinterpret_cast<const char*>(part) - reinterpret_cast<const char*>(&object)};
-}
-
-ClassPart classPartOf(const Object& object)
-{
-    for (const ClassPart found :
-         {classPartAs<velmora::Physics3D::Charges::ContactGeometry>(object, PartKind::Geometry),
-          classPartAs<velmora::Terrain::Terrain>(object, PartKind::Terrain),
-          classPartAs<ContactModel>(object, PartKind::Model)}) {
-        if (found.kind != PartKind::None) {
-            return found;
-        }
+    if (dynamic_cast<const velmora::Terrain::Terrain*>(&object)) {
+        return PartKind::Terrain;
     }
-    return {};
-}
-
-template <typename Part>
-const Part& partIn(const Object& object, const ClassPart& part)
-{
-    return *reinterpret_cast<const Part*>(reinterpret_cast<const char*>(&object) + part.offset);
+    if (dynamic_cast<const ContactModel*>(&object)) {
+        return PartKind::Model;
+    }
+    return PartKind::None;
 }
 
 // One walk over everything the scene reaches, each object sorted as the walk reaches it: a list
@@ -276,36 +254,37 @@ SceneParts partsOf(const velmora::Physics3D::System& scene)
     SceneParts parts;
     // By the address of the class's type_info, hashed without reading its name; a class with two
     // (one per shared library) is sorted twice, alike.
-    std::unordered_map<const std::type_info*, ClassPart> classes;
+    std::unordered_map<const std::type_info*, PartKind> kinds;
     scene.forEachReachableObject([&](const velmora::Core::LentObject& lent) {
         const Object& reached = lent.object();
         // A cycle leads back to the scene, which is none of its own parts.
         if (&reached == &scene) {
             return;
         }
-        const auto [known, added] = classes.try_emplace(&typeid(reached));
+        const auto [known, added] = kinds.try_emplace(&typeid(reached), PartKind::None);
         if (added) {
-            known->second = classPartOf(reached);
+            known->second = partKindOf(reached);
         }
-        const ClassPart& part = known->second;
-        // Only the parts are shared, once they are in the cache.
-        switch (part.kind) {
+        // Only the parts are shared, once they are in the cache; the kind of the class tells what
+        // the object is.
+        switch (known->second) {
         case PartKind::Geometry:
             if (MaterialPtr material =
-                    partIn<velmora::Physics3D::Charges::ContactGeometry>(reached, part).material();
+                    static_cast<const velmora::Physics3D::Charges::ContactGeometry&>(reached)
+                        .material();
                 isSetMaterial(material)) {
                 parts.geometries.push_back({lent.share(), std::move(material)});
             }
             break;
         case PartKind::Terrain:
-            if (MaterialPtr material = partIn<velmora::Terrain::Terrain>(reached, part).material();
+            if (MaterialPtr material =
+                    static_cast<const velmora::Terrain::Terrain&>(reached).material();
                 isSetTerrainMaterial(material)) {
                 parts.terrains.push_back({lent.share(), std::move(material)});
             }
             break;
         case PartKind::Model:
-            parts.models.push_back(std::shared_ptr<ContactModel>(
-                lent.share(), &const_cast<ContactModel&>(partIn<ContactModel>(reached, part))));
+            parts.models.push_back(std::static_pointer_cast<ContactModel>(lent.share()));
             break;
         case PartKind::None:
             break;
