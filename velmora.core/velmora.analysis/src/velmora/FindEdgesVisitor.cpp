@@ -113,7 +113,7 @@ void FindEdgesVisitor::visitChild(const ExprPtr& expression)
 
 void FindEdgesVisitor::visitConstant(const ConstantPtr& constant)
 {
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     if (token.kind != TokenType::Identifier) {
         return;
     }

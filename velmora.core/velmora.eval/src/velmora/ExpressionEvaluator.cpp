@@ -175,7 +175,7 @@ void ExpressionEvaluator::pushIntResult(bool overflowed, std::int64_t value,
 
 void ExpressionEvaluator::visitConstant(const velmora::ConstantPtr& constant)
 {
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     switch (token.kind) {
     case velmora::TokenType::Number:
         visitNumber(constant);
@@ -198,7 +198,7 @@ void ExpressionEvaluator::visitConstant(const velmora::ConstantPtr& constant)
 
 void ExpressionEvaluator::visitNumber(const velmora::ConstantPtr& constant)
 {
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     const auto primitive = primitiveOf(constant);
     if (!primitive) {
         fail();
@@ -227,7 +227,7 @@ void ExpressionEvaluator::visitNumber(const velmora::ConstantPtr& constant)
 
 void ExpressionEvaluator::visitIdentifier(const velmora::ConstantPtr& constant)
 {
-    const auto token = constant->getToken();
+    const auto& token = constant->getToken();
     const auto type = constant->getType();
     if (token.text == "this" || (type && type->isMethodDeclaration())) {
         if (!m_currentObject) {
