@@ -5,6 +5,55 @@
 
 namespace kvovelmora {
 
+namespace {
+
+// Tells whether a field repeats the object of an earlier field. The few fields of most objects
+// are compared with the earlier ones, without a list allocated for each object; the many fields
+// of a system are sorted by object and place, which shows the later fields of an object.
+class RepeatedFields {
+public:
+    explicit RepeatedFields(const velmora::Core::LentObjects& fields)
+        : m_fields(fields)
+    {
+        constexpr std::size_t compared = 16;
+        if (fields.size() <= compared) {
+            return;
+        }
+        std::vector<std::pair<const velmora::Core::Object*, std::size_t>> places;
+        places.reserve(fields.size());
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            places.emplace_back(&fields[i].object(), i);
+        }
+        std::sort(places.begin(), places.end());
+        m_sorted.assign(fields.size(), false);
+        for (std::size_t i = 1; i < places.size(); ++i) {
+            if (places[i].first == places[i - 1].first) {
+                m_sorted[places[i].second] = true;
+            }
+        }
+    }
+
+    bool operator()(std::size_t i) const
+    {
+        if (!m_sorted.empty()) {
+            return m_sorted[i];
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (&m_fields[j].object() == &m_fields[i].object()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const velmora::Core::LentObjects& m_fields;
+    // By place, for fields too many to compare; else empty.
+    std::vector<bool> m_sorted;
+};
+
+} // namespace
+
 std::size_t MemberClasses::idOf(const velmora::Core::Object& object)
 {
     const auto [entry, added] = m_ids.try_emplace(&typeid(object), m_classes.size());
@@ -24,24 +73,10 @@ MemberIndex::MemberIndex(const velmora::Core::Object& object, MemberClasses& cla
     for (const auto& field : m_lent) {
         __builtin_prefetch(&field.object());
     }
-    // Each object at its first field: the places sorted by address, then by place, show the
-    // later fields of an object, without a node allocated for each field.
-    std::vector<std::pair<const velmora::Core::Object*, std::size_t>> places;
-    places.reserve(m_lent.size());
+    const RepeatedFields repeated(m_lent);
+    m_fields.members.reserve(m_lent.size());
     for (std::size_t i = 0; i < m_lent.size(); ++i) {
-        places.emplace_back(&m_lent[i].object(), i);
-    }
-    std::sort(places.begin(), places.end());
-    std::vector<bool> repeated(m_lent.size(), false);
-    for (std::size_t i = 1; i < places.size(); ++i) {
-        if (places[i].first == places[i - 1].first) {
-            repeated[places[i].second] = true;
-        }
-    }
-    m_fields.objects.reserve(m_lent.size());
-    m_fields.classOf.reserve(m_lent.size());
-    for (std::size_t i = 0; i < m_lent.size(); ++i) {
-        if (!repeated[i]) {
+        if (!repeated(i)) {
             m_fields.add(Field{&m_lent[i]}, m_classes);
         }
     }
@@ -62,8 +97,7 @@ void MemberIndex::readEntries()
     const auto objects = static_cast<std::size_t>(std::count_if(
         entries.begin(), entries.end(), [](const auto& entry) { return entry.second.isObject(); }));
     m_entryNames.reserve(objects);
-    m_entries.objects.reserve(objects);
-    m_entries.classOf.reserve(objects);
+    m_entries.members.reserve(objects);
     for (auto& [name, value] : entries) {
         if (value.isObject()) {
             m_entryNames.push_back(std::move(name));

@@ -213,10 +213,18 @@ bool contactModelsMatch(const ContactModel& a, const ContactModel& b)
            sameValue(a.dissipation(), b.dissipation()) && sameValue(a.clearance(), b.clearance());
 }
 
-// What a merge reads of a scene, each kind in the order the walk of the scene reaches it.
+// A geometry or terrain that refers to a material of its own, with that material.
+struct HeldMaterial {
+    std::shared_ptr<Object> holder;
+    MaterialPtr material;
+};
+
+// What a merge reads of a scene, each kind in the order the walk of the scene reaches it. The
+// material of each geometry and terrain is read as the walk reaches it: read again afterwards,
+// a large scene's geometries would be out of the cache.
 struct SceneParts {
-    std::vector<std::shared_ptr<velmora::Physics3D::Charges::ContactGeometry>> geometries;
-    std::vector<std::shared_ptr<velmora::Terrain::Terrain>> terrains;
+    std::vector<HeldMaterial> geometries;
+    std::vector<HeldMaterial> terrains;
     std::vector<ContactModelPtr> models;
 };
 
@@ -257,19 +265,26 @@ SceneParts partsOf(const velmora::Physics3D::System& scene)
         if (added) {
             known->second = partKindOf(reached);
         }
-        // Only the parts are shared, once they are in the cache.
+        // Only the parts are shared, once they are in the cache; the kind of the class tells what
+        // the object is.
         switch (known->second) {
         case PartKind::Geometry:
-            parts.geometries.push_back(
-                std::dynamic_pointer_cast<velmora::Physics3D::Charges::ContactGeometry>(
-                    lent.share()));
+            if (MaterialPtr material =
+                    static_cast<const velmora::Physics3D::Charges::ContactGeometry&>(reached)
+                        .material();
+                isSetMaterial(material)) {
+                parts.geometries.push_back({lent.share(), std::move(material)});
+            }
             break;
         case PartKind::Terrain:
-            parts.terrains.push_back(
-                std::dynamic_pointer_cast<velmora::Terrain::Terrain>(lent.share()));
+            if (MaterialPtr material =
+                    static_cast<const velmora::Terrain::Terrain&>(reached).material();
+                isSetTerrainMaterial(material)) {
+                parts.terrains.push_back({lent.share(), std::move(material)});
+            }
             break;
         case PartKind::Model:
-            parts.models.push_back(std::dynamic_pointer_cast<ContactModel>(lent.share()));
+            parts.models.push_back(std::static_pointer_cast<ContactModel>(lent.share()));
             break;
         case PartKind::None:
             break;
@@ -289,24 +304,25 @@ void VelmoraMaterialManager::MaterialList::add(const MaterialPtr& material)
 
 void VelmoraMaterialManager::registerHolder(std::shared_ptr<Object> holder,
                                             const MaterialPtr& material,
-                                            MaterialList& sceneMaterials)
+                                            MaterialList& sceneMaterials, HolderGroups& groups)
 {
-    sceneMaterials.add(material);
-    m_holdersByName[material->unique_name()].holders.push_back(std::move(holder));
+    // Holders of one material share its group: its name is read once, not once per holder.
+    const auto [group, added] = groups.try_emplace(material.get(), nullptr);
+    if (added) {
+        sceneMaterials.add(material);
+        group->second = &m_holdersByName[material->unique_name()];
+    }
+    group->second->holders.push_back(std::move(holder));
 }
 
 bool VelmoraMaterialManager::registerAndMergeScene(const velmora::Physics3D::System& scene)
 {
-    const SceneParts parts = partsOf(scene);
+    SceneParts parts = partsOf(scene);
     MaterialList sceneMaterials;
-    for (const auto& geometry : parts.geometries) {
-        if (isSetMaterial(geometry->material())) {
-            registerHolder(geometry, geometry->material(), sceneMaterials);
-        }
-    }
-    for (const auto& terrain : parts.terrains) {
-        if (isSetTerrainMaterial(terrain->material())) {
-            registerHolder(terrain, terrain->material(), sceneMaterials);
+    HolderGroups groups;
+    for (auto* held : {&parts.geometries, &parts.terrains}) {
+        for (auto& [holder, material] : *held) {
+            registerHolder(std::move(holder), material, sceneMaterials, groups);
         }
     }
     std::vector<ContactModelPtr> sceneModels;

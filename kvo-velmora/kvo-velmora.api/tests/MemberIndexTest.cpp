@@ -82,7 +82,8 @@ TEST(MemberIndexTest, AnswersAsTheObjectsOwnQueries)
 }
 
 // The walks visit each T only after loading the next few: with more members of a kind than
-// that, interleaved with members of other kinds, they still answer every one in order.
+// that, interleaved with members of other kinds, they still answer every one in order. Among
+// that many fields, a body held twice is still listed once.
 TEST(MemberIndexTest, AnswersManyMembersOfMixedKindsInOrder)
 {
     std::string text = "Scene is Physics3D.System:\n";
@@ -98,6 +99,7 @@ TEST(MemberIndexTest, AnswersManyMembersOfMixedKindsInOrder)
             text += "    s" + index + " is Physics3D.System\n";
         }
     }
+    text += "    again is Physics3D.Bodies.RigidBody\n    again: b7\n";
     Scenes scenes;
     const auto system = scenes.loadSystem(text);
     ASSERT_TRUE(system);

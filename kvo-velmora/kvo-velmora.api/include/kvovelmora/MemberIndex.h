@@ -82,18 +82,21 @@ public:
     }
 
 private:
-    // Objects in their order, each with its class number.
+    // Objects in their order, each with its class number: one list, allocated once.
     template <typename Object>
     struct Members {
         static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-        std::vector<Object> objects;
-        std::vector<std::size_t> classOf;
+        struct Member {
+            Object object;
+            std::size_t classOf;
+        };
+        std::vector<Member> members;
 
         void add(Object object, MemberClasses& classes)
         {
-            classOf.push_back(object ? classes.idOf(*object) : none);
-            objects.push_back(std::move(object));
+            const std::size_t classOf = object ? classes.idOf(*object) : none;
+            members.push_back({std::move(object), classOf});
         }
 
         // Calls `visit` with the place and the T of every object that is a T, in order. Sharing
@@ -113,14 +116,15 @@ private:
                 const std::size_t at = pending[first];
                 first = (first + 1) % ahead;
                 --count;
-                visit(at, std::dynamic_pointer_cast<T>(shared(objects[at])));
+                // Tested once for its class: a T.
+                visit(at, std::static_pointer_cast<T>(shared(members[at].object)));
             };
-            for (std::size_t i = 0; i < objects.size(); ++i) {
-                if (classOf[i] != none && isT[classOf[i]]) {
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].classOf != none && isT[members[i].classOf]) {
                     if (count == ahead) {
                         visitOldest();
                     }
-                    prefetchCounts(objects[i]);
+                    prefetchCounts(members[i].object);
                     pending[(first + count) % ahead] = i;
                     ++count;
                 }

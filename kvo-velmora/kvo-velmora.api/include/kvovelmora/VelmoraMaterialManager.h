@@ -62,8 +62,11 @@ private:
         MaterialPtr current;
     };
 
+    // The group of holders of each material of one scene, by identity.
+    using HolderGroups = std::unordered_map<const Material*, MaterialHolders*>;
+
     void registerHolder(std::shared_ptr<velmora::Core::Object> holder, const MaterialPtr& material,
-                        MaterialList& sceneMaterials);
+                        MaterialList& sceneMaterials, HolderGroups& groups);
     void rewriteHolders(const std::unordered_map<std::string, MaterialPtr>& canonical);
 
     std::vector<MaterialPtr> m_registeredMaterials;
