@@ -5,8 +5,6 @@
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
-#include "Prefetch.h"
-
 #include "kvo/AutoInit.h"
 #include "velmora/Document.h"
 #include "velmora/DriveTrain/CombustionEngine.h"
