@@ -36,7 +36,7 @@ TEST(ExportNames, EachUuidGetsOneNameAndTakenNamesTheUuidAppended)
         {"a`b\nc\rd", 6, "a_b_c_d"}, {"Root", 7, "Root_<uuid>"},
     };
     EnsureUniqueId table;
-    std::unordered_set<std::string> used{"Root"};
+    NameSet used{"Root"};
     velmora::log::LogCapture capture(spdlog::level::trace);
     for (const auto& c : cases) {
         const auto& uuid = uuids[static_cast<std::size_t>(c.uuid)];

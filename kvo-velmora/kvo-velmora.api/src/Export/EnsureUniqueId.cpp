@@ -20,7 +20,7 @@ std::string exportedName(std::string_view name)
 }
 
 std::string EnsureUniqueId::ensureUniqueId(const std::string& name, const kvo::Uuid& uuid,
-                                           std::unordered_set<std::string>& usedNames)
+                                           NameSet& usedNames)
 {
     const auto u = uuid.str();
     if (name.empty()) {

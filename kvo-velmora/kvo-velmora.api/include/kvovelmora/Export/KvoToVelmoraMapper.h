@@ -33,8 +33,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace kvovelmora {
@@ -76,6 +74,12 @@ public:
             return a->getSerial() < b->getSerial();
         }
     };
+    // The path of every body written, from the root system.
+    using BodyPaths = absl::flat_hash_map<const kvo::RigidBody*, std::string>;
+    // The member path of every collision shape written.
+    using ShapePaths = absl::flat_hash_map<const kvoCollide::Shape*, std::string>;
+    // The model name of every material written, by the material's uuid text.
+    using MaterialNames = absl::flat_hash_map<std::string, std::string>;
     // The member path of every collision shape written, under its geometry.
     using GeometryPaths =
         std::multimap<kvoCollide::GeometryRef, std::vector<velmora::Token>, CreationOrder>;
@@ -120,19 +124,10 @@ public:
 
     // Records of the last export.
     const std::string& getRootSystemName() const { return m_rootSystemName; }
-    const std::unordered_map<const kvo::RigidBody*, std::string>& getBodyPaths() const
-    {
-        return m_bodyPaths;
-    }
-    const std::unordered_map<const kvoCollide::Shape*, std::string>& getShapePaths() const
-    {
-        return m_shapePaths;
-    }
+    const BodyPaths& getBodyPaths() const { return m_bodyPaths; }
+    const ShapePaths& getShapePaths() const { return m_shapePaths; }
     const GeometryPaths& getGeometryPaths() const { return m_geometryPaths; }
-    const std::unordered_map<std::string, std::string>& getMaterialNames() const
-    {
-        return m_materialNames;
-    }
+    const MaterialNames& getMaterialNames() const { return m_materialNames; }
 
     // Value builders. Numbers are written in fixed notation with `precision` digits; paths are
     // split at every ".".
@@ -201,7 +196,7 @@ private:
 
     // The geometry that owns each frame, over the assembly's own geometries, its bodies' and
     // those of its sub-assemblies; the first geometry of a frame is kept.
-    using GeometryByFrame = std::unordered_map<const kvo::Frame*, const kvoCollide::Geometry*>;
+    using GeometryByFrame = absl::flat_hash_map<const kvo::Frame*, const kvoCollide::Geometry*>;
     static void collectGeometryFrames(const kvoSDK::Assembly& assembly, GeometryByFrame& index);
 
     // Materials and contact materials. A material model is entered into the material names;
@@ -310,15 +305,15 @@ private:
 
     // Records of the current export; cleared when an export starts.
     std::string m_rootSystemName;
-    std::unordered_map<const kvo::RigidBody*, std::string> m_bodyPaths;
-    std::unordered_map<const kvoCollide::Shape*, std::string> m_shapePaths;
-    std::unordered_map<std::string, RegisteredModel> m_models;
-    std::unordered_map<std::string, std::string> m_materialNames;
+    BodyPaths m_bodyPaths;
+    ShapePaths m_shapePaths;
+    absl::flat_hash_map<std::string, RegisteredModel> m_models;
+    MaterialNames m_materialNames;
     EnsureUniqueId m_uniqueIds;
     // Every model and member name chosen in the current export.
-    std::unordered_set<std::string> m_usedNames;
+    NameSet m_usedNames;
     // The .obj file names of the geometry models of the current export.
-    std::unordered_set<std::string> m_objFileNames;
+    NameSet m_objFileNames;
     std::vector<velmora::Token> m_pathPrefix;
     GeometryPaths m_geometryPaths;
     // The model whose members are being built, named by a refused value.
