@@ -68,18 +68,16 @@ void KvoToVelmoraMapper::mapCollisionGroups(const velmora::ModelDeclPtr& root)
 
     // One pass over the shapes written, in creation order, hands each to its groups: the time
     // grows with the shapes and their groups, not with the shapes times the groups.
-    if (!idGroups.empty() || !nameGroups.empty()) {
-        for (const auto& [geometry, path] : m_geometryPaths) {
-            const auto& groups = geometry->getGroups();
-            for (const auto id : groups.getIds()) {
-                if (const auto group = idGroups.find(id); group != idGroups.end()) {
-                    group->second.geometries.push_back(velmora::segmentsToExpression(path));
-                }
+    for (const auto& [geometry, path] : m_geometryPaths) {
+        const auto& groups = geometry->getGroups();
+        for (const auto id : groups.getIds()) {
+            if (const auto group = idGroups.find(id); group != idGroups.end()) {
+                group->second.geometries.push_back(velmora::segmentsToExpression(path));
             }
-            for (const auto& name : groups.getNames()) {
-                if (const auto group = nameGroups.find(name.str()); group != nameGroups.end()) {
-                    group->second.geometries.push_back(velmora::segmentsToExpression(path));
-                }
+        }
+        for (const auto& name : groups.getNames()) {
+            if (const auto group = nameGroups.find(name.str()); group != nameGroups.end()) {
+                group->second.geometries.push_back(velmora::segmentsToExpression(path));
             }
         }
     }

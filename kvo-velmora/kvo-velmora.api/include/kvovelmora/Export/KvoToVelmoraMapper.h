@@ -27,6 +27,8 @@
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
+#include <absl/container/flat_hash_map.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
