@@ -26,16 +26,16 @@ public:
     {}
     std::function<void()> onPre;
 
-    void preCollide(double) override { record(1); }
-    void pre(double) override
+    void preCollide(const kvo::TimeStamp&) override { record(1); }
+    void pre(const kvo::TimeStamp&) override
     {
         record(2);
         if (onPre) {
             std::exchange(onPre, nullptr)();
         }
     }
-    void post(double) override { record(4); }
-    void last(double) override { record(8); }
+    void post(const kvo::TimeStamp&) override { record(4); }
+    void last(const kvo::TimeStamp&) override { record(8); }
 
 private:
     void record(int mask) { m_log->push_back(m_name + std::to_string(mask)); }
@@ -106,7 +106,10 @@ public:
         , m_body(body)
         , m_positions(positions)
     {}
-    void post(double) override { m_positions->push_back(m_body->getFrame()->getTranslate().x); }
+    void post(const kvo::TimeStamp&) override
+    {
+        m_positions->push_back(m_body->getFrame()->getTranslate().x);
+    }
 
 private:
     kvo::RigidBody* m_body;
@@ -172,6 +175,43 @@ TEST(SimulationTest, ListenerRegistrationRefusesNullAndRepeats)
     EXPECT_TRUE(other->add(listener.get(), 1));
     other = nullptr;
     EXPECT_EQ(listener->getSimulation(), nullptr);
+}
+
+// Counts the notifications of adds and removes that took effect, and whether the simulation was
+// already set when they ran.
+class Notified : public StepEventListener {
+public:
+    explicit Notified(Log* log)
+        : m_log(log)
+    {}
+    ~Notified() override { m_log->push_back("destroyed"); }
+    void addNotification() override
+    {
+        m_log->push_back(getSimulation() ? "added" : "added without simulation");
+    }
+    void removeNotification() override
+    {
+        m_log->push_back(getSimulation() ? "removed with simulation" : "removed");
+    }
+
+private:
+    Log* m_log;
+};
+
+TEST(SimulationTest, NotificationsRunOncePerAddOrRemoveThatTakesEffect)
+{
+    Log log;
+    SimulationRef simulation(new Simulation());
+    SimulationRef other(new Simulation());
+    auto* listener = new Notified(&log);
+    listener->setName("InputSignalListener");
+    EXPECT_TRUE(simulation->add(listener, 99));
+    EXPECT_FALSE(simulation->add(listener, 1));
+    EXPECT_FALSE(other->add(listener, 1));
+    EXPECT_EQ(simulation->getEventListeners().front()->getName().str(), "InputSignalListener");
+    // The simulation holds the only reference: the listener lives through its notification.
+    EXPECT_TRUE(simulation->remove(listener));
+    EXPECT_EQ(log, (Log{"added", "removed", "destroyed"}));
 }
 
 TEST(SimulationTest, TimeAdvancesByTheStepAndBadStepsAreRefused)

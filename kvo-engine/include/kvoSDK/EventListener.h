@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvo/Defaults.h"
+#include "kvo/Name.h"
 #include "kvo/Referenced.h"
 #include "kvo/ref_ptr.h"
 
@@ -19,9 +20,16 @@ public:
     };
 
     int getActivationMask() const { return m_mask; }
-    void setActivationMask(int mask) { m_mask = mask; }
+    virtual void setMask(int mask) { m_mask = mask; }
     // The simulation the listener is added to, null for none.
     Simulation* getSimulation() const { return m_simulation; }
+
+    const kvo::Name& getName() const { return m_name; }
+    void setName(const kvo::Name& name) { m_name = name; }
+
+    // Called by the simulation once an add or a remove of this listener has taken effect.
+    virtual void addNotification() {}
+    virtual void removeNotification() {}
 
 protected:
     explicit EventListener(int mask = kvo::defaults::activationMask)
@@ -32,6 +40,7 @@ private:
     friend class Simulation;
 
     int m_mask;
+    kvo::Name m_name;
     Simulation* m_simulation = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kvo/TimeStamp.h"
 #include "kvoSDK/EventListener.h"
 
 namespace kvoSDK {
@@ -12,10 +13,10 @@ public:
         : EventListener(mask)
     {}
 
-    virtual void preCollide(double /*time*/) {}
-    virtual void pre(double /*time*/) {}
-    virtual void post(double /*time*/) {}
-    virtual void last(double /*time*/) {}
+    virtual void preCollide(const kvo::TimeStamp& /*time*/) {}
+    virtual void pre(const kvo::TimeStamp& /*time*/) {}
+    virtual void post(const kvo::TimeStamp& /*time*/) {}
+    virtual void last(const kvo::TimeStamp& /*time*/) {}
 };
 
 using StepEventListenerRef = kvo::ref_ptr<StepEventListener>;

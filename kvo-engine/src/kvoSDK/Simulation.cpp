@@ -59,6 +59,7 @@ bool Simulation::add(EventListener* listener, int priority)
     listener->m_simulation = this;
     m_listeners.push_back(std::make_shared<Registration>(
         Registration{EventListenerRef(listener), priority, m_nextOrder++, true}));
+    listener->addNotification();
     return true;
 }
 
@@ -69,9 +70,12 @@ bool Simulation::remove(EventListener* listener)
     if (!listener || it == m_listeners.end()) {
         return false;
     }
+    // Kept alive until its notification has run: the simulation may hold its last reference.
+    const EventListenerRef removed = listener;
     (*it)->active = false;
     listener->m_simulation = nullptr;
     m_listeners.erase(it);
+    removed->removeNotification();
     return true;
 }
 
@@ -109,7 +113,8 @@ void Simulation::stepForward()
     std::stable_sort(registrations.begin(), registrations.end(), [](const auto& a, const auto& b) {
         return a->priority != b->priority ? a->priority > b->priority : a->order < b->order;
     });
-    const auto run = [&registrations, this](int mask, void (StepEventListener::*callback)(double)) {
+    const auto run = [&registrations,
+                      this](int mask, void (StepEventListener::*callback)(const kvo::TimeStamp&)) {
         for (const auto& registration : registrations) {
             // A listener removed earlier in the step is inactive; the registration keeps it
             // alive until the loop is done.

@@ -15,7 +15,7 @@ SuctionCupStateToggler::SuctionCupStateToggler(kvoModel::SuctionCup* cup, kvo::F
     , m_vacuumSystem(vacuumSystem)
 {}
 
-void SuctionCupStateToggler::pre(double /*time*/)
+void SuctionCupStateToggler::pre(const kvo::TimeStamp& /*time*/)
 {
     const kvoModel::SuctionCup* cup = m_cup.get();
     const kvoModel::VacuumSystem* vacuumSystem = m_vacuumSystem.get();

@@ -21,7 +21,7 @@ public:
                            kvo::Constraint* collapsed, kvo::Constraint* resting,
                            kvoModel::VacuumSystem* vacuumSystem);
 
-    void pre(double time) override;
+    void pre(const kvo::TimeStamp& time) override;
 
     kvo::Frame* getHolderFrame() const { return m_holderFrame.get(); }
     kvo::Frame* getCupFrame() const { return m_cupFrame.get(); }
