@@ -105,10 +105,10 @@ void VelmoraToOsgMapper::createRangeVisual(
     const velmora::Physics3D::Interactions::RotationalRange& range)
 {
     const auto charges = range.charges();
-    const auto connector = charges.empty()
-                               ? nullptr
-                               : std::dynamic_pointer_cast<velmora::Physics3D::Charges::MateConnector>(
-                                     charges.front());
+    const auto connector =
+        charges.empty() ? nullptr
+                        : std::dynamic_pointer_cast<velmora::Physics3D::Charges::MateConnector>(
+                              charges.front());
     if (!connector) {
         return;
     }
@@ -148,8 +148,7 @@ void VelmoraToOsgMapper::addRangeSectors(kvo::RigidBody& body, const kvo::Affine
     if (sectors < maxSectors) {
         addSector(lo, hi);
     } else {
-        VELMORA_LOG_DEBUG("The range from {} to {} is drawn up to {} only", std::min(a, b), hi,
-                          lo);
+        VELMORA_LOG_DEBUG("The range from {} to {} is drawn up to {} only", std::min(a, b), hi, lo);
     }
 }
 
@@ -159,8 +158,8 @@ kvoCollide::GeometryRef VelmoraToOsgMapper::createSectorGeometry(double lo, doub
     // The arc points, the two points on the axis among them: n + 3 for n = floor(30 / span) + 1.
     const double n = std::floor(30.0 / span) + 1.0;
     if (!(span > 0.0) || n + 3.0 > maxSectorPoints) {
-        VELMORA_LOG_DEBUG("No sector from {} to {}: its span gives no fan of at most {} points",
-                          lo, hi, maxSectorPoints);
+        VELMORA_LOG_DEBUG("No sector from {} to {}: its span gives no fan of at most {} points", lo,
+                          hi, maxSectorPoints);
         return nullptr;
     }
     const double step = span / n;

@@ -58,8 +58,9 @@ void addDeformableVisualUpdaters(Result result, osg::Group* osg_root)
     const auto& mapper = result.to_kvo_mapper();
     for (const auto& listener : mapper->getEventListeners()) {
         if (dynamic_cast<const kvoUtil::TrimeshDeformer*>(listener.get())) {
-            mapper->getSimulation()->add(kvoOSG::createVisualUpdater(listener.get(), osg_root).get(),
-                                         visualListenerPriority);
+            mapper->getSimulation()->add(
+                kvoOSG::createVisualUpdater(listener.get(), osg_root).get(),
+                visualListenerPriority);
         }
     }
 }

@@ -81,22 +81,23 @@ VelmoraToOsgMapper::meshErrorPosition(const velmora::Core::Object& mesh)
 void VelmoraToOsgMapper::mapShapes()
 {
     for (const auto& [visual, geometry] : m_pendingGeometries) {
-        if (const auto* external = dynamic_cast<const Visual::ExternalTriMeshGeometry*>(visual.get())) {
+        if (const auto* external =
+                dynamic_cast<const Visual::ExternalTriMeshGeometry*>(visual.get())) {
             mapExternalTriMeshGeometry(*external, *geometry);
         } else if (const auto* convex = dynamic_cast<const Visual::ConvexMesh*>(visual.get())) {
             mapConvexMesh(*convex, *geometry);
         } else if (const auto* box = dynamic_cast<const Visual::Box*>(visual.get())) {
             if (const auto* size = box->size_ref()) {
-                geometry->add(
-                    kvoCollide::ShapeRef(new kvoCollide::Box(VelmoraToKvoMapper::mapVec3(*size, 0.5)))
-                        .get());
+                geometry->add(kvoCollide::ShapeRef(
+                                  new kvoCollide::Box(VelmoraToKvoMapper::mapVec3(*size, 0.5)))
+                                  .get());
             }
         } else if (const auto* sphere = dynamic_cast<const Visual::Sphere*>(visual.get())) {
             geometry->add(kvoCollide::ShapeRef(new kvoCollide::Sphere(sphere->radius())).get());
         } else if (const auto* cylinder = dynamic_cast<const Visual::Cylinder*>(visual.get())) {
-            geometry->add(
-                kvoCollide::ShapeRef(new kvoCollide::Cylinder(cylinder->radius(), cylinder->height()))
-                    .get());
+            geometry->add(kvoCollide::ShapeRef(
+                              new kvoCollide::Cylinder(cylinder->radius(), cylinder->height()))
+                              .get());
         }
         // Any other class (a TriMeshGeometry, a plain Geometry) gets its shape from the shape
         // cache only, and stays without one here.
@@ -134,10 +135,9 @@ void VelmoraToOsgMapper::mapExternalTriMeshGeometry(const Visual::ExternalTriMes
     const kvoCollide::RenderDataRef data = kvoUtil::TrimeshReaderWriter::createRenderData(
         path, kvo::Matrix3x3::diagonal(factors.x, factors.y, factors.z));
     if (!data) {
-        m_errorReporter->reportError(velmora::Error::create(velmora::kvoerror::InvalidObjFile,
-                                                            position.token.line,
-                                                            position.token.column,
-                                                            position.sourceId));
+        m_errorReporter->reportError(
+            velmora::Error::create(velmora::kvoerror::InvalidObjFile, position.token.line,
+                                   position.token.column, position.sourceId));
         return;
     }
     kvoCollide::ShapeRef carrier = new kvoCollide::Sphere(0.0);
@@ -148,8 +148,8 @@ void VelmoraToOsgMapper::mapExternalTriMeshGeometry(const Visual::ExternalTriMes
 void VelmoraToOsgMapper::mapMaterials() const
 {
     for (const auto& [visual, geometry] : m_pendingGeometries) {
-        const auto* texture =
-            dynamic_cast<const velmora::Visuals::Materials::TextureMaterial*>(visual->material_ref());
+        const auto* texture = dynamic_cast<const velmora::Visuals::Materials::TextureMaterial*>(
+            visual->material_ref());
         if (!texture || !isAbsoluteVisualPath(texture->path())) {
             continue;
         }

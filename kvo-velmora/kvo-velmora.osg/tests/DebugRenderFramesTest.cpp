@@ -79,8 +79,7 @@ TEST_F(DebugRenderFramesTest, AnnotatedConnectorsGetAxesOnceAndMatesOnlyWithDebu
 // The sectors a range of the scene below gets on the cart, as the point counts of their fans.
 class RangeSectorsTest : public OsgFixture {
 protected:
-    std::vector<const kvoCollide::Convex*> sectors(const std::string& start,
-                                                   const std::string& end)
+    std::vector<const kvoCollide::Convex*> sectors(const std::string& start, const std::string& end)
     {
         root->removeChildren(0, root->getNumChildren());
         simulation = new kvoSDK::Simulation();
@@ -132,7 +131,8 @@ TEST_F(RangeSectorsTest, RangeIsCutIntoPiecesOfAtMostPi)
         EXPECT_NEAR(points.back().z, pieces[i].hi * slope, 1e-15);
         EXPECT_NEAR(points[1].x, 0.05 * std::cos(pieces[i].lo), 1e-15);
         EXPECT_NEAR(points[1].y, 0.05 * std::sin(pieces[i].lo), 1e-15);
-        const double step = (pieces[i].hi - pieces[i].lo) / static_cast<double>(pieces[i].points - 3);
+        const double step =
+            (pieces[i].hi - pieces[i].lo) / static_cast<double>(pieces[i].points - 3);
         EXPECT_NEAR(points[1].z, (pieces[i].lo + step) * slope, 1e-15);
     }
 }
@@ -158,7 +158,8 @@ TEST_F(RangeSectorsTest, RangesWithoutASpanOrWithoutBoundsDrawLittleOrNothing)
         const auto fans = sectors(c.start, c.end);
         EXPECT_EQ(fans.size(), c.sectors);
         if (!fans.empty()) {
-            EXPECT_NEAR(fans.front()->getVertices().front().z, std::min(std::stod(c.start), std::stod(c.end)) * 0.05 / 30.0, 1e-12);
+            EXPECT_NEAR(fans.front()->getVertices().front().z,
+                        std::min(std::stod(c.start), std::stod(c.end)) * 0.05 / 30.0, 1e-12);
         }
     }
 }

@@ -41,7 +41,8 @@ protected:
     // Sets the file's write time `seconds` after a fixed moment.
     void touch(int seconds) const
     {
-        fs::last_write_time(file, fs::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)));
+        fs::last_write_time(file,
+                            fs::file_time_type(std::chrono::seconds(1'700'000'000 + seconds)));
     }
 
     // Runs frames 0.1 s apart, from the clock's time on.
@@ -72,13 +73,13 @@ TEST_F(FileChangedListenerTest, PollsEveryFourthFrameOfATenthOfASecond)
         int touchAt;
         int reloadsAfter;
     } steps[] = {
-        {4, 1, 0},  // 0.4 s: the first poll records the time touched before it.
-        {3, 2, 0},  // 0.7 s: no poll since 0.4 s.
-        {1, 3, 1},  // 0.8 s: the poll sees time 2.
-        {4, 4, 2},  // 1.2 s: sees 3; touched again to 4 right after.
-        {3, 4, 2},  // 1.5 s: no poll.
-        {1, 4, 3},  // 1.6 s: sees 4.
-        {8, 4, 3},  // 2.4 s: nothing new.
+        {4, 1, 0}, // 0.4 s: the first poll records the time touched before it.
+        {3, 2, 0}, // 0.7 s: no poll since 0.4 s.
+        {1, 3, 1}, // 0.8 s: the poll sees time 2.
+        {4, 4, 2}, // 1.2 s: sees 3; touched again to 4 right after.
+        {3, 4, 2}, // 1.5 s: no poll.
+        {1, 4, 3}, // 1.6 s: sees 4.
+        {8, 4, 3}, // 2.4 s: nothing new.
     };
     for (const auto& step : steps) {
         frames(listener, step.framesBefore);

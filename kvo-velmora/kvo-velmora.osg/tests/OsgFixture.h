@@ -27,7 +27,8 @@ protected:
     // Loads and maps the text, which must map without errors, and makes the visual builder.
     void load(const std::string& text, bool debugRenderFrames = false)
     {
-        toKvoMapper = std::make_shared<VelmoraToKvoMapper>(simulation.get(), "model.velmora", cache);
+        toKvoMapper =
+            std::make_shared<VelmoraToKvoMapper>(simulation.get(), "model.velmora", cache);
         scene = scenes.load(text);
         assembly = toKvoMapper->mapObject(scene);
         for (const auto& error : toKvoMapper->getErrorReporter()->getErrors()) {

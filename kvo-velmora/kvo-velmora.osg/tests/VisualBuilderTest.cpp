@@ -4,13 +4,13 @@
 
 #include "OsgFixture.h"
 
+#include "TempTree.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
 #include "kvoOSG/TerrainVoxelRenderer.h"
-#include "TempTree.h"
 #include "velmora/LogCapture.h"
 
 #include <fmt/format.h>
@@ -20,8 +20,8 @@
 namespace kvovelmora {
 namespace {
 
-using kvoOSG::test::childNames;
 using kvoOSG::test::childNamed;
+using kvoOSG::test::childNames;
 using kvoOSG::test::describeAll;
 using test::OsgFixture;
 
@@ -69,11 +69,13 @@ TEST_F(VisualBuilderTest, EachVisualGeometryGetsACollisionlessGeometryAndANode)
          "Box 1 2 3", "Box 2 4 6"},
         {"can is Visuals.Geometries.Cylinder:\n            radius: 0.25\n            height: 1.5",
          "Cylinder 0.25 1.5", "Cylinder 0.25 1.5 along (0, 1, 0)"},
-        {"gem is Visuals.Geometries.ConvexMesh:\n            vertices: [Math.Vec3.from_xyz(0, 0, 0), "
+        {"gem is Visuals.Geometries.ConvexMesh:\n            vertices: [Math.Vec3.from_xyz(0, 0, "
+         "0), "
          "Math.Vec3.from_xyz(1, 0, 0), Math.Vec3.from_xyz(0, 1, 0), Math.Vec3.from_xyz(0, 0, 1)]",
          "Convex of 4 points", "Mesh of 4 triangles, flat"},
         {"plain is Visuals.Geometries.TriMeshGeometry", "none", ""},
-        {"sphere is Visuals.Geometries.Sphere:\n            radius: 0.5", "Sphere 0.5", "Sphere 0.5"},
+        {"sphere is Visuals.Geometries.Sphere:\n            radius: 0.5", "Sphere 0.5",
+         "Sphere 0.5"},
     };
     std::string members;
     for (const auto& c : cases) {
@@ -93,8 +95,9 @@ TEST_F(VisualBuilderTest, EachVisualGeometryGetsACollisionlessGeometryAndANode)
         EXPECT_EQ(engineShape(geometries[i]->getShape()), cases[i].engine);
         const osg::MatrixTransform* node = childNamed(*root, name);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(describeAll(*node), cases[i].drawn.empty() ? std::vector<std::string>{}
-                                                               : std::vector<std::string>{cases[i].drawn});
+        EXPECT_EQ(describeAll(*node), cases[i].drawn.empty()
+                                          ? std::vector<std::string>{}
+                                          : std::vector<std::string>{cases[i].drawn});
     }
     // The contact box keeps its collisions.
     EXPECT_TRUE(body("cart").getGeometry(kvo::Name("hull"))->getEnableCollisions());
@@ -131,9 +134,8 @@ TEST_F(VisualBuilderTest, CachedTrimeshIsDrawnAtOnceFromAClone)
     const struct {
         std::string uuid;
         bool taken;
-    } cases[] = {{cached->getUuid().str(), true},
-                 {bare->getUuid().str(), false},
-                 {"no-such-shape", false}};
+    } cases[] = {
+        {cached->getUuid().str(), true}, {bare->getUuid().str(), false}, {"no-such-shape", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uuid);
         root->removeChildren(0, root->getNumChildren());
@@ -215,14 +217,15 @@ TEST_F(VisualBuilderTest, ExternalMeshPathsGiveErrorsAtTheirDeclaration)
         EXPECT_TRUE(build(R"(Cart is Physics3D.Bodies.RigidBody:
     hull is Physics3D.Charges.Box
     look is Visuals.Geometries.ExternalTriMeshGeometry:
-        path: ")" + c.path + R"("
+        path: ")" + c.path +
+                          R"("
         scale: Math.Vec3.from_xyz(2, 2, 2)
 
 Scene is Physics3D.System:
     cart is Cart
 )"));
-        EXPECT_EQ(errors(), c.error.empty() ? std::vector<std::string>{}
-                                            : std::vector<std::string>{c.error});
+        EXPECT_EQ(errors(),
+                  c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
         const auto geometries = visualGeometries(body("cart"));
         ASSERT_EQ(geometries.size(), 1u);
         // A mesh that was read is carried by a sphere of no size, scaled as the model says.
@@ -254,7 +257,8 @@ TEST_F(VisualBuilderTest, MeshDeclaredInABlockTakesItsOwnDeclarationToken)
 TEST_F(VisualBuilderTest, TexturesOnlyFromAbsolutePathsOnShapesWithRenderData)
 {
     const velmora::test::TempTree files;
-    const std::string mesh = files.write("cup.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").string();
+    const std::string mesh =
+        files.write("cup.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").string();
     const std::string texture = (files.root() / "wood.png").string();
     const struct {
         const char* what;
@@ -263,11 +267,15 @@ TEST_F(VisualBuilderTest, TexturesOnlyFromAbsolutePathsOnShapesWithRenderData)
         std::string logged;
         bool textured;
     } cases[] = {
-        {"mesh with an absolute texture", "Visuals.Geometries.ExternalTriMeshGeometry:\n"
-                                          "            path: \"" + mesh + "\"",
+        {"mesh with an absolute texture",
+         "Visuals.Geometries.ExternalTriMeshGeometry:\n"
+         "            path: \"" +
+             mesh + "\"",
          texture, "", true},
-        {"mesh with a relative texture", "Visuals.Geometries.ExternalTriMeshGeometry:\n"
-                                         "            path: \"" + mesh + "\"",
+        {"mesh with a relative texture",
+         "Visuals.Geometries.ExternalTriMeshGeometry:\n"
+         "            path: \"" +
+             mesh + "\"",
          "wood.png", "", false},
         {"box without render data", "Visuals.Geometries.Box:", texture,
          "Missing render data in visual geometry look", false},
@@ -281,9 +289,11 @@ TEST_F(VisualBuilderTest, TexturesOnlyFromAbsolutePathsOnShapesWithRenderData)
         EXPECT_TRUE(build(R"(Scene is Physics3D.System:
     cart is Physics3D.Bodies.RigidBody:
         hull is Physics3D.Charges.Box
-        look is )" + c.visual + R"(
+        look is )" + c.visual +
+                          R"(
             material is Visuals.Materials.TextureMaterial:
-                path: ")" + c.texturePath + R"("
+                path: ")" +
+                          c.texturePath + R"("
 )"));
         EXPECT_EQ(log.texts(), c.logged.empty() ? std::vector<std::string>{}
                                                 : std::vector<std::string>{c.logged});

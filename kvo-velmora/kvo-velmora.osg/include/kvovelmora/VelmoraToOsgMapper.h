@@ -84,8 +84,9 @@ private:
     void mapShapes();
     static void mapConvexMesh(const velmora::Visuals::Geometries::ConvexMesh& mesh,
                               kvoCollide::Geometry& geometry);
-    void mapExternalTriMeshGeometry(const velmora::Visuals::Geometries::ExternalTriMeshGeometry& mesh,
-                                    kvoCollide::Geometry& geometry);
+    void
+    mapExternalTriMeshGeometry(const velmora::Visuals::Geometries::ExternalTriMeshGeometry& mesh,
+                               kvoCollide::Geometry& geometry);
     // The render material of each pending geometry whose visual has a texture at an absolute
     // path.
     void mapMaterials() const;
