@@ -22,6 +22,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+#endif
+
 namespace {
 
 constexpr int width = 320;
@@ -61,6 +69,28 @@ int drawnPixels(const osg::Image& image)
     }
     return drawn;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker reads the memory of the libraries still loaded when the process ends. A GL
+// driver that is unloaded when the display closes takes its pointers to what it allocated with
+// it, and those blocks would read as leaks: the drivers loaded now stay until the process ends.
+void keepGraphicsDriversLoaded()
+{
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* found) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.ends_with("_dri.so")) {
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            }
+            return 0;
+        },
+        &drivers);
+    for (const auto& driver : drivers) {
+        dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+#endif
 
 bool loadPendulum(kvoOSG::ExampleApplication& app)
 {
@@ -125,6 +155,9 @@ int main(int argc, char** argv)
     viewer.realize();
     viewer.frame();
     viewer.frame();
+#if defined(__SANITIZE_ADDRESS__)
+    keepGraphicsDriversLoaded();
+#endif
 
     if (!image->data() || !osgDB::writeImageFile(*image, argv[1])) {
         std::fprintf(stderr, "Nothing was drawn, or %s could not be written\n", argv[1]);
