@@ -152,16 +152,11 @@ void updatingScene(benchmark::State& state)
     state.SetComplexityN(state.range(0));
 }
 
-void sizes(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->Arg(bodiesN)
-        ->Arg(4 * bodiesN)
-        ->Arg(16 * bodiesN)
-        ->Complexity(benchmark::oN)
-        ->Apply(velmora::benchmarks::reportMinimum);
-}
-
 } // namespace
 
-BENCHMARK(addingVisuals)->Apply(sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(updatingScene)->Apply(sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(addingVisuals)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    velmora::benchmarks::linearSizes(benchmark, bodiesN)->Unit(benchmark::kMillisecond);
+});
+BENCHMARK(updatingScene)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    velmora::benchmarks::linearSizes(benchmark, bodiesN)->Unit(benchmark::kMicrosecond);
+});

@@ -3,10 +3,9 @@
 #include "Conversions.h"
 
 #include "kvoCollide/Box.h"
-#include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
-#include "kvoCollide/Cylinder.h"
 #include "kvoCollide/HeightField.h"
+#include "kvoCollide/RoundedShape.h"
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
@@ -44,6 +43,17 @@ osg::ref_ptr<osg::Drawable> placedPrimitive(Primitive* primitive, const kvo::Aff
     osg::ref_ptr<osg::TessellationHints> hints = new osg::TessellationHints();
     hints->setDetailRatio(detailRatio);
     return new osg::ShapeDrawable(primitive, hints.get());
+}
+
+// A cylinder or a capsule (a cylinder with caps) of the engine's radius and height.
+template <typename Primitive>
+osg::ref_ptr<osg::Drawable> roundedPrimitive(const kvoCollide::Shape& shape,
+                                             const kvo::AffineMatrix4x4& place, float detailRatio)
+{
+    const auto& rounded = static_cast<const kvoCollide::RoundedShape&>(shape);
+    return placedPrimitive(new Primitive(osg::Vec3(), static_cast<float>(rounded.getRadius()),
+                                         static_cast<float>(rounded.getHeight())),
+                           place, detailRatio);
 }
 
 osg::ref_ptr<osg::Drawable> heightFieldDrawable(const kvoCollide::HeightField& field,
@@ -96,20 +106,10 @@ osg::ref_ptr<osg::Drawable> formDrawable(const kvoCollide::Shape& shape,
                 osg::Vec3(),
                 static_cast<float>(static_cast<const kvoCollide::Sphere&>(shape).getRadius())),
             place, detailRatio);
-    case kvoCollide::Shape::CYLINDER: {
-        const auto& cylinder = static_cast<const kvoCollide::Cylinder&>(shape);
-        return placedPrimitive(new osg::Cylinder(osg::Vec3(),
-                                                 static_cast<float>(cylinder.getRadius()),
-                                                 static_cast<float>(cylinder.getHeight())),
-                               place, detailRatio);
-    }
-    case kvoCollide::Shape::CAPSULE: {
-        const auto& capsule = static_cast<const kvoCollide::Capsule&>(shape);
-        return placedPrimitive(new osg::Capsule(osg::Vec3(),
-                                                static_cast<float>(capsule.getRadius()),
-                                                static_cast<float>(capsule.getHeight())),
-                               place, detailRatio);
-    }
+    case kvoCollide::Shape::CYLINDER:
+        return roundedPrimitive<osg::Cylinder>(shape, place, detailRatio);
+    case kvoCollide::Shape::CAPSULE:
+        return roundedPrimitive<osg::Capsule>(shape, place, detailRatio);
     case kvoCollide::Shape::CONVEX: {
         const auto hull =
             kvoUtil::convexHull(static_cast<const kvoCollide::Convex&>(shape).getVertices());

@@ -57,8 +57,7 @@ TEST_F(DebugRenderFramesTest, AnnotatedConnectorsGetAxesOnceAndMatesOnlyWithDebu
     } cases[] = {{false, 1, 1}, {true, 2, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.debug);
-        root->removeChildren(0, root->getNumChildren());
-        simulation = new kvoSDK::Simulation();
+        startOver();
         build(text, c.debug);
         const auto cartAxes = childrenNamed(*root, "cart_axes");
         ASSERT_EQ(cartAxes.size(), c.cartAxes);
@@ -81,8 +80,7 @@ class RangeSectorsTest : public OsgFixture {
 protected:
     std::vector<const kvoCollide::Convex*> sectors(const std::string& start, const std::string& end)
     {
-        root->removeChildren(0, root->getNumChildren());
-        simulation = new kvoSDK::Simulation();
+        startOver();
         build(connectorBodies + fmt::format(R"(Scene is Rig:
     axle is Physics3D.Interactions.Hinge:
         enable_snap: false

@@ -45,6 +45,14 @@ protected:
         return builder->map(scene);
     }
 
+    // A fresh simulation, an empty root and no errors, for another load in the same test.
+    void startOver()
+    {
+        root->removeChildren(0, root->getNumChildren());
+        reporter = std::make_shared<velmora::ErrorReporter>();
+        simulation = new kvoSDK::Simulation();
+    }
+
     kvo::RigidBody& body(const std::string& name) const
     {
         kvo::RigidBody* found = assembly->getRigidBody(kvo::Name(name), true);

@@ -138,8 +138,7 @@ TEST_F(VisualBuilderTest, CachedTrimeshIsDrawnAtOnceFromAClone)
         {cached->getUuid().str(), true}, {bare->getUuid().str(), false}, {"no-such-shape", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uuid);
-        root->removeChildren(0, root->getNumChildren());
-        simulation = new kvoSDK::Simulation();
+        startOver();
         const bool mapped = build(R"(Scene is Physics3D.System:
     cart is Physics3D.Bodies.RigidBody:
         hull is Physics3D.Charges.Box
@@ -186,8 +185,7 @@ TEST_F(VisualBuilderTest, MarkerOnlyWithDebugRenderFramesAndOnlyForBodiesWithout
 )";
     for (const bool debug : {false, true}) {
         SCOPED_TRACE(debug);
-        root->removeChildren(0, root->getNumChildren());
-        simulation = new kvoSDK::Simulation();
+        startOver();
         EXPECT_TRUE(build(text, debug));
         EXPECT_EQ(visualGeometries(body("bare")).size(), debug ? 1u : 0u);
         EXPECT_EQ(visualGeometries(body("drawn")).size(), 1u);
@@ -211,9 +209,7 @@ TEST_F(VisualBuilderTest, ExternalMeshPathsGiveErrorsAtTheirDeclaration)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        root->removeChildren(0, root->getNumChildren());
-        reporter = std::make_shared<velmora::ErrorReporter>();
-        simulation = new kvoSDK::Simulation();
+        startOver();
         EXPECT_TRUE(build(R"(Cart is Physics3D.Bodies.RigidBody:
     hull is Physics3D.Charges.Box
     look is Visuals.Geometries.ExternalTriMeshGeometry:
@@ -284,7 +280,7 @@ TEST_F(VisualBuilderTest, TexturesOnlyFromAbsolutePathsOnShapesWithRenderData)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        simulation = new kvoSDK::Simulation();
+        startOver();
         velmora::log::LogCapture log(spdlog::level::err);
         EXPECT_TRUE(build(R"(Scene is Physics3D.System:
     cart is Physics3D.Bodies.RigidBody:

@@ -106,8 +106,7 @@ TEST_F(EntryPointsTest, TrackNodesAreDrawnOnlyWhenSomethingWasMapped)
     } cases[] = {{cachedScene, false, 0}, {vehicleScene, true, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mapped);
-        root->removeChildren(0, root->getNumChildren());
-        simulation = new kvoSDK::Simulation();
+        startOver();
         load(c.text);
         EXPECT_EQ(addVisuals(result(), root.get()), c.mapped);
         // The chassis's visual is drawn either way; the track's nodes only with a mapping.
