@@ -56,6 +56,8 @@ TEST(VisualTest, EachShapeIsDrawnWithTheEngineDimensions)
         {new Capsule(0.25, 1.0), "Capsule 0.25 1 along (0, 1, 0)"},
         {new Convex(cube), "Mesh of 12 triangles, flat"},
         {new Trimesh(cube, {0, 1, 2, 0, 2, 3}, 0), "Mesh of 2 triangles, flat"},
+        // A triangle that names a vertex that is not there is not drawn.
+        {new Trimesh(cube, {0, 1, 2, 0, 2, 99}, 0), "Mesh of 1 triangles, flat"},
         {new HeightField(3, 2, 2.0, 1.0), "HeightField 3x2"},
         // Render data with a mesh is drawn in place of the shape's own form.
         {withMesh(new Sphere(0.0)), "Mesh of 2 triangles, shared"},

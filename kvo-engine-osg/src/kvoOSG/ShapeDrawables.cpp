@@ -206,7 +206,11 @@ void setMesh(osg::Geometry& drawable, const std::vector<kvo::Vec3>& vertices,
              const std::vector<std::uint32_t>& indices, const std::vector<kvo::Vec3>& normals,
              const kvo::AffineMatrix4x4& place)
 {
-    const bool shared = normals.size() == vertices.size() && !normals.empty();
+    const auto named = [&vertices](std::uint32_t index) { return index < vertices.size(); };
+    // Shared vertices need a normal each and every index in range; otherwise each triangle is
+    // drawn apart, and one that names a vertex that is not there is left out.
+    const bool shared = !normals.empty() && normals.size() == vertices.size() &&
+                        std::all_of(indices.begin(), indices.end(), named);
     auto* points = dynamic_cast<osg::Vec3Array*>(drawable.getVertexArray());
     auto* directions = dynamic_cast<osg::Vec3Array*>(drawable.getNormalArray());
     if (!points || !directions) {
@@ -218,8 +222,7 @@ void setMesh(osg::Geometry& drawable, const std::vector<kvo::Vec3>& vertices,
     points->clear();
     directions->clear();
     drawable.removePrimitiveSet(0, drawable.getNumPrimitiveSets());
-    if (shared && std::all_of(indices.begin(), indices.end(),
-                              [&vertices](auto i) { return i < vertices.size(); })) {
+    if (shared) {
         for (std::size_t i = 0; i < vertices.size(); ++i) {
             points->push_back(toOsg(place.transformPoint(vertices[i])));
             directions->push_back(toOsg(place.transformVector(normals[i])));
@@ -228,7 +231,7 @@ void setMesh(osg::Geometry& drawable, const std::vector<kvo::Vec3>& vertices,
             new osg::DrawElementsUInt(GL_TRIANGLES, indices.begin(), indices.end()));
     } else {
         for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-            if (std::max({indices[i], indices[i + 1], indices[i + 2]}) >= vertices.size()) {
+            if (!named(indices[i]) || !named(indices[i + 1]) || !named(indices[i + 2])) {
                 continue;
             }
             const kvo::Vec3 corners[3] = {place.transformPoint(vertices[indices[i]]),

@@ -28,7 +28,8 @@ void addShapeDrawables(osg::Geode& geode, const kvoCollide::Geometry& geometry, 
 
 // Sets the triangles of a mesh, its vertices placed at `place`, on the drawable, reusing its
 // arrays: shared vertices with the given normals when there is one per vertex, else each
-// triangle's corners apart with the triangle's own normal.
+// triangle's corners apart with the triangle's own normal. A triangle that names a vertex that
+// is not there is left out.
 void setMesh(osg::Geometry& drawable, const std::vector<kvo::Vec3>& vertices,
              const std::vector<std::uint32_t>& indices, const std::vector<kvo::Vec3>& normals,
              const kvo::AffineMatrix4x4& place);
