@@ -50,12 +50,13 @@ endfunction()
 # Every log call site is compiled in; the logger's runtime level decides what is written.
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
-# Where an install puts the libraries' headers (one include tree for all of them), the built-in
-# bundles' model folders (one subfolder per bundle, named after it) and the CMake package, under
-# the prefix in the GNU layout.
+# Where an install puts the libraries' headers (one include tree for all of them), its data
+# (the built-in bundles' model folders, one subfolder per bundle named after it) and the CMake
+# package, under the prefix in the GNU layout.
 include(GNUInstallDirs)
 set(VELMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KvoVelmora)
-set(VELMORA_INSTALL_BUNDLEDIR ${CMAKE_INSTALL_DATADIR}/KvoVelmora/bundles)
+set(VELMORA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/KvoVelmora)
+set(VELMORA_INSTALL_BUNDLEDIR ${VELMORA_INSTALL_DATADIR}/bundles)
 set(VELMORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KvoVelmora)
 
 # velmora_install_library(<target> <export name>)

@@ -1,22 +1,42 @@
-# Builds the project CONSUMER (a program `drop` that loads a model and steps it) against the
-# installed prefix PREFIX with CMake in WORK/consumer, with the C++ compiler COMPILER (and the
-# optional LAUNCHER and LINKER_FLAGS), then runs `drop MODEL SECONDS` from WORK, whose standard
-# output must match EXPECTED.
-file(REMOVE_RECURSE ${WORK}/consumer)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -S ${CONSUMER} -B ${WORK}/consumer -G Ninja
-          -DCMAKE_PREFIX_PATH=${PREFIX} -DCMAKE_CXX_COMPILER=${COMPILER}
-          -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}
-  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "configuring the consumer failed (${result}):\n${output}")
+# Builds the program `drop` of the project CONSUMER (it loads a model and steps it) against the
+# installed prefix PREFIX, in WORK/<WITH>, WITH its CMake package ("cmake") or with the flags
+# pkg-config gives ("pkg-config", the package's BuiltinBundleRoot.cpp compiled beside it; LIBDIR
+# and DATADIR are the install's folders of libraries and of the package's data), with the C++
+# compiler COMPILER, the optional LAUNCHER and LINKER_FLAGS. Then runs `drop MODEL SECONDS` from
+# WORK, whose standard output must match EXPECTED.
+set(build ${WORK}/${WITH})
+file(REMOVE_RECURSE ${build})
+function(run what)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE output ERROR_VARIABLE output
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${result}):\n${ARGN}\n${output}")
+  endif()
+endfunction()
+
+if(WITH STREQUAL "cmake")
+  run("configuring the consumer"
+      ${CMAKE_COMMAND} -S ${CONSUMER} -B ${build} -G Ninja -DCMAKE_PREFIX_PATH=${PREFIX}
+      -DCMAKE_CXX_COMPILER=${COMPILER} -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER}
+      -DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS})
+  run("building the consumer" ${CMAKE_COMMAND} --build ${build})
+elseif(WITH STREQUAL "pkg-config")
+  set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
+  execute_process(COMMAND pkg-config --cflags --libs kvovelmora OUTPUT_VARIABLE flags
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND pkg-config --variable=bundledir kvovelmora OUTPUT_VARIABLE bundles
+                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  file(MAKE_DIRECTORY ${build})
+  run("compiling the consumer with pkg-config's flags"
+      ${LAUNCHER} ${COMPILER} -std=c++20 ${CONSUMER}/Drop.cpp
+      ${PREFIX}/${DATADIR}/BuiltinBundleRoot.cpp "-DKVOVELMORA_BUNDLE_ROOT=\"${bundles}\""
+      -o ${build}/drop ${LINKER_FLAGS} ${flags})
+else()
+  message(FATAL_ERROR "WITH is cmake or pkg-config, not ${WITH}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK}/consumer
-                OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE result)
-if(NOT result EQUAL 0)
-  message(FATAL_ERROR "building the consumer failed (${result}):\n${output}")
-endif()
-execute_process(COMMAND ${WORK}/consumer/drop ${MODEL} ${SECONDS} WORKING_DIRECTORY ${WORK}
+
+execute_process(COMMAND ${build}/drop ${MODEL} ${SECONDS} WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE output ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT output MATCHES "${EXPECTED}")
   message(FATAL_ERROR "drop (exit ${result}) printed:\n${output}\nnot ${EXPECTED}\n"

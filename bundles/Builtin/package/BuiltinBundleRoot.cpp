@@ -1,6 +1,8 @@
 // Compiled by the CMake package into every target of another project that links the built-in
 // bundles: names the folder of the bundles of the prefix the package was found in
-// (KVOVELMORA_BUNDLE_ROOT, which the package defines), wherever the program itself lies.
+// (KVOVELMORA_BUNDLE_ROOT, which the package defines), wherever the program itself lies. A
+// program built with pkg-config compiles it itself, with KVOVELMORA_BUNDLE_ROOT defined as the
+// text of `pkg-config --variable=bundledir kvovelmora`.
 
 #include "velmora/BuiltinBundleLocation.h"
 
