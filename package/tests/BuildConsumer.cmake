@@ -1,9 +1,8 @@
 # Builds the program `drop` of the project CONSUMER (it loads a model and steps it) against the
-# installed prefix PREFIX, in WORK/<WITH>, WITH its CMake package ("cmake") or with the flags
-# pkg-config gives ("pkg-config", the package's BuiltinBundleRoot.cpp compiled beside it; LIBDIR
-# and DATADIR are the install's folders of libraries and of the package's data), with the C++
-# compiler COMPILER, the optional LAUNCHER and LINKER_FLAGS. Then runs `drop MODEL SECONDS` from
-# WORK, whose standard output must match EXPECTED.
+# installed prefix PREFIX, in WORK/<WITH>, WITH its CMake package ("cmake") or with what
+# pkg-config gives from PREFIX/LIBDIR/pkgconfig ("pkg-config", the package's BuiltinBundleRoot.cpp
+# compiled beside it), with the C++ compiler COMPILER, the optional LAUNCHER and LINKER_FLAGS.
+# Then runs `drop MODEL SECONDS` from WORK, whose standard output must match EXPECTED.
 set(build ${WORK}/${WITH})
 file(REMOVE_RECURSE ${build})
 function(run what)
@@ -24,13 +23,16 @@ elseif(WITH STREQUAL "pkg-config")
   set(ENV{PKG_CONFIG_PATH} ${PREFIX}/${LIBDIR}/pkgconfig)
   execute_process(COMMAND pkg-config --cflags --libs kvovelmora OUTPUT_VARIABLE flags
                   OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  execute_process(COMMAND pkg-config --variable=bundledir kvovelmora OUTPUT_VARIABLE bundles
-                  OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  foreach(variable IN ITEMS pkgdatadir bundledir)
+    execute_process(COMMAND pkg-config --variable=${variable} kvovelmora
+                    OUTPUT_VARIABLE ${variable} OUTPUT_STRIP_TRAILING_WHITESPACE
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endforeach()
   separate_arguments(flags UNIX_COMMAND "${flags}")
   file(MAKE_DIRECTORY ${build})
   run("compiling the consumer with pkg-config's flags"
       ${LAUNCHER} ${COMPILER} -std=c++20 ${CONSUMER}/Drop.cpp
-      ${PREFIX}/${DATADIR}/BuiltinBundleRoot.cpp "-DKVOVELMORA_BUNDLE_ROOT=\"${bundles}\""
+      ${pkgdatadir}/BuiltinBundleRoot.cpp "-DKVOVELMORA_BUNDLE_ROOT=\"${bundledir}\""
       -o ${build}/drop ${LINKER_FLAGS} ${flags})
 else()
   message(FATAL_ERROR "WITH is cmake or pkg-config, not ${WITH}")

@@ -1,0 +1,51 @@
+# Runs the velmora tool VELMORA on the example MODEL in each of its modes. --check must report
+# nothing; --engine must print what matches each regular expression of ENGINE (separated by
+# "|"); --simulate SECONDS must end in a frame where each check of AT_THE_END holds: "<body>
+# <member>.<x|y|z|w> <least> <most>", separated by "|", a member being position, rotation,
+# velocity or angular_velocity. Every run must exit with 0.
+function(run_mode name)
+  execute_process(COMMAND ${VELMORA} ${ARGN} ${MODEL} OUTPUT_VARIABLE output
+                  ERROR_VARIABLE errors RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "velmora ${ARGN} ${MODEL}: exit ${result}\n${errors}")
+  endif()
+  set(${name} "${output}" PARENT_SCOPE)
+  set(${name}_errors "${errors}" PARENT_SCOPE)
+endfunction()
+
+run_mode(checked --check)
+if(NOT checked STREQUAL "" OR NOT checked_errors STREQUAL "")
+  message(FATAL_ERROR "velmora --check ${MODEL} printed:\n${checked}${checked_errors}")
+endif()
+
+run_mode(engine --engine)
+string(REPLACE "|" ";" expressions "${ENGINE}")
+foreach(expression IN LISTS expressions)
+  if(NOT engine MATCHES "${expression}")
+    message(FATAL_ERROR "velmora --engine ${MODEL} does not match ${expression}:\n${engine}")
+  endif()
+endforeach()
+
+run_mode(frames --simulate ${SECONDS})
+string(REGEX MATCH "[^\n]+\n$" last "${frames}")
+string(REPLACE "|" ";" checks "${AT_THE_END}")
+foreach(check IN LISTS checks)
+  string(REPLACE " " ";" words "${check}")
+  list(GET words 0 body)
+  list(GET words 1 member)
+  list(GET words 2 least)
+  list(GET words 3 most)
+  string(REGEX MATCH "^([a-z_]+)\\.([xyzw])$" matched "${member}")
+  if(NOT matched)
+    message(FATAL_ERROR "${member} is no member with an axis")
+  endif()
+  set(vector ${CMAKE_MATCH_1})
+  string(FIND "xyzw" ${CMAKE_MATCH_2} index)
+  string(JSON value ERROR_VARIABLE missing GET "${last}" bodies ${body} ${vector} ${index})
+  if(missing)
+    message(FATAL_ERROR "the last frame has no ${body} ${member}: ${missing}\n${last}")
+  endif()
+  if(value LESS least OR value GREATER most)
+    message(FATAL_ERROR "${body} ${member} is ${value} at the end, not within ${least} to ${most}:\n${last}")
+  endif()
+endforeach()
