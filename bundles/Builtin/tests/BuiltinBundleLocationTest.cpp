@@ -25,11 +25,12 @@ TEST(BuiltinBundleLocation, TheRunningProgramHoldsItsOwnData)
 
 TEST(BuiltinBundleLocation, ASharedObjectHoldsItsOwnCode)
 {
-    const void* inTheCLibrary = dlsym(RTLD_DEFAULT, "strlen");
+    const void* inTheCLibrary = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
     ASSERT_NE(inTheCLibrary, nullptr);
+    Dl_info loaded{};
+    ASSERT_NE(dladdr(inTheCLibrary, &loaded), 0);
     const auto holder = fileHolding(inTheCLibrary);
-    EXPECT_TRUE(holder.is_absolute()) << holder;
-    EXPECT_EQ(holder.filename().string().rfind("libc", 0), 0u) << holder;
+    EXPECT_EQ(holder, fs::canonical(loaded.dli_fname));
     EXPECT_NE(holder, fs::canonical("/proc/self/exe"));
 }
 
