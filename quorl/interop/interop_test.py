@@ -1,6 +1,8 @@
 """Frames exchanged between the C++ messaging library and the Python module Messaging_pb2.
 
 Run as: interop_test.py <quorl_interop_frames program> <folder of Messaging_pb2.py>
+or as:  interop_test.py --write-frames <folder> <folder of Messaging_pb2.py>
+        (writes the Python-built frames into the folder, as seeds of the decoder's fuzz target)
 
 C++-built frames parse in Python to the messages the builders were asked for; Python-built
 frames decode in C++ to the same messages (written back and parsed again in Python) with the
@@ -16,6 +18,7 @@ import tempfile
 import unittest
 
 TOOL = sys.argv.pop(1)
+WRITE_FRAMES = sys.argv.pop(1) if TOOL == "--write-frames" else None
 sys.path.insert(0, sys.argv.pop(1))
 
 import Messaging_pb2 as pb  # noqa: E402  (found on the path given above)
@@ -106,6 +109,10 @@ def python_built_frames():
     ]
 
 
+def frame_bytes(message):
+    return message if isinstance(message, bytes) else message.SerializeToString()
+
+
 class InteropTest(unittest.TestCase):
     def test_frames_built_in_cpp_parse_in_python(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -127,8 +134,7 @@ class InteropTest(unittest.TestCase):
             sent.mkdir()
             echoed.mkdir()
             for name, message, *_ in frames:
-                data = message if isinstance(message, bytes) else message.SerializeToString()
-                (sent / name).write_bytes(data)
+                (sent / name).write_bytes(frame_bytes(message))
             run = subprocess.run([TOOL, "echo", str(sent), str(echoed)], check=True,
                                  capture_output=True, text=True)
             lines = [json.loads(line) for line in run.stdout.splitlines()]
@@ -146,4 +152,10 @@ class InteropTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    if WRITE_FRAMES:
+        for name, message, *_ in python_built_frames():
+            pathlib.Path(WRITE_FRAMES, "python-" + name).write_bytes(frame_bytes(message))
+        for name, message in cpp_built_expectations().items():
+            pathlib.Path(WRITE_FRAMES, "python-" + name).write_bytes(frame_bytes(message))
+    else:
+        unittest.main()
