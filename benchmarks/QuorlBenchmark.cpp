@@ -99,8 +99,13 @@ std::vector<Robot> robots(std::int64_t count)
     return quorl::messageFromBytes(frame)->messageType();
 }
 
-void setRobots(benchmark::State& state)
+// Runs `work` once an iteration; the counts are robots.
+template <typename Work>
+void eachIteration(benchmark::State& state, const Work& work)
 {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(work());
+    }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));
 }
@@ -108,38 +113,26 @@ void setRobots(benchmark::State& state)
 void encodingControl(benchmark::State& state)
 {
     const auto scene = robots(state.range(0));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(encodedControl(scene));
-    }
-    setRobots(state);
+    eachIteration(state, [&] { return encodedControl(scene); });
 }
 
 void decodingControl(benchmark::State& state)
 {
     const auto scene = robots(state.range(0));
     const std::string frame = encodedControl(scene);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decodedControl(frame, scene));
-    }
-    setRobots(state);
+    eachIteration(state, [&] { return decodedControl(frame, scene); });
 }
 
 void encodingSensor(benchmark::State& state)
 {
     const auto scene = robots(state.range(0));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(encodedSensor(scene));
-    }
-    setRobots(state);
+    eachIteration(state, [&] { return encodedSensor(scene); });
 }
 
 void decodingSensor(benchmark::State& state)
 {
     const std::string frame = encodedSensor(robots(state.range(0)));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decodedSensor(frame));
-    }
-    setRobots(state);
+    eachIteration(state, [&] { return decodedSensor(frame); });
 }
 
 // A reply socket in a thread of its own sends every request back; the request socket measures
