@@ -28,8 +28,8 @@ public:
     // False for a received frame that did not parse whole as its header and as the type that
     // header names (a truncated record, a length past the frame, a varint over ten bytes, a tag
     // of zero or an end group where a record belongs, nesting past the protobuf runtime's limit,
-    // invalid UTF-8 in a validated text): the message then holds what was read before the fault.
-    // Built messages are well formed.
+    // invalid UTF-8 in a validated text): the message then holds what the parse had read when it
+    // stopped. Built messages are well formed.
     bool isWellFormed() const { return m_wellFormed; }
 
 protected:
