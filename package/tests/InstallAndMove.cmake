@@ -1,5 +1,5 @@
 # Installs the build tree BUILD_DIR into WORK/prefix, moves the prefix to WORK/moved and copies
-# the tool alone into WORK/alone/bin. Checks that the moved prefix holds each file of EXPECTED
+# the tool alone into WORK/alone/BINDIR. Checks that the moved prefix holds each file of EXPECTED
 # (";"-separated paths relative to it), and that no installed text file (CMake package,
 # pkg-config file, headers, model files) names the prefix it was installed into, the build tree
 # or the source tree SOURCE_DIR: what names a place names it relative to itself.
@@ -29,4 +29,4 @@ foreach(text IN LISTS texts)
   endforeach()
 endforeach()
 
-file(COPY ${WORK}/moved/bin/velmora DESTINATION ${WORK}/alone/bin)
+file(COPY ${WORK}/moved/${BINDIR}/velmora DESTINATION ${WORK}/alone/${BINDIR})
