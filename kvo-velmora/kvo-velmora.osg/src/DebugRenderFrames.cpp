@@ -177,7 +177,7 @@ kvoCollide::GeometryRef VelmoraToOsgMapper::createSectorGeometry(double lo, doub
     }
     kvoCollide::GeometryRef sector = new kvoCollide::Geometry(convex.get());
     // A drawing aid: it takes no part in the simulation.
-    sector->setEnableCollisions(false);
+    makeDrawingOnly(*sector);
     return sector;
 }
 

@@ -146,7 +146,6 @@ bool VelmoraToOsgMapper::mapCachedShape(const VisualGeometryPtr& visual, kvo::Ri
         configureGeometry(*visual, *geometry);
         body.add(geometry.get(), false);
         cache->flagAsConsumed(uuid);
-        geometry->setEnableCollisions(false);
         kvoOSG::createVisual(geometry.get(), m_root, visualDetail, false, true);
         m_handledGeometries.insert(visual);
         return true;
@@ -161,7 +160,13 @@ void VelmoraToOsgMapper::configureGeometry(const velmora::Visuals::Geometries::G
     if (const auto* transform = visual.local_transform_ref()) {
         VelmoraToKvoMapper::mapLocalTransform(*geometry.getFrame(), *transform);
     }
+    makeDrawingOnly(geometry);
+}
+
+void VelmoraToOsgMapper::makeDrawingOnly(kvoCollide::Geometry& geometry)
+{
     geometry.setEnableCollisions(false);
+    geometry.setEnableMassProperties(false);
 }
 
 void VelmoraToOsgMapper::addMarker(kvo::RigidBody& body)
@@ -169,7 +174,7 @@ void VelmoraToOsgMapper::addMarker(kvo::RigidBody& body)
     kvoCollide::GeometryRef marker =
         new kvoCollide::Geometry(kvoCollide::ShapeRef(new kvoCollide::Sphere(markerRadius)).get());
     body.add(marker.get(), false);
-    marker->setEnableCollisions(false);
+    makeDrawingOnly(*marker);
     marker->setSensor(true, false);
     kvoOSG::createVisual(marker.get(), m_root, visualDetail, false, true);
 }

@@ -99,6 +99,7 @@ protected:
                 EXPECT_EQ(geometry->getLocalTransform(),
                           kvo::AffineMatrix4x4(kvo::Quat(), {0, 0, -0.5}));
                 EXPECT_FALSE(geometry->getEnableCollisions());
+                EXPECT_FALSE(geometry->getEnableMassProperties());
                 found.push_back(fan);
             }
         }

@@ -92,6 +92,7 @@ TEST_F(VisualBuilderTest, EachVisualGeometryGetsACollisionlessGeometryAndANode)
         SCOPED_TRACE(name);
         EXPECT_TRUE(std::string(cases[i].member).starts_with(name + " is"));
         EXPECT_FALSE(geometries[i]->getEnableCollisions());
+        EXPECT_FALSE(geometries[i]->getEnableMassProperties());
         EXPECT_EQ(engineShape(geometries[i]->getShape()), cases[i].engine);
         const osg::MatrixTransform* node = childNamed(*root, name);
         ASSERT_NE(node, nullptr);
@@ -155,6 +156,7 @@ TEST_F(VisualBuilderTest, CachedTrimeshIsDrawnAtOnceFromAClone)
         const kvoCollide::Geometry& mesh = *geometries[0];
         EXPECT_EQ(mesh.getName().str(), "mesh");
         EXPECT_FALSE(mesh.getEnableCollisions());
+        EXPECT_FALSE(mesh.getEnableMassProperties());
         EXPECT_EQ(describeAll(*childNamed(*root, "mesh")),
                   c.taken ? std::vector<std::string>{"Mesh of 1 triangles, flat"}
                           : std::vector<std::string>{});
@@ -170,6 +172,7 @@ TEST_F(VisualBuilderTest, CachedTrimeshIsDrawnAtOnceFromAClone)
         EXPECT_EQ(engineShape(marker.getShape()), "Sphere 0.001");
         EXPECT_TRUE(marker.isSensor());
         EXPECT_FALSE(marker.getEnableCollisions());
+        EXPECT_FALSE(marker.getEnableMassProperties());
         EXPECT_EQ(childNames(*root), (std::vector<std::string>{"mesh", ""}));
     }
 }

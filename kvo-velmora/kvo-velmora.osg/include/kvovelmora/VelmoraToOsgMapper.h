@@ -70,13 +70,16 @@ private:
     bool mapSystem(const SystemPtr& system);
     bool mapBody(const RigidBodyPtr& body);
     bool mapTerrain(const std::shared_ptr<velmora::Terrain::Terrain>& terrain);
-    // Names the geometry after the visual geometry, places it by its local transform and
-    // switches its collisions off.
+    // Names the geometry after the visual geometry, places it by its local transform and makes
+    // it a drawing alone.
     static void configureGeometry(const velmora::Visuals::Geometries::Geometry& visual,
                                   kvoCollide::Geometry& geometry);
     // Whether a cached shape with render data, under one of the visual's "uuid" annotations, was
     // drawn for it on the body.
     bool mapCachedShape(const VisualGeometryPtr& visual, kvo::RigidBody& body);
+    // Switches the geometry's collisions and its share of its body's mass off: it is drawn,
+    // and takes no part in the simulation.
+    static void makeDrawingOnly(kvoCollide::Geometry& geometry);
     // The marker of a body that got no new visual: a sensor sphere of radius 0.001.
     void addMarker(kvo::RigidBody& body);
 
