@@ -1,0 +1,103 @@
+// The conventions every wrapper of the project's modules follows.
+//
+// - One guard around each native call and the copy of its result: an exception derived from
+//   std::exception becomes RuntimeError with its what() text, any other exception RuntimeError
+//   "Unknown exception". A Python error raised by Python code that the native call ran (a scene
+//   loader, a callback) leaves as the Python exception it was.
+// - A method needs a live object: `self` given as None (or as a holder or reference that holds
+//   nothing) raises ValueError "invalid null reference in method '<f>', argument 1 of type
+//   '<T>'" before anything is called. A deletion function given None does nothing.
+// - No keyword arguments; the interpreter lock is held throughout.
+
+%{
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kvovelmora::python {
+
+// A Python error carried through native code: taken out of the interpreter where a call into
+// Python failed, put back by the guard of the wrapper that the native call came from. Its text
+// is the Python exception's, for native code that logs what it catches.
+class PythonError : public std::exception {
+public:
+    PythonError()
+    {
+        PyObject* type = nullptr;
+        PyObject* value = nullptr;
+        PyObject* traceback = nullptr;
+        PyErr_Fetch(&type, &value, &traceback);
+        PyErr_NormalizeException(&type, &value, &traceback);
+        m_error = std::make_shared<Fetched>(type, value, traceback);
+        if (PyObject* text = value ? PyObject_Str(value) : nullptr) {
+            if (const char* utf8 = PyUnicode_AsUTF8(text))
+                m_text = utf8;
+            Py_DECREF(text);
+        }
+        PyErr_Clear();
+        if (m_text.empty())
+            m_text = "Python error";
+    }
+
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+    // Makes the error the interpreter's current one again (once; later calls do nothing).
+    void restore() const
+    {
+        if (m_error && m_error->type) {
+            PyErr_Restore(m_error->type, m_error->value, m_error->traceback);
+            m_error->type = m_error->value = m_error->traceback = nullptr;
+        }
+    }
+
+private:
+    struct Fetched {
+        Fetched(PyObject* type_, PyObject* value_, PyObject* traceback_)
+            : type(type_)
+            , value(value_)
+            , traceback(traceback_)
+        {}
+        ~Fetched()
+        {
+            Py_XDECREF(type);
+            Py_XDECREF(value);
+            Py_XDECREF(traceback);
+        }
+        Fetched(const Fetched&) = delete;
+        Fetched& operator=(const Fetched&) = delete;
+        PyObject* type;
+        PyObject* value;
+        PyObject* traceback;
+    };
+
+    std::shared_ptr<Fetched> m_error;
+    std::string m_text;
+};
+
+constexpr bool isDeletion(std::string_view wrapper)
+{
+    return wrapper.substr(0, 7) == "delete_";
+}
+
+} // namespace kvovelmora::python
+%}
+
+%exception {
+  try {
+    $action
+  } catch (const kvovelmora::python::PythonError& error) {
+    error.restore();
+    SWIG_fail;
+  } catch (const std::exception& error) {
+    SWIG_exception_fail(SWIG_RuntimeError, error.what());
+  } catch (...) {
+    SWIG_exception_fail(SWIG_RuntimeError, "Unknown exception");
+  }
+}
+
+%typemap(check, noblock=1) SWIGTYPE *self {
+  if (!$1 && !kvovelmora::python::isDeletion("$symname")) {
+    %argument_nullref("$type", $symname, $argnum);
+  }
+}
