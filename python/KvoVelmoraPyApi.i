@@ -19,10 +19,10 @@
 %include "OptionalText.i"
 %include "Views.i"
 
-%shared_ptr(kvovelmora::KvoCache)
-%shared_ptr(velmora::Physics3D::System)
-%shared_ptr(velmora::Physics3D::Bodies::RigidBody)
-%shared_ptr(velmora::DriveTrain::GearBox)
+%shared_holder(kvovelmora::KvoCache)
+%shared_holder(velmora::Physics3D::System)
+%shared_holder(velmora::Physics3D::Bodies::RigidBody)
+%shared_holder(velmora::DriveTrain::GearBox)
 
 namespace velmora {
 namespace Physics3D {
@@ -68,18 +68,4 @@ using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
 
 %include "ModuleFunctions.i"
 
-%init %{
-  kvovelmora::python::deleteModelHolders();
-  kvovelmora::python::deleteHoldersOf<std::shared_ptr<velmora::Core::Object>>("std::shared_ptr< velmora::Core::Object > *");
-  kvovelmora::python::deleteHoldersOf<std::shared_ptr<velmora::Error>>("std::shared_ptr< velmora::Error > *");
-  kvovelmora::python::deleteHoldersOf<std::shared_ptr<velmora::ErrorReporter>>("std::shared_ptr< velmora::ErrorReporter > *");
-  kvovelmora::python::deleteHoldersOf<std::shared_ptr<kvovelmora::VelmoraToKvoMapper>>("std::shared_ptr< kvovelmora::VelmoraToKvoMapper > *");
-  kvovelmora::python::deleteHoldersOf<std::pair<std::shared_ptr<velmora::Core::Object>, velmora::Errors>>("std::pair< std::shared_ptr< velmora::Core::Object >,velmora::Errors > *");
-  kvovelmora::python::deleteHoldersOf<std::optional<kvoCollide::ShapeRef>>("std::optional< kvoCollide::ShapeRef > *");
-  kvovelmora::python::deleteHoldersOf<std::optional<std::pair<kvoCollide::ShapeRef, kvo::AffineMatrix4x4>>>("std::optional< std::pair< kvoCollide::ShapeRef,kvo::AffineMatrix4x4 > > *");
-  kvovelmora::python::deleteHoldersOf<kvoSDK::AssemblyRef>("kvo::ref_ptr< kvoSDK::Assembly > *");
-  kvovelmora::python::deleteHoldersOf<kvoPowerLine::PowerLineRef>("kvo::ref_ptr< kvoPowerLine::PowerLine > *");
-  kvovelmora::python::deleteHoldersOf<kvo::RigidBodyRef>("kvo::ref_ptr< kvo::RigidBody > *");
-  kvovelmora::python::deleteHoldersOf<kvoTerrain::TerrainRef>("kvo::ref_ptr< kvoTerrain::Terrain > *");
-  kvovelmora::python::installHolderDeletions();
-%}
+%include "HolderDeletions.i"

@@ -14,11 +14,22 @@
 #include "velmora/VelmoraContext.h"
 %}
 
-%shared_ptr(velmora::Core::Object)
-%shared_ptr(velmora::Error)
-%shared_ptr(velmora::ErrorReporter)
-%shared_ptr(velmora::Core::Api::VelmoraContext)
-%shared_ptr(velmora::Plugin)
+// %shared_holder(TYPE): TYPE is held through std::shared_ptr< TYPE >. A shared pointer returned
+// by value comes to Python as a holder also when it is empty (one returned by const reference:
+// None when empty).
+%define %shared_holder(TYPE)
+%shared_ptr(TYPE)
+%typemap(out) std::shared_ptr< TYPE > {
+  std::shared_ptr< TYPE > *smartresult = new std::shared_ptr< TYPE >($1);
+  %set_output(SWIG_NewPointerObj(%as_voidptr(smartresult), $descriptor(std::shared_ptr< TYPE > *), SWIG_POINTER_OWN));
+}
+%enddef
+
+%shared_holder(velmora::Core::Object)
+%shared_holder(velmora::Error)
+%shared_holder(velmora::ErrorReporter)
+%shared_holder(velmora::Core::Api::VelmoraContext)
+%shared_holder(velmora::Plugin)
 
 namespace velmora {
 class Error;
