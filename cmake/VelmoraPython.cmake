@@ -49,3 +49,41 @@ function(velmora_add_python_module target)
   target_link_libraries(${target} PRIVATE kvovelmora_shared Python3::Module)
   target_compile_features(${target} PRIVATE cxx_std_20)
 endfunction()
+
+# The interpreter's environment for the Python tests: the modules of the build tree on the path,
+# and, in the sanitizer tree, the sanitizer runtime loaded first (the interpreter is not built
+# with it) with the leak checker off, since the interpreter keeps what it allocates until exit.
+set(VELMORA_PYTHON_TEST_PATH
+    ${PROJECT_BINARY_DIR}/python/module ${PROJECT_BINARY_DIR}/kvo-engine-python/module
+    ${PROJECT_BINARY_DIR}/python/testkit/module)
+set(VELMORA_PYTHON_TEST_ENVIRONMENT VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+if(VELMORA_SANITIZE)
+  set(runtimes)
+  foreach(runtime IN ITEMS libasan.so libubsan.so)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND runtimes ${path})
+  endforeach()
+  list(JOIN runtimes " " preload)
+  list(APPEND VELMORA_PYTHON_TEST_ENVIRONMENT "LD_PRELOAD=${preload}" PYTHONMALLOC=malloc
+       ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1)
+endif()
+
+# velmora_add_python_tests(<prefix> [DEPENDS <targets...>]): each tests/test_*.py of the calling
+# folder is one CTest test, <prefix>_<file name>, run by pytest under the project's interpreter.
+function(velmora_add_python_tests prefix)
+  if(NOT VELMORA_TESTS)
+    return()
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.py)
+  string(JOIN ":" python_path ${VELMORA_PYTHON_TEST_PATH})
+  foreach(test IN LISTS tests)
+    get_filename_component(name ${test} NAME_WE)
+    add_test(NAME ${prefix}_${name}
+             COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${test}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    set_tests_properties(${prefix}_${name} PROPERTIES
+      ENVIRONMENT "${VELMORA_PYTHON_TEST_ENVIRONMENT}"
+      ENVIRONMENT_MODIFICATION "PYTHONPATH=path_list_prepend:${python_path}")
+  endforeach()
+endfunction()

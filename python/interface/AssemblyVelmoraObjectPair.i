@@ -17,4 +17,15 @@
   if (!$result) SWIG_fail;
 }
 
+%typemap(in, noblock=1) kvo::ref_ptr< kvoSDK::Assembly > *second (void *argp = 0, int res = 0) {
+  res = SWIG_ConvertPtr($input, &argp, $descriptor, 0);
+  if (!SWIG_IsOK(res)) {
+    %argument_fail(res, "kvo::ref_ptr< kvoSDK::Assembly > const &", $symname, $argnum);
+  }
+  if (!argp) {
+    %argument_nullref("kvo::ref_ptr< kvoSDK::Assembly > const &", $symname, $argnum);
+  }
+  $1 = %reinterpret_cast(argp, $ltype);
+}
+
 %template(AssemblyVelmoraObjectPair) std::pair< std::shared_ptr< velmora::Core::Object >, kvoSDK::AssemblyRef >;

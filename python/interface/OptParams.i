@@ -5,15 +5,16 @@
 #include "kvovelmora/OptParams.h"
 %}
 
+// The functions are const; the wrappers convert `self` as a plain OptParams pointer.
 namespace kvovelmora {
 
 class OptParams {
 public:
     OptParams();
-    kvovelmora::OptParams with_model_name(std::string model_name) const;
-    kvovelmora::OptParams with_uuidv5(std::string uuidv5_namespace_id) const;
-    std::optional< std::string > const & model_name() const;
-    std::optional< std::string > const & uuidv5_namespace_id() const;
+    kvovelmora::OptParams with_model_name(std::string model_name);
+    kvovelmora::OptParams with_uuidv5(std::string uuidv5_namespace_id);
+    std::optional< std::string > const & model_name();
+    std::optional< std::string > const & uuidv5_namespace_id();
 };
 
 } // namespace kvovelmora

@@ -11,16 +11,17 @@
 %feature("autodoc", "Result_scene(Result self) -> std::shared_ptr< velmora::Core::Object >") kvovelmora::Result::scene;
 %feature("autodoc", "Result_errors(Result self) -> ErrorVector") kvovelmora::Result::errors;
 
+// The accessors are const; the wrappers convert `self` as a plain Result pointer.
 namespace kvovelmora {
 
 class Result {
 public:
     Result(kvoSDK::Assembly *assembly, std::shared_ptr< velmora::Core::Object > scene,
            velmora::Errors errors, std::shared_ptr< kvovelmora::VelmoraToKvoMapper > to_kvo_mapper);
-    kvo::ref_ptr< kvoSDK::Assembly > assembly() const;
-    kvovelmora::python::MostDerivedObject scene() const;
-    velmora::Errors errors() const;
-    std::shared_ptr< kvovelmora::VelmoraToKvoMapper > to_kvo_mapper() const;
+    kvo::ref_ptr< kvoSDK::Assembly > assembly();
+    kvovelmora::python::MostDerivedObject scene();
+    velmora::Errors errors();
+    std::shared_ptr< kvovelmora::VelmoraToKvoMapper > to_kvo_mapper();
 };
 
 } // namespace kvovelmora

@@ -80,7 +80,29 @@ constexpr bool isDeletion(std::string_view wrapper)
     return wrapper.substr(0, 7) == "delete_";
 }
 
+// A class's _swiginit function: the runtime's own releases the result of appending before it
+// looks at it, which is null when the object to append is no pointer object; this one raises the
+// TypeError "Attempt to append a non SwigPyObject" instead. The wrappers call it by the runtime's
+// name.
+PyObject* initInstance(PyObject* arguments)
+{
+    PyObject* objects[2];
+    if (!SWIG_Python_UnpackTuple(arguments, "swiginit", 2, 2, objects))
+        return nullptr;
+    if (SwigPyObject* held = SWIG_Python_GetSwigThis(objects[0])) {
+        PyObject* appended = SwigPyObject_append(reinterpret_cast<PyObject*>(held), objects[1]);
+        if (appended == nullptr)
+            return nullptr;
+        Py_DECREF(appended);
+    } else if (SWIG_Python_SetSwigThis(objects[0], objects[1]) != 0) {
+        return nullptr;
+    }
+    return SWIG_Py_Void();
+}
+
 } // namespace kvovelmora::python
+
+#define SWIG_Python_InitShadowInstance kvovelmora::python::initInstance
 %}
 
 %exception {

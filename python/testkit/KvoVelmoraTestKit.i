@@ -147,4 +147,31 @@ PyObject* output_signal_value(const std::shared_ptr<velmora::Physics::Signals::O
 } // namespace kvovelmora::testkit
 %}
 
+// Probes of the conversions the modules share: each hands back what it was given, converted as
+// a parameter of its kind and back as a result.
+%{
+#include "kvovelmora/OptParams.h"
+%}
+namespace kvovelmora {
+class OptParams;
+}
+%inline %{
+namespace kvovelmora::testkit {
+
+bool echo_bool(bool value) { return value; }
+double echo_double(double value) { return value; }
+double echo_float(float value) { return value; }
+int echo_int(int value) { return value; }
+unsigned int echo_unsigned(unsigned int value) { return value; }
+size_t echo_size(size_t value) { return value; }
+std::string echo_text(const std::string& text) { return text; }
+std::string echo_text_value(std::string text) { return text; }
+// A text that is not UTF-8: "a", the byte 0xff, "b".
+std::string non_utf8_text() { return "a\xff" "b"; }
+// Options whose model name is not UTF-8.
+kvovelmora::OptParams options_named_non_utf8() { return kvovelmora::OptParams().with_model_name(non_utf8_text()); }
+
+} // namespace kvovelmora::testkit
+%}
+
 %include "HolderDeletions.i"
