@@ -9,13 +9,15 @@
 %feature("autodoc", "KvoCache_writeCollisionShape(KvoCache self, ShapeRef shape)") kvovelmora::KvoCache::writeCollisionShape;
 %feature("autodoc", "KvoCache_cacheShapes(KvoCache self, AssemblyRef assembly)") kvovelmora::KvoCache::cacheShapes;
 
+// The reads are const; their wrappers convert `self` as a plain cache pointer, isConsumed's as a
+// const one.
 namespace kvovelmora {
 
 class KvoCache {
 public:
     KvoCache();
-    std::optional< kvoCollide::ShapeRef > readCollisionShape(std::string const & uuid) const;
-    std::optional< std::pair< kvoCollide::ShapeRef,kvo::AffineMatrix4x4 > > readCollisionShapeAndTransform(std::string const & uuid) const;
+    std::optional< kvoCollide::ShapeRef > readCollisionShape(std::string const & uuid);
+    std::optional< std::pair< kvoCollide::ShapeRef,kvo::AffineMatrix4x4 > > readCollisionShapeAndTransform(std::string const & uuid);
     void writeCollisionShape(kvoCollide::ShapeRef const & shape);
     void cacheShapes(kvoSDK::AssemblyRef const & assembly);
     void flagAsConsumed(std::string const & uuid);

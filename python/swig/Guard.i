@@ -6,7 +6,8 @@
 //   loader, a callback) leaves as the Python exception it was.
 // - A method needs a live object: `self` given as None (or as a holder or reference that holds
 //   nothing) raises ValueError "invalid null reference in method '<f>', argument 1 of type
-//   '<T>'" before anything is called. A deletion function given None does nothing.
+//   '<T>'" before anything is called. A deletion function given None does nothing; one given an
+//   object leaves its pointer object without ownership.
 // - No keyword arguments; the interpreter lock is held throughout.
 
 %{
@@ -118,8 +119,12 @@ PyObject* initInstance(PyObject* arguments)
   }
 }
 
+// A deletion leaves the pointer object without ownership, so that its own end deletes nothing
+// (the runtime does so for plain classes, not for those held through a shared pointer).
 %typemap(check, noblock=1) SWIGTYPE *self {
-  if (!$1 && !kvovelmora::python::isDeletion("$symname")) {
+  if (kvovelmora::python::isDeletion("$symname")) {
+    if (SwigPyObject *held = SWIG_Python_GetSwigThis(swig_obj[0])) held->own = 0;
+  } else if (!$1) {
     %argument_nullref("$type", $symname, $argnum);
   }
 }

@@ -97,6 +97,7 @@ size_t error_count(std::shared_ptr< velmora::ErrorReporter > const & reporter);
 unsigned long long error_code(std::shared_ptr< velmora::Error > const & error);
 kvoDriveTrain::GearBoxRef engine_gear_box(size_t gears);
 long use_count(std::shared_ptr< velmora::Core::Object > const & object);
+std::vector< std::string > shape_uuids(kvoSDK::AssemblyRef const & assembly);
 kvoCollide::ShapeRef optional_shape(std::optional< kvoCollide::ShapeRef > const & shape);
 
 class CountingStepListener {

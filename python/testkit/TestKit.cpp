@@ -147,6 +147,20 @@ long use_count(const std::shared_ptr<velmora::Core::Object>& object)
     return object.use_count();
 }
 
+std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly)
+{
+    std::vector<std::string> uuids;
+    for (const auto& body : assembly->getRigidBodies())
+        for (const auto& geometry : body->getGeometries())
+            for (const auto& shape : geometry->getShapes())
+                uuids.push_back(shape->getUuid().str());
+    for (const auto& sub : assembly->getAssemblies()) {
+        const auto inner = shape_uuids(sub);
+        uuids.insert(uuids.end(), inner.begin(), inner.end());
+    }
+    return uuids;
+}
+
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape)
 {
     return shape.value_or(nullptr);

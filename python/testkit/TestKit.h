@@ -9,6 +9,7 @@
 
 #include "kvo/TimeStamp.h"
 #include "kvoDriveTrain/GearBox.h"
+#include "kvoSDK/Assembly.h"
 #include "kvoSDK/StepEventListener.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Object.h"
@@ -68,6 +69,10 @@ kvoDriveTrain::GearBoxRef engine_gear_box(std::size_t gears);
 
 // The number of owners of the model object (each holder passed on by reference is one).
 long use_count(const std::shared_ptr<velmora::Core::Object>& object);
+
+// The uuids of the collision shapes of the geometries of the assembly's rigid bodies, and of its
+// sub-assemblies', in order (a group's children, not the group).
+std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly);
 
 // The shape an optional cache read holds; empty for none.
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape);
