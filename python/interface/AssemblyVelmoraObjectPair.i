@@ -29,3 +29,8 @@
 }
 
 %template(AssemblyVelmoraObjectPair) std::pair< std::shared_ptr< velmora::Core::Object >, kvoSDK::AssemblyRef >;
+
+// Freed also when the module is used without its class layer (OwnedHolders.i).
+%init %{
+  kvovelmora::python::deleteHoldersOf<std::pair<std::shared_ptr<velmora::Core::Object>, kvoSDK::AssemblyRef>>("std::pair< std::shared_ptr< velmora::Core::Object >,kvo::ref_ptr< kvoSDK::Assembly > > *");
+%}

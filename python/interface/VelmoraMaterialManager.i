@@ -16,3 +16,8 @@ public:
 };
 
 } // namespace kvovelmora
+
+// Freed also when the module is used without its class layer (OwnedHolders.i).
+%init %{
+  kvovelmora::python::deleteHoldersOf<kvovelmora::VelmoraMaterialManager>("kvovelmora::VelmoraMaterialManager *");
+%}

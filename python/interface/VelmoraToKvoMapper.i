@@ -47,3 +47,8 @@ public:
 };
 
 } // namespace kvovelmora
+
+// Freed also when the module is used without its class layer (OwnedHolders.i).
+%init %{
+  kvovelmora::python::deleteHoldersOf<kvovelmora::VelmoraToKvoMapper>("kvovelmora::VelmoraToKvoMapper *");
+%}

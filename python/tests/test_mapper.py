@@ -155,19 +155,24 @@ def test_gear_numbers_map_to_gear_box_indexes(simulation, capfd, gear, index, wa
     assert (warning in logged) if warning else ("Signal had" not in logged)
 
 
+# The engine gear box stands as ENGINE_BOX in the arguments.
+ENGINE_BOX = object()
+
+
 @pytest.mark.parametrize("arguments, error, text", [
-    ((None, kit.engine_gear_box(8), 0), RuntimeError, None),
+    ((None, ENGINE_BOX, 0), RuntimeError, None),
     ((None, None, 0), ValueError,
      "invalid null reference in method 'VelmoraToKvoMapper_mapGearBoxGear', argument 2 of type "
      "'kvoDriveTrain::GearBoxRef const &'"),
-    ((None, kit.engine_gear_box(8), 2**31), OverflowError,
+    ((None, ENGINE_BOX, 2**31), OverflowError,
      "in method 'VelmoraToKvoMapper_mapGearBoxGear', argument 3 of type 'int'"),
-    ((None, kit.engine_gear_box(8), "1"), TypeError,
+    ((None, ENGINE_BOX, "1"), TypeError,
      "in method 'VelmoraToKvoMapper_mapGearBoxGear', argument 3 of type 'int'"),
-    ((None, kit.engine_gear_box(8)), TypeError,
+    ((None, ENGINE_BOX), TypeError,
      "VelmoraToKvoMapper_mapGearBoxGear expected 3 arguments, got 2"),
 ])
 def test_gear_mapping_refuses_what_it_cannot_take(arguments, error, text):
+    arguments = [kit.engine_gear_box(8) if value is ENGINE_BOX else value for value in arguments]
     with pytest.raises(error) as raised:
         api.VelmoraToKvoMapper_mapGearBoxGear(*arguments)
     assert type(raised.value) is error
