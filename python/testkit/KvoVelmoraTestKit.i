@@ -145,6 +145,37 @@ PyObject* output_signal_value(const std::shared_ptr<velmora::Physics::Signals::O
     Py_RETURN_NONE;
 }
 
+// A value output signal read from the output that `path` reaches from `scene` (None for no
+// output), as the output-signal listener makes one: a bool, int or float value (an angle), a
+// 3-tuple (a position), or None for a signal without a value.
+kvovelmora::python::MostDerivedObject
+output_signal(const std::shared_ptr<velmora::Core::Object>& scene, PyObject* path, PyObject* value)
+{
+    using namespace velmora::Physics::Signals;
+    std::shared_ptr<Output> output;
+    if (path != Py_None) {
+        const char* text = PyUnicode_AsUTF8(path);
+        if (text == nullptr)
+            throw kvovelmora::python::PythonError();
+        output = std::dynamic_pointer_cast<Output>(member(scene, text));
+        if (!output)
+            throw std::runtime_error(std::string(text) + " reaches no output");
+    }
+    if (PyBool_Check(value))
+        return ValueOutputSignal::from_bool(value == Py_True, output);
+    if (PyLong_Check(value))
+        return ValueOutputSignal::from_int(PyLong_AsLongLong(value), output);
+    if (PyFloat_Check(value))
+        return ValueOutputSignal::from_angle(PyFloat_AsDouble(value), output);
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    if (PyTuple_Check(value) && PyArg_ParseTuple(value, "ddd", &x, &y, &z))
+        return ValueOutputSignal::from_position_3d(velmora::Math::Vec3::from_xyz(x, y, z), output);
+    PyErr_Clear();
+    return ValueOutputSignal::create(nullptr, output);
+}
+
 } // namespace kvovelmora::testkit
 %}
 
