@@ -69,21 +69,27 @@ if(VELMORA_SANITIZE)
        ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1)
 endif()
 
-# velmora_add_python_tests(<prefix> [DEPENDS <targets...>]): each tests/test_*.py of the calling
-# folder is one CTest test, <prefix>_<file name>, run by pytest under the project's interpreter.
+# velmora_add_python_test(<name> <arguments...>): a CTest test running the project's interpreter
+# with the arguments, in the environment above.
+function(velmora_add_python_test name)
+  string(JOIN ":" python_path ${VELMORA_PYTHON_TEST_PATH})
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${ARGN})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${VELMORA_PYTHON_TEST_ENVIRONMENT}"
+    ENVIRONMENT_MODIFICATION "PYTHONPATH=path_list_prepend:${python_path}")
+endfunction()
+
+# velmora_add_python_tests(<prefix>): each tests/test_*.py of the calling folder is one CTest
+# test, <prefix>_<file name>, run by pytest.
 function(velmora_add_python_tests prefix)
   if(NOT VELMORA_TESTS)
     return()
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/test_*.py)
-  string(JOIN ":" python_path ${VELMORA_PYTHON_TEST_PATH})
   foreach(test IN LISTS tests)
     get_filename_component(name ${test} NAME_WE)
-    add_test(NAME ${prefix}_${name}
-             COMMAND ${Python3_EXECUTABLE} -m pytest -q -p no:cacheprovider ${test}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    velmora_add_python_test(${prefix}_${name} -m pytest -q -p no:cacheprovider ${test})
     set_tests_properties(${prefix}_${name} PROPERTIES
-      ENVIRONMENT "${VELMORA_PYTHON_TEST_ENVIRONMENT}"
-      ENVIRONMENT_MODIFICATION "PYTHONPATH=path_list_prepend:${python_path}")
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endforeach()
 endfunction()
