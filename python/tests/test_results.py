@@ -4,6 +4,8 @@ No module here binds classes to model holders (the test kit is not imported), so
 come back as bare pointer objects of their holder types."""
 
 import gc
+import subprocess
+import sys
 
 import pytest
 
@@ -181,3 +183,25 @@ def test_a_load_by_file_takes_the_named_model(simulation):
                                 KvoVelmoraPyApi.OptParams().with_model_name("Still"))
     assert api.Result_errors(result) == ()
     assert api.Result_assembly(result).get().getName() == "Still"
+
+
+def test_without_a_class_for_assembly_references_the_pairs_assembly_is_a_copy():
+    # Without the engine's module no class is bound to assembly references: the pair's
+    # assembly, a bare pointer object, cannot keep the pair alive and is an owned copy instead.
+    script = """
+import gc
+import _KvoVelmoraPyApi as api
+pair = api.new_AssemblyVelmoraObjectPair()
+second = api.AssemblyVelmoraObjectPair_second_get(pair)
+assert type(second).__name__ == "SwigPyObject" and second.own()
+api.delete_AssemblyVelmoraObjectPair(pair)
+del pair
+gc.collect()
+other = api.new_AssemblyVelmoraObjectPair()
+api.AssemblyVelmoraObjectPair_second_set(other, second)
+print("kept")
+"""
+    completed = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                               check=False)
+    assert completed.returncode == 0, completed.stderr
+    assert completed.stdout == "kept\n"

@@ -53,3 +53,9 @@ def test_an_output_signals_source_is_named_by_its_model_output(motor):
     signal = kit.output_signal(motor, "hinge.angle_output", 0.5)
     assert kit.output_signal_source_name(signal) == "Motor.hinge.angle_output"
     assert kit.output_signal_source_name(kit.output_signal(motor, None, 0.5)) == ""
+
+
+def test_a_scene_comes_as_the_class_another_module_bound_to_it(motor):
+    assert isinstance(motor, kit.System)
+    assert motor.getName() == "Motor"
+    assert motor.getTypeNames()[-1] == "velmora::Physics3D::System"
