@@ -16,8 +16,7 @@ namespace kvoOSG {
 class ExampleApplication;
 }
 
-%feature("docstring") kvovelmora::load_from_file "
-load_from_file(velmora_file:str, bundle_paths:str, modelname:str=) -> Result { assembly(), velmora_object(), errors() } 
+%feature("autodoc") kvovelmora::load_from_file "load_from_file(velmora_file:str, bundle_paths:str, modelname:str=) -> Result { assembly(), velmora_object(), errors() } 
 
 Load velmorafile and return the Velmora model and corresponding KVO assembly
 

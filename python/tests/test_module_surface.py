@@ -88,7 +88,10 @@ def test_functions_document_their_signature_and_parameters():
         "Parameters\n----------\nlog_level_name: std::string const &")
     assert api.Result_scene.__doc__.strip() == (
         "Result_scene(Result self) -> std::shared_ptr< velmora::Core::Object >")
-    assert "Load velmorafile and return the Velmora model" in api.load_from_file.__doc__
+    assert api.load_from_file.__doc__.startswith(
+        "\nload_from_file(velmora_file:str, bundle_paths:str, modelname:str=) -> Result "
+        "{ assembly(), velmora_object(), errors() } \n\nLoad velmorafile and return the Velmora "
+        "model and corresponding KVO assembly\n")
 
 
 def test_the_class_layer_forwards_methods_to_the_flat_functions():
