@@ -14,6 +14,7 @@ public:
     Type getType() const override { return BOX; }
     std::string getTypeName() const override { return "Box"; }
     ShapeRef clone() const override { return new Box(*this); }
+    double getVolume() const override;
 
     const kvo::Vec3& getHalfExtents() const { return m_halfExtents; }
     void setHalfExtents(const kvo::Vec3& halfExtents) { m_halfExtents = halfExtents; }

@@ -13,6 +13,7 @@ public:
     Type getType() const override { return CAPSULE; }
     std::string getTypeName() const override { return "Capsule"; }
     ShapeRef clone() const override { return new Capsule(*this); }
+    double getVolume() const override;
 };
 
 using CapsuleRef = kvo::ref_ptr<Capsule>;

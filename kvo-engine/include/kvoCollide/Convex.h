@@ -17,6 +17,7 @@ public:
     Type getType() const override { return CONVEX; }
     std::string getTypeName() const override { return "ConvexMesh"; }
     ShapeRef clone() const override { return new Convex(*this); }
+    double getVolume() const override;
 
     const std::vector<kvo::Vec3>& getVertices() const { return m_points; }
 

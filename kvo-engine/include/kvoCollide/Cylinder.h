@@ -13,6 +13,7 @@ public:
     Type getType() const override { return CYLINDER; }
     std::string getTypeName() const override { return "Cylinder"; }
     ShapeRef clone() const override { return new Cylinder(*this); }
+    double getVolume() const override;
 };
 
 using CylinderRef = kvo::ref_ptr<Cylinder>;

@@ -18,6 +18,7 @@ public:
     Type getType() const override { return HEIGHT_FIELD; }
     std::string getTypeName() const override { return "ContactGeometry"; }
     ShapeRef clone() const override { return new HeightField(*this); }
+    double getVolume() const override;
 
     std::size_t getResolutionX() const { return m_resolutionX; }
     std::size_t getResolutionY() const { return m_resolutionY; }

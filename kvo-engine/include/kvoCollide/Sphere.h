@@ -13,6 +13,7 @@ public:
     Type getType() const override { return SPHERE; }
     std::string getTypeName() const override { return "Sphere"; }
     ShapeRef clone() const override { return new Sphere(*this); }
+    double getVolume() const override;
 
     double getRadius() const { return m_radius; }
     void setRadius(double radius) { m_radius = radius; }

@@ -22,6 +22,7 @@ public:
     Type getType() const override { return TRIMESH; }
     std::string getTypeName() const override { return "TriMesh"; }
     ShapeRef clone() const override { return new Trimesh(*this); }
+    double getVolume() const override;
 
     const std::vector<kvo::Vec3>& getVertices() const { return m_vertices; }
     const std::vector<std::uint32_t>& getIndices() const { return m_indices; }
