@@ -21,4 +21,9 @@ struct JsonOptions {
     bool eachObjectOnce = false;
 };
 
+// The tree as the velmora tool prints it: each object in full once, later references as stubs,
+// reals exact, strings valid UTF-8.
+inline constexpr JsonOptions toolTreeForm{
+    .writeNested = true, .exactReals = true, .replaceInvalidUtf8 = true, .eachObjectOnce = true};
+
 } // namespace velmora::Core
