@@ -95,19 +95,39 @@ std::string frameLine(double time,
     return out;
 }
 
+StepPlan planSteps(double seconds, double step)
+{
+    const double steps = seconds / step;
+    const double nearest = std::round(steps);
+    if (std::abs(seconds - nearest * step) <= 1e-9 * step) {
+        return {static_cast<std::uint64_t>(nearest), 0.0};
+    }
+    const double whole = std::floor(steps);
+    return {static_cast<std::uint64_t>(whole), seconds - whole * step};
+}
+
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
                    std::size_t every, const std::function<bool(const std::string&)>& write)
 {
     const auto bodies = bodiesByKey(root);
-    if (!write(frameLine(simulation.getTimeStamp(), bodies))) {
+    const double step = simulation.getTimeStep();
+    const StepPlan plan = planSteps(seconds, step);
+    if (!write(frameLine(0.0, bodies))) {
         return false;
     }
-    const auto steps = static_cast<std::size_t>(std::llround(seconds / simulation.getTimeStep()));
-    for (std::size_t step = 1; step <= steps; ++step) {
+    for (std::uint64_t count = 1; count <= plan.whole; ++count) {
         simulation.stepForward();
-        if (step % every == 0 && !write(frameLine(simulation.getTimeStamp(), bodies))) {
+        const bool end = count == plan.whole && plan.last == 0.0;
+        if ((count % every == 0 || end) &&
+            !write(frameLine(end ? seconds : static_cast<double>(count) * step, bodies))) {
             return false;
         }
+    }
+    if (plan.last > 0.0) {
+        simulation.setTimeStep(plan.last);
+        simulation.stepForward();
+        simulation.setTimeStep(step);
+        return write(frameLine(seconds, bodies));
     }
     return true;
 }
