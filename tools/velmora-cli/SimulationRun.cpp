@@ -1,9 +1,8 @@
 #include "SimulationRun.h"
 
-#include <fmt/format.h>
+#include "velmora/JsonText.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace velmora::cli {
 
@@ -29,30 +28,9 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
             out += ", ";
         }
         first = false;
-        if (std::isfinite(value)) {
-            fmt::format_to(std::back_inserter(out), "{}", value);
-        } else {
-            out += "null";
-        }
+        Core::json::appendReal(out, value);
     }
     out += ']';
-}
-
-// A key as a JSON string: quotes, backslashes and control characters escaped.
-void appendKey(std::string& out, const std::string& key)
-{
-    out += '"';
-    for (const char c : key) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 } // namespace
@@ -68,7 +46,7 @@ std::string frameLine(double time,
                       const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
 {
     std::string out = "{\"time\": ";
-    fmt::format_to(std::back_inserter(out), "{}", time);
+    Core::json::appendReal(out, time);
     out += ", \"bodies\": {";
     bool first = true;
     for (const auto& [key, body] : bodies) {
@@ -76,7 +54,7 @@ std::string frameLine(double time,
             out += ", ";
         }
         first = false;
-        appendKey(out, key);
+        Core::json::appendString(out, key);
         const kvo::Vec3 p = body->getFrame()->getTranslate();
         const kvo::Quat q = body->getFrame()->getRotate();
         const kvo::Vec3& v = body->getVelocity();

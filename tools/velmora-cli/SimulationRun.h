@@ -22,7 +22,8 @@ bodiesByKey(const kvoSDK::Assembly& root);
 
 // One line of JSON: {"time": t, "bodies": {"<key>": {"position": [x, y, z], "rotation":
 // [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}}, in world terms;
-// the position is the body frame's origin. A number that is not finite is null.
+// the position is the body frame's origin. Numbers and keys as the object tree writes them
+// (velmora/JsonText.h): a number that is not finite is "inf", "-inf" or "nan".
 std::string frameLine(double time,
                       const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies);
 

@@ -1,8 +1,14 @@
-// The simulation's lines: the steps that reach the seconds asked for.
+// The simulation's lines: the steps that reach the seconds asked for, and a frame's JSON with
+// its keys and numbers written as the object tree writes them.
 
 #include "SimulationRun.h"
 
+#include "kvo/RigidBody.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace velmora::cli {
 namespace {
@@ -27,6 +33,18 @@ TEST(SimulationRunTest, StepsLandOnTheSecondsAsked)
         EXPECT_EQ(plan.whole, c.whole) << c.seconds << " by " << c.step;
         EXPECT_EQ(plan.last, c.last) << c.seconds << " by " << c.step;
     }
+}
+
+TEST(SimulationRunTest, AFrameWritesKeysAndNumbersAsTheTreeDoes)
+{
+    kvo::RigidBodyRef body = new kvo::RigidBody(kvo::Name("b"));
+    body->getFrame()->setLocalTranslate({1.5, 0, -2});
+    body->setVelocity({std::numeric_limits<double>::infinity(), 0, 0});
+    body->setAngularVelocity({0, std::nan(""), -std::numeric_limits<double>::infinity()});
+    const std::string line = frameLine(0.8999999999999999, {{"arm\n\xff.b", body.get()}});
+    EXPECT_EQ(line, "{\"time\": 0.8999999999999999, \"bodies\": {\"arm\\n\xef\xbf\xbd.b\": "
+                    "{\"position\": [1.5, 0, -2], \"rotation\": [0, 0, 0, 1], \"velocity\": "
+                    "[\"inf\", 0, 0], \"angular_velocity\": [0, \"nan\", \"-inf\"]}}}\n");
 }
 
 } // namespace
