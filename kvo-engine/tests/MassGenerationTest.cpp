@@ -8,6 +8,7 @@
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Geometry.h"
+#include "kvoCollide/HeightField.h"
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
 #include "velmora/LogCapture.h"
@@ -343,26 +344,45 @@ TEST(MassGenerationTest, WhatTheMaskDoesNotAskForStaysAsSet)
     }
 }
 
+// Shapes switched out of the mass, shapes of sizes that are not positive and finite and points
+// that enclose nothing weigh nothing.
 TEST(MassGenerationTest, WithoutAGeometryThatWeighsNothingChanges)
 {
+    const std::vector<std::string> warned{"Rigid body 'empty' has no geometry that weighs "
+                                          "anything: its mass properties stay as they were (mass "
+                                          "1 kg)"};
     const struct {
         const char* name;
         int motion;
+        ShapeRef shape;
         bool massSwitch;
         std::vector<std::string> warnings;
     } cases[] = {
-        {"dynamic, mass switched off",
-         RigidBody::DYNAMICS,
+        {"dynamic, mass switched off", RigidBody::DYNAMICS, new kvoCollide::Box({1, 1, 1}), false,
+         warned},
+        {"kinematic, mass switched off",
+         RigidBody::KINEMATICS,
+         new kvoCollide::Box({1, 1, 1}),
          false,
-         {"Rigid body 'empty' has no geometry that weighs anything: its mass properties stay as "
-          "they were (mass 1 kg)"}},
-        {"kinematic, mass switched off", RigidBody::KINEMATICS, false, {}},
+         {}},
+        {"a box of a negative size", RigidBody::DYNAMICS, new kvoCollide::Box({-1, -1, 1}), true,
+         warned},
+        {"a sphere of a NaN radius", RigidBody::DYNAMICS, new kvoCollide::Sphere(std::nan("")),
+         true, warned},
+        {"a cylinder without height", RigidBody::DYNAMICS, new kvoCollide::Cylinder(1, 0), true,
+         warned},
+        {"a capsule of a negative height", RigidBody::DYNAMICS, new kvoCollide::Capsule(1, -3),
+         true, warned},
+        {"flat convex points", RigidBody::DYNAMICS,
+         new kvoCollide::Convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), true, warned},
+        {"a height field", RigidBody::DYNAMICS, new kvoCollide::HeightField(2, 2, 1, 1), true,
+         warned},
     };
     for (const auto& c : cases) {
         RigidBodyRef body = new RigidBody(Name("empty"));
         body->setMotionControl(c.motion);
         body->getMassProperties()->setAutoGenerateMask(generateAll);
-        kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1}));
+        kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(c.shape.get());
         geometry->setEnableMassProperties(c.massSwitch);
         const velmora::log::LogCapture capture(spdlog::level::warn);
         body->add(geometry.get());

@@ -51,6 +51,10 @@ public:
     // False for a null geometry or one already on a body. With the flag, the mass properties
     // are generated anew (updateMassProperties).
     bool add(kvoCollide::Geometry* geometry, bool updateMass = true);
+    // The same, placing the geometry in the body by `transform` first; a geometry refused keeps
+    // its place.
+    bool add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
+             bool updateMass = true);
     // False for a geometry the body does not hold; the mass properties are generated anew.
     bool remove(kvoCollide::Geometry* geometry);
     const kvoCollide::GeometryRefVector& getGeometries() const { return m_geometries; }

@@ -33,10 +33,7 @@ public:
     virtual std::string getTypeName() const = 0;
     // A deep copy: the copy and every shape in it get new uuids.
     virtual ShapeRef clone() const = 0;
-    // The volume the shape encloses: 0 for a height field (a surface) and for a shape whose
-    // sizes are not positive and finite; a group's shapes' volumes summed; the volume of a
-    // convex shape's hull; the volume a triangle mesh closes, or its convex hull's when it is
-    // open or turned inside out.
+    // The shape's volume in m³, as its dimensions give it.
     virtual double getVolume() const = 0;
 
     const kvo::AffineMatrix4x4& getLocalTransform() const { return m_transform; }

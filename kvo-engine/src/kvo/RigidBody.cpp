@@ -63,6 +63,16 @@ bool RigidBody::add(kvoCollide::Geometry* geometry, bool updateMass)
     return true;
 }
 
+bool RigidBody::add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
+                    bool updateMass)
+{
+    if (!geometry || geometry->getRigidBody()) {
+        return false;
+    }
+    geometry->setLocalTransform(transform);
+    return add(geometry, updateMass);
+}
+
 bool RigidBody::remove(kvoCollide::Geometry* geometry)
 {
     const auto it = std::find(m_geometries.begin(), m_geometries.end(), geometry);

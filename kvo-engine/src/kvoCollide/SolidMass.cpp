@@ -1,6 +1,7 @@
 #include "kvoCollide/SolidMass.h"
 
 #include "kvoCollide/SolidMath.h"
+#include "kvoUtil/ConvexHull.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,11 +18,6 @@ struct PositionHash {
         return hash(p.x) ^ (hash(p.y) * 31) ^ (hash(p.z) * 961);
     }
 };
-
-std::uint64_t directedEdge(std::uint32_t from, std::uint32_t to)
-{
-    return (static_cast<std::uint64_t>(from) << 32) | to;
-}
 
 } // namespace
 
@@ -70,25 +66,16 @@ bool isClosedSurface(const std::vector<kvo::Vec3>& vertices,
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         welded[i] = positions.try_emplace(vertices[i], static_cast<std::uint32_t>(i)).first->second;
     }
-    std::unordered_map<std::uint64_t, int> edges;
+    std::vector<std::uint32_t> surface;
     for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
-        const std::uint32_t corners[3] = {welded[triangles[i]], welded[triangles[i + 1]],
-                                          welded[triangles[i + 2]]};
-        if (corners[0] == corners[1] || corners[1] == corners[2] || corners[2] == corners[0]) {
-            continue;
-        }
-        for (int k = 0; k < 3; ++k) {
-            ++edges[directedEdge(corners[k], corners[(k + 1) % 3])];
+        const std::uint32_t a = welded[triangles[i]];
+        const std::uint32_t b = welded[triangles[i + 1]];
+        const std::uint32_t c = welded[triangles[i + 2]];
+        if (a != b && b != c && c != a) {
+            surface.insert(surface.end(), {a, b, c});
         }
     }
-    for (const auto& [edge, count] : edges) {
-        const auto reverse = edges.find(
-            directedEdge(static_cast<std::uint32_t>(edge), static_cast<std::uint32_t>(edge >> 32)));
-        if (count != 1 || reverse == edges.end() || reverse->second != 1) {
-            return false;
-        }
-    }
-    return true;
+    return kvoUtil::isClosed(surface);
 }
 
 SolidMass scaledBy(const SolidMass& solid, double factor)

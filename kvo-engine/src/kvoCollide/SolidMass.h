@@ -23,9 +23,8 @@ struct SolidMass {
 SolidMass integrateSurface(const std::vector<kvo::Vec3>& vertices,
                            const std::vector<std::uint32_t>& triangles);
 
-// Whether the triangles close a surface: vertices at the same position count as one, triangles
-// with two corners at one position are passed over, and every remaining edge is met once in
-// each direction.
+// Whether the triangles close a surface (kvoUtil::isClosed) once vertices at the same position
+// count as one and triangles with two corners at one position are passed over.
 bool isClosedSurface(const std::vector<kvo::Vec3>& vertices,
                      const std::vector<std::uint32_t>& triangles);
 
