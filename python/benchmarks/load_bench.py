@@ -6,9 +6,10 @@ Run as: /usr/bin/python3 python/benchmarks/load_bench.py BUILD_DIR [SIZE]
 
 The model is the load benchmark's Physics3D system of SIZE boxed bodies (default 1, as its
 loading/system_with_builtin_bundles). Nine repetitions on each side, taken in turns after one
-untimed batch each (each side first in every other turn), so that a slow spell of a shared machine falls on both; a repetition is a
-batch of loads, each in a new simulation, timed load by load and summed. Printed: the medians and
-minima per load, and the ratio of the medians (the goal: at most 1.1). Both processes keep the
+untimed batch each (each side first in every other turn), so that a slow spell of a shared
+machine falls on both; a repetition is a batch of loads, each in a new simulation, timed load by
+load and summed. Printed: the medians and minima per load, and the ratio of the medians (the
+goal: at most 1.1). Both processes keep the
 memory they free, as the load benchmark does (glibc's tunables, set before this interpreter
 starts again), so that neither faults its heap in again at every load, and both run on one
 processor, the first this process may use, so that neither has a faster or idler one.
