@@ -9,14 +9,34 @@ namespace velmora::cli {
 
 namespace {
 
-void collect(const kvoSDK::Assembly& assembly, const std::string& prefix,
-             std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
+// The bodies and the one-degree-of-freedom joints of an assembly and its sub-assemblies, into
+// the lists given.
+void collect(const kvoSDK::Assembly& assembly, const std::string& prefix, KeyedBodies* bodies,
+             KeyedJoints* joints)
 {
     for (const auto& child : assembly.getAssemblies()) {
-        collect(*child, prefix + child->getName().str() + ".", bodies);
+        collect(*child, prefix + child->getName().str() + ".", bodies, joints);
     }
-    for (const auto& body : assembly.getRigidBodies()) {
-        bodies.emplace_back(prefix + body->getName().str(), body.get());
+    if (bodies) {
+        for (const auto& body : assembly.getRigidBodies()) {
+            bodies->emplace_back(prefix + body->getName().str(), body.get());
+        }
+    }
+    if (joints) {
+        for (const auto& constraint : assembly.getConstraints()) {
+            if (const auto* joint = dynamic_cast<const kvo::Constraint1DOF*>(constraint.get())) {
+                joints->emplace_back(prefix + joint->getName().str(), joint);
+            }
+        }
+    }
+}
+
+void appendNumber(std::string& out, double value)
+{
+    if (std::isfinite(value)) {
+        fmt::format_to(std::back_inserter(out), "{}", value);
+    } else {
+        out += "null";
     }
 }
 
@@ -29,11 +49,7 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
             out += ", ";
         }
         first = false;
-        if (std::isfinite(value)) {
-            fmt::format_to(std::back_inserter(out), "{}", value);
-        } else {
-            out += "null";
-        }
+        appendNumber(out, value);
     }
     out += ']';
 }
@@ -57,15 +73,21 @@ void appendKey(std::string& out, const std::string& key)
 
 } // namespace
 
-std::vector<std::pair<std::string, const kvo::RigidBody*>> bodiesByKey(const kvoSDK::Assembly& root)
+KeyedBodies bodiesByKey(const kvoSDK::Assembly& root)
 {
-    std::vector<std::pair<std::string, const kvo::RigidBody*>> bodies;
-    collect(root, "", bodies);
+    KeyedBodies bodies;
+    collect(root, "", &bodies, nullptr);
     return bodies;
 }
 
-std::string frameLine(double time,
-                      const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
+KeyedJoints jointsByKey(const kvoSDK::Assembly& root)
+{
+    KeyedJoints joints;
+    collect(root, "", nullptr, &joints);
+    return joints;
+}
+
+std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints& joints)
 {
     std::string out = "{\"time\": ";
     fmt::format_to(std::back_inserter(out), "{}", time);
@@ -91,6 +113,20 @@ std::string frameLine(double time,
         appendNumbers(out, {w.x, w.y, w.z});
         out += '}';
     }
+    out += "}, \"joints\": {";
+    first = true;
+    for (const auto& [key, joint] : joints) {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        appendKey(out, key);
+        out += ": {\"angle\": ";
+        appendNumber(out, joint->getAngle());
+        out += ", \"speed\": ";
+        appendNumber(out, joint->getCurrentSpeed());
+        out += '}';
+    }
     out += "}}\n";
     return out;
 }
@@ -99,13 +135,14 @@ bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
                    std::size_t every, const std::function<bool(const std::string&)>& write)
 {
     const auto bodies = bodiesByKey(root);
-    if (!write(frameLine(simulation.getTimeStamp(), bodies))) {
+    const auto joints = jointsByKey(root);
+    if (!write(frameLine(simulation.getTimeStamp(), bodies, joints))) {
         return false;
     }
     const auto steps = static_cast<std::size_t>(std::llround(seconds / simulation.getTimeStep()));
     for (std::size_t step = 1; step <= steps; ++step) {
         simulation.stepForward();
-        if (step % every == 0 && !write(frameLine(simulation.getTimeStamp(), bodies))) {
+        if (step % every == 0 && !write(frameLine(simulation.getTimeStamp(), bodies, joints))) {
             return false;
         }
     }
