@@ -138,6 +138,19 @@ void switchConnector(const SignalTargets& targets, const Signals::BoolInput& tar
     }
 }
 
+// The signal's target as an In; null, after "Invalid target <name, or null> in <signal kind>",
+// for none or one of another kind.
+template <typename In>
+const In* targetAs(const Signals::InputSignal& signal, const char* signalKind)
+{
+    const Signals::Input* target = signal.target_ref();
+    const auto* input = dynamic_cast<const In*>(target);
+    if (!input) {
+        VELMORA_LOG_ERROR("Invalid target {} in {}", nameOrNull(target), signalKind);
+    }
+    return input;
+}
+
 } // namespace
 
 std::string nameOrNull(const Object* object)
@@ -161,10 +174,8 @@ bool acceptedValue(double value, const Object& target)
 
 void applyIntSignal(const SignalTargets& targets, const Signals::IntInputSignal& signal)
 {
-    const Signals::Input* target = signal.target_ref();
-    const auto* input = dynamic_cast<const Signals::IntInput*>(target);
+    const auto* input = targetAs<Signals::IntInput>(signal, "IntInputSignal");
     if (!input) {
-        VELMORA_LOG_ERROR("Invalid target {} in IntInputSignal", nameOrNull(target));
         return;
     }
     if (const auto gearBox =
@@ -194,10 +205,8 @@ void applyVec3Signal(const SignalTargets& targets, const Signals::Vec3InputSigna
 
 void applyBoolSignal(const SignalTargets& targets, const Signals::BoolInputSignal& signal)
 {
-    const Signals::Input* target = signal.target_ref();
-    const auto* input = dynamic_cast<const Signals::BoolInput*>(target);
+    const auto* input = targetAs<Signals::BoolInput>(signal, "BoolInputSignal");
     if (!input) {
-        VELMORA_LOG_ERROR("Invalid target {} in BoolInputSignal", nameOrNull(target));
         return;
     }
     const bool value = signal.value();

@@ -74,13 +74,18 @@ C* controllerOf(const SignalTargets& targets, const Object& source, const Object
     return controller;
 }
 
-void applyAngle(const SignalTargets& targets, const Signals::AngleInput& target, double value)
+// A source of the kind Source whose controller, a C, takes the value through `set`; the
+// controller missing is passed over or corrupt input, as the row says; a source of another kind
+// is corrupt input.
+template <typename Source, typename Input, typename C>
+void setController(const SignalTargets& targets, const Input& target, double value,
+                   void (C::*set)(double), bool missingIsCorrupt)
 {
     const Object* source = sourceOf(target);
-    if (!dynamic_cast<const velmora::Physics3D::Interactions::TorsionSpring*>(source)) {
+    if (!dynamic_cast<const Source*>(source)) {
         logCorruptInput(target);
-    } else if (auto* lock = controllerOf<kvo::LockController>(targets, *source, target, true)) {
-        lock->setPosition(value);
+    } else if (auto* controller = controllerOf<C>(targets, *source, target, missingIsCorrupt)) {
+        (controller->*set)(value);
     }
 }
 
@@ -107,18 +112,6 @@ void applyAngularVelocity(const SignalTargets& targets,
         }
     } else {
         logCorruptInput(target);
-    }
-}
-
-void applyLinearVelocity(const SignalTargets& targets, const Signals::LinearVelocity1DInput& target,
-                         double value)
-{
-    const Object* source = sourceOf(target);
-    if (!dynamic_cast<const velmora::Physics3D::Interactions::LinearVelocityMotor*>(source)) {
-        logCorruptInput(target);
-    } else if (auto* motor =
-                   controllerOf<kvo::TargetSpeedController>(targets, *source, target, true)) {
-        motor->setSpeed(value);
     }
 }
 
@@ -218,17 +211,6 @@ void applyFraction(const SignalTargets& targets, const Signals::FractionInput& t
     }
 }
 
-void applyPosition(const SignalTargets& targets, const Signals::Position1DInput& target,
-                   double value)
-{
-    const Object* source = sourceOf(target);
-    if (!dynamic_cast<const velmora::Physics3D::Interactions::LinearSpring*>(source)) {
-        logCorruptInput(target);
-    } else if (auto* lock = controllerOf<kvo::LockController>(targets, *source, target, false)) {
-        lock->setPosition(value);
-    }
-}
-
 void applyDuration(const SignalTargets& targets, const Signals::DurationInput& target, double value)
 {
     if (!dynamic_cast<const velmora::DriveTrain::AutomaticClutch*>(sourceOf(target)) ||
@@ -271,11 +253,13 @@ void applyRealSignal(const SignalTargets& targets, const Signals::RealInputSigna
         return;
     }
     if (const auto* angle = dynamic_cast<const Signals::AngleInput*>(target)) {
-        applyAngle(targets, *angle, value);
+        setController<velmora::Physics3D::Interactions::TorsionSpring>(
+            targets, *angle, value, &kvo::LockController::setPosition, true);
     } else if (const auto* speed = dynamic_cast<const Signals::AngularVelocity1DInput*>(target)) {
         applyAngularVelocity(targets, *speed, value);
     } else if (const auto* linear = dynamic_cast<const Signals::LinearVelocity1DInput*>(target)) {
-        applyLinearVelocity(targets, *linear, value);
+        setController<velmora::Physics3D::Interactions::LinearVelocityMotor>(
+            targets, *linear, value, &kvo::TargetSpeedController::setSpeed, true);
     } else if (const auto* force = dynamic_cast<const Signals::Force1DInput*>(target)) {
         if (const auto* motor = dynamic_cast<const velmora::Physics3D::Interactions::ForceMotor*>(
                 sourceOf(*force))) {
@@ -286,7 +270,8 @@ void applyRealSignal(const SignalTargets& targets, const Signals::RealInputSigna
     } else if (const auto* fraction = dynamic_cast<const Signals::FractionInput*>(target)) {
         applyFraction(targets, *fraction, value);
     } else if (const auto* position = dynamic_cast<const Signals::Position1DInput*>(target)) {
-        applyPosition(targets, *position, value);
+        setController<velmora::Physics3D::Interactions::LinearSpring>(
+            targets, *position, value, &kvo::LockController::setPosition, false);
     } else if (const auto* duration = dynamic_cast<const Signals::DurationInput*>(target)) {
         applyDuration(targets, *duration, value);
     } else {

@@ -208,15 +208,6 @@ TEST(InputSignalListenerTest, ADriveTrainTorqueGoesToTheFirstUnitAndStaysOnItsMo
 // not match the targets gives nothing of that group, with a warning.
 class RobotSignalsTest : public test::ApiTest {
 protected:
-    void SetUp() override
-    {
-        result = std::make_unique<Result>(load_from_string(
-            simulation.get(), testing::signalFixtureText(testing::twoArmsFixture), bundlePath()));
-        ASSERT_TRUE(result->errors().empty());
-        listener = new InputSignalListener(result->assembly().get(), queue);
-        simulation->add(listener.get(), InputSignalListener::RECOMMENDED_PRIO);
-    }
-
     InputSignalPtr robotSignal(const std::string& arm, std::vector<double> values,
                                std::vector<bool> events) const
     {
@@ -226,38 +217,30 @@ protected:
         }
         return velmora::Robotics::Signals::RobotInputSignal::from_values(
             made, std::move(events),
-            std::dynamic_pointer_cast<velmora::Robotics::Signals::RobotInput>(
-                result->scene()->resolveObjectPath(arm + ".input")));
+            arms.member<velmora::Robotics::Signals::RobotInput>(arm + ".input"));
     }
 
     InputSignalPtr speed(const std::string& input, double value) const
     {
         return velmora::Physics::Signals::RealInputSignal::create(
-            value, std::dynamic_pointer_cast<velmora::Physics::Signals::Input>(
-                       result->scene()->resolveObjectPath(input)));
+            value, arms.member<velmora::Physics::Signals::Input>(input));
     }
 
     kvo::TargetSpeedController& motor(const std::string& arm, const std::string& joint) const
     {
-        return *result->assembly()
-                    ->getAssembly(kvo::Name(arm))
-                    ->getAssembly(kvo::Name(joint))
-                    ->getConstraint1DOF("mate")
-                    ->getMotor1D();
+        return *arms.mate(arm, joint).getMotor1D();
     }
 
-    std::unique_ptr<Result> result;
-    std::shared_ptr<InputSignalQueue> queue = InputSignalQueue::create();
-    InputSignalListenerRef listener;
+    test::LoadedFixture arms{testing::twoArmsFixture, bundlePath()};
 };
 
 TEST_F(RobotSignalsTest, RobotSignalsComeAfterTheDirectOnes)
 {
-    queue->send(robotSignal("left", {1.0, -0.5}, {false}));
-    queue->send(speed("left.speed1", 3.0));
-    queue->send(speed("right.speed2", 0.25));
+    arms.queue->send(robotSignal("left", {1.0, -0.5}, {false}));
+    arms.queue->send(speed("left.speed1", 3.0));
+    arms.queue->send(speed("right.speed2", 0.25));
     velmora::log::LogCapture capture(spdlog::level::warn);
-    simulation->stepForward();
+    arms.simulation->stepForward();
     EXPECT_TRUE(capture.texts().empty());
     EXPECT_EQ(motor("left", "joint1").getSpeed(), 1.0);
     EXPECT_EQ(motor("left", "joint2").getSpeed(), -0.5);
@@ -269,9 +252,9 @@ TEST_F(RobotSignalsTest, RobotSignalsComeAfterTheDirectOnes)
 
 TEST_F(RobotSignalsTest, AGroupOfTheWrongSizeGivesNothing)
 {
-    queue->send(robotSignal("right", {2.0}, {false}));
+    arms.queue->send(robotSignal("right", {2.0}, {false}));
     velmora::log::LogCapture capture(spdlog::level::warn);
-    simulation->stepForward();
+    arms.simulation->stepForward();
     EXPECT_EQ(capture.texts(), std::vector<std::string>{
                                    "RobotInputSignal contained 1 values, but targets had 2 value "
                                    "targets - will not propagate value signals!"});

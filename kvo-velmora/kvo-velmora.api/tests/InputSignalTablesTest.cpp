@@ -127,6 +127,16 @@ TEST(InputSignalTablesTest, RealSignals)
             };
         };
     };
+    // The automatic clutch, whose engaging (or disengaging) time alone the case sets.
+    const auto clutchTimes = [](bool engaging) {
+        return [engaging](HandBuiltEngine& engine) -> Check {
+            auto* clutch = engine.part<kvoDriveTrain::DryClutch>("auto_clutch");
+            return [clutch, engaging] {
+                EXPECT_EQ(clutch->getEngageTimeConstant() == 0.3, engaging);
+                EXPECT_EQ(clutch->getDisengageTimeConstant() == 0.3, !engaging);
+            };
+        };
+    };
     const auto other = [](const char* name) {
         return [name](HandBuiltEngine& engine) -> Check {
             engine.controller<kvo::RangeController>(name);
@@ -270,26 +280,8 @@ TEST(InputSignalTablesTest, RealSignals)
          nothing,
          {corrupt("slider_spring.target_position_input")}},
         // Durations of automatic clutches.
-        {"engaging duration",
-         real("engaging_in", 0.3),
-         [](HandBuiltEngine& engine) -> Check {
-             auto* clutch = engine.part<kvoDriveTrain::DryClutch>("auto_clutch");
-             return [clutch] {
-                 EXPECT_EQ(clutch->getEngageTimeConstant(), 0.3);
-                 EXPECT_NE(clutch->getDisengageTimeConstant(), 0.3);
-             };
-         },
-         {}},
-        {"disengaging duration",
-         real("disengaging_in", 0.3),
-         [](HandBuiltEngine& engine) -> Check {
-             auto* clutch = engine.part<kvoDriveTrain::DryClutch>("auto_clutch");
-             return [clutch] {
-                 EXPECT_EQ(clutch->getDisengageTimeConstant(), 0.3);
-                 EXPECT_NE(clutch->getEngageTimeConstant(), 0.3);
-             };
-         },
-         {}},
+        {"engaging duration", real("engaging_in", 0.3), clutchTimes(true), {}},
+        {"disengaging duration", real("disengaging_in", 0.3), clutchTimes(false), {}},
         {"duration: neither kind",
          real("duration_in", 0.3),
          [](HandBuiltEngine& engine) -> Check {

@@ -40,19 +40,13 @@ kvo::Constraint1DOF* jointAt(const kvoSDK::Assembly& root, const std::string& pa
 // The two-arm fixture mapped into an engine.
 class TwoArmsLookupTest : public test::ApiTest {
 protected:
-    void SetUp() override
-    {
-        result = std::make_unique<Result>(load_from_string(
-            simulation.get(), testing::signalFixtureText(testing::twoArmsFixture), bundlePath()));
-        ASSERT_TRUE(result->errors().empty());
-    }
-
     std::shared_ptr<velmora::Core::Object> member(const std::string& path) const
     {
-        return result->scene()->resolveObjectPath(path);
+        return arms.member(path);
     }
 
-    std::unique_ptr<Result> result;
+    test::LoadedFixture arms{testing::twoArmsFixture, bundlePath()};
+    const Result* result = &arms.result;
 };
 
 TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByPathAndTheFirstByName)

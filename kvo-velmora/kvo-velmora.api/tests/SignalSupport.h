@@ -13,9 +13,11 @@
 #include "TempTree.h"
 #include "kvo/ConstraintAngleBasedData.h"
 #include "kvo/Hinge.h"
+#include "kvoBullet/BulletBackend.h"
 #include "kvoPowerLine/PowerLine.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/Simulation.h"
+#include "kvovelmora/testing/SignalFixtures.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Signals/BoolInputSignal.h"
@@ -28,10 +30,12 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace kvovelmora::test {
@@ -185,6 +189,53 @@ struct ListenedEngine {
     kvoSDK::SimulationRef simulation = new kvoSDK::Simulation(false);
     std::shared_ptr<InputSignalQueue> queue = InputSignalQueue::create();
     InputSignalListenerRef listener;
+};
+
+// A shared model file (SignalFixtures.h) loaded into a simulation of its own, its assembly
+// added, with an input-signal listener at its priority on the assembly; stepped by the physics
+// backend when asked.
+struct LoadedFixture {
+    LoadedFixture(std::string_view fixture, const std::string& bundlePath, bool withPhysics = false)
+        : result(
+              load_from_string(simulation.get(), testing::signalFixtureText(fixture), bundlePath))
+    {
+        EXPECT_TRUE(result.errors().empty());
+        if (withPhysics) {
+            simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+        }
+        simulation->add(result.assembly().get());
+        simulation->add(listener.get(), InputSignalListener::RECOMMENDED_PRIO);
+    }
+
+    template <typename T = velmora::Core::Object>
+    std::shared_ptr<T> member(const std::string& path) const
+    {
+        return std::dynamic_pointer_cast<T>(result.scene()->resolveObjectPath(path));
+    }
+
+    // A joint of an arm of the two-arm fixture: the hinge "mate" of the joint's assembly.
+    kvo::Constraint1DOF& mate(const std::string& arm, const std::string& joint) const
+    {
+        return *result.assembly()
+                    ->getAssembly(kvo::Name(arm))
+                    ->getAssembly(kvo::Name(joint))
+                    ->getConstraint1DOF("mate");
+    }
+
+    // Steps with the signal sent before each step; answers the time stepped.
+    double run(int steps, const std::function<InputSignalPtr()>& signal)
+    {
+        for (int step = 0; step < steps; ++step) {
+            queue->send(signal());
+            simulation->stepForward();
+        }
+        return steps * simulation->getTimeStep();
+    }
+
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    Result result;
+    std::shared_ptr<InputSignalQueue> queue = InputSignalQueue::create();
+    InputSignalListenerRef listener = new InputSignalListener(result.assembly().get(), queue);
 };
 
 } // namespace kvovelmora::test
