@@ -100,6 +100,12 @@ TEST(InputSignalListenerTest, SignalsQueuedBeforeTheListenerIsAddedAreDropped)
     simulation->stepForward();
     EXPECT_EQ(motor->getSpeed(), 0.0);
 
+    // Added again to its simulation, it is not: nothing is dropped.
+    queue->send(real("rotary_in", 4.0));
+    EXPECT_FALSE(simulation->add(listener.get(), InputSignalListener::RECOMMENDED_PRIO));
+    simulation->stepForward();
+    EXPECT_EQ(motor->getSpeed(), 4.0);
+
     // Added with nothing queued, it warns of nothing.
     capture.clear();
     simulation->add(
