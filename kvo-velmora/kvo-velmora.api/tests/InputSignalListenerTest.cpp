@@ -313,10 +313,11 @@ TEST(InputSignalListenerTest, EmptyEntriesAndAMissingQueueAreNothingToApply)
     HandBuiltEngine engine("Rig");
     const kvo::RigidBodyRef body = engine.member<kvo::RigidBody>("body");
     test::ListenedEngine listened(engine.assembly.get());
+    const InputSignalPtr withoutVector =
+        velmora::Physics::Signals::Vec3InputSignal::create(nullptr, test::rigInput("velocity_in"));
     velmora::log::LogCapture capture(spdlog::level::debug);
     listened.queue->send(nullptr);
-    listened.step(
-        velmora::Physics::Signals::Vec3InputSignal::create(nullptr, test::rigInput("velocity_in")));
+    listened.step(withoutVector);
     EXPECT_EQ(capture.texts(spdlog::level::debug),
               (std::vector<std::string>{
                   "An empty input signal passed over",
