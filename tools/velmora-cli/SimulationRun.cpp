@@ -1,9 +1,8 @@
 #include "SimulationRun.h"
 
-#include <fmt/format.h>
+#include "velmora/JsonText.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace velmora::cli {
 
@@ -31,15 +30,6 @@ void collect(const kvoSDK::Assembly& assembly, const std::string& prefix, KeyedB
     }
 }
 
-void appendNumber(std::string& out, double value)
-{
-    if (std::isfinite(value)) {
-        fmt::format_to(std::back_inserter(out), "{}", value);
-    } else {
-        out += "null";
-    }
-}
-
 void appendNumbers(std::string& out, std::initializer_list<double> values)
 {
     out += '[';
@@ -49,26 +39,9 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
             out += ", ";
         }
         first = false;
-        appendNumber(out, value);
+        Core::json::appendReal(out, value);
     }
     out += ']';
-}
-
-// A key as a JSON string: quotes, backslashes and control characters escaped.
-void appendKey(std::string& out, const std::string& key)
-{
-    out += '"';
-    for (const char c : key) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 } // namespace
@@ -90,7 +63,7 @@ KeyedJoints jointsByKey(const kvoSDK::Assembly& root)
 std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints& joints)
 {
     std::string out = "{\"time\": ";
-    fmt::format_to(std::back_inserter(out), "{}", time);
+    Core::json::appendReal(out, time);
     out += ", \"bodies\": {";
     bool first = true;
     for (const auto& [key, body] : bodies) {
@@ -98,7 +71,7 @@ std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints&
             out += ", ";
         }
         first = false;
-        appendKey(out, key);
+        Core::json::appendString(out, key);
         const kvo::Vec3 p = body->getFrame()->getTranslate();
         const kvo::Quat q = body->getFrame()->getRotate();
         const kvo::Vec3& v = body->getVelocity();
@@ -120,15 +93,26 @@ std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints&
             out += ", ";
         }
         first = false;
-        appendKey(out, key);
+        Core::json::appendString(out, key);
         out += ": {\"angle\": ";
-        appendNumber(out, joint->getAngle());
+        Core::json::appendReal(out, joint->getAngle());
         out += ", \"speed\": ";
-        appendNumber(out, joint->getCurrentSpeed());
+        Core::json::appendReal(out, joint->getCurrentSpeed());
         out += '}';
     }
     out += "}}\n";
     return out;
+}
+
+StepPlan planSteps(double seconds, double step)
+{
+    const double steps = seconds / step;
+    const double nearest = std::round(steps);
+    if (std::abs(seconds - nearest * step) <= 1e-9 * step) {
+        return {static_cast<std::uint64_t>(nearest), 0.0};
+    }
+    const double whole = std::floor(steps);
+    return {static_cast<std::uint64_t>(whole), seconds - whole * step};
 }
 
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
@@ -136,15 +120,24 @@ bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
 {
     const auto bodies = bodiesByKey(root);
     const auto joints = jointsByKey(root);
-    if (!write(frameLine(simulation.getTimeStamp(), bodies, joints))) {
+    const double step = simulation.getTimeStep();
+    const StepPlan plan = planSteps(seconds, step);
+    if (!write(frameLine(0.0, bodies, joints))) {
         return false;
     }
-    const auto steps = static_cast<std::size_t>(std::llround(seconds / simulation.getTimeStep()));
-    for (std::size_t step = 1; step <= steps; ++step) {
+    for (std::uint64_t count = 1; count <= plan.whole; ++count) {
         simulation.stepForward();
-        if (step % every == 0 && !write(frameLine(simulation.getTimeStamp(), bodies, joints))) {
+        const bool end = count == plan.whole && plan.last == 0.0;
+        if ((count % every == 0 || end) &&
+            !write(frameLine(end ? seconds : static_cast<double>(count) * step, bodies, joints))) {
             return false;
         }
+    }
+    if (plan.last > 0.0) {
+        simulation.setTimeStep(plan.last);
+        simulation.stepForward();
+        simulation.setTimeStep(step);
+        return write(frameLine(seconds, bodies, joints));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "kvoSDK/Simulation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,11 +30,23 @@ KeyedJoints jointsByKey(const kvoSDK::Assembly& root);
 // [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}, "joints":
 // {"<key>": {"angle": a, "speed": s}, ...}}: bodies in world terms, the position being the body
 // frame's origin; a joint's angle (a prismatic's position) with its whole turns and its speed.
-// A number that is not finite is null.
+// Numbers and keys as the object tree writes them (velmora/JsonText.h): a number that is not
+// finite is "inf", "-inf" or "nan".
 std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints& joints);
 
-// Writes the line of the start, then steps `seconds` (rounded to whole steps) and writes the
-// line after every `every`th step, through `write`; stops early, false, when `write` does.
+// The steps that reach `seconds`: whole steps of `step`, and a shortened last one (`last` > 0)
+// where they do not land on it. Whole steps that end within a billionth of a step of `seconds`
+// land on it.
+struct StepPlan {
+    std::uint64_t whole = 0;
+    double last = 0.0;
+};
+StepPlan planSteps(double seconds, double step);
+
+// Writes the line of the start, then steps to `seconds` by the simulation's step (the last one
+// shortened to land on `seconds`, see planSteps) and writes the line after every `every`th
+// whole step and after the last step, through `write`; stops early, false, when `write` does.
+// A line's time is the step count times the step, the last line's `seconds`.
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
                    std::size_t every, const std::function<bool(const std::string&)>& write);
 
