@@ -24,6 +24,9 @@ public:
 
 %nodefaultctor Constraint1DOF;
 class Constraint1DOF : public kvo::Constraint {
+public:
+    double getAngle() const;
+    double getCurrentSpeed() const;
 };
 
 } // namespace kvo

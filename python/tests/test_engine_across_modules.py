@@ -48,6 +48,21 @@ def test_a_listener_added_lives_on_with_the_simulation(simulation):
     assert counted[0].getCount() == 1
 
 
+def test_a_mapped_joint_reads_its_angle_and_speed_through_the_engines_module(simulation,
+                                                                            pendulum):
+    hinge = api.Result_assembly(pendulum).get().getConstraint("hinge", True)
+    assert isinstance(hinge, kvoengine.Constraint1DOF)
+    assert (hinge.getAngle(), hinge.getCurrentSpeed()) == (pytest.approx(1.2), 0.0)
+    step = simulation.getTimeStep()
+    angles = [hinge.getAngle()]
+    for _ in range(10):
+        simulation.stepForward()
+        angles.append(hinge.getAngle())
+        # The speed is that of the step just taken: the bob falls back towards the vertical.
+        assert hinge.getCurrentSpeed() == pytest.approx((angles[-1] - angles[-2]) / step)
+        assert hinge.getCurrentSpeed() < 0
+
+
 def test_engine_objects_from_the_system_hold_their_own_references(simulation, pendulum):
     assembly = api.Result_assembly(pendulum).get()
     references = assembly.referenceCount()
