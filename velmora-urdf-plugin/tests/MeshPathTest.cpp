@@ -99,6 +99,37 @@ TEST(UrdfMeshPaths, WithoutAnImportEveryNameStaysAsWritten)
     }
 }
 
+// A mesh name of a megabyte is judged in one pass over it: a name without a scheme fails to
+// resolve (no file system takes a name that long) and is rejected naming the reason, a name with
+// a scheme stays as written.
+TEST(UrdfMeshPaths, AMegabyteNameIsJudgedWithoutRecursion)
+{
+    TestDirectory directory;
+    const auto urdf = directory.write("arm.urdf", "");
+    const std::string letters(std::size_t{1} << 20, 'a');
+    const std::vector<MeshCase> cases{
+        {"letters", letters, ""},
+        {"letters and a dot", letters + ".stl", ""},
+        {"a scheme of a million letters", letters + "://a.stl", letters + "://a.stl"},
+        {"a package of a million letters", "package://" + letters + "/a.stl",
+         "package://" + letters + "/a.stl"},
+        {"a scheme cut short by a letter past the colon", "ab:" + letters, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPluginImpl impl;
+        const auto written = meshPath(impl, c.fileName, importOf(urdf.string()));
+        if (c.path.empty()) {
+            EXPECT_TRUE(written.starts_with("rejected: " + urdf.string() + ": link l: the mesh "))
+                << written.substr(0, 200);
+            EXPECT_NE(written.find(" cannot be resolved: "), std::string::npos)
+                << written.substr(0, 200);
+        } else {
+            EXPECT_EQ(written, "\"" + c.path + "\"");
+        }
+    }
+}
+
 // A name that no model string can carry is rejected, naming the link.
 TEST(UrdfMeshPaths, ANameWithADoubleQuoteInsideOrALineBreakIsRejected)
 {
