@@ -118,6 +118,59 @@ velmora::VarAssignPtr declaringAssignment(const Object& object)
     return nullptr;
 }
 
+// Whether the assignment's target is the path, written from its last segment back.
+bool targets(const velmora::VarAssignment& assignment, const std::vector<std::string>& reversed)
+{
+    const auto segments = assignment.getTargetSegments();
+    if (segments.size() != reversed.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < reversed.size(); ++i) {
+        if (segments[segments.size() - 1 - i].text != reversed[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The assignment of the declaration (or the models it extends) whose target is the path.
+velmora::VarAssignPtr findDotted(const velmora::ModelDeclPtr& declaration,
+                                 const std::vector<std::string>& reversed)
+{
+    for (auto model = declaration; model; model = model->getBaseModel()) {
+        for (const auto& member : model->getMembers()) {
+            const velmora::VarAssignPtr assignment = member->asVarAssignment();
+            if (assignment && targets(*assignment, reversed)) {
+                return assignment;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The assignment that sets `key` of the object through a dotted target from an owner: from
+// the nearest owner on, in the block of the member that made it, then in its declaration
+// (`inertia.mass: …` in a body's model, `cart.inertia.mass: …` in the system holding it). Null
+// for none.
+velmora::VarAssignPtr dottedAssignment(const Object& object, const std::string& key)
+{
+    std::vector<std::string> reversed{key, engineName(object)};
+    for (auto owner = object.getOwner(); owner; owner = owner->getOwner()) {
+        if (const velmora::VarAssignPtr made = declaringAssignment(*owner)) {
+            for (const auto& nested : made->getNestedAssignments()) {
+                if (targets(*nested, reversed)) {
+                    return nested;
+                }
+            }
+        }
+        if (velmora::VarAssignPtr found = findDotted(owner->getDeclaration(), reversed)) {
+            return found;
+        }
+        reversed.push_back(engineName(*owner));
+    }
+    return nullptr;
+}
+
 // The source id of the document that holds an assignment, nested ones included.
 std::string assignmentSourceId(const velmora::VarAssignPtr& assignment)
 {
@@ -532,6 +585,9 @@ VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object)
     const velmora::VarAssignPtr made = declaringAssignment(object);
     velmora::VarAssignPtr assignment = made ? findNested(made, key) : nullptr;
     if (!assignment) {
+        assignment = dottedAssignment(object, key);
+    }
+    if (!assignment) {
         assignment = findAssignment(declaration, key);
     }
     if (!assignment || assignment->getTargetSegments().empty()) {
@@ -544,17 +600,35 @@ VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object)
     return Position{assignment->getTargetSegments().back(), sourceId};
 }
 
+VelmoraToKvoMapper::Position
+VelmoraToKvoMapper::memberOrDeclarationPosition(const std::string& key, const Object& object) const
+{
+    return memberPosition(key, object).value_or(declarationPosition(object));
+}
+
+void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& key,
+                                        const Object& object)
+{
+    const Position position = memberOrDeclarationPosition(key, object);
+    m_errorReporter->reportError(velmora::Error::create(code, position.token.line,
+                                                        position.token.column, position.sourceId));
+}
+
+void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& key,
+                                        const Object& object, const std::string& parameter)
+{
+    const Position position = memberOrDeclarationPosition(key, object);
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        code, position.token.line, position.token.column, position.sourceId, parameter));
+}
+
 bool VelmoraToKvoMapper::requireInRange(bool inRange, const std::string& key,
                                         const std::string& value, const Object& object)
 {
-    if (inRange) {
-        return true;
+    if (!inRange) {
+        reportAtMember(velmora::kvoerror::ValueOutOfRange, key, object, key + " " + value);
     }
-    const Position position = memberPosition(key, object).value_or(declarationPosition(object));
-    m_errorReporter->reportError(velmora::StringParameterError::create(
-        velmora::kvoerror::ValueOutOfRange, position.token.line, position.token.column,
-        position.sourceId, key + " " + value));
-    return false;
+    return inRange;
 }
 
 VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Object& object) const
