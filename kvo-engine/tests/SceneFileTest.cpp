@@ -400,6 +400,51 @@ TEST(SceneFileTest, MemberNamedTwiceInAnEntryTakesTheLaterValue)
     EXPECT_EQ(written(copy, SceneFormat::TEXT), text);
 }
 
+// The text document changed by `change`.
+template <typename Change>
+std::string modified(const std::string& text, Change change)
+{
+    auto document = nlohmann::json::parse(text);
+    change(document);
+    return document.dump();
+}
+
+// A uuid of its own for each number.
+std::string numberedUuid(std::size_t number)
+{
+    const auto digits = std::to_string(number);
+    return "00000000-0000-4000-8000-" + std::string(12 - digits.size(), '0') + digits;
+}
+
+// `levels` more assemblies, each inside the one before, below the root.
+void chainAssemblies(nlohmann::json& document, std::size_t levels)
+{
+    auto& assemblies = document["assemblies"];
+    auto parent = assemblies[0]["uuid"];
+    for (std::size_t i = 0; i < levels; ++i) {
+        auto entry = assemblies[0];
+        entry["parent"] = parent;
+        entry["uuid"] = parent = numberedUuid(i);
+        assemblies.push_back(entry);
+    }
+}
+
+// `levels` shape groups, each inside the one before.
+void chainShapeGroups(nlohmann::json& document, std::size_t levels)
+{
+    auto& shapes = document["shapes"];
+    nlohmann::json parent;
+    for (std::size_t i = 0; i < levels; ++i) {
+        auto entry = shapes[0];
+        entry.erase("halfExtents");
+        entry.erase("color");
+        entry["type"] = kvoCollide::Shape::GROUP;
+        entry["parent"] = parent;
+        entry["uuid"] = parent = numberedUuid(i);
+        shapes.push_back(entry);
+    }
+}
+
 // Each refusal leaves the target simulation and assembly as they were.
 TEST(SceneFileTest, RefusedDocumentsChangeNothing)
 {
@@ -474,6 +519,51 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          replaced(text, "\"slack\": [\n\t\t\t\t0.01", "\"slack\": [\n\t\t\t\t-0.01"), "play"},
         {"index out of range", SceneFormat::TEXT,
          replaced(text, "\"indices\": [\n\t\t\t\t0,", "\"indices\": [\n\t\t\t\t3,"), "indices"},
+        // What a hostile file holds: arrays longer than what they are read into, sizes their
+        // data does not bear out, nesting deeper than a file holds.
+        {"an inertia of ten numbers", SceneFormat::TEXT,
+         replaced(text, "\"inertia\": [", "\"inertia\": [0.0, "),
+         "\"inertia\" is not an array of 9"},
+        {"a height field of more samples than heights", SceneFormat::TEXT,
+         modified(text,
+                  [](auto& d) {
+                      for (auto& shape : d["shapes"]) {
+                          if (shape.contains("resolution")) {
+                              shape["resolution"] = {10000, 10000};
+                          }
+                      }
+                  }),
+         "does not have one height per sample: 6 heights for 10000 by 10000 samples"},
+        {"a pair of three", SceneFormat::TEXT,
+         modified(text, [](auto& d) { d["disabledIdPairs"][0].push_back(5); }), "is not a pair"},
+        {"a pair that is an object", SceneFormat::TEXT,
+         modified(text,
+                  [](auto& d) {
+                      d["disabledNamePairs"][0] = {{"a", "b"}};
+                  }),
+         "is not a pair"},
+        {"pairs that are no table", SceneFormat::TEXT,
+         modified(text, [](auto& d) { d["disabledIdPairs"] = 3; }), "no table"},
+        {"a group id beyond 32 bits", SceneFormat::TEXT,
+         modified(text, [](auto& d) { d["geometries"][0]["groupIds"].push_back(1ull << 32); }),
+         "\"groupIds\" is not a whole number"},
+        {"a group name that is a number", SceneFormat::TEXT,
+         modified(text, [](auto& d) { d["geometries"][0]["groupNames"].push_back(1); }),
+         "\"groupNames\" is not a list of strings"},
+        {"assemblies nested one level too deep", SceneFormat::TEXT,
+         modified(text, [](auto& d) { chainAssemblies(d, kvoIO::maxSceneNesting); }),
+         "nests assemblies deeper than 1000 levels"},
+        {"shape groups nested one level too deep", SceneFormat::TEXT,
+         modified(text, [](auto& d) { chainShapeGroups(d, kvoIO::maxSceneNesting + 1); }),
+         "nests shape groups deeper than 1000 levels"},
+        {"a format that is an array", SceneFormat::TEXT,
+         modified(text,
+                  [](auto& d) {
+                      d["format"] = {1, 2, 3};
+                  }),
+         "\"format\" is not a string"},
+        {"a version that is a string", SceneFormat::TEXT,
+         modified(text, [](auto& d) { d["version"] = "1"; }), "unknown scene version"},
     };
     for (const auto& c : cases) {
         Scene target;
@@ -484,6 +574,102 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
             << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(written(target, SceneFormat::TEXT) == before) << c.name;
+    }
+}
+
+// The parser is handed a run of blanks as one blank, so that it keeps no run whole; blanks in
+// strings stay as they are, and a parse error names the line and column of the text as written.
+TEST(SceneFileTest, RunsOfBlanksReadAsOneAndStringsKeepTheirs)
+{
+    Scene scene;
+    scene.assembly->setName("a  \t name \" with  \\ blanks  ");
+    const auto text = written(scene, SceneFormat::TEXT);
+    const std::string run(std::size_t{1} << 20, ' ');
+    const auto padded =
+        run + replaced(replaced(text, ",\n", ",\n" + run + "\n\r\t"), "[", "[" + run);
+    const auto copy = readBack(padded, SceneFormat::TEXT);
+    EXPECT_EQ(copy.assembly->getName().str(), scene.assembly->getName().str());
+    EXPECT_EQ(written(copy, SceneFormat::TEXT), text);
+
+    const struct {
+        std::string bytes;
+        const char* position;
+    } broken[] = {
+        {"{\n\n\n     ]", "at line 4, column 6"},
+        {"{\"format\":   \"a \\\"  b\" ,\n\t  \n  x", "at line 3, column 3"},
+        {"\n" + run + "x", "at line 2, column 1048577"},
+    };
+    for (const auto& each : broken) {
+        SCOPED_TRACE(each.position);
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly();
+        std::string error;
+        EXPECT_FALSE(
+            kvoIO::readScene(each.bytes, SceneFormat::TEXT, *simulation, *assembly, &error));
+        EXPECT_NE(error.find(each.position), std::string::npos) << error;
+        EXPECT_LE(error.size(), 220u);
+    }
+}
+
+// A scene that nests deeper than a file holds is refused by the writer with the reason, as the
+// reader refuses it: no level of it recurses into a crash. Up to the limit, it writes and reads
+// back the same.
+TEST(SceneFileTest, DeepScenesAreRefusedByTheWriterAsByTheReader)
+{
+    struct Case {
+        const char* what;
+        std::size_t levels;
+        bool assemblies;
+    };
+    const Case cases[] = {
+        {"assemblies to the limit", kvoIO::maxSceneNesting, true},
+        {"assemblies one level too deep", kvoIO::maxSceneNesting + 1, true},
+        {"a chain of 8,000 assemblies", 8000, true},
+        {"shape groups to the limit", kvoIO::maxSceneNesting, false},
+        {"shape groups one level too deep", kvoIO::maxSceneNesting + 1, false},
+        {"a chain of 30,000 shape groups", 30000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+        kvoSDK::AssemblyRef root = new kvoSDK::Assembly("root");
+        // Each level is held here, so that the chain can be let go of from its deepest end.
+        std::vector<kvoSDK::AssemblyRef> assemblies{root};
+        std::vector<kvoCollide::ShapeGroupRef> groups;
+        if (c.assemblies) {
+            for (std::size_t level = 1; level < c.levels; ++level) {
+                assemblies.push_back(new kvoSDK::Assembly("inner"));
+                assemblies[level - 1]->add(assemblies.back().get());
+            }
+        } else {
+            groups.push_back(new kvoCollide::ShapeGroup());
+            for (std::size_t level = 1; level < c.levels; ++level) {
+                groups.push_back(new kvoCollide::ShapeGroup());
+                groups[level - 1]->add(groups.back().get());
+            }
+            root->add(new kvoCollide::Geometry(groups.front().get()));
+        }
+        for (const auto format : {SceneFormat::TEXT, SceneFormat::BINARY}) {
+            std::string error;
+            const auto bytes = kvoIO::writeScene(*simulation, *root, format, &error);
+            if (c.levels <= kvoIO::maxSceneNesting) {
+                ASSERT_TRUE(bytes.has_value()) << error;
+                const auto copy = readBack(*bytes, format);
+                EXPECT_EQ(written(copy, format), *bytes);
+            } else {
+                EXPECT_FALSE(bytes.has_value());
+                EXPECT_EQ(error, std::string("the scene nests ") +
+                                     (c.assemblies ? "assemblies" : "shape groups") +
+                                     " deeper than 1000 levels");
+            }
+        }
+        // Let go of from the deepest level up: each release then ends at its own level.
+        for (; assemblies.size() > 1; assemblies.pop_back()) {
+            assemblies[assemblies.size() - 2]->remove(assemblies.back().get());
+        }
+        for (; groups.size() > 1; groups.pop_back()) {
+            groups[groups.size() - 2]->remove(groups.back().get());
+        }
     }
 }
 

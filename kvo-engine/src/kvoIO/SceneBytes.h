@@ -88,6 +88,8 @@ public:
     Iterator begin() { return Iterator(this); }
     static Iterator end() { return Iterator(); }
 
+    class BlankRuns;
+
 private:
     // A block fits the second-level cache, where it is read again as it is parsed.
     static constexpr std::size_t blockBytes = std::size_t{64} << 10;
@@ -101,6 +103,99 @@ private:
     std::size_t m_left = 0;
     std::unique_ptr<char[]> m_block;
     bool m_failed = false;
+};
+
+// The bytes of a JSON text handed to the parser with each run of blanks outside strings cut to
+// its first blank: the parser keeps every byte it reads since its last token, which for a run of
+// blanks would be all of them. Counts the lines and columns of the bytes in the document's own
+// terms, for messages.
+class DocumentBytes::BlankRuns {
+public:
+    explicit BlankRuns(DocumentBytes& bytes)
+        : m_next(&bytes)
+    {}
+
+    class Iterator {
+    public:
+        using iterator_category = std::input_iterator_tag;
+        using value_type = char;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const char*;
+        using reference = const char&;
+
+        Iterator() = default;
+        explicit Iterator(BlankRuns* runs)
+            : m_runs(runs)
+        {}
+        reference operator*() const { return *m_runs->m_next; }
+        Iterator& operator++()
+        {
+            m_runs->advance();
+            return *this;
+        }
+        Iterator operator++(int)
+        {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return position() == other.position(); }
+
+    private:
+        DocumentBytes::Iterator position() const
+        {
+            return m_runs ? m_runs->m_next : DocumentBytes::end();
+        }
+
+        BlankRuns* m_runs = nullptr;
+    };
+    Iterator begin() { return Iterator(this); }
+    static Iterator end() { return Iterator(); }
+
+    // Where the last byte handed over stands: line and column from 1.
+    std::size_t line() const { return m_line; }
+    std::size_t column() const { return m_column; }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void count(char c)
+    {
+        if (c == '\n') {
+            ++m_line;
+            m_column = 0;
+        } else {
+            ++m_column;
+        }
+    }
+    void advance()
+    {
+        const char c = *m_next;
+        count(c);
+        if (m_inString) {
+            if (m_escaped) {
+                m_escaped = false;
+            } else if (c == '\\') {
+                m_escaped = true;
+            } else if (c == '"') {
+                m_inString = false;
+            }
+        } else if (c == '"') {
+            m_inString = true;
+        }
+        ++m_next;
+        if (!m_inString && isBlank(c)) {
+            for (; m_next != DocumentBytes::end() && isBlank(*m_next); ++m_next) {
+                count(*m_next);
+            }
+        }
+    }
+
+    DocumentBytes::Iterator m_next;
+    std::size_t m_line = 1;
+    std::size_t m_column = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
 };
 
 } // namespace kvoIO::scene
