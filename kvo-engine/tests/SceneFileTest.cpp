@@ -549,7 +549,21 @@ TEST(SceneFileTest, RefusedDocumentsChangeNothing)
          "\"groupIds\" is not a whole number"},
         {"a group name that is a number", SceneFormat::TEXT,
          modified(text, [](auto& d) { d["geometries"][0]["groupNames"].push_back(1); }),
-         "\"groupNames\" is not a list of strings"},
+         "\"groupNames\" is not a string"},
+        {"more collision groups than a file holds", SceneFormat::TEXT,
+         modified(text,
+                  [](auto& d) {
+                      d["geometries"][0]["groupIds"] =
+                          std::vector<std::uint32_t>(kvoIO::maxSceneCollisionGroups + 1, 1);
+                  }),
+         "\"groupIds\" has more than 4096 items"},
+        {"more disabled pairs than a file holds", SceneFormat::TEXT,
+         modified(text,
+                  [](auto& d) {
+                      d["disabledNamePairs"] = std::vector<std::vector<std::string>>(
+                          kvoIO::maxSceneDisabledPairs + 1, {"a", "b"});
+                  }),
+         "disables more than 65536 pairs"},
         {"assemblies nested one level too deep", SceneFormat::TEXT,
          modified(text, [](auto& d) { chainAssemblies(d, kvoIO::maxSceneNesting); }),
          "nests assemblies deeper than 1000 levels"},
@@ -611,64 +625,104 @@ TEST(SceneFileTest, RunsOfBlanksReadAsOneAndStringsKeepTheirs)
     }
 }
 
-// A scene that nests deeper than a file holds is refused by the writer with the reason, as the
-// reader refuses it: no level of it recurses into a crash. Up to the limit, it writes and reads
-// back the same.
-TEST(SceneFileTest, DeepScenesAreRefusedByTheWriterAsByTheReader)
+// A scene beyond a limit of scene files is refused by the writer with the reason, as the reader
+// refuses it: deep nesting recurses into no crash. At the limit, it writes and reads back the
+// same.
+TEST(SceneFileTest, ScenesBeyondAFileLimitAreRefusedByTheWriterAsByTheReader)
 {
     struct Case {
         const char* what;
-        std::size_t levels;
-        bool assemblies;
+        std::size_t count;
+        // Builds `count` of the thing into the scene; the objects it makes are held in `kept`.
+        void (*build)(kvoSDK::Simulation&, kvoSDK::Assembly&, std::size_t count,
+                      std::vector<kvo::ref_ptr<kvo::Referenced>>& kept);
+        std::size_t limit;
+        std::string refusal;
+    };
+    const auto assemblies = [](kvoSDK::Simulation&, kvoSDK::Assembly& root, std::size_t count,
+                               std::vector<kvo::ref_ptr<kvo::Referenced>>& kept) {
+        kvoSDK::Assembly* parent = &root;
+        for (std::size_t level = 1; level < count; ++level) {
+            kvoSDK::AssemblyRef inner = new kvoSDK::Assembly("inner");
+            parent->add(inner.get());
+            parent = inner.get();
+            kept.emplace_back(inner.get());
+        }
+    };
+    const auto shapeGroups = [](kvoSDK::Simulation&, kvoSDK::Assembly& root, std::size_t count,
+                                std::vector<kvo::ref_ptr<kvo::Referenced>>& kept) {
+        kvoCollide::ShapeGroupRef top = new kvoCollide::ShapeGroup();
+        kvoCollide::ShapeGroup* parent = top.get();
+        kept.emplace_back(parent);
+        for (std::size_t level = 1; level < count; ++level) {
+            kvoCollide::ShapeGroupRef inner = new kvoCollide::ShapeGroup();
+            parent->add(inner.get());
+            parent = inner.get();
+            kept.emplace_back(inner.get());
+        }
+        root.add(new kvoCollide::Geometry(top.get()));
+    };
+    const auto groups = [](kvoSDK::Simulation&, kvoSDK::Assembly& root, std::size_t count,
+                           std::vector<kvo::ref_ptr<kvo::Referenced>>&) {
+        auto* geometry = new kvoCollide::Geometry();
+        for (std::uint32_t id = 0; id < count; ++id) {
+            geometry->addGroup(id);
+        }
+        root.add(geometry);
+    };
+    const auto pairs = [](kvoSDK::Simulation& simulation, kvoSDK::Assembly&, std::size_t count,
+                          std::vector<kvo::ref_ptr<kvo::Referenced>>&) {
+        std::vector<std::pair<kvo::Name, kvo::Name>> named;
+        for (std::size_t i = 0; i < count; ++i) {
+            named.emplace_back(kvo::Name("a"), kvo::Name(std::to_string(i)));
+        }
+        simulation.getSpace()->disablePairs(named);
     };
     const Case cases[] = {
-        {"assemblies to the limit", kvoIO::maxSceneNesting, true},
-        {"assemblies one level too deep", kvoIO::maxSceneNesting + 1, true},
-        {"a chain of 8,000 assemblies", 8000, true},
-        {"shape groups to the limit", kvoIO::maxSceneNesting, false},
-        {"shape groups one level too deep", kvoIO::maxSceneNesting + 1, false},
-        {"a chain of 30,000 shape groups", 30000, false},
+        {"assemblies to the limit", 1000, assemblies, 1000, ""},
+        {"assemblies one level too deep", 1001, assemblies, 1000,
+         "the scene nests assemblies deeper than 1000 levels"},
+        {"a chain of 8,000 assemblies", 8000, assemblies, 1000,
+         "the scene nests assemblies deeper than 1000 levels"},
+        {"shape groups to the limit", 1000, shapeGroups, 1000, ""},
+        {"shape groups one level too deep", 1001, shapeGroups, 1000,
+         "the scene nests shape groups deeper than 1000 levels"},
+        {"a chain of 30,000 shape groups", 30000, shapeGroups, 1000,
+         "the scene nests shape groups deeper than 1000 levels"},
+        {"collision groups to the limit", 4096, groups, 4096, ""},
+        {"one collision group more", 4097, groups, 4096,
+         "the scene puts a geometry in more collision groups by id than 4096"},
+        {"disabled pairs to the limit", 65536, pairs, 65536, ""},
+        {"one disabled pair more", 65537, pairs, 65536,
+         "the scene disables more pairs of group names than 65536"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
         kvoSDK::AssemblyRef root = new kvoSDK::Assembly("root");
-        // Each level is held here, so that the chain can be let go of from its deepest end.
-        std::vector<kvoSDK::AssemblyRef> assemblies{root};
-        std::vector<kvoCollide::ShapeGroupRef> groups;
-        if (c.assemblies) {
-            for (std::size_t level = 1; level < c.levels; ++level) {
-                assemblies.push_back(new kvoSDK::Assembly("inner"));
-                assemblies[level - 1]->add(assemblies.back().get());
-            }
-        } else {
-            groups.push_back(new kvoCollide::ShapeGroup());
-            for (std::size_t level = 1; level < c.levels; ++level) {
-                groups.push_back(new kvoCollide::ShapeGroup());
-                groups[level - 1]->add(groups.back().get());
-            }
-            root->add(new kvoCollide::Geometry(groups.front().get()));
-        }
+        // Each level of a chain is held here, so that it can be let go of from its deepest end.
+        std::vector<kvo::ref_ptr<kvo::Referenced>> kept;
+        c.build(*simulation, *root, c.count, kept);
         for (const auto format : {SceneFormat::TEXT, SceneFormat::BINARY}) {
             std::string error;
             const auto bytes = kvoIO::writeScene(*simulation, *root, format, &error);
-            if (c.levels <= kvoIO::maxSceneNesting) {
+            if (c.count <= c.limit) {
                 ASSERT_TRUE(bytes.has_value()) << error;
                 const auto copy = readBack(*bytes, format);
                 EXPECT_EQ(written(copy, format), *bytes);
             } else {
                 EXPECT_FALSE(bytes.has_value());
-                EXPECT_EQ(error, std::string("the scene nests ") +
-                                     (c.assemblies ? "assemblies" : "shape groups") +
-                                     " deeper than 1000 levels");
+                EXPECT_EQ(error, c.refusal);
             }
         }
-        // Let go of from the deepest level up: each release then ends at its own level.
-        for (; assemblies.size() > 1; assemblies.pop_back()) {
-            assemblies[assemblies.size() - 2]->remove(assemblies.back().get());
-        }
-        for (; groups.size() > 1; groups.pop_back()) {
-            groups[groups.size() - 2]->remove(groups.back().get());
+        // From the deepest level up, each release ends at its own level.
+        for (std::size_t i = kept.size(); i > 1; --i) {
+            if (auto* assembly = dynamic_cast<kvoSDK::Assembly*>(kept[i - 1].get())) {
+                static_cast<kvoSDK::Assembly&>(*kept[i - 2]).remove(assembly);
+            } else if (auto* group = dynamic_cast<kvoCollide::ShapeGroup*>(kept[i - 1].get())) {
+                static_cast<kvoCollide::ShapeGroup&>(*kept[i - 2]).remove(group);
+            }
+            kept.pop_back();
         }
     }
 }

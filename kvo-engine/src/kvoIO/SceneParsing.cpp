@@ -276,7 +276,6 @@ void Entry::Member::startArray(const ArrayForm& arrayForm)
     items.clear();
     reals.clear();
     counts.clear();
-    texts.clear();
     tooLong = false;
     misfit = false;
 }
@@ -313,9 +312,6 @@ void Entry::Member::addItem(const Scalar& item)
             misfit = true;
         }
         return;
-    case ArrayForm::Kind::TEXTS:
-        misfit = true;
-        return;
     }
 }
 
@@ -337,9 +333,6 @@ void Entry::Member::addText(std::string_view text)
         } else {
             misfit = true;
         }
-        return;
-    case ArrayForm::Kind::TEXTS:
-        texts.push_back(text);
         return;
     case ArrayForm::Kind::COUNTS:
         misfit = true;

@@ -61,8 +61,8 @@ struct Scalar {
 
 // How an array member of a table entry is held while the entry is parsed. The reader names the
 // form of each key, so that an array takes no more memory than what it is read into: a short
-// array's items as they are, up to a known count; a long one's items as the numbers, whole
-// numbers or texts it is made of.
+// array's items as they are, up to a known count; a long one's items as the numbers or whole
+// numbers it is made of.
 struct ArrayForm {
     enum class Kind {
         // At most `limit` items; more mark the array as too long and are not held.
@@ -71,37 +71,9 @@ struct ArrayForm {
         REALS,
         // Whole numbers up to 2^32 - 1.
         COUNTS,
-        // Texts, one after the other.
-        TEXTS,
     };
     Kind kind = Kind::SCALARS;
     std::size_t limit = 0;
-};
-
-// A list of texts held as their bytes one after the other: a short text costs its bytes and an
-// end, not a string of its own.
-class TextList {
-public:
-    void clear()
-    {
-        m_bytes.clear();
-        m_ends.clear();
-    }
-    void push_back(std::string_view text)
-    {
-        m_bytes += text;
-        m_ends.push_back(m_bytes.size());
-    }
-    std::size_t size() const { return m_ends.size(); }
-    std::string_view operator[](std::size_t i) const
-    {
-        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return std::string_view(m_bytes).substr(begin, m_ends[i] - begin);
-    }
-
-private:
-    std::string m_bytes;
-    std::deque<std::size_t> m_ends;
 };
 
 // One entry of a table as it was parsed: its members by key, each a scalar or an array (documents
@@ -122,7 +94,6 @@ public:
         // The items of the other forms.
         std::deque<double> reals;
         std::deque<std::uint32_t> counts;
-        TextList texts;
         // A SCALARS array with more items than its limit.
         bool tooLong = false;
         // An array of another form with an item that is not of its kind.
@@ -233,6 +204,10 @@ public:
     std::span<const Scalar> array(const char* key, std::size_t size = 0) const
     {
         const auto& found = member(key);
+        if (found.array && found.tooLong && !size) {
+            fail(std::string("\"") + key + "\" has more than " + std::to_string(found.form.limit) +
+                 " items");
+        }
         if (!found.array || found.tooLong || (size && found.items.size() != size)) {
             failNotArray(key, size);
         }
@@ -259,15 +234,6 @@ public:
             failNotCount(key, max);
         }
         return found.counts;
-    }
-    // The texts of a TEXTS array.
-    const TextList& texts(const char* key) const
-    {
-        const auto& found = typedArray(key, ArrayForm::Kind::TEXTS);
-        if (found.misfit) {
-            fail(std::string("\"") + key + "\" is not a list of strings");
-        }
-        return found.texts;
     }
     double real(const Scalar& value, const char* key) const;
     double real(const char* key) const { return real(at(key), key); }

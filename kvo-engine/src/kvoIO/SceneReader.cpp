@@ -423,13 +423,18 @@ void Reader::geometries(const Fields& fields, std::size_t index)
     geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
     m_geometryLinks.push_back({geometry.get(), index, referenced(fields, "material", "material"),
                                referenced(fields, "shape", "shape")});
-    const auto& ids = fields.counts("groupIds", std::numeric_limits<std::uint32_t>::max());
-    geometry->addGroups(std::vector<std::uint32_t>(ids.begin(), ids.end()));
-    const auto& texts = fields.texts("groupNames");
+    const auto listedIds = fields.array("groupIds");
+    std::vector<std::uint32_t> ids;
+    ids.reserve(listedIds.size());
+    for (const auto& id : listedIds) {
+        ids.push_back(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
+    }
+    geometry->addGroups(ids);
+    const auto listedNames = fields.array("groupNames");
     std::vector<kvo::Name> names;
-    names.reserve(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        names.emplace_back(texts[i]);
+    names.reserve(listedNames.size());
+    for (const auto& name : listedNames) {
+        names.emplace_back(fields.text(name, "groupNames"));
     }
     geometry->addGroups(names);
     const auto& owner = fields.text("owner");
@@ -568,8 +573,17 @@ void Reader::contactMaterials(const Fields& fields, std::size_t)
     record(*contact);
 }
 
+void refuseMorePairs(std::size_t held)
+{
+    if (held == maxSceneDisabledPairs) {
+        throw ReadError("the document disables more than " + std::to_string(maxSceneDisabledPairs) +
+                        " pairs of groups of one kind");
+    }
+}
+
 void Reader::disabledIdPair(const Fields& fields)
 {
+    refuseMorePairs(m_disabledIds.size());
     const auto pair = fields.pair();
     m_disabledIds.emplace_back(static_cast<std::uint32_t>(fields.count(pair[0], "group")),
                                static_cast<std::uint32_t>(fields.count(pair[1], "group")));
@@ -577,6 +591,7 @@ void Reader::disabledIdPair(const Fields& fields)
 
 void Reader::disabledNamePair(const Fields& fields)
 {
+    refuseMorePairs(m_disabledNames.size());
     const auto pair = fields.pair();
     m_disabledNames.emplace_back(kvo::Name(fields.text(pair[0], "group")),
                                  kvo::Name(fields.text(pair[1], "group")));
@@ -791,9 +806,9 @@ scene::ArrayForm Reader::arrayForm(const std::string& table, const std::string& 
         {"rows", {Kind::REALS, 0}},
         {"slack", {Kind::REALS, 0}},
         {"indices", {Kind::COUNTS, 0}},
-        {"groupIds", {Kind::COUNTS, 0}},
+        {"groupIds", {Kind::SCALARS, maxSceneCollisionGroups}},
+        {"groupNames", {Kind::SCALARS, maxSceneCollisionGroups}},
         {"dofs", {Kind::COUNTS, 0}},
-        {"groupNames", {Kind::TEXTS, 0}},
     };
     if (key.empty()) {
         // The items of an entry that is an array: a pair of a pair table.

@@ -89,18 +89,23 @@ private:
         }
     }
 
-    // Whether an object at the nesting level fits a scene file; when not, the refusal is kept
-    // and nothing below it is gathered.
-    bool nests(std::size_t level, const char* what)
+    // Whether a count fits a scene file's limit; when not, the first refusal is kept: "the
+    // scene", `what`, the limit and `unit`.
+    bool fits(std::size_t count, std::size_t limit, const char* what, const char* unit)
     {
-        if (level <= maxSceneNesting) {
+        if (count <= limit) {
             return true;
         }
         if (m_refusal.empty()) {
-            m_refusal = std::string("the scene nests ") + what + " deeper than " +
-                        std::to_string(maxSceneNesting) + " levels";
+            m_refusal = std::string("the scene ") + what + " " + std::to_string(limit) + unit;
         }
         return false;
+    }
+    // Whether an object at the nesting level fits a scene file; nothing below one that does
+    // not is gathered.
+    bool nests(std::size_t level, const char* what)
+    {
+        return fits(level, maxSceneNesting, what, " levels");
     }
 
     void assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent,
@@ -252,7 +257,7 @@ void Writer::constraint(const kvo::Constraint& constraint, const kvoSDK::Assembl
 void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent,
                       std::size_t level)
 {
-    if (!nests(level, "assemblies")) {
+    if (!nests(level, "nests assemblies deeper than")) {
         return;
     }
     claim(assembly);
@@ -331,6 +336,10 @@ void Writer::body(const kvo::RigidBody& body, const kvoSDK::Assembly& owner)
 void Writer::geometry(const kvoCollide::Geometry& geometry, const kvoStream::Serializable& owner)
 {
     claim(geometry);
+    fits(geometry.getGroups().getIds().size(), maxSceneCollisionGroups,
+         "puts a geometry in more collision groups by id than", "");
+    fits(geometry.getGroups().getNames().size(), maxSceneCollisionGroups,
+         "puts a geometry in more collision groups by name than", "");
     m_frames.emplace(geometry.getFrame(), &geometry);
     material(geometry.getMaterial());
     Json names = Json::array();
@@ -357,7 +366,7 @@ void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* pare
                    std::size_t level)
 {
     using kvoCollide::Shape;
-    if (!nests(level, "shape groups")) {
+    if (!nests(level, "nests shape groups deeper than")) {
         return;
     }
     claim(shape);
@@ -534,6 +543,10 @@ bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly
              {"frictionModel", frictionModel(contact->getFrictionModel())}});
     }
     const auto disabled = simulation.getSpace()->findDisabledCollisionsState();
+    fits(disabled.getDisabledIds().size(), maxSceneDisabledPairs,
+         "disables more pairs of group ids than", "");
+    fits(disabled.getDisabledNames().size(), maxSceneDisabledPairs,
+         "disables more pairs of group names than", "");
     Json idPairs = Json::array();
     for (const auto& [a, b] : disabled.getDisabledIds()) {
         idPairs.push_back({a, b});
