@@ -4,6 +4,7 @@
 #include "Convert.h"
 #include "DataKinds.h"
 #include "JointSetup.h"
+#include "PairBound.h"
 #include "Shapes.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/HeightField.h"
@@ -152,12 +153,15 @@ constexpr int jointIterations = 100;
 
 class BulletBackend::World {
 public:
-    World()
+    explicit World(std::size_t maxOverlappingPairs)
         : m_dispatcher(&m_configuration)
         , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+        , m_pairBound(maxOverlappingPairs)
     {
         installContactHooks();
         m_world.setGravity(btVector3(0, 0, 0));
+        m_pairBound.setCache(m_world.getPairCache());
+        m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
     }
 
     ~World()
@@ -174,6 +178,7 @@ public:
     World& operator=(const World&) = delete;
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
+    void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -205,6 +210,7 @@ public:
         for (auto& body : m_bodies) {
             pushState(*body, timeStep);
         }
+        refuseBeyondPairBound();
         m_world.stepSimulation(timeStep, 0);
         for (auto& body : m_bodies) {
             writeBack(*body);
@@ -560,6 +566,21 @@ private:
                        joint.feedback.m_appliedForceBodyA.length());
     }
 
+    // The broad phase of the step, before anything moves: a step that would hold more pairs of
+    // overlapping bodies than the bound is refused with the count.
+    void refuseBeyondPairBound()
+    {
+        m_pairBound.startPass();
+        m_world.updateAabbs();
+        m_world.computeOverlappingPairs();
+        if (m_pairBound.exceeded()) {
+            throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
+                                    std::to_string(countOverlappingPairs(m_broadphase)) +
+                                    " pairs, more than the " + std::to_string(m_pairBound.limit()) +
+                                    " a step takes");
+        }
+    }
+
     void unjoin(Joint& joint)
     {
         if (joint.solved) {
@@ -574,6 +595,7 @@ private:
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_world;
+    PairBound m_pairBound;
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
@@ -590,17 +612,34 @@ private:
     std::unordered_map<const kvo::Constraint*, Joint*> m_jointsByConstraint;
 };
 
-BulletBackend::BulletBackend() = default;
+BulletBackend::BulletBackend()
+{
+    installFailingAllocator();
+}
 
 BulletBackend::~BulletBackend() = default;
 
+void BulletBackend::setMaxOverlappingPairs(std::size_t pairs)
+{
+    m_maxOverlappingPairs = pairs;
+    if (m_world) {
+        m_world->setMaxOverlappingPairs(pairs);
+    }
+}
+
 void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
 {
-    if (!m_world || m_world->simulation() != &simulation) {
-        m_world = std::make_unique<World>();
-        m_world->bind(simulation);
+    try {
+        if (!m_world || m_world->simulation() != &simulation) {
+            m_world = std::make_unique<World>(m_maxOverlappingPairs);
+            m_world->bind(simulation);
+        }
+        m_world->step(simulation, timeStep);
+    } catch (const std::bad_alloc&) {
+        // What the solver held is let go of; the bodies were not written back.
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the heap is spent");
     }
-    m_world->step(simulation, timeStep);
 }
 
 } // namespace kvoBullet
