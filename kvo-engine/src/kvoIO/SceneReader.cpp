@@ -6,6 +6,7 @@
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
+#include "kvo/Defaults.h"
 #include "kvo/FrictionController.h"
 #include "kvo/IterativeProjectedConeFriction.h"
 #include "kvo/LockController.h"
@@ -321,6 +322,14 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
         std::vector<std::uint32_t> indices(listed.begin(), listed.end());
         if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
             fields.fail("is a triangle mesh without vertices or whole triangles");
+        }
+        if (vertices.size() > kvo::defaults::maxMeshVertices ||
+            indices.size() / 3 > kvo::defaults::maxMeshTriangles) {
+            fields.fail("is a triangle mesh of " + std::to_string(vertices.size()) +
+                        " vertices and " + std::to_string(indices.size() / 3) +
+                        " triangles; a mesh has at most " +
+                        std::to_string(kvo::defaults::maxMeshVertices) + " vertices and " +
+                        std::to_string(kvo::defaults::maxMeshTriangles) + " triangles");
         }
         return new kvoCollide::Trimesh(std::move(vertices), std::move(indices),
                                        static_cast<std::uint32_t>(fields.count("options")));
