@@ -127,6 +127,7 @@ velmora::DocPtr KvoPlugin::parse(const std::string& input, velmora::ImportPtr im
                                 static_cast<std::uint32_t>(m_precision),
                                 options.discardRigidBodyPositions, options.regenerateShapeUuids,
                                 options.materialNamingRule);
+    exporter.setSourceId(input);
     kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly());
     std::string error;
     if (!kvoIO::readFile(input, m_simulation.get(), assembly.get(), kvoIO::readAll, &error)) {

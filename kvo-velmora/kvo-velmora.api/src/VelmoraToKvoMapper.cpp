@@ -6,6 +6,8 @@
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "kvo/AutoInit.h"
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
 #include "velmora/Document.h"
 #include "velmora/DriveTrain/CombustionEngine.h"
 #include "velmora/DriveTrain/Differential.h"
@@ -169,6 +171,26 @@ velmora::VarAssignPtr dottedAssignment(const Object& object, const std::string& 
         reversed.push_back(engineName(*owner));
     }
     return nullptr;
+}
+
+// The uuid a scene file's entry gave the model of the object or of its nearest owner that has
+// one (a "uuid" annotation of text); none for none.
+std::optional<std::string> entryUuid(const Object& object)
+{
+    for (const Object* each = &object; each; each = each->getOwner().get()) {
+        const velmora::ModelDeclPtr& declaration = each->getDeclaration();
+        if (!declaration) {
+            continue;
+        }
+        for (const auto& annotation : declaration->getAnnotations()) {
+            const auto value = std::dynamic_pointer_cast<velmora::Constant>(annotation->getValue());
+            if (annotation->getKey().text == "uuid" && value &&
+                value->getToken().kind == velmora::TokenType::String) {
+                return value->getStringValue();
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // The source id of the document that holds an assignment, nested ones included.
@@ -597,7 +619,21 @@ VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object)
     if (sourceId.empty() && declaration) {
         sourceId = declaration->getFullName(".");
     }
-    return Position{assignment->getTargetSegments().back(), sourceId};
+    return inImportedFile({assignment->getTargetSegments().back(), sourceId}, object);
+}
+
+VelmoraToKvoMapper::Position VelmoraToKvoMapper::inImportedFile(Position position,
+                                                                const Object& object) const
+{
+    if (position.token.line != 0 || position.sourceId.empty() || position.sourceId == m_sourceId) {
+        return position;
+    }
+    std::string element = object.getName();
+    if (const std::optional<std::string> uuid = entryUuid(object)) {
+        element += ", entry " + *uuid;
+    }
+    position.sourceId += " (" + element + ")";
+    return position;
 }
 
 VelmoraToKvoMapper::Position
@@ -636,13 +672,16 @@ VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Objec
     // The member that made the object, in the document that declares it ...
     if (const velmora::VarAssignPtr assignment = declaringAssignment(object)) {
         const std::string sourceId = assignmentSourceId(assignment);
-        return {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId};
+        return inImportedFile(
+            {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId},
+            object);
     }
     // ... else the name of the object's own declaration ...
     const velmora::ModelDeclPtr& declaration = object.getDeclaration();
     if (declaration) {
         const std::string sourceId = documentSourceId(declaration);
-        return {declaration->getNameToken(), sourceId.empty() ? m_sourceId : sourceId};
+        return inImportedFile(
+            {declaration->getNameToken(), sourceId.empty() ? m_sourceId : sourceId}, object);
     }
     // ... else no position.
     return {velmora::Token{}, m_sourceId};

@@ -2,6 +2,8 @@
 #include "kvovelmora/OptParams.h"
 
 #include "ApiFixture.h"
+#include "kvoCollide/Box.h"
+#include "kvoIO/SceneFile.h"
 #include "velmora/ModelClassChecks.h"
 
 #include "velmora/LogCapture.h"
@@ -202,6 +204,45 @@ TEST_F(LoadApiTest, TheMappersErrorsFollowTheLanguagesAndCarryTheSourceId)
     const std::string notInitialised = ":0:0 KVO is not initialized, did you forget kvoInit?";
     EXPECT_EQ(get_error_strings(uninitialised->errors()), std::vector<std::string>{notInitialised});
     EXPECT_EQ(printed, boldRed(notInitialised));
+}
+
+// A body a plug-in made of an imported file has no line of its own: its errors name the file and
+// the element, the body's path in the model and, for a scene file's entry, its uuid.
+TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)
+{
+    kvoSDK::SimulationRef source = new kvoSDK::Simulation();
+    kvoSDK::AssemblyRef saved = new kvoSDK::Assembly("saved");
+    kvo::RigidBodyRef body = new kvo::RigidBody("heavy");
+    body->getMassProperties()->setMass(-1.0);
+    body->add(new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1})));
+    saved->add(body.get());
+    const auto scene = files.write("saved.akvo", "").string();
+    ASSERT_TRUE(kvoIO::writeFile(scene, source.get(), saved.get()));
+    const auto urdf =
+        files
+            .write("robot.urdf", "<robot name=\"r\"><link name=\"base\"><inertial><mass "
+                                 "value=\"-1\"/><inertia ixx=\"1\" iyy=\"1\" izz=\"1\" ixy=\"0\" "
+                                 "ixz=\"0\" iyz=\"0\"/></inertial><collision><geometry><box "
+                                 "size=\"1 1 1\"/></geometry></collision></link></robot>")
+            .string();
+    const struct {
+        std::string file;
+        std::string element;
+    } cases[] = {
+        {urdf, "Scene.arm.base"},
+        {scene, "Scene.arm.heavy, entry " + body->getUuid().str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result loaded = load_from_string(
+            simulation.get(),
+            "import \"" + c.file +
+                "\" as Robots.Arm\n\nScene is Physics3D.System:\n    arm is Robots.Arm\n",
+            bundlePath());
+        EXPECT_EQ(get_error_strings(loaded.errors()),
+                  std::vector<std::string>{c.file + " (" + c.element +
+                                           "):0:0 A rigid body's mass cannot be negative"});
+    }
 }
 
 TEST_F(LoadApiTest, AMissingBundlePathOrSimulationRaisesBeforeAnythingIsLoaded)

@@ -136,7 +136,9 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             {Token::identifier("Robotics"), Token::identifier("Robots"),
              Token::identifier("Robot")},
             {}, {}, {}, {});
-        document = Document::create(sourceId, std::vector<NodePtr>{robot});
+        // Errors about what it declares are placed at the imported file.
+        document =
+            Document::create(import ? import->getPath() : sourceId, std::vector<NodePtr>{robot});
 
         const auto links = linksByName(*model);
         for (const auto& link : links) {
