@@ -6,10 +6,12 @@
 #include "kvoSDK/Assembly.h"
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
+#include "velmora/EchoedText.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/Log.h"
 #include "velmora/NodeToStringVisitor.h"
+#include "velmora/Plugin.h"
 #include "velmora/StringParameterError.h"
 
 #include <fmt/format.h>
@@ -112,6 +114,58 @@ void report(velmora::ErrorReporter& reporter, const std::string& path,
         velmora::InvalidEngineFile::create(token.line, token.column, import->getSourceId(), text));
 }
 
+// The first name of the scene longer than a plug-in takes into model text; null for none.
+const kvo::Name* tooLongName(const kvoSDK::Assembly& assembly)
+{
+    const auto tooLong = [](const kvo::Name& name) {
+        return name.str().size() > velmora::maxImportedNameBytes;
+    };
+    if (tooLong(assembly.getName())) {
+        return &assembly.getName();
+    }
+    for (const auto& body : assembly.getRigidBodies()) {
+        if (tooLong(body->getName())) {
+            return &body->getName();
+        }
+        for (const auto& geometry : body->getGeometries()) {
+            if (tooLong(geometry->getName())) {
+                return &geometry->getName();
+            }
+        }
+    }
+    for (const auto& geometry : assembly.getGeometries()) {
+        if (tooLong(geometry->getName())) {
+            return &geometry->getName();
+        }
+    }
+    for (const auto& constraint : assembly.getConstraints()) {
+        if (tooLong(constraint->getName())) {
+            return &constraint->getName();
+        }
+    }
+    for (const auto& frame : assembly.getObserverFrames()) {
+        if (tooLong(frame->getName())) {
+            return &frame->getName();
+        }
+    }
+    for (const auto& inner : assembly.getAssemblies()) {
+        if (const auto* found = tooLongName(*inner)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+const kvo::Name* tooLongName(const kvoSDK::Simulation& simulation)
+{
+    for (const auto& material : simulation.getMaterialManager()->getMaterialVector()) {
+        if (material->getName().str().size() > velmora::maxImportedNameBytes) {
+            return &material->getName();
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 KvoPlugin::KvoPlugin(std::shared_ptr<KvoCache> cache)
@@ -132,6 +186,17 @@ velmora::DocPtr KvoPlugin::parse(const std::string& input, velmora::ImportPtr im
     std::string error;
     if (!kvoIO::readFile(input, m_simulation.get(), assembly.get(), kvoIO::readAll, &error)) {
         report(reporter, input, import, error);
+        return nullptr;
+    }
+    const kvo::Name* tooLong = tooLongName(*assembly);
+    if (!tooLong) {
+        tooLong = tooLongName(*m_simulation);
+    }
+    if (tooLong) {
+        report(reporter, input, import,
+               fmt::format("the name {} has {} bytes, more than the {} a name may have",
+                           velmora::echoed(tooLong->str(), 40), tooLong->str().size(),
+                           velmora::maxImportedNameBytes));
         return nullptr;
     }
     assembly->setName(kvo::Name(assemblyName(input, import)));
