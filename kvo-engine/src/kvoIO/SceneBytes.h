@@ -12,6 +12,25 @@
 
 namespace kvoIO::scene {
 
+// What an iterator over a document's bytes says of itself, and its step that answers where it
+// was.
+template <typename Derived>
+class ByteIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    Derived operator++(int)
+    {
+        auto before = static_cast<Derived&>(*this);
+        ++static_cast<Derived&>(*this);
+        return before;
+    }
+};
+
 class DocumentBytes {
 public:
     explicit DocumentBytes(std::string_view bytes)
@@ -35,14 +54,9 @@ public:
     // the bytes may follow). It holds its place itself, as a pointer into memory would be held,
     // and loads the next block when it steps past the last byte of one: `end()` is reached with
     // the last byte of all.
-    class Iterator {
+    class Iterator : public ByteIterator<Iterator> {
     public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
+        using ByteIterator<Iterator>::operator++;
         Iterator() = default;
         explicit Iterator(DocumentBytes* bytes)
             : m_next(bytes->m_next)
@@ -60,12 +74,6 @@ public:
                 load();
             }
             return *this;
-        }
-        Iterator operator++(int)
-        {
-            auto before = *this;
-            ++*this;
-            return before;
         }
         bool operator==(const Iterator& other) const
         {
@@ -115,14 +123,9 @@ public:
         : m_next(&bytes)
     {}
 
-    class Iterator {
+    class Iterator : public ByteIterator<Iterator> {
     public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
+        using ByteIterator<Iterator>::operator++;
         Iterator() = default;
         explicit Iterator(BlankRuns* runs)
             : m_runs(runs)
@@ -132,12 +135,6 @@ public:
         {
             m_runs->advance();
             return *this;
-        }
-        Iterator operator++(int)
-        {
-            auto before = *this;
-            ++*this;
-            return before;
         }
         bool operator==(const Iterator& other) const { return position() == other.position(); }
 

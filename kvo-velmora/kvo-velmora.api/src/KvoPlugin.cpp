@@ -114,56 +114,41 @@ void report(velmora::ErrorReporter& reporter, const std::string& path,
         velmora::InvalidEngineFile::create(token.line, token.column, import->getSourceId(), text));
 }
 
-// The first name of the scene longer than a plug-in takes into model text; null for none.
-const kvo::Name* tooLongName(const kvoSDK::Assembly& assembly)
+bool tooLong(const kvo::Name& name)
 {
-    const auto tooLong = [](const kvo::Name& name) {
-        return name.str().size() > velmora::maxImportedNameBytes;
-    };
-    if (tooLong(assembly.getName())) {
-        return &assembly.getName();
-    }
-    for (const auto& body : assembly.getRigidBodies()) {
-        if (tooLong(body->getName())) {
-            return &body->getName();
-        }
-        for (const auto& geometry : body->getGeometries()) {
-            if (tooLong(geometry->getName())) {
-                return &geometry->getName();
-            }
-        }
-    }
-    for (const auto& geometry : assembly.getGeometries()) {
-        if (tooLong(geometry->getName())) {
-            return &geometry->getName();
-        }
-    }
-    for (const auto& constraint : assembly.getConstraints()) {
-        if (tooLong(constraint->getName())) {
-            return &constraint->getName();
-        }
-    }
-    for (const auto& frame : assembly.getObserverFrames()) {
-        if (tooLong(frame->getName())) {
-            return &frame->getName();
-        }
-    }
-    for (const auto& inner : assembly.getAssemblies()) {
-        if (const auto* found = tooLongName(*inner)) {
-            return found;
+    return name.str().size() > velmora::maxImportedNameBytes;
+}
+
+// The name of the first object of the list whose name is longer than a plug-in takes into
+// model text; null for none.
+template <typename List>
+const kvo::Name* tooLongName(const List& objects)
+{
+    for (const auto& object : objects) {
+        if (tooLong(object->getName())) {
+            return &object->getName();
         }
     }
     return nullptr;
 }
 
-const kvo::Name* tooLongName(const kvoSDK::Simulation& simulation)
+// The first name of the scene longer than a plug-in takes; null for none.
+const kvo::Name* tooLongName(const kvoSDK::Assembly& assembly)
 {
-    for (const auto& material : simulation.getMaterialManager()->getMaterialVector()) {
-        if (material->getName().str().size() > velmora::maxImportedNameBytes) {
-            return &material->getName();
+    const kvo::Name* found = tooLong(assembly.getName()) ? &assembly.getName() : nullptr;
+    for (const auto& body : assembly.getRigidBodies()) {
+        if (!found && tooLong(body->getName())) {
+            found = &body->getName();
         }
+        found = found ? found : tooLongName(body->getGeometries());
     }
-    return nullptr;
+    found = found ? found : tooLongName(assembly.getGeometries());
+    found = found ? found : tooLongName(assembly.getConstraints());
+    found = found ? found : tooLongName(assembly.getObserverFrames());
+    for (const auto& inner : assembly.getAssemblies()) {
+        found = found ? found : tooLongName(*inner);
+    }
+    return found;
 }
 
 } // namespace
@@ -188,14 +173,14 @@ velmora::DocPtr KvoPlugin::parse(const std::string& input, velmora::ImportPtr im
         report(reporter, input, import, error);
         return nullptr;
     }
-    const kvo::Name* tooLong = tooLongName(*assembly);
-    if (!tooLong) {
-        tooLong = tooLongName(*m_simulation);
+    const kvo::Name* overlong = tooLongName(*assembly);
+    if (!overlong) {
+        overlong = tooLongName(m_simulation->getMaterialManager()->getMaterialVector());
     }
-    if (tooLong) {
+    if (overlong) {
         report(reporter, input, import,
                fmt::format("the name {} has {} bytes, more than the {} a name may have",
-                           velmora::echoed(tooLong->str(), 40), tooLong->str().size(),
+                           velmora::echoed(overlong->str(), 40), overlong->str().size(),
                            velmora::maxImportedNameBytes));
         return nullptr;
     }
