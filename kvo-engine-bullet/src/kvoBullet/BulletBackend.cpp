@@ -179,6 +179,8 @@ public:
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
     void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
+    // The pairs of bodies whose boxes overlap now, counted without being held.
+    std::size_t overlappingPairs() { return countOverlappingPairs(m_broadphase); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -188,7 +190,12 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
+        m_pairBound.takeRefusal();
         sync(simulation);
+        // Bodies new to the world were paired as they came: all of them in it, the count holds.
+        if (m_pairBound.takeRefusal()) {
+            throw PairBound::Exceeded();
+        }
         for (auto& joint : m_joints) {
             joint->seen = false;
         }
@@ -210,8 +217,9 @@ public:
         for (auto& body : m_bodies) {
             pushState(*body, timeStep);
         }
-        refuseBeyondPairBound();
+        m_pairBound.setRaising(true);
         m_world.stepSimulation(timeStep, 0);
+        m_pairBound.setRaising(false);
         for (auto& body : m_bodies) {
             writeBack(*body);
         }
@@ -566,21 +574,6 @@ private:
                        joint.feedback.m_appliedForceBodyA.length());
     }
 
-    // The broad phase of the step, before anything moves: a step that would hold more pairs of
-    // overlapping bodies than the bound is refused with the count.
-    void refuseBeyondPairBound()
-    {
-        m_pairBound.startPass();
-        m_world.updateAabbs();
-        m_world.computeOverlappingPairs();
-        if (m_pairBound.exceeded()) {
-            throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
-                                    std::to_string(countOverlappingPairs(m_broadphase)) +
-                                    " pairs, more than the " + std::to_string(m_pairBound.limit()) +
-                                    " a step takes");
-        }
-    }
-
     void unjoin(Joint& joint)
     {
         if (joint.solved) {
@@ -635,8 +628,15 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
             m_world->bind(simulation);
         }
         m_world->step(simulation, timeStep);
+    } catch (const PairBound::Exceeded&) {
+        // Raised from inside the broad phase, before anything moved: the bodies were not
+        // written back, and the solver's world is let go of.
+        const std::size_t pairs = m_world->overlappingPairs();
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
+                                std::to_string(pairs) + " pairs, more than the " +
+                                std::to_string(m_maxOverlappingPairs) + " a step takes");
     } catch (const std::bad_alloc&) {
-        // What the solver held is let go of; the bodies were not written back.
         m_world.reset();
         throw kvoSDK::StepError("the step is refused: the heap is spent");
     }

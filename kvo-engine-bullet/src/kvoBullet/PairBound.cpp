@@ -39,6 +39,9 @@ bool PairBound::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseP
     // A pair the cache holds already costs nothing more.
     if (m_cache && static_cast<std::size_t>(m_cache->getNumOverlappingPairs()) >= m_limit &&
         !m_cache->findPair(proxy0, proxy1)) {
+        if (m_raising) {
+            throw Exceeded();
+        }
         m_refused = true;
         return false;
     }

@@ -11,23 +11,29 @@
 
 namespace kvoBullet {
 
-// Lets the pair cache hold at most `limit` pairs: a pair beyond is refused (its bodies do not
-// collide) and counted. Otherwise it passes what the cache would pass without it (the proxies'
-// filter groups and masks).
+// Lets the pair cache hold at most `limit` pairs. A pair beyond, while the bound raises (in the
+// step's broad phase, before anything moves), raises Exceeded, after which the solver's world is
+// no longer whole and is let go of; at any other time (bodies added to the world) it is refused
+// and noted. Otherwise it passes what the cache would pass without it (the proxies' filter groups
+// and masks).
 class PairBound : public btOverlapFilterCallback {
 public:
+    struct Exceeded {};
+
     explicit PairBound(std::size_t limit)
         : m_limit(limit)
     {}
 
     void setCache(btOverlappingPairCache* cache) { m_cache = cache; }
     void setLimit(std::size_t limit) { m_limit = limit; }
-    std::size_t limit() const { return m_limit; }
-
-    // Starts a pass of the broad phase.
-    void startPass() { m_refused = false; }
-    // Whether a pair was refused since the pass started.
-    bool exceeded() const { return m_refused; }
+    void setRaising(bool raising) { m_raising = raising; }
+    // Whether a pair was refused since the last call.
+    bool takeRefusal()
+    {
+        const bool refused = m_refused;
+        m_refused = false;
+        return refused;
+    }
 
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0,
                                  btBroadphaseProxy* proxy1) const override;
@@ -35,6 +41,7 @@ public:
 private:
     btOverlappingPairCache* m_cache = nullptr;
     std::size_t m_limit;
+    bool m_raising = false;
     mutable bool m_refused = false;
 };
 
