@@ -33,7 +33,8 @@ bool filtersCollide(const btBroadphaseProxy& proxy0, const btBroadphaseProxy& pr
 
 bool PairBound::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
 {
-    if (!filtersCollide(*proxy0, *proxy1)) {
+    // Once a pair was refused, the step will be: the rest are refused at once.
+    if (!filtersCollide(*proxy0, *proxy1) || m_refused) {
         return false;
     }
     // A pair the cache holds already costs nothing more.
