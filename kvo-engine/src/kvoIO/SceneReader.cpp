@@ -786,7 +786,7 @@ scene::ArrayForm Reader::arrayForm(const std::string& table, const std::string& 
         }
         return most;
     }();
-    static const std::pair<std::string_view, scene::ArrayForm> forms[] = {
+    static const std::unordered_map<std::string_view, scene::ArrayForm> forms{
         {"rotate", {Kind::SCALARS, 4}},
         {"translate", {Kind::SCALARS, 3}},
         {"cmRotate", {Kind::SCALARS, 4}},
@@ -824,13 +824,9 @@ scene::ArrayForm Reader::arrayForm(const std::string& table, const std::string& 
         const auto index = tableIndex(table);
         return {Kind::SCALARS, index < tableCount && tables[index].arrays ? 2u : 0u};
     }
-    for (const auto& [name, form] : forms) {
-        if (key == name) {
-            return form;
-        }
-    }
-    // An array the reader does not read: none of its items is held.
-    return {};
+    const auto found = forms.find(key);
+    // An array the reader does not read holds none of its items.
+    return found != forms.end() ? found->second : scene::ArrayForm{};
 }
 
 scene::MemberKind Reader::kindOf(const std::string& key) const
