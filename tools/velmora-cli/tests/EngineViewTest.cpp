@@ -121,7 +121,9 @@ TEST(EngineViewTest, ControlBytesOfNamesShowEscaped)
         root->add(boxedBody(c.raw).get());
         std::ostringstream out;
         printEngineView(*root, out);
-        EXPECT_EQ(out.str(), "assembly " + c.shown + "\n  body " + c.shown + "\n    geometry " +
+        EXPECT_EQ(out.str(), "assembly " + c.shown + "\n  body " + c.shown +
+                                 ": mass 1, centre of mass [0, 0, 0], inertia diagonal [1, 1, 1]"
+                                 "\n    geometry " +
                                  c.shown + "_g_0: Box\n");
     }
 }
