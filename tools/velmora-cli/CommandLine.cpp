@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "SimulationRun.h"
 
 #include "kvo/Defaults.h"
 #include "kvovelmora/KvoPlugin.h"
@@ -87,7 +88,7 @@ std::size_t count(const std::string& option, const std::string& text)
 // run for ever, or overflow the count.
 void checkStepCount(double seconds, double step)
 {
-    const double steps = std::round(seconds / step);
+    const double steps = plannedStepCount(seconds, step);
     if (steps > static_cast<double>(maximumSteps)) {
         // Whole up to where a double still counts every step, three digits beyond.
         const auto count =
