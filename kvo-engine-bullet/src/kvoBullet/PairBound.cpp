@@ -69,8 +69,6 @@ std::size_t countOverlappingPairs(btDbvtBroadphase& broadphase)
     return counter.pairs;
 }
 
-namespace {} // namespace
-
 void installFailingAllocator()
 {
     static std::once_flag installed;
