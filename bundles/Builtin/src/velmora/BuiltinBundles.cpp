@@ -25,7 +25,7 @@ void registerBuiltinBundles(Core::Api::VelmoraContext& context)
 {
     for (const auto& bundle : builtinBundles) {
         bundle.registerBundle(context.getRegistry());
-        context.appendBundlePath(bundle.modelDirectory);
+        context.appendSharedBundlePath(bundle.modelDirectory);
     }
 }
 

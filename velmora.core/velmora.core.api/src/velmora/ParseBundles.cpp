@@ -7,6 +7,7 @@
 #include "velmora/Log.h"
 #include "velmora/Parser.h"
 #include "velmora/ReadFile.h"
+#include "velmora/SharedBundles.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/StringUtils.h"
 #include "velmora/VelmoraContext.h"
@@ -104,56 +105,101 @@ bool namesAFile(const fs::path& path)
     return fs::exists(fs::status(path, lookupError));
 }
 
+// The configuration files of the bundles the documents belong to.
+std::set<fs::path> bundlesHeld(const std::vector<std::shared_ptr<DocumentContext>>& documents)
+{
+    std::set<fs::path> configPaths;
+    for (const auto& context : documents) {
+        if (!context->bundle.configPath.empty()) {
+            configPaths.insert(context->bundle.configPath);
+        }
+    }
+    std::set<fs::path> held;
+    for (const auto& configPath : configPaths) {
+        held.insert(fs::weakly_canonical(configPath));
+    }
+    return held;
+}
+
 } // namespace
+
+void parseDocument(DocumentContext& context, ErrorReporter& reporter)
+{
+    const auto path = context.path.string();
+    VELMORA_LOG_DEBUG("Parsing document {}", path);
+    const auto document = Parser::parse(context.text, path, reporter);
+    for (const auto& import : document->getImports()) {
+        import->setDocument(document);
+    }
+    assignNamespace(*document, context);
+    context.document = document;
+    VELMORA_LOG_DEBUG("Parsing complete of {}", path);
+}
 
 void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
 {
     auto& reporter = *getErrorReporter();
 
-    // Every file is read before any is parsed. A bundle reached again through the
-    // dependencies (the root itself, through a cycle) is read once; its configuration path
-    // may be written differently there (found from a relative model path, or through a
-    // bundle path), so bundles are told apart by the file their path names.
-    std::set<fs::path> readBundles;
-    const auto firstRead = [&](const Bundle::BundleConfig& source) {
-        return source.configPath.empty() ||
-               readBundles.insert(fs::weakly_canonical(source.configPath)).second;
+    // Every file is read before any is parsed. A bundle is read once into a context, also when
+    // a dependency reaches it again (the root itself, through a cycle) or a later load needs
+    // it; its configuration path may be written differently there (found from a relative model
+    // path, or through a bundle path), so bundles are told apart by the file their path names.
+    // The root is read last, and never shared: its selected model is written to. The documents
+    // join the context only once every file is read.
+    std::set<fs::path> held = bundlesHeld(m_documents);
+    const auto firstRead = [&](const Bundle::BundleConfig& source, fs::path& configFile) {
+        if (source.configPath.empty()) {
+            return true;
+        }
+        configFile = fs::weakly_canonical(source.configPath);
+        return held.insert(configFile).second;
     };
-    firstRead(bundle);
-    const auto readFiles = [&](const Bundle::BundleConfig& source) {
+    fs::path rootFile;
+    const bool rootIsNew = firstRead(bundle, rootFile);
+    std::vector<std::pair<const Bundle::BundleConfig*, fs::path>> toRead;
+    for (const auto& dependency : bundle.resolvedDependencies) {
+        if (fs::path configFile; firstRead(dependency, configFile)) {
+            toRead.emplace_back(&dependency, std::move(configFile));
+        }
+    }
+    const auto shared = m_sharedBundles ? nullptr : findSharedBundles(toRead);
+    std::vector<std::shared_ptr<DocumentContext>> newDocuments;
+    const auto readFiles = [&newDocuments](const Bundle::BundleConfig& source) {
         for (const auto& file : source.files) {
-            m_documents.push_back(
+            newDocuments.push_back(
                 std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
         }
     };
-    for (const auto& dependency : bundle.resolvedDependencies) {
-        if (firstRead(dependency)) {
-            readFiles(dependency);
+    for (const auto& [source, configFile] : toRead) {
+        if (const auto* documents = shared ? shared->documentsOf(configFile) : nullptr) {
+            newDocuments.insert(newDocuments.end(), documents->begin(), documents->end());
+        } else {
+            readFiles(*source);
         }
     }
-    readFiles(bundle);
+    if (rootIsNew) {
+        readFiles(bundle);
+    }
+    m_documents.insert(m_documents.end(), newDocuments.begin(), newDocuments.end());
+    if (shared) {
+        m_sharedBundles = shared;
+    }
 
     std::vector<ImportPtr> imports;
     std::unordered_set<ImportPtr> known;
     const auto parsedCount = m_documents.size();
     for (std::size_t i = 0; i < parsedCount; ++i) {
         const auto context = m_documents[i];
-        // Documents of an earlier load and plug-in documents are not parsed again.
+        // Documents of an earlier load, shared and plug-in documents are not parsed again.
         if (context->document) {
             continue;
         }
-        const auto path = context->path.string();
-        VELMORA_LOG_DEBUG("Parsing document {}", path);
-        const auto document = Parser::parse(context->text, path, reporter);
-        for (const auto& import : document->getImports()) {
-            import->setDocument(document);
+        parseDocument(*context, reporter);
+        for (const auto& import : context->document->getImports()) {
             if (known.insert(import).second) {
                 imports.push_back(import);
             }
         }
-        assignNamespace(*document, *context);
-        context->document = document;
-        VELMORA_LOG_DEBUG("Parsing complete of {}", path);
     }
 
     std::unordered_set<std::string> imported;
