@@ -40,6 +40,7 @@ protected:
                                                 "Square is Shape:\n    side is Real: 1\n"
                                                 "    area: side * side\n"
                                                 "trait Named:\n    label is String: \"none\"\n"
+                                                "    fn describe() -> String\n"
                                                 "Tagged:\n    with Named\n    at is Origin\n"
                                                 "operator +(a: Shape, b: Shape) -> Shape\n");
         tree.write("shared/Geo/sub/Deep.velmora", "Deep is Geo.Square:\n"
@@ -113,7 +114,9 @@ TEST_F(SharedBundlesTest, SharedLoadsGiveWhatLoadsOfTheirOwnGive)
          "Big is Geo.sub.Deep:\n    side: 4\n"
          "M:\n    b is Big\n    s is Geo.Shape\n    s becomes Big\n",
          true},
-        {"trait", "M:\n    with Geo.Named\n    label: \"m\"\n", true},
+        // The trait's method, taken over by M, stays bound when M's context goes.
+        {"trait", "M:\n    with Geo.Named\n    label: \"m\"\n    d is String: describe()\n", true},
+        {"trait again", "N:\n    with Geo.Named\n    d is Int: describe()\n", true},
         {"errors",
          "M:\n    s is Geo.Nope\n    x is Real: y\n    b is Paint.Brush\n"
          "    b.shape.side: \"wide\"\n",

@@ -56,11 +56,17 @@ public:
     void checkDuplicateDeclarations();
     void reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove);
 
-    // Fills every own document's symbol map with the declarations it can see. When no own
-    // document's namespace begins like a shared document's, the own documents see the shared
-    // declarations through the shared analysis's foreign symbols; else, as without a shared
-    // analysis, every declaration a document sees is registered in its own map.
+    // Fills every own document's symbol map with the declarations it can see. What a document
+    // sees of the documents whose namespaces begin otherwise it sees through the foreign
+    // symbols: every namespaced declaration under its whole dotted name, the first of a name
+    // keeping it; with a shared analysis whose documents begin otherwise than every own one,
+    // the shared analysis's.
     void collectVisibleSymbols();
+    // The foreign symbols of the last collectVisibleSymbols; empty before.
+    const std::shared_ptr<const Document::SymbolMap>& getForeignSymbols() const
+    {
+        return m_foreignSymbols;
+    }
     // The name under which a top-level member is visible without prefix (a model's name, an
     // assignment's first target name); null or empty for none.
     static const std::string* visibleName(const Node& member);
@@ -104,6 +110,9 @@ private:
     // order; the shared ones too when `withShared`.
     template <typename Visit>
     void forEachDocument(bool withShared, Visit&& visit) const;
+    // Every namespaced declaration of every document under its whole dotted name, in walk
+    // order, the first of a name keeping it.
+    std::shared_ptr<const Document::SymbolMap> foreignSymbolsOfAll() const;
 
     std::shared_ptr<const SharedAnalysis> m_sharedAnalysis;
     std::vector<DocumentGroup> m_documentGroups;
@@ -111,6 +120,7 @@ private:
     std::shared_ptr<SymbolTree> m_symbolTree;
     std::vector<NodePtr> m_removedDeclarations;
     SettledChains m_settledChains;
+    std::shared_ptr<const Document::SymbolMap> m_foreignSymbols;
 };
 
 } // namespace velmora::Analysis

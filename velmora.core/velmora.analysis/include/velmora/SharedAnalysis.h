@@ -68,7 +68,7 @@ public:
     // keeping it.
     const std::shared_ptr<const Document::SymbolMap>& getForeignSymbols() const
     {
-        return m_foreignSymbols;
+        return m_context->getForeignSymbols();
     }
     // The document that typing the model's expressions, along its whole base chain, left current.
     DocPtr documentAfterTyping(const ModelDeclaration& model) const;
@@ -79,7 +79,7 @@ private:
     SharedAnalysis(std::vector<std::shared_ptr<DocumentContext>> documents,
                    std::shared_ptr<ErrorReporter> reporter);
 
-    // The foreign symbols, operators and names that isAffectedBy consults.
+    // The operators and names that isAffectedBy consults.
     void collectNames();
 
     std::vector<std::shared_ptr<DocumentContext>> m_documents;
@@ -94,7 +94,6 @@ private:
     std::unordered_set<std::string> m_firstNamespaceSegments;
     // Operator text and parameter count of every top-level operator overload.
     std::set<std::pair<std::string, std::size_t>> m_operators;
-    std::shared_ptr<const Document::SymbolMap> m_foreignSymbols;
     bool m_clean = false;
 };
 

@@ -217,14 +217,37 @@ void AnalysisContext::collectVisibleSymbols()
         }
     });
 
+    // A document sees a declaration of a namespaced document whose namespace begins with
+    // another segment than its own (or of any, with an empty namespace of its own) under the
+    // declaration's whole dotted name alone, and such a name never takes a name another holds:
+    // these names are held once, in foreign symbols consulted after a document's own. A name
+    // that a foreign and an own declaration both take goes to the own one whatever the order:
+    // the own one's document shares at least the first segment with the viewing document, while
+    // the name, as a foreign one begins with another segment, shares none. A run with a shared
+    // analysis whose documents begin otherwise than every own document takes their foreign
+    // symbols over; its few own documents are then walked in full.
+    bool ownApart = m_sharedAnalysis != nullptr;
+    forEachDocument(false, [&](const DocPtr& document) {
+        ownApart = ownApart && !m_sharedAnalysis->sharesNamespaceWith(*document);
+    });
+    m_foreignSymbols = ownApart ? m_sharedAnalysis->getForeignSymbols() : foreignSymbolsOfAll();
+    const auto walks = [&](const DocPtr& viewing, const DocPtr& declaring) {
+        if (ownApart) {
+            return !isShared(*declaring);
+        }
+        const auto& own = viewing->getNamespace();
+        const auto& declared = declaring->getNamespace();
+        return !own.empty() && own.front() == declared.front();
+    };
+
     // Calls `visit` with every name under which `viewing` sees a declaration of the documents
-    // (the shared ones too when `withShared`), in walk order, with the declaration, its document
-    // and the document's place in the walk of all documents.
-    const auto forEachVisibleName = [this](const DocPtr& viewing, bool withShared, auto&& visit) {
+    // it walks, in walk order, with the declaration, its document and the document's place in
+    // the walk of all documents.
+    const auto forEachVisibleName = [&](const DocPtr& viewing, auto&& visit) {
         std::size_t place = 0;
         forEachDocument(true, [&](const DocPtr& declaring) {
             const auto current = place++;
-            if (declaring->getNamespace().empty() || (!withShared && isShared(*declaring))) {
+            if (declaring->getNamespace().empty() || !walks(viewing, declaring)) {
                 return;
             }
             const auto prefixes = visiblePrefixes(viewing, declaring);
@@ -240,16 +263,6 @@ void AnalysisContext::collectVisibleSymbols()
             }
         });
     };
-    // When no own document's namespace begins like a shared document's, every own document sees
-    // the shared declarations through the foreign symbols, each under its whole dotted name: a
-    // name that one of them holds and an own declaration also takes goes to the own declaration
-    // whatever the order, since its document shares at least its first segment with the viewing
-    // document while the name's first segment does not begin the viewing document's namespace.
-    const auto& foreign = m_sharedAnalysis ? m_sharedAnalysis->getForeignSymbols() : nullptr;
-    bool throughForeign = foreign != nullptr;
-    forEachDocument(false, [&](const DocPtr& document) {
-        throughForeign = throughForeign && !m_sharedAnalysis->sharesNamespaceWith(*document);
-    });
 
     // Documents with the same namespace see the same symbols: computed once, then copied.
     std::unordered_map<std::string, DocPtr> filled;
@@ -260,24 +273,38 @@ void AnalysisContext::collectVisibleSymbols()
             return;
         }
         viewing->setSharedSymbols(shared);
-        if (throughForeign) {
-            viewing->setForeignSymbols(foreign);
-        }
-        forEachVisibleName(
-            viewing, !throughForeign,
-            [&](const std::string& visible, const NodePtr& member, const DocPtr& declaring,
-                std::size_t current) {
-                // A shared declaration met earlier in the walk holds the name
-                // already: it is registered first, so that this one takes the
-                // name only as the document's rule for a taken name lets it.
-                if (const auto source = sharedSources.find(visible);
-                    source != sharedSources.end() && source->second.position < current) {
-                    viewing->addSymbol(visible, source->second.node, source->second.document);
-                }
-                viewing->addSymbol(visible, member, declaring);
-            });
+        viewing->setForeignSymbols(m_foreignSymbols);
+        forEachVisibleName(viewing, [&](const std::string& visible, const NodePtr& member,
+                                        const DocPtr& declaring, std::size_t current) {
+            // A shared declaration met earlier in the walk holds the name
+            // already: it is registered first, so that this one takes the
+            // name only as the document's rule for a taken name lets it.
+            if (const auto source = sharedSources.find(visible);
+                source != sharedSources.end() && source->second.position < current) {
+                viewing->addSymbol(visible, source->second.node, source->second.document);
+            }
+            viewing->addSymbol(visible, member, declaring);
+        });
         filled.emplace(key, viewing);
     });
+}
+
+std::shared_ptr<const Document::SymbolMap> AnalysisContext::foreignSymbolsOfAll() const
+{
+    auto foreign = std::make_shared<Document::SymbolMap>();
+    forEachDocument(true, [&](const DocPtr& declaring) {
+        const auto& declared = declaring->getNamespace();
+        if (declared.empty()) {
+            return;
+        }
+        const auto prefix = joinStrings(declared, ".", 0) + ".";
+        for (const auto& member : declaring->getMembers()) {
+            if (const auto* name = visibleName(*member); name && !name->empty()) {
+                foreign->try_emplace(prefix + *name, member);
+            }
+        }
+    });
+    return foreign;
 }
 
 std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing,

@@ -5,7 +5,6 @@
 #include "velmora/Lexer.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/OperatorOverload.h"
-#include "velmora/StringUtils.h"
 
 #include <algorithm>
 
@@ -87,7 +86,6 @@ SharedAnalysis::analyse(std::vector<std::shared_ptr<DocumentContext>> documents,
 
 void SharedAnalysis::collectNames()
 {
-    auto foreign = std::make_shared<Document::SymbolMap>();
     for (const auto& group : m_context->getDocumentGroups()) {
         for (const auto& context : group.documents) {
             const auto& document = *context->document;
@@ -95,19 +93,14 @@ void SharedAnalysis::collectNames()
             m_namespacedNames.insert(segments.begin(), segments.end());
             m_bareNames.insert(segments.front());
             m_firstNamespaceSegments.insert(segments.front());
-            const auto prefix = joinStrings(segments, ".", 0) + ".";
             for (const auto& member : document.getMembers()) {
-                if (const auto* name = AnalysisContext::visibleName(*member);
-                    name && !name->empty()) {
-                    foreign->try_emplace(prefix + *name, member);
-                } else if (const auto overload = member->asOperatorOverload()) {
+                if (const auto overload = member->asOperatorOverload()) {
                     m_operators.emplace(overload->getOperatorToken().text,
                                         overload->getParameters().size());
                 }
             }
         }
     }
-    m_foreignSymbols = std::move(foreign);
 
     for (const auto& context : m_documents) {
         for (const auto& name : lookedUpNames(context->text, context->path.string())) {

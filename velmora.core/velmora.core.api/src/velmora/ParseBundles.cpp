@@ -30,13 +30,19 @@ namespace {
 
 const std::string textSourceId = "<no file>";
 
+Bundle::FindBundle::ConfigReader configReader(const VelmoraContextInternal& context)
+{
+    return [&context](const fs::path& configPath) { return context.readConfig(configPath); };
+}
+
 // The bundle of a file outside every bundle directory, or of text given directly: every bundle
 // on the bundle paths is one of its dependencies.
-Bundle::BundleConfig defaultBundle(const std::vector<std::string>& bundlePaths)
+Bundle::BundleConfig defaultBundle(const VelmoraContextInternal& context)
 {
     Bundle::BundleConfig bundle;
     bundle.name = Bundle::defaultBundleName;
-    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
+    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths(
+        context.getBundlePaths(), configReader(context));
     return bundle;
 }
 
@@ -105,22 +111,6 @@ bool namesAFile(const fs::path& path)
     return fs::exists(fs::status(path, lookupError));
 }
 
-// The configuration files of the bundles the documents belong to.
-std::set<fs::path> bundlesHeld(const std::vector<std::shared_ptr<DocumentContext>>& documents)
-{
-    std::set<fs::path> configPaths;
-    for (const auto& context : documents) {
-        if (!context->bundle.configPath.empty()) {
-            configPaths.insert(context->bundle.configPath);
-        }
-    }
-    std::set<fs::path> held;
-    for (const auto& configPath : configPaths) {
-        held.insert(fs::weakly_canonical(configPath));
-    }
-    return held;
-}
-
 } // namespace
 
 void parseDocument(DocumentContext& context, ErrorReporter& reporter)
@@ -146,13 +136,20 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
     // path, or through a bundle path), so bundles are told apart by the file their path names.
     // The root is read last, and never shared: its selected model is written to. The documents
     // join the context only once every file is read.
-    std::set<fs::path> held = bundlesHeld(m_documents);
-    const auto firstRead = [&](const Bundle::BundleConfig& source, fs::path& configFile) {
+    std::set<fs::path> configPaths;
+    std::set<fs::path> held;
+    for (const auto& context : m_documents) {
+        const auto& bundleHeld = context->bundle;
+        if (!bundleHeld.configPath.empty() && configPaths.insert(bundleHeld.configPath).second) {
+            held.insert(configFile(bundleHeld));
+        }
+    }
+    const auto firstRead = [&](const Bundle::BundleConfig& source, fs::path& file) {
         if (source.configPath.empty()) {
             return true;
         }
-        configFile = fs::weakly_canonical(source.configPath);
-        return held.insert(configFile).second;
+        file = configFile(source);
+        return held.insert(file).second;
     };
     fs::path rootFile;
     const bool rootIsNew = firstRead(bundle, rootFile);
@@ -257,14 +254,14 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     }
     auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);
     if (bundle) {
-        if (!velmora::Bundle::FindBundle::resolveDependencies(*bundle, getBundlePaths(),
-                                                              *getErrorReporter())) {
+        if (!velmora::Bundle::FindBundle::resolveDependencies(
+                *bundle, getBundlePaths(), *getErrorReporter(), configReader(*this))) {
             return nullptr;
         }
         getBundlePaths().push_back(bundle->configPath.parent_path().string());
     } else {
         auto text = velmora::readFile(path);
-        bundle = defaultBundle(getBundlePaths());
+        bundle = defaultBundle(*this);
         getDocuments().push_back(
             std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
     }
@@ -288,7 +285,8 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
 {
     auto& internal = context.getInternal();
     if (!Bundle::FindBundle::resolveDependencies(bundle, internal.getBundlePaths(),
-                                                 *internal.getErrorReporter())) {
+                                                 *internal.getErrorReporter(),
+                                                 configReader(internal))) {
         return false;
     }
     internal.parseBundles(bundle);
@@ -297,7 +295,7 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
 
 DocPtr VelmoraContextInternal::parseString(const std::string& text)
 {
-    auto bundle = defaultBundle(getBundlePaths());
+    auto bundle = defaultBundle(*this);
     getDocuments().push_back(
         std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
     parseBundles(bundle);

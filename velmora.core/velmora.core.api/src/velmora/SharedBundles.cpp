@@ -13,10 +13,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sets made so far, by the files of their bundles' configurations, in order.
+// The sets made so far, by the files of their bundles' configurations, in order, and the
+// configurations read so far, by their paths.
 struct SharedBundleSets {
     std::mutex mutex;
     std::map<std::vector<fs::path>, std::shared_ptr<const SharedBundles>> sets;
+    std::map<fs::path, std::shared_ptr<const SharedBundles::Configuration>> configurations;
 };
 
 SharedBundleSets& sharedBundleSets()
@@ -68,11 +70,30 @@ std::shared_ptr<const SharedBundles> SharedBundles::find(const std::vector<Bundl
     return set;
 }
 
+std::shared_ptr<const SharedBundles::Configuration>
+SharedBundles::configuration(const fs::path& path)
+{
+    auto& sets = sharedBundleSets();
+    const std::lock_guard lock(sets.mutex);
+    auto& configuration = sets.configurations[path];
+    if (!configuration) {
+        try {
+            configuration = std::make_shared<const Configuration>(
+                Configuration{Bundle::readBundleConfig(path), fs::weakly_canonical(path)});
+        } catch (...) {
+            sets.configurations.erase(path);
+            throw;
+        }
+    }
+    return configuration;
+}
+
 void SharedBundles::releaseAll()
 {
     auto& sets = sharedBundleSets();
     const std::lock_guard lock(sets.mutex);
     sets.sets.clear();
+    sets.configurations.clear();
 }
 
 const std::vector<std::shared_ptr<DocumentContext>>*

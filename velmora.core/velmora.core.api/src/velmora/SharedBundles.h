@@ -3,7 +3,8 @@
 // velmora::Core::Api::SharedBundles: bundles whose documents and analysis every load of the
 // process shares (Analysis::SharedAnalysis). The bundles on a context's shared bundle paths are
 // read, parsed and analysed once per process, by the first load that needs exactly these
-// bundles in this order, and held until releaseAll; any number of threads may look sets up.
+// bundles in this order, and held until releaseAll; so are their configurations. Any number of
+// threads may look them up.
 
 #include "velmora/BundleConfig.h"
 #include "velmora/DocumentContext.h"
@@ -29,7 +30,15 @@ public:
     // parsed (with its namespace) and analysed alone. Raises what reading a file raises, and
     // keeps nothing then.
     static std::shared_ptr<const SharedBundles> find(const std::vector<BundleFile>& bundles);
-    // Forgets every set: a later load reads its bundles again. Loads holding a set keep it.
+    // The configuration at the path, of a bundle on a shared bundle path, read when first asked
+    // for, and the file its path names. Raises what reading it raises, and keeps nothing then.
+    struct Configuration {
+        velmora::Bundle::BundleConfig config;
+        std::filesystem::path file;
+    };
+    static std::shared_ptr<const Configuration> configuration(const std::filesystem::path& path);
+    // Forgets every set and configuration: a later load reads its bundles again. Loads holding a
+    // set keep it.
     static void releaseAll();
 
     const std::shared_ptr<const Analysis::SharedAnalysis>& getAnalysis() const

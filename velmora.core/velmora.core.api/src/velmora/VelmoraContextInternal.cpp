@@ -20,25 +20,41 @@ VelmoraContextInternal::~VelmoraContextInternal() = default;
 
 void VelmoraContextInternal::appendSharedBundlePath(std::string path)
 {
-    m_sharedBundlePaths.push_back(std::filesystem::weakly_canonical(path));
+    std::filesystem::path shared(path);
+    m_sharedBundlePaths.push_back(shared.has_filename() ? shared : shared.parent_path());
     m_bundlePaths.push_back(std::move(path));
+}
+
+bool VelmoraContextInternal::onSharedPath(const std::filesystem::path& configPath) const
+{
+    // A bundle path holding a configuration is one bundle; else its subdirectories are.
+    const auto directory = configPath.parent_path();
+    return std::any_of(m_sharedBundlePaths.begin(), m_sharedBundlePaths.end(),
+                       [&](const std::filesystem::path& shared) {
+                           return directory == shared || directory.parent_path() == shared;
+                       });
+}
+
+Bundle::BundleConfig
+VelmoraContextInternal::readConfig(const std::filesystem::path& configPath) const
+{
+    return onSharedPath(configPath) ? SharedBundles::configuration(configPath)->config
+                                    : Bundle::readBundleConfig(configPath);
+}
+
+std::filesystem::path VelmoraContextInternal::configFile(const Bundle::BundleConfig& bundle) const
+{
+    return onSharedPath(bundle.configPath) ? SharedBundles::configuration(bundle.configPath)->file
+                                           : std::filesystem::weakly_canonical(bundle.configPath);
 }
 
 std::shared_ptr<const SharedBundles> VelmoraContextInternal::findSharedBundles(
     const std::vector<std::pair<const Bundle::BundleConfig*, std::filesystem::path>>& toRead) const
 {
-    // A bundle path holding a configuration is one bundle; else its subdirectories are.
-    const auto onSharedPath = [this](const std::filesystem::path& configFile) {
-        const auto directory = configFile.parent_path();
-        return std::any_of(m_sharedBundlePaths.begin(), m_sharedBundlePaths.end(),
-                           [&](const std::filesystem::path& shared) {
-                               return directory == shared || directory.parent_path() == shared;
-                           });
-    };
     std::vector<SharedBundles::BundleFile> bundles;
-    for (const auto& [bundle, configFile] : toRead) {
-        if (onSharedPath(configFile)) {
-            bundles.emplace_back(bundle, configFile);
+    for (const auto& [bundle, file] : toRead) {
+        if (onSharedPath(bundle->configPath)) {
+            bundles.emplace_back(bundle, file);
         }
     }
     if (bundles.empty()) {

@@ -68,8 +68,14 @@ public:
 
     // The directories searched for bundles, in order; a load may append one.
     std::vector<std::string>& getBundlePaths() { return m_bundlePaths; }
+    const std::vector<std::string>& getBundlePaths() const { return m_bundlePaths; }
     // Appends a bundle path whose bundles the process's loads share.
     void appendSharedBundlePath(std::string path);
+    // The configuration at the path: read once per process for a bundle on a shared bundle
+    // path, else read now.
+    Bundle::BundleConfig readConfig(const std::filesystem::path& configPath) const;
+    // The file the bundle's configuration path names (the same for every way of writing it).
+    std::filesystem::path configFile(const Bundle::BundleConfig& bundle) const;
 
     // Every parsed or plug-in document of the context, in load order.
     std::vector<std::shared_ptr<DocumentContext>>& getDocuments() { return m_documents; }
@@ -89,6 +95,9 @@ public:
     RuntimeContext& getRuntimeContext() { return *m_runtimeContext; }
 
 private:
+    // The configuration path is that of a bundle on a shared bundle path, as the bundle paths
+    // find it.
+    bool onSharedPath(const std::filesystem::path& configPath) const;
     // The shared set of the bundles to read that lie on a shared bundle path; empty when none
     // does or their analysis may not be shared.
     std::shared_ptr<const SharedBundles> findSharedBundles(
@@ -99,7 +108,7 @@ private:
 
     PluginTable m_plugins;
     std::vector<std::string> m_bundlePaths;
-    // The shared bundle paths, as the files they name.
+    // The shared bundle paths, without a closing separator.
     std::vector<std::filesystem::path> m_sharedBundlePaths;
     std::shared_ptr<const SharedBundles> m_sharedBundles;
     std::vector<std::shared_ptr<DocumentContext>> m_documents;
