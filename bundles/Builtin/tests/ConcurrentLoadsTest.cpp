@@ -59,18 +59,22 @@ Outcomes loadEach(const std::vector<std::string>& texts)
 
 TEST(ConcurrentLoads, GiveWhatLoadsOneAfterAnotherGive)
 {
-    // Snapped mechanisms with ranges, natives, errors, a model extending a bundle model, and a
-    // value named like a name the bundles read, whose load reads its own copies of them.
+    // Snapped mechanisms with ranges, natives, errors, models extending bundle models (one of
+    // them a range whose defaults the other thread evaluates), and a value named like a name
+    // the bundles read, whose load reads its own copies of them.
     const std::vector<std::vector<std::string>> texts = {
         {"Chain is Physics3D.System:\n" + Testing::hingedChain(8, true, "b", "    ", "") +
              Testing::hingedChainRanges(8, "b", "    ", ""),
          "Use:\n    v is Math.Vec3: Math.Vec3.from_xyz(1, 2, 3)\n"
-         "    w is Math.Vec3: v * 2.0\n    n is Real: v * w\n",
+         "    w is Math.Vec3: v * 2.0\n    n is Real: v * w\n"
+         "    r is Physics3D.Interactions.RotationalRange\n",
          "Bad:\n    b is Physics3D.Bodies.RigidBody\n    b.nothing: 3\n    x is Real: y\n"},
         {"Rows is Physics3D.System:\n" + Testing::fourBarRows(2, "b", "    ", ""),
          "Wheel is Physics3D.Bodies.RigidBody:\n    radius is Real: 0.3\n"
-         "Car is Physics3D.System:\n    w is Wheel\n    v is Wheel:\n        radius: 0.5\n",
-         "position is Real: 1\nSolo is Physics3D.System:\n"
+         "Limit is Physics3D.Interactions.RotationalRange:\n    note is Real: 1\n"
+         "Car is Physics3D.System:\n    w is Wheel\n    v is Wheel:\n        radius: 0.5\n"
+         "    l is Limit\n",
+         "coefficient is Real: 1\nSolo is Physics3D.System:\n"
          "    b is Physics3D.Bodies.RigidBody\n"},
     };
     std::vector<Outcomes> expected;
