@@ -63,7 +63,8 @@ public:
     void appendSharedBundlePath(std::string path);
     // The plug-in registered for the file extension (".urdf"); empty when there is none.
     std::shared_ptr<Plugin> findPlugin(const std::string& extension) const;
-    // The documents parsed so far, each with its bundle and file.
+    // The documents parsed so far, each with its bundle and file; those of shared bundles are
+    // the process's, to be read only.
     const std::vector<std::shared_ptr<DocumentContext>>& getDocuments() const;
 
     // The internal side, for the loading functions of this library.
