@@ -387,6 +387,7 @@ private:
         ShapeBuild shapes;
         shapes.dynamic = body.control == kvo::RigidBody::DYNAMICS;
         shapes.warnedMeshes = &m_warnedMeshes;
+        shapes.owner = label(body);
         auto* compound = new btCompoundShape(false);
         body.store.shapes.emplace_back(compound);
         const btTransform bodyToPrincipal = body.principalToBody.inverse();

@@ -79,7 +79,9 @@ btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, Sh
     }
     if (build.dynamic) {
         if (build.warnedMeshes && build.warnedMeshes->insert(&trimesh).second) {
-            VELMORA_LOG_WARN("A triangle mesh on a dynamic body collides as its convex hull");
+            VELMORA_LOG_WARN("{}: its triangle mesh collides as its convex hull, as the body is "
+                             "dynamic",
+                             build.owner);
         }
         return hull(vertices, store);
     }

@@ -25,6 +25,8 @@ struct ShapeBuild {
     bool dynamic = false;
     // The meshes already warned about: one warning per mesh.
     std::set<const kvoCollide::Shape*>* warnedMeshes = nullptr;
+    // What the shapes belong to, as the warning names it ("Rigid body 'arm'").
+    std::string owner;
     // What made a shape unusable, for the caller's error line; empty when all is well.
     std::string fault;
 };
