@@ -4,6 +4,7 @@
 #include "Convert.h"
 #include "DataKinds.h"
 #include "JointSetup.h"
+#include "JointState.h"
 #include "Shapes.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/HeightField.h"
@@ -209,6 +210,7 @@ public:
         for (auto& body : m_bodies) {
             writeBack(*body);
         }
+        writeJointStates();
     }
 
 private:
@@ -559,6 +561,19 @@ private:
         }
         configureJoint(constraint, *joint.solved, frame1, frame2, joint.mainAngle, timeStep,
                        joint.feedback.m_appliedForceBodyA.length());
+    }
+
+    // The coordinates, speeds and controller forces the step leaves in the joints, read from
+    // the bodies as written back (see JointState.h).
+    void writeJointStates()
+    {
+        for (const kvo::Constraint* constraint : m_constraints) {
+            const auto found = m_jointsByConstraint.find(constraint);
+            const Joint* joint = found != m_jointsByConstraint.end() ? found->second : nullptr;
+            // What the step did is written back into the joint, as into the bodies.
+            writeJointState(const_cast<kvo::Constraint&>(*constraint),
+                            joint && joint->solved ? &joint->feedback : nullptr);
+        }
     }
 
     void unjoin(Joint& joint)
