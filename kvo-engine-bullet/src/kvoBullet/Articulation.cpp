@@ -16,7 +16,7 @@ bool linkable(const Node* node)
 
 bool anchorable(const Node* node)
 {
-    return !node || node->control == kvo::RigidBody::STATIC;
+    return !node || node->anchor();
 }
 
 // The frames of a tree link's joint: the link's own attachment frame and its parent's.
@@ -174,6 +174,7 @@ void buildMultiBody(Articulation& articulation)
     multiBody.setMaxCoordinateVelocity(1e30);
     multiBody.setCanSleep(false);
     multiBody.setUseGyroTerm(true);
+    multiBody.useRK4Integration(true);
     const auto collide = [&](Node& node, int link) {
         node.multiBody = &multiBody;
         node.link = link;

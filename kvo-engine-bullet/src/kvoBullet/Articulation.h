@@ -19,8 +19,10 @@ namespace kvoBullet {
 // articulations: each connected group becomes a tree, grown breadth first from its root in
 // joint order. The root stands on a fixed base when a direct joint holds one of the group's
 // nodes to the world or a static node (the first such joint in order); otherwise the first node
-// of the group is a floating base. A joint that would close a loop, a second joint to the
-// world, and a joint to a kinematic node are left to the iterative rows (JointRows.h).
+// of the group is a floating base. A still kinematic node (its velocities zero) holds a base
+// as a static one does, for as long as it stays still. A joint that would close a loop, a
+// second joint to the world, and a joint to a moving kinematic node are left to the iterative
+// rows (JointRows.h).
 struct TreeLink {
     Node* node;
     int parent; // -1: the base
@@ -35,7 +37,7 @@ struct Articulation {
     std::vector<std::unique_ptr<btMultiBodyJointFeedback>> feedback;
     // The floating base; null for a fixed base.
     Node* base = nullptr;
-    // The static node a fixed base stands on; null for the world.
+    // The static or still kinematic node a fixed base stands on; null for the world.
     Node* anchor = nullptr;
     std::vector<TreeLink> links;
     // Scratch for the kinematics.

@@ -76,6 +76,10 @@ public:
         installContactHooks();
         m_world.setGravity(btVector3(0, 0, 0));
         m_world.getSolverInfo().m_numNonContactInnerIterations = jointPasses;
+        // Each contact starts from the impulses of its last step in full: a body at rest on
+        // others is held by the same impulses step after step, and neither creeps nor reports
+        // a speed.
+        m_world.getSolverInfo().m_warmstartingFactor = 1.0;
         m_dispatcher.setExclusions(&m_exclusions);
         // A static body of the world, colliding with nothing: the solver's fixed body, which the
         // joints to the world act against, exists in every step.
@@ -105,6 +109,10 @@ public:
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
         sync(simulation);
+        // A kinematic node that starts or stops moving changes what stands on it.
+        for (const auto& node : m_nodes) {
+            m_dirty = m_dirty || (node->driver && node->still != node->driverStill());
+        }
         if (m_dirty) {
             rebuild();
         }
@@ -576,9 +584,21 @@ private:
 
     void writeBack(double timeStep)
     {
+        for (Joint* joint : m_order) {
+            if (joint->rows && joint->multiBody && joint->rows->clampToRigidRanges()) {
+                m_clamped.insert(joint->multiBody);
+            }
+        }
         for (auto& articulation : m_articulations) {
+            if (m_clamped.count(articulation->multiBody.get())) {
+                articulation->multiBody->forwardKinematics(articulation->rotations,
+                                                           articulation->origins);
+                articulation->multiBody->updateCollisionObjectWorldTransforms(
+                    articulation->rotations, articulation->origins);
+            }
             readIntoNodes(*articulation);
         }
+        m_clamped.clear();
         for (auto& node : m_nodes) {
             if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody)) {
                 continue;
@@ -644,6 +664,8 @@ private:
     std::unordered_map<const Body*, Node*> m_nodeOfBody;
     std::vector<std::unique_ptr<Articulation>> m_articulations;
     PairExclusions m_exclusions;
+    // The articulations whose coordinates were put back within their ranges after a step.
+    std::set<const btMultiBody*> m_clamped;
     // Bodies that have been in an articulated system, and the pairs of them found overlapping
     // where they started; the bodies alive.
     std::set<const Body*> m_inSystem;

@@ -6,6 +6,10 @@
 namespace kvoBullet {
 namespace {
 
+// How deep a body rests in a rigid contact: pushed out to it, and no further, a resting contact
+// stays a contact from step to step.
+constexpr double restingDepth = 1e-5;
+
 // A contact's normal velocity before the solve (positive: separating), that velocity without
 // the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
 // pushes, without any softness.
@@ -66,9 +70,11 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
                                   : 0.0;
         if (distance > 0.0) {
             target = bounce > 0.0 && approaching * h > distance ? bounce : -distance / h;
-        } else {
+        } else if (bounce > 0.0) {
+            // The bounce carries the body out from where it met the contact.
             target = bounce;
-            (split ? push : target) += -distance * info.m_erp2 / h;
+        } else if (distance < -restingDepth) {
+            (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
         }
     }
     const double inverse = approach.inverseMass + cfm;

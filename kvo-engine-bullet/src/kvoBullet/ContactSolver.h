@@ -14,9 +14,11 @@ namespace kvoBullet {
 // - A stiffer one is rigid. A body reaching it within the step comes no closer than touching;
 //   restitution e sends a body that arrives faster than the solver's restitution threshold
 //   back at e times its approach speed, from where it meets the contact, so that e = 1 keeps
-//   its energy and e = 0 stops it. A body found inside it is pushed out apart from its
-//   velocity (a separate correction of positions), so that sinking in never makes it bounce;
-//   a link of an articulation has no such correction and is pushed out by its velocity.
+//   its energy and e = 0 stops it; a body that bounces from inside the contact is carried out
+//   by its bounce. A body resting inside it is pushed out, to a hundredth of a millimetre deep,
+//   apart from its velocity (a separate correction of positions), so that sinking in never
+//   makes it bounce; a link of an articulation has no such correction and is pushed out by its
+//   velocity.
 class ContactSolver : public btMultiBodyConstraintSolver {
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,

@@ -285,7 +285,7 @@ void JointRows::holdValue(const Direction& direction, double error, double play,
 }
 
 void JointRows::keepAbove(const Direction& direction, double error, double compliance,
-                          double damping, double maxForce, int owner)
+                          double damping, double maxForce, int owner, bool projected)
 {
     const double h = m_info->m_timeStep;
     // A bound this far away is not reached within the step.
@@ -305,8 +305,8 @@ void JointRows::keepAbove(const Direction& direction, double error, double compl
         }
         return;
     }
-    if (error > 0.0) {
-        setTarget(built, -error / h, 0.0, 0.0, upper);
+    if (error > 0.0 || projected) {
+        setTarget(built, -std::max(error, 0.0) / h, 0.0, 0.0, upper);
         return;
     }
     const Softness soft = implicitSoftness(compliance, damping, h);
@@ -377,14 +377,15 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         case ControllerKind::Range: {
             const kvo::RangeReal range =
                 sorted(static_cast<const kvo::RangeController&>(controller).getRange());
+            const bool projected = m_tree && compliance <= rigidCompliance;
             if (std::isfinite(range.lower)) {
                 keepAbove(direction, value - range.lower, compliance, damping,
-                          std::max(force.upper, 0.0), owner);
+                          std::max(force.upper, 0.0), owner, projected);
             }
             if (std::isfinite(range.upper)) {
                 keepAbove({direction.angular, -direction.axis, -direction.sign},
                           range.upper - value, compliance, damping, std::max(-force.lower, 0.0),
-                          owner);
+                          owner, projected);
             }
             break;
         }
@@ -411,6 +412,54 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         }
         }
     }
+}
+
+bool JointRows::clampToRigidRanges()
+{
+    if (!m_tree) {
+        return false;
+    }
+    btMultiBody& multiBody = *m_side1.multiBody;
+    const int link = m_side1.link;
+    double value = m_sign * multiBody.getJointPos(link);
+    double speed = m_sign * multiBody.getJointVel(link);
+    double stop = 0.0;
+    bool clamped = false;
+    for (const JointController& c : m_model.controllers) {
+        if (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
+            c.controller->getCompliance() > rigidCompliance) {
+            continue;
+        }
+        const kvo::RangeReal range =
+            sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
+        if (value < range.lower) {
+            value = range.lower;
+            stop = std::min(speed, stop);
+            clamped = true;
+        } else if (value > range.upper) {
+            value = range.upper;
+            stop = std::max(speed, stop);
+            clamped = true;
+        }
+    }
+    if (!clamped) {
+        return false;
+    }
+    multiBody.setJointPos(link, m_sign * value);
+    if (stop != 0.0) {
+        // The impulse along the coordinate that takes its outward speed away.
+        const int count = 6 + multiBody.getNumDofs();
+        std::fill(m_coordinateJacobian.begin(), m_coordinateJacobian.end(), 0.0);
+        const int dof = 6 + multiBody.getLink(link).m_dofOffset;
+        m_coordinateJacobian[dof] = 1.0;
+        m_response.assign(count, 0.0);
+        multiBody.calcAccelerationDeltasMultiDof(m_coordinateJacobian.data(), m_response.data(),
+                                                 m_scratchReals, m_scratchVectors);
+        if (m_response[dof] > 0.0) {
+            multiBody.applyDeltaVeeMultiDof(m_response.data(), -m_sign * stop / m_response[dof]);
+        }
+    }
+    return true;
 }
 
 void JointRows::update(double timeStep)

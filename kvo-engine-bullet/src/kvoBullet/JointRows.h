@@ -79,6 +79,12 @@ public:
     // where the sides went, and the forces the solver applied.
     void update(double timeStep);
 
+    // Puts a tree joint's coordinate that the step carried past the bound of a rigid range
+    // (Softness.h) back onto it, and stops it moving further out with an impulse on the
+    // articulation (which takes energy, never gives it); a rigid range's row never pushes out
+    // with a velocity, which would. False when the coordinate was within its rigid ranges.
+    bool clampToRigidRanges();
+
 private:
     // The direction a row acts in: a coordinate of the articulation, or a linear or angular
     // axis in world terms between the two sides.
@@ -98,7 +104,7 @@ private:
     void holdValue(const Direction& direction, double error, double play, double compliance,
                    double damping, const kvo::RangeReal& force, int owner);
     void keepAbove(const Direction& direction, double error, double compliance, double damping,
-                   double maxForce, int owner);
+                   double maxForce, int owner, bool projected = false);
     void addControllers(const Direction& rotation, const Direction& translation);
     double joinedSpeed(const Direction& direction) const;
     void measure();
@@ -111,6 +117,9 @@ private:
     bool m_tree = false;
     double m_sign = 1.0;
     std::vector<btScalar> m_coordinateJacobian;
+    std::vector<btScalar> m_response;
+    btAlignedObjectArray<btScalar> m_scratchReals;
+    btAlignedObjectArray<btVector3> m_scratchVectors;
 
     // Set for the rows being made.
     btMultiBodyConstraintArray* m_rows = nullptr;

@@ -32,6 +32,17 @@ bool Node::articulable() const
     return dynamic() && moments.x() > 0.0 && moments.y() > 0.0 && moments.z() > 0.0;
 }
 
+bool Node::anchor() const
+{
+    return control == kvo::RigidBody::STATIC || (control == kvo::RigidBody::KINEMATICS && still);
+}
+
+bool Node::driverStill() const
+{
+    const kvo::RigidBody& body = *driver->body;
+    return body.getVelocity() == kvo::Vec3() && body.getAngularVelocity() == kvo::Vec3();
+}
+
 btTransform Node::hubInWorld() const
 {
     return worldTransform(members.front()->poseFrame());
@@ -85,6 +96,7 @@ void buildNode(Node& node)
         radius += centre.length();
     }
     node.radius = radius;
+    node.still = node.driver && node.driverStill();
     node.hasWritten = false;
     if (node.placed) {
         readEngineState(node, 0.0);

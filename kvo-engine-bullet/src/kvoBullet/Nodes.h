@@ -60,10 +60,17 @@ struct Node {
     int index = 0;
     // Every member's position and velocities are finite: the node has a place in the world.
     bool placed = true;
+    // A kinematic node whose velocities are zero, which holds what is joined to it as a static
+    // node would.
+    bool still = false;
 
     bool dynamic() const { return control == kvo::RigidBody::DYNAMICS; }
     // Whether the node can be a link of an articulation: dynamic, with positive moments.
     bool articulable() const;
+    // Whether an articulation can stand on the node: static, or kinematic and still.
+    bool anchor() const;
+    // Whether a kinematic node's driver has zero velocities in the engine.
+    bool driverStill() const;
     // The hub's pose frame in world terms, from the engine.
     btTransform hubInWorld() const;
 };
