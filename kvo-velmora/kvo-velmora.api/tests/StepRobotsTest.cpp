@@ -21,7 +21,6 @@
 #include <memory>
 #include <numbers>
 #include <optional>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -212,7 +211,6 @@ TEST_F(StepRobotsTest, PublicRobotsHangingUnderGravityNeverGainEnergy)
             loaded.simulation->stepForward();
             highest = std::max(highest, energy(*loaded.simulation, loaded.bodies));
         }
-        std::printf("DEBUG %s start %.6f highest %.6f end %.6f\n", urdf, start, highest, energy(*loaded.simulation, loaded.bodies));
         EXPECT_LT(highest - start, 0.01);
         EXPECT_LT(energy(*loaded.simulation, loaded.bodies), start - 1.0);
     }
