@@ -5,8 +5,11 @@
 // MuJoCo's in every scene, growing with N no faster than MuJoCo's. The scenes:
 //
 // - A chain of N boxes 0.5 × 0.1 × 0.1 m of 1 kg, hinged end to end about y, the first to the
-//   world, hanging from the horizontal for a second before it is timed (MuJoCo: nested bodies
-//   with hinges).
+//   world, timed over the first second of its fall from the horizontal after the step that
+//   builds it (MuJoCo: the chain as URDF text, which it takes without a limit on the nesting of
+//   its bodies). A fresh chain for each repetition: after about 2.5 s the free end of a chain of
+//   100 whips faster than a step of 1/60 s resolves, and both engines' explicit integration
+//   runs away (MuJoCo's resets the state at 3.75 s).
 // - A pile of N boxes 0.4 m wide in columns of eight on a static ground, stepped for 20 seconds
 //   before it is timed. The columns stand 30 apart in a square grid and never meet, so that
 //   every size does the same work per box: a column topples at a time of its own, from seconds
@@ -18,8 +21,8 @@
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
 //
-// Each scene is built and settled once per size and stepped on by every repetition; nine
-// repetitions, reported with their median and minimum. After the run a table gives each
+// The piles and robots are built and settled once per size and stepped on by every repetition;
+// nine repetitions, reported with their median and minimum. After the run a table gives each
 // scene's time per step beside MuJoCo's and their ratio.
 
 #include "Minimum.h"
@@ -62,7 +65,7 @@ constexpr double linkHalfWidth = 0.05;
 constexpr double boxHalfSize = 0.2;
 constexpr int columnHeight = 8;
 constexpr double columnSpacing = 30.0;
-constexpr int chainSettling = 60;
+constexpr int chainSteps = 60;
 constexpr int pileSettling = 1200;
 constexpr int robotSettling = 60;
 
@@ -169,7 +172,7 @@ std::unique_ptr<KvoScene> kvoChain(long links)
                            frameAt(previous ? kvo::Vec3(half, 0, 0) : kvo::Vec3(x, 0, 0), zToY)));
         previous = link;
     }
-    scene->run(chainSettling);
+    scene->run(1);
     return scene;
 }
 
@@ -235,7 +238,7 @@ void stepKvo(benchmark::State& state, KvoScene& scene)
 void BM_KvoChain(benchmark::State& state)
 {
     const velmora::benchmarks::QuietLog quiet;
-    stepKvo(state, cachedKvoScene(state.range(0), [&] { return kvoChain(state.range(0)); }));
+    stepKvo(state, *kvoChain(state.range(0)));
 }
 
 void BM_KvoPile(benchmark::State& state)
@@ -263,7 +266,14 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     repeated(benchmark);
 }
 
-BENCHMARK(BM_KvoChain)->Apply(sizes);
+// The chains: the steps of the first second.
+void falling(benchmark::internal::Benchmark* benchmark)
+{
+    sizes(benchmark);
+    benchmark->Iterations(chainSteps);
+}
+
+BENCHMARK(BM_KvoChain)->Apply(falling);
 BENCHMARK(BM_KvoPile)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_KvoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
@@ -274,19 +284,25 @@ BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
 
 std::string mujocoChain(long links)
 {
-    std::ostringstream xml;
     const double half = linkLength / 2.0;
-    xml << "<mujoco><worldbody>";
+    const double mass = 1.0;
+    const double across = mass * 2.0 * linkHalfWidth * linkHalfWidth / 3.0;
+    const double along = mass * (half * half + linkHalfWidth * linkHalfWidth) / 3.0;
+    std::ostringstream xml;
+    xml << "<robot name=\"chain\"><link name=\"world\"/>";
     for (long i = 0; i < links; ++i) {
-        xml << "<body pos=\"" << (i == 0 ? half : linkLength)
-            << " 0 0\"><joint type=\"hinge\" axis=\"0 1 0\" pos=\"" << -half
-            << " 0 0\"/><geom type=\"box\" size=\"" << half << " " << linkHalfWidth << " "
-            << linkHalfWidth << "\" mass=\"1\"/>";
+        xml << "<link name=\"l" << i << "\"><inertial><origin xyz=\"" << half
+            << " 0 0\"/><mass value=\"" << mass << "\"/><inertia ixx=\"" << across
+            << "\" iyy=\"" << along << "\" izz=\"" << along
+            << "\" ixy=\"0\" ixz=\"0\" iyz=\"0\"/></inertial><collision><origin xyz=\"" << half
+            << " 0 0\"/><geometry><box size=\"" << linkLength << " " << 2.0 * linkHalfWidth << " "
+            << 2.0 * linkHalfWidth << "\"/></geometry></collision></link><joint name=\"j" << i
+            << "\" type=\"continuous\"><parent link=\""
+            << (i == 0 ? std::string("world") : "l" + std::to_string(i - 1))
+            << "\"/><child link=\"l" << i << "\"/><origin xyz=\"" << (i == 0 ? 0.0 : linkLength)
+            << " 0 0\"/><axis xyz=\"0 1 0\"/></joint>";
     }
-    for (long i = 0; i < links; ++i) {
-        xml << "</body>";
-    }
-    xml << "</worldbody></mujoco>";
+    xml << "</robot>";
     return xml.str();
 }
 
@@ -294,7 +310,9 @@ std::string mujocoPile(long boxes)
 {
     std::ostringstream xml;
     const double ground = groundHalfSize(boxes);
-    xml << "<mujoco><worldbody><geom type=\"box\" size=\"" << ground << " " << ground
+    // Room for eight contacts of four constraint rows each per box.
+    xml << "<mujoco><size nconmax=\"" << 8 * boxes + 100 << "\" njmax=\"" << 32 * boxes + 400
+        << "\"/><worldbody><geom type=\"box\" size=\"" << ground << " " << ground
         << " 0.5\" pos=\"0 0 -0.5\"/>";
     for (long i = 0; i < boxes; ++i) {
         double x = 0.0;
@@ -365,9 +383,7 @@ void stepMujoco(benchmark::State& state, MujocoScene& scene)
 
 void BM_MuJoCoChain(benchmark::State& state)
 {
-    stepMujoco(state, cachedMujocoScene(state.range(0), [&] {
-                   return loadMujoco(mujocoChain(state.range(0)), chainSettling);
-               }));
+    stepMujoco(state, *loadMujoco(mujocoChain(state.range(0)), 1));
 }
 
 void BM_MuJoCoPile(benchmark::State& state)
@@ -384,7 +400,7 @@ void BM_MuJoCoRobot(benchmark::State& state, const Robot* robot)
                }));
 }
 
-BENCHMARK(BM_MuJoCoChain)->Apply(sizes);
+BENCHMARK(BM_MuJoCoChain)->Apply(falling);
 BENCHMARK(BM_MuJoCoPile)->Apply(sizes);
 BENCHMARK_CAPTURE(BM_MuJoCoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_MuJoCoRobot, KR5, &kr5)->Apply(repeated);

@@ -46,11 +46,6 @@ std::string Body::label() const
                 : "Geometry '" + geometry->getName().str() + "'";
 }
 
-const kvo::Frame* Body::poseFrame() const
-{
-    return body ? body->getFrame() : geometry->getFrame()->getParent();
-}
-
 void buildBody(Body& body, const ContactRules& rules)
 {
     body.store = ShapeStore();

@@ -46,8 +46,6 @@ struct Body {
     bool finite = true;
 
     std::string label() const;
-    // The frame the body's pose follows: the body frame, or a free geometry's parent.
-    const kvo::Frame* poseFrame() const;
 };
 
 // Builds the body's shapes and mass properties from its engine object. A body with a

@@ -8,6 +8,7 @@
 #include "Convert.h"
 #include "DataKinds.h"
 #include "Description.h"
+#include "Frames.h"
 #include "JointModel.h"
 #include "JointRows.h"
 #include "Nodes.h"
@@ -108,6 +109,7 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
+        m_frames.clear();
         sync(simulation);
         // A kinematic node that starts or stops moving changes what stands on it.
         for (const auto& node : m_nodes) {
@@ -355,7 +357,7 @@ private:
             m_nodeOfBody[m_bodies[i].get()] = nodeOf[r];
         }
         for (auto& node : m_nodes) {
-            buildNode(*node);
+            buildNode(*node, m_frames);
         }
     }
 
@@ -369,7 +371,7 @@ private:
                 const kvo::Attachment& attachment = *pair.getAttachment(index);
                 const kvo::RigidBody* rigidBody = attachment.getRigidBody();
                 if (!rigidBody) {
-                    frame = worldTransform(attachment.getFrame());
+                    frame = m_frames.world(attachment.getFrame());
                     return nullptr;
                 }
                 const auto it = m_byKey.find(rigidBody);
@@ -527,17 +529,6 @@ private:
         }
     }
 
-    // Whether the engine changed the node's hub since it was written back.
-    static bool engineChanged(const Node& node)
-    {
-        if (!node.hasWritten || !(node.hubInWorld() == node.written)) {
-            return true;
-        }
-        const kvo::RigidBody* hub = node.members.front()->body.get();
-        return hub && (!(hub->getVelocity() == node.writtenVelocity) ||
-                       !(hub->getAngularVelocity() == node.writtenAngularVelocity));
-    }
-
     void pushState(double timeStep)
     {
         for (auto& node : m_nodes) {
@@ -546,22 +537,22 @@ private:
                 continue;
             }
             if (node->control == kvo::RigidBody::STATIC) {
-                readEngineState(*node, timeStep);
+                readEngineState(*node, m_frames, timeStep);
                 if (rigid) {
                     rigid->setWorldTransform(node->pose);
                     rigid->setInterpolationWorldTransform(node->pose);
                 }
             } else if (node->control == kvo::RigidBody::KINEMATICS) {
                 btTransform next;
-                readEngineState(*node, timeStep, &next);
+                readEngineState(*node, m_frames, timeStep, &next);
                 if (rigid) {
                     // The solver reads a kinematic body's velocities from where it moves in the
                     // step.
                     rigid->setInterpolationWorldTransform(node->pose);
                     rigid->setWorldTransform(next);
                 }
-            } else if (rigid && engineChanged(*node)) {
-                readEngineState(*node, timeStep);
+            } else if (rigid && node->engineChanged(m_frames)) {
+                readEngineState(*node, m_frames, timeStep);
                 rigid->setWorldTransform(node->pose);
                 rigid->setInterpolationWorldTransform(node->pose);
                 rigid->setLinearVelocity(node->velocity);
@@ -570,11 +561,12 @@ private:
         }
         for (auto& articulation : m_articulations) {
             bool changed = false;
-            articulation->forEachNode(
-                [&changed](const Node& node) { changed = changed || engineChanged(node); });
+            articulation->forEachNode([this, &changed](const Node& node) {
+                changed = changed || node.engineChanged(m_frames);
+            });
             if (changed) {
                 articulation->forEachNode(
-                    [timeStep](Node& node) { readEngineState(node, timeStep); });
+                    [this, timeStep](Node& node) { readEngineState(node, m_frames, timeStep); });
                 placeFromNodes(*articulation);
             } else if (articulation->anchor) {
                 articulation->multiBody->setBaseWorldTransform(articulation->anchor->pose);
@@ -610,7 +602,7 @@ private:
                     node->angularVelocity = rigid->getAngularVelocity();
                 }
             }
-            if (!writeEngineState(*node)) {
+            if (!writeEngineState(*node, m_frames)) {
                 for (Body* member : node->members) {
                     member->diverged = true;
                     member->rebuild = true;
@@ -644,6 +636,7 @@ private:
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
     DataKinds m_dataKinds;
+    FrameCache m_frames;
     Description m_scratch;
     // Something changed since the solver objects were built.
     bool m_dirty = true;

@@ -1,5 +1,7 @@
 #include "ContactSolver.h"
 
+#include "SolverRows.h"
+
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
@@ -41,6 +43,15 @@ void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScal
         approach.velocity += jacobian[i] * velocity[i];
         approach.arrival += jacobian[i] * velocity[i];
         approach.inverseMass += jacobian[i] * response[i];
+    }
+}
+
+void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (withinOneArticulation(rows[i])) {
+            useSharedInverseMass(rows[i], data);
+        }
     }
 }
 
@@ -123,8 +134,14 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies,
             addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
                     row.m_relpos2CrossNormal, row.m_angularComponentB);
         }
+        if (withinOneArticulation(row)) {
+            approach.inverseMass = sharedInverseMass(row, m_data);
+        }
         retarget(row, approach, info, false);
     }
+    shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
     return result;
 }
 

@@ -27,6 +27,24 @@ void put(Description& d, const void* pointer)
     d.push_back(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
+void put(Description& d, const kvo::Vec3& v)
+{
+    put(d, v.x);
+    put(d, v.y);
+    put(d, v.z);
+}
+
+// A frame's own placement in its parent.
+void put(Description& d, const kvo::Frame& frame)
+{
+    const kvo::Quat& q = frame.getLocalRotate();
+    put(d, q.x);
+    put(d, q.y);
+    put(d, q.z);
+    put(d, q.w);
+    put(d, frame.getLocalTranslate());
+}
+
 void put(Description& d, const kvo::AffineMatrix4x4& m)
 {
     for (int row = 0; row < 4; ++row) {
@@ -84,7 +102,7 @@ void putGeometry(Description& d, const kvoCollide::Geometry& geometry)
 {
     put(d, &geometry);
     d.push_back(geometry.getEnableCollisions());
-    put(d, geometry.getLocalTransform());
+    put(d, *geometry.getFrame());
     if (const kvoCollide::Shape* shape = geometry.getShape()) {
         put(d, *shape);
     }
@@ -118,7 +136,7 @@ void putSlack(Description& d, const kvo::SlackParameters<Distances>& slack)
 
 bool finiteState(const kvo::RigidBody& body)
 {
-    return body.getFrame()->getTranslate().isFinite() && body.getVelocity().isFinite() &&
+    return body.getFrame()->getLocalTranslate().isFinite() && body.getVelocity().isFinite() &&
            body.getAngularVelocity().isFinite();
 }
 
@@ -133,7 +151,7 @@ void describeBody(Description& d, const kvo::RigidBody& body)
             put(d, body.getMassProperties()->getInertiaTensor()(row, column));
         }
     }
-    put(d, body.getCmFrame()->getLocalMatrix());
+    put(d, *body.getCmFrame());
     for (const auto& geometry : body.getGeometries()) {
         putGeometry(d, *geometry);
     }
@@ -185,8 +203,11 @@ void describeJoint(Description& d, const kvo::Constraint& constraint, const Join
     for (std::size_t side = 0; side < 2; ++side) {
         const kvo::Attachment& attachment = *pair.getAttachment(side);
         put(d, attachment.getRigidBody());
-        put(d, attachment.getRigidBody() ? attachment.getFrame()->getLocalMatrix()
-                                         : attachment.getFrame()->getMatrix());
+        // A frame on the world may hang from others: their changes move it.
+        for (const kvo::Frame* frame = attachment.getFrame(); frame;
+             frame = attachment.getRigidBody() ? nullptr : frame->getParent()) {
+            put(d, *frame);
+        }
     }
     for (std::size_t i = 0; i < constraint.getNumElementaryConstraints(); ++i) {
         putRows(d, *constraint.getElementaryConstraint(i));

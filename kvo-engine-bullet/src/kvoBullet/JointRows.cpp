@@ -1,6 +1,7 @@
 #include "JointRows.h"
 
 #include "Softness.h"
+#include "SolverRows.h"
 #include "kvo/FrictionController.h"
 #include "kvo/LockController.h"
 #include "kvo/RangeController.h"
@@ -239,7 +240,9 @@ JointRows::Built JointRows::addRow(const Direction& direction, int owner)
     m_owners.push_back(owner);
     m_signs.push_back(direction.sign);
     m_linear.push_back(direction.angular || m_tree ? zero : direction.axis);
-    const double inverse = row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv : 0.0;
+    const double inverse = withinOneArticulation(row) ? sharedInverseMass(row, *m_jacobians)
+                           : row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv
+                                                      : 0.0;
     return {&row, velocity, inverse > 0.0 ? 1.0 / inverse : 0.0};
 }
 

@@ -9,13 +9,20 @@
 namespace kvoBullet {
 namespace {
 
-// The engine velocities of the hub's centre of mass, carried to the node's principal origin.
-void engineVelocities(const Node& node, const Body& source, btVector3& velocity,
-                      btVector3& angularVelocity)
+// A body's pose frame in world terms.
+btTransform poseOf(const Body& body, FrameCache& frames)
+{
+    return body.body ? frames.worldOf(*body.body->getFrame())
+                     : frames.world(body.geometry->getFrame()->getParent());
+}
+
+// The engine velocities of a member's centre of mass, carried to the node's principal origin.
+void engineVelocities(const Node& node, const Body& source, FrameCache& frames,
+                      btVector3& velocity, btVector3& angularVelocity)
 {
     const kvo::RigidBody& body = *source.body;
     angularVelocity = toBullet(body.getAngularVelocity());
-    const btVector3 centre = worldTransform(body.getFrame()) * source.centre;
+    const btVector3 centre = poseOf(source, frames) * source.centre;
     velocity = toBullet(body.getVelocity()) +
                angularVelocity.cross(node.pose.getOrigin() - centre);
 }
@@ -43,15 +50,25 @@ bool Node::driverStill() const
     return body.getVelocity() == kvo::Vec3() && body.getAngularVelocity() == kvo::Vec3();
 }
 
-btTransform Node::hubInWorld() const
+bool Node::engineChanged(FrameCache& frames) const
 {
-    return worldTransform(members.front()->poseFrame());
+    const Body& hub = *members.front();
+    if (!hasWritten || !hub.body) {
+        return true;
+    }
+    const kvo::RigidBody& body = *hub.body;
+    const kvo::Frame& frame = *body.getFrame();
+    return !(frame.getLocalRotate() == writtenRotate) ||
+           !(frame.getLocalTranslate() == writtenTranslate) ||
+           !(frames.world(frame.getParent()) == writtenParent) ||
+           !(body.getVelocity() == writtenVelocity) ||
+           !(body.getAngularVelocity() == writtenAngularVelocity);
 }
 
-void buildNode(Node& node)
+void buildNode(Node& node, FrameCache& frames)
 {
     const Body& hub = *node.members.front();
-    const btTransform hubWorld = node.hubInWorld();
+    const btTransform hubWorld = poseOf(hub, frames);
     std::vector<btTransform> placements;
     std::vector<const Body*> bodies;
     node.control = kvo::RigidBody::DYNAMICS;
@@ -59,7 +76,7 @@ void buildNode(Node& node)
     node.placed = true;
     for (const Body* member : node.members) {
         node.placed = node.placed && member->finite;
-        placements.push_back(hubWorld.inverse() * worldTransform(member->poseFrame()));
+        placements.push_back(hubWorld.inverse() * poseOf(*member, frames));
         bodies.push_back(member);
         if (member->control == kvo::RigidBody::STATIC) {
             node.control = kvo::RigidBody::STATIC;
@@ -99,20 +116,20 @@ void buildNode(Node& node)
     node.still = node.driver && node.driverStill();
     node.hasWritten = false;
     if (node.placed) {
-        readEngineState(node, 0.0);
+        readEngineState(node, frames, 0.0);
     }
 }
 
-void readEngineState(Node& node, double timeStep, btTransform* next)
+void readEngineState(Node& node, FrameCache& frames, double timeStep, btTransform* next)
 {
-    node.pose = node.hubInWorld() * node.principalInHub;
+    node.pose = poseOf(*node.members.front(), frames) * node.principalInHub;
     if (node.control == kvo::RigidBody::STATIC) {
         node.velocity.setZero();
         node.angularVelocity.setZero();
         return;
     }
     const Body& source = node.driver ? *node.driver : *node.members.front();
-    engineVelocities(node, source, node.velocity, node.angularVelocity);
+    engineVelocities(node, source, frames, node.velocity, node.angularVelocity);
     node.speedBound = node.velocity.length() + node.angularVelocity.length() * node.radius;
     if (next) {
         btTransformUtil::integrateTransform(node.pose, node.velocity, node.angularVelocity,
@@ -120,7 +137,7 @@ void readEngineState(Node& node, double timeStep, btTransform* next)
     }
 }
 
-bool writeEngineState(Node& node)
+bool writeEngineState(Node& node, FrameCache& frames)
 {
     const btTransform& pose = node.pose;
     if (!std::isfinite(pose.getOrigin().length2()) ||
@@ -135,7 +152,7 @@ bool writeEngineState(Node& node)
         }
         kvo::Frame* frame = member.body->getFrame();
         const btTransform world = pose * node.inPrincipal[i];
-        const btTransform local = worldTransform(frame->getParent()).inverse() * world;
+        const btTransform local = frames.world(frame->getParent()).inverse() * world;
         frame->setLocalRotate(toKvo(local.getRotation()));
         frame->setLocalTranslate(toKvo(local.getOrigin()));
         if (node.dynamic()) {
@@ -146,11 +163,15 @@ bool writeEngineState(Node& node)
         }
     }
     node.speedBound = node.velocity.length() + node.angularVelocity.length() * node.radius;
-    node.written = node.hubInWorld();
-    const kvo::RigidBody* hub = node.members.front()->body.get();
-    node.writtenVelocity = hub ? hub->getVelocity() : kvo::Vec3();
-    node.writtenAngularVelocity = hub ? hub->getAngularVelocity() : kvo::Vec3();
-    node.hasWritten = true;
+    if (const kvo::RigidBody* hub = node.members.front()->body.get()) {
+        const kvo::Frame& frame = *hub->getFrame();
+        node.writtenRotate = frame.getLocalRotate();
+        node.writtenTranslate = frame.getLocalTranslate();
+        node.writtenParent = frames.world(frame.getParent());
+        node.writtenVelocity = hub->getVelocity();
+        node.writtenAngularVelocity = hub->getAngularVelocity();
+        node.hasWritten = true;
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Bodies.h"
 #include "Description.h"
+#include "Frames.h"
 #include "JointModel.h"
 #include "JointRows.h"
 #include "kvo/Constraint.h"
@@ -51,9 +52,11 @@ struct Node {
     btVector3 angularVelocity{0, 0, 0};
     // How fast any point of the node moves at most, for the contacts it may reach in a step.
     double speedBound = 0.0;
-    // The hub's pose frame in world terms as last written back: the engine changed the node
-    // between steps when it differs.
-    btTransform written = btTransform::getIdentity();
+    // The hub as last written back (its placement in its parent frame, that frame in world
+    // terms, its velocities): the engine changed the node between steps when they differ.
+    kvo::Quat writtenRotate;
+    kvo::Vec3 writtenTranslate;
+    btTransform writtenParent = btTransform::getIdentity();
     kvo::Vec3 writtenVelocity;
     kvo::Vec3 writtenAngularVelocity;
     bool hasWritten = false;
@@ -71,19 +74,19 @@ struct Node {
     bool anchor() const;
     // Whether a kinematic node's driver has zero velocities in the engine.
     bool driverStill() const;
-    // The hub's pose frame in world terms, from the engine.
-    btTransform hubInWorld() const;
+    // Whether the engine changed the hub since it was written back.
+    bool engineChanged(FrameCache& frames) const;
 };
 
 // Builds the node's principal frame, mass properties, control and compound shape from its
 // members as they stand, and its pose and velocities from the engine.
-void buildNode(Node& node);
+void buildNode(Node& node, FrameCache& frames);
 // Reads the node's pose and velocities from the engine (the hub's), and for a kinematic node
 // the pose it moves to within the step.
-void readEngineState(Node& node, double timeStep, btTransform* next = nullptr);
+void readEngineState(Node& node, FrameCache& frames, double timeStep, btTransform* next = nullptr);
 // Writes the node's pose and velocities back into the engine bodies it is made of; false, and
 // nothing written, when they are not finite.
-bool writeEngineState(Node& node);
+bool writeEngineState(Node& node, FrameCache& frames);
 // A solver body of its own for the node (not yet in the world).
 void makeRigid(Node& node);
 

@@ -71,13 +71,12 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
 
 void SolverWorld::updateAabbs()
 {
-    btMultiBodyDynamicsWorld::updateAabbs();
     const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
                            gContactBreakingThreshold);
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* object = m_collisionObjects[i];
-        if (!(object->getInternalType() & btCollisionObject::CO_FEATHERSTONE_LINK) ||
-            !object->getBroadphaseHandle()) {
+        if (!(object->getInternalType() & btCollisionObject::CO_FEATHERSTONE_LINK)) {
+            updateSingleAabb(object);
             continue;
         }
         btVector3 low;
