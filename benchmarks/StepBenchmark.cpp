@@ -5,11 +5,12 @@
 // MuJoCo's in every scene, growing with N no faster than MuJoCo's. The scenes:
 //
 // - A chain of N boxes 0.5 × 0.1 × 0.1 m of 1 kg, hinged end to end about y, the first to the
-//   world, timed over the first second of its fall from the horizontal after the step that
+//   world, timed over the first half second of its fall from the horizontal after the step that
 //   builds it (MuJoCo: the chain as URDF text, which it takes without a limit on the nesting of
-//   its bodies). A fresh chain for each repetition: after about 2.5 s the free end of a chain of
+//   its bodies). A fresh chain for each repetition: after about 2.8 s the free end of a chain of
 //   100 whips faster than a step of 1/60 s resolves, and both engines' explicit integration
-//   runs away (MuJoCo's resets the state at 3.75 s).
+//   runs away (MuJoCo's resets the state at 3.75 s); the chain of 1000, pulled taut by its own
+//   weight, runs away after 0.7 s. Ours then takes the chain apart into iterated joint rows.
 // - A pile of N boxes 0.4 m wide in columns of eight on a static ground, stepped for 20 seconds
 //   before it is timed. The columns stand 30 apart in a square grid and never meet, so that
 //   every size does the same work per box: a column topples at a time of its own, from seconds
@@ -65,7 +66,7 @@ constexpr double linkHalfWidth = 0.05;
 constexpr double boxHalfSize = 0.2;
 constexpr int columnHeight = 8;
 constexpr double columnSpacing = 30.0;
-constexpr int chainSteps = 60;
+constexpr int chainSteps = 30;
 constexpr int pileSettling = 1200;
 constexpr int robotSettling = 60;
 
@@ -266,7 +267,7 @@ void sizes(benchmark::internal::Benchmark* benchmark)
     repeated(benchmark);
 }
 
-// The chains: the steps of the first second.
+// The chains: the steps of the first half second.
 void falling(benchmark::internal::Benchmark* benchmark)
 {
     sizes(benchmark);

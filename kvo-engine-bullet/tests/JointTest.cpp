@@ -1,6 +1,7 @@
 // Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
 // ratio, a lock holding two falling bodies together, solve types, joined bodies (and bodies of
-// one system that start overlapping) not colliding, and disabled joints doing nothing.
+// one system that start overlapping) not colliding, a chain whipping faster than the step taken
+// apart, and disabled joints doing nothing.
 
 #include "Scene.h"
 #include "kvo/Hinge.h"
@@ -349,6 +350,54 @@ TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
     EXPECT_LT((position(a) - kvo::Vec3(0.25, 0, 0)).length(), 1e-12);
     // The fourth box stops on the first instead of passing into it.
     EXPECT_GT(position(d).z, 0.1 + 0.1 - 1e-3);
+}
+
+TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsTakenApartNotLost)
+{
+    // A chain of 100 hinged links of 1 kg, 0.5 m long, falls from the horizontal. After about
+    // 2.8 s its free end whips faster than half a turn per step of 1/60 s: the explicit
+    // integration of the articulation would run away within a few steps. Until then the hinges
+    // hold exactly; from then on one warning, and the chain's joints are iterated: every link
+    // stays finite and near the chain's reach.
+    Scene scene;
+    const int count = 100;
+    const double half = 0.25;
+    std::vector<kvo::RigidBody*> links;
+    for (int i = 0; i < count; ++i) {
+        kvo::RigidBody* link = scene.body("link", nullptr, kvo::Vec3((2 * i + 1) * half, 0, 0));
+        link->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(
+            kvo::Matrix3x3::diagonal(0.005 / 3, (half * half + 0.0025) / 3, (half * half + 0.0025) / 3)));
+        scene.assembly->add(new kvo::Hinge(
+            link, frameAt(kvo::Vec3(-half, 0, 0), zToY), links.empty() ? nullptr : links.back(),
+            frameAt(links.empty() ? kvo::Vec3() : kvo::Vec3(half, 0, 0), zToY)));
+        links.push_back(link);
+    }
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    double heldApart = 0.0;
+    double farthest = 0.0;
+    bool finite = true;
+    for (int step = 0; step < 300; ++step) {
+        scene.simulation->stepForward();
+        const bool held = capture.texts(spdlog::level::warn).empty();
+        for (int i = 0; i < count; ++i) {
+            const kvo::Vec3 p = position(links[i]);
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            farthest = std::max(farthest, p.length());
+            if (held && i > 0) {
+                const kvo::Vec3 end = links[i - 1]->getFrame()->getMatrix().transformPoint(
+                    kvo::Vec3(half, 0, 0));
+                const kvo::Vec3 start = links[i]->getFrame()->getMatrix().transformPoint(
+                    kvo::Vec3(-half, 0, 0));
+                heldApart = std::max(heldApart, (end - start).length());
+            }
+        }
+    }
+    const auto lines = capture.texts(spdlog::level::warn);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines.front().find("half a turn in a step"), std::string::npos) << lines.front();
+    EXPECT_LT(heldApart, 1e-9);
+    EXPECT_TRUE(finite);
+    EXPECT_LT(farthest, 2.0 * count * 2 * half);
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

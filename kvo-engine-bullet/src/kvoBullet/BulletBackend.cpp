@@ -582,6 +582,10 @@ private:
             }
         }
         for (auto& articulation : m_articulations) {
+            if (ranAway(*articulation, timeStep)) {
+                takeApart(*articulation);
+                continue;
+            }
             if (m_clamped.count(articulation->multiBody.get())) {
                 articulation->multiBody->forwardKinematics(articulation->rotations,
                                                            articulation->origins);
@@ -592,7 +596,8 @@ private:
         }
         m_clamped.clear();
         for (auto& node : m_nodes) {
-            if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody)) {
+            if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody) ||
+                node->takenApart) {
                 continue;
             }
             if (btRigidBody* rigid = node->rigid.get()) {
@@ -611,7 +616,7 @@ private:
             }
         }
         for (Joint* joint : m_order) {
-            if (!joint->rows) {
+            if (!joint->rows || (joint->ranAway && joint->multiBody)) {
                 continue;
             }
             joint->rows->update(timeStep);
@@ -622,6 +627,27 @@ private:
                 }
             }
         }
+    }
+
+    // An articulation that ran away: nothing of its step is written back, and its joints are
+    // iterated from the next step on.
+    void takeApart(Articulation& articulation)
+    {
+        std::string first;
+        articulation.forEachNode([&first](Node& node) {
+            node.takenApart = true;
+            if (first.empty()) {
+                first = node.members.front()->label();
+            }
+        });
+        for (const TreeLink& link : articulation.links) {
+            link.joint->ranAway = true;
+        }
+        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn in a "
+                         "step (a stiffness the step cannot follow): its joints are solved "
+                         "iteratively from here on",
+                         articulation.links.size() + (articulation.base ? 1 : 0), first);
+        m_dirty = true;
     }
 
     // Declared in construction order: the world uses all before it.

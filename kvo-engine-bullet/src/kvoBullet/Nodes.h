@@ -66,6 +66,8 @@ struct Node {
     // A kinematic node whose velocities are zero, which holds what is joined to it as a static
     // node would.
     bool still = false;
+    // Its articulation ran away in the last step: nothing of that step is written back.
+    bool takenApart = false;
 
     bool dynamic() const { return control == kvo::RigidBody::DYNAMICS; }
     // Whether the node can be a link of an articulation: dynamic, with positive moments.
@@ -113,6 +115,9 @@ struct Joint {
     bool rowsInWorld = false;
     JointState state;
     bool seen = false;
+    // The articulation that held the joint ran away within a step: its rows are iterated from
+    // then on.
+    bool ranAway = false;
 };
 
 } // namespace kvoBullet
