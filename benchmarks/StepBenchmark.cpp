@@ -165,9 +165,9 @@ std::unique_ptr<KvoScene> kvoChain(long links)
     kvo::RigidBody* previous = nullptr;
     for (long i = 0; i < links; ++i) {
         const double x = linkLength * static_cast<double>(i);
-        kvo::RigidBody* link = addBox(*scene->assembly,
-                                      kvo::Vec3(half, linkHalfWidth, linkHalfWidth),
-                                      kvo::Vec3(x + half, 0, 0));
+        kvo::RigidBody* link =
+            addBox(*scene->assembly, kvo::Vec3(half, linkHalfWidth, linkHalfWidth),
+                   kvo::Vec3(x + half, 0, 0));
         scene->assembly->add(
             new kvo::Hinge(link, frameAt(kvo::Vec3(-half, 0, 0), zToY), previous,
                            frameAt(previous ? kvo::Vec3(half, 0, 0) : kvo::Vec3(x, 0, 0), zToY)));
@@ -209,8 +209,8 @@ std::unique_ptr<KvoScene> kvoRobot(const Robot& robot)
         kvovelmora::load_from_string(scene->simulation.get(), text, robotFolder(robot)));
     if (!scene->loaded->errors().empty()) {
         const auto errors = kvovelmora::get_error_strings(scene->loaded->errors());
-        throw std::runtime_error(std::string("the ") + robot.name + " does not load: " +
-                                 errors.front());
+        throw std::runtime_error(std::string("the ") + robot.name +
+                                 " does not load: " + errors.front());
     }
     scene->simulation->add(scene->loaded->assembly().get());
     scene->run(robotSettling);
@@ -293,8 +293,8 @@ std::string mujocoChain(long links)
     xml << "<robot name=\"chain\"><link name=\"world\"/>";
     for (long i = 0; i < links; ++i) {
         xml << "<link name=\"l" << i << "\"><inertial><origin xyz=\"" << half
-            << " 0 0\"/><mass value=\"" << mass << "\"/><inertia ixx=\"" << across
-            << "\" iyy=\"" << along << "\" izz=\"" << along
+            << " 0 0\"/><mass value=\"" << mass << "\"/><inertia ixx=\"" << across << "\" iyy=\""
+            << along << "\" izz=\"" << along
             << "\" ixy=\"0\" ixz=\"0\" iyz=\"0\"/></inertial><collision><origin xyz=\"" << half
             << " 0 0\"/><geometry><box size=\"" << linkLength << " " << 2.0 * linkHalfWidth << " "
             << 2.0 * linkHalfWidth << "\"/></geometry></collision></link><joint name=\"j" << i
@@ -339,8 +339,7 @@ std::string mujocoRobot(const Robot& robot)
     if (end == std::string::npos) {
         throw std::runtime_error(std::string("the ") + robot.name + " has no robot element");
     }
-    text.insert(end + 1, "<mujoco><compiler meshdir=\"" + robotFolder(robot) + "/" +
-                             robot.meshes +
+    text.insert(end + 1, "<mujoco><compiler meshdir=\"" + robotFolder(robot) + "/" + robot.meshes +
                              "\" strippath=\"true\" discardvisual=\"true\"/></mujoco>");
     return text;
 }

@@ -46,8 +46,8 @@ TEST(ControllerTest, ARangeStopsASliderAtItsBoundOrLetsItPastAsASpring)
         kvo::RigidBody* slider = scene.body("slider", nullptr, kvo::Vec3());
         slider->setVelocity(kvo::Vec3(speed, 0, 0));
         const kvo::Quat zToX = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), std::numbers::pi / 2);
-        kvo::ref_ptr<kvo::Prismatic> joint(new kvo::Prismatic(
-            slider, frameAt(kvo::Vec3(), zToX), nullptr, frameAt(kvo::Vec3(), zToX)));
+        kvo::ref_ptr<kvo::Prismatic> joint(new kvo::Prismatic(slider, frameAt(kvo::Vec3(), zToX),
+                                                              nullptr, frameAt(kvo::Vec3(), zToX)));
         kvo::RangeController& range = *joint->getRange1D();
         range.setEnable(true);
         range.setRange(-10.0, bound);

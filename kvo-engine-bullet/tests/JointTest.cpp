@@ -1,9 +1,10 @@
 // Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
-// ratio, a lock holding two falling bodies together, solve types, joined bodies (and bodies of
+// ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies together, solve types, joined bodies (and bodies of
 // one system that start overlapping) not colliding, a chain whipping faster than the step taken
 // apart, and disabled joints doing nothing.
 
 #include "Scene.h"
+#include "kvo/BallJoint.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockController.h"
 #include "kvo/LockJoint.h"
@@ -112,6 +113,42 @@ TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
     }
 }
 
+TEST(JointTest, ABallJointedBodyCirclesAtTheConicalPendulumsRate)
+{
+    // A body of isotropic inertia 1 m from a ball joint, 0.5 rad off the vertical, turning as a
+    // whole about the vertical through the joint at Ω² = g / (L cos θ): gravity's moment about
+    // the joint is what turns its angular momentum, whatever its own inertia, so it circles at
+    // its height, a turn every 2π / Ω. Its own moments are a tenth, then a hundredth, of m L².
+    const double length = 1.0;
+    const double angle = 0.5;
+    const double rate = std::sqrt(g / (length * std::cos(angle)));
+    for (const double moment : {0.1, 0.01}) {
+        SCOPED_TRACE(moment);
+        Scene scene;
+        const kvo::Vec3 start(length * std::sin(angle), 0, -length * std::cos(angle));
+        kvo::RigidBody* bob = scene.body("bob", nullptr, start);
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        bob->setAngularVelocity(kvo::Vec3(0, 0, rate));
+        bob->setVelocity(kvo::Vec3(0, rate * start.x, 0));
+        scene.assembly->add(
+            new kvo::BallJoint(bob, frameAt(kvo::Vec3() - start), nullptr, frameAt(kvo::Vec3())));
+        double height = 0.0;
+        double behind = 0.0;
+        const double h = scene.simulation->getTimeStep();
+        for (int step = 1; step <= 300; ++step) {
+            scene.simulation->stepForward();
+            const kvo::Vec3 p = position(bob);
+            height = std::max(height, std::abs(p.z - start.z));
+            const double turned = std::atan2(p.y, p.x);
+            behind = std::max(
+                behind, std::abs(std::remainder(turned - rate * h * step, 2.0 * std::numbers::pi)));
+        }
+        EXPECT_LT(height, 1e-9);
+        EXPECT_LT(behind, 1e-9);
+    }
+}
+
 TEST(JointTest, ALockHoldsTwoFallingBodiesTogetherAndTheyDoNotCollide)
 {
     Scene scene;
@@ -174,9 +211,9 @@ TEST(JointTest, ARowStiffEnoughToBeRigidGivesOnlyWhenSolvedIteratively)
         int solveType;
         double sag;
     };
-    for (const Case& c : {Case{kvo::Constraint::DIRECT, 0.0},
-                          Case{kvo::Constraint::DIRECT_AND_ITERATIVE, 0.0},
-                          Case{kvo::Constraint::ITERATIVE, mass * g * compliance}}) {
+    for (const Case& c :
+         {Case{kvo::Constraint::DIRECT, 0.0}, Case{kvo::Constraint::DIRECT_AND_ITERATIVE, 0.0},
+          Case{kvo::Constraint::ITERATIVE, mass * g * compliance}}) {
         SCOPED_TRACE(c.solveType);
         Scene scene;
         kvo::RigidBody* body = scene.body("hung", nullptr, kvo::Vec3());
@@ -327,10 +364,10 @@ TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
     kvo::RigidBody* d = scene.body("d", new kvoCollide::Box(half), kvo::Vec3(0.25, 0, 0.5));
     scene.assembly->add(
         new kvo::Hinge(a, frameAt(kvo::Vec3(-0.25, 0, 0)), nullptr, frameAt(kvo::Vec3())));
-    scene.assembly->add(new kvo::Hinge(b, frameAt(kvo::Vec3(-0.25, 0, 0)), a,
-                                       frameAt(kvo::Vec3(0.25, 0, 0))));
-    scene.assembly->add(new kvo::LockJoint(c, frameAt(kvo::Vec3()), b,
-                                           frameAt(kvo::Vec3(-0.4, 0, 0.15))));
+    scene.assembly->add(
+        new kvo::Hinge(b, frameAt(kvo::Vec3(-0.25, 0, 0)), a, frameAt(kvo::Vec3(0.25, 0, 0))));
+    scene.assembly->add(
+        new kvo::LockJoint(c, frameAt(kvo::Vec3()), b, frameAt(kvo::Vec3(-0.4, 0, 0.15))));
     scene.assembly->add(
         new kvo::Prismatic(d, frameAt(kvo::Vec3()), c, frameAt(kvo::Vec3(-0.1, 0, 0.35))));
     d->setVelocity(kvo::Vec3(0, 0, -1));
@@ -339,8 +376,7 @@ TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
     const auto lines = capture.texts(spdlog::level::info);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) {
-                                return line.find("overlap where they start") !=
-                                       std::string::npos;
+                                return line.find("overlap where they start") != std::string::npos;
                             }),
               1);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
@@ -365,8 +401,8 @@ TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsTakenApartNotLost)
     std::vector<kvo::RigidBody*> links;
     for (int i = 0; i < count; ++i) {
         kvo::RigidBody* link = scene.body("link", nullptr, kvo::Vec3((2 * i + 1) * half, 0, 0));
-        link->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(
-            kvo::Matrix3x3::diagonal(0.005 / 3, (half * half + 0.0025) / 3, (half * half + 0.0025) / 3)));
+        link->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(
+            0.005 / 3, (half * half + 0.0025) / 3, (half * half + 0.0025) / 3)));
         scene.assembly->add(new kvo::Hinge(
             link, frameAt(kvo::Vec3(-half, 0, 0), zToY), links.empty() ? nullptr : links.back(),
             frameAt(links.empty() ? kvo::Vec3() : kvo::Vec3(half, 0, 0), zToY)));
@@ -384,10 +420,10 @@ TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsTakenApartNotLost)
             finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
             farthest = std::max(farthest, p.length());
             if (held && i > 0) {
-                const kvo::Vec3 end = links[i - 1]->getFrame()->getMatrix().transformPoint(
-                    kvo::Vec3(half, 0, 0));
-                const kvo::Vec3 start = links[i]->getFrame()->getMatrix().transformPoint(
-                    kvo::Vec3(-half, 0, 0));
+                const kvo::Vec3 end =
+                    links[i - 1]->getFrame()->getMatrix().transformPoint(kvo::Vec3(half, 0, 0));
+                const kvo::Vec3 start =
+                    links[i]->getFrame()->getMatrix().transformPoint(kvo::Vec3(-half, 0, 0));
                 heldApart = std::max(heldApart, (end - start).length());
             }
         }

@@ -1,9 +1,9 @@
 // Merged bodies (kinematic locks) move as one rigid body: held by a static member, or swinging
 // with their summed mass properties.
 
+#include "kvo/MergedBody.h"
 #include "Scene.h"
 #include "kvo/Hinge.h"
-#include "kvo/MergedBody.h"
 
 #include <gtest/gtest.h>
 

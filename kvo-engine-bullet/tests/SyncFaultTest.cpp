@@ -144,16 +144,16 @@ TEST(SyncFaultTest, ADynamicMeshCollidesAsTheHullOfAFewDozenOfItsVerticesNamingI
         indices.insert(indices.end(), {0, at(1, segment), at(1, segment + 1)});
         indices.insert(indices.end(), {1, at(rings, segment + 1), at(rings, segment)});
         for (int ring = 1; ring < rings; ++ring) {
-            indices.insert(indices.end(), {at(ring, segment), at(ring + 1, segment),
-                                           at(ring + 1, segment + 1), at(ring, segment),
-                                           at(ring + 1, segment + 1), at(ring, segment + 1)});
+            indices.insert(indices.end(),
+                           {at(ring, segment), at(ring + 1, segment), at(ring + 1, segment + 1),
+                            at(ring, segment), at(ring + 1, segment + 1), at(ring, segment + 1)});
         }
     }
     Scene scene;
     scene.ground();
     velmora::log::LogCapture log(spdlog::level::warn);
-    kvo::RigidBody* ball = scene.body("ball", new kvoCollide::Trimesh(vertices, indices, 0),
-                                      kvo::Vec3(0, 0, 0.5));
+    kvo::RigidBody* ball =
+        scene.body("ball", new kvoCollide::Trimesh(vertices, indices, 0), kvo::Vec3(0, 0, 0.5));
     const double moment = 0.4 * radius * radius;
     ball->getMassProperties()->setInertiaTensor(
         kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
@@ -165,8 +165,8 @@ TEST(SyncFaultTest, ADynamicMeshCollidesAsTheHullOfAFewDozenOfItsVerticesNamingI
     });
     unsigned kept = 0;
     unsigned all = 0;
-    ASSERT_EQ(std::sscanf(line.c_str() + line.find("reduced to"), "reduced to %u of their %u", &kept,
-                          &all),
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("reduced to"), "reduced to %u of their %u",
+                          &kept, &all),
               2)
         << line;
     EXPECT_EQ(all, vertices.size());

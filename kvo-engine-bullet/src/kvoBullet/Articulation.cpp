@@ -174,6 +174,8 @@ void buildMultiBody(Articulation& articulation)
     multiBody.setMaxCoordinateVelocity(1e30);
     multiBody.setCanSleep(false);
     multiBody.setUseGyroTerm(true);
+    // The free motion is ours (SolverWorld.h); the flag keeps the library from its second pass
+    // over the constraint forces after the solve, which only its semi-implicit step takes.
     multiBody.useRK4Integration(true);
     const auto collide = [&](Node& node, int link) {
         node.multiBody = &multiBody;
@@ -205,13 +207,14 @@ void buildMultiBody(Articulation& articulation)
         link.joint->multiBody = &multiBody;
         link.joint->link = i;
         link.joint->sign = link.sign;
-        // A friction controller brakes by the force the joint carries.
+        // A friction controller brakes by the force the joint carries. (A controller switched
+        // on or off makes the articulation again.)
         const auto& controllers = link.joint->model.controllers;
         if (std::any_of(controllers.begin(), controllers.end(), [](const JointController& c) {
-                return c.kind == ControllerKind::Friction;
+                return c.kind == ControllerKind::Friction && c.controller->getEnable();
             })) {
-            auto& feedback = articulation.feedback.emplace_back(
-                std::make_unique<btMultiBodyJointFeedback>());
+            auto& feedback =
+                articulation.feedback.emplace_back(std::make_unique<btMultiBodyJointFeedback>());
             multiBody.getLink(i).m_jointFeedback = feedback.get();
         }
     }
@@ -249,12 +252,13 @@ void placeFromNodes(Articulation& articulation)
             double angle = twist(relative, unit);
             // The main axis counts its whole turns from the joint's last angle.
             if (k == kvo::Dof::MAIN && joint.state.angleKnown) {
-                angle = joint.state.angle + std::remainder(angle - joint.state.angle, 2.0 * SIMD_PI);
+                angle =
+                    joint.state.angle + std::remainder(angle - joint.state.angle, 2.0 * SIMD_PI);
             }
             multiBody.setJointPos(i, link.sign * angle);
-            multiBody.setJointVel(i, link.sign * (angularVelocity(joint.node1) -
-                                                  angularVelocity(joint.node2))
-                                                     .dot(axis));
+            multiBody.setJointVel(
+                i, link.sign *
+                       (angularVelocity(joint.node1) - angularVelocity(joint.node2)).dot(axis));
             break;
         }
         case TreeJoint::Prismatic: {
@@ -262,8 +266,8 @@ void placeFromNodes(Articulation& articulation)
             const btVector3 p2 = a2.getOrigin();
             multiBody.setJointPos(i, link.sign * (p1 - p2).dot(axis));
             multiBody.setJointVel(
-                i, link.sign * (pointVelocity(joint.node1, p1) - pointVelocity(joint.node2, p2))
-                                   .dot(axis));
+                i, link.sign *
+                       (pointVelocity(joint.node1, p1) - pointVelocity(joint.node2, p2)).dot(axis));
             break;
         }
         case TreeJoint::Spherical: {

@@ -25,8 +25,8 @@ std::string massProperties(const kvo::RigidBody& rigidBody, Body& body)
     }
     // The tensor is given along the centre-of-mass frame's axes.
     const btTransform cm = toBullet(rigidBody.getCmFrame()->getLocalMatrix());
-    const btMatrix3x3 tensor(i(0, 0), i(0, 1), i(0, 2), i(1, 0), i(1, 1), i(1, 2), i(2, 0),
-                             i(2, 1), i(2, 2));
+    const btMatrix3x3 tensor(i(0, 0), i(0, 1), i(0, 2), i(1, 0), i(1, 1), i(1, 2), i(2, 0), i(2, 1),
+                             i(2, 2));
     body.tensor = cm.getBasis() * tensor * cm.getBasis().transpose();
     body.centre = cm.getOrigin();
     btMatrix3x3 axes;
@@ -54,7 +54,8 @@ void buildBody(Body& body, const ContactRules& rules)
     const kvo::RigidBody* rigidBody = body.body.get();
     body.control = rigidBody ? rigidBody->getMotionControl() : kvo::RigidBody::STATIC;
     body.finite = !rigidBody || finiteState(*rigidBody);
-    body.centre = rigidBody ? toBullet(rigidBody->getCmFrame()->getLocalTranslate()) : btVector3(0, 0, 0);
+    body.centre =
+        rigidBody ? toBullet(rigidBody->getCmFrame()->getLocalTranslate()) : btVector3(0, 0, 0);
     std::string fault;
     if (!body.finite) {
         fault = "a non-finite position or velocity";
@@ -73,8 +74,8 @@ void buildBody(Body& body, const ContactRules& rules)
         if (btCollisionShape* built = buildShape(*shape, body.store, shapes)) {
             body.tags.push_back(std::make_unique<GeometryTag>(GeometryTag{&geometry, &rules}));
             built->setUserPointer(body.tags.back().get());
-            body.leaves.push_back(
-                {built, toBullet(geometry.getLocalTransform()) * toBullet(shape->getLocalTransform())});
+            body.leaves.push_back({built, toBullet(geometry.getLocalTransform()) *
+                                              toBullet(shape->getLocalTransform())});
         }
     };
     if (rigidBody) {
@@ -97,7 +98,8 @@ void buildBody(Body& body, const ContactRules& rules)
     }
 }
 
-MassSum sumMasses(const std::vector<const Body*>& bodies, const std::vector<btTransform>& placements)
+MassSum sumMasses(const std::vector<const Body*>& bodies,
+                  const std::vector<btTransform>& placements)
 {
     MassSum sum;
     btVector3 weighted(0, 0, 0);

@@ -380,11 +380,11 @@ private:
                     placed = false;
                     return nullptr;
                 }
-                const auto member = std::find(node->members.begin(), node->members.end(),
-                                              it->second) -
-                                    node->members.begin();
-                frame = node->inPrincipal[member] *
-                        toBullet(attachment.getFrame()->getLocalMatrix());
+                const auto member =
+                    std::find(node->members.begin(), node->members.end(), it->second) -
+                    node->members.begin();
+                frame =
+                    node->inPrincipal[member] * toBullet(attachment.getFrame()->getLocalMatrix());
                 return node;
             };
             joint->node1 = side(0, joint->frame1);
@@ -419,14 +419,13 @@ private:
             if (joint->multiBody) {
                 joint->rows = std::make_unique<JointRows>(joint->model, *joint->multiBody,
                                                           joint->link, joint->sign, joint->state);
-                acts = std::any_of(controllers.begin(), controllers.end(),
-                                   [](const JointController& c) {
-                                       return c.controller->getEnable();
-                                   });
+                acts =
+                    std::any_of(controllers.begin(), controllers.end(),
+                                [](const JointController& c) { return c.controller->getEnable(); });
             } else {
-                joint->rows = std::make_unique<JointRows>(
-                    joint->model, sideOf(joint->node1, joint->frame1),
-                    sideOf(joint->node2, joint->frame2), joint->state);
+                joint->rows =
+                    std::make_unique<JointRows>(joint->model, sideOf(joint->node1, joint->frame1),
+                                                sideOf(joint->node2, joint->frame2), joint->state);
             }
             if (acts) {
                 m_world.addMultiBodyConstraint(joint->rows.get());
@@ -643,10 +642,11 @@ private:
         for (const TreeLink& link : articulation.links) {
             link.joint->ranAway = true;
         }
-        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn in a "
-                         "step (a stiffness the step cannot follow): its joints are solved "
-                         "iteratively from here on",
-                         articulation.links.size() + (articulation.base ? 1 : 0), first);
+        VELMORA_LOG_WARN(
+            "The articulation of {} bodies holding {} turned more than half a turn in a "
+            "step (a stiffness the step cannot follow): its joints are solved "
+            "iteratively from here on",
+            articulation.links.size() + (articulation.base ? 1 : 0), first);
         m_dirty = true;
     }
 

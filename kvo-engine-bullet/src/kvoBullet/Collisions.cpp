@@ -23,10 +23,9 @@ Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
 
 double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
 {
-    const double near = std::min(body0->getCollisionShape()->getContactBreakingThreshold(
-                                     gContactBreakingThreshold),
-                                 body1->getCollisionShape()->getContactBreakingThreshold(
-                                     gContactBreakingThreshold));
+    const double near = std::min(
+        body0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+        body1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
     const Node* node0 = nodeOf(body0);
     const Node* node1 = nodeOf(body1);
     const double closing =

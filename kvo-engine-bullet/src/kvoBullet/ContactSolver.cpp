@@ -28,10 +28,10 @@ void addBody(Approach& approach, const btSolverBody& body, const btVector3& norm
 {
     const double arrival = normal.dot(body.m_linearVelocity) + turn.dot(body.m_angularVelocity);
     approach.arrival += arrival;
-    approach.velocity += arrival + normal.dot(body.m_externalForceImpulse) +
-                         turn.dot(body.m_externalTorqueImpulse);
-    approach.inverseMass += normal.dot(body.internalGetInvMass() * normal) +
-                            turn.dot(angularComponent);
+    approach.velocity +=
+        arrival + normal.dot(body.m_externalForceImpulse) + turn.dot(body.m_externalTorqueImpulse);
+    approach.inverseMass +=
+        normal.dot(body.internalGetInvMass() * normal) + turn.dot(angularComponent);
 }
 
 // One side of a contact row on an articulation.
@@ -97,17 +97,13 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
 
 } // namespace
 
-btScalar ContactSolver::solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
-                                                     btPersistentManifold** manifolds,
-                                                     int numManifolds,
-                                                     btTypedConstraint** constraints,
-                                                     int numConstraints,
-                                                     const btContactSolverInfo& info,
-                                                     btIDebugDraw* debugDrawer)
+btScalar ContactSolver::solveGroupCacheFriendlySetup(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
 {
     const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlySetup(
-        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
-        debugDrawer);
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         Approach approach;

@@ -176,12 +176,11 @@ JointParts partsOf(const kvo::Constraint& constraint)
                    dynamic_cast<const kvo::SlackCylindricalJoint*>(&constraint)) {
         parts.slack2 = cylindrical;
     }
-    const auto addBuiltIn = [&parts](const kvo::ElementaryConstraint* motor,
-                                     const kvo::ElementaryConstraint* range,
-                                     const kvo::ElementaryConstraint* lock,
-                                     const kvo::ElementaryConstraint* friction) {
-        parts.builtIn.insert(parts.builtIn.end(), {motor, range, lock, friction});
-    };
+    const auto addBuiltIn =
+        [&parts](const kvo::ElementaryConstraint* motor, const kvo::ElementaryConstraint* range,
+                 const kvo::ElementaryConstraint* lock, const kvo::ElementaryConstraint* friction) {
+            parts.builtIn.insert(parts.builtIn.end(), {motor, range, lock, friction});
+        };
     if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {
         addBuiltIn(oneDof->getMotor1D(), oneDof->getRange1D(), oneDof->getLock1D(),
                    oneDof->getFrictionController());

@@ -118,7 +118,8 @@ void JointRows::measure()
         const btMultiBody& multiBody = *m_side1.multiBody;
         const bool revolute =
             multiBody.getLink(m_side1.link).m_jointType == btMultibodyLink::eRevolute;
-        (revolute ? m_state.angle : m_state.position) = m_sign * multiBody.getJointPos(m_side1.link);
+        (revolute ? m_state.angle : m_state.position) =
+            m_sign * multiBody.getJointPos(m_side1.link);
         (revolute ? m_state.angularSpeed : m_state.speed) =
             m_sign * multiBody.getJointVel(m_side1.link);
         m_state.angleKnown = true;
@@ -171,10 +172,9 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     }
     // With the main rotation free, the main axes stay aligned: their cross product measures the
     // turn about the other two; otherwise the whole rotation between the frames does.
-    const btVector3 turned =
-        m_model.axes[5].locked
-            ? rotationVector(a1.getRotation(), a2.getRotation())
-            : a2.getBasis().getColumn(2).cross(a1.getBasis().getColumn(2));
+    const btVector3 turned = m_model.axes[5].locked
+                                 ? rotationVector(a1.getRotation(), a2.getRotation())
+                                 : a2.getBasis().getColumn(2).cross(a1.getBasis().getColumn(2));
     for (int axis = 3; axis < 6; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
         if (rows.locked) {
@@ -209,8 +209,9 @@ JointRows::Built JointRows::addRow(const Direction& direction, int owner)
         const btMultibodyLink& link = m_side1.multiBody->getLink(m_side1.link);
         std::fill(m_coordinateJacobian.begin(), m_coordinateJacobian.end(), 0.0);
         m_coordinateJacobian[6 + link.m_dofOffset] = m_sign * direction.sign;
-        velocity = fillMultiBodyConstraint(row, *m_jacobians, m_coordinateJacobian.data(), nullptr, zero,
-                                           zero, zero, zero, 0.0, *m_info, -unbounded, unbounded);
+        velocity =
+            fillMultiBodyConstraint(row, *m_jacobians, m_coordinateJacobian.data(), nullptr, zero,
+                                    zero, zero, zero, 0.0, *m_info, -unbounded, unbounded);
         // For the articulation's record of the forces through its joints.
         const btVector3 axis = quatRotate(link.m_cachedWorldTransform.getRotation(),
                                           link.m_jointType == btMultibodyLink::eRevolute
@@ -259,9 +260,8 @@ void JointRows::setTarget(const Built& built, double velocity, double cfm, doubl
     row.m_upperLimit = upper;
 }
 
-void JointRows::holdValue(const Direction& direction, double error, double play,
-                          double compliance, double damping, const kvo::RangeReal& force,
-                          int owner)
+void JointRows::holdValue(const Direction& direction, double error, double play, double compliance,
+                          double damping, const kvo::RangeReal& force, int owner)
 {
     const kvo::RangeReal bounds = sorted(force);
     if (play > 0.0) {
@@ -332,8 +332,8 @@ double JointRows::joinedSpeed(const Direction& direction) const
     };
     btVector3 angular1;
     btVector3 angular2;
-    const btVector3 linear = pointVelocity(m_side1, m_point1, angular1) -
-                             pointVelocity(m_side2, m_point2, angular2);
+    const btVector3 linear =
+        pointVelocity(m_side1, m_point1, angular1) - pointVelocity(m_side2, m_point2, angular2);
     return direction.angular ? (angular1 - angular2).dot(direction.axis)
                              : linear.dot(direction.axis);
 }
@@ -393,7 +393,8 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
             break;
         }
         case ControllerKind::Lock: {
-            const double position = static_cast<const kvo::LockController&>(controller).getPosition();
+            const double position =
+                static_cast<const kvo::LockController&>(controller).getPosition();
             if (std::isfinite(position)) {
                 holdValue(direction, value - position, 0.0, compliance, damping, force, owner);
             }

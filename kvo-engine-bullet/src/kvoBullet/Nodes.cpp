@@ -17,14 +17,13 @@ btTransform poseOf(const Body& body, FrameCache& frames)
 }
 
 // The engine velocities of a member's centre of mass, carried to the node's principal origin.
-void engineVelocities(const Node& node, const Body& source, FrameCache& frames,
-                      btVector3& velocity, btVector3& angularVelocity)
+void engineVelocities(const Node& node, const Body& source, FrameCache& frames, btVector3& velocity,
+                      btVector3& angularVelocity)
 {
     const kvo::RigidBody& body = *source.body;
     angularVelocity = toBullet(body.getAngularVelocity());
     const btVector3 centre = poseOf(source, frames) * source.centre;
-    velocity = toBullet(body.getVelocity()) +
-               angularVelocity.cross(node.pose.getOrigin() - centre);
+    velocity = toBullet(body.getVelocity()) + angularVelocity.cross(node.pose.getOrigin() - centre);
 }
 
 bool finite(const btVector3& v)

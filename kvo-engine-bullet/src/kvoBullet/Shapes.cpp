@@ -89,8 +89,8 @@ btCollisionShape* reducedHull(const std::vector<kvo::Vec3>& vertices, ShapeStore
         return hull(vertices, store);
     }
     auto* shape = keep<btConvexHullShape>(
-        store, reinterpret_cast<const btScalar*>(reduced.getVertexPointer()),
-        reduced.numVertices(), static_cast<int>(sizeof(btVector3)));
+        store, reinterpret_cast<const btScalar*>(reduced.getVertexPointer()), reduced.numVertices(),
+        static_cast<int>(sizeof(btVector3)));
     shape->setMargin(hullMargin);
     build.meshVertices += vertices.size();
     build.hullVertices += static_cast<std::size_t>(reduced.numVertices());

@@ -1,7 +1,10 @@
 #include "SolverWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
 #include <BulletDynamics/Featherstone/btMultiBodyInplaceSolverIslandCallback.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 
 namespace kvoBullet {
 namespace {
@@ -26,18 +29,83 @@ struct OneGroup : MultiBodyInplaceSolverIslandCallback {
 
 } // namespace
 
-void SolverWorld::solveConstraints(btContactSolverInfo& info)
+void SolverWorld::markTouched()
 {
-    solveExternalForces(info);
-    m_free.resize(m_multiBodies.size());
     for (int i = 0; i < m_multiBodies.size(); ++i) {
-        const btMultiBody& body = *m_multiBodies[i];
+        btMultiBody& body = *m_multiBodies[i];
+        bool feedback = false;
+        for (int link = 0; link < body.getNumLinks(); ++link) {
+            feedback = feedback || body.getLink(link).m_jointFeedback;
+        }
+        body.setUserIndex(feedback ? 1 : 0);
+    }
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        for (btMultiBody* body : {m_multiBodyConstraints[i]->getMultiBodyA(),
+                                  m_multiBodyConstraints[i]->getMultiBodyB()}) {
+            if (body) {
+                body->setUserIndex(1);
+            }
+        }
+    }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() == 0) {
+            continue;
+        }
+        for (const btCollisionObject* object : {manifold.getBody0(), manifold.getBody1()}) {
+            if (const btMultiBodyLinkCollider* link = btMultiBodyLinkCollider::upcast(object)) {
+                link->m_multiBody->setUserIndex(1);
+            }
+        }
+    }
+}
+
+void SolverWorld::solveExternalForces(btContactSolverInfo& info)
+{
+    forwardKinematics();
+    clearMultiBodyConstraintForces();
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        m_sortedConstraints[i] = m_constraints[i];
+    }
+    m_sortedConstraints.quickSort(btSortConstraintOnIslandPredicate2());
+    m_sortedMultiBodyConstraints.resize(m_multiBodyConstraints.size());
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        m_sortedMultiBodyConstraints[i] = m_multiBodyConstraints[i];
+    }
+    m_sortedMultiBodyConstraints.quickSort(btSortMultiBodyConstraintOnIslandPredicate());
+    m_solverMultiBodyIslandCallback->setup(
+        &info, m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr,
+        m_sortedConstraints.size(),
+        m_sortedMultiBodyConstraints.size() ? &m_sortedMultiBodyConstraints[0] : nullptr,
+        m_sortedMultiBodyConstraints.size(), getDebugDrawer());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+
+    markTouched();
+    m_free.resize(m_multiBodies.size());
+    m_moved.resize(m_multiBodies.size());
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        m_motion.integrate(body, info.m_timeStep, m_moved[i]);
+        if (body.getUserIndex()) {
+            m_scratch_r.resize(body.getNumLinks() + 1);
+            m_scratch_v.resize(body.getNumLinks() + 1);
+            m_scratch_m.resize(body.getNumLinks() + 1);
+            body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(
+                0.0, m_scratch_r, m_scratch_v, m_scratch_m, false, info.m_jointFeedbackInWorldSpace,
+                info.m_jointFeedbackInJointFrame);
+        }
         const int count = body.getNumDofs() + 6;
         m_free[i].resize(count);
         for (int dof = 0; dof < count; ++dof) {
             m_free[i][dof] = body.getVelocityVector()[dof];
         }
     }
+}
+
+void SolverWorld::solveConstraints(btContactSolverInfo& info)
+{
+    solveExternalForces(info);
     buildIslands();
     solveInternalConstraints(info);
 }
@@ -47,21 +115,14 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
-        if (!body.isUsingRK4Integration()) {
-            body.addSplitV();
-            body.stepPositionsMultiDof(timeStep);
-        } else {
-            const int count = body.getNumDofs() + 6;
-            const btScalar* velocity = body.getVelocityVector();
-            const btScalar* free = velocity + 6 + body.getNumDofs() + body.getNumDofs() * body.getNumDofs();
-            m_delta.resize(count);
-            for (int dof = 0; dof < count; ++dof) {
-                m_delta[dof] = free[dof] + timeStep * (velocity[dof] - m_free[i][dof]);
-            }
-            body.addSplitV();
-            body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
+        const int count = body.getNumDofs() + 6;
+        const btScalar* velocity = body.getVelocityVector();
+        m_delta.resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_delta[dof] = m_moved[i][dof] + timeStep * (velocity[dof] - m_free[i][dof]);
         }
-        body.setPosUpdated(false);
+        body.addSplitV();
+        body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
         m_scratch_world_to_local.resize(body.getNumLinks() + 1);
         m_scratch_local_origin.resize(body.getNumLinks() + 1);
         body.updateCollisionObjectWorldTransforms(m_scratch_world_to_local, m_scratch_local_origin);

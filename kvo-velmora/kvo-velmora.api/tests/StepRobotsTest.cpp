@@ -98,7 +98,8 @@ bool finite(const kvo::RigidBody& body)
 
 // The mechanical energy of the dynamic bodies: kinetic, of their centres of mass and of their
 // turn, and potential, in the simulation's gravity.
-double energy(const kvoSDK::Simulation& simulation, const std::vector<const kvo::RigidBody*>& bodies)
+double energy(const kvoSDK::Simulation& simulation,
+              const std::vector<const kvo::RigidBody*>& bodies)
 {
     const kvo::Vec3 g = simulation.getUniformGravity();
     double sum = 0.0;
