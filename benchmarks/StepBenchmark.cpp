@@ -17,7 +17,11 @@
 //   to minutes after the start, its boxes rolling up to 13 from where it stood; columns 0.6
 //   apart fell onto each other, and the larger piles did more work per box (after the fall,
 //   2.6 overlapping pairs, 1.8 contact manifolds and 4.9 contact points per box and step at 16
-//   columns against 1.5, 1.25 and 4.0 for one). MuJoCo: free boxes on a box.
+//   columns against 1.5, 1.25 and 4.0 for one). MuJoCo: free boxes on a box, with room for
+//   eight contacts of four constraint rows per box. A resting box takes four contacts, so the
+//   pile of 1000 needs room for 16,000 rows at least, and MuJoCo 2.2.2 does not make the data
+//   of a model that large (its matrices of rows by rows for 8,400 rows already take 2 GB): that
+//   run is skipped with MuJoCo's message.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
@@ -349,12 +353,15 @@ struct MujocoDeleter {
 };
 using MujocoRef = std::unique_ptr<MujocoScene, MujocoDeleter>;
 
-MujocoRef loadMujoco(const std::string& text, int settling)
+// The scene loaded and stepped `settling` times; null, with MuJoCo's message in `error`, when
+// MuJoCo does not load it.
+MujocoRef loadMujoco(const std::string& text, int settling, std::string& error)
 {
-    char error[1000] = "";
-    MujocoRef scene(mujocoSceneLoad(text.c_str(), timeStep, gravity, error, sizeof error));
+    char message[1000] = "";
+    MujocoRef scene(mujocoSceneLoad(text.c_str(), timeStep, gravity, message, sizeof message));
     if (!scene) {
-        throw std::runtime_error(std::string("MuJoCo does not load the scene: ") + error);
+        error = std::string("MuJoCo does not load the scene: ") + message;
+        return scene;
     }
     for (int i = 0; i < settling; ++i) {
         mujocoSceneStep(scene.get());
@@ -362,42 +369,53 @@ MujocoRef loadMujoco(const std::string& text, int settling)
     return scene;
 }
 
-template <typename Key, typename Make>
-MujocoScene& cachedMujocoScene(const Key& key, Make make)
+struct MujocoLoad {
+    MujocoRef scene;
+    std::string error;
+};
+
+template <typename Key>
+const MujocoLoad& cachedMujocoScene(const Key& key, const std::string& text, int settling)
 {
-    static std::map<Key, MujocoRef> scenes;
-    auto& scene = scenes[key];
-    if (!scene) {
-        scene = make();
+    static std::map<Key, MujocoLoad> scenes;
+    auto [it, added] = scenes.try_emplace(key);
+    if (added) {
+        it->second.scene = loadMujoco(text, settling, it->second.error);
     }
-    return *scene;
+    return it->second;
 }
 
-void stepMujoco(benchmark::State& state, MujocoScene& scene)
+void stepMujoco(benchmark::State& state, MujocoScene* scene, const std::string& error)
 {
+    if (!scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
     for (auto _ : state) {
-        mujocoSceneStep(&scene);
+        mujocoSceneStep(scene);
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_MuJoCoChain(benchmark::State& state)
 {
-    stepMujoco(state, *loadMujoco(mujocoChain(state.range(0)), 1));
+    std::string error;
+    const MujocoRef scene = loadMujoco(mujocoChain(state.range(0)), 1, error);
+    stepMujoco(state, scene.get(), error);
 }
 
 void BM_MuJoCoPile(benchmark::State& state)
 {
-    stepMujoco(state, cachedMujocoScene(state.range(0), [&] {
-                   return loadMujoco(mujocoPile(state.range(0)), pileSettling);
-               }));
+    const MujocoLoad& load =
+        cachedMujocoScene(state.range(0), mujocoPile(state.range(0)), pileSettling);
+    stepMujoco(state, load.scene.get(), load.error);
 }
 
 void BM_MuJoCoRobot(benchmark::State& state, const Robot* robot)
 {
-    stepMujoco(state, cachedMujocoScene(std::string(robot->name), [&] {
-                   return loadMujoco(mujocoRobot(*robot), robotSettling);
-               }));
+    const MujocoLoad& load =
+        cachedMujocoScene(std::string(robot->name), mujocoRobot(*robot), robotSettling);
+    stepMujoco(state, load.scene.get(), load.error);
 }
 
 BENCHMARK(BM_MuJoCoChain)->Apply(falling);

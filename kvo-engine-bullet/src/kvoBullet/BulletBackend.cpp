@@ -9,6 +9,7 @@
 #include "DataKinds.h"
 #include "Description.h"
 #include "Frames.h"
+#include "Groups.h"
 #include "JointModel.h"
 #include "JointRows.h"
 #include "Nodes.h"
@@ -22,7 +23,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -327,27 +327,18 @@ private:
                 indexOf[m_bodies[i]->body.get()] = i;
             }
         }
-        std::vector<std::size_t> root(m_bodies.size());
-        std::iota(root.begin(), root.end(), std::size_t{0});
-        const auto find = [&root](std::size_t i) {
-            while (root[i] != i) {
-                i = root[i] = root[root[i]];
-            }
-            return i;
-        };
+        Groups groups(m_bodies.size());
         for (const auto& [first, second] : m_merged) {
             const auto a = indexOf.find(first);
             const auto b = indexOf.find(second);
             if (a != indexOf.end() && b != indexOf.end()) {
-                const std::size_t ra = find(a->second);
-                const std::size_t rb = find(b->second);
-                root[std::max(ra, rb)] = std::min(ra, rb);
+                groups.join(a->second, b->second);
             }
         }
         std::vector<Node*> nodeOf(m_bodies.size(), nullptr);
         m_nodeOfBody.clear();
         for (std::size_t i = 0; i < m_bodies.size(); ++i) {
-            const std::size_t r = find(i);
+            const std::size_t r = groups.of(i);
             if (!nodeOf[r]) {
                 m_nodes.push_back(std::make_unique<Node>());
                 nodeOf[r] = m_nodes.back().get();
@@ -438,24 +429,17 @@ private:
     // connect) that overlap where they first stand together.
     void excludePairs()
     {
-        std::vector<std::size_t> root(m_nodes.size());
-        std::iota(root.begin(), root.end(), std::size_t{0});
-        const auto find = [&root](std::size_t i) {
-            while (root[i] != i) {
-                i = root[i] = root[root[i]];
-            }
-            return i;
-        };
+        Groups systemOf(m_nodes.size());
         for (const Joint* joint : m_order) {
             if (joint->usable && joint->node1 && joint->node2) {
                 m_exclusions.add(joint->node1->index, joint->node2->index);
-                root[find(joint->node1->index)] = find(joint->node2->index);
+                systemOf.join(joint->node1->index, joint->node2->index);
             }
         }
         // The nodes of each system, in order.
         std::map<std::size_t, std::vector<Node*>> systems;
         for (auto& node : m_nodes) {
-            systems[find(node->index)].push_back(node.get());
+            systems[systemOf.of(node->index)].push_back(node.get());
         }
         std::vector<std::string> found;
         for (auto& [rootIndex, nodes] : systems) {
