@@ -10,7 +10,7 @@
 //   its bodies). A fresh chain for each repetition: after about 2.8 s the free end of a chain of
 //   100 whips faster than a step of 1/60 s resolves, and both engines' explicit integration
 //   runs away (MuJoCo's resets the state at 3.75 s); the chain of 1000, pulled taut by its own
-//   weight, runs away after 0.7 s. Ours then takes the chain apart into iterated joint rows.
+//   weight, runs away after 0.7 s. Ours then steps the chain's motion in parts.
 // - A pile of N boxes 0.4 m wide in columns of eight on a static ground, stepped for 20 seconds
 //   before it is timed. The columns stand 30 apart in a square grid and never meet, so that
 //   every size does the same work per box: a column topples at a time of its own, from seconds
@@ -27,8 +27,10 @@
 //   about their fixed bases for a second before they are timed.
 //
 // The piles and robots are built and settled once per size and stepped on by every repetition;
-// nine repetitions, reported with their median and minimum. After the run a table gives each
-// scene's time per step beside MuJoCo's and their ratio.
+// nine repetitions, reported with their median and minimum. The repetitions of all scenes, ours
+// and MuJoCo's, run in a random interleaving, so that a change in the machine's load weighs on
+// both sides alike (`--benchmark_enable_random_interleaving=false` runs them in order). After
+// the run a table gives each scene's time per step beside MuJoCo's and their ratio.
 
 #include "Minimum.h"
 #include "QuietLog.h"
@@ -482,6 +484,12 @@ private:
 int main(int argc, char** argv)
 {
     const kvo::AutoInit init;
+    // Interleaved unless the command line says otherwise: its flags come after.
+    std::string interleaved = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> arguments(argv, argv + argc);
+    arguments.insert(arguments.begin() + std::min(argc, 1), interleaved.data());
+    argc = static_cast<int>(arguments.size());
+    argv = arguments.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

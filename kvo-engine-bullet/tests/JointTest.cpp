@@ -1,7 +1,8 @@
 // Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
-// ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies together, solve types, joined bodies (and bodies of
-// one system that start overlapping) not colliding, a chain whipping faster than the step taken
-// apart, and disabled joints doing nothing.
+// ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies
+// together, solve types, joined bodies (and bodies of one system that start overlapping) not
+// colliding, a chain whipping faster than the step stepped in parts, and disabled joints doing
+// nothing.
 
 #include "Scene.h"
 #include "kvo/BallJoint.h"
@@ -388,13 +389,13 @@ TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
     EXPECT_GT(position(d).z, 0.1 + 0.1 - 1e-3);
 }
 
-TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsTakenApartNotLost)
+TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsSteppedInParts)
 {
     // A chain of 100 hinged links of 1 kg, 0.5 m long, falls from the horizontal. After about
-    // 2.8 s its free end whips faster than half a turn per step of 1/60 s: the explicit
-    // integration of the articulation would run away within a few steps. Until then the hinges
-    // hold exactly; from then on one warning, and the chain's joints are iterated: every link
-    // stays finite and near the chain's reach.
+    // 2.8 s its free end whips faster than the step of 1/60 s can follow: the explicit
+    // integration would run away within a few steps. The chain's motion is stepped in parts
+    // instead, with a warning for each doubling: its hinges hold exactly all along, and no link
+    // leaves the chain's reach.
     Scene scene;
     const int count = 100;
     const double half = 0.25;
@@ -409,31 +410,34 @@ TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsTakenApartNotLost)
         links.push_back(link);
     }
     velmora::log::LogCapture capture(spdlog::level::warn);
-    double heldApart = 0.0;
+    double apart = 0.0;
     double farthest = 0.0;
     bool finite = true;
     for (int step = 0; step < 300; ++step) {
         scene.simulation->stepForward();
-        const bool held = capture.texts(spdlog::level::warn).empty();
         for (int i = 0; i < count; ++i) {
             const kvo::Vec3 p = position(links[i]);
             finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
             farthest = std::max(farthest, p.length());
-            if (held && i > 0) {
+            if (i > 0) {
                 const kvo::Vec3 end =
                     links[i - 1]->getFrame()->getMatrix().transformPoint(kvo::Vec3(half, 0, 0));
                 const kvo::Vec3 start =
                     links[i]->getFrame()->getMatrix().transformPoint(kvo::Vec3(-half, 0, 0));
-                heldApart = std::max(heldApart, (end - start).length());
+                apart = std::max(apart, (end - start).length());
             }
         }
     }
     const auto lines = capture.texts(spdlog::level::warn);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines.front().find("half a turn in a step"), std::string::npos) << lines.front();
-    EXPECT_LT(heldApart, 1e-9);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("half a turn in a step of its free motion: that motion is stepped in"),
+                  std::string::npos)
+            << line;
+    }
     EXPECT_TRUE(finite);
-    EXPECT_LT(farthest, 2.0 * count * 2 * half);
+    EXPECT_LT(apart, 1e-9);
+    EXPECT_LT(farthest, (2 * count - 1) * half + 1e-9);
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

@@ -61,7 +61,7 @@ std::vector<std::unique_ptr<Articulation>> planArticulations(const std::vector<N
     std::unordered_map<const Node*, std::vector<Joint*>> edges;
     std::vector<Joint*> anchors;
     for (Joint* joint : joints) {
-        if (!joint->usable || joint->model.tree == TreeJoint::None || joint->ranAway) {
+        if (!joint->usable || joint->model.tree == TreeJoint::None || joint->takenApart) {
             continue;
         }
         Node* a = joint->node1;
@@ -168,6 +168,11 @@ void buildMultiBody(Articulation& articulation)
         }
     }
     multiBody.finalizeMultiDof();
+    int parts = 1;
+    for (const TreeLink& link : articulation.links) {
+        parts = std::max(parts, link.joint->motionParts);
+    }
+    multiBody.setUserIndex2(parts);
     multiBody.setHasSelfCollision(true);
     multiBody.setLinearDamping(0.0);
     multiBody.setAngularDamping(0.0);

@@ -22,8 +22,9 @@ namespace kvoBullet {
 // of the group is a floating base. A still kinematic node (its velocities zero) holds a base
 // as a static one does, for as long as it stays still. A joint that would close a loop, a
 // second joint to the world, and a joint to a moving kinematic node are left to the iterative
-// rows (JointRows.h). An articulation that runs away within a step is taken apart: its state of
-// the step before stays, and its joints are iterated from then on.
+// rows (JointRows.h). An articulation that runs away within a step keeps the state of the step
+// before, and its free motion is integrated in twice as many parts from then on; past 64 parts
+// it is taken apart, and its joints are iterated.
 struct TreeLink {
     Node* node;
     int parent; // -1: the base
@@ -75,10 +76,10 @@ void placeFromNodes(Articulation& articulation);
 // The poses and velocities of the articulation's nodes from its base and coordinates.
 void readIntoNodes(Articulation& articulation);
 
-// Whether a step left the articulation turning faster than half a turn per step about its base
-// or any joint (a prismatic joint: π per step): a stiffness the explicit integration cannot
-// follow (a long heavy chain whipping) runs it away within a few steps. The base's travel does
-// not count.
+// Whether a step left the articulation turning faster than half a turn per part of the step
+// (the parts its free motion is integrated in) about its base or any joint (a prismatic joint:
+// π per part): a stiffness the explicit integration cannot follow (a long heavy chain whipping)
+// runs it away within a few steps. The base's travel does not count.
 bool ranAway(const Articulation& articulation, double timeStep);
 
 } // namespace kvoBullet

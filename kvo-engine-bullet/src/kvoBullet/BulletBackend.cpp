@@ -32,6 +32,9 @@
 namespace kvoBullet {
 namespace {
 
+// The most parts an articulation's free motion is integrated in before its joints are iterated.
+constexpr int maxParts = 64;
+
 // The solver's passes over the joint rows within each of its iterations over the contacts.
 // Articulations need none (their joints hold exactly); the rows of iterative joints between
 // bodies of very different masses converge slowly, along the light body's lever arm.
@@ -564,23 +567,27 @@ private:
                 m_clamped.insert(joint->multiBody);
             }
         }
+        for (auto& node : m_nodes) {
+            node->heldBack = false;
+        }
         for (auto& articulation : m_articulations) {
-            if (ranAway(*articulation, timeStep)) {
-                takeApart(*articulation);
+            btMultiBody& body = *articulation->multiBody;
+            const int parts = std::max(1, body.getUserIndex2());
+            if (ranAway(*articulation, timeStep / parts)) {
+                holdBack(*articulation, parts);
                 continue;
             }
-            if (m_clamped.count(articulation->multiBody.get())) {
-                articulation->multiBody->forwardKinematics(articulation->rotations,
-                                                           articulation->origins);
-                articulation->multiBody->updateCollisionObjectWorldTransforms(
-                    articulation->rotations, articulation->origins);
+            if (m_clamped.count(&body)) {
+                body.forwardKinematics(articulation->rotations, articulation->origins);
+                body.updateCollisionObjectWorldTransforms(articulation->rotations,
+                                                          articulation->origins);
             }
             readIntoNodes(*articulation);
         }
         m_clamped.clear();
         for (auto& node : m_nodes) {
             if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody) ||
-                node->takenApart) {
+                node->heldBack) {
                 continue;
             }
             if (btRigidBody* rigid = node->rigid.get()) {
@@ -599,7 +606,8 @@ private:
             }
         }
         for (Joint* joint : m_order) {
-            if (!joint->rows || (joint->ranAway && joint->multiBody)) {
+            if (!joint->rows || (joint->node1 && joint->node1->heldBack) ||
+                (joint->node2 && joint->node2->heldBack)) {
                 continue;
             }
             joint->rows->update(timeStep);
@@ -612,25 +620,36 @@ private:
         }
     }
 
-    // An articulation that ran away: nothing of its step is written back, and its joints are
-    // iterated from the next step on.
-    void takeApart(Articulation& articulation)
+    // An articulation that ran away: nothing of its step is written back, and it steps in twice
+    // as many parts from here on, or, past the most, its joints are iterated from the next step.
+    void holdBack(Articulation& articulation, int parts)
     {
         std::string first;
         articulation.forEachNode([&first](Node& node) {
-            node.takenApart = true;
+            node.heldBack = true;
             if (first.empty()) {
                 first = node.members.front()->label();
             }
         });
-        for (const TreeLink& link : articulation.links) {
-            link.joint->ranAway = true;
+        const std::size_t count = articulation.links.size() + (articulation.base ? 1 : 0);
+        if (parts < maxParts) {
+            for (const TreeLink& link : articulation.links) {
+                link.joint->motionParts = 2 * parts;
+            }
+            articulation.multiBody->setUserIndex2(2 * parts);
+            placeFromNodes(articulation);
+            VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a "
+                             "turn in a step of its free motion: that motion is stepped in {} "
+                             "parts from here on",
+                             count, first, 2 * parts);
+            return;
         }
-        VELMORA_LOG_WARN(
-            "The articulation of {} bodies holding {} turned more than half a turn in a "
-            "step (a stiffness the step cannot follow): its joints are solved "
-            "iteratively from here on",
-            articulation.links.size() + (articulation.base ? 1 : 0), first);
+        for (const TreeLink& link : articulation.links) {
+            link.joint->takenApart = true;
+        }
+        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn "
+                         "in a {}th of a step: its joints are solved iteratively from here on",
+                         count, first, parts);
         m_dirty = true;
     }
 

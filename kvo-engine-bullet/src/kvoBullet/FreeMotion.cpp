@@ -187,8 +187,25 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     }
 }
 
-void FreeMotion::integrate(btMultiBody& body, double timeStep,
+void FreeMotion::integrate(btMultiBody& body, double timeStep, int parts,
                            btAlignedObjectArray<btScalar>& displacement)
+{
+    if (parts <= 1) {
+        advance(body, timeStep, displacement);
+        return;
+    }
+    for (int part = 0; part < parts; ++part) {
+        advance(body, timeStep / parts, m_part);
+        body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
+    }
+    displacement.resize(body.getNumDofs() + 6);
+    for (int k = 0; k < displacement.size(); ++k) {
+        displacement[k] = 0.0;
+    }
+}
+
+void FreeMotion::advance(btMultiBody& body, double timeStep,
+                         btAlignedObjectArray<btScalar>& displacement)
 {
     const int dofs = body.getNumDofs() + 6;
     const int positions = body.getNumPosVars() + 7;
@@ -226,8 +243,10 @@ void FreeMotion::integrate(btMultiBody& body, double timeStep,
 
     // Stage s starts from the start moved by `fractions[s]` of the step at the velocities of
     // stage s - 1.
-    const btScalar fractions[4] = {0.0, 0.5, 0.5, 1.0};
-    for (int stage = 0; stage < 4; ++stage) {
+    const int stages = 4;
+    const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
+    const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
+    for (int stage = 0; stage < stages; ++stage) {
         btScalar* speed = v + stage * dofs;
         btQuaternion turn = start;
         if (stage > 0) {
@@ -253,10 +272,14 @@ void FreeMotion::integrate(btMultiBody& body, double timeStep,
     }
 
     for (int k = 0; k < dofs; ++k) {
-        displacement[k] =
-            timeStep / 6.0 * (v[k] + 2.0 * v[dofs + k] + 2.0 * v[2 * dofs + k] + v[3 * dofs + k]);
-        a[k] =
-            timeStep / 6.0 * (a[k] + 2.0 * a[dofs + k] + 2.0 * a[2 * dofs + k] + a[3 * dofs + k]);
+        btScalar moved = 0.0;
+        btScalar sped = 0.0;
+        for (int stage = 0; stage < stages; ++stage) {
+            moved += weights[stage] * v[stage * dofs + k];
+            sped += weights[stage] * a[stage * dofs + k];
+        }
+        displacement[k] = timeStep * moved;
+        a[k] = timeStep * sped;
     }
     body.applyDeltaVeeMultiDof(a, 1.0);
 }

@@ -18,8 +18,9 @@ public:
     // Sets the articulation's velocities to those at the step's end and `displacement` to the
     // change of its coordinates over the step (the base's turn and travel in the world, then
     // the joints'), as `btMultiBody::stepPositionsMultiDof` takes it. The links' cached frames
-    // are those of the step's start afterwards.
-    void integrate(btMultiBody& body, double timeStep,
+    // are those of the step's start afterwards. In more than one part, each part moves the
+    // articulation, which stands where the free motion leaves it, and `displacement` is zero.
+    void integrate(btMultiBody& body, double timeStep, int parts,
                    btAlignedObjectArray<btScalar>& displacement);
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
@@ -28,6 +29,9 @@ public:
                        const btScalar* velocity, btScalar* acceleration);
 
 private:
+    // One step of the integration, as `integrate` in one part.
+    void advance(btMultiBody& body, double timeStep, btAlignedObjectArray<btScalar>& displacement);
+
     // A motion (angular, linear) or a force (moment, force) about a link's centre of mass.
     struct Spatial {
         btVector3 angular;
@@ -60,6 +64,7 @@ private:
     btAlignedObjectArray<btScalar> m_at;
     btAlignedObjectArray<btScalar> m_velocities;
     btAlignedObjectArray<btScalar> m_rates;
+    btAlignedObjectArray<btScalar> m_part;
 };
 
 } // namespace kvoBullet

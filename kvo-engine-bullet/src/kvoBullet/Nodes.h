@@ -67,7 +67,7 @@ struct Node {
     // node would.
     bool still = false;
     // Its articulation ran away in the last step: nothing of that step is written back.
-    bool takenApart = false;
+    bool heldBack = false;
 
     bool dynamic() const { return control == kvo::RigidBody::DYNAMICS; }
     // Whether the node can be a link of an articulation: dynamic, with positive moments.
@@ -115,9 +115,11 @@ struct Joint {
     bool rowsInWorld = false;
     JointState state;
     bool seen = false;
-    // The articulation that held the joint ran away within a step: its rows are iterated from
-    // then on.
-    bool ranAway = false;
+    // The parts the free motion of the joint's articulation is integrated in, doubled each time
+    // the articulation runs away within a step; past the most, the joint is taken out of the
+    // articulation and its rows are iterated.
+    int motionParts = 1;
+    bool takenApart = false;
 };
 
 } // namespace kvoBullet

@@ -1,5 +1,7 @@
 #include "SolverWorld.h"
 
+#include <algorithm>
+
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
@@ -86,7 +88,7 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_moved.resize(m_multiBodies.size());
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
-        m_motion.integrate(body, info.m_timeStep, m_moved[i]);
+        m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), m_moved[i]);
         if (body.getUserIndex()) {
             m_scratch_r.resize(body.getNumLinks() + 1);
             m_scratch_v.resize(body.getNumLinks() + 1);

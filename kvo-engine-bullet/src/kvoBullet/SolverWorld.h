@@ -17,7 +17,8 @@ namespace kvoBullet {
 // velocity the constraints' impulses added. The library's own articulated-body pass, whose
 // results the solver reads to turn impulses into velocities, runs once at the step's start for
 // each articulation the solver touches (by rows or contact points, or to report the forces its
-// joints carry), and not at all for the others. The bounding boxes of articulation links reach where
+// joints carry), and not at all for the others. An articulation's second user index, where
+// above 1, is the number of parts its free motion is integrated in. The bounding boxes of articulation links reach where
 // the links move within the step, as those of solver bodies do, so that contacts are found
 // before the links meet.
 class SolverWorld : public btMultiBodyDynamicsWorld {
