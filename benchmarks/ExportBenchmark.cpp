@@ -118,12 +118,7 @@ void exportingJoints(benchmark::State& state)
 // N, 4N and 16N, linear, with the minimum beside the median.
 void exportedSizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(exportedN)
-        ->Arg(4 * exportedN)
-        ->Arg(16 * exportedN)
-        ->Complexity(benchmark::oN)
-        ->Unit(benchmark::kMillisecond)
-        ->Apply(velmora::benchmarks::reportMinimum);
+    velmora::benchmarks::linearSizes(benchmark, exportedN)->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

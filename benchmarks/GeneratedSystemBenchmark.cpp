@@ -71,10 +71,6 @@ void generatedMappingAndExport(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(generatedMappingAndExport)
-    ->Arg(generatedN)
-    ->Arg(4 * generatedN)
-    ->Arg(16 * generatedN)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(generatedMappingAndExport)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    velmora::benchmarks::linearSizes(benchmark, generatedN)->Unit(benchmark::kMillisecond);
+});

@@ -100,12 +100,7 @@ void loadingAndMapping(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(bodiesN)
-        ->Arg(4 * bodiesN)
-        ->Arg(16 * bodiesN)
-        ->Complexity(benchmark::oN)
-        ->Unit(benchmark::kMillisecond)
-        ->Apply(velmora::benchmarks::reportMinimum);
+    velmora::benchmarks::linearSizes(benchmark, bodiesN)->Unit(benchmark::kMillisecond);
 }
 
 // 16N is sixteen thousand links.
@@ -166,10 +161,6 @@ void trackMapping(benchmark::State& state)
 
 BENCHMARK(mapping)->Apply(sizes);
 BENCHMARK(loadingAndMapping)->Apply(sizes);
-BENCHMARK(trackMapping)
-    ->Arg(linksN)
-    ->Arg(4 * linksN)
-    ->Arg(16 * linksN)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond)
-    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(trackMapping)->Apply([](benchmark::internal::Benchmark* benchmark) {
+    velmora::benchmarks::linearSizes(benchmark, linksN)->Unit(benchmark::kMillisecond);
+});

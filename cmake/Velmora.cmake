@@ -39,28 +39,59 @@ function(velmora_target_defaults target)
     UNITY_BUILD_BATCH_SIZE ${VELMORA_UNITY_BUILD_BATCH_SIZE})
 endfunction()
 
-# velmora_library_defaults(<target>): the settings every library shares.
+# velmora_library_defaults(<target>): the settings every library shares; what links one is
+# compiled as C++20 too, as its headers need.
 function(velmora_library_defaults target)
   velmora_target_defaults(${target})
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_features(${target} PUBLIC cxx_std_20)
 endfunction()
 
 # Every log call site is compiled in; the logger's runtime level decides what is written.
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
-# velmora_add_library(<target> DEPS <targets...>)
-# Sources are src/**/*.cpp of the calling folder, public headers live in include/.
+# Where an install puts the libraries' headers (one include tree for all of them), its data
+# (the built-in bundles' model folders, one subfolder per bundle named after it) and the CMake
+# package, under the prefix in the GNU layout.
+include(GNUInstallDirs)
+set(VELMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KvoVelmora)
+set(VELMORA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/KvoVelmora)
+set(VELMORA_INSTALL_BUNDLEDIR ${VELMORA_INSTALL_DATADIR}/bundles)
+set(VELMORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KvoVelmora)
+
+# velmora_install_library(<target> <export name>)
+# Installs the library into the package's export set, where other projects link it as
+# KvoVelmora::<export name>; its headers are those of the install's include tree. The global
+# property VELMORA_INSTALLED_LIBRARIES lists the installed libraries in the order they are added.
+function(velmora_install_library target export_name)
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${export_name})
+  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${VELMORA_INSTALL_INCLUDEDIR}>)
+  install(TARGETS ${target} EXPORT KvoVelmoraTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  set_property(GLOBAL APPEND PROPERTY VELMORA_INSTALLED_LIBRARIES ${target})
+endfunction()
+
+# velmora_add_library(<target> EXPORT_NAME <name> | INTERNAL  DEPS <targets...>)
+# Sources are src/**/*.cpp of the calling folder, public headers live in include/. A library is
+# installed with its headers as KvoVelmora::<name>, unless it is INTERNAL: for the tests,
+# benchmarks and fuzz targets alone.
 function(velmora_add_library target)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERNAL" "EXPORT_NAME" "DEPS" ${ARGN})
+  if(NOT ARG_INTERNAL AND NOT ARG_EXPORT_NAME)
+    message(FATAL_ERROR "${target}: an EXPORT_NAME to install it under, or INTERNAL")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no sources under ${CMAKE_CURRENT_SOURCE_DIR}/src")
   endif()
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   velmora_library_defaults(${target})
+  if(NOT ARG_INTERNAL)
+    velmora_install_library(${target} ${ARG_EXPORT_NAME})
+    install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${VELMORA_INSTALL_INCLUDEDIR})
+  endif()
 endfunction()
 
 # CTest runs each test of a test program in a process of its own, so that a test that needs

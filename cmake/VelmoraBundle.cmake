@@ -115,13 +115,28 @@ function(velmora_add_bundle name)
 
   file(GLOB_RECURSE hand_written CONFIGURE_DEPENDS ${source_dir}/src/*.cpp)
   add_library(${target} STATIC ${stamp} ${generated_sources} ${hand_written})
-  target_include_directories(${target} PUBLIC ${output_dir} PRIVATE ${source_dir}/src)
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${output_dir}>
+                                        PRIVATE ${source_dir}/src)
   if(EXISTS ${source_dir}/include)
-    target_include_directories(${target} PUBLIC ${source_dir}/include)
+    target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${source_dir}/include>)
   endif()
   target_link_libraries(${target} PUBLIC velmora_runtime ${dependency_targets})
   velmora_library_defaults(${target})
-  target_compile_definitions(${target} PUBLIC VELMORA_BUNDLE_${name}_MODEL_DIR="${model_dir}")
+  # The source tree's model folder, for the build tree's own programs.
+  target_compile_definitions(${target} PUBLIC
+    $<BUILD_INTERFACE:VELMORA_BUNDLE_${name}_MODEL_DIR="${model_dir}">)
+  if(name IN_LIST VELMORA_BUILTIN_BUNDLES)
+    # A built-in bundle is installed as KvoVelmora::bundle_<Name>, with its hand-written and
+    # generated headers, and its model files in the install's folder of bundles.
+    velmora_install_library(${target} bundle_${name})
+    if(EXISTS ${source_dir}/include)
+      install(DIRECTORY ${source_dir}/include/ DESTINATION ${VELMORA_INSTALL_INCLUDEDIR})
+    endif()
+    install(DIRECTORY ${output_dir}/velmora/ DESTINATION ${VELMORA_INSTALL_INCLUDEDIR}/velmora
+            FILES_MATCHING PATTERN "*.h")
+    install(DIRECTORY ${model_dir}/ DESTINATION ${VELMORA_INSTALL_BUNDLEDIR}/${name}
+            FILES_MATCHING PATTERN "*.velmora")
+  endif()
   set_target_properties(${target} PROPERTIES
     VELMORA_BUNDLE_MODEL_DIRS "${all_model_dirs}"
     VELMORA_BUNDLE_MODEL_FILES "${all_model_files}")

@@ -206,7 +206,32 @@ TEST_F(MeshFileTest, FilesReadByExtensionWithScaleAndTranslation)
         ASSERT_TRUE(mesh) << file.name;
         EXPECT_EQ(mesh->getVertices(), (Points{{0, 0, 1}, {2, 0, 1}, {0, 2, 1}})) << file.name;
         EXPECT_EQ(mesh->getIndices(), (Indices{0, 1, 2}));
+        // The same file as render data, with the triangle's normal at each corner.
+        const auto data = TrimeshReaderWriter::createRenderData(
+            (m_dir / file.name).string(), kvo::Matrix3x3::diagonal(2, 2, 2), {0, 0, 1});
+        ASSERT_TRUE(data) << file.name;
+        EXPECT_EQ(data->getVertices(), mesh->getVertices()) << file.name;
+        EXPECT_EQ(data->getIndices(), mesh->getIndices());
+        EXPECT_EQ(data->getNormals(), (Points{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
     }
+}
+
+TEST_F(MeshFileTest, RenderDataNormalsWeighEachTriangleByItsArea)
+{
+    // A large triangle in the plane z = 0 and a small one standing up along x, sharing the
+    // vertex at the origin; a lone vertex of no triangle has no normal.
+    const auto data = TrimeshReaderWriter::createRenderData(
+        write("two.obj", "v 0 0 0\nv 4 0 0\nv 0 4 0\nv 0 0 1\nv 0 1 0\nv 9 9 9\n"
+                         "f 1 2 3\nf 1 5 4\n"));
+    ASSERT_TRUE(data);
+    const auto& normals = data->getNormals();
+    ASSERT_EQ(normals.size(), 6u);
+    EXPECT_EQ(normals[1], kvo::Vec3(0, 0, 1));
+    EXPECT_EQ(normals[3], kvo::Vec3(1, 0, 0));
+    // At the shared vertex, (0, 0, 16) + (1, 0, 0) made unit: the large triangle dominates.
+    EXPECT_NEAR(normals[0].x, 1.0 / std::sqrt(257.0), 1e-12);
+    EXPECT_NEAR(normals[0].z, 16.0 / std::sqrt(257.0), 1e-12);
+    EXPECT_EQ(normals[5], kvo::Vec3());
 }
 
 TEST_F(MeshFileTest, OnlyRegularFilesWithinTheLimitAreRead)
@@ -231,6 +256,7 @@ TEST_F(MeshFileTest, OnlyRegularFilesWithinTheLimitAreRead)
     };
     for (const auto& path : refused) {
         EXPECT_FALSE(TrimeshReaderWriter::createTrimesh(path, 64)) << path;
+        EXPECT_FALSE(TrimeshReaderWriter::createRenderData(path)) << path;
     }
     EXPECT_TRUE(fs::exists(m_dir / "zero.stl"));
 }

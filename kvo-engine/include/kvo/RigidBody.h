@@ -51,6 +51,10 @@ public:
     // False for a null geometry or one already on a body. The flag would ask for the mass
     // properties to be updated; they are never computed from shapes here.
     bool add(kvoCollide::Geometry* geometry, bool updateMassProperties = true);
+    // The same, placing the geometry in the body by `transform` first; a geometry refused keeps
+    // its place.
+    bool add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
+             bool updateMassProperties = true);
     bool remove(kvoCollide::Geometry* geometry);
     const kvoCollide::GeometryRefVector& getGeometries() const { return m_geometries; }
     // The first geometry of the name, null for none.

@@ -17,6 +17,8 @@ public:
     Type getType() const override { return CONVEX; }
     std::string getTypeName() const override { return "ConvexMesh"; }
     ShapeRef clone() const override { return new Convex(*this); }
+    // The volume of the points' convex hull; 0 when they span none.
+    double getVolume() const override;
 
     const std::vector<kvo::Vec3>& getVertices() const { return m_points; }
 

@@ -47,6 +47,17 @@ public:
     bool getEnableMassProperties() const { return m_enableMassProperties; }
     void setEnableMassProperties(bool enable) { m_enableMassProperties = enable; }
 
+    // A sensor notes what it touches without pushing back; `contactPoints` says whether it keeps
+    // the points of its contacts or only that it touches. Data: the physics backend solves no
+    // sensor, and the visual builder's sensors have their collisions off.
+    void setSensor(bool sensor, bool contactPoints = false)
+    {
+        m_sensor = sensor;
+        m_sensorContactPoints = contactPoints;
+    }
+    bool isSensor() const { return m_sensor; }
+    bool getSensorContactPoints() const { return m_sensorContactPoints; }
+
     // Null: the engine's default material.
     kvo::Material* getMaterial() const { return m_material.get(); }
     void setMaterial(kvo::Material* material) { m_material = material; }
@@ -71,6 +82,8 @@ private:
     kvo::FrameRef m_frame;
     bool m_enableCollisions;
     bool m_enableMassProperties;
+    bool m_sensor = false;
+    bool m_sensorContactPoints = false;
     kvo::MaterialRef m_material;
     CollisionGroupSet m_groups;
     // Cleared by the body when it dies.

@@ -18,6 +18,8 @@ public:
     Type getType() const override { return HEIGHT_FIELD; }
     std::string getTypeName() const override { return "ContactGeometry"; }
     ShapeRef clone() const override { return new HeightField(*this); }
+    // A surface: 0.
+    double getVolume() const override { return 0.0; }
 
     std::size_t getResolutionX() const { return m_resolutionX; }
     std::size_t getResolutionY() const { return m_resolutionY; }

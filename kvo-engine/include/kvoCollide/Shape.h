@@ -33,6 +33,8 @@ public:
     virtual std::string getTypeName() const = 0;
     // A deep copy: the copy and every shape in it get new uuids.
     virtual ShapeRef clone() const = 0;
+    // The shape's volume in m³, as its dimensions give it.
+    virtual double getVolume() const = 0;
 
     const kvo::AffineMatrix4x4& getLocalTransform() const { return m_transform; }
     void setLocalTransform(const kvo::AffineMatrix4x4& transform) { m_transform = transform; }

@@ -14,6 +14,8 @@ public:
     Type getType() const override { return GROUP; }
     std::string getTypeName() const override { return "ContactGeometry"; }
     ShapeRef clone() const override { return new ShapeGroup(*this); }
+    // The sum of the children's volumes; where they overlap, the overlap counts each time.
+    double getVolume() const override;
 
     // False for a null shape, one already held, this group or a group that holds this one.
     bool add(Shape* shape);

@@ -22,6 +22,9 @@ public:
     Type getType() const override { return TRIMESH; }
     std::string getTypeName() const override { return "TriMesh"; }
     ShapeRef clone() const override { return new Trimesh(*this); }
+    // The volume a closed mesh encloses (whichever way its triangles are wound), else that of
+    // its vertices' convex hull.
+    double getVolume() const override;
 
     const std::vector<kvo::Vec3>& getVertices() const { return m_vertices; }
     const std::vector<std::uint32_t>& getIndices() const { return m_indices; }

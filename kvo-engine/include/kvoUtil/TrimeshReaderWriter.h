@@ -2,6 +2,7 @@
 
 #include "kvo/Matrix3x3.h"
 #include "kvo/Vec3.h"
+#include "kvoCollide/RenderData.h"
 #include "kvoCollide/Trimesh.h"
 #include "kvoUtil/MeshData.h"
 
@@ -30,6 +31,12 @@ public:
     static kvoCollide::TrimeshRef createTrimesh(const std::string& path, std::uint32_t options,
                                                 const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
                                                 const kvo::Vec3& translation = kvo::Vec3());
+    // The same file read and placed alike, as render data to draw in place of a shape's own
+    // form: its triangles with one unit normal per vertex (the area-weighted mean of its
+    // triangles' normals). Null where createTrimesh refuses the file.
+    static kvoCollide::RenderDataRef
+    createRenderData(const std::string& path, const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
+                     const kvo::Vec3& translation = kvo::Vec3());
 
     // The text of an .obj file: "v" lines (every other line is skipped) and "f" lines, whose
     // polygons become fans; "a/b/c" takes a, negative indices count back from the last vertex.

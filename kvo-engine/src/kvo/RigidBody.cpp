@@ -58,6 +58,16 @@ bool RigidBody::add(kvoCollide::Geometry* geometry, bool /*updateMassProperties*
     return true;
 }
 
+bool RigidBody::add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
+                    bool updateMassProperties)
+{
+    if (!geometry || geometry->getRigidBody()) {
+        return false;
+    }
+    geometry->setLocalTransform(transform);
+    return add(geometry, updateMassProperties);
+}
+
 bool RigidBody::remove(kvoCollide::Geometry* geometry)
 {
     const auto it = std::find(m_geometries.begin(), m_geometries.end(), geometry);

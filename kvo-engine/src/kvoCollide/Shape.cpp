@@ -14,7 +14,7 @@ Shape::Shape(const Shape& other)
     : kvo::Referenced(other)
     , kvoStream::Serializable(other)
     , m_transform(other.m_transform)
-    , m_renderData(other.m_renderData ? new RenderData(other.m_renderData->getColor()) : nullptr)
+    , m_renderData(other.m_renderData ? new RenderData(*other.m_renderData) : nullptr)
 {}
 
 ShapeGroup::ShapeGroup(const ShapeGroup& other)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -216,6 +217,80 @@ void appendNumber(std::string& line, double value)
     line.append(buffer, result.ptr);
 }
 
+// The mesh with each vertex placed; none for what would read out of range or is not finite
+// (see createTrimesh).
+std::optional<MeshData> placeMesh(const std::vector<kvo::Vec3>& vertices,
+                                  const std::vector<std::uint32_t>& indices,
+                                  const kvo::Matrix3x3& transform, const kvo::Vec3& translation)
+{
+    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
+        return std::nullopt;
+    }
+    const auto count = vertices.size();
+    if (std::any_of(indices.begin(), indices.end(), [count](auto i) { return i >= count; })) {
+        return std::nullopt;
+    }
+    MeshData placed{{}, indices};
+    placed.vertices.reserve(vertices.size());
+    for (const auto& vertex : vertices) {
+        if (!vertex.isFinite()) {
+            return std::nullopt;
+        }
+        placed.vertices.push_back(transform.preMult(vertex) + translation);
+        if (!placed.vertices.back().isFinite()) {
+            return std::nullopt;
+        }
+    }
+    return placed;
+}
+
+// The placed mesh of an .obj or .stl file; none, with a debug line for a file that is refused
+// before it is parsed, as createTrimesh says.
+std::optional<MeshData> readPlacedMesh(const std::string& path, const kvo::Matrix3x3& transform,
+                                       const kvo::Vec3& translation)
+{
+    const std::filesystem::path file(path);
+    const auto extension = lowercase(file.extension().string());
+    if (extension != ".obj" && extension != ".stl") {
+        VELMORA_LOG_DEBUG("Mesh file {} is neither .obj nor .stl", path);
+        return std::nullopt;
+    }
+    const auto bytes = readMeshFile(file);
+    if (!bytes) {
+        VELMORA_LOG_DEBUG("Mesh file {} is not a readable regular file within the size limit",
+                          path);
+        return std::nullopt;
+    }
+    const auto mesh = extension == ".obj" ? TrimeshReaderWriter::readObj(*bytes)
+                                          : TrimeshReaderWriter::readStl(*bytes);
+    if (!mesh) {
+        return std::nullopt;
+    }
+    return placeMesh(mesh->vertices, mesh->indices, transform, translation);
+}
+
+// One normal per vertex: the unit sum of the normals of its triangles, each as long as the
+// triangle is large (twice its area), so that large triangles weigh more; none for a vertex of
+// no area.
+std::vector<kvo::Vec3> vertexNormals(const MeshData& mesh)
+{
+    std::vector<kvo::Vec3> normals(mesh.vertices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const auto& a = mesh.vertices[mesh.indices[i]];
+        const kvo::Vec3 u = mesh.vertices[mesh.indices[i + 1]] - a;
+        const kvo::Vec3 v = mesh.vertices[mesh.indices[i + 2]] - a;
+        const kvo::Vec3 n(u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x);
+        for (std::size_t k = 0; k < 3; ++k) {
+            normals[mesh.indices[i + k]] = normals[mesh.indices[i + k]] + n;
+        }
+    }
+    for (auto& normal : normals) {
+        const double length = normal.length();
+        normal = length > 0.0 && std::isfinite(length) ? normal * (1.0 / length) : kvo::Vec3();
+    }
+    return normals;
+}
+
 } // namespace
 
 kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo::Vec3>& vertices,
@@ -224,25 +299,12 @@ kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo:
                                                           const kvo::Matrix3x3& transform,
                                                           const kvo::Vec3& translation)
 {
-    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
+    auto placed = placeMesh(vertices, indices, transform, translation);
+    if (!placed) {
         return nullptr;
     }
-    const auto count = vertices.size();
-    if (std::any_of(indices.begin(), indices.end(), [count](auto i) { return i >= count; })) {
-        return nullptr;
-    }
-    std::vector<kvo::Vec3> placed;
-    placed.reserve(vertices.size());
-    for (const auto& vertex : vertices) {
-        if (!vertex.isFinite()) {
-            return nullptr;
-        }
-        placed.push_back(transform.preMult(vertex) + translation);
-        if (!placed.back().isFinite()) {
-            return nullptr;
-        }
-    }
-    return new kvoCollide::Trimesh(std::move(placed), indices, options);
+    return new kvoCollide::Trimesh(std::move(placed->vertices), std::move(placed->indices),
+                                   options);
 }
 
 kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::string& path,
@@ -250,23 +312,25 @@ kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::string& pat
                                                           const kvo::Matrix3x3& transform,
                                                           const kvo::Vec3& translation)
 {
-    const std::filesystem::path file(path);
-    const auto extension = lowercase(file.extension().string());
-    if (extension != ".obj" && extension != ".stl") {
-        VELMORA_LOG_DEBUG("Mesh file {} is neither .obj nor .stl", path);
-        return nullptr;
-    }
-    const auto bytes = readMeshFile(file);
-    if (!bytes) {
-        VELMORA_LOG_DEBUG("Mesh file {} is not a readable regular file within the size limit",
-                          path);
-        return nullptr;
-    }
-    const auto mesh = extension == ".obj" ? readObj(*bytes) : readStl(*bytes);
+    auto mesh = readPlacedMesh(path, transform, translation);
     if (!mesh) {
         return nullptr;
     }
-    return createTrimesh(mesh->vertices, mesh->indices, options, transform, translation);
+    return new kvoCollide::Trimesh(std::move(mesh->vertices), std::move(mesh->indices), options);
+}
+
+kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const std::string& path,
+                                                                const kvo::Matrix3x3& transform,
+                                                                const kvo::Vec3& translation)
+{
+    auto mesh = readPlacedMesh(path, transform, translation);
+    if (!mesh) {
+        return nullptr;
+    }
+    auto normals = vertexNormals(*mesh);
+    kvoCollide::RenderDataRef data = new kvoCollide::RenderData();
+    data->setMesh(std::move(mesh->vertices), std::move(mesh->indices), std::move(normals));
+    return data;
 }
 
 std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)

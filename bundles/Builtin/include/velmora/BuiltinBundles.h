@@ -11,7 +11,8 @@ namespace velmora {
 // Registers the natives of every built-in bundle into the context's registry (Math first) and
 // appends each bundle's model directory to the context's bundle paths, after the caller's own,
 // so that model text names the built-in types without a bundle path of its own. The
-// directories are those of the source tree, fixed when the build is configured.
+// directories are found once per process, as velmora/BuiltinBundleLocation.h says: the source
+// tree's for the programs of the build tree, else those of the install prefix.
 void registerBuiltinBundles(Core::Api::VelmoraContext& context);
 
 } // namespace velmora

@@ -168,6 +168,11 @@ public:
     // token at line 0, column 0 when there is no owner or no such member.
     static velmora::Token getDeclarationToken(const velmora::Core::Object& object);
 
+    // A new parentless frame at the connector: relative to its body for a connector on a body,
+    // in world terms for one on a system. Error 15 for a connector held by anything else, error
+    // 4 for a normal along the main axis; the frame is made all the same.
+    kvo::FrameRef mapMateConnectorToFrame(const MateConnectorPtr& connector);
+
     // The index in the engine gear box's ratio list of gear number `gear` of the model gear box
     // (negative reverse, 0 neutral, positive forward): a number beyond the model's gears warns
     // and takes the highest gear of its direction; an index outside the engine's list logs an
@@ -281,10 +286,6 @@ private:
     void recordMate(const velmora::Physics::Interactions::Interaction& mate,
                     const std::vector<std::shared_ptr<velmora::Physics::Charges::Charge>>& charges,
                     kvo::Constraint* joint);
-    // A new parentless frame at the connector: relative to its body for a connector on a body,
-    // in world terms for one on a system. Error 15 for a connector held by anything else, error
-    // 4 for a normal along the main axis; the frame is made all the same.
-    kvo::FrameRef mapMateConnectorToFrame(const MateConnectorPtr& connector);
     // The engine body of a connector's holder (a redirected connector's parent); null for none.
     kvo::RigidBodyRef connectorBody(const MateConnectorPtr& connector) const;
     // Dry friction sets the coefficient, limit frictions the minimum static force range; any

@@ -1,0 +1,30 @@
+# Runs `VELMORA --simulate SECONDS MODEL`, which must exit with 0 and end in a frame where each
+# check of AT_THE_END holds: "<body> <member>.<x|y|z|w> <least> <most>", separated by "|", a
+# member being position, rotation, velocity or angular_velocity.
+execute_process(COMMAND ${VELMORA} --simulate ${SECONDS} ${MODEL} OUTPUT_VARIABLE frames
+                ERROR_VARIABLE errors RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "velmora --simulate ${SECONDS} ${MODEL}: exit ${result}\n${errors}")
+endif()
+string(REGEX MATCH "[^\n]+\n$" last "${frames}")
+string(REPLACE "|" ";" checks "${AT_THE_END}")
+foreach(check IN LISTS checks)
+  string(REPLACE " " ";" words "${check}")
+  list(GET words 0 body)
+  list(GET words 1 member)
+  list(GET words 2 least)
+  list(GET words 3 most)
+  if(NOT member MATCHES "^([a-z_]+)\\.([xyzw])$")
+    message(FATAL_ERROR "${member} is no member with an axis")
+  endif()
+  set(vector ${CMAKE_MATCH_1})
+  string(FIND "xyzw" ${CMAKE_MATCH_2} index)
+  string(JSON value ERROR_VARIABLE missing GET "${last}" bodies ${body} ${vector} ${index})
+  if(missing)
+    message(FATAL_ERROR "the last frame has no ${body} ${member}: ${missing}\n${last}")
+  endif()
+  if(value LESS least OR value GREATER most)
+    message(FATAL_ERROR
+            "${body} ${member} is ${value} at the end, not within ${least} to ${most}:\n${last}")
+  endif()
+endforeach()

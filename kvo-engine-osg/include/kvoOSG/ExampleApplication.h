@@ -1,0 +1,91 @@
+#pragma once
+
+// The viewer application, headless: it owns a simulation stepped by the physics backend and the
+// root of the scene graph the visuals go under, and runs frames for the listeners added to it. It
+// opens no window and needs no graphics context; what it would show is the node tree under the
+// root.
+
+#include "kvo/Referenced.h"
+#include "kvo/TimeStamp.h"
+#include "kvo/ref_ptr.h"
+#include "kvoOSG/ExampleApplicationListener.h"
+#include "kvoSDK/Simulation.h"
+
+#include <osg/Group>
+#include <osg/ref_ptr>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvoOSG {
+
+class ExampleApplication : public kvo::Referenced {
+public:
+    using SceneLoader = std::function<void(ExampleApplication& app)>;
+
+    // What the latest setAutoStepping call was given, as it was given.
+    struct AutoSteppingCall {
+        bool enable;
+        bool second;
+        bool operator==(const AutoSteppingCall&) const = default;
+    };
+
+    // A new simulation (as every reload makes one) and an empty scene root; auto-stepping on.
+    ExampleApplication();
+
+    // The simulation of the current scene: kvoBullet::BulletBackend steps it, and a SceneUpdater
+    // on the root runs in it (priority 50). A reload replaces it.
+    kvoSDK::Simulation* getSimulation() const { return m_simulation.get(); }
+    // The simulation's time.
+    kvo::TimeStamp getTimeStamp() const;
+    osg::Group* getSceneRoot() const { return m_root.get(); }
+
+    // Listeners run in the order added; the application holds them from then on. One added
+    // during a frame runs from the next frame. A null listener is not added.
+    void addListener(std::shared_ptr<ExampleApplicationListener> listener);
+    const std::vector<std::shared_ptr<ExampleApplicationListener>>& getListeners() const
+    {
+        return m_listeners;
+    }
+
+    // One frame: every listener's preFrame, one step of the simulation while auto-stepping is
+    // on, then every listener's postFrame. An exception out of a listener is logged as an error
+    // with the listener's name, and the frame goes on.
+    void frame();
+
+    bool getAutoStepping() const { return m_autoStepping; }
+    // `enable` switches the stepping of frames on or off; both values are kept as given.
+    void setAutoStepping(bool enable, bool second = false);
+    AutoSteppingCall getLastAutoSteppingCall() const { return m_lastAutoSteppingCall; }
+
+    // What a reload runs to fill the new scene: typically it loads a model into the
+    // application's simulation and adds its visuals under the root.
+    void setSceneLoader(SceneLoader loader) { m_loader = std::move(loader); }
+    // Lets go of the current scene (the simulation, with everything in it, and the root's
+    // children), makes a new simulation and runs the scene loader, when there is one, on it; an
+    // exception of the loader passes to the caller. Safe from within a frame's listeners: the
+    // step of that frame runs in the new simulation.
+    void reloadScene();
+    std::size_t getNumReloads() const { return m_reloads; }
+
+protected:
+    ~ExampleApplication() override;
+
+private:
+    // A simulation with the physics backend and a scene updater on the root.
+    kvoSDK::SimulationRef makeSimulation() const;
+
+    osg::ref_ptr<osg::Group> m_root;
+    kvoSDK::SimulationRef m_simulation;
+    std::vector<std::shared_ptr<ExampleApplicationListener>> m_listeners;
+    bool m_autoStepping = true;
+    AutoSteppingCall m_lastAutoSteppingCall{true, false};
+    SceneLoader m_loader;
+    std::size_t m_reloads = 0;
+};
+
+using ExampleApplicationRef = kvo::ref_ptr<ExampleApplication>;
+
+} // namespace kvoOSG

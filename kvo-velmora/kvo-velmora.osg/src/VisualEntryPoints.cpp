@@ -1,0 +1,76 @@
+#include "kvovelmora/VisualEntryPoints.h"
+
+#include "kvovelmora/FileChangedListener.h"
+#include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/VelmoraToOsgMapper.h"
+
+#include "kvoOSG/Visual.h"
+#include "kvoOSG/VisualUpdater.h"
+#include "kvoUtil/TrimeshDeformer.h"
+
+#include <fmt/color.h>
+
+#include <stdexcept>
+
+namespace kvovelmora {
+
+namespace {
+
+// The priority of the listeners the visual entry points add to a simulation.
+constexpr int visualListenerPriority = 50;
+
+void requireRootAndMapper(const Result& result, const osg::Group* root, const char* function)
+{
+    if (!root || !result.to_kvo_mapper()) {
+        throw std::invalid_argument(std::string(function) +
+                                    " needs a scene root and a load result with its mapper");
+    }
+}
+
+} // namespace
+
+bool addVisuals(Result result, osg::Group* osg_root, bool debug_render_frames)
+{
+    requireRootAndMapper(result, osg_root, "addVisuals");
+    const auto reporter = std::make_shared<velmora::ErrorReporter>();
+    const auto& mapper = result.to_kvo_mapper();
+    bool mapped = false;
+    {
+        VelmoraToOsgMapper builder(mapper, osg_root, reporter, debug_render_frames);
+        mapped = builder.map(result.scene());
+    }
+    for (const auto& text : get_error_strings(reporter->getErrors())) {
+        fmt::print(fmt::fg(fmt::rgb(255, 0, 0)), "{}\n", text);
+    }
+    if (mapped) {
+        for (const auto& [system, track] : mapper->getTracksMap()) {
+            for (const auto& node : track->getNodes()) {
+                kvoOSG::createVisual(node->getRigidBody(), osg_root, 1.0f, false);
+            }
+        }
+    }
+    return mapped;
+}
+
+void addDeformableVisualUpdaters(Result result, osg::Group* osg_root)
+{
+    requireRootAndMapper(result, osg_root, "addDeformableVisualUpdaters");
+    const auto& mapper = result.to_kvo_mapper();
+    for (const auto& listener : mapper->getEventListeners()) {
+        if (dynamic_cast<const kvoUtil::TrimeshDeformer*>(listener.get())) {
+            mapper->getSimulation()->add(
+                kvoOSG::createVisualUpdater(listener.get(), osg_root).get(),
+                visualListenerPriority);
+        }
+    }
+}
+
+void add_file_changed_listener(kvoOSG::ExampleApplication* app, const std::string& path)
+{
+    if (!app) {
+        throw std::invalid_argument("add_file_changed_listener needs an application");
+    }
+    app->addListener(std::make_shared<FileChangedListener>(path));
+}
+
+} // namespace kvovelmora

@@ -1,0 +1,257 @@
+// The reply server on loopback: requests received, decoded and answered in turn, the
+// reply-pending flag, ZeroMQ's refusals, frames past the size limit, and stopping.
+
+#include "LoopbackSupport.h"
+#include "WireSupport.h"
+
+#include "quorl/ErrorMessageBuilder.h"
+#include "quorl/Messages.h"
+#include "quorl/ResetMessageBuilder.h"
+#include "quorl/Server.h"
+
+#include <gtest/gtest.h>
+#include <zmq.hpp>
+
+#include <cerrno>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quorl {
+namespace {
+
+using test::bytes;
+using test::Client;
+using test::receiveBytesWithin;
+using test::receiveWithin;
+
+class ServerTest : public ::testing::Test {
+protected:
+    ServerTest() { m_server.bind(m_endpoint); }
+
+    test::TemporaryFolder m_folder;
+    std::string m_endpoint = m_folder.ipcEndpoint("server");
+    Server m_server;
+};
+
+// The flag as (mustSend, mustReceive).
+std::pair<bool, bool> flags(const Server& server)
+{
+    return {server.mustSend(), server.mustReceive()};
+}
+
+const std::pair<bool, bool> awaitingRequest{false, true};
+const std::pair<bool, bool> replyPending{true, false};
+
+struct RequestCase {
+    const char* what;
+    std::string frame;
+    protobuf::MessageType type;
+    bool wellFormed;
+};
+
+TEST_F(ServerTest, requestsAreReceivedDecodedAndAnsweredInTurn)
+{
+    const std::vector<RequestCase> cases = {
+        {"a zero-length frame is a handshake init", "", protobuf::HandshakeInitMessageType, true},
+        {"a control message", "08 02 12 05 0A 01 72 12 00", protobuf::ControlMessageType, true},
+        {"a sensor request", "08 06", protobuf::SensorRequestMessageType, true},
+        {"a malformed error message", "08 05 1A 05 61", protobuf::ErrorMessageType, false},
+    };
+    Client client(m_endpoint);
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(flags(m_server), awaitingRequest);
+        client.send(bytes(c.frame));
+        const auto request = receiveWithin(m_server);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->messageType(), c.type);
+        EXPECT_EQ(request->isWellFormed(), c.wellFormed);
+        EXPECT_EQ(flags(m_server), replyPending);
+
+        const auto reply = ErrorMessageBuilder::builder()->withErrorMessage(c.what).build();
+        EXPECT_TRUE(m_server.send(*reply));
+        EXPECT_EQ(flags(m_server), awaitingRequest);
+        EXPECT_EQ(client.receive(), reply->serializeToBytes());
+    }
+}
+
+TEST_F(ServerTest, nothingWaitingLeavesTheFlagAndTheStringAlone)
+{
+    EXPECT_EQ(m_server.receive(false), nullptr);
+    std::string bytes = "kept";
+    EXPECT_FALSE(m_server.receiveBytes(bytes));
+    EXPECT_EQ(bytes, "kept");
+    EXPECT_EQ(flags(m_server), awaitingRequest);
+}
+
+int errorNumberOf(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (const zmq::error_t& error) {
+        return error.num();
+    }
+    return 0;
+}
+
+TEST_F(ServerTest, theSocketRefusesUseOutOfTurn)
+{
+    const auto reply = ResetMessageBuilder::builder()->build();
+    EXPECT_EQ(errorNumberOf([&] { m_server.send(*reply); }), EFSM);
+    EXPECT_EQ(errorNumberOf([&] { m_server.sendBytes("x"); }), EFSM);
+    EXPECT_EQ(flags(m_server), awaitingRequest);
+
+    Client client(m_endpoint);
+    client.send(bytes("08 04"));
+    ASSERT_NE(receiveWithin(m_server), nullptr);
+    std::string buffer(4, '\0');
+    EXPECT_EQ(errorNumberOf([&] { m_server.receive(false); }), EFSM);
+    EXPECT_EQ(errorNumberOf([&] { m_server.receiveBytes(buffer); }), EFSM);
+    EXPECT_EQ(flags(m_server), replyPending);
+    EXPECT_TRUE(m_server.send(*reply));
+    EXPECT_EQ(client.receive(), bytes("08 04"));
+}
+
+struct BytesCase {
+    const char* what;
+    std::string before;
+    std::string frame;
+    std::string after;
+};
+
+TEST_F(ServerTest, receiveBytesCopiesAsMuchAsTheStringHolds)
+{
+    const std::vector<BytesCase> cases = {
+        {"an empty string takes nothing", "", "abc", ""},
+        {"a shorter string takes the frame's start", "..", "abc", "ab"},
+        {"a longer string keeps its tail", ".....", "abc", "abc.."},
+        {"embedded zero bytes are copied", "....", std::string("a\0b", 3), std::string("a\0b.", 4)},
+        {"a zero-length frame changes nothing", "..", "", ".."},
+    };
+    Client client(m_endpoint);
+    for (const BytesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        client.send(c.frame);
+        std::string bytes = c.before;
+        ASSERT_TRUE(receiveBytesWithin(m_server, bytes));
+        EXPECT_EQ(bytes, c.after);
+        EXPECT_EQ(flags(m_server), replyPending);
+        EXPECT_TRUE(m_server.sendBytes(c.frame));
+        EXPECT_EQ(client.receive(), c.frame);
+    }
+}
+
+TEST_F(ServerTest, aTypeOutsideZeroToSixThrowsWithTheRequestPending)
+{
+    Client client(m_endpoint);
+    client.send(bytes("08 07"));
+    try {
+        receiveWithin(m_server);
+        ADD_FAILURE() << "decoded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Serializing not implemented for: messageType: 7\n");
+    }
+    EXPECT_EQ(flags(m_server), replyPending);
+    EXPECT_TRUE(m_server.send(*ErrorMessageBuilder::builder()->withErrorMessage("no").build()));
+    EXPECT_EQ(client.receive(), bytes("08 05 1A 02 6E 6F"));
+}
+
+TEST_F(ServerTest, blockingReceiveWaitsForTheFrame)
+{
+    Client client(m_endpoint);
+    client.send(bytes("08 06"));
+    const auto request = m_server.blockingReceive();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->messageType(), protobuf::SensorRequestMessageType);
+    EXPECT_EQ(flags(m_server), replyPending);
+}
+
+TEST(ServerBindTest, aSecondServerOnATakenAddressThrows)
+{
+    const std::string endpoint = test::tcpEndpoint(test::freePort());
+    Server first;
+    first.bind(endpoint);
+    Server second;
+    EXPECT_EQ(errorNumberOf([&] { second.bind(endpoint); }), EADDRINUSE);
+}
+
+TEST_F(ServerTest, afterStopNothingButStopAndTheFlagAnswers)
+{
+    m_server.stop();
+    m_server.stop();
+    const auto reply = ResetMessageBuilder::builder()->build();
+    std::string buffer;
+    const std::vector<std::pair<const char*, std::function<void()>>> calls = {
+        {"bind", [&] { m_server.bind(m_endpoint); }},
+        {"send", [&] { m_server.send(*reply); }},
+        {"sendBytes", [&] { m_server.sendBytes("x"); }},
+        {"receiveBytes", [&] { m_server.receiveBytes(buffer); }},
+        {"receive", [&] { m_server.receive(false); }},
+        {"blockingReceive", [&] { m_server.blockingReceive(); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(errorNumberOf(call), ENOTSOCK);
+    }
+    EXPECT_EQ(flags(m_server), awaitingRequest);
+}
+
+// A reply the peer does not read, far larger than the socket buffers between them.
+constexpr std::size_t undeliveredSize = std::size_t{32} << 20;
+
+TEST(ServerStopTest, stopAndDestructionReturnWithAReplyUndelivered)
+{
+    const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<Server>&)>>>
+        endings = {
+            {"stop, then destruction",
+             [](std::unique_ptr<Server>& server) {
+                 server->stop();
+                 server.reset();
+             }},
+            {"destruction", [](std::unique_ptr<Server>& server) { server.reset(); }},
+        };
+    for (const auto& [what, end] : endings) {
+        SCOPED_TRACE(what);
+        const int port = test::freePort();
+        auto server = std::make_unique<Server>();
+        server->bind(test::tcpEndpoint(port));
+        test::RawRequester peer(port, 4096);
+        ASSERT_TRUE(peer.request(2));
+        ASSERT_NE(receiveWithin(*server), nullptr);
+        EXPECT_TRUE(server->sendBytes(std::string(undeliveredSize, 'r')));
+        end(server);
+        const auto read = peer.readUntilClosed();
+        ASSERT_TRUE(read.has_value());
+        EXPECT_LT(*read, undeliveredSize);
+    }
+}
+
+TEST(ServerFrameSizeTest, framesUpToTheLimitArriveLargerOnesCloseTheConnection)
+{
+    const int port = test::freePort();
+    Server server;
+    server.bind(test::tcpEndpoint(port));
+
+    test::RawRequester oversized(port, 0);
+    oversized.request(Server::maxFrameSize + 1);
+    EXPECT_TRUE(oversized.readUntilClosed().has_value());
+    EXPECT_EQ(server.receive(false), nullptr);
+    EXPECT_EQ(flags(server), awaitingRequest);
+
+    // The largest frame accepted: an error message whose text fills it (seven bytes of header,
+    // the text's length a varint of four).
+    const std::size_t textSize = static_cast<std::size_t>(Server::maxFrameSize) - 7;
+    const std::string frame = bytes("08 05 1A F9 FF FF 07") + std::string(textSize, 'a');
+    Client client(test::tcpEndpoint(port));
+    client.send(frame);
+    const auto request = receiveWithin(server);
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->isWellFormed());
+    EXPECT_EQ(request->serializeToBytes(), frame);
+    EXPECT_EQ(request->messageType(), protobuf::ErrorMessageType);
+}
+
+} // namespace
+} // namespace quorl
