@@ -33,6 +33,9 @@ struct OneGroup : MultiBodyInplaceSolverIslandCallback {
 
 void SolverWorld::markTouched()
 {
+    if (m_multiBodies.size() == 0) {
+        return;
+    }
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         bool feedback = false;
