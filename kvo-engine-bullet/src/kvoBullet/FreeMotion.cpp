@@ -1,93 +1,139 @@
 #include "FreeMotion.h"
 
+#include "SpatialMath.h"
+
 namespace kvoBullet {
+
+using spatial::Mat;
+using spatial::Sym;
+using spatial::Vec;
+
+// A link's share of the pass, in world-oriented coordinates about its centre of mass. Motions
+// and forces come in two halves: angular and linear, moment and force. The inertias are
+// [[a, b], [bᵀ, c]], taking a motion to a force.
+struct FreeMotion::Link {
+    Mat turn;     // link to world
+    Vec offset;   // from the parent's centre of mass to the link's
+    Vec axisA[3]; // the joint's motion per unit speed of each coordinate
+    Vec axisL[3];
+    Vec velocityA;
+    Vec velocityL;
+    Vec biasA; // velocity product of the joint's motion
+    Vec biasL;
+    Vec forceA; // bias force, then articulated
+    Vec forceL;
+    Sym a; // articulated inertia
+    Mat b;
+    Sym c;
+    Vec uA[3]; // inertia times axes
+    Vec uL[3];
+    double inverse[3][3]; // of axesᵀ inertia axes
+    double torque[3];     // joint torque less what the bias force takes
+    Vec accelerationA;
+    Vec accelerationL;
+};
+
 namespace {
 
-// m d̃, d̃ the matrix of the cross product with d: each row of m crossed with d.
-btMatrix3x3 timesCross(const btMatrix3x3& m, const btVector3& d)
+Vec fromBullet(const btVector3& v)
 {
-    btMatrix3x3 out;
-    for (int row = 0; row < 3; ++row) {
-        out[row] = m[row].cross(d);
+    return {v.x(), v.y(), v.z()};
+}
+
+// The inverse of the leading `n` by `n` block of `m` (n at most 3).
+void invert(const double m[3][3], int n, double out[3][3])
+{
+    if (n == 1) {
+        out[0][0] = 1.0 / m[0][0];
+        return;
     }
-    return out;
+    if (n == 3) {
+        const btMatrix3x3 inverse = btMatrix3x3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                                m[1][2], m[2][0], m[2][1], m[2][2])
+                                        .inverse();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                out[i][j] = inverse[i][j];
+            }
+        }
+        return;
+    }
+    if (n == 2) {
+        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        out[0][0] = m[1][1] / det;
+        out[0][1] = -m[0][1] / det;
+        out[1][0] = -m[1][0] / det;
+        out[1][1] = m[0][0] / det;
+    }
 }
 
-// d̃ m.
-btMatrix3x3 crossTimes(const btVector3& d, const btMatrix3x3& m)
+btMatrix3x3 bulletMatrix(const Sym& s)
 {
-    btMatrix3x3 out;
-    out[0] = m[2] * d.y() - m[1] * d.z();
-    out[1] = m[0] * d.z() - m[2] * d.x();
-    out[2] = m[1] * d.x() - m[0] * d.y();
-    return out;
+    return btMatrix3x3(s.xx, s.xy, s.xz, s.xy, s.yy, s.yz, s.xz, s.yz, s.zz);
 }
 
-btMatrix3x3 outer(const btVector3& a, const btVector3& b)
+btMatrix3x3 bulletMatrix(const Mat& m)
 {
-    return btMatrix3x3(a.x() * b.x(), a.x() * b.y(), a.x() * b.z(), a.y() * b.x(), a.y() * b.y(),
-                       a.y() * b.z(), a.z() * b.x(), a.z() * b.y(), a.z() * b.z());
-}
-
-// A body's inertia about its centre of mass, its principal moments turned into the world.
-btMatrix3x3 turnedMoments(const btMatrix3x3& turn, const btVector3& moments)
-{
-    return turn.scaled(moments).timesTranspose(turn);
+    return btMatrix3x3(m.r[0].x, m.r[0].y, m.r[0].z, m.r[1].x, m.r[1].y, m.r[1].z, m.r[2].x,
+                       m.r[2].y, m.r[2].z);
 }
 
 } // namespace
+
+FreeMotion::FreeMotion() = default;
+FreeMotion::~FreeMotion() = default;
 
 void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                                const btScalar* velocity, btScalar* acceleration)
 {
     const int count = body.getNumLinks();
     m_links.resize(static_cast<std::size_t>(count) + 1);
-    const auto times = [](const Inertia& inertia, const btVector3& angular,
-                          const btVector3& linear) {
-        return Spatial{inertia.a * angular + inertia.b * linear,
-                       angular * inertia.b + inertia.c * linear};
-    };
-    const auto dot = [](const Spatial& a, const Spatial& b) {
-        return a.angular.dot(b.angular) + a.linear.dot(b.linear);
-    };
     // A body's own inertia and the force its motion and the applied forces ask for.
-    const auto own = [](Link& link, btScalar mass, const btVector3& moments, const btVector3& force,
+    const auto own = [](Link& link, double mass, const btVector3& moments, const btVector3& force,
                         const btVector3& torque) {
-        const btMatrix3x3 inertia = turnedMoments(link.turn, moments);
-        link.inertia.a = inertia;
-        link.inertia.b.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
-        link.inertia.c.setValue(mass, 0, 0, 0, mass, 0, 0, 0, mass);
-        const btVector3& w = link.velocity.angular;
-        link.force =
-            Spatial{w.cross(inertia * w) - torque, mass * w.cross(link.velocity.linear) - force};
+        link.a = spatial::turned(link.turn, fromBullet(moments));
+        link.b = Mat{};
+        link.c = Sym{mass, mass, mass, 0.0, 0.0, 0.0};
+        const Vec& w = link.velocityA;
+        link.forceA = spatial::cross(w, link.a * w) - fromBullet(torque);
+        link.forceL = spatial::cross(w, link.velocityL) * mass - fromBullet(force);
     };
 
     // Outwards: frames, velocities, bias forces.
     Link& base = m_links[0];
-    base.turn = btMatrix3x3(worldToBase).transpose();
-    base.velocity = Spatial{btVector3(velocity[0], velocity[1], velocity[2]),
-                            btVector3(velocity[3], velocity[4], velocity[5])};
+    {
+        const Mat toBase =
+            spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
+        base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
+                      {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
+                      {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
+    }
+    base.velocityA = {velocity[0], velocity[1], velocity[2]};
+    base.velocityL = {velocity[3], velocity[4], velocity[5]};
     own(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce(), body.getBaseTorque());
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
         const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
-        link.turn = parent.turn.timesTranspose(btMatrix3x3(source.m_cachedRotParentToThis));
-        link.offset = link.turn * source.m_cachedRVector;
-        Spatial joint{btVector3(0, 0, 0), btVector3(0, 0, 0)};
+        const btQuaternion& q = source.m_cachedRotParentToThis;
+        link.turn =
+            spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
+        link.offset = link.turn * fromBullet(source.m_cachedRVector);
+        Vec jointA;
+        Vec jointL;
         const btScalar* speeds = velocity + 6 + source.m_dofOffset;
         for (int k = 0; k < source.m_dofCount; ++k) {
-            link.axes[k] =
-                Spatial{link.turn * source.getAxisTop(k), link.turn * source.getAxisBottom(k)};
-            joint.angular += link.axes[k].angular * speeds[k];
-            joint.linear += link.axes[k].linear * speeds[k];
+            link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
+            link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
+            jointA += link.axisA[k] * speeds[k];
+            jointL += link.axisL[k] * speeds[k];
         }
-        const btVector3& w = parent.velocity.angular;
-        link.velocity = Spatial{w + joint.angular,
-                                parent.velocity.linear + w.cross(link.offset) + joint.linear};
-        const Spatial& v = link.velocity;
-        link.bias = Spatial{v.angular.cross(joint.angular),
-                            v.linear.cross(joint.angular) + v.angular.cross(joint.linear)};
+        const Vec& w = parent.velocityA;
+        link.velocityA = w + jointA;
+        link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
+        link.biasA = spatial::cross(link.velocityA, jointA);
+        link.biasL =
+            spatial::cross(link.velocityL, jointA) + spatial::cross(link.velocityA, jointL);
         own(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce,
             source.m_appliedTorque);
     }
@@ -98,79 +144,111 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
         Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         const int dofs = source.m_dofCount;
-        btMatrix3x3 coupling = btMatrix3x3::getIdentity();
+        double coupling[3][3];
         for (int k = 0; k < dofs; ++k) {
-            link.u[k] = times(link.inertia, link.axes[k].angular, link.axes[k].linear);
-            link.torque[k] = source.m_jointTorque[k] - dot(link.axes[k], link.force);
+            link.uA[k] = link.a * link.axisA[k] + link.b * link.axisL[k];
+            link.uL[k] = spatial::transposeTimes(link.b, link.axisA[k]) + link.c * link.axisL[k];
+            link.torque[k] = source.m_jointTorque[k] - spatial::dot(link.axisA[k], link.forceA) -
+                             spatial::dot(link.axisL[k], link.forceL);
         }
         for (int k = 0; k < dofs; ++k) {
             for (int j = 0; j < dofs; ++j) {
-                coupling[k][j] = dot(link.axes[k], link.u[j]);
+                coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
+                                 spatial::dot(link.axisL[k], link.uL[j]);
             }
         }
-        link.inverse = dofs == 1 ? btMatrix3x3(1.0 / coupling[0][0], 0, 0, 0, 1, 0, 0, 0, 1)
-                                 : coupling.inverse();
-        Inertia articulated = link.inertia;
-        Spatial force = link.force;
+        invert(coupling, dofs, link.inverse);
+        // Less what the joint's coordinates take: u D⁻¹ uᵀ and u D⁻¹ (its torques).
+        Sym a = link.a;
+        Mat b = link.b;
+        Sym c = link.c;
+        Vec forceA = link.forceA;
+        Vec forceL = link.forceL;
         for (int k = 0; k < dofs; ++k) {
-            btScalar share = 0.0;
+            Vec wA;
+            Vec wL;
+            double share = 0.0;
             for (int j = 0; j < dofs; ++j) {
-                const btScalar g = link.inverse[k][j];
+                const double g = link.inverse[k][j];
+                wA += link.uA[j] * g;
+                wL += link.uL[j] * g;
                 share += g * link.torque[j];
-                articulated.a -= outer(link.u[k].angular * g, link.u[j].angular);
-                articulated.b -= outer(link.u[k].angular * g, link.u[j].linear);
-                articulated.c -= outer(link.u[k].linear * g, link.u[j].linear);
             }
-            force.angular += link.u[k].angular * share;
-            force.linear += link.u[k].linear * share;
+            a -= spatial::symmetricOuter(link.uA[k], wA);
+            b -= spatial::outer(link.uA[k], wL);
+            c -= spatial::symmetricOuter(link.uL[k], wL);
+            forceA += link.uA[k] * share;
+            forceL += link.uL[k] * share;
         }
-        const Spatial pushed = times(articulated, link.bias.angular, link.bias.linear);
-        force.angular += pushed.angular;
-        force.linear += pushed.linear;
-        // Moved from the link's centre of mass to the parent's.
-        const btMatrix3x3 bd = timesCross(articulated.b, link.offset);
-        const btMatrix3x3 cd = timesCross(articulated.c, link.offset);
-        parent.inertia.a += articulated.a - bd - bd.transpose() - crossTimes(link.offset, cd);
-        parent.inertia.b += articulated.b - cd.transpose();
-        parent.inertia.c += articulated.c;
-        parent.force.angular += force.angular + link.offset.cross(force.linear);
-        parent.force.linear += force.linear;
+        forceA += a * link.biasA + b * link.biasL;
+        forceL += spatial::transposeTimes(b, link.biasA) + c * link.biasL;
+        // Moved from the link's centre of mass to the parent's: with d̃ the cross product by the
+        // offset, a - b d̃ + d̃ bᵀ - d̃ c d̃, b + d̃ c and c.
+        const Vec& d = link.offset;
+        Mat bd;
+        Mat cd;
+        const Vec cRows[3] = {{c.xx, c.xy, c.xz}, {c.xy, c.yy, c.yz}, {c.xz, c.yz, c.zz}};
+        for (int row = 0; row < 3; ++row) {
+            bd.r[row] = spatial::cross(b.r[row], d);
+            cd.r[row] = spatial::cross(cRows[row], d);
+        }
+        const Vec dcd[3] = {cd.r[2] * d.y - cd.r[1] * d.z, cd.r[0] * d.z - cd.r[2] * d.x,
+                            cd.r[1] * d.x - cd.r[0] * d.y};
+        parent.a +=
+            Sym{a.xx - 2.0 * bd.r[0].x - dcd[0].x,       a.yy - 2.0 * bd.r[1].y - dcd[1].y,
+                a.zz - 2.0 * bd.r[2].z - dcd[2].z,       a.xy - bd.r[0].y - bd.r[1].x - dcd[0].y,
+                a.xz - bd.r[0].z - bd.r[2].x - dcd[0].z, a.yz - bd.r[1].z - bd.r[2].y - dcd[1].z};
+        parent.b += b;
+        parent.b -= Mat{{{cd.r[0].x, cd.r[1].x, cd.r[2].x},
+                         {cd.r[0].y, cd.r[1].y, cd.r[2].y},
+                         {cd.r[0].z, cd.r[1].z, cd.r[2].z}}};
+        parent.c += c;
+        parent.forceA += forceA + spatial::cross(d, forceL);
+        parent.forceL += forceL;
     }
 
     // The base: held, or free under its articulated inertia.
     if (body.hasFixedBase()) {
-        base.acceleration = Spatial{btVector3(0, 0, 0), btVector3(0, 0, 0)};
+        base.accelerationA = Vec{};
+        base.accelerationL = Vec{};
         for (int k = 0; k < 6; ++k) {
             acceleration[k] = 0.0;
         }
     } else {
-        const Inertia& inertia = base.inertia;
-        const btMatrix3x3 turning = inertia.a.inverse();
-        const btMatrix3x3 reduced = inertia.c - inertia.b.transposeTimes(turning * inertia.b);
-        const btVector3 linear =
-            reduced.inverse() * ((turning * base.force.angular) * inertia.b - base.force.linear);
-        const btVector3 angular = turning * (-base.force.angular - inertia.b * linear);
-        base.acceleration = Spatial{angular, linear};
+        const btMatrix3x3 a = bulletMatrix(base.a);
+        const btMatrix3x3 b = bulletMatrix(base.b);
+        const btMatrix3x3 c = bulletMatrix(base.c);
+        const btVector3 n(base.forceA.x, base.forceA.y, base.forceA.z);
+        const btVector3 f(base.forceL.x, base.forceL.y, base.forceL.z);
+        const btMatrix3x3 turning = a.inverse();
+        const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
+        const btVector3 linear = reduced.inverse() * ((turning * n) * b - f);
+        const btVector3 angular = turning * (-n - b * linear);
+        base.accelerationA = fromBullet(angular);
+        base.accelerationL = fromBullet(linear);
         // The velocity of the centre of mass changes by the spatial acceleration and the turn of
         // the velocity with the base.
-        const btVector3 travel = linear + base.velocity.angular.cross(base.velocity.linear);
-        for (int k = 0; k < 3; ++k) {
-            acceleration[k] = angular[k];
-            acceleration[3 + k] = travel[k];
-        }
+        const Vec travel = base.accelerationL + spatial::cross(base.velocityA, base.velocityL);
+        acceleration[0] = angular.x();
+        acceleration[1] = angular.y();
+        acceleration[2] = angular.z();
+        acceleration[3] = travel.x;
+        acceleration[4] = travel.y;
+        acceleration[5] = travel.z;
     }
 
     // Outwards: accelerations.
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
-        const Spatial& from = m_links[static_cast<std::size_t>(source.m_parent + 1)].acceleration;
-        Spatial a{from.angular + link.bias.angular,
-                  from.linear + from.angular.cross(link.offset) + link.bias.linear};
+        const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
+        Vec aA = parent.accelerationA + link.biasA;
+        Vec aL =
+            parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
         const int dofs = source.m_dofCount;
-        btScalar rest[3] = {0.0, 0.0, 0.0};
+        double rest[3] = {0.0, 0.0, 0.0};
         for (int k = 0; k < dofs; ++k) {
-            rest[k] = link.torque[k] - dot(link.u[k], a);
+            rest[k] = link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
         }
         btScalar* out = acceleration + 6 + source.m_dofOffset;
         for (int k = 0; k < dofs; ++k) {
@@ -180,10 +258,11 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
             }
         }
         for (int k = 0; k < dofs; ++k) {
-            a.angular += link.axes[k].angular * out[k];
-            a.linear += link.axes[k].linear * out[k];
+            aA += link.axisA[k] * out[k];
+            aL += link.axisL[k] * out[k];
         }
-        link.acceleration = a;
+        link.accelerationA = aA;
+        link.accelerationL = aL;
     }
 }
 

@@ -11,10 +11,15 @@ namespace kvoBullet {
 // motion under the forces applied to its base and links (gravity among them) and the turning
 // of its links, before any row or contact acts. Each of the four evaluations is an
 // articulated-body pass of our own over the library's articulation, in world-oriented
-// coordinates about each link's centre of mass: a quarter of the library's own pass in work.
+// coordinates about each link's centre of mass: under half the library's own pass in work.
 // The library's pass is still needed where the solver reads what it leaves (see SolverWorld).
 class FreeMotion {
 public:
+    FreeMotion();
+    ~FreeMotion();
+    FreeMotion(const FreeMotion&) = delete;
+    FreeMotion& operator=(const FreeMotion&) = delete;
+
     // Sets the articulation's velocities to those at the step's end and `displacement` to the
     // change of its coordinates over the step (the base's turn and travel in the world, then
     // the joints'), as `btMultiBody::stepPositionsMultiDof` takes it. The links' cached frames
@@ -32,30 +37,7 @@ private:
     // One step of the integration, as `integrate` in one part.
     void advance(btMultiBody& body, double timeStep, btAlignedObjectArray<btScalar>& displacement);
 
-    // A motion (angular, linear) or a force (moment, force) about a link's centre of mass.
-    struct Spatial {
-        btVector3 angular;
-        btVector3 linear;
-    };
-    // A symmetric spatial inertia [[a, b], [bᵀ, c]] taking a motion to a force.
-    struct Inertia {
-        btMatrix3x3 a;
-        btMatrix3x3 b;
-        btMatrix3x3 c;
-    };
-    struct Link {
-        btMatrix3x3 turn; // link to world
-        btVector3 offset; // from the parent's centre of mass to the link's, in the world
-        Spatial axes[3];  // the joint's motion per unit speed of each coordinate
-        Spatial velocity;
-        Spatial bias;        // velocity product of the joint's motion
-        Spatial force;       // bias force, then articulated
-        Inertia inertia;     // articulated
-        Spatial u[3];        // inertia times axes
-        btMatrix3x3 inverse; // of axesᵀ inertia axes, padded with the identity
-        btScalar torque[3];  // joint torque less what the bias force takes
-        Spatial acceleration;
-    };
+    struct Link;
 
     std::vector<Link> m_links;
     // The links' cached frames at the step's start.
