@@ -7,7 +7,8 @@
 // t(6,000) / t(600) <= 12 for the load of either shape. The whole chain from URDF to engine,
 // the load of the chain in a system followed by its mapping into a new simulation, beside the
 // load alone over 6, 60 and 600 links: its growth beyond the fixed cost is linear when
-// t(600) / t(6) <= 120.
+// t(600) / t(6) <= 120. The object tree of the loaded model written as JSON in the velmora
+// tool's form, for the WAM scene of examples/wam and the 6,000-link chain in a system.
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -17,6 +18,7 @@
 #include "kvo/AutoInit.h"
 #include "velmora/BuiltinBundles.h"
 #include "velmora/ErrorReporter.h"
+#include "velmora/JsonOptions.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +142,32 @@ void loadingAndMapping(benchmark::State& state, Generator robot)
     state.SetComplexityN(state.range(0));
 }
 
+// The tree of the loaded model written as the velmora tool prints it, the load outside the timing.
+void treeJson(benchmark::State& state, const std::string& text)
+{
+    loadOnce(state, text, [&state](const std::shared_ptr<velmora::Core::Object>& root) {
+        std::size_t bytes = 0;
+        for (auto _ : state) {
+            const std::string json = root->toJson(velmora::Core::toolTreeForm);
+            bytes += json.size();
+            benchmark::DoNotOptimize(json.data());
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+    });
+}
+
+void treeJsonOfTheWam(benchmark::State& state)
+{
+    std::ifstream file(VELMORA_EXAMPLES_DIR "/wam/Scene.velmora");
+    treeJson(state, std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+void treeJsonOfTheChain(benchmark::State& state)
+{
+    const RobotFile file(revoluteChain(static_cast<std::size_t>(state.range(0))));
+    treeJson(state, "import \"" + file.path() + "\" as Robot\n" + systemScene);
+}
+
 // The built-in bundles' share of every load: the same model without the robot.
 void builtinFixedCost(benchmark::State& state)
 {
@@ -187,6 +216,13 @@ BENCHMARK_CAPTURE(loadingAndMapping, chain, revoluteChain)
     ->Arg(60)
     ->Arg(600)
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(treeJsonOfTheWam)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(treeJsonOfTheChain)
+    ->Arg(6000)
     ->Unit(benchmark::kMillisecond)
     ->Apply(velmora::benchmarks::reportMinimum);
 BENCHMARK(builtinFixedCost)

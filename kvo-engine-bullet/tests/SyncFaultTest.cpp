@@ -102,7 +102,7 @@ TEST(SyncFaultTest, AMendedBodyMovesAgain)
     EXPECT_LT(position(body).z, 2.0 - 1.0);
 }
 
-TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarning)
+TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarningNamingIt)
 {
     Scene scene;
     scene.ground();
@@ -114,6 +114,11 @@ TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarning)
         kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(0.1, 0.1, 0.1)));
     scene.run(2.0);
     EXPECT_EQ(countContaining(log.texts(spdlog::level::warn), "convex hull"), 1u);
+    // The warning names the body.
+    EXPECT_EQ(countContaining(log.texts(spdlog::level::warn),
+                              "Rigid body 'tetrahedron': its triangle mesh collides as its "
+                              "convex hull"),
+              1u);
     // Resting on a face: the lowest vertex is on the ground.
     EXPECT_NEAR(position(body).z, 0.0, 1e-3);
 }

@@ -231,6 +231,23 @@ TEST(SimulationTest, TimeAdvancesByTheStepAndBadStepsAreRefused)
     EXPECT_FALSE(SimulationRef(new Simulation(false))->hasDynamicsSystem());
 }
 
+// The time is the step count times the step since the step last changed, not a sum of steps
+// (180 sums of 1/60 give 2.9999999999999942).
+TEST(SimulationTest, TimeIsTheStepCountTimesTheStep)
+{
+    SimulationRef simulation(new Simulation());
+    for (int i = 0; i < 180; ++i) {
+        simulation->stepForward();
+    }
+    EXPECT_EQ(simulation->getTimeStamp(), 180 * (1.0 / 60.0));
+    EXPECT_EQ(simulation->getTimeStamp(), 3.0);
+    ASSERT_TRUE(simulation->setTimeStep(0.1));
+    for (int i = 0; i < 70; ++i) {
+        simulation->stepForward();
+    }
+    EXPECT_EQ(simulation->getTimeStamp(), 3.0 + 70 * 0.1);
+}
+
 TEST(SimulationTest, GravityDefaultsToStandardGravityAndRefusesNonFiniteVectors)
 {
     SimulationRef simulation(new Simulation());

@@ -3,6 +3,9 @@
 #include "kvo/JointKind.h"
 #include "kvoPowerLine/PowerLine.h"
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <string>
 
 namespace velmora::cli {
@@ -22,6 +25,23 @@ std::string named(std::string kind, const kvo::Name& name)
         kind += name.str();
     }
     return kind;
+}
+
+// A body's mass, centre of mass (in the body frame) and the diagonal of its inertia tensor (in
+// the axes of its centre-of-mass frame), each marked where the engine generated it.
+std::string massProperties(const kvo::RigidBody& body)
+{
+    const kvo::MassProperties& properties = *body.getMassProperties();
+    const auto generated = [&properties](std::uint32_t bit) {
+        return (properties.getGeneratedMask() & bit) != 0 ? " (generated)" : "";
+    };
+    const kvo::Vec3& centre = body.getCmFrame()->getLocalTranslate();
+    const kvo::SPDMatrix3x3& tensor = properties.getInertiaTensor();
+    return fmt::format("mass {:g}{}, centre of mass [{:g}, {:g}, {:g}]{}, inertia diagonal "
+                       "[{:g}, {:g}, {:g}]{}",
+                       properties.getMass(), generated(kvo::MassProperties::MASS), centre.x,
+                       centre.y, centre.z, generated(kvo::MassProperties::CM_OFFSET), tensor(0, 0),
+                       tensor(1, 1), tensor(2, 2), generated(kvo::MassProperties::INERTIA));
 }
 
 void printGeometry(const kvoCollide::Geometry& geometry, int depth, std::ostream& out)
@@ -48,7 +68,8 @@ void printAssembly(const kvoSDK::Assembly& assembly, int depth, std::ostream& ou
     out << indent(depth) << named("assembly", assembly.getName()) << '\n';
     const int inner = depth + 1;
     for (const auto& body : assembly.getRigidBodies()) {
-        out << indent(inner) << named("body", body->getName()) << '\n';
+        out << indent(inner) << named("body", body->getName()) << ": " << massProperties(*body)
+            << '\n';
         for (const auto& geometry : body->getGeometries()) {
             printGeometry(*geometry, inner + 1, out);
         }

@@ -1,9 +1,8 @@
 #include "SimulationRun.h"
 
-#include <fmt/format.h>
+#include "velmora/JsonText.h"
 
 #include <cmath>
-#include <iterator>
 
 namespace velmora::cli {
 
@@ -29,30 +28,9 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
             out += ", ";
         }
         first = false;
-        if (std::isfinite(value)) {
-            fmt::format_to(std::back_inserter(out), "{}", value);
-        } else {
-            out += "null";
-        }
+        Core::json::appendReal(out, value);
     }
     out += ']';
-}
-
-// A key as a JSON string: quotes, backslashes and control characters escaped.
-void appendKey(std::string& out, const std::string& key)
-{
-    out += '"';
-    for (const char c : key) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
 }
 
 } // namespace
@@ -68,7 +46,7 @@ std::string frameLine(double time,
                       const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
 {
     std::string out = "{\"time\": ";
-    fmt::format_to(std::back_inserter(out), "{}", time);
+    Core::json::appendReal(out, time);
     out += ", \"bodies\": {";
     bool first = true;
     for (const auto& [key, body] : bodies) {
@@ -76,7 +54,7 @@ std::string frameLine(double time,
             out += ", ";
         }
         first = false;
-        appendKey(out, key);
+        Core::json::appendString(out, key);
         const kvo::Vec3 p = body->getFrame()->getTranslate();
         const kvo::Quat q = body->getFrame()->getRotate();
         const kvo::Vec3& v = body->getVelocity();
@@ -95,19 +73,39 @@ std::string frameLine(double time,
     return out;
 }
 
+StepPlan planSteps(double seconds, double step)
+{
+    const double steps = seconds / step;
+    const double nearest = std::round(steps);
+    if (std::abs(seconds - nearest * step) <= 1e-9 * step) {
+        return {static_cast<std::uint64_t>(nearest), 0.0};
+    }
+    const double whole = std::floor(steps);
+    return {static_cast<std::uint64_t>(whole), seconds - whole * step};
+}
+
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
                    std::size_t every, const std::function<bool(const std::string&)>& write)
 {
     const auto bodies = bodiesByKey(root);
-    if (!write(frameLine(simulation.getTimeStamp(), bodies))) {
+    const double step = simulation.getTimeStep();
+    const StepPlan plan = planSteps(seconds, step);
+    if (!write(frameLine(0.0, bodies))) {
         return false;
     }
-    const auto steps = static_cast<std::size_t>(std::llround(seconds / simulation.getTimeStep()));
-    for (std::size_t step = 1; step <= steps; ++step) {
+    for (std::uint64_t count = 1; count <= plan.whole; ++count) {
         simulation.stepForward();
-        if (step % every == 0 && !write(frameLine(simulation.getTimeStamp(), bodies))) {
+        const bool end = count == plan.whole && plan.last == 0.0;
+        if ((count % every == 0 || end) &&
+            !write(frameLine(end ? seconds : static_cast<double>(count) * step, bodies))) {
             return false;
         }
+    }
+    if (plan.last > 0.0) {
+        simulation.setTimeStep(plan.last);
+        simulation.stepForward();
+        simulation.setTimeStep(step);
+        return write(frameLine(seconds, bodies));
     }
     return true;
 }

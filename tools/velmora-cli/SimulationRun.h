@@ -6,6 +6,7 @@
 #include "kvoSDK/Simulation.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,12 +22,24 @@ bodiesByKey(const kvoSDK::Assembly& root);
 
 // One line of JSON: {"time": t, "bodies": {"<key>": {"position": [x, y, z], "rotation":
 // [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}}, in world terms;
-// the position is the body frame's origin. A number that is not finite is null.
+// the position is the body frame's origin. Numbers and keys as the object tree writes them
+// (velmora/JsonText.h): a number that is not finite is "inf", "-inf" or "nan".
 std::string frameLine(double time,
                       const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies);
 
-// Writes the line of the start, then steps `seconds` (rounded to whole steps) and writes the
-// line after every `every`th step, through `write`; stops early, false, when `write` does.
+// The steps that reach `seconds`: whole steps of `step`, and a shortened last one (`last` > 0)
+// where they do not land on it. Whole steps that end within a billionth of a step of `seconds`
+// land on it.
+struct StepPlan {
+    std::uint64_t whole = 0;
+    double last = 0.0;
+};
+StepPlan planSteps(double seconds, double step);
+
+// Writes the line of the start, then steps to `seconds` by the simulation's step (the last one
+// shortened to land on `seconds`, see planSteps) and writes the line after every `every`th
+// whole step and after the last step, through `write`; stops early, false, when `write` does.
+// A line's time is the step count times the step, the last line's `seconds`.
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,
                    std::size_t every, const std::function<bool(const std::string&)>& write);
 

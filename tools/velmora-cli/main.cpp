@@ -12,6 +12,7 @@
 #include "kvovelmora/KvoVelmoraApi.h"
 #include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "velmora/BuiltinBundles.h"
+#include "velmora/DependencyHint.h"
 #include "velmora/Log.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
@@ -71,11 +72,6 @@ void reserveHeap()
     }
 }
 
-// The tree as the tool prints it: each object in full once, later references as stubs, reals
-// exact, strings valid UTF-8.
-constexpr velmora::Core::JsonOptions treeForm{
-    .writeNested = true, .exactReals = true, .replaceInvalidUtf8 = true, .eachObjectOnce = true};
-
 const char* phaseName(velmora::Core::Api::LoadPhase phase)
 {
     using velmora::Core::Api::LoadPhase;
@@ -111,15 +107,30 @@ int writeOutput(std::string_view text)
 }
 
 // The errors, at most `maxErrors` of them, then one line with the count of those left out. The
-// engine side's formatter knows the mapper's errors too.
-void printErrors(const velmora::Errors& errors, std::size_t maxErrors)
+// engine side's formatter knows the mapper's errors too. A type of a built-in bundle not found
+// in a bundle that does not depend on it gets one hint line after the first such error.
+void printErrors(const velmora::Core::Api::VelmoraContext& context, const velmora::Errors& errors,
+                 std::size_t maxErrors)
 {
     kvovelmora::KvoVelmoraErrorFormatter formatter;
+    const auto hint = velmora::findDependencyHint(context, errors);
     const std::size_t shown = std::min(errors.size(), maxErrors);
-    for (std::size_t i = 0; i < shown; ++i)
+    for (std::size_t i = 0; i < shown; ++i) {
         std::cerr << formatter.format(*errors[i]) << '\n';
+        if (hint && hint->afterError == i)
+            std::cerr << "velmora: hint: " << hint->text << '\n';
+    }
     if (shown < errors.size())
         std::cerr << "velmora: " << errors.size() - shown << " more errors not shown\n";
+}
+
+// Log records as a user reads them: "velmora: warning: <text>", with the source position of
+// the call at the debug and trace levels.
+void useToolLogFormat(const std::string& level)
+{
+    const bool developer = level == "debug" || level == "trace";
+    velmora::log::logger().set_pattern(developer ? "velmora: %^%l%$: %v (%s:%#)"
+                                                 : "velmora: %^%l%$: %v");
 }
 
 // Writes the mapped top assembly as model text to the export file, or to standard output for
@@ -146,9 +157,9 @@ int exportModel(const velmora::cli::CommandLine& commandLine, kvoSDK::Simulation
 }
 
 // Maps the loaded model into an initialised engine whose steps the physics backend makes, and
-// gives what the engine mode asks for: the engine view, the simulation's lines as they are
-// written, or the export, which a model with errors does not get. The errors are the load's,
-// then the mapper's.
+// gives what the engine mode asks for: the errors alone (the check), the engine view, the
+// simulation's lines as they are written, or the export; a model with errors gets neither of the
+// last two. The errors are the load's, then the mapper's.
 int runEngine(const velmora::cli::CommandLine& commandLine,
               velmora::Core::Api::VelmoraContext& context,
               const std::shared_ptr<velmora::Core::Object>& root)
@@ -163,13 +174,15 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
         result.emplace(kvovelmora::mapToResult(simulation.get(), context, root, nullptr,
                                                commandLine.modelFile));
     } catch (const std::exception& e) {
-        printErrors(context.getErrors(), commandLine.maxErrors);
+        printErrors(context, context.getErrors(), commandLine.maxErrors);
         std::cerr << "velmora: " << e.what() << '\n';
         return 1;
     }
-    printErrors(result->errors(), commandLine.maxErrors);
+    printErrors(context, result->errors(), commandLine.maxErrors);
     simulation->add(result->assembly().get());
     int exitCode = result->errors().empty() && root ? 0 : 1;
+    if (commandLine.check)
+        return exitCode;
     if (commandLine.engine) {
         std::ostringstream view;
         velmora::cli::printEngineView(*result->assembly(), view);
@@ -181,6 +194,10 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
             return exitCode;
         }
         return exportModel(commandLine, *simulation, result->assembly());
+    }
+    if (exitCode != 0) {
+        std::cerr << "velmora: nothing simulated, as the model has errors\n";
+        return exitCode;
     }
     std::optional<velmora::cli::LoadProgress> progress;
     if (isatty(STDERR_FILENO)) {
@@ -217,13 +234,15 @@ int main(int argc, char** argv)
     } catch (const std::runtime_error& e) {
         return usageError(std::string("--log-level ") + e.what());
     }
+    useToolLogFormat(commandLine.logLevel);
 
     reserveHeap();
     // The context lives until the process ends: its objects and trees are never released one
     // by one (see the end).
     auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
-    const bool engineMode =
-        commandLine.engine || commandLine.simulateSeconds || commandLine.exportFile;
+    // The check maps the model as the engine modes do, so that it fails where they would.
+    const bool engineMode = commandLine.check || commandLine.engine ||
+                            commandLine.simulateSeconds || commandLine.exportFile;
     registerBuiltinBundles(context);
     if (engineMode)
         kvovelmora::register_plugins(context);
@@ -246,8 +265,9 @@ int main(int argc, char** argv)
             root =
                 Core::Api::loadModelFromFile(commandLine.modelFile, commandLine.modelName, context);
         }
-        if (root && !commandLine.check && !engineMode)
-            tree = root->toJson(treeForm) + '\n';
+        // A model with errors prints its errors alone.
+        if (root && !engineMode && !context.hasErrors())
+            tree = root->toJson(Core::toolTreeForm) + '\n';
     } catch (const std::bad_alloc&) {
         raised = "out of memory";
     } catch (const std::exception& e) {
@@ -263,7 +283,7 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
-    printErrors(context.getErrors(), commandLine.maxErrors);
+    printErrors(context, context.getErrors(), commandLine.maxErrors);
     if (raised) {
         std::cerr << "velmora: " << *raised << '\n';
     } else {

@@ -92,8 +92,8 @@ void buildBody(Body& body, const ContactRules& rules)
         VELMORA_LOG_ERROR("{} has {}: the solver holds it static", body.label(), fault);
         body.control = kvo::RigidBody::STATIC;
     } else if (shapes.meshVertices > 0) {
-        VELMORA_LOG_WARN("{} collides with the convex hulls of its triangle meshes, reduced to {} "
-                         "of their {} vertices",
+        VELMORA_LOG_WARN("{}: its triangle mesh collides as its convex hull, as the body is "
+                         "dynamic, reduced to {} of their {} vertices",
                          body.label(), shapes.hullVertices, shapes.meshVertices);
     }
 }

@@ -7,9 +7,10 @@
 
 namespace kvo {
 
-// A body's mass and inertia tensor, and the mask of what the engine is asked to generate
-// (1 mass, 2 centre-of-mass offset, 4 inertia tensor). Nothing is computed from shapes here:
-// the values are kept as given.
+// A body's mass and inertia tensor (about the centre of mass, in the axes of the body's
+// centre-of-mass frame), the mask of what the engine is asked to generate from the body's shapes
+// (1 mass, 2 centre-of-mass offset, 4 inertia tensor; kvo::RigidBody::updateMassProperties does
+// it) and the mask of what the last generation gave.
 class MassProperties {
 public:
     enum AutoGenerateFlags : std::uint32_t {
@@ -19,14 +20,20 @@ public:
     };
 
     double getMass() const { return m_mass; }
-    // The flag sets (true) or clears (false) the mass bit of the mask.
+    // The flag sets (true) or clears (false) the mass bit of the mask; the value counts as
+    // given, not generated.
     void setMass(double mass, bool autoGenerate = false);
     const SPDMatrix3x3& getInertiaTensor() const { return m_inertia; }
-    // The flag sets (true) or clears (false) the inertia bit of the mask.
+    // The flag sets (true) or clears (false) the inertia bit of the mask; the value counts as
+    // given, not generated.
     void setInertiaTensor(const SPDMatrix3x3& inertia, bool autoGenerate = false);
 
     std::uint32_t getAutoGenerateMask() const { return m_mask; }
     void setAutoGenerateMask(std::uint32_t mask) { m_mask = mask; }
+    // The bits of the mask whose values the last generation computed from the shapes: none
+    // where no shape had a mass, and none before any generation.
+    std::uint32_t getGeneratedMask() const { return m_generated; }
+    void setGeneratedMask(std::uint32_t mask) { m_generated = mask; }
 
 private:
     void setMaskBit(std::uint32_t bit, bool set);
@@ -35,6 +42,7 @@ private:
     SPDMatrix3x3 m_inertia = SPDMatrix3x3(Matrix3x3::diagonal(
         defaults::inertiaDiagonal, defaults::inertiaDiagonal, defaults::inertiaDiagonal));
     std::uint32_t m_mask = defaults::autoGenerateMask;
+    std::uint32_t m_generated = 0;
 };
 
 } // namespace kvo

@@ -48,17 +48,31 @@ public:
     MassProperties* getMassProperties() { return &m_massProperties; }
     const MassProperties* getMassProperties() const { return &m_massProperties; }
 
-    // False for a null geometry or one already on a body. The flag would ask for the mass
-    // properties to be updated; they are never computed from shapes here.
-    bool add(kvoCollide::Geometry* geometry, bool updateMassProperties = true);
+    // False for a null geometry or one already on a body. With the flag, the mass properties
+    // are generated anew (updateMassProperties).
+    bool add(kvoCollide::Geometry* geometry, bool updateMass = true);
     // The same, placing the geometry in the body by `transform` first; a geometry refused keeps
     // its place.
     bool add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
-             bool updateMassProperties = true);
+             bool updateMass = true);
+    // False for a geometry the body does not hold; the mass properties are generated anew.
     bool remove(kvoCollide::Geometry* geometry);
     const kvoCollide::GeometryRefVector& getGeometries() const { return m_geometries; }
     // The first geometry of the name, null for none.
     kvoCollide::Geometry* getGeometry(const Name& name) const;
+
+    // Computes from the geometries what the generation mask of the mass properties asks for.
+    // Each geometry whose mass switch is on weighs its shape's volume times its material's
+    // density (the default density without a material); a triangle mesh that is open or inside
+    // out weighs as its convex hull, with one warning naming the body when it is dynamic. The
+    // mass is their sum; the centre of mass (the centre-of-mass frame's origin; its rotation
+    // stays) their centre of mass; the tensor their tensors moved to the centre of mass by the
+    // parallel-axis rule, in the axes of the centre-of-mass frame. What the mask does not ask
+    // for stays as set and the rest follows it: a set mass scales the generated tensor, a set
+    // centre of mass is the point the tensor is taken about. Without a geometry that weighs
+    // anything nothing changes (a dynamic body gets one warning). Records what it computed in
+    // the generated mask.
+    void updateMassProperties();
 
 private:
     Name m_name;

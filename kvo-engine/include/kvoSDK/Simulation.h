@@ -42,6 +42,8 @@ public:
     double getTimeStep() const { return m_timeStep; }
     // False (and no change) for a step that is not positive and finite.
     bool setTimeStep(double timeStep);
+    // The time when the step last changed plus the steps since times the step: no error
+    // accumulates over many steps (3600 steps of 1/60 end at 60).
     double getTimeStamp() const { return m_time; }
 
     // The acceleration of gravity on every dynamic body, in world terms. False (and no change)
@@ -71,6 +73,8 @@ private:
     std::uint64_t m_nextOrder = 0;
     double m_timeStep;
     double m_time = 0.0;
+    double m_timeAtStepChange = 0.0;
+    std::uint64_t m_stepsSinceChange = 0;
     kvo::Vec3 m_gravity;
     std::shared_ptr<PhysicsBackend> m_backend;
 };

@@ -13,12 +13,14 @@ void MassProperties::setMass(double mass, bool autoGenerate)
 {
     m_mass = mass;
     setMaskBit(MASS, autoGenerate);
+    m_generated &= ~static_cast<std::uint32_t>(MASS);
 }
 
 void MassProperties::setInertiaTensor(const SPDMatrix3x3& inertia, bool autoGenerate)
 {
     m_inertia = inertia;
     setMaskBit(INERTIA, autoGenerate);
+    m_generated &= ~static_cast<std::uint32_t>(INERTIA);
 }
 
 RigidBody::RigidBody(const Name& name)
@@ -48,24 +50,27 @@ bool RigidBody::setMotionControl(int control)
     return true;
 }
 
-bool RigidBody::add(kvoCollide::Geometry* geometry, bool /*updateMassProperties*/)
+bool RigidBody::add(kvoCollide::Geometry* geometry, bool updateMass)
 {
     if (!geometry || geometry->getRigidBody()) {
         return false;
     }
     m_geometries.emplace_back(geometry);
     geometry->setRigidBody(this);
+    if (updateMass) {
+        updateMassProperties();
+    }
     return true;
 }
 
 bool RigidBody::add(kvoCollide::Geometry* geometry, const AffineMatrix4x4& transform,
-                    bool updateMassProperties)
+                    bool updateMass)
 {
     if (!geometry || geometry->getRigidBody()) {
         return false;
     }
     geometry->setLocalTransform(transform);
-    return add(geometry, updateMassProperties);
+    return add(geometry, updateMass);
 }
 
 bool RigidBody::remove(kvoCollide::Geometry* geometry)
@@ -76,6 +81,7 @@ bool RigidBody::remove(kvoCollide::Geometry* geometry)
     }
     geometry->setRigidBody(nullptr);
     m_geometries.erase(it);
+    updateMassProperties();
     return true;
 }
 

@@ -410,7 +410,8 @@ void Reader::geometries(const Fields& fields, std::size_t index)
     auto* body = ownerUuid ? lookup<kvo::RigidBody>(*ownerUuid) : nullptr;
     auto* assembly = ownerUuid ? lookup<kvoSDK::Assembly>(*ownerUuid) : nullptr;
     if (body) {
-        body->add(geometry.get());
+        // The file holds the body's mass properties: nothing is generated from the geometry.
+        body->add(geometry.get(), false);
     } else if (assembly) {
         assembly->add(geometry.get());
     } else {

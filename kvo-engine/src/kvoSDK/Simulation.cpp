@@ -94,6 +94,8 @@ bool Simulation::setTimeStep(double timeStep)
         return false;
     }
     m_timeStep = timeStep;
+    m_timeAtStepChange = m_time;
+    m_stepsSinceChange = 0;
     return true;
 }
 
@@ -129,7 +131,8 @@ void Simulation::stepForward()
     if (m_backend) {
         m_backend->step(*this, m_timeStep);
     }
-    m_time += m_timeStep;
+    ++m_stepsSinceChange;
+    m_time = m_timeAtStepChange + static_cast<double>(m_stepsSinceChange) * m_timeStep;
     run(EventListener::POST_STEP, &StepEventListener::post);
     run(EventListener::LAST_STEP, &StepEventListener::last);
 }

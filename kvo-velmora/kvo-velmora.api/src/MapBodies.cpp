@@ -109,6 +109,8 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
         reportAt(velmora::kvoerror::MissingExplicitMassProperties, *body);
         return {};
     }
+    // What the model leaves to the engine comes from the geometries, all of them held now.
+    engineBody->updateMassProperties();
     m_rigidBodies.emplace(body, engineBody);
     mapBodyObserverFrames(*body, assembly);
     return engineBody;

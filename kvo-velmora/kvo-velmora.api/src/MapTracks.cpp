@@ -197,6 +197,7 @@ void VelmoraToKvoMapper::mapBoxLinks(kvoVehicle::Track& track,
         if (inertia && massPropertiesMapped) {
             massPropertiesMapped =
                 mapMassProperties(*node.getRigidBody(), *inertia, links.local_cm_transform_ref());
+            node.getRigidBody()->updateMassProperties();
         }
     });
 }

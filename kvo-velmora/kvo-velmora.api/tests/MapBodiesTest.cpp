@@ -30,7 +30,8 @@ void expectNear(const kvo::Vec3& actual, const kvo::Vec3& expected)
 class MapBodiesTest : public test::MapperFixture {};
 
 // Mass and tensor count as given only where the model set them; the bundle's unit mass and
-// identity tensor leave the engine to generate them from the geometries.
+// identity tensor leave the engine to generate them from the geometries: for the unit cube of
+// the default density, 1000 kg and m (y² + z²) / 3 on the diagonal.
 TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
 {
     struct Case {
@@ -45,8 +46,11 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
     const std::string box = "    hull is Physics3D.Charges.Box\n";
     const std::uint32_t untouched = kvo::defaults::autoGenerateMask;
     const double unit = kvo::defaults::mass;
+    const double cube = kvo::defaults::density;
+    const double cubeMoment = kvo::defaults::density * (0.5 / 3.0);
+    const kvo::Matrix3x3 cubeTensor = kvo::Matrix3x3::diagonal(cubeMoment, cubeMoment, cubeMoment);
     const Case cases[]{
-        {"nothing of the inertia set, a box", box, true, 7, unit, defaultTensor(), {}},
+        {"nothing of the inertia set, a box", box, true, 7, cube, cubeTensor, {}},
         {"nothing set and no geometry",
          "",
          false,
@@ -112,20 +116,20 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
          unit,
          kvo::Matrix3x3(),
          {}},
-        {"a mass of zero set", box + "    inertia.mass: 0\n", true, 7, unit, defaultTensor(), {}},
+        {"a mass of zero set", box + "    inertia.mass: 0\n", true, 7, cube, cubeTensor, {}},
         {"only the centre of mass's rotation.w set",
          box + "    kinematics.local_cm_transform.rotation.w: 1\n",
          true,
          1 + 4,
-         unit,
-         defaultTensor(),
+         cube,
+         cubeTensor,
          {}},
         {"a centre of mass made by a native",
          box + "    kinematics.local_cm_transform: Math.AffineTransform.create()\n",
          true,
          1 + 4,
-         unit,
-         defaultTensor(),
+         cube,
+         cubeTensor,
          {}},
     };
     std::vector<std::vector<std::string>> errorsByCart;

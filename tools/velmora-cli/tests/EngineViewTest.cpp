@@ -1,6 +1,6 @@
-// The engine view: nesting by indentation, bodies with their geometries' shape kinds, joints by
-// kind (a slack joint not mistaken for its base kind), an unnamed object by its kind alone and
-// the power line's size.
+// The engine view: nesting by indentation, bodies with their mass properties (marked where
+// generated) and their geometries' shape kinds, joints by kind (a slack joint not mistaken for
+// its base kind), an unnamed object by its kind alone and the power line's size.
 
 #include "EngineView.h"
 
@@ -17,14 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
 namespace velmora::cli {
 namespace {
 
-kvo::RigidBodyRef boxedBody(const std::string& name)
+// A body with a box of half extents 1: with the mask, the engine generates what it asks for.
+kvo::RigidBodyRef boxedBody(const std::string& name, std::uint32_t generate = 0)
 {
     kvo::RigidBodyRef body = new kvo::RigidBody(kvo::Name(name));
+    body->getMassProperties()->setAutoGenerateMask(generate);
     kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1}));
     geometry->setName(kvo::Name(name + "_g_0"));
     body->add(geometry.get());
@@ -34,8 +37,16 @@ kvo::RigidBodyRef boxedBody(const std::string& name)
 TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
 {
     kvoSDK::AssemblyRef root = new kvoSDK::Assembly(kvo::Name("Scene"));
-    const kvo::RigidBodyRef base = boxedBody("base");
-    const kvo::RigidBodyRef arm = boxedBody("arm");
+    // The base's mass is its own; the arm's mass properties all come from its box.
+    kvo::RigidBodyRef base = new kvo::RigidBody(kvo::Name("base"));
+    base->getMassProperties()->setMass(2.0);
+    base->getMassProperties()->setAutoGenerateMask(kvo::MassProperties::CM_OFFSET |
+                                                   kvo::MassProperties::INERTIA);
+    kvoCollide::GeometryRef plate = new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1}));
+    plate->setName(kvo::Name("base_g_0"));
+    plate->setLocalTransform(kvo::AffineMatrix4x4(kvo::Quat(), {0, 0, 0.5}));
+    base->add(plate.get());
+    const kvo::RigidBodyRef arm = boxedBody("arm", 7);
     kvoCollide::GeometryRef shapeless = new kvoCollide::Geometry();
     shapeless->setName("marker");
     arm->add(shapeless.get());
@@ -68,9 +79,11 @@ TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
     std::ostringstream out;
     printEngineView(*root, out);
     EXPECT_EQ(out.str(), "assembly Scene\n"
-                         "  body base\n"
+                         "  body base: mass 2, centre of mass [0, 0, 0.5] (generated), inertia "
+                         "diagonal [1.33333, 1.33333, 1.33333] (generated)\n"
                          "    geometry base_g_0: Box\n"
-                         "  body arm\n"
+                         "  body arm: mass 8000 (generated), centre of mass [0, 0, 0] (generated), "
+                         "inertia diagonal [5333.33, 5333.33, 5333.33] (generated)\n"
                          "    geometry arm_g_0: Box\n"
                          "    geometry marker: no shape\n"
                          "  geometry ground: Sphere\n"
@@ -78,7 +91,8 @@ TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
                          "  slack hinge elbow\n"
                          "  merged body\n"
                          "  assembly gripper\n"
-                         "    body finger\n"
+                         "    body finger: mass 1, centre of mass [0, 0, 0], inertia diagonal "
+                         "[1, 1, 1]\n"
                          "      geometry finger_g_0: Box\n"
                          "  power line VelmoraPowerLine: 1 units, 0 connectors\n");
 }

@@ -236,6 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
                    0},
         ImportCase{"main.velmora", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
         ImportCase{"<no file>", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
+        // An absolute path stays as it is, wherever the importing file lives.
+        ImportCase{"./Scene.velmora", "import @\"/opt/robots/kr5.urdf\"\n", "/opt/robots/kr5.urdf",
+                   "", 0},
+        ImportCase{"/models/robot/main.velmora", "import @\"/opt/kr5.urdf\" as Kr5\n",
+                   "/opt/kr5.urdf", "Kr5", 0},
         // Only "/" separates directories; a backslash is part of a POSIX file name.
         ImportCase{"dir\\main.velmora", "import @\"arm.urdf\"\n", "arm.urdf", "", 0},
         ImportCase{"robot/main.velmora", "import \"lib/arm.urdf\"\n", "lib/arm.urdf", "", 0},

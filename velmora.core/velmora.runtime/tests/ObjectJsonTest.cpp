@@ -141,8 +141,9 @@ TEST(ObjectJsonTest, ExactRealsReadBackAsTheSameDouble)
               std::string(R"({"__name":"o","__uuid":"",)") + PlainStub + R"(,".k":1234.56789012})");
 }
 
-// With replaceInvalidUtf8, every byte that is not part of a well-formed UTF-8 sequence becomes
-// U+FFFD, each on its own; well-formed sequences stay. The default form keeps every byte.
+// With replaceInvalidUtf8, each ill-formed UTF-8 sequence becomes one U+FFFD: a sequence cut
+// short as a whole, any other byte that cannot stand where it is on its own; well-formed
+// sequences stay. The default form keeps every byte.
 TEST(ObjectJsonTest, BytesThatAreNotUtf8BecomeReplacementCharacters)
 {
     const std::string replacement = "\xef\xbf\xbd";
@@ -157,8 +158,8 @@ TEST(ObjectJsonTest, BytesThatAreNotUtf8BecomeReplacementCharacters)
         {"largest code point stays", "\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},
         {"lone continuation byte", "a\x80z", "a" + replacement + "z"},
         {"byte never in UTF-8", "\xff", replacement},
-        {"sequence cut by the end", "a\xe2\x82", "a" + replacement + replacement},
-        {"sequence cut by ASCII", "\xe2\x82x", replacement + replacement + "x"},
+        {"sequence cut by the end", "a\xe2\x82", "a" + replacement},
+        {"sequence cut by ASCII", "\xe2\x82x", replacement + "x"},
         {"overlong slash", "\xc0\xaf", replacement + replacement},
         {"overlong three bytes", "\xe0\x80\xaf", replacement + replacement + replacement},
         {"surrogate", "\xed\xa0\x80", replacement + replacement + replacement},

@@ -534,14 +534,16 @@ ImportPtr ParserImpl::parseImport()
 }
 
 // An "@" path names a file beside the importing one: the directory of the source id is
-// put in front of it, and the token becomes a plain string token.
+// put in front of a relative path (an absolute one stays as it is), and the token becomes a
+// plain string token.
 Token ParserImpl::resolveImportPath(const Token& token) const
 {
     const std::string& text = token.text;
-    const std::size_t separator = m_sourceId.rfind('/');
-    const std::string directory =
-        separator == std::string::npos ? std::string() : m_sourceId.substr(0, separator + 1);
     const std::string path = text.size() >= 3 ? text.substr(2, text.size() - 3) : std::string();
+    const std::size_t separator = m_sourceId.rfind('/');
+    const std::string directory = separator == std::string::npos || path.starts_with('/')
+                                      ? std::string()
+                                      : m_sourceId.substr(0, separator + 1);
     return Token{TokenType::String, "\"" + directory + path + "\"", token.line, token.column};
 }
 

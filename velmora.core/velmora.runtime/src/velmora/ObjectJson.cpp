@@ -3,12 +3,12 @@
 #include "velmora/Object.h"
 
 #include "velmora/Annotation.h"
+#include "velmora/JsonText.h"
 #include "velmora/Log.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -42,6 +42,7 @@ public:
         m_text.append(text);
         return *this;
     }
+    std::string& text() { return m_text; }
 
 private:
     std::string& m_text;
@@ -74,39 +75,18 @@ void writeEscape(Out& out, char c)
     }
 }
 
-// The length of the well-formed UTF-8 sequence at the start of `text` (no overlong forms, no
-// surrogates, nothing beyond U+10FFFF); 0 when there is none.
-std::size_t utf8SequenceLength(std::string_view text)
+// Appends through `append` (a function of a std::string) to the text a StringSink fills, or
+// by way of a string to a stream.
+template <typename Out, typename Append>
+void appendVia(Out& out, Append&& append)
 {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(0);
-    std::size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xbf;
-    if (lead < 0x80) {
-        return 1;
-    } else if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        secondLow = lead == 0xe0 ? 0xa0 : 0x80;
-        secondHigh = lead == 0xed ? 0x9f : 0xbf;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        secondLow = lead == 0xf0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xf4 ? 0x8f : 0xbf;
+    if constexpr (std::is_same_v<Out, StringSink>) {
+        append(out.text());
     } else {
-        return 0;
+        std::string text;
+        append(text);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
-    if (text.size() < length || byte(1) < secondLow || byte(1) > secondHigh) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xbf) {
-            return 0;
-        }
-    }
-    return length;
 }
 
 // Writes one object, its members and values as JSON text into `out` (a stream, or a
@@ -211,39 +191,30 @@ private:
         m_out << '}';
     }
 
-    bool needsEscape(char c) const
-    {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || c == '"' || c == '\\' ||
-               (byte >= 0x80 && m_options.replaceInvalidUtf8);
-    }
-
-    // A JSON string: tab, line feed, carriage return, double quote and backslash get their
-    // two-character escapes, any other control byte a \u escape; with replaceInvalidUtf8 a byte
-    // outside a well-formed UTF-8 sequence becomes U+FFFD; every other byte stays as it is. The
-    // bytes between escapes are found by a plain search and written in one piece.
+    // A JSON string. With replaceInvalidUtf8 as json::appendString writes it; else tab, line
+    // feed, carriage return, double quote and backslash get their two-character escapes, any
+    // other control byte a \u escape, and every other byte stays as it is. The bytes between
+    // escapes are found by a plain search and written in one piece.
     void writeString(std::string_view text)
     {
+        if (m_options.replaceInvalidUtf8) {
+            appendVia(m_out, [text](std::string& out) { json::appendString(out, text); });
+            return;
+        }
         m_out.put('"');
         std::size_t runStart = 0;
         for (;;) {
-            const auto escaped =
-                std::find_if(text.begin() + static_cast<std::ptrdiff_t>(runStart), text.end(),
-                             [this](char c) { return needsEscape(c); });
+            const auto escaped = std::find_if(
+                text.begin() + static_cast<std::ptrdiff_t>(runStart), text.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\';
+                });
             const auto runEnd = static_cast<std::size_t>(escaped - text.begin());
             m_out.write(text.data() + runStart, static_cast<std::streamsize>(runEnd - runStart));
             if (escaped == text.end()) {
                 break;
             }
             runStart = runEnd + 1;
-            if (static_cast<unsigned char>(*escaped) < 0x80) {
-                writeEscape(m_out, *escaped);
-            } else if (const auto length = utf8SequenceLength(text.substr(runEnd)); length > 0) {
-                m_out.write(text.data() + runEnd, static_cast<std::streamsize>(length));
-                runStart = runEnd + length;
-            } else {
-                m_out << "\xef\xbf\xbd";
-            }
+            writeEscape(m_out, *escaped);
         }
         m_out.put('"');
     }
@@ -255,33 +226,30 @@ private:
     }
 
     // A number formatted into a small buffer without the stream's number formatting machinery:
-    // integers in full; reals in the stream's default format ("%g": six significant digits), or
-    // with exactReals in the shortest form that reads back as the same double.
+    // integers in full, reals in the stream's default format ("%g": six significant digits).
     template <typename Number>
     void writeNumber(Number value)
     {
         char text[32];
         char* end = text;
         if constexpr (std::is_floating_point_v<Number>) {
-            end = m_options.exactReals ? std::to_chars(text, text + sizeof text, value).ptr
-                                       : fmt::format_to(text, "{:g}", value);
+            end = fmt::format_to(text, "{:g}", value);
         } else {
             end = fmt::format_to(text, "{}", value);
         }
         m_out.write(text, end - text);
     }
 
-    // Finite values by writeNumber; others as null, or with exactReals as "inf", "-inf", "nan".
+    // With exactReals as json::appendReal writes it; else finite values by writeNumber and
+    // others as null.
     void writeReal(double value)
     {
-        if (std::isfinite(value)) {
+        if (m_options.exactReals) {
+            appendVia(m_out, [value](std::string& out) { json::appendReal(out, value); });
+        } else if (std::isfinite(value)) {
             writeNumber(value);
-        } else if (!m_options.exactReals) {
-            m_out << "null";
-        } else if (std::isnan(value)) {
-            m_out << "\"nan\"";
         } else {
-            m_out << (value > 0 ? "\"inf\"" : "\"-inf\"");
+            m_out << "null";
         }
     }
 
