@@ -402,6 +402,115 @@ TEST(ConstraintTest, AssemblyListsConstraintsInAddOrderAndFindsThemByName)
     EXPECT_EQ(root->getConstraint("joint"), hinge.get());
     EXPECT_EQ(root->getConstraint("deep"), nullptr);
     EXPECT_EQ(root->getConstraint("deep", true), deep.get());
+
+    // A joint of another kind is no one-degree-of-freedom joint, even found by its name.
+    EXPECT_EQ(root->getConstraint1DOF("joint"), hinge.get());
+    EXPECT_EQ(root->getConstraint1DOF("ball"), nullptr);
+    EXPECT_EQ(root->getConstraint1DOF("deep", true), nullptr);
+    EXPECT_EQ(root->getConstraint1DOF("missing", true), nullptr);
+}
+
+// Listing a joint's built-in controllers makes none: only those asked for before are listed,
+// in the order motor, range, lock, friction, per coordinate.
+TEST(ConstraintTest, ListingBuiltInControllersMakesNone)
+{
+    HingeRef hinge(new Hinge(nullptr, nullptr, nullptr, nullptr));
+    CylindricalJointRef cylindrical(new CylindricalJoint(nullptr, nullptr, nullptr, nullptr));
+    LockJointRef lock(new LockJoint(nullptr, nullptr, nullptr, nullptr));
+    const auto listed = [](const Constraint& joint) {
+        std::vector<ElementaryConstraint*> controllers;
+        joint.forEachBuiltInController(
+            [&controllers](ElementaryConstraint& each) { controllers.push_back(&each); });
+        return controllers;
+    };
+    EXPECT_TRUE(listed(*hinge).empty());
+    EXPECT_TRUE(listed(*hinge).empty()) << "listing made a controller";
+    FrictionController* friction = hinge->getFrictionController();
+    TargetSpeedController* motor = hinge->getMotor1D();
+    EXPECT_EQ(listed(*hinge), (std::vector<ElementaryConstraint*>{motor, friction}));
+
+    LockController* rotationalLock = cylindrical->getLock1D(1);
+    RangeController* translationalRange = cylindrical->getRange1D(0);
+    EXPECT_EQ(listed(*cylindrical),
+              (std::vector<ElementaryConstraint*>{translationalRange, rotationalLock}));
+    EXPECT_TRUE(listed(*lock).empty());
+}
+
+// Before any step the coordinate is where the attachment frames place the bodies: the first
+// frame against the second, about (or along) the second's main axis.
+TEST(ConstraintTest, TheCoordinateBeforeAStepIsThatOfTheAttachmentFrames)
+{
+    const double pi = std::acos(-1.0);
+    const Quat aboutZ = Quat::fromAxisAngle(Vec3(0, 0, 1), 0.7);
+    // The second frame's main axis along the world's x: turned about x, sliding along x.
+    const Quat zToX = Quat::fromAxisAngle(Vec3(0, 1, 0), pi / 2);
+    struct Case {
+        const char* name;
+        bool prismatic;
+        Quat bodyRotation;
+        Vec3 bodyPosition;
+        Quat frame2Rotation;
+        double expected;
+    };
+    const Case cases[] = {
+        {"hinge at rest", false, Quat(), Vec3(), Quat(), 0.0},
+        {"hinge turned", false, aboutZ, Vec3(), Quat(), 0.7},
+        {"hinge turned back", false, Quat::fromAxisAngle(Vec3(0, 0, 1), -2.5), Vec3(), Quat(),
+         -2.5},
+        {"beyond a half turn reads within one", false, Quat::fromAxisAngle(Vec3(0, 0, 1), 4.0),
+         Vec3(), Quat(), 4.0 - 2 * pi},
+        {"hinge about x", false, Quat::fromAxisAngle(Vec3(1, 0, 0), 0.3), Vec3(), zToX, 0.3},
+        {"prismatic along z", true, Quat(), Vec3(0, 0, 1.5), Quat(), 1.5},
+        {"prismatic along x", true, Quat(), Vec3(-0.25, 3, 0), zToX, -0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RigidBodyRef body(new RigidBody());
+        body->getFrame()->setLocalRotate(c.bodyRotation);
+        body->getFrame()->setLocalTranslate(c.bodyPosition);
+        // The body's attachment frame keeps the second's orientation at rest.
+        FrameRef frame1(new Frame());
+        frame1->setLocalRotate(c.frame2Rotation);
+        FrameRef frame2(new Frame());
+        frame2->setLocalRotate(c.frame2Rotation);
+        ref_ptr<Constraint1DOF> joint;
+        if (c.prismatic) {
+            joint = new Prismatic(body.get(), frame1.get(), nullptr, frame2.get());
+        } else {
+            joint = new Hinge(body.get(), frame1.get(), nullptr, frame2.get());
+        }
+        EXPECT_NEAR(joint->getAttachmentAngle(), c.expected, 1e-12);
+        EXPECT_NEAR(joint->getAngle(), c.expected, 1e-12);
+        EXPECT_EQ(joint->getCurrentSpeed(), 0.0);
+    }
+}
+
+// After a step the coordinate is what the physics backend wrote, whole turns and all, however
+// the frames stand.
+TEST(ConstraintTest, AWrittenStateReplacesTheMeasuredOne)
+{
+    HingeRef hinge(new Hinge(nullptr, nullptr, nullptr, nullptr));
+    hinge->setCurrentState(7.5, -2.0);
+    EXPECT_EQ(hinge->getAngle(), 7.5);
+    EXPECT_EQ(hinge->getCurrentSpeed(), -2.0);
+    EXPECT_EQ(hinge->getAttachmentAngle(), 0.0);
+}
+
+// Every row and controller reports the force of the last step: 0 before one, NaN beyond its rows.
+TEST(ConstraintTest, CurrentForcesAreKeptPerRow)
+{
+    HingeRef hinge(new Hinge(nullptr, nullptr, nullptr, nullptr));
+    ElementaryConstraint& translations = *hinge->getElementaryConstraint(0);
+    TargetSpeedController& motor = *hinge->getMotor1D();
+    EXPECT_EQ(motor.getCurrentForce(0), 0.0);
+    EXPECT_TRUE(std::isnan(motor.getCurrentForce(1)));
+    EXPECT_TRUE(motor.setCurrentForce(-3.0));
+    EXPECT_FALSE(motor.setCurrentForce(1.0, 1));
+    EXPECT_EQ(motor.getCurrentForce(), -3.0);
+    EXPECT_TRUE(translations.setCurrentForce(4.0, 2));
+    EXPECT_EQ(translations.getCurrentForce(2), 4.0);
+    EXPECT_EQ(translations.getCurrentForce(0), 0.0);
+    EXPECT_TRUE(std::isnan(translations.getCurrentForce(3)));
 }
 
 } // namespace

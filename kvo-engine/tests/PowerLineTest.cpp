@@ -323,5 +323,26 @@ TEST(PowerLineTest, NewDriveTrainPartsHoldTheTableValues)
     EXPECT_EQ(kvo::ref_ptr<Shaft>(new Shaft())->getInertia(), kvo::defaults::rotationalUnitInertia);
 }
 
+// What a drive-train signal writes: the torque for the coming step through a unit's rotational
+// dimension (the latest call before the step counts), and a converter's lock-up.
+TEST(PowerLineTest, UnitsTakeATorqueForTheStepAndConvertersLockUp)
+{
+    kvo::ref_ptr<Shaft> shaft(new Shaft());
+    RotationalDimension* dimension = shaft->getRotationalDimension();
+    ASSERT_NE(dimension, nullptr);
+    EXPECT_EQ(dimension, shaft->getRotationalDimension());
+    EXPECT_EQ(dimension->getTorque(), 0.0);
+    dimension->applyTorque(12.5);
+    dimension->applyTorque(-3.0);
+    EXPECT_EQ(shaft->getRotationalDimension()->getTorque(), -3.0);
+    EXPECT_EQ(shaft->getAngle(), 0.0);
+    EXPECT_EQ(shaft->getAngularVelocity(), 0.0);
+
+    kvo::ref_ptr<TorqueConverter> converter(new TorqueConverter());
+    EXPECT_FALSE(converter->getEnableLockUp());
+    converter->enableLockUp(true);
+    EXPECT_TRUE(converter->getEnableLockUp());
+}
+
 } // namespace
 } // namespace kvoPowerLine

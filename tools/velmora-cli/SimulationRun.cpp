@@ -8,14 +8,25 @@ namespace velmora::cli {
 
 namespace {
 
-void collect(const kvoSDK::Assembly& assembly, const std::string& prefix,
-             std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
+// The bodies and the one-degree-of-freedom joints of an assembly and its sub-assemblies, into
+// the lists given.
+void collect(const kvoSDK::Assembly& assembly, const std::string& prefix, KeyedBodies* bodies,
+             KeyedJoints* joints)
 {
     for (const auto& child : assembly.getAssemblies()) {
-        collect(*child, prefix + child->getName().str() + ".", bodies);
+        collect(*child, prefix + child->getName().str() + ".", bodies, joints);
     }
-    for (const auto& body : assembly.getRigidBodies()) {
-        bodies.emplace_back(prefix + body->getName().str(), body.get());
+    if (bodies) {
+        for (const auto& body : assembly.getRigidBodies()) {
+            bodies->emplace_back(prefix + body->getName().str(), body.get());
+        }
+    }
+    if (joints) {
+        for (const auto& constraint : assembly.getConstraints()) {
+            if (const auto* joint = dynamic_cast<const kvo::Constraint1DOF*>(constraint.get())) {
+                joints->emplace_back(prefix + joint->getName().str(), joint);
+            }
+        }
     }
 }
 
@@ -35,15 +46,21 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
 
 } // namespace
 
-std::vector<std::pair<std::string, const kvo::RigidBody*>> bodiesByKey(const kvoSDK::Assembly& root)
+KeyedBodies bodiesByKey(const kvoSDK::Assembly& root)
 {
-    std::vector<std::pair<std::string, const kvo::RigidBody*>> bodies;
-    collect(root, "", bodies);
+    KeyedBodies bodies;
+    collect(root, "", &bodies, nullptr);
     return bodies;
 }
 
-std::string frameLine(double time,
-                      const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies)
+KeyedJoints jointsByKey(const kvoSDK::Assembly& root)
+{
+    KeyedJoints joints;
+    collect(root, "", nullptr, &joints);
+    return joints;
+}
+
+std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints& joints)
 {
     std::string out = "{\"time\": ";
     Core::json::appendReal(out, time);
@@ -69,6 +86,20 @@ std::string frameLine(double time,
         appendNumbers(out, {w.x, w.y, w.z});
         out += '}';
     }
+    out += "}, \"joints\": {";
+    first = true;
+    for (const auto& [key, joint] : joints) {
+        if (!first) {
+            out += ", ";
+        }
+        first = false;
+        Core::json::appendString(out, key);
+        out += ": {\"angle\": ";
+        Core::json::appendReal(out, joint->getAngle());
+        out += ", \"speed\": ";
+        Core::json::appendReal(out, joint->getCurrentSpeed());
+        out += '}';
+    }
     out += "}}\n";
     return out;
 }
@@ -88,16 +119,17 @@ bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
                    std::size_t every, const std::function<bool(const std::string&)>& write)
 {
     const auto bodies = bodiesByKey(root);
+    const auto joints = jointsByKey(root);
     const double step = simulation.getTimeStep();
     const StepPlan plan = planSteps(seconds, step);
-    if (!write(frameLine(0.0, bodies))) {
+    if (!write(frameLine(0.0, bodies, joints))) {
         return false;
     }
     for (std::uint64_t count = 1; count <= plan.whole; ++count) {
         simulation.stepForward();
         const bool end = count == plan.whole && plan.last == 0.0;
         if ((count % every == 0 || end) &&
-            !write(frameLine(end ? seconds : static_cast<double>(count) * step, bodies))) {
+            !write(frameLine(end ? seconds : static_cast<double>(count) * step, bodies, joints))) {
             return false;
         }
     }
@@ -105,7 +137,7 @@ bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root,
         simulation.setTimeStep(plan.last);
         simulation.stepForward();
         simulation.setTimeStep(step);
-        return write(frameLine(seconds, bodies));
+        return write(frameLine(seconds, bodies, joints));
     }
     return true;
 }

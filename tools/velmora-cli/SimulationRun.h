@@ -1,7 +1,8 @@
 #pragma once
 
-// What `velmora --simulate` prints: the mapped model's bodies, stepped.
+// What `velmora --simulate` prints: the mapped model's bodies and joints, stepped.
 
+#include "kvo/Constraint1DOF.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/Simulation.h"
 
@@ -14,18 +15,24 @@
 
 namespace velmora::cli {
 
+using KeyedBodies = std::vector<std::pair<std::string, const kvo::RigidBody*>>;
+using KeyedJoints = std::vector<std::pair<std::string, const kvo::Constraint1DOF*>>;
+
 // The bodies of an assembly and its sub-assemblies, each sub-assembly's before the
 // assembly's own (the order the mapper maps them in), each under its key: the names of the
 // assemblies enclosing it below `root` and its own name, joined with ".".
-std::vector<std::pair<std::string, const kvo::RigidBody*>>
-bodiesByKey(const kvoSDK::Assembly& root);
+KeyedBodies bodiesByKey(const kvoSDK::Assembly& root);
+// The joints of one degree of freedom (hinges, prismatics), in the same order, under the same
+// kind of key: the engine path of the model joint they were made for.
+KeyedJoints jointsByKey(const kvoSDK::Assembly& root);
 
 // One line of JSON: {"time": t, "bodies": {"<key>": {"position": [x, y, z], "rotation":
-// [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}}, in world terms;
-// the position is the body frame's origin. Numbers and keys as the object tree writes them
-// (velmora/JsonText.h): a number that is not finite is "inf", "-inf" or "nan".
-std::string frameLine(double time,
-                      const std::vector<std::pair<std::string, const kvo::RigidBody*>>& bodies);
+// [x, y, z, w], "velocity": [x, y, z], "angular_velocity": [x, y, z]}, ...}, "joints":
+// {"<key>": {"angle": a, "speed": s}, ...}}: bodies in world terms, the position being the body
+// frame's origin; a joint's angle (a prismatic's position) with its whole turns and its speed.
+// Numbers and keys as the object tree writes them (velmora/JsonText.h): a number that is not
+// finite is "inf", "-inf" or "nan".
+std::string frameLine(double time, const KeyedBodies& bodies, const KeyedJoints& joints);
 
 // The steps that reach `seconds`: whole steps of `step`, and a shortened last one (`last` > 0)
 // where they do not land on it. Whole steps that end within a billionth of a step of `seconds`

@@ -12,6 +12,7 @@
 #include "Groups.h"
 #include "JointModel.h"
 #include "JointRows.h"
+#include "JointState.h"
 #include "Nodes.h"
 #include "SolverWorld.h"
 #include "kvoSDK/Simulation.h"
@@ -130,6 +131,7 @@ public:
         m_dispatcher.lookAhead();
         m_world.stepSimulation(timeStep, 0, timeStep);
         writeBack(timeStep);
+        writeJointStates();
     }
 
 private:
@@ -617,6 +619,18 @@ private:
                     joint->state.jointForce = feedback->m_reactionForces.getLinear().length();
                 }
             }
+        }
+    }
+
+    // The coordinates, speeds and controller forces the step leaves in the joints, read from
+    // the bodies as written back (see JointState.h).
+    void writeJointStates()
+    {
+        static const std::vector<double> none;
+        for (Joint* joint : m_order) {
+            const bool held = joint->usable && joint->rows;
+            writeJointState(*joint->constraint, joint->model.controllers,
+                            held ? joint->state.controllerForces : none);
         }
     }
 

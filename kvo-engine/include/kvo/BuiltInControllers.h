@@ -23,6 +23,22 @@ public:
     LockController* lock() const { return made(m_lock); }
     FrictionController* friction() const { return made(m_friction); }
 
+    // Calls `visit` with each controller made so far, in the order motor, range, lock,
+    // friction; makes none.
+    template <typename Visit>
+    void forEachMade(Visit&& visit) const
+    {
+        for (ElementaryConstraint* controller :
+             {static_cast<ElementaryConstraint*>(m_motor.get()),
+              static_cast<ElementaryConstraint*>(m_range.get()),
+              static_cast<ElementaryConstraint*>(m_lock.get()),
+              static_cast<ElementaryConstraint*>(m_friction.get())}) {
+            if (controller) {
+                visit(*controller);
+            }
+        }
+    }
+
 private:
     template <typename Controller>
     Controller* made(ref_ptr<Controller>& controller) const

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <utility>
@@ -53,6 +54,12 @@ public:
     RangeReal getForceRange(std::size_t row) const;
     // Every ordinary row.
     void setForceRange(const RangeReal& range);
+
+    // Calls `visit` with each built-in controller of the joint's free coordinates that has been
+    // made (each is made at its first request), per coordinate in the order motor, range, lock,
+    // friction; makes none. None for a joint without free coordinates.
+    using ControllerVisitor = std::function<void(ElementaryConstraint&)>;
+    virtual void forEachBuiltInController(const ControllerVisitor& visit) const;
 
     // Secondary controllers in add order, named by the add. Refused (false): a null
     // controller or one already added.

@@ -28,6 +28,7 @@ public:
     {
         return controller(dof, &BuiltInControllers::friction);
     }
+    void forEachBuiltInController(const ControllerVisitor& visit) const override;
 
 protected:
     Constraint2DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2);

@@ -45,12 +45,19 @@ public:
     double getDamping(std::size_t row = 0) const;
     RangeReal getForceRange(std::size_t row = 0) const;
 
+    // The force (or torque) a row applied in the last step, along (or about) its axis, as the
+    // physics backend writes it after each step: 0 before the first step, NaN beyond the rows.
+    double getCurrentForce(std::size_t row = 0) const;
+    // For the physics backend; false (nothing set) beyond the rows.
+    bool setCurrentForce(double force, std::size_t row = 0);
+
 private:
     struct Row {
         Dof dof;
         double compliance;
         double damping;
         RangeReal forceRange;
+        double currentForce;
     };
 
     template <typename Set>

@@ -25,9 +25,14 @@ public:
     const LookupTable& getEfficiencyLookupTable() const { return m_efficiency; }
     const LookupTable& getGeometryFactorLookupTable() const { return m_geometryFactor; }
 
+    // Locked up, the converter couples its units rigidly; off when made.
+    void enableLockUp(bool enable) { m_lockUp = enable; }
+    bool getEnableLockUp() const { return m_lockUp; }
+
 private:
     LookupTable m_efficiency;
     LookupTable m_geometryFactor;
+    bool m_lockUp = false;
 };
 
 using TorqueConverterRef = kvo::ref_ptr<TorqueConverter>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kvo/Constraint.h"
+#include "kvo/Constraint1DOF.h"
 #include "kvo/Frame.h"
 #include "kvo/MergedBody.h"
 #include "kvo/Name.h"
@@ -60,6 +61,8 @@ public:
     kvo::ObserverFrame* getObserverFrame(const kvo::Name& name, bool recursive = false) const;
     Assembly* getAssembly(const kvo::Name& name, bool recursive = false) const;
     kvo::Constraint* getConstraint(const kvo::Name& name, bool recursive = false) const;
+    // The constraint getConstraint finds, when it has one degree of freedom; else null.
+    kvo::Constraint1DOF* getConstraint1DOF(const kvo::Name& name, bool recursive = false) const;
 
     ~Assembly() override;
 

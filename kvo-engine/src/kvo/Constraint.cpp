@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <span>
 #include <stdexcept>
@@ -116,6 +117,8 @@ ElementaryConstraint* Constraint::getSecondaryConstraint(const Name& name) const
     return found != m_secondary.end() ? found->get() : nullptr;
 }
 
+void Constraint::forEachBuiltInController(const ControllerVisitor& /*visit*/) const {}
+
 void Constraint::addRows(Dof::Kind kind, std::initializer_list<Dof::Axis> axes)
 {
     // The rows on the stack: no temporary among the joint's lasting parts.
@@ -144,10 +147,60 @@ Constraint1DOF::Constraint1DOF(RigidBody* body1, Frame* frame1, RigidBody* body2
     , m_controllers(addAngle(freeDof))
 {}
 
+void Constraint1DOF::forEachBuiltInController(const ControllerVisitor& visit) const
+{
+    m_controllers.forEachMade(visit);
+}
+
+namespace {
+
+// Where an attachment frame is in the world: relative to its body's frame, or to the world
+// without a body.
+AffineMatrix4x4 worldMatrix(const Attachment& attachment)
+{
+    const RigidBody* body = attachment.getRigidBody();
+    return body ? attachment.getFrame()->getLocalMatrix() * body->getFrame()->getMatrix()
+                : attachment.getFrame()->getMatrix();
+}
+
+} // namespace
+
+double Constraint1DOF::getAttachmentAngle() const
+{
+    const AttachmentPair& pair = *getAttachmentPair();
+    // The first frame in the terms of the second.
+    const AffineMatrix4x4 relative =
+        worldMatrix(*pair.getAttachment(0)) * worldMatrix(*pair.getAttachment(1)).inverse();
+    if (pair.getAngles().front()->getType() == Dof::TRANSLATIONAL) {
+        return relative.getTranslate().z;
+    }
+    // Where the first frame's x axis points in the second's normal-cross plane.
+    return std::atan2(relative(0, 1), relative(0, 0));
+}
+
+double Constraint1DOF::getAngle() const
+{
+    return m_stateWritten ? m_currentAngle : getAttachmentAngle();
+}
+
+void Constraint1DOF::setCurrentState(double angle, double speed)
+{
+    m_stateWritten = true;
+    m_currentAngle = angle;
+    m_currentSpeed = speed;
+}
+
 Constraint2DOF::Constraint2DOF(RigidBody* body1, Frame* frame1, RigidBody* body2, Frame* frame2)
     : Constraint(body1, frame1, body2, frame2)
     , m_controllers{BuiltInControllers(addAngle(Dof::TRANSLATIONAL)),
                     BuiltInControllers(addAngle(Dof::ROTATIONAL))}
 {}
+
+void Constraint2DOF::forEachBuiltInController(const ControllerVisitor& visit) const
+{
+    for (const BuiltInControllers& controllers : m_controllers) {
+        controllers.forEachMade(visit);
+    }
+}
 
 } // namespace kvo

@@ -12,7 +12,7 @@ ElementaryConstraint::ElementaryConstraint(std::span<const Dof> rows, bool enabl
 {
     const auto row = [](const Dof& dof) {
         return Row{dof, defaults::rowCompliance, defaults::rowDamping,
-                   RangeReal(defaults::forceRangeLower, defaults::forceRangeUpper)};
+                   RangeReal(defaults::forceRangeLower, defaults::forceRangeUpper), 0.0};
     };
     if (rows.empty()) {
         return;
@@ -87,6 +87,22 @@ RangeReal ElementaryConstraint::getForceRange(std::size_t row) const
     const Row* found = rowAt(row);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return found ? found->forceRange : RangeReal(nan, nan);
+}
+
+double ElementaryConstraint::getCurrentForce(std::size_t row) const
+{
+    const Row* found = rowAt(row);
+    return found ? found->currentForce : std::numeric_limits<double>::quiet_NaN();
+}
+
+bool ElementaryConstraint::setCurrentForce(double force, std::size_t row)
+{
+    Row* found = rowAt(row);
+    if (!found) {
+        return false;
+    }
+    found->currentForce = force;
+    return true;
 }
 
 } // namespace kvo

@@ -180,4 +180,9 @@ kvo::Constraint* Assembly::getConstraint(const kvo::Name& name, bool recursive) 
     return find(&Assembly::m_constraints, name, recursive);
 }
 
+kvo::Constraint1DOF* Assembly::getConstraint1DOF(const kvo::Name& name, bool recursive) const
+{
+    return dynamic_cast<kvo::Constraint1DOF*>(getConstraint(name, recursive));
+}
+
 } // namespace kvoSDK

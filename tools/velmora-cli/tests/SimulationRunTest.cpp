@@ -41,10 +41,11 @@ TEST(SimulationRunTest, AFrameWritesKeysAndNumbersAsTheTreeDoes)
     body->getFrame()->setLocalTranslate({1.5, 0, -2});
     body->setVelocity({std::numeric_limits<double>::infinity(), 0, 0});
     body->setAngularVelocity({0, std::nan(""), -std::numeric_limits<double>::infinity()});
-    const std::string line = frameLine(0.8999999999999999, {{"arm\n\xff.b", body.get()}});
+    const std::string line = frameLine(0.8999999999999999, {{"arm\n\xff.b", body.get()}}, {});
     EXPECT_EQ(line, "{\"time\": 0.8999999999999999, \"bodies\": {\"arm\\n\xef\xbf\xbd.b\": "
                     "{\"position\": [1.5, 0, -2], \"rotation\": [0, 0, 0, 1], \"velocity\": "
-                    "[\"inf\", 0, 0], \"angular_velocity\": [0, \"nan\", \"-inf\"]}}}\n");
+                    "[\"inf\", 0, 0], \"angular_velocity\": [0, \"nan\", \"-inf\"]}}, "
+                    "\"joints\": {}}\n");
 }
 
 } // namespace

@@ -11,4 +11,11 @@ namespace kvovelmora {
 // (a const instance such as "Physics3D.Charges.World"). Error messages keep the dotted name.
 std::string engineName(const velmora::Core::Object& object);
 
+// Where the engine object made for a model object is found from the scene root's assembly: the
+// engine names of the Physics3D systems that enclose the object below the root (the
+// sub-assemblies made for them), outermost first, and the object's own, joined with ".". An
+// object without an owner gives its engine name; owners of other kinds (a body holding a
+// connector) add nothing.
+std::string enginePath(const velmora::Core::Object& object);
+
 } // namespace kvovelmora

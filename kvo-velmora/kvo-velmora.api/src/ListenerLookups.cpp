@@ -1,0 +1,187 @@
+#include "kvovelmora/ListenerLookups.h"
+
+#include "kvovelmora/EngineName.h"
+
+#include "velmora/Log.h"
+#include "velmora/Physics/Bodies/Body.h"
+#include "velmora/Physics/Interactions/Interaction.h"
+#include "velmora/Physics3D/System.h"
+#include "velmora/Robotics/EndEffectors/VacuumGripper.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+
+namespace kvovelmora {
+
+namespace {
+
+// The engine path without its last segment: the path of the enclosing assembly, empty for an
+// object of the top assembly.
+std::string_view enclosingPath(std::string_view path, std::string_view name)
+{
+    return path.size() > name.size() ? path.substr(0, path.size() - name.size() - 1)
+                                     : std::string_view();
+}
+
+void enterControllers(const kvoSDK::Assembly& assembly, const std::string& prefix,
+                      SecondaryConstraintMap& map)
+{
+    for (const auto& sub : assembly.getAssemblies()) {
+        const std::string path = prefix + sub->getName().str();
+        map.addAssembly(path);
+        enterControllers(*sub, path + ".", map);
+    }
+    const std::string assemblyPath = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
+    const auto enter = [&](kvo::ElementaryConstraint& controller) {
+        if (controller.getEnable() && !controller.getName().empty()) {
+            map.insert(assemblyPath, controller.getName().str(), &controller);
+        }
+    };
+    for (const auto& constraint : assembly.getConstraints()) {
+        constraint->forEachBuiltInController(enter);
+        // Asked again after every entry, as the list is the joint's own.
+        for (std::size_t i = 0; i < constraint->getNumSecondaryConstraints(); ++i) {
+            enter(*constraint->getSecondaryConstraint(i));
+        }
+    }
+}
+
+using Outputs = std::vector<std::shared_ptr<velmora::Physics::Signals::Output>>;
+
+template <typename Holder>
+void appendOutputsOfFields(const velmora::Core::Object& object, Outputs& outputs)
+{
+    for (const auto& holder : object.findObjectFieldsOfType<Holder>()) {
+        const auto held =
+            holder->template findObjectFieldsOfType<velmora::Physics::Signals::Output>();
+        outputs.insert(outputs.end(), held.begin(), held.end());
+    }
+}
+
+// `enclosing`: the systems being collected from, which a field referring back to one of them
+// does not enter again.
+void collectOutputs(const velmora::Core::Object& object, Outputs& outputs,
+                    std::unordered_set<const velmora::Core::Object*>& enclosing)
+{
+    enclosing.insert(&object);
+    for (const auto& system : object.findObjectFieldsOfType<velmora::Physics3D::System>()) {
+        if (!enclosing.contains(system.get())) {
+            collectOutputs(*system, outputs, enclosing);
+        }
+    }
+    if (dynamic_cast<const velmora::Physics3D::System*>(&object)) {
+        appendOutputsOfFields<velmora::Physics::Interactions::Interaction>(object, outputs);
+        appendOutputsOfFields<velmora::Physics::Bodies::Body>(object, outputs);
+        appendOutputsOfFields<velmora::Robotics::EndEffectors::VacuumGripper>(object, outputs);
+    }
+    const auto own = object.findObjectFieldsOfType<velmora::Physics::Signals::Output>();
+    outputs.insert(outputs.end(), own.begin(), own.end());
+    enclosing.erase(&object);
+}
+
+} // namespace
+
+void SecondaryConstraintMap::insert(const std::string& assemblyPath, const std::string& name,
+                                    kvo::ElementaryConstraint* controller)
+{
+    const bool atPath =
+        m_byPath.try_emplace(assemblyPath.empty() ? name : assemblyPath + "." + name, controller)
+            .second;
+    const bool byName = m_byName.try_emplace(name, controller).second;
+    m_controllers += atPath || byName ? 1 : 0;
+}
+
+void SecondaryConstraintMap::addAssembly(const std::string& assemblyPath)
+{
+    m_assemblies.insert(assemblyPath);
+}
+
+kvo::ElementaryConstraint* SecondaryConstraintMap::find(const velmora::Core::Object& object) const
+{
+    const std::string name = engineName(object);
+    const std::string path = enginePath(object);
+    const std::string_view enclosing = enclosingPath(path, name);
+    if (enclosing.empty() ||
+        m_assemblies.contains(absl::string_view(enclosing.data(), enclosing.size()))) {
+        return atPath(path);
+    }
+    return firstNamed(name);
+}
+
+kvo::ElementaryConstraint* SecondaryConstraintMap::atPath(const std::string& path) const
+{
+    const auto found = m_byPath.find(path);
+    return found != m_byPath.end() ? found->second.get() : nullptr;
+}
+
+kvo::ElementaryConstraint* SecondaryConstraintMap::firstNamed(const std::string& name) const
+{
+    const auto found = m_byName.find(name);
+    return found != m_byName.end() ? found->second.get() : nullptr;
+}
+
+SecondaryConstraintMap getNamedSecondaryConstraints(const kvoSDK::Assembly* assembly)
+{
+    SecondaryConstraintMap map;
+    if (assembly) {
+        enterControllers(*assembly, "", map);
+    }
+    return map;
+}
+
+kvoPowerLine::PowerLine* findPowerLine(const kvoSDK::Assembly& assembly)
+{
+    return dynamic_cast<kvoPowerLine::PowerLine*>(assembly.getAssembly("VelmoraPowerLine", true));
+}
+
+const kvoSDK::Assembly* enclosingAssembly(const kvoSDK::Assembly& root,
+                                          const velmora::Core::Object& object)
+{
+    const std::string path = enginePath(object);
+    const std::string_view enclosing = enclosingPath(path, engineName(object));
+    const kvoSDK::Assembly* at = &root;
+    std::size_t start = 0;
+    while (at && start < enclosing.size()) {
+        const std::size_t dot = std::min(enclosing.find('.', start), enclosing.size());
+        at = at->getAssembly(kvo::Name(enclosing.substr(start, dot - start)), false);
+        start = dot + 1;
+    }
+    return at;
+}
+
+kvoPowerLine::ConnectorRef findConnector(const std::vector<kvoPowerLine::ConnectorRef>& connectors,
+                                         const std::string& name)
+{
+    const auto found =
+        std::find_if(connectors.begin(), connectors.end(), [&name](const auto& connector) {
+            return connector && connector->getName().str() == name;
+        });
+    return found != connectors.end() ? *found : nullptr;
+}
+
+kvoPowerLine::ConnectorRef
+getKvoDriveTrainConnector(const std::vector<kvoPowerLine::ConnectorRef>& connectors,
+                          std::shared_ptr<velmora::Core::Object> interaction)
+{
+    kvoPowerLine::ConnectorRef found =
+        interaction ? findConnector(connectors, engineName(*interaction)) : nullptr;
+    if (!found) {
+        VELMORA_LOG_ERROR("No kvo power line connector mapped from interaction name: " +
+                          (interaction ? interaction->getName() : std::string("null")));
+    }
+    return found;
+}
+
+std::vector<std::shared_ptr<velmora::Physics::Signals::Output>>
+getOutputs(const std::shared_ptr<velmora::Core::Object>& scene)
+{
+    Outputs outputs;
+    if (scene) {
+        std::unordered_set<const velmora::Core::Object*> enclosing;
+        collectOutputs(*scene, outputs, enclosing);
+    }
+    return outputs;
+}
+
+} // namespace kvovelmora

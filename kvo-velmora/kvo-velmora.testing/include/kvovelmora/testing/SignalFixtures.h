@@ -1,0 +1,31 @@
+#pragma once
+
+// The models the signal tests share, kept once as model files in this folder's `models`:
+//
+// - MotorScene.velmora: a wheel (mass 1, moments 0.1) on a hinge `hinge` to the world, driven
+//   by the velocity motor `motor` on the same connectors (gain 1e8, efforts -100 to 100), with
+//   the input `drive` (AngularVelocity1DInput of the motor) and the output `hinge_angle`
+//   (AngleOutput of the hinge).
+// - TwoArms.velmora: the arms `left` and `right` (placed 2 m along x) of one robot model: a
+//   static base and two links on the velocity-driven hinge joints `joint1` and `joint2` (each
+//   with its hinge `mate` and its motor `actuator`, gain 1e8, efforts -100 to 100), the inputs
+//   `speed1`, `speed2` and `hold` (EnableInteractionInput of joint2's motor) behind the robot
+//   input `input`, and the outputs `angle1`, `angle2` and `tip` (the second link's position)
+//   behind the robot output `output`.
+//
+// Both declare their system `Scene` last and load with the built-in bundles alone.
+
+#include <string>
+#include <string_view>
+
+namespace kvovelmora::testing {
+
+inline constexpr std::string_view motorSceneFixture = "MotorScene.velmora";
+inline constexpr std::string_view twoArmsFixture = "TwoArms.velmora";
+
+// The absolute path of a fixture file.
+std::string signalFixturePath(std::string_view file);
+// Its text; std::runtime_error when it cannot be read.
+std::string signalFixtureText(std::string_view file);
+
+} // namespace kvovelmora::testing
