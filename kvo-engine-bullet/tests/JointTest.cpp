@@ -347,6 +347,13 @@ TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
         scene.assembly->add(hinge.get());
         scene.run(4.0);
         EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), c.expected, 0.005);
+        if (c.compliance == 1e-10) {
+            // Held still, the bob neither creeps nor reads a speed.
+            const double held = std::atan2(-position(bob).z, position(bob).x);
+            scene.run(1.0);
+            EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), held, 1e-9);
+            EXPECT_LT(bob->getAngularVelocity().length(), 1e-6);
+        }
     }
 }
 

@@ -348,6 +348,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
                                       c.rotational == rotational && c.controller->getEnable();
                            });
     };
+    m_projectedLocks.assign(m_model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
         const kvo::ElementaryConstraint& controller = *c.controller;
@@ -395,9 +396,23 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         case ControllerKind::Lock: {
             const double position =
                 static_cast<const kvo::LockController&>(controller).getPosition();
-            if (std::isfinite(position)) {
-                holdValue(direction, value - position, 0.0, compliance, damping, force, owner);
+            if (!std::isfinite(position)) {
+                break;
             }
+            // A rigid lock the coordinate reaches within the step holds it as a rigid range of
+            // no width would: at rest on it, the coordinate neither creeps nor reads a speed.
+            const double reach = 2.0 * h * std::abs(joinedSpeed(direction)) + 1e-3;
+            if (m_tree && compliance <= rigidCompliance && std::isinf(force.lower) &&
+                force.lower < 0.0 && std::isinf(force.upper) && force.upper > 0.0 &&
+                std::abs(value - position) <= reach) {
+                keepAbove(direction, value - position, compliance, damping, force.upper, owner,
+                          true);
+                keepAbove({direction.angular, -direction.axis, -direction.sign}, position - value,
+                          compliance, damping, -force.lower, owner, true);
+                m_projectedLocks[i] = position;
+                break;
+            }
+            holdValue(direction, value - position, 0.0, compliance, damping, force, owner);
             break;
         }
         case ControllerKind::Friction: {
@@ -429,13 +444,16 @@ bool JointRows::clampToRigidRanges()
     double speed = m_sign * multiBody.getJointVel(link);
     double stop = 0.0;
     bool clamped = false;
-    for (const JointController& c : m_model.controllers) {
-        if (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
-            c.controller->getCompliance() > rigidCompliance) {
+    for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
+        const JointController& c = m_model.controllers[i];
+        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]);
+        if (!lock && (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
+                      c.controller->getCompliance() > rigidCompliance)) {
             continue;
         }
         const kvo::RangeReal range =
-            sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
+            lock ? kvo::RangeReal(m_projectedLocks[i], m_projectedLocks[i])
+                 : sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
         if (value < range.lower) {
             value = range.lower;
             stop = std::min(speed, stop);

@@ -80,7 +80,7 @@ public:
     void update(double timeStep);
 
     // Puts a tree joint's coordinate that the step carried past the bound of a rigid range
-    // (Softness.h) back onto it, and stops it moving further out with an impulse on the
+    // (Softness.h), or off a rigid lock without force bounds that it had reached, back onto it, and stops it moving further out with an impulse on the
     // articulation (which takes energy, never gives it); a rigid range's row never pushes out
     // with a velocity, which would. False when the coordinate was within its rigid ranges.
     bool clampToRigidRanges();
@@ -133,6 +133,9 @@ private:
     std::vector<int> m_owners;
     std::vector<double> m_signs;
     std::vector<btVector3> m_linear;
+    // Of each controller: where a rigid lock the coordinate had reached in the step holds it,
+    // kept as a range of no width; NaN for every other controller.
+    std::vector<double> m_projectedLocks;
 };
 
 } // namespace kvoBullet
