@@ -14,6 +14,7 @@
 #include "JointRows.h"
 #include "JointState.h"
 #include "Nodes.h"
+#include "PairBound.h"
 #include "SolverWorld.h"
 #include "kvoSDK/Simulation.h"
 #include "velmora/Log.h"
@@ -74,9 +75,10 @@ std::string nameOf(const Body& body)
 
 class BulletBackend::World {
 public:
-    World()
+    explicit World(std::size_t maxOverlappingPairs)
         : m_dispatcher(&m_configuration)
         , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+        , m_pairBound(maxOverlappingPairs)
     {
         installContactHooks();
         m_world.setGravity(btVector3(0, 0, 0));
@@ -92,6 +94,8 @@ public:
         m_anchor = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(0.0, nullptr, m_anchorShape.get()));
         m_world.addRigidBody(m_anchor.get(), btBroadphaseProxy::StaticFilter, 0);
+        m_pairBound.setCache(m_world.getPairCache());
+        m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
     }
 
     ~World()
@@ -104,6 +108,9 @@ public:
     World& operator=(const World&) = delete;
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
+    void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
+    // The pairs of bodies whose boxes overlap now, counted without being held.
+    std::size_t overlappingPairs() { return countOverlappingPairs(m_broadphase); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -113,6 +120,7 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
+        m_pairBound.takeRefusal();
         m_frames.clear();
         sync(simulation);
         // A kinematic node that starts or stops moving changes what stands on it.
@@ -122,6 +130,10 @@ public:
         if (m_dirty) {
             rebuild();
         }
+        // Bodies new to the world were paired as they came: all of them in it, the count holds.
+        if (m_pairBound.takeRefusal()) {
+            throw PairBound::Exceeded();
+        }
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
             m_world.setGravity(gravity);
@@ -129,7 +141,9 @@ public:
         pushState(timeStep);
         m_dispatcher.setTimeStep(timeStep);
         m_dispatcher.lookAhead();
+        m_pairBound.setRaising(true);
         m_world.stepSimulation(timeStep, 0, timeStep);
+        m_pairBound.setRaising(false);
         writeBack(timeStep);
         writeJointStates();
     }
@@ -675,6 +689,7 @@ private:
     SolverWorld m_world;
     std::unique_ptr<btCompoundShape> m_anchorShape;
     std::unique_ptr<btRigidBody> m_anchor;
+    PairBound m_pairBound;
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
@@ -709,17 +724,41 @@ private:
     std::set<const Body*> m_live;
 };
 
-BulletBackend::BulletBackend() = default;
+BulletBackend::BulletBackend()
+{
+    installFailingAllocator();
+}
 
 BulletBackend::~BulletBackend() = default;
 
+void BulletBackend::setMaxOverlappingPairs(std::size_t pairs)
+{
+    m_maxOverlappingPairs = pairs;
+    if (m_world) {
+        m_world->setMaxOverlappingPairs(pairs);
+    }
+}
+
 void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
 {
-    if (!m_world || m_world->simulation() != &simulation) {
-        m_world = std::make_unique<World>();
-        m_world->bind(simulation);
+    try {
+        if (!m_world || m_world->simulation() != &simulation) {
+            m_world = std::make_unique<World>(m_maxOverlappingPairs);
+            m_world->bind(simulation);
+        }
+        m_world->step(simulation, timeStep);
+    } catch (const PairBound::Exceeded&) {
+        // Raised from inside the broad phase, before anything moved: the bodies were not
+        // written back, and the solver's world is let go of.
+        const std::size_t pairs = m_world->overlappingPairs();
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
+                                std::to_string(pairs) + " pairs, more than the " +
+                                std::to_string(m_maxOverlappingPairs) + " a step takes");
+    } catch (const std::bad_alloc&) {
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the heap is spent");
     }
-    m_world->step(simulation, timeStep);
 }
 
 } // namespace kvoBullet

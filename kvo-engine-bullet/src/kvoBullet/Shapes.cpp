@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "Convert.h"
+#include "MeshShape.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
@@ -11,7 +12,6 @@
 #include "kvoCollide/Trimesh.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
@@ -19,7 +19,6 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,15 +105,10 @@ btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, Sh
     if (build.dynamic) {
         return reducedHull(vertices, store, build);
     }
-    auto* triangles = new btTriangleMesh(true, false);
-    store.meshes.emplace_back(triangles);
-    const auto& indices = trimesh.getIndices();
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        triangles->addTriangle(toBullet(vertices[indices[i]]), toBullet(vertices[indices[i + 1]]),
-                               toBullet(vertices[indices[i + 2]]));
+    btCollisionShape* shape = meshInPlace(trimesh, store, build);
+    if (shape) {
+        shape->setMargin(hullMargin);
     }
-    auto* shape = keep<btBvhTriangleMeshShape>(store, triangles, true);
-    shape->setMargin(hullMargin);
     return shape;
 }
 
