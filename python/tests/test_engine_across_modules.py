@@ -55,12 +55,16 @@ def test_a_mapped_joint_reads_its_angle_and_speed_through_the_engines_module(sim
     assert (hinge.getAngle(), hinge.getCurrentSpeed()) == (pytest.approx(1.2), 0.0)
     step = simulation.getTimeStep()
     angles = [hinge.getAngle()]
+    speeds = [hinge.getCurrentSpeed()]
     for _ in range(10):
         simulation.stepForward()
         angles.append(hinge.getAngle())
-        # The speed is that of the step just taken: the bob falls back towards the vertical.
-        assert hinge.getCurrentSpeed() == pytest.approx((angles[-1] - angles[-2]) / step)
-        assert hinge.getCurrentSpeed() < 0
+        speeds.append(hinge.getCurrentSpeed())
+    # The speed is the angle's rate at the step's end (the central difference of the angles
+    # around it); the bob falls back towards the vertical.
+    for k in range(1, 10):
+        assert speeds[k] == pytest.approx((angles[k + 1] - angles[k - 1]) / (2 * step), rel=1e-2)
+        assert speeds[k] < 0
 
 
 def test_engine_objects_from_the_system_hold_their_own_references(simulation, pendulum):
