@@ -1,0 +1,108 @@
+#pragma once
+
+// What the remote-control tests share: a server whose requests are scripted frames and whose
+// replies are kept (no network), an input listener that records its callbacks, control
+// messages written in the protobuf text form, and replies read back.
+
+#include "kvovelmora/QuorlInputListener.h"
+
+#include "WireSupport.h"
+#include "quorl/MessageFromBytes.h"
+#include "quorl/Server.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvovelmora::test {
+
+// A server that receives the frames queued on it, one per call, and keeps what it sends. It
+// keeps the reply-pending flag as the real one does, set before the frame is decoded.
+class ScriptedServer : public quorl::Server {
+public:
+    void bind(const std::string&) override {}
+    std::unique_ptr<quorl::Message> receive(bool) override
+    {
+        if (frames.empty()) {
+            return nullptr;
+        }
+        const std::string frame = frames.front();
+        frames.pop_front();
+        m_pending = true;
+        return quorl::messageFromBytes(frame);
+    }
+    bool send(const quorl::Message& message) override
+    {
+        return sendBytes(message.serializeToBytes());
+    }
+    bool sendBytes(const std::string& bytes) override
+    {
+        replies.push_back(bytes);
+        m_pending = false;
+        return true;
+    }
+    bool mustSend() const override { return m_pending; }
+    bool mustReceive() const override { return !m_pending; }
+
+    std::deque<std::string> frames;
+    std::vector<std::string> replies;
+
+private:
+    bool m_pending = false;
+};
+
+// An input listener that notes each callback by name, in order.
+class RecordingListener : public QuorlInputListener {
+public:
+    using QuorlInputListener::QuorlInputListener;
+
+    void autostepOffCallback() override { calls.push_back("autostepOff"); }
+    void autostepOnCallback() override { calls.push_back("autostepOn"); }
+    void stopApplicationCallback() override { calls.push_back("stopApplication"); }
+    void resetCallback() override { calls.push_back("reset"); }
+
+    std::vector<std::string> calls;
+};
+
+// A control message from its text form, as a frame and as the decoder's wrapper.
+inline std::string controlFrame(const std::string& text)
+{
+    return quorl::test::messageOf("ControlMessage", "messageType: ControlMessageType " + text)
+        ->SerializeAsString();
+}
+inline std::unique_ptr<quorl::ControlMessage> controlMessage(const std::string& text)
+{
+    auto message = quorl::messageFromBytes(controlFrame(text));
+    return std::unique_ptr<quorl::ControlMessage>(
+        dynamic_cast<quorl::ControlMessage*>(message.release()));
+}
+
+// The handshake's warning for the Boolean target `hold` of an arm of the two-arm fixture.
+inline std::string unsupportedHold(const std::string& arm)
+{
+    return "Unsupported Quorl control type for target Scene." + arm +
+           ".hold. Quorl communication will not work properly!";
+}
+
+// A reply frame read as the common header: its type.
+inline quorl::protobuf::MessageType replyType(const std::string& reply)
+{
+    quorl::protobuf::Message header;
+    EXPECT_TRUE(header.ParseFromString(reply));
+    return header.messagetype();
+}
+
+// The text of an error reply; empty for a reply of another type.
+inline std::string errorText(const std::string& reply)
+{
+    quorl::protobuf::ErrorMessage error;
+    if (replyType(reply) != quorl::protobuf::ErrorMessageType || !error.ParseFromString(reply)) {
+        return {};
+    }
+    return error.errormessage();
+}
+
+} // namespace kvovelmora::test
