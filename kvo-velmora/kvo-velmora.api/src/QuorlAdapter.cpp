@@ -34,7 +34,7 @@ QuorlAdapter::createQuorlInputListener(const std::shared_ptr<velmora::Core::Obje
                                        std::shared_ptr<InputSignalQueue> input_queue,
                                        double time_step, bool auto_stepping)
 {
-    return std::make_shared<QuorlInputListener>(m_server, velmora_scene, std::move(input_queue),
+    return std::make_shared<QuorlInputListener>(server(), velmora_scene, std::move(input_queue),
                                                 time_step, auto_stepping);
 }
 

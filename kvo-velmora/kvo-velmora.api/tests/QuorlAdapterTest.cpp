@@ -28,44 +28,6 @@ namespace {
 using quorl::test::bytes;
 using quorl::test::Client;
 
-// An adapter that keeps the input listener it made, to play the viewer with it.
-class ViewedAdapter : public QuorlAdapter {
-public:
-    std::shared_ptr<QuorlInputListener>
-    createQuorlInputListener(const std::shared_ptr<velmora::Core::Object>& velmora_scene,
-                             std::shared_ptr<InputSignalQueue> input_queue, double time_step,
-                             bool auto_stepping) override
-    {
-        made = QuorlAdapter::createQuorlInputListener(velmora_scene, std::move(input_queue),
-                                                      time_step, auto_stepping);
-        return made;
-    }
-
-    std::shared_ptr<QuorlInputListener> made;
-};
-
-// A step listener that counts the times its `post` runs.
-class CountingListener : public kvoSDK::StepEventListener {
-public:
-    CountingListener()
-        : kvoSDK::StepEventListener(POST_STEP)
-    {}
-    void post(const kvo::TimeStamp& time) override { times.push_back(time); }
-    std::vector<double> times;
-};
-
-// Frames until the listener handled a request, bounded by the wait limit.
-bool handled(QuorlInputListener& listener, double time)
-{
-    for (int frame = 0; frame < quorl::test::waitLimitMs; ++frame) {
-        if (listener.preFrame(time)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-}
-
 const std::shared_ptr<velmora::Core::Object>& armsScene()
 {
     static const test::EvaluatedModel model(testing::signalFixtureText(testing::twoArmsFixture),
@@ -101,8 +63,8 @@ struct AdapterLink {
     kvoSDK::SimulationRef simulation = new kvoSDK::Simulation(false);
     std::shared_ptr<InputSignalQueue> inputs = InputSignalQueue::create();
     std::shared_ptr<OutputSignalQueue> outputs = OutputSignalQueue::create();
-    kvo::ref_ptr<CountingListener> outputSignals = new CountingListener();
-    std::unique_ptr<ViewedAdapter> adapter = std::make_unique<ViewedAdapter>();
+    kvo::ref_ptr<test::CountingListener> outputSignals = new test::CountingListener();
+    std::unique_ptr<test::ViewedAdapter> adapter = std::make_unique<test::ViewedAdapter>();
 };
 
 class QuorlAdapterTest : public ::testing::Test, protected AdapterLink {};
@@ -141,7 +103,7 @@ TEST_F(QuorlAdapterTest, AFailedBindLeavesNoServerAndTheNextCallBindsAgain)
                            outputSignals.get(), 0.01, true);
     Client client(fresh);
     client.send(bytes("08 04"));
-    ASSERT_TRUE(handled(*adapter->made, 0.0));
+    ASSERT_TRUE(test::handled(*adapter->made, 0.0));
     const auto reply = client.receive();
     ASSERT_TRUE(reply);
     EXPECT_EQ(test::replyType(*reply), quorl::protobuf::ResetMessageType);
@@ -172,7 +134,7 @@ TEST_F(QuorlAdapterTest, AResetRequestWaitsForTheNextCall)
     // The new output listener answers the next request with the reset.
     Client client(endpoint);
     client.send(bytes("08 06"));
-    ASSERT_TRUE(handled(*adapter->made, 0.25));
+    ASSERT_TRUE(test::handled(*adapter->made, 0.25));
     const auto reply = client.receive();
     ASSERT_TRUE(reply);
     EXPECT_EQ(test::replyType(*reply), quorl::protobuf::ResetMessageType);
@@ -184,7 +146,7 @@ TEST_F(QuorlAdapterTest, ASensorRequestRunsTheOutputSideWithoutAStep)
     link();
     Client client(endpoint);
     client.send(bytes("08 06"));
-    ASSERT_TRUE(handled(*adapter->made, 0.75));
+    ASSERT_TRUE(test::handled(*adapter->made, 0.75));
     const auto reply = client.receive();
     ASSERT_TRUE(reply);
     quorl::protobuf::SensorMessage sensors;
@@ -202,7 +164,7 @@ TEST_F(QuorlAdapterTest, OnlyTheNewestOutputListenerAnswersAfterAReload)
     EXPECT_EQ(outputListenersIn(*simulation), 2u);
     Client client(endpoint);
     client.send(leftControl);
-    ASSERT_TRUE(handled(*adapter->made, 0.0));
+    ASSERT_TRUE(test::handled(*adapter->made, 0.0));
     velmora::log::LogCapture capture(spdlog::level::warn);
     simulation->stepForward();
     const auto reply = client.receive();
@@ -251,7 +213,7 @@ TEST(QuorlAdapterGone, TheSensorRequestIsAnsweredWhateverIsGone)
         Client client(link.endpoint);
         client.send(bytes("08 06"));
         velmora::log::LogCapture capture(spdlog::level::warn);
-        ASSERT_TRUE(handled(*listener, 0.5));
+        ASSERT_TRUE(test::handled(*listener, 0.5));
         EXPECT_EQ(capture.texts(), row.logs);
         const auto reply = client.receive();
         ASSERT_TRUE(reply);

@@ -4,6 +4,7 @@
 // replies are kept (no network), an input listener that records its callbacks, control
 // messages written in the protobuf text form, and replies read back.
 
+#include "kvovelmora/QuorlAdapter.h"
 #include "kvovelmora/QuorlInputListener.h"
 
 #include "WireSupport.h"
@@ -12,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kvovelmora::test {
@@ -66,6 +69,66 @@ public:
 
     std::vector<std::string> calls;
 };
+
+// An input listener that steps as the viewer does: auto-stepping is switched off in every frame
+// in which it was free to receive, and on by a control message.
+class SteppingListener : public QuorlInputListener {
+public:
+    using QuorlInputListener::QuorlInputListener;
+
+    void autostepOffCallback() override { stepping = false; }
+    void autostepOnCallback() override { stepping = true; }
+
+    bool stepping = false;
+};
+
+// An adapter whose input listener steps as the viewer does, and that keeps it, to play the
+// viewer with it.
+class ViewedAdapter : public QuorlAdapter {
+public:
+    std::shared_ptr<QuorlInputListener>
+    createQuorlInputListener(const std::shared_ptr<velmora::Core::Object>& velmora_scene,
+                             std::shared_ptr<InputSignalQueue> input_queue, double time_step,
+                             bool auto_stepping) override
+    {
+        made = std::make_shared<SteppingListener>(server(), velmora_scene, std::move(input_queue),
+                                                  time_step, auto_stepping);
+        return made;
+    }
+
+    std::shared_ptr<SteppingListener> made;
+};
+
+// A step listener that notes the times its `post` runs: a stand-in for the output-signal listener.
+class CountingListener : public kvoSDK::StepEventListener {
+public:
+    CountingListener()
+        : kvoSDK::StepEventListener(POST_STEP)
+    {}
+    void post(const kvo::TimeStamp& time) override { times.push_back(time); }
+    std::vector<double> times;
+};
+
+// Runs frames until the listener handled a request, bounded by the wait limit: false when none
+// came. Each frame steps the simulation (when given) while the listener lets it, as the viewer
+// does.
+inline bool handled(QuorlInputListener& listener, double time,
+                    kvoSDK::Simulation* simulation = nullptr)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        const bool got = listener.preFrame(simulation ? simulation->getTimeStamp() : time);
+        const auto* viewed = dynamic_cast<const SteppingListener*>(&listener);
+        if (simulation && viewed && viewed->stepping) {
+            simulation->stepForward();
+        }
+        if (got) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 // A control message from its text form, as a frame and as the decoder's wrapper.
 inline std::string controlFrame(const std::string& text)

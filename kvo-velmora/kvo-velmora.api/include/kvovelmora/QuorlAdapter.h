@@ -60,6 +60,10 @@ public:
                        kvoSDK::StepEventListener* output_signal_listener, double time_step,
                        bool autostepping);
 
+protected:
+    // The server the listeners share; empty before the first add_listeners.
+    std::shared_ptr<quorl::Server>& server() { return m_server; }
+
 private:
     // What the sensor-request callback reaches.
     struct Link {
