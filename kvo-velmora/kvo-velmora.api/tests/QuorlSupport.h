@@ -1,20 +1,20 @@
 #pragma once
 
-// What the remote-control tests share: a server whose requests are scripted frames and whose
-// replies are kept (no network), an input listener that records its callbacks, control
-// messages written in the protobuf text form, and replies read back.
+// What the remote-control tests share: the scripted server of the testing library (no network),
+// input listeners that record their callbacks or step as the viewer does, an adapter that keeps
+// its input listener, control messages written in the protobuf text form, and replies read back.
 
 #include "kvovelmora/QuorlAdapter.h"
 #include "kvovelmora/QuorlInputListener.h"
 
 #include "WireSupport.h"
+#include "kvovelmora/testing/ScriptedServer.h"
 #include "quorl/MessageFromBytes.h"
 #include "quorl/Server.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,40 +22,7 @@
 
 namespace kvovelmora::test {
 
-// A server that receives the frames queued on it, one per call, and keeps what it sends. It
-// keeps the reply-pending flag as the real one does, set before the frame is decoded.
-class ScriptedServer : public quorl::Server {
-public:
-    void bind(const std::string&) override {}
-    std::unique_ptr<quorl::Message> receive(bool) override
-    {
-        if (frames.empty()) {
-            return nullptr;
-        }
-        const std::string frame = frames.front();
-        frames.pop_front();
-        m_pending = true;
-        return quorl::messageFromBytes(frame);
-    }
-    bool send(const quorl::Message& message) override
-    {
-        return sendBytes(message.serializeToBytes());
-    }
-    bool sendBytes(const std::string& bytes) override
-    {
-        replies.push_back(bytes);
-        m_pending = false;
-        return true;
-    }
-    bool mustSend() const override { return m_pending; }
-    bool mustReceive() const override { return !m_pending; }
-
-    std::deque<std::string> frames;
-    std::vector<std::string> replies;
-
-private:
-    bool m_pending = false;
-};
+using kvovelmora::testing::ScriptedServer;
 
 // An input listener that notes each callback by name, in order.
 class RecordingListener : public QuorlInputListener {
