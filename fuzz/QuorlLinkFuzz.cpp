@@ -14,10 +14,10 @@
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
-#include "kvovelmora/QuorlInputListener.h"
 #include "kvovelmora/QuorlOutputListener.h"
 #include "kvovelmora/testing/ScriptedServer.h"
 #include "kvovelmora/testing/SignalFixtures.h"
+#include "kvovelmora/testing/ViewedLink.h"
 #include "velmora/Log.h"
 
 #include <algorithm>
@@ -50,18 +50,6 @@ std::string emptyFolder()
     return pattern;
 }
 
-// The input listener as the viewer drives it: stepping is switched off in each frame in which it
-// was free to receive, and on by a control message.
-class ViewerListener : public kvovelmora::QuorlInputListener {
-public:
-    using QuorlInputListener::QuorlInputListener;
-
-    void autostepOffCallback() override { stepping = false; }
-    void autostepOnCallback() override { stepping = true; }
-
-    bool stepping = false;
-};
-
 // The fixture and its link, made once: a load takes far longer than a frame.
 struct Link {
     Link()
@@ -74,8 +62,8 @@ struct Link {
         inputSignals = new kvovelmora::InputSignalListener(result.assembly().get(), inputs);
         simulation->add(inputSignals.get(), kvovelmora::InputSignalListener::RECOMMENDED_PRIO);
         simulation->add(output.get(), kvovelmora::QuorlOutputListener::RECOMMENDED_PRIO);
-        input = std::make_unique<ViewerListener>(server, result.scene(), inputs,
-                                                 simulation->getTimeStep(), true);
+        input = std::make_unique<kvovelmora::testing::SteppingListener>(
+            server, result.scene(), inputs, simulation->getTimeStep(), true);
         input->setSensorRequestCallback([this](const kvo::TimeStamp& time) { output->last(time); });
     }
 
@@ -96,7 +84,7 @@ struct Link {
     kvovelmora::InputSignalListenerRef inputSignals;
     kvovelmora::QuorlOutputListenerRef output =
         new kvovelmora::QuorlOutputListener(server, outputs);
-    std::unique_ptr<ViewerListener> input;
+    std::unique_ptr<kvovelmora::testing::SteppingListener> input;
 };
 
 Link& link()
@@ -126,11 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at.scripted->frames.push_back(frame);
         const std::size_t answered = at.scripted->replies.size();
         try {
-            if (!at.input->preFrame(at.simulation->getTimeStamp())) {
+            if (!at.input->frame(*at.simulation)) {
                 fail("a frame was not handled", std::to_string(frame.size()) + " bytes");
-            }
-            if (at.input->stepping) {
-                at.simulation->stepForward();
             }
         } catch (const std::exception& error) {
             fail("an exception left the frame", error.what());

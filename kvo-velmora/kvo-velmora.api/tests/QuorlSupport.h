@@ -9,6 +9,7 @@
 
 #include "WireSupport.h"
 #include "kvovelmora/testing/ScriptedServer.h"
+#include "kvovelmora/testing/ViewedLink.h"
 #include "quorl/MessageFromBytes.h"
 #include "quorl/Server.h"
 
@@ -37,34 +38,8 @@ public:
     std::vector<std::string> calls;
 };
 
-// An input listener that steps as the viewer does: auto-stepping is switched off in every frame
-// in which it was free to receive, and on by a control message.
-class SteppingListener : public QuorlInputListener {
-public:
-    using QuorlInputListener::QuorlInputListener;
-
-    void autostepOffCallback() override { stepping = false; }
-    void autostepOnCallback() override { stepping = true; }
-
-    bool stepping = false;
-};
-
-// An adapter whose input listener steps as the viewer does, and that keeps it, to play the
-// viewer with it.
-class ViewedAdapter : public QuorlAdapter {
-public:
-    std::shared_ptr<QuorlInputListener>
-    createQuorlInputListener(const std::shared_ptr<velmora::Core::Object>& velmora_scene,
-                             std::shared_ptr<InputSignalQueue> input_queue, double time_step,
-                             bool auto_stepping) override
-    {
-        made = std::make_shared<SteppingListener>(server(), velmora_scene, std::move(input_queue),
-                                                  time_step, auto_stepping);
-        return made;
-    }
-
-    std::shared_ptr<SteppingListener> made;
-};
+using kvovelmora::testing::SteppingListener;
+using kvovelmora::testing::ViewedAdapter;
 
 // A step listener that notes the times its `post` runs: a stand-in for the output-signal listener.
 class CountingListener : public kvoSDK::StepEventListener {
@@ -84,11 +59,9 @@ inline bool handled(QuorlInputListener& listener, double time,
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end) {
-        const bool got = listener.preFrame(simulation ? simulation->getTimeStamp() : time);
-        const auto* viewed = dynamic_cast<const SteppingListener*>(&listener);
-        if (simulation && viewed && viewed->stepping) {
-            simulation->stepForward();
-        }
+        auto* viewed = dynamic_cast<SteppingListener*>(&listener);
+        const bool got =
+            simulation && viewed ? viewed->frame(*simulation) : listener.preFrame(time);
         if (got) {
             return true;
         }
