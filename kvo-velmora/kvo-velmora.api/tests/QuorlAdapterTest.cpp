@@ -87,6 +87,17 @@ TEST_F(QuorlAdapterTest, TwoCallsBindOnceAndShareTheInputListener)
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "Quorl is listening on " + endpoint), 1);
 }
 
+TEST_F(QuorlAdapterTest, AListenerMadeBeforeTheFirstCallHasNoServerAndSaysSo)
+{
+    const auto early = adapter->createQuorlInputListener(armsScene(), inputs, 0.01, true);
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    EXPECT_FALSE(early->preFrame(0.0));
+    EXPECT_FALSE(early->preFrame(0.1));
+    EXPECT_EQ(capture.texts(),
+              std::vector<std::string>{"Remote-control input listener without a server - receiving "
+                                       "nothing"});
+}
+
 TEST_F(QuorlAdapterTest, AFailedBindLeavesNoServerAndTheNextCallBindsAgain)
 {
     const std::string taken = "tcp://127.0.0.1:" + std::to_string(quorl::test::freePort());
