@@ -208,7 +208,7 @@ public:
         }
         m_world.stepSimulation(timeStep, 0);
         for (auto& body : m_bodies) {
-            writeBack(*body);
+            writeBack(*body, timeStep);
         }
         writeJointStates();
     }
@@ -466,7 +466,9 @@ private:
         body.solved->setAngularVelocity(angularVelocity);
     }
 
-    void writeBack(Body& body)
+    // The body's pose and velocities after the step; a dynamic body's accelerations are the
+    // change of its velocities over the step.
+    void writeBack(Body& body, double timeStep)
     {
         if (!body.solved || body.control == kvo::RigidBody::STATIC) {
             return;
@@ -489,6 +491,10 @@ private:
         frame->setLocalRotate(toKvo(local.getRotation()));
         frame->setLocalTranslate(toKvo(local.getOrigin()));
         if (body.control == kvo::RigidBody::DYNAMICS) {
+            const double rate = timeStep > 0.0 ? 1.0 / timeStep : 0.0;
+            body.body->setAcceleration((toKvo(velocity) - body.body->getVelocity()) * rate);
+            body.body->setAngularAcceleration(
+                (toKvo(angularVelocity) - body.body->getAngularVelocity()) * rate);
             body.body->setVelocity(toKvo(velocity));
             body.body->setAngularVelocity(toKvo(angularVelocity));
         }
