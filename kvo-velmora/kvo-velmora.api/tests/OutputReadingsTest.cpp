@@ -603,5 +603,43 @@ TEST_F(OutputReadingsTest, SourcesAndEngineObjectsOfAnotherKind)
     });
 }
 
+// An output sends nothing while disabled, and from the next call on once enabled.
+TEST_F(OutputReadingsTest, AnOutputSendsFromTheCallAfterItIsEnabled)
+{
+    HandBuiltEngine engine("Rig");
+    engine.member<kvo::Hinge>("hinge", nullptr, nullptr, nullptr, nullptr)->setCurrentState(0.5, 0);
+    const auto queue = OutputSignalQueue::create();
+    const OutputSignalListenerRef listener =
+        new OutputSignalListener(engine.assembly.get(), outputRig().root(), queue);
+    listener->syncOutputSignals();
+    EXPECT_TRUE(queue->empty());
+    const auto output = outputRig().member<Signals::Output>("hinge_angle");
+    output->setDynamic("enabled", velmora::Core::Any(true));
+    listener->syncOutputSignals();
+    output->setDynamic("enabled", velmora::Core::Any(false));
+    ASSERT_EQ(queue->size(), 1u);
+    EXPECT_EQ(textOfSignal(*queue->getSignals().front()), "AngleValue 0.5");
+    listener->syncOutputSignals();
+    EXPECT_TRUE(queue->empty());
+}
+
+// A drive-train torque motor's output reads the torque the input-signal listener last applied,
+// held within the motor's efforts (-5 to 5).
+TEST_F(OutputReadingsTest, ADriveTrainMotorsTorqueIsTheLastOneApplied)
+{
+    HandBuiltEngine engine("Rig");
+    engine.part<kvoPowerLine::RotationalUnit>("shaft");
+    test::ListenedEngine inputs(engine.assembly.get());
+    const auto input = outputRig().member<Signals::Input>("drive_in");
+    const auto drive = outputRig().member("drive");
+    for (const auto& [torque, read] :
+         {std::pair{10.0, "Torque1DValue 5"}, std::pair{-2.0, "Torque1DValue -2"}}) {
+        inputs.step(Signals::RealInputSignal::create(torque, input));
+        EXPECT_EQ(serveOutput("drive_torque", engine.assembly.get()).signals,
+                  std::vector<std::string>{read});
+    }
+    drive->setDynamic("___the__last__motor__torque___", velmora::Core::Any());
+}
+
 } // namespace
 } // namespace kvovelmora
