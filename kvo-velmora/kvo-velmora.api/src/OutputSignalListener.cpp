@@ -21,18 +21,21 @@ namespace {
 
 namespace Signals = velmora::Physics::Signals;
 
-// The frame of the name on the body, searched through the sub-assemblies too; null for none.
+// The frame of the name on the body among the assembly's own frames, or, with the flag, its
+// sub-assemblies' too; null for none.
 kvo::ObserverFrame* frameOnBody(const kvoSDK::Assembly& assembly, const kvo::Name& name,
-                                const kvo::RigidBody* body)
+                                const kvo::RigidBody* body, bool recursive)
 {
     for (const auto& frame : assembly.getObserverFrames()) {
         if (frame->getName() == name && frame->getRigidBody() == body) {
             return frame.get();
         }
     }
-    for (const auto& sub : assembly.getAssemblies()) {
-        if (kvo::ObserverFrame* frame = frameOnBody(*sub, name, body)) {
-            return frame;
+    if (recursive) {
+        for (const auto& sub : assembly.getAssemblies()) {
+            if (kvo::ObserverFrame* frame = frameOnBody(*sub, name, body, true)) {
+                return frame;
+            }
         }
     }
     return nullptr;
@@ -140,10 +143,15 @@ kvo::ObserverFrame* findObserverFrame(const velmora::Core::Object& connector,
     const kvo::Name name(engineName(connector));
     kvo::ObserverFrame* frame = nullptr;
     const auto body = holdingBody(connector);
+    // The frame of an output's connector is usually among the frames of its body's system.
+    const kvoSDK::Assembly* enclosing = body ? enclosingAssembly(*assembly, *body) : nullptr;
     const kvo::RigidBody* engineBody =
         body ? findEngineObject(*assembly, *body, &kvoSDK::Assembly::getRigidBody) : nullptr;
-    frame = engineBody ? frameOnBody(*assembly, name, engineBody)
-                       : assembly->getObserverFrame(name, true);
+    if (!engineBody) {
+        frame = assembly->getObserverFrame(name, true);
+    } else if (!enclosing || !(frame = frameOnBody(*enclosing, name, engineBody, false))) {
+        frame = frameOnBody(*assembly, name, engineBody, true);
+    }
     if (!frame) {
         velmora::log::logger().error("Could not find observer frame with name {}", name.str());
     }
