@@ -2,8 +2,9 @@
 // growing size (bytes per second, beside a memory copy of the same bytes), and filling one
 // assembly with N, 4N and 16N bodies that carry a box each, and writing and reading scenes of
 // N, 4N and 16N bodies with a box each and a hinge to the previous body (the first to the
-// world), plus 10,000 bodies with 10,000 hinges, in both forms (.akvo text, .kvo bytes). All fit
-// their growth to O(N).
+// world), plus 10,000 bodies with 10,000 hinges, in both forms (.akvo text, .kvo bytes), and
+// chains of N frames built from their top down, as nested assemblies are read. All fit their
+// growth to O(N).
 //
 // A scene is written as a caller writes it, as a file (writeScene: kvoIO::writeFile into a
 // folder of the run in memory, which hands the document to the file block by block), and as one string
@@ -12,6 +13,7 @@
 // by page while smaller ones reuse warm heap: that string grows faster than the scene, the file
 // does not. Scenes are read from a document in memory (kvoIO::readScene).
 
+#include "kvo/Frame.h"
 #include "kvo/Hinge.h"
 #include "kvo/RigidBody.h"
 #include "kvo/UuidGenerator.h"
@@ -31,6 +33,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -199,6 +202,29 @@ void bodiesWithBoxes(benchmark::State& state)
     state.SetComplexityN(count);
 }
 
+// A chain of N frames built from its top down, as a scene file's reader builds nested
+// assemblies: each new frame takes the one before as its parent. Let go of from its deepest
+// frame up.
+void frameChain(benchmark::State& state)
+{
+    const auto count = static_cast<std::size_t>(state.range(0));
+    std::vector<kvo::FrameRef> frames;
+    frames.reserve(count);
+    for (auto _ : state) {
+        frames.emplace_back(new kvo::Frame());
+        for (std::size_t i = 1; i < count; ++i) {
+            frames.emplace_back(new kvo::Frame());
+            frames[i]->setParent(frames[i - 1].get());
+        }
+        state.PauseTiming();
+        while (!frames.empty()) {
+            frames.pop_back();
+        }
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 // N bodies with a box each and N hinges, each to the previous body (the first to the world).
 kvoSDK::AssemblyRef hingeChain(std::int64_t count)
 {
@@ -282,6 +308,12 @@ BENCHMARK_CAPTURE(readMesh, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
 BENCHMARK_CAPTURE(copyMeshBytes, asciiStl, MeshFormat::asciiStl)->Apply(meshSizes);
 BENCHMARK_CAPTURE(readMesh, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
 BENCHMARK_CAPTURE(copyMeshBytes, binaryStl, MeshFormat::binaryStl)->Apply(meshSizes);
+BENCHMARK(frameChain)
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(bodiesWithBoxes)
     ->Arg(1000)
     ->Arg(4000)

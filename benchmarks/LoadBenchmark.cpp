@@ -1,7 +1,8 @@
 // Time and throughput of tokenizing, parsing, the whole load (parse, analysis, ordering,
 // evaluation, initialisation) and releasing a loaded context, over generated models at sizes N,
 // 4N, 16N and 64N. Each benchmark also fits the growth of its time to O(N): the whole load must
-// stay linear in the model size.
+// stay linear in the model size. Besides, what the built-in bundles add to a load and the load of
+// the WAM scene, each on a process's first load and on a later one.
 
 #include "GeneratedModels.h"
 #include "Minimum.h"
@@ -11,12 +12,14 @@
 #include "velmora/ErrorReporter.h"
 #include "velmora/Lexer.h"
 #include "velmora/Parser.h"
+#include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -173,6 +176,92 @@ void toolProbe(benchmark::internal::Benchmark* benchmark)
 BENCHMARK_CAPTURE(loading, many_models_with_builtin_bundles, velmora::benchmarks::manyModels,
                   Bundles::Builtin)
     ->Apply(toolProbe);
+
+// A process's first load, which reads, parses and analyses the built-in bundles (the bundles
+// shared by the loads before are released ahead of each), or a later one, which finds them.
+enum class Load { First, Later };
+
+void prepare(Load load)
+{
+    if (load == Load::First) {
+        velmora::Core::Api::releaseSharedBundles();
+    }
+}
+
+double millisecondsOf(benchmark::State& state, const std::string& text, Bundles bundles)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto context = load(state, text, bundles);
+    const std::chrono::duration<double, std::milli> elapsed =
+        std::chrono::steady_clock::now() - start;
+    return context ? elapsed.count() : -1.0;
+}
+
+// The built-in bundles' share of a load: a one-line system loaded with them, less a two-line
+// plain model loaded without them. Both loads are reported too (with, without).
+void builtinOverhead(benchmark::State& state, Load kind)
+{
+    const std::string system = "Scene is Physics3D.System\n";
+    const std::string plain = "Scene:\n    speed is Real: 1\n";
+    prepare(Load::Later);
+    millisecondsOf(state, system, Bundles::Builtin);
+    double with = 0;
+    double without = 0;
+    for (auto _ : state) {
+        prepare(kind);
+        const double withBundles = millisecondsOf(state, system, Bundles::Builtin);
+        const double withoutBundles = millisecondsOf(state, plain, Bundles::None);
+        if (withBundles < 0 || withoutBundles < 0) {
+            break;
+        }
+        state.SetIterationTime((withBundles - withoutBundles) / 1e3);
+        with += withBundles;
+        without += withoutBundles;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["with_ms"] = with / iterations;
+    state.counters["without_ms"] = without / iterations;
+}
+
+// The WAM scene of the examples (its URDF robot imported by the URDF plug-in), loaded from its
+// file into a fresh context with the built-in bundles; the context's release is not timed.
+void wamScene(benchmark::State& state, Load kind)
+{
+    using velmora::Core::Api::VelmoraContext;
+    const auto loadScene = [&state] {
+        auto context = std::make_unique<VelmoraContext>(std::vector<std::string>{});
+        velmora::registerBuiltinBundles(*context);
+        velmora::Plugins::Urdf::registerUrdfPlugin(*context);
+        const auto root =
+            velmora::Core::Api::loadModelFromFile(VELMORA_WAM_SCENE, std::nullopt, *context);
+        if (!root || context->hasErrors()) {
+            state.SkipWithError("the WAM scene did not load without errors");
+            context.reset();
+        }
+        return context;
+    };
+    auto context = loadScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        context.reset();
+        prepare(kind);
+        state.ResumeTiming();
+        context = loadScene();
+        if (!context) {
+            break;
+        }
+    }
+}
+
+void loadProbe(benchmark::internal::Benchmark* benchmark)
+{
+    withMinimum(benchmark);
+}
+
+BENCHMARK_CAPTURE(builtinOverhead, first, Load::First)->UseManualTime()->Apply(loadProbe);
+BENCHMARK_CAPTURE(builtinOverhead, later, Load::Later)->UseManualTime()->Apply(loadProbe);
+BENCHMARK_CAPTURE(wamScene, first, Load::First)->Apply(loadProbe);
+BENCHMARK_CAPTURE(wamScene, later, Load::Later)->Apply(loadProbe);
 
 } // namespace
 

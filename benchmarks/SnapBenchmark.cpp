@@ -2,7 +2,9 @@
 // first placed by the model, every hinge with an initial angle; (b) rows of closed four-bar
 // linkages on one placed ground body, each crank with an initial angle, each loop closed by
 // turning two frames; (c) chain (a) without initial angles, where every sweep forces one
-// degree of freedom and so grows quadratically. `snapping` times the solver alone on a tree
+// degree of freedom and so grows quadratically; (d) chain (a) with a rotational range on every
+// hinge's connectors, as an imported robot's joint limits give, at 600 and 6,000 bodies, where
+// each mate finds its ranges among all the system's. `snapping` times the solver alone on a tree
 // loaded afresh outside the timed region; `loading` the whole load of the same mechanism as a
 // top-level system (bundles, parsing, evaluation, initialisation and the snap) beside it.
 
@@ -26,7 +28,7 @@
 
 namespace {
 
-enum class Mechanism { Chain, FourBars, FreeChain };
+enum class Mechanism { Chain, FourBars, FreeChain, RangedChain };
 
 // The members of the mechanism with about `bodies` bodies.
 std::string members(Mechanism mechanism, std::size_t bodies, const std::string& indent,
@@ -37,6 +39,9 @@ std::string members(Mechanism mechanism, std::size_t bodies, const std::string& 
         return velmora::Testing::hingedChain(bodies, true, "b", indent, path);
     case Mechanism::FreeChain:
         return velmora::Testing::hingedChain(bodies, false, "b", indent, path);
+    case Mechanism::RangedChain:
+        return velmora::Testing::hingedChain(bodies, true, "b", indent, path) +
+               velmora::Testing::hingedChainRanges(bodies, "b", indent, path);
     case Mechanism::FourBars:
         break;
     }
@@ -130,6 +135,15 @@ BENCHMARK_CAPTURE(snapping, four_bars, Mechanism::FourBars)->Apply(sizes);
 BENCHMARK_CAPTURE(loading, four_bars, Mechanism::FourBars)->Apply(sizes);
 BENCHMARK_CAPTURE(snapping, free_chain, Mechanism::FreeChain)->Apply(sizes);
 BENCHMARK_CAPTURE(loading, free_chain, Mechanism::FreeChain)->Apply(sizes);
+
+// Sizes 600 and 6,000: the instructions per body of the two, by callgrind, are the measure.
+void rangedSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond)->ReportAggregatesOnly(true);
+    velmora::benchmarks::reportMinimum(benchmark);
+}
+
+BENCHMARK_CAPTURE(snapping, ranged_chain, Mechanism::RangedChain)->Apply(rangedSizes);
 
 } // namespace
 

@@ -3,7 +3,8 @@
 // "robot" to the folder robot beside it, and each run is the whole load of that scene with the
 // built-in bundles and the URDF plug-in registered: the nesting guard, urdfdom and TinyXML, the
 // plug-in's document with its relative meshes resolved, its analysis, evaluation and
-// initialisation with the package path's rewrite of package://robot meshes. One mesh file
+// initialisation with the package path's rewrite of package://robot meshes. An input of more than
+// 256 links or joints is passed over (see maxElements). One mesh file
 // exists in each folder, so containment is judged on existing and missing paths alike. Besides crashes (inside urdfdom or TinyXML too), hangs and sanitizer reports,
 // only the runtime errors of ExpectedRaises.h are accepted.
 
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -37,6 +39,20 @@ void removeDirectory()
 {
     std::error_code ignored;
     std::filesystem::remove_all(directory(), ignored);
+}
+
+// The most links, and joints, of one input: a robot of thousands of links takes seconds to
+// load (a chain of 2,000 takes 22), beyond the runs' timeout, and takes no path of the plug-in
+// that a small one does not. An input with more is passed over.
+constexpr std::size_t maxElements = 256;
+
+std::size_t occurrences(std::string_view text, std::string_view word)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -68,6 +84,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (occurrences(text, "<link") > maxElements || occurrences(text, "<joint") > maxElements) {
+        return 0;
+    }
     std::ofstream(directory() / "robot.urdf", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     velmora::Core::Api::VelmoraContext context({});

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (parse/print round trips, whole loads, whole loads of an imported
-# robot description, the engine's file readers, the remote-control frame decoder) with clang,
-# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora
-# with the example models, the test fixtures, the round trip's generated systems and fuzz/seeds
-# (the robot target with fuzz/seeds/urdf and the public robot descriptions of dart-doc, the
-# engine's file readers with fuzz/seeds/kvo_engine_file_fuzz, the decoder with the golden frames
-# of fuzz/seeds/quorl_decode_fuzz and frames written by the Python module Messaging_pb2), and
-# runs each: scripts/fuzz.sh <seconds per target>. Fails on any finding.
+# Builds the fuzz targets (parse/print round trips, the language side of whole loads, whole loads
+# on through the engine, whole loads of an imported robot description, the engine's file
+# readers, the remote-control frame decoder) with clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the example models, the
+# test fixtures, the round trip's generated systems and fuzz/seeds (the robot target with
+# fuzz/seeds/urdf and the public robot descriptions of dart-doc, the engine's file readers with
+# fuzz/seeds/kvo_engine_file_fuzz, the decoder with the golden frames of fuzz/seeds/quorl_decode_fuzz
+# and frames written by the Python module Messaging_pb2), and runs each: scripts/fuzz.sh <seconds
+# per target>. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
 dir=build-fuzz
-targets=(velmora_parse_print_fuzz velmora_load_fuzz velmora_urdf_fuzz kvo_engine_file_fuzz
-         quorl_decode_fuzz)
+targets=(velmora_parse_print_fuzz velmora_language_fuzz velmora_load_fuzz velmora_urdf_fuzz
+         kvo_engine_file_fuzz quorl_decode_fuzz)
 
 # -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
 # their file and line.

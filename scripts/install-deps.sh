@@ -7,7 +7,7 @@ packages=(
   libspdlog-dev libfmt-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pkg-config liburdfdom-dev liburdfdom-headers-dev libtinyxml-dev libconsole-bridge-dev
-  dart-doc libbullet-dev libabsl-dev
+  dart-doc libbullet-dev libabsl-dev libmujoco-dev
   protobuf-compiler libprotobuf-dev libzmq3-dev cppzmq-dev python3-protobuf
   libopenscenegraph-dev xvfb xauth libgl1-mesa-dri
 )

@@ -1,6 +1,7 @@
 // What the backend refuses to hand the solver, and which geometry pairs it keeps apart.
 
 #include "Scene.h"
+#include "kvo/Defaults.h"
 #include "kvoCollide/Trimesh.h"
 #include "velmora/LogCapture.h"
 
@@ -116,6 +117,25 @@ TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarningNa
               1u);
     // Resting on a face: the lowest vertex is on the ground.
     EXPECT_NEAR(position(body).z, 0.0, 1e-3);
+}
+
+// A mesh beyond the caps gets no collision structure: the body holds still, with its counts in
+// one error line.
+TEST(SyncFaultTest, AMeshBeyondTheCapsIsHeldStaticWithItsCounts)
+{
+    Scene scene;
+    std::vector<std::uint32_t> indices(3 * (kvo::defaults::maxMeshTriangles + 1), 0);
+    kvo::RigidBody* body = scene.body(
+        "huge", new kvoCollide::Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::move(indices), 0),
+        kvo::Vec3(0, 0, 2), kvo::RigidBody::KINEMATICS);
+    body->setVelocity(kvo::Vec3(1, 0, 0));
+    velmora::log::LogCapture log(spdlog::level::err);
+    scene.run(0.1);
+    EXPECT_EQ(log.texts(spdlog::level::err),
+              std::vector<std::string>{"Rigid body 'huge' has a TriMesh of 10000001 triangles, "
+                                       "more than the 10000000 a mesh may have: the solver holds "
+                                       "it static"});
+    EXPECT_EQ(position(body), kvo::Vec3(0, 0, 2));
 }
 
 TEST(SyncFaultTest, TheOverlapFilterKeepsDisabledGroupsAndSwitchedOffGeometriesApart)

@@ -6,6 +6,8 @@
 #include "kvoUtil/ConvexReaderWriter.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
 
+#include "velmora/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -136,6 +138,21 @@ std::string binaryStl(const std::string& header, const std::vector<Points>& tria
 const std::string asciiTriangle = "solid t\n facet normal 0 0 1\n  outer loop\n"
                                   "   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"
                                   "  endloop\n endfacet\nendsolid t\n";
+
+// A mesh beyond the caps is refused as it is read, with its counts in an error line.
+TEST(MeshTest, AMeshBeyondTheCapsIsRefusedWithItsCounts)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (std::size_t i = 0; i <= kvo::defaults::maxMeshTriangles; ++i) {
+        text += "f 1 2 3\n";
+    }
+    velmora::log::LogCapture log(spdlog::level::err);
+    EXPECT_FALSE(TrimeshReaderWriter::readObj(text));
+    EXPECT_EQ(log.texts(spdlog::level::err),
+              std::vector<std::string>{
+                  "A triangle mesh of 3 vertices and 10000001 triangles is refused: a mesh has "
+                  "at most 30000000 vertices and 10000000 triangles"});
+}
 
 TEST(MeshTest, StlFormIsDecidedBySizeNotByTheHeader)
 {

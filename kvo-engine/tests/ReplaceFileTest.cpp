@@ -9,7 +9,12 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <climits>
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +135,8 @@ TEST_F(ReplaceFileTest, WhatCannotBeWrittenNamesThePathAndTheReasonAndLeavesNoth
     earlierFile("plain.txt");
     fs::create_directory(path("folder"));
     fs::create_symlink("folder", path("folder-link"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    fs::create_symlink("pipe", path("pipe-link"));
     const struct {
         std::string path;
         LinkRule rule;
@@ -143,8 +150,11 @@ TEST_F(ReplaceFileTest, WhatCannotBeWrittenNamesThePathAndTheReasonAndLeavesNoth
         // A folder that takes no new file, not even from the superuser.
         {"/sys/kvo-replace-file-test", LinkRule::REPLACE_LINK, "Permission denied"},
         {"/sys/kvo-replace-file-test", LinkRule::FOLLOW_LINK, "Permission denied"},
-        // A device is written as it is.
-        {"/dev/full", LinkRule::FOLLOW_LINK, "No space left on device"},
+        // A pipe without a reader would hold the write for ever; a device has no file to
+        // replace: neither is opened.
+        {path("pipe").string(), LinkRule::FOLLOW_LINK, "it is no regular file"},
+        {path("pipe-link").string(), LinkRule::FOLLOW_LINK, "it is no regular file"},
+        {"/dev/full", LinkRule::FOLLOW_LINK, "it is no regular file"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.path);
@@ -152,7 +162,8 @@ TEST_F(ReplaceFileTest, WhatCannotBeWrittenNamesThePathAndTheReasonAndLeavesNoth
         EXPECT_FALSE(replaceFile(each.path, "text", each.rule, &error));
         EXPECT_EQ(error, "cannot write " + each.path + ": " + each.reason);
     }
-    EXPECT_EQ(entries(), (Names{"folder", "folder-link", "plain.txt"}));
+    EXPECT_EQ(entries(), (Names{"folder", "folder-link", "pipe", "pipe-link", "plain.txt"}));
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(path("pipe"))));
     EXPECT_TRUE(fs::is_empty(path("folder")));
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path("folder-link"))));
     EXPECT_EQ(contentOf(path("plain.txt")), earlierText);
@@ -249,6 +260,91 @@ TEST_F(ReplaceFileTest, WhatStandsAtATemporaryNameIsNotWrittenThrough)
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path(taken))));
     EXPECT_EQ(contentOf(path("other.txt")), earlierText);
     EXPECT_EQ(entries(), (Names{"model.txt", taken, "other.txt"}));
+}
+
+// A target whose name a temporary name would make too long for a folder entry is written all
+// the same, through a temporary whose name is cut; two such names that begin alike get
+// temporaries of their own.
+TEST_F(ReplaceFileTest, ANameUpToTheLongestAFolderTakesIsWritten)
+{
+    const std::string common(230, 'n');
+    const Names names{std::string(250, 'a'), std::string(NAME_MAX, 'b'), common + "-first.txt",
+                      common + "-second.txt"};
+    for (const auto rule : {LinkRule::REPLACE_LINK, LinkRule::FOLLOW_LINK}) {
+        empty();
+        for (const auto& name : names) {
+            SCOPED_TRACE(name.size());
+            std::string error;
+            EXPECT_TRUE(replaceFile(path(name).string(), name, rule, &error)) << error;
+            EXPECT_EQ(contentOf(path(name)), name);
+        }
+        auto sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(entries(), sorted);
+    }
+}
+
+// Leaves behind what a write killed half-way leaves: a child process starts to write the file
+// and ends in the middle of it. Its process id.
+::pid_t killedWrite(const fs::path& file)
+{
+    const ::pid_t child = ::fork();
+    if (child == 0) {
+        replaceFile(
+            file.string(),
+            [](const auto& piece) {
+                piece("half");
+                ::_exit(0);
+            },
+            LinkRule::FOLLOW_LINK);
+        ::_exit(1);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A file a user names is written after the temporaries of it that an earlier, killed process
+// left behind are removed: only those of that very name, of a process that is gone, last
+// written before this one started. Everything else stays.
+TEST_F(ReplaceFileTest, TemporariesThatAKilledWriteLeftAreRemoved)
+{
+    const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const auto& name : Names{"model.txt", std::string(250, 'l')}) {
+        SCOPED_TRACE(name.size());
+        empty();
+        earlierFile(name);
+        const std::string gone = std::to_string(killedWrite(path(name)));
+        Names left = entries();
+        std::erase(left, name);
+        ASSERT_EQ(left.size(), 1u);
+        // Written since this process started: it could be another writer's, and stays.
+        ASSERT_TRUE(replaceFile(path(name).string(), "new", LinkRule::FOLLOW_LINK));
+        EXPECT_TRUE(fs::exists(path(left.front())));
+        fs::last_write_time(path(left.front()), anHourAgo);
+
+        const std::string running = "1";
+        const std::string mine = std::to_string(::getpid());
+        const Names staying{
+            name + ".tmp-" + running + "-0",  // of a running process
+            name + ".tmp-" + mine + "-5",     // of this process
+            "other.txt.tmp-" + gone + "-0",   // of another file
+            name + ".bak.tmp-" + gone + "-0", // of a name that begins alike
+            name + ".tmp-" + gone + "-x",     // no temporary name
+            name + ".tmp-" + gone,            // no number
+        };
+        for (const auto& each : staying) {
+            if (each.size() <= NAME_MAX) {
+                std::ofstream(path(each)) << "stale";
+                fs::last_write_time(path(each), anHourAgo);
+            }
+        }
+        ASSERT_TRUE(replaceFile(path(name).string(), "newer", LinkRule::FOLLOW_LINK));
+        EXPECT_EQ(contentOf(path(name)), "newer");
+        EXPECT_FALSE(fs::exists(path(left.front())));
+        for (const auto& each : staying) {
+            EXPECT_TRUE(each.size() > NAME_MAX || fs::exists(path(each))) << each;
+        }
+    }
 }
 
 } // namespace

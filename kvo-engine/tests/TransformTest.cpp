@@ -171,6 +171,35 @@ TEST(TransformTest, FrameParentsNeverFormACycle)
     EXPECT_TRUE(a->setParent(c.get()));
 }
 
+// A frame keeps count of the frames it is the parent of, so that one without any takes a new
+// parent without a search: the count follows every change of parent and every frame that dies.
+TEST(TransformTest, CyclesAreRefusedWhateverTheChildrenDid)
+{
+    ref_ptr<Frame> a(new Frame());
+    ref_ptr<Frame> b(new Frame());
+    ref_ptr<Frame> c(new Frame());
+    ASSERT_TRUE(b->setParent(a.get()));
+    ASSERT_TRUE(c->setParent(a.get()));
+    // b moves below c: a still has c, and c now has b.
+    ASSERT_TRUE(b->setParent(c.get()));
+    EXPECT_FALSE(a->setParent(b.get()));
+    EXPECT_FALSE(c->setParent(b.get()));
+    ASSERT_TRUE(b->setParent(b->getParent()));
+    EXPECT_FALSE(c->setParent(b.get()));
+    {
+        // A child that dies leaves its parent childless again.
+        ref_ptr<Frame> d(new Frame());
+        ASSERT_TRUE(d->setParent(b.get()));
+        EXPECT_FALSE(b->setParent(d.get()));
+    }
+    ASSERT_TRUE(c->setParent(nullptr));
+    EXPECT_TRUE(b->setParent(nullptr));
+    EXPECT_TRUE(c->setParent(b.get()));
+    EXPECT_TRUE(a->setParent(c.get()));
+    EXPECT_FALSE(b->setParent(a.get()));
+    EXPECT_EQ(b->getParent(), nullptr);
+}
+
 TEST(TransformTest, SetLocalMatrixReadsRotationAndTranslation)
 {
     Frame frame;

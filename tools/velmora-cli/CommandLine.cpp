@@ -1,7 +1,11 @@
 #include "CommandLine.h"
+#include "SimulationRun.h"
 
+#include "kvo/Defaults.h"
 #include "kvovelmora/KvoPlugin.h"
 #include "velmora/Uuid.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -80,6 +84,21 @@ std::size_t count(const std::string& option, const std::string& text)
     return value;
 }
 
+// Refuses a run of more than maximumSteps steps: `seconds` divided by the step would otherwise
+// run for ever, or overflow the count.
+void checkStepCount(double seconds, double step)
+{
+    const double steps = plannedStepCount(seconds, step);
+    if (steps > static_cast<double>(maximumSteps)) {
+        // Whole up to where a double still counts every step, three digits beyond.
+        const auto count =
+            steps < 1e15 ? fmt::format("{:.0f}", steps) : fmt::format("{:.3g}", steps);
+        throw std::invalid_argument(
+            fmt::format("--simulate {} with a time step of {} s makes {} steps; at most {} are run",
+                        seconds, step, count, maximumSteps));
+    }
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments)
@@ -152,6 +171,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         throw std::invalid_argument("--time-step and --every go with --simulate");
     if (commandLine.precision && !commandLine.exportFile)
         throw std::invalid_argument("--precision goes with --export");
+    if (commandLine.simulateSeconds)
+        checkStepCount(*commandLine.simulateSeconds,
+                       commandLine.timeStep.value_or(kvo::defaults::timeStep));
     return commandLine;
 }
 

@@ -32,13 +32,17 @@ struct CommandLine {
     bool version = false;
 };
 
+// The most steps `--simulate` makes in one run.
+inline constexpr std::uint64_t maximumSteps = 1'000'000'000;
+
 // The digits after the point of an export's numbers when --precision is not given.
 inline constexpr std::uint32_t defaultExportPrecision = 10;
 
 // Throws std::invalid_argument with a message for the user on a malformed command line: an
 // unknown option, a missing value, a uuid namespace that is no uuid, a bundle path that is no
 // folder, a count that is no number, a precision beyond kvovelmora::KvoPlugin::maximumPrecision,
-// options that exclude each other, no model file or more than one.
+// a simulation of more than maximumSteps steps, options that exclude each other, no model file
+// or more than one.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 extern const char* const usageText;

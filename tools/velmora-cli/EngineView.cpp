@@ -2,6 +2,7 @@
 
 #include "kvo/JointKind.h"
 #include "kvoPowerLine/PowerLine.h"
+#include "velmora/EchoedText.h"
 
 #include <fmt/format.h>
 
@@ -17,12 +18,13 @@ std::string indent(int depth)
     return std::string(static_cast<std::size_t>(depth) * 2, ' ');
 }
 
-// An object's kind followed by its name; an unnamed object shows its kind alone.
+// An object's kind followed by its name, whose control characters show escaped as in
+// messages; an unnamed object shows its kind alone.
 std::string named(std::string kind, const kvo::Name& name)
 {
     if (!name.str().empty()) {
         kind += ' ';
-        kind += name.str();
+        kind += escapedControls(name.str());
     }
     return kind;
 }

@@ -44,6 +44,12 @@ void appendNumbers(std::string& out, std::initializer_list<double> values)
     out += ']';
 }
 
+// Whether `nearest` whole steps end within a billionth of a step of `seconds`.
+bool landsOn(double seconds, double nearest, double step)
+{
+    return std::abs(seconds - nearest * step) <= 1e-9 * step;
+}
+
 } // namespace
 
 KeyedBodies bodiesByKey(const kvoSDK::Assembly& root)
@@ -108,11 +114,18 @@ StepPlan planSteps(double seconds, double step)
 {
     const double steps = seconds / step;
     const double nearest = std::round(steps);
-    if (std::abs(seconds - nearest * step) <= 1e-9 * step) {
+    if (landsOn(seconds, nearest, step)) {
         return {static_cast<std::uint64_t>(nearest), 0.0};
     }
     const double whole = std::floor(steps);
     return {static_cast<std::uint64_t>(whole), seconds - whole * step};
+}
+
+double plannedStepCount(double seconds, double step)
+{
+    const double steps = seconds / step;
+    const double nearest = std::round(steps);
+    return landsOn(seconds, nearest, step) ? nearest : std::floor(steps) + 1.0;
 }
 
 bool runSimulation(kvoSDK::Simulation& simulation, const kvoSDK::Assembly& root, double seconds,

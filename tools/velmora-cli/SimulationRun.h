@@ -43,6 +43,10 @@ struct StepPlan {
 };
 StepPlan planSteps(double seconds, double step);
 
+// How many steps planSteps plans, the shortened last one counted, as a number of any size (inf
+// for a step too small to count them).
+double plannedStepCount(double seconds, double step);
+
 // Writes the line of the start, then steps to `seconds` by the simulation's step (the last one
 // shortened to land on `seconds`, see planSteps) and writes the line after every `every`th
 // whole step and after the last step, through `write`; stops early, false, when `write` does.

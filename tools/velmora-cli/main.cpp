@@ -204,10 +204,15 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
         progress.emplace(stderr, std::chrono::seconds(1));
         progress->enter("simulation");
     }
-    const bool written = velmora::cli::runSimulation(
-        *simulation, *result->assembly(), *commandLine.simulateSeconds, commandLine.every,
-        [](const std::string& line) { return writeOutput(line) == 0; });
-    return written ? exitCode : 1;
+    try {
+        const bool written = velmora::cli::runSimulation(
+            *simulation, *result->assembly(), *commandLine.simulateSeconds, commandLine.every,
+            [](const std::string& line) { return writeOutput(line) == 0; });
+        return written ? exitCode : 1;
+    } catch (const kvoSDK::StepError& e) {
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
+    }
 }
 
 } // namespace

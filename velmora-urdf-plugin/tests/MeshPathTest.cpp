@@ -47,6 +47,20 @@ std::string meshPath(UrdfPluginImpl& impl, const std::string& fileName, const Im
     return text.substr(start, text.find('\n', start) - start);
 }
 
+// The path written, or, for an empty expected path, a rejection of the link's mesh that says
+// `reason`.
+void expectWritten(const std::string& written, const std::string& path, const fs::path& urdf,
+                   const std::string& reason)
+{
+    if (path.empty()) {
+        EXPECT_TRUE(written.starts_with("rejected: " + urdf.string() + ": link l: the mesh "))
+            << written.substr(0, 200);
+        EXPECT_NE(written.find(reason), std::string::npos) << written.substr(0, 200);
+    } else {
+        EXPECT_EQ(written, path);
+    }
+}
+
 // Relative names resolve inside the URDF's own directory, judged on canonical paths; every
 // other name stays as written.
 TEST(UrdfMeshPaths, RelativeNamesResolveInsideTheUrdfsDirectory)
@@ -78,15 +92,8 @@ TEST(UrdfMeshPaths, RelativeNamesResolveInsideTheUrdfsDirectory)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UrdfPluginImpl impl;
-        const auto written = meshPath(impl, c.fileName, importOf(urdf.string()));
-        if (c.path.empty()) {
-            EXPECT_TRUE(written.starts_with("rejected: " + urdf.string() + ": link l: the mesh "))
-                << written;
-            EXPECT_TRUE(written.ends_with(" lies outside the directory of the URDF file"))
-                << written;
-        } else {
-            EXPECT_EQ(written, c.path);
-        }
+        expectWritten(meshPath(impl, c.fileName, importOf(urdf.string())), c.path, urdf,
+                      " lies outside the directory of the URDF file");
     }
 }
 
@@ -96,6 +103,30 @@ TEST(UrdfMeshPaths, WithoutAnImportEveryNameStaysAsWritten)
         SCOPED_TRACE(name);
         UrdfPluginImpl impl;
         EXPECT_EQ(meshPath(impl, name, nullptr), "\"" + name + "\"");
+    }
+}
+
+// A mesh name of a megabyte is judged in one pass over it: a name without a scheme fails to
+// resolve (no file system takes a name that long) and is rejected naming the reason, a name with
+// a scheme stays as written.
+TEST(UrdfMeshPaths, AMegabyteNameIsJudgedWithoutRecursion)
+{
+    TestDirectory directory;
+    const auto urdf = directory.write("arm.urdf", "");
+    const std::string letters(std::size_t{1} << 20, 'a');
+    const std::vector<MeshCase> cases{
+        {"letters", letters, ""},
+        {"letters and a dot", letters + ".stl", ""},
+        {"a scheme of a million letters", letters + "://a.stl", letters + "://a.stl"},
+        {"a package of a million letters", "package://" + letters + "/a.stl",
+         "package://" + letters + "/a.stl"},
+        {"a scheme cut short by a letter past the colon", "ab:" + letters, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UrdfPluginImpl impl;
+        expectWritten(meshPath(impl, c.fileName, importOf(urdf.string())),
+                      c.path.empty() ? "" : "\"" + c.path + "\"", urdf, " cannot be resolved: ");
     }
 }
 

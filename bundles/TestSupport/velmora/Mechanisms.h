@@ -40,6 +40,21 @@ inline std::string hingedChain(std::size_t bodies, bool initialAngles, const std
     return text;
 }
 
+// A rotational range for each hinge of hingedChain(bodies, ..., name, indent, path), on the
+// hinge's own connectors: <name>r1, <name>r2, ..., each from -1.5 to 1.5.
+inline std::string hingedChainRanges(std::size_t bodies, const std::string& name,
+                                     const std::string& indent, const std::string& path)
+{
+    std::string text;
+    for (std::size_t i = 1; i < bodies; ++i) {
+        text += indent + name + "r" + std::to_string(i) +
+                " is Physics3D.Interactions.RotationalRange:\n" + indent + "    charges: [" + path +
+                name + std::to_string(i - 1) + ".n, " + path + name + std::to_string(i) + ".p]\n" +
+                indent + "    start: -1.5\n" + indent + "    end: 1.5\n";
+    }
+    return text;
+}
+
 // `loops` closed four-bar linkages side by side on one ground body <name>g placed by the
 // model: loop k has a crank <name>a<k> (with an initial angle) and a rocker <name>r<k> hinged
 // to the ground, 3 apart, and a coupler <name>c<k> hinged to the crank; the hinge between

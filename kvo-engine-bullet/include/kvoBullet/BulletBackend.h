@@ -2,6 +2,7 @@
 
 #include "kvoSDK/PhysicsBackend.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace kvoBullet {
@@ -24,12 +25,22 @@ public:
     BulletBackend(const BulletBackend&) = delete;
     BulletBackend& operator=(const BulletBackend&) = delete;
 
-    // Stepping another simulation than the last one starts from an empty world.
+    // Stepping another simulation than the last one starts from an empty world. Raises
+    // kvoSDK::StepError, the simulation's state as it was, for a step whose bodies' boxes overlap
+    // in more pairs than the limit below (each pair holds contact algorithms and points: bodies
+    // piled in one place make n^2 / 2 of them), and for one in which the heap was spent (the
+    // solver then starts from an empty world at the next step).
     void step(kvoSDK::Simulation& simulation, double timeStep) override;
+
+    // The most pairs of overlapping bodies a step takes; default defaultMaxOverlappingPairs.
+    void setMaxOverlappingPairs(std::size_t pairs);
+    std::size_t getMaxOverlappingPairs() const { return m_maxOverlappingPairs; }
+    static constexpr std::size_t defaultMaxOverlappingPairs = 250'000;
 
 private:
     class World;
     std::unique_ptr<World> m_world;
+    std::size_t m_maxOverlappingPairs = defaultMaxOverlappingPairs;
 };
 
 } // namespace kvoBullet

@@ -5,6 +5,7 @@
 #include "DataKinds.h"
 #include "JointSetup.h"
 #include "JointState.h"
+#include "PairBound.h"
 #include "Shapes.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/HeightField.h"
@@ -153,12 +154,15 @@ constexpr int jointIterations = 100;
 
 class BulletBackend::World {
 public:
-    World()
+    explicit World(std::size_t maxOverlappingPairs)
         : m_dispatcher(&m_configuration)
         , m_world(&m_dispatcher, &m_broadphase, &m_solver, &m_configuration)
+        , m_pairBound(maxOverlappingPairs)
     {
         installContactHooks();
         m_world.setGravity(btVector3(0, 0, 0));
+        m_pairBound.setCache(m_world.getPairCache());
+        m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
     }
 
     ~World()
@@ -175,6 +179,9 @@ public:
     World& operator=(const World&) = delete;
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
+    void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
+    // The pairs of bodies whose boxes overlap now, counted without being held.
+    std::size_t overlappingPairs() { return countOverlappingPairs(m_broadphase); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -184,7 +191,12 @@ public:
 
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
+        m_pairBound.takeRefusal();
         sync(simulation);
+        // Bodies new to the world were paired as they came: all of them in it, the count holds.
+        if (m_pairBound.takeRefusal()) {
+            throw PairBound::Exceeded();
+        }
         for (auto& joint : m_joints) {
             joint->seen = false;
         }
@@ -206,7 +218,9 @@ public:
         for (auto& body : m_bodies) {
             pushState(*body, timeStep);
         }
+        m_pairBound.setRaising(true);
         m_world.stepSimulation(timeStep, 0);
+        m_pairBound.setRaising(false);
         for (auto& body : m_bodies) {
             writeBack(*body, timeStep);
         }
@@ -596,6 +610,7 @@ private:
     btDbvtBroadphase m_broadphase;
     btSequentialImpulseConstraintSolver m_solver;
     btDiscreteDynamicsWorld m_world;
+    PairBound m_pairBound;
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
@@ -612,17 +627,41 @@ private:
     std::unordered_map<const kvo::Constraint*, Joint*> m_jointsByConstraint;
 };
 
-BulletBackend::BulletBackend() = default;
+BulletBackend::BulletBackend()
+{
+    installFailingAllocator();
+}
 
 BulletBackend::~BulletBackend() = default;
 
+void BulletBackend::setMaxOverlappingPairs(std::size_t pairs)
+{
+    m_maxOverlappingPairs = pairs;
+    if (m_world) {
+        m_world->setMaxOverlappingPairs(pairs);
+    }
+}
+
 void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
 {
-    if (!m_world || m_world->simulation() != &simulation) {
-        m_world = std::make_unique<World>();
-        m_world->bind(simulation);
+    try {
+        if (!m_world || m_world->simulation() != &simulation) {
+            m_world = std::make_unique<World>(m_maxOverlappingPairs);
+            m_world->bind(simulation);
+        }
+        m_world->step(simulation, timeStep);
+    } catch (const PairBound::Exceeded&) {
+        // Raised from inside the broad phase, before anything moved: the bodies were not
+        // written back, and the solver's world is let go of.
+        const std::size_t pairs = m_world->overlappingPairs();
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
+                                std::to_string(pairs) + " pairs, more than the " +
+                                std::to_string(m_maxOverlappingPairs) + " a step takes");
+    } catch (const std::bad_alloc&) {
+        m_world.reset();
+        throw kvoSDK::StepError("the step is refused: the heap is spent");
     }
-    m_world->step(simulation, timeStep);
 }
 
 } // namespace kvoBullet

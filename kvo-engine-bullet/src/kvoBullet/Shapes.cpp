@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "Convert.h"
+#include "MeshShape.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
@@ -12,14 +13,12 @@
 #include "velmora/Log.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleMesh.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,15 +84,10 @@ btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, Sh
         }
         return hull(vertices, store);
     }
-    auto* triangles = new btTriangleMesh(true, false);
-    store.meshes.emplace_back(triangles);
-    const auto& indices = trimesh.getIndices();
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        triangles->addTriangle(toBullet(vertices[indices[i]]), toBullet(vertices[indices[i + 1]]),
-                               toBullet(vertices[indices[i + 2]]));
+    btCollisionShape* shape = meshInPlace(trimesh, store, build);
+    if (shape) {
+        shape->setMargin(hullMargin);
     }
-    auto* shape = keep<btBvhTriangleMeshShape>(store, triangles, true);
-    shape->setMargin(hullMargin);
     return shape;
 }
 

@@ -18,6 +18,8 @@ struct ShapeStore {
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
     // Height samples; each vector's buffer stays where it is when the list grows.
     std::vector<std::vector<double>> samples;
+    // Engine shapes whose arrays the solver shapes read in place.
+    std::vector<kvo::ref_ptr<const kvoCollide::Shape>> held;
 };
 
 struct ShapeBuild {

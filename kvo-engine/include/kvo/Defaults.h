@@ -120,6 +120,10 @@ inline constexpr int activationMask = 1 | 2 | 4 | 8;
 
 // Mesh files: only regular files up to this size are read.
 inline constexpr std::uintmax_t maxMeshFileBytes = std::uintmax_t{256} * 1024 * 1024;
+// The most triangles, and vertices, of a triangle mesh made from data or a file, or collided
+// with: beyond, the mesh is refused with its counts.
+inline constexpr std::size_t maxMeshTriangles = 10'000'000;
+inline constexpr std::size_t maxMeshVertices = 3 * maxMeshTriangles;
 // A convex shape needs this many points.
 inline constexpr std::size_t minConvexPoints = 4;
 // Height fields: at least 2 × 2 samples, at most this many in all.

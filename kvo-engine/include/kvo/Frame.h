@@ -4,6 +4,8 @@
 #include "kvo/Referenced.h"
 #include "kvo/ref_ptr.h"
 
+#include <cstddef>
+
 namespace kvo {
 
 class RigidBody;
@@ -13,8 +15,13 @@ class RigidBody;
 class Frame : public Referenced {
 public:
     Frame() = default;
+    ~Frame() override;
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
 
-    // False (and no change) when the new parent is this frame or one of its descendants.
+    // False (and no change) when the new parent is this frame or one of its descendants. A
+    // frame that is no frame's parent has no descendants: it takes any other parent at once,
+    // so that a chain built from its top down costs one step per frame, not its depth.
     bool setParent(Frame* parent);
     Frame* getParent() const { return m_parent.get(); }
 
@@ -39,6 +46,8 @@ private:
     void setRigidBody(RigidBody* body) { m_body = body; }
 
     ref_ptr<Frame> m_parent;
+    // How many frames have this one as their parent.
+    std::size_t m_children = 0;
     Quat m_rotation;
     Vec3 m_translation;
     // Cleared by the body when it dies.

@@ -3,6 +3,7 @@
 #include "kvo/Name.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace kvoCollide {
@@ -13,6 +14,9 @@ public:
     // False when the group is already in the set.
     bool add(std::uint32_t id);
     bool add(const kvo::Name& name);
+    // Each group the set does not hold yet, in order; many at once cost n log n.
+    void add(std::span<const std::uint32_t> ids);
+    void add(std::span<const kvo::Name> names);
     bool remove(std::uint32_t id);
     bool remove(const kvo::Name& name);
 

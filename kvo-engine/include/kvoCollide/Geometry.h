@@ -65,6 +65,9 @@ public:
     // False when the geometry is already in the group.
     bool addGroup(std::uint32_t id) { return m_groups.add(id); }
     bool addGroup(const kvo::Name& name) { return m_groups.add(name); }
+    // Many groups at once, each that the geometry is not in yet.
+    void addGroups(std::span<const std::uint32_t> ids) { m_groups.add(ids); }
+    void addGroups(std::span<const kvo::Name> names) { m_groups.add(names); }
     bool removeGroup(std::uint32_t id) { return m_groups.remove(id); }
     bool removeGroup(const kvo::Name& name) { return m_groups.remove(name); }
     const CollisionGroupSet& getGroups() const { return m_groups; }

@@ -4,6 +4,10 @@
 #include "kvo/ref_ptr.h"
 #include "kvoCollide/DisabledCollisionsState.h"
 
+#include <cstdint>
+#include <span>
+#include <utility>
+
 namespace kvoCollide {
 
 // The collision space of a simulation: which pairs of collision groups must not collide.
@@ -13,6 +17,9 @@ class Space : public kvo::Referenced {
 public:
     void setEnablePair(std::uint32_t group1, std::uint32_t group2, bool enable);
     void setEnablePair(const kvo::Name& group1, const kvo::Name& group2, bool enable);
+    // setEnablePair(a, b, false) of each pair, many at once in n log n.
+    void disablePairs(std::span<const std::pair<std::uint32_t, std::uint32_t>> pairs);
+    void disablePairs(std::span<const std::pair<kvo::Name, kvo::Name>> pairs);
     // False when some entry disables the pair, in either order.
     bool getEnablePair(std::uint32_t group1, std::uint32_t group2) const;
     bool getEnablePair(const kvo::Name& group1, const kvo::Name& group2) const;

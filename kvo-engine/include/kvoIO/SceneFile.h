@@ -23,13 +23,23 @@ constexpr int readAll = 13;
 // The largest scene file read, in bytes.
 constexpr std::size_t maxSceneFileBytes = std::size_t{512} << 20;
 
+// The deepest nesting of assemblies (the root assembly at level 1, its sub-assemblies at 2, ...)
+// and of shape groups (a geometry's shape at level 1) that a scene file holds: a deeper scene is
+// refused when it is written and when it is read.
+constexpr std::size_t maxSceneNesting = 1000;
+// The most collision group ids, and group names, of one geometry in a scene file, and the most
+// disabled pairs of group ids, and of group names: more is refused when written and when read.
+constexpr std::size_t maxSceneCollisionGroups = 4096;
+constexpr std::size_t maxSceneDisabledPairs = 65536;
+
 // The form the extension names (".akvo" or ".kvo", exactly); none for any other path.
 std::optional<SceneFormat> formatOf(const std::string& path);
 
 // The assembly (as the root) and the simulation's materials, contact materials and disabled
 // group pairs as a document. Power lines, drive trains, terrains, tracks, grippers, merged
 // bodies and velocity constraints are left out with one warning per kind. None, with the
-// reason in `error`, when two objects of the scene share a uuid.
+// reason in `error`, when two objects of the scene share a uuid or it goes beyond a limit of
+// scene files (maxSceneNesting, maxSceneCollisionGroups, maxSceneDisabledPairs).
 std::optional<std::string> writeScene(const kvoSDK::Simulation& simulation,
                                       const kvoSDK::Assembly& assembly, SceneFormat format,
                                       std::string* error = nullptr);

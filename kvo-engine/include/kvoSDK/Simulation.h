@@ -59,7 +59,8 @@ public:
     PhysicsBackend* getPhysicsBackend() const { return m_backend.get(); }
 
     // One step: listeners of masks 1 and 2, the backend, the time advanced by the time step,
-    // listeners of masks 4 and 8.
+    // listeners of masks 4 and 8. A StepError of the backend passes through, before the time
+    // advances.
     void stepForward();
 
 private:

@@ -17,14 +17,19 @@ enum class LinkRule {
     // program writes into a folder it was given.
     REPLACE_LINK,
     // The file the path names, through every link: that file is replaced in its own folder
-    // and keeps its permissions; one this process may not write is refused; a device or a
-    // pipe takes the bytes as it is. For a file a user names.
+    // and keeps its permissions; one this process may not write is refused, and so is
+    // anything but a regular file (a pipe, a device), which is never opened. Temporary files of
+    // the target that an earlier process left (killed while it wrote: its temporary last
+    // written before this process started, and the process gone) are removed first. For a file
+    // a user names.
     FOLLOW_LINK,
 };
 
 // Writes `bytes` as the file at `path` by the rule. The temporary file is named after the
 // target, ".tmp-", the process id, "-" and the first number from 0 that no entry of the folder
-// has yet (up to 999); it is created new, never opened through what stands there. False on
+// has yet (up to 999); where that would not fit in a folder entry (NAME_MAX), the target's name
+// is cut, and "~" and a hash of the whole name keep it apart from others. It is created new,
+// never opened through what stands there. False on
 // any failure, with "cannot write <path>: <reason>" in `error` when one is given: the earlier
 // file is then as it was, and no temporary file is left behind.
 bool replaceFile(const std::string& path, std::string_view bytes, LinkRule rule,

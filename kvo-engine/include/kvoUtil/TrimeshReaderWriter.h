@@ -19,7 +19,9 @@ class TrimeshReaderWriter {
 public:
     // Each vertex becomes v · transform + translation. Null, and nothing read out of range,
     // for: no vertex, an index count that is not a positive multiple of 3, an index at or past
-    // the vertex count, a non-finite coordinate (before or after the transform).
+    // the vertex count, a non-finite coordinate (before or after the transform), more vertices
+    // or triangles than kvo::defaults::maxMeshVertices and maxMeshTriangles (an error line names
+    // the counts).
     static kvoCollide::TrimeshRef createTrimesh(const std::vector<kvo::Vec3>& vertices,
                                                 const std::vector<std::uint32_t>& indices,
                                                 std::uint32_t options,
@@ -40,6 +42,7 @@ public:
 
     // The text of an .obj file: "v" lines (every other line is skipped) and "f" lines, whose
     // polygons become fans; "a/b/c" takes a, negative indices count back from the last vertex.
+    // Both readers stop at, and refuse, a mesh beyond the caps of createTrimesh.
     static std::optional<MeshData> readObj(std::string_view text);
     // The bytes of an STL file: binary when the size is 84 + 50 · (the count at byte 80),
     // otherwise ASCII ("vertex x y z", three per facet).

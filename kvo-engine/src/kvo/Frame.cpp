@@ -2,12 +2,30 @@
 
 namespace kvo {
 
+Frame::~Frame()
+{
+    if (m_parent) {
+        --m_parent->m_children;
+    }
+}
+
 bool Frame::setParent(Frame* parent)
 {
-    for (const Frame* ancestor = parent; ancestor; ancestor = ancestor->getParent()) {
-        if (ancestor == this) {
-            return false;
+    if (parent == this) {
+        return false;
+    }
+    if (m_children != 0) {
+        for (const Frame* ancestor = parent; ancestor; ancestor = ancestor->getParent()) {
+            if (ancestor == this) {
+                return false;
+            }
         }
+    }
+    if (parent) {
+        ++parent->m_children;
+    }
+    if (m_parent) {
+        --m_parent->m_children;
     }
     m_parent = parent;
     return true;

@@ -12,6 +12,25 @@
 
 namespace kvoIO::scene {
 
+// What an iterator over a document's bytes says of itself, and its step that answers where it
+// was.
+template <typename Derived>
+class ByteIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    Derived operator++(int)
+    {
+        auto before = static_cast<Derived&>(*this);
+        ++static_cast<Derived&>(*this);
+        return before;
+    }
+};
+
 class DocumentBytes {
 public:
     explicit DocumentBytes(std::string_view bytes)
@@ -35,14 +54,9 @@ public:
     // the bytes may follow). It holds its place itself, as a pointer into memory would be held,
     // and loads the next block when it steps past the last byte of one: `end()` is reached with
     // the last byte of all.
-    class Iterator {
+    class Iterator : public ByteIterator<Iterator> {
     public:
-        using iterator_category = std::input_iterator_tag;
-        using value_type = char;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const char*;
-        using reference = const char&;
-
+        using ByteIterator<Iterator>::operator++;
         Iterator() = default;
         explicit Iterator(DocumentBytes* bytes)
             : m_next(bytes->m_next)
@@ -60,12 +74,6 @@ public:
                 load();
             }
             return *this;
-        }
-        Iterator operator++(int)
-        {
-            auto before = *this;
-            ++*this;
-            return before;
         }
         bool operator==(const Iterator& other) const
         {
@@ -88,6 +96,8 @@ public:
     Iterator begin() { return Iterator(this); }
     static Iterator end() { return Iterator(); }
 
+    class BlankRuns;
+
 private:
     // A block fits the second-level cache, where it is read again as it is parsed.
     static constexpr std::size_t blockBytes = std::size_t{64} << 10;
@@ -101,6 +111,88 @@ private:
     std::size_t m_left = 0;
     std::unique_ptr<char[]> m_block;
     bool m_failed = false;
+};
+
+// The bytes of a JSON text handed to the parser with each run of blanks outside strings cut to
+// its first blank: the parser keeps every byte it reads since its last token, which for a run of
+// blanks would be all of them. Counts the lines and columns of the bytes in the document's own
+// terms, for messages.
+class DocumentBytes::BlankRuns {
+public:
+    explicit BlankRuns(DocumentBytes& bytes)
+        : m_next(&bytes)
+    {}
+
+    class Iterator : public ByteIterator<Iterator> {
+    public:
+        using ByteIterator<Iterator>::operator++;
+        Iterator() = default;
+        explicit Iterator(BlankRuns* runs)
+            : m_runs(runs)
+        {}
+        reference operator*() const { return *m_runs->m_next; }
+        Iterator& operator++()
+        {
+            m_runs->advance();
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return position() == other.position(); }
+
+    private:
+        DocumentBytes::Iterator position() const
+        {
+            return m_runs ? m_runs->m_next : DocumentBytes::end();
+        }
+
+        BlankRuns* m_runs = nullptr;
+    };
+    Iterator begin() { return Iterator(this); }
+    static Iterator end() { return Iterator(); }
+
+    // Where the last byte handed over stands: line and column from 1.
+    std::size_t line() const { return m_line; }
+    std::size_t column() const { return m_column; }
+
+private:
+    static bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+    void count(char c)
+    {
+        if (c == '\n') {
+            ++m_line;
+            m_column = 0;
+        } else {
+            ++m_column;
+        }
+    }
+    void advance()
+    {
+        const char c = *m_next;
+        count(c);
+        if (m_inString) {
+            if (m_escaped) {
+                m_escaped = false;
+            } else if (c == '\\') {
+                m_escaped = true;
+            } else if (c == '"') {
+                m_inString = false;
+            }
+        } else if (c == '"') {
+            m_inString = true;
+        }
+        ++m_next;
+        if (!m_inString && isBlank(c)) {
+            for (; m_next != DocumentBytes::end() && isBlank(*m_next); ++m_next) {
+                count(*m_next);
+            }
+        }
+    }
+
+    DocumentBytes::Iterator m_next;
+    std::size_t m_line = 1;
+    std::size_t m_column = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
 };
 
 } // namespace kvoIO::scene

@@ -7,12 +7,25 @@ namespace kvoIO::scene {
 
 namespace {
 
-using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
+// The number text spells in place of one that JSON text cannot hold; none for any other text.
+std::optional<double> nonFiniteNumber(std::string_view text)
+{
+    if (text == "inf") {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (text == "-inf") {
+        return -std::numeric_limits<double>::infinity();
+    }
+    if (text == "nan") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return std::nullopt;
+}
 
 // Hands a document's members to a DocumentReader as they are parsed: each table entry is parsed
-// into one reused Entry, handed over and overwritten by the next; any other member kept is built
-// as a tree of its own (as nlohmann's own DOM parser builds one). Nesting beyond scene::maxDepth
-// is refused before the parser descends into it.
+// into one reused Entry, handed over and overwritten by the next; any other member kept is handed
+// over as the scalar it is (OTHER for a container, whose content is passed over). Nesting beyond
+// scene::maxDepth is refused before the parser descends into it; no tree of anything is built.
 class MemberParser : public nlohmann::json_sax<Json> {
 public:
     explicit MemberParser(DocumentReader& reader)
@@ -23,142 +36,125 @@ public:
     bool notObject() const { return m_notObject; }
     std::optional<ReadError>& failure() { return m_failure; }
 
-    bool null() override
-    {
-        Scalar value;
-        return scalar(value, [](Dom& dom) { return dom.null(); });
-    }
+    bool null() override { return scalar(Scalar()); }
     bool boolean(bool flag) override
     {
         Scalar value(Scalar::Type::BOOLEAN);
         value.flag = flag;
-        return scalar(value, [&](Dom& dom) { return dom.boolean(flag); });
+        return scalar(value);
     }
     bool number_integer(number_integer_t number) override
     {
         Scalar value(Scalar::Type::INTEGER);
         value.integer = number;
-        return scalar(value, [&](Dom& dom) { return dom.number_integer(number); });
+        return scalar(value);
     }
     bool number_unsigned(number_unsigned_t number) override
     {
         Scalar value(Scalar::Type::UNSIGNED);
         value.whole = number;
-        return scalar(value, [&](Dom& dom) { return dom.number_unsigned(number); });
+        return scalar(value);
     }
-    bool number_float(number_float_t number, const string_t& text) override
+    bool number_float(number_float_t number, const string_t&) override
     {
         Scalar value(Scalar::Type::REAL);
         value.real = number;
-        return scalar(value, [&](Dom& dom) { return dom.number_float(number, text); });
+        return scalar(value);
     }
     bool string(string_t& text) override
     {
-        if (m_inEntry && m_depth >= 3 && m_entry.isObject()) {
+        if (m_inEntry && m_depth >= 3) {
             // Into the entry's storage as it is, without a copy of its own.
-            if (Scalar* slot = entrySlot()) {
+            if (Scalar* slot = memberValue()) {
                 slot->type = Scalar::Type::TEXT;
                 slot->text.assign(text);
+            } else if (Entry::Member* array = itemArray()) {
+                array->addText(text);
             }
             return true;
         }
         Scalar value(Scalar::Type::TEXT);
-        return scalar(value, [&](Dom& dom) { return dom.string(text); });
+        if (m_depth == 1 && m_kind == MemberKind::VALUE) {
+            value.text = std::move(text);
+        }
+        return scalar(value);
     }
-    bool binary(binary_t& data) override
-    {
-        return scalar(Scalar(Scalar::Type::OTHER), [&](Dom& dom) { return dom.binary(data); });
-    }
-    bool start_object(std::size_t size) override
-    {
-        return open(size, true, [&](Dom& dom) { return dom.start_object(size); });
-    }
+    bool binary(binary_t&) override { return scalar(Scalar(Scalar::Type::OTHER)); }
+    bool start_object(std::size_t size) override { return open(size, true); }
     bool key(string_t& text) override
     {
         if (m_depth == 1) {
             return member(text);
         }
         if (m_inEntry && m_depth == 3 && m_entry.isObject()) {
-            m_current = &m_entry.add(text);
-            return true;
+            m_current = &m_entry.add(text, {});
         }
-        return !m_dom || m_dom->key(text);
+        return true;
     }
-    bool end_object() override
-    {
-        return close([](Dom& dom) { return dom.end_object(); });
-    }
-    bool start_array(std::size_t size) override
-    {
-        return open(size, false, [&](Dom& dom) { return dom.start_array(size); });
-    }
-    bool end_array() override
-    {
-        return close([](Dom& dom) { return dom.end_array(); });
-    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t size) override { return open(size, false); }
+    bool end_array() override { return close(); }
     bool parse_error(std::size_t, const std::string&,
                      const nlohmann::detail::exception& ex) override
     {
-        m_error = ex.what();
+        m_error = cut(ex.what());
         return false;
     }
 
 private:
-    // The depth at which the values handed over begin: the entries of a table, or the member.
-    std::size_t valueDepth() const { return m_kind == MemberKind::TABLE ? 2 : 1; }
+    // A parser's message quotes what it read last, which can be a token of any length: it is
+    // cut short, as every message that echoes input is.
+    static std::string cut(std::string_view message)
+    {
+        constexpr std::size_t longest = 200;
+        if (message.size() <= longest) {
+            return std::string(message);
+        }
+        return std::string(message.substr(0, longest)) + "\xE2\x80\xA6";
+    }
 
     bool member(const std::string& key)
     {
         if (!m_keys.insert(key).second) {
-            m_error = "the document names \"" + key + "\" twice";
+            m_error = "the document names \"" + cut(key) + "\" twice";
             return false;
         }
         m_key = key;
         m_kind = m_reader.kindOf(key);
         return true;
     }
-    // Where a scalar inside an entry goes: the current member's value at depth 3, the next
-    // item of an array member at depth 4; null inside an object member, whose content no
-    // reader takes.
-    Scalar* entrySlot()
+    // The member whose value a scalar at depth 3 of an entry object is; null elsewhere.
+    Scalar* memberValue()
     {
-        if (m_depth == 3) {
-            return &m_current->value;
-        }
-        if (!m_current->array) {
-            return nullptr;
-        }
-        return &m_current->items.emplace_back();
+        return m_depth == 3 && m_entry.isObject() ? &m_current->value : nullptr;
     }
-    // A value begins where values are handed over: a table entry is parsed into the entry,
-    // any other value kept into a fresh tree.
+    // The array an item inside an entry joins: the current member's at depth 4, the entry's own
+    // items at depth 3 of an entry that is an array; null inside an object member, whose content
+    // no reader takes.
+    Entry::Member* itemArray()
+    {
+        if (m_depth == 3 && !m_entry.isObject()) {
+            return m_entry.items();
+        }
+        if (m_depth == 4 && m_entry.isObject() && m_current->array) {
+            return m_current;
+        }
+        return nullptr;
+    }
+    // A table entry begins: parsed into the entry.
     void begin(bool object)
     {
-        if (m_depth != valueDepth() || m_kind == MemberKind::SKIPPED) {
-            return;
+        if (m_depth == 2 && m_kind == MemberKind::TABLE && !m_failure) {
+            m_entry.reset(object, object ? ArrayForm{} : m_reader.arrayForm(m_key, {}));
+            m_inEntry = true;
         }
-        if (m_kind == MemberKind::TABLE) {
-            if (!m_failure) {
-                m_entry.reset(object);
-                m_inEntry = true;
-            }
-            return;
-        }
-        m_value = nullptr;
-        m_dom.emplace(m_value, false);
     }
-    // A value handed over is complete when the parser is back at the depth where it began.
+    // A table entry is complete when the parser is back at the depth where it began.
     void complete()
     {
-        if (m_depth != valueDepth()) {
-            return;
-        }
-        if (m_inEntry) {
+        if (m_depth == 2 && m_inEntry) {
             m_inEntry = false;
             deliver([&] { m_reader.entry(m_key, m_entry); });
-        } else if (m_dom) {
-            m_dom.reset();
-            m_reader.value(m_key, std::move(m_value));
         }
     }
     template <typename Call>
@@ -181,53 +177,55 @@ private:
             m_kind = MemberKind::SKIPPED;
         }
     }
-    template <typename Forward>
-    bool scalar(const Scalar& value, Forward forward)
+    // A value member is handed over as it begins: a container as OTHER.
+    void value(const Scalar& scalar)
+    {
+        if (m_depth == 1 && m_kind == MemberKind::VALUE) {
+            m_reader.value(m_key, scalar);
+        }
+    }
+    bool scalar(const Scalar& value)
     {
         if (m_depth == 0) {
             m_notObject = true;
             return true;
         }
         if (m_inEntry && m_depth >= 3) {
-            if (Scalar* slot = m_entry.isObject() ? entrySlot() : nullptr) {
+            if (Scalar* slot = memberValue()) {
                 *slot = value;
+            } else if (Entry::Member* array = itemArray()) {
+                array->addItem(value);
             }
             return true;
         }
         tableIsArray(false);
+        this->value(value);
         begin(false);
-        if (m_dom && !forward(*m_dom)) {
-            return false;
-        }
         complete();
         return true;
     }
-    template <typename Forward>
-    bool open(std::size_t size, bool object, Forward forward)
+    bool open(std::size_t size, bool object)
     {
         if (m_depth == 0) {
             m_notObject = !object;
         } else if (m_inEntry && m_depth >= 3) {
             if (m_depth == 3 && m_entry.isObject()) {
                 m_current->value = Scalar(Scalar::Type::OTHER);
-                m_current->array = !object;
-                m_current->items.clear();
+                if (!object) {
+                    m_current->startArray(m_reader.arrayForm(m_key, m_current->key));
+                }
+            } else if (Entry::Member* array = itemArray()) {
+                array->addItem(Scalar(Scalar::Type::OTHER));
             }
         } else {
             tableIsArray(!object);
+            value(Scalar(Scalar::Type::OTHER));
             begin(object);
         }
-        if (!enter() || !fits(size)) {
-            return false;
-        }
-        return !m_dom || forward(*m_dom);
+        return enter() && fits(size);
     }
-    template <typename Forward>
-    bool close(Forward forward)
+    bool close()
     {
-        if (m_dom && !forward(*m_dom)) {
-            return false;
-        }
         --m_depth;
         complete();
         if (m_depth == 1 && m_kind == MemberKind::TABLE) {
@@ -235,8 +233,7 @@ private:
         }
         return true;
     }
-    // A binary document declares its sizes; the DOM parser would throw for one beyond what a
-    // container can hold. No file that is read has that many entries.
+    // A binary document declares its sizes; no file that is read has more entries than bytes.
     bool fits(std::size_t size)
     {
         if (size != static_cast<std::size_t>(-1) && size > maxSceneFileBytes) {
@@ -268,38 +265,91 @@ private:
     bool m_inEntry = false;
     Entry m_entry;
     Entry::Member* m_current = nullptr;
-    // A value handed over whole, as it is built.
-    Json m_value;
-    std::optional<Dom> m_dom;
 };
 
 } // namespace
 
-Scalar scalarOf(const Json& value)
+void Entry::Member::startArray(const ArrayForm& arrayForm)
 {
-    Scalar scalar(Scalar::Type::OTHER);
-    if (value.is_null()) {
-        scalar.type = Scalar::Type::NONE;
-    } else if (value.is_boolean()) {
-        scalar.type = Scalar::Type::BOOLEAN;
-        scalar.flag = value.get<bool>();
-    } else if (value.is_number_unsigned()) {
-        scalar.type = Scalar::Type::UNSIGNED;
-        scalar.whole = value.get<std::uint64_t>();
-    } else if (value.is_number_integer()) {
-        scalar.type = Scalar::Type::INTEGER;
-        scalar.integer = value.get<std::int64_t>();
-    } else if (value.is_number_float()) {
-        scalar.type = Scalar::Type::REAL;
-        scalar.real = value.get<double>();
-    } else if (value.is_string()) {
-        scalar.type = Scalar::Type::TEXT;
-        scalar.text = value.get<std::string>();
-    }
-    return scalar;
+    array = true;
+    form = arrayForm;
+    items.clear();
+    reals.clear();
+    counts.clear();
+    tooLong = false;
+    misfit = false;
 }
 
-Entry::Member& Entry::add(const std::string& key)
+void Entry::Member::addItem(const Scalar& item)
+{
+    if (tooLong || misfit) {
+        return;
+    }
+    switch (form.kind) {
+    case ArrayForm::Kind::SCALARS:
+        if (items.size() < form.limit) {
+            items.push_back(item);
+        } else {
+            tooLong = true;
+        }
+        return;
+    case ArrayForm::Kind::REALS:
+        if (item.type == Scalar::Type::REAL) {
+            reals.push_back(item.real);
+        } else if (item.type == Scalar::Type::UNSIGNED) {
+            reals.push_back(static_cast<double>(item.whole));
+        } else if (item.type == Scalar::Type::INTEGER) {
+            reals.push_back(static_cast<double>(item.integer));
+        } else {
+            misfit = true;
+        }
+        return;
+    case ArrayForm::Kind::COUNTS:
+        if (item.type == Scalar::Type::UNSIGNED &&
+            item.whole <= std::numeric_limits<std::uint32_t>::max()) {
+            counts.push_back(static_cast<std::uint32_t>(item.whole));
+        } else {
+            misfit = true;
+        }
+        return;
+    }
+}
+
+void Entry::Member::addText(std::string_view text)
+{
+    if (tooLong || misfit) {
+        return;
+    }
+    switch (form.kind) {
+    case ArrayForm::Kind::SCALARS: {
+        Scalar item(Scalar::Type::TEXT);
+        item.text.assign(text);
+        addItem(item);
+        return;
+    }
+    case ArrayForm::Kind::REALS:
+        if (const auto number = nonFiniteNumber(text)) {
+            reals.push_back(*number);
+        } else {
+            misfit = true;
+        }
+        return;
+    case ArrayForm::Kind::COUNTS:
+        misfit = true;
+        return;
+    }
+}
+
+void Entry::reset(bool object, const ArrayForm& items)
+{
+    m_object = object;
+    m_count = 0;
+    if (!object) {
+        add({}, {}).startArray(items);
+    }
+}
+
+Entry::Member& Entry::add(const std::string& key, const ArrayForm& form)
 {
     if (m_count == m_members.size()) {
         m_members.emplace_back();
@@ -308,6 +358,7 @@ Entry::Member& Entry::add(const std::string& key)
     member.key.assign(key);
     member.value = Scalar();
     member.array = false;
+    member.form = form;
     member.items.clear();
     return member;
 }
@@ -341,14 +392,8 @@ double Fields::real(const Scalar& value, const char* key) const
     case Scalar::Type::INTEGER:
         return static_cast<double>(value.integer);
     case Scalar::Type::TEXT:
-        if (value.text == "inf") {
-            return std::numeric_limits<double>::infinity();
-        }
-        if (value.text == "-inf") {
-            return -std::numeric_limits<double>::infinity();
-        }
-        if (value.text == "nan") {
-            return std::numeric_limits<double>::quiet_NaN();
+        if (const auto number = nonFiniteNumber(value.text)) {
+            return *number;
         }
         break;
     default:
@@ -358,6 +403,19 @@ double Fields::real(const Scalar& value, const char* key) const
 }
 
 namespace {
+
+// The parser's message with the line and column it gives replaced by those of the document as it
+// was written (the parser is handed runs of blanks cut short).
+std::string placed(const std::string& message, std::size_t line, std::size_t column)
+{
+    const auto at = message.find("at line ");
+    const auto end = at == std::string::npos ? at : message.find(':', at);
+    if (end == std::string::npos) {
+        return message;
+    }
+    return message.substr(0, at) + "at line " + std::to_string(line) + ", column " +
+           std::to_string(column) + message.substr(end);
+}
 
 // Refuses a document whose stream failed or went on beyond its limit: what was parsed of it
 // tells nothing.
@@ -390,13 +448,23 @@ std::optional<ReadError> parse(DocumentBytes& bytes, SceneFormat format, Documen
             throw ReadError("unknown scene file version " + std::to_string(fileVersion));
         }
     }
-    const bool parsed =
-        Json::sax_parse(bytes.begin(), DocumentBytes::end(), &parser,
-                        format == SceneFormat::TEXT ? nlohmann::json::input_format_t::json
-                                                    : nlohmann::json::input_format_t::cbor);
+    std::optional<DocumentBytes::BlankRuns> text;
+    bool parsed = false;
+    if (format == SceneFormat::TEXT) {
+        text.emplace(bytes);
+        parsed = Json::sax_parse(text->begin(), DocumentBytes::BlankRuns::end(), &parser,
+                                 nlohmann::json::input_format_t::json);
+    } else {
+        parsed = Json::sax_parse(bytes.begin(), DocumentBytes::end(), &parser,
+                                 nlohmann::json::input_format_t::cbor);
+    }
     refuseUnread(bytes);
     if (!parsed) {
-        throw ReadError(parser.error().empty() ? "the document does not parse" : parser.error());
+        if (parser.error().empty()) {
+            throw ReadError("the document does not parse");
+        }
+        throw ReadError(text ? placed(parser.error(), text->line(), text->column())
+                             : parser.error());
     }
     if (parser.notObject()) {
         throw ReadError("the document is not an object");

@@ -6,6 +6,7 @@
 
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
+#include "kvo/Defaults.h"
 #include "kvo/FrictionController.h"
 #include "kvo/IterativeProjectedConeFriction.h"
 #include "kvo/LockController.h"
@@ -27,15 +28,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <set>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 namespace kvoIO {
 
 using scene::Entry;
 using scene::Fields;
-using scene::Json;
 using scene::parse;
 using scene::parseUuid;
 using scene::ReadError;
@@ -66,9 +70,13 @@ constexpr ObjectKind objectKind<kvo::Constraint> = ObjectKind::CONSTRAINT;
 class Reader : public scene::DocumentReader {
 public:
     scene::MemberKind kindOf(const std::string& key) const override;
+    scene::ArrayForm arrayForm(const std::string& table, const std::string& key) const override;
     void entry(const std::string& table, const Entry& entry) override;
     void tableEnd(const std::string& table) override;
-    void value(const std::string& key, Json value) override { m_values[key] = std::move(value); }
+    void value(const std::string& key, const scene::Scalar& value) override
+    {
+        m_values.insert_or_assign(key, value);
+    }
 
     // The checks that need the whole document, after parsing; `failure` is the first refusal
     // of an entry.
@@ -85,8 +93,10 @@ private:
         unsigned after;
         void (*end)(Reader& reader);
         unsigned endAfter;
+        // Entries that are arrays (pairs), not objects.
+        bool arrays = false;
     };
-    static constexpr std::size_t tableCount = 10;
+    static constexpr std::size_t tableCount = 12;
     // In the order they are read when nothing waits.
     static const TableRead tables[tableCount];
 
@@ -105,14 +115,6 @@ private:
     // that have ended, until nothing changes.
     void settle();
 
-    const Json& table(const char* key) const
-    {
-        const auto found = m_values.find(key);
-        if (found == m_values.end() || !found->is_array()) {
-            throw ReadError(std::string("the document has no table \"") + key + "\"");
-        }
-        return *found;
-    }
     // Gives the object its uuid; refuses a uuid used before.
     void identify(kvoStream::Serializable& object, const Fields& fields) const
     {
@@ -201,11 +203,17 @@ private:
     void observerFrames(const Fields& fields, std::size_t index);
     void frictionModels(const Fields& fields, std::size_t index);
     void contactMaterials(const Fields& fields, std::size_t index);
-    void disabledPairs();
+    void disabledIdPair(const Fields& fields);
+    void disabledNamePair(const Fields& fields);
+    // The nesting level of an assembly or shape under its parent (the parent's level and one;
+    // 1 without a parent), refused beyond maxSceneNesting.
+    std::uint32_t nest(const Fields& fields, const void* object, const void* parent,
+                       const char* what);
     void constraints(const Fields& fields, std::size_t index);
     void controllers(const Fields& fields, std::size_t index);
 
-    Json m_values = Json::object();
+    // The document's members that are no tables: its format and version.
+    std::unordered_map<std::string, scene::Scalar> m_values;
     std::array<TableState, tableCount> m_tables;
     // Every object with a uuid; the owners below (the root assembly's tree, the lists) keep
     // them. A shape is taken once a group or a geometry holds it.
@@ -217,7 +225,9 @@ private:
     std::vector<kvo::ContactMaterialRef> m_contactMaterials;
     std::set<std::pair<const kvo::Material*, const kvo::Material*>> m_contactPairs;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> m_disabledIds;
-    std::vector<std::pair<std::string, std::string>> m_disabledNames;
+    std::vector<std::pair<kvo::Name, kvo::Name>> m_disabledNames;
+    // The nesting level of each assembly and shape read.
+    std::unordered_map<const void*, std::uint32_t> m_levels;
     // The material and shape each geometry names, linked once their tables are read.
     struct GeometryLinks {
         kvoCollide::GeometryRef geometry;
@@ -226,8 +236,6 @@ private:
         std::optional<Reference> shape;
     };
     std::vector<GeometryLinks> m_geometryLinks;
-    // The rows of the entry being read, kept from entry to entry.
-    std::vector<double> m_rowValues;
 };
 
 void Reader::assemblies(const Fields& fields, std::size_t i)
@@ -240,12 +248,25 @@ void Reader::assemblies(const Fields& fields, std::size_t i)
     if ((i == 0) != (parent == nullptr)) {
         fields.fail(i == 0 ? "is the root but names a parent" : "names no parent");
     }
+    nest(fields, assembly.get(), parent, "assemblies");
     if (parent) {
         parent->add(assembly.get());
     } else {
         m_root = assembly;
     }
     record(*assembly);
+}
+
+std::uint32_t Reader::nest(const Fields& fields, const void* object, const void* parent,
+                           const char* what)
+{
+    const std::uint32_t level = parent ? m_levels.at(parent) + 1 : 1;
+    if (level > maxSceneNesting) {
+        fields.fail("nests " + std::string(what) + " deeper than " +
+                    std::to_string(maxSceneNesting) + " levels");
+    }
+    m_levels.emplace(object, level);
+    return level;
 }
 
 void Reader::assembliesEnd()
@@ -267,14 +288,14 @@ void Reader::materials(const Fields& fields, std::size_t)
 
 std::vector<kvo::Vec3> points(const Fields& fields)
 {
-    const auto flat = fields.reals("vertices");
+    const auto& flat = fields.numbers("vertices");
     if (flat.size() % 3 != 0) {
         fields.fail("has a vertex list whose length is no multiple of 3");
     }
     std::vector<kvo::Vec3> vertices;
     vertices.reserve(flat.size() / 3);
-    for (std::size_t i = 0; i < flat.size(); i += 3) {
-        vertices.emplace_back(flat[i], flat[i + 1], flat[i + 2]);
+    for (auto coordinate = flat.begin(); coordinate != flat.end(); coordinate += 3) {
+        vertices.emplace_back(coordinate[0], coordinate[1], coordinate[2]);
     }
     return vertices;
 }
@@ -297,13 +318,18 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
         return new kvoCollide::Convex(points(fields));
     case Shape::TRIMESH: {
         auto vertices = points(fields);
-        std::vector<std::uint32_t> indices;
-        for (const auto& index : fields.array("indices")) {
-            indices.push_back(static_cast<std::uint32_t>(
-                fields.count(index, "indices", vertices.empty() ? 0 : vertices.size() - 1)));
-        }
+        const auto& listed = fields.counts("indices", vertices.empty() ? 0 : vertices.size() - 1);
+        std::vector<std::uint32_t> indices(listed.begin(), listed.end());
         if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
             fields.fail("is a triangle mesh without vertices or whole triangles");
+        }
+        if (vertices.size() > kvo::defaults::maxMeshVertices ||
+            indices.size() / 3 > kvo::defaults::maxMeshTriangles) {
+            fields.fail("is a triangle mesh of " + std::to_string(vertices.size()) +
+                        " vertices and " + std::to_string(indices.size() / 3) +
+                        " triangles; a mesh has at most " +
+                        std::to_string(kvo::defaults::maxMeshVertices) + " vertices and " +
+                        std::to_string(kvo::defaults::maxMeshTriangles) + " triangles");
         }
         return new kvoCollide::Trimesh(std::move(vertices), std::move(indices),
                                        static_cast<std::uint32_t>(fields.count("options")));
@@ -311,21 +337,25 @@ kvoCollide::ShapeRef Reader::makeShape(const Fields& fields)
     case Shape::HEIGHT_FIELD: {
         const auto& resolution = fields.array("resolution", 2);
         const auto size = fields.reals<2>("size");
-        const auto heights = fields.reals("heights");
+        const auto& heights = fields.numbers("heights");
         const auto x = fields.count(resolution[0], "resolution");
         const auto y = fields.count(resolution[1], "resolution");
+        // Before the field is made: the samples it claims are allocated there.
+        if (heights.size() != x * y) {
+            fields.fail("does not have one height per sample: " + std::to_string(heights.size()) +
+                        " heights for " + std::to_string(x) + " by " + std::to_string(y) +
+                        " samples");
+        }
         kvoCollide::HeightFieldRef field;
         try {
             field = new kvoCollide::HeightField(x, y, size[0], size[1]);
         } catch (const std::invalid_argument& e) {
             fields.fail(std::string("is no valid height field: ") + e.what());
         }
-        if (heights.size() != x * y) {
-            fields.fail("does not have one height per sample");
-        }
+        auto height = heights.begin();
         for (std::size_t row = 0; row < y; ++row) {
             for (std::size_t column = 0; column < x; ++column) {
-                field->setHeight(column, row, heights[row * x + column]);
+                field->setHeight(column, row, *height++);
             }
         }
         return field;
@@ -356,6 +386,9 @@ void Reader::shapes(const Fields& fields, std::size_t)
         if (parent->getType() != kvoCollide::Shape::GROUP) {
             fields.fail("names a parent that is no shape group");
         }
+    }
+    nest(fields, shape.get(), parent, "shape groups");
+    if (parent) {
         static_cast<kvoCollide::ShapeGroup*>(parent)->add(shape.get());
     }
     m_shapeOrder.push_back(shape);
@@ -399,12 +432,20 @@ void Reader::geometries(const Fields& fields, std::size_t index)
     geometry->setEnableMassProperties(fields.flag("enableMassProperties"));
     m_geometryLinks.push_back({geometry.get(), index, referenced(fields, "material", "material"),
                                referenced(fields, "shape", "shape")});
-    for (const auto& id : fields.array("groupIds")) {
-        geometry->addGroup(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
+    const auto listedIds = fields.array("groupIds");
+    std::vector<std::uint32_t> ids;
+    ids.reserve(listedIds.size());
+    for (const auto& id : listedIds) {
+        ids.push_back(static_cast<std::uint32_t>(fields.count(id, "groupIds")));
     }
-    for (const auto& name : fields.array("groupNames")) {
-        geometry->addGroup(kvo::Name(fields.text(name, "groupNames")));
+    geometry->addGroups(ids);
+    const auto listedNames = fields.array("groupNames");
+    std::vector<kvo::Name> names;
+    names.reserve(listedNames.size());
+    for (const auto& name : listedNames) {
+        names.emplace_back(fields.text(name, "groupNames"));
     }
+    geometry->addGroups(names);
     const auto& owner = fields.text("owner");
     const auto ownerUuid = parseUuid(owner);
     auto* body = ownerUuid ? lookup<kvo::RigidBody>(*ownerUuid) : nullptr;
@@ -542,39 +583,37 @@ void Reader::contactMaterials(const Fields& fields, std::size_t)
     record(*contact);
 }
 
-void Reader::disabledPairs()
+void refuseMorePairs(std::size_t held)
 {
-    Entry none;
-    none.reset(true);
-    for (const char* key : {"disabledIdPairs", "disabledNamePairs"}) {
-        const std::string where = std::string("an entry of \"") + key + "\"";
-        const Fields fields(none, where);
-        const bool ids = key == std::string_view("disabledIdPairs");
-        for (const auto& pair : table(key)) {
-            if (!pair.is_array() || pair.size() != 2) {
-                fields.fail("is not a pair");
-            }
-            const auto first = scene::scalarOf(pair[0]);
-            const auto second = scene::scalarOf(pair[1]);
-            if (ids) {
-                m_disabledIds.emplace_back(
-                    static_cast<std::uint32_t>(fields.count(first, "group")),
-                    static_cast<std::uint32_t>(fields.count(second, "group")));
-            } else {
-                m_disabledNames.emplace_back(fields.text(first, "group"),
-                                             fields.text(second, "group"));
-            }
-        }
+    if (held == maxSceneDisabledPairs) {
+        throw ReadError("the document disables more than " + std::to_string(maxSceneDisabledPairs) +
+                        " pairs of groups of one kind");
     }
+}
+
+void Reader::disabledIdPair(const Fields& fields)
+{
+    refuseMorePairs(m_disabledIds.size());
+    const auto pair = fields.pair();
+    m_disabledIds.emplace_back(static_cast<std::uint32_t>(fields.count(pair[0], "group")),
+                               static_cast<std::uint32_t>(fields.count(pair[1], "group")));
+}
+
+void Reader::disabledNamePair(const Fields& fields)
+{
+    refuseMorePairs(m_disabledNames.size());
+    const auto pair = fields.pair();
+    m_disabledNames.emplace_back(kvo::Name(fields.text(pair[0], "group")),
+                                 kvo::Name(fields.text(pair[1], "group")));
 }
 
 // Sets the rows from a flat list of compliance, damping, lower and upper force per row,
 // starting at `first`.
-void setRows(kvo::ElementaryConstraint& elementary, const std::vector<double>& values,
+void setRows(kvo::ElementaryConstraint& elementary, const std::deque<double>& values,
              std::size_t first)
 {
     for (std::size_t row = 0; row < elementary.getNumRows(); ++row) {
-        const auto* v = &values[first + 4 * row];
+        const auto v = values.begin() + static_cast<std::ptrdiff_t>(first + 4 * row);
         const int at = static_cast<int>(row);
         elementary.setCompliance(v[0], at);
         elementary.setDamping(v[1], at);
@@ -607,8 +646,7 @@ void Reader::constraints(const Fields& fields, std::size_t)
     const auto& names = fields.array("elementaryNames", constraint->getNumElementaryConstraints());
     const auto& enables =
         fields.array("elementaryEnables", constraint->getNumElementaryConstraints());
-    auto& values = m_rowValues;
-    fields.reals("rows", 4 * constraint->getNumRows(), values);
+    const auto& values = fields.numbers("rows", 4 * constraint->getNumRows());
     std::size_t first = 0;
     for (std::size_t e = 0; e < constraint->getNumElementaryConstraints(); ++e) {
         auto& elementary = *constraint->getElementaryConstraint(e);
@@ -620,7 +658,11 @@ void Reader::constraints(const Fields& fields, std::size_t)
         setRows(elementary, values, first);
         first += 4 * elementary.getNumRows();
     }
-    const auto slack = fields.has("slack") ? fields.reals("slack") : std::vector<double>();
+    std::vector<double> slack;
+    if (fields.has("slack")) {
+        const auto& play = fields.numbers("slack");
+        slack.assign(play.begin(), play.end());
+    }
     if (!scene::setSlack(*constraint, slack)) {
         fields.fail("has play that does not fit its kind");
     }
@@ -652,14 +694,17 @@ void Reader::controllers(const Fields& fields, std::size_t)
         } else if (kind == "friction") {
             controller = new kvo::FrictionController(data());
         } else if (kind == "elementary") {
-            const auto& flat = fields.array("dofs");
+            const auto& flat = fields.counts("dofs", 2);
             if (flat.size() % 2 != 0) {
                 fields.fail("\"dofs\" is not a list of pairs");
             }
             std::vector<kvo::Dof> dofs;
             for (std::size_t d = 0; d < flat.size(); d += 2) {
-                dofs.push_back({static_cast<kvo::Dof::Kind>(fields.count(flat[d], "dofs", 1)),
-                                static_cast<kvo::Dof::Axis>(fields.count(flat[d + 1], "dofs", 2))});
+                if (flat[d] > 1) {
+                    fields.fail("\"dofs\" is not a whole number up to 1");
+                }
+                dofs.push_back({static_cast<kvo::Dof::Kind>(flat[d]),
+                                static_cast<kvo::Dof::Axis>(flat[d + 1])});
             }
             controller = new kvo::ElementaryConstraint(dofs);
         } else {
@@ -678,8 +723,7 @@ void Reader::controllers(const Fields& fields, std::size_t)
         controller->setName(fields.name());
     }
     controller->setEnable(fields.flag("enable"));
-    fields.reals("rows", 4 * controller->getNumRows(), m_rowValues);
-    setRows(*controller, m_rowValues, 0);
+    setRows(*controller, fields.numbers("rows", 4 * controller->getNumRows()), 0);
     auto* target = controller.get();
     if (auto* motor = dynamic_cast<kvo::TargetSpeedController*>(target);
         motor && kind == "targetSpeed") {
@@ -724,14 +768,74 @@ const Reader::TableRead Reader::tables[Reader::tableCount] = {
     {"contactMaterials",
      [](Reader& r, const Fields& f, std::size_t i) { r.contactMaterials(f, i); }, 1u << 1 | 1u << 8,
      nullptr, 0},
+    {"disabledIdPairs", [](Reader& r, const Fields& f, std::size_t) { r.disabledIdPair(f); }, 0,
+     nullptr, 0, true},
+    {"disabledNamePairs", [](Reader& r, const Fields& f, std::size_t) { r.disabledNamePair(f); }, 0,
+     nullptr, 0, true},
 };
+
+// How the arrays of an entry are held while it is parsed, by key: those of a known length at
+// most that many items as they are, the long ones as what they are read into.
+scene::ArrayForm Reader::arrayForm(const std::string& table, const std::string& key) const
+{
+    using Kind = scene::ArrayForm::Kind;
+    static const std::size_t elementaries = [] {
+        std::size_t most = 0;
+        for (const auto& kind : scene::jointKinds()) {
+            const auto joint = kind.make(nullptr, nullptr, nullptr, nullptr);
+            most = std::max(most, joint->getNumElementaryConstraints());
+        }
+        return most;
+    }();
+    static const std::unordered_map<std::string_view, scene::ArrayForm> forms{
+        {"rotate", {Kind::SCALARS, 4}},
+        {"translate", {Kind::SCALARS, 3}},
+        {"cmRotate", {Kind::SCALARS, 4}},
+        {"cmTranslate", {Kind::SCALARS, 3}},
+        {"velocity", {Kind::SCALARS, 3}},
+        {"angularVelocity", {Kind::SCALARS, 3}},
+        {"inertia", {Kind::SCALARS, 9}},
+        {"transform", {Kind::SCALARS, 16}},
+        {"color", {Kind::SCALARS, 4}},
+        {"halfExtents", {Kind::SCALARS, 3}},
+        {"resolution", {Kind::SCALARS, 2}},
+        {"size", {Kind::SCALARS, 2}},
+        {"friction", {Kind::SCALARS, 2}},
+        {"tangentialRestitution", {Kind::SCALARS, 2}},
+        {"range", {Kind::SCALARS, 2}},
+        {"minimumRange", {Kind::SCALARS, 2}},
+        {"primaryDirection", {Kind::SCALARS, 3}},
+        {"rotate1", {Kind::SCALARS, 4}},
+        {"rotate2", {Kind::SCALARS, 4}},
+        {"translate1", {Kind::SCALARS, 3}},
+        {"translate2", {Kind::SCALARS, 3}},
+        {"elementaryNames", {Kind::SCALARS, elementaries}},
+        {"elementaryEnables", {Kind::SCALARS, elementaries}},
+        {"vertices", {Kind::REALS, 0}},
+        {"heights", {Kind::REALS, 0}},
+        {"rows", {Kind::REALS, 0}},
+        {"slack", {Kind::REALS, 0}},
+        {"indices", {Kind::COUNTS, 0}},
+        {"groupIds", {Kind::SCALARS, maxSceneCollisionGroups}},
+        {"groupNames", {Kind::SCALARS, maxSceneCollisionGroups}},
+        {"dofs", {Kind::COUNTS, 0}},
+    };
+    if (key.empty()) {
+        // The items of an entry that is an array: a pair of a pair table.
+        const auto index = tableIndex(table);
+        return {Kind::SCALARS, index < tableCount && tables[index].arrays ? 2u : 0u};
+    }
+    const auto found = forms.find(key);
+    // An array the reader does not read holds none of its items.
+    return found != forms.end() ? found->second : scene::ArrayForm{};
+}
 
 scene::MemberKind Reader::kindOf(const std::string& key) const
 {
     if (tableIndex(key) < tableCount) {
         return scene::MemberKind::TABLE;
     }
-    for (const char* value : {"format", "version", "disabledIdPairs", "disabledNamePairs"}) {
+    for (const char* value : {"format", "version"}) {
         if (key == value) {
             return scene::MemberKind::VALUE;
         }
@@ -761,7 +865,7 @@ bool Reader::ready(unsigned after) const
 void Reader::readEntry(std::size_t table, const Entry& entry)
 {
     auto& state = m_tables[table];
-    const Fields fields(entry, tables[table].name, state.read);
+    const Fields fields(entry, tables[table].name, state.read, tables[table].arrays);
     tables[table].entry(*this, fields, state.read);
     ++state.read;
 }
@@ -808,23 +912,28 @@ void Reader::settle()
 
 void Reader::finish(const std::optional<ReadError>& failure)
 {
-    const auto header = [&](const char* key) -> const Json& {
+    const auto header = [&](const char* key) -> const scene::Scalar& {
         const auto found = m_values.find(key);
         if (found == m_values.end()) {
             throw ReadError(std::string("the document has no \"") + key + "\"");
         }
-        return *found;
+        return found->second;
     };
+    using Type = scene::Scalar::Type;
     const auto& format = header("format");
-    if (!format.is_string()) {
+    if (format.type != Type::TEXT) {
         throw ReadError("the document \"format\" is not a string");
     }
-    if (format.get_ref<const std::string&>() != scene::formatName) {
+    if (format.text != scene::formatName) {
         throw ReadError("the document is not a scene");
     }
     const auto& version = header("version");
-    if (!version.is_number_integer() || version.get<std::int64_t>() != scene::version) {
-        throw ReadError("unknown scene version " + version.dump());
+    const bool whole = version.type == Type::UNSIGNED || version.type == Type::INTEGER;
+    const auto number =
+        version.type == Type::UNSIGNED ? static_cast<std::int64_t>(version.whole) : version.integer;
+    if (!whole || number != scene::version) {
+        throw ReadError("unknown scene version " +
+                        (whole ? std::to_string(number) : std::string("of another type")));
     }
     if (failure) {
         throw *failure;
@@ -835,7 +944,6 @@ void Reader::finish(const std::optional<ReadError>& failure)
                             "\"");
         }
     }
-    disabledPairs();
 }
 
 // Taken out from the last on (each removal then shifts nothing), put in from the first on.
@@ -873,12 +981,8 @@ void Reader::commit(kvoSDK::Simulation& simulation, kvoSDK::Assembly& target)
     for (const auto& contact : m_contactMaterials) {
         manager->add(contact.get());
     }
-    for (const auto& [a, b] : m_disabledIds) {
-        simulation.getSpace()->setEnablePair(a, b, false);
-    }
-    for (const auto& [a, b] : m_disabledNames) {
-        simulation.getSpace()->setEnablePair(kvo::Name(a), kvo::Name(b), false);
-    }
+    simulation.getSpace()->disablePairs(m_disabledIds);
+    simulation.getSpace()->disablePairs(m_disabledNames);
 }
 
 } // namespace

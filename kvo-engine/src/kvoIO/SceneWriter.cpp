@@ -89,10 +89,30 @@ private:
         }
     }
 
-    void assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent);
+    // Whether a count fits a scene file's limit; when not, the first refusal is kept: "the
+    // scene", `what`, the limit and `unit`.
+    bool fits(std::size_t count, std::size_t limit, const char* what, const char* unit)
+    {
+        if (count <= limit) {
+            return true;
+        }
+        if (m_refusal.empty()) {
+            m_refusal = std::string("the scene ") + what + " " + std::to_string(limit) + unit;
+        }
+        return false;
+    }
+    // Whether an object at the nesting level fits a scene file; nothing below one that does
+    // not is gathered.
+    bool nests(std::size_t level, const char* what)
+    {
+        return fits(level, maxSceneNesting, what, " levels");
+    }
+
+    void assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent,
+                  std::size_t level);
     void body(const kvo::RigidBody& body, const kvoSDK::Assembly& owner);
     void geometry(const kvoCollide::Geometry& geometry, const kvoStream::Serializable& owner);
-    void shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* parent);
+    void shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* parent, std::size_t level);
     void material(const kvo::Material* material);
     void constraint(const kvo::Constraint& constraint, const kvoSDK::Assembly& owner);
     Json rows(const kvo::ElementaryConstraint& elementary) const;
@@ -104,6 +124,8 @@ private:
     scene::SceneTables m_tables{m_text};
     scene::UuidSet m_uuids;
     std::string m_duplicate;
+    // Why the scene cannot be written, besides a shared uuid.
+    std::string m_refusal;
     std::set<std::string> m_warned;
     std::set<const kvo::Material*> m_materials;
     std::map<const kvo::FrictionModel*, std::size_t> m_frictionModels;
@@ -232,8 +254,12 @@ void Writer::constraint(const kvo::Constraint& constraint, const kvoSDK::Assembl
     }
 }
 
-void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent)
+void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* parent,
+                      std::size_t level)
 {
+    if (!nests(level, "nests assemblies deeper than")) {
+        return;
+    }
     claim(assembly);
     Json entry{{"uuid", assembly.getUuid().str()},
                {"name", assembly.getName().str()},
@@ -272,7 +298,7 @@ void Writer::assembly(const kvoSDK::Assembly& assembly, const kvoSDK::Assembly* 
         } else if (dynamic_cast<const kvoModel::SuctionGripper*>(sub.get())) {
             warnOnce("grippers");
         } else {
-            this->assembly(*sub, &assembly);
+            this->assembly(*sub, &assembly, level + 1);
         }
     }
 }
@@ -310,6 +336,10 @@ void Writer::body(const kvo::RigidBody& body, const kvoSDK::Assembly& owner)
 void Writer::geometry(const kvoCollide::Geometry& geometry, const kvoStream::Serializable& owner)
 {
     claim(geometry);
+    fits(geometry.getGroups().getIds().size(), maxSceneCollisionGroups,
+         "puts a geometry in more collision groups by id than", "");
+    fits(geometry.getGroups().getNames().size(), maxSceneCollisionGroups,
+         "puts a geometry in more collision groups by name than", "");
     m_frames.emplace(geometry.getFrame(), &geometry);
     material(geometry.getMaterial());
     Json names = Json::array();
@@ -328,13 +358,17 @@ void Writer::geometry(const kvoCollide::Geometry& geometry, const kvoStream::Ser
     frame(entry, *geometry.getFrame());
     m_tables.add("geometries", std::move(entry));
     if (geometry.getShape()) {
-        shape(*geometry.getShape(), nullptr);
+        shape(*geometry.getShape(), nullptr, 1);
     }
 }
 
-void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* parent)
+void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* parent,
+                   std::size_t level)
 {
     using kvoCollide::Shape;
+    if (!nests(level, "nests shape groups deeper than")) {
+        return;
+    }
     claim(shape);
     // The matrix entries as they are: through a quaternion they would not come back exactly.
     Json transform = Json::array();
@@ -403,7 +437,7 @@ void Writer::shape(const kvoCollide::Shape& shape, const kvoCollide::Shape* pare
     m_tables.add("shapes", std::move(entry));
     if (shape.getType() == Shape::GROUP) {
         for (const auto& child : static_cast<const kvoCollide::ShapeGroup&>(shape).getShapes()) {
-            this->shape(*child, &shape);
+            this->shape(*child, &shape, level + 1);
         }
     }
 }
@@ -476,7 +510,7 @@ bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly
           "contactMaterials", "frictionModels", "constraints", "controllers"}) {
         m_tables.open(table);
     }
-    assembly(root, nullptr);
+    assembly(root, nullptr, 1);
     for (const auto& [constraint, owner] : m_constraints) {
         this->constraint(*constraint, *owner);
     }
@@ -509,6 +543,10 @@ bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly
              {"frictionModel", frictionModel(contact->getFrictionModel())}});
     }
     const auto disabled = simulation.getSpace()->findDisabledCollisionsState();
+    fits(disabled.getDisabledIds().size(), maxSceneDisabledPairs,
+         "disables more pairs of group ids than", "");
+    fits(disabled.getDisabledNames().size(), maxSceneDisabledPairs,
+         "disables more pairs of group names than", "");
     Json idPairs = Json::array();
     for (const auto& [a, b] : disabled.getDisabledIds()) {
         idPairs.push_back({a, b});
@@ -522,6 +560,12 @@ bool Writer::gather(const kvoSDK::Simulation& simulation, const kvoSDK::Assembly
     if (!m_duplicate.empty()) {
         if (error) {
             *error = "uuid " + m_duplicate + " is used by two objects of the scene";
+        }
+        return false;
+    }
+    if (!m_refusal.empty()) {
+        if (error) {
+            *error = m_refusal;
         }
         return false;
     }

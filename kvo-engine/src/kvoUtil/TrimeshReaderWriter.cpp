@@ -18,6 +18,21 @@ namespace {
 
 constexpr std::uint64_t maxMeshIndex = std::numeric_limits<std::uint32_t>::max();
 
+// Whether a mesh of so many vertices and triangles is within the caps; when not, says so with
+// the numbers.
+bool withinCaps(std::size_t vertices, std::size_t triangles)
+{
+    if (vertices <= kvo::defaults::maxMeshVertices &&
+        triangles <= kvo::defaults::maxMeshTriangles) {
+        return true;
+    }
+    VELMORA_LOG_ERROR("A triangle mesh of {} vertices and {} triangles is refused: a mesh has at "
+                      "most {} vertices and {} triangles",
+                      vertices, triangles, kvo::defaults::maxMeshVertices,
+                      kvo::defaults::maxMeshTriangles);
+    return false;
+}
+
 // The whitespace-separated words of a text, one at a time.
 class Words {
 public:
@@ -94,7 +109,7 @@ bool readObjLine(std::string_view line, MeshData& mesh, std::vector<std::uint32_
     const auto keyword = words.next();
     if (keyword == "v") {
         const auto vertex = parseVertex(words);
-        if (!vertex || mesh.vertices.size() > maxMeshIndex) {
+        if (!vertex || !withinCaps(mesh.vertices.size() + 1, mesh.indices.size() / 3)) {
             return false;
         }
         mesh.vertices.push_back(*vertex);
@@ -108,6 +123,9 @@ bool readObjLine(std::string_view line, MeshData& mesh, std::vector<std::uint32_
             corners.push_back(*corner);
         }
         if (corners.size() < 3) {
+            return false;
+        }
+        if (!withinCaps(mesh.vertices.size(), mesh.indices.size() / 3 + corners.size() - 2)) {
             return false;
         }
         for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
@@ -136,10 +154,13 @@ bool isBinaryStl(std::string_view bytes)
                std::uint64_t{littleEndian32(bytes, 80)} * stlTriangleBytes;
 }
 
-MeshData readBinaryStl(std::string_view bytes)
+std::optional<MeshData> readBinaryStl(std::string_view bytes)
 {
     MeshData mesh;
     const std::size_t triangles = (bytes.size() - stlHeaderBytes) / stlTriangleBytes;
+    if (!withinCaps(3 * triangles, triangles)) {
+        return std::nullopt;
+    }
     mesh.vertices.reserve(triangles * 3);
     mesh.indices.reserve(triangles * 3);
     for (std::size_t t = 0; t < triangles; ++t) {
@@ -169,7 +190,7 @@ std::optional<MeshData> readAsciiStl(std::string_view text)
             continue;
         }
         const auto vertex = parseVertex(words);
-        if (!vertex || mesh.vertices.size() > maxMeshIndex) {
+        if (!vertex || !withinCaps(mesh.vertices.size() + 1, mesh.vertices.size() / 3 + 1)) {
             return std::nullopt;
         }
         mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
@@ -223,7 +244,8 @@ std::optional<MeshData> placeMesh(const std::vector<kvo::Vec3>& vertices,
                                   const std::vector<std::uint32_t>& indices,
                                   const kvo::Matrix3x3& transform, const kvo::Vec3& translation)
 {
-    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0) {
+    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0 ||
+        !withinCaps(vertices.size(), indices.size() / 3)) {
         return std::nullopt;
     }
     const auto count = vertices.size();

@@ -6,10 +6,12 @@
 #include "kvoSDK/Assembly.h"
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
+#include "velmora/EchoedText.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/Log.h"
 #include "velmora/NodeToStringVisitor.h"
+#include "velmora/Plugin.h"
 #include "velmora/StringParameterError.h"
 
 #include <fmt/format.h>
@@ -112,6 +114,43 @@ void report(velmora::ErrorReporter& reporter, const std::string& path,
         velmora::InvalidEngineFile::create(token.line, token.column, import->getSourceId(), text));
 }
 
+bool tooLong(const kvo::Name& name)
+{
+    return name.str().size() > velmora::maxImportedNameBytes;
+}
+
+// The name of the first object of the list whose name is longer than a plug-in takes into
+// model text; null for none.
+template <typename List>
+const kvo::Name* tooLongName(const List& objects)
+{
+    for (const auto& object : objects) {
+        if (tooLong(object->getName())) {
+            return &object->getName();
+        }
+    }
+    return nullptr;
+}
+
+// The first name of the scene longer than a plug-in takes; null for none.
+const kvo::Name* tooLongName(const kvoSDK::Assembly& assembly)
+{
+    const kvo::Name* found = tooLong(assembly.getName()) ? &assembly.getName() : nullptr;
+    for (const auto& body : assembly.getRigidBodies()) {
+        if (!found && tooLong(body->getName())) {
+            found = &body->getName();
+        }
+        found = found ? found : tooLongName(body->getGeometries());
+    }
+    found = found ? found : tooLongName(assembly.getGeometries());
+    found = found ? found : tooLongName(assembly.getConstraints());
+    found = found ? found : tooLongName(assembly.getObserverFrames());
+    for (const auto& inner : assembly.getAssemblies()) {
+        found = found ? found : tooLongName(*inner);
+    }
+    return found;
+}
+
 } // namespace
 
 KvoPlugin::KvoPlugin(std::shared_ptr<KvoCache> cache)
@@ -127,10 +166,22 @@ velmora::DocPtr KvoPlugin::parse(const std::string& input, velmora::ImportPtr im
                                 static_cast<std::uint32_t>(m_precision),
                                 options.discardRigidBodyPositions, options.regenerateShapeUuids,
                                 options.materialNamingRule);
+    exporter.setSourceId(input);
     kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly());
     std::string error;
     if (!kvoIO::readFile(input, m_simulation.get(), assembly.get(), kvoIO::readAll, &error)) {
         report(reporter, input, import, error);
+        return nullptr;
+    }
+    const kvo::Name* overlong = tooLongName(*assembly);
+    if (!overlong) {
+        overlong = tooLongName(m_simulation->getMaterialManager()->getMaterialVector());
+    }
+    if (overlong) {
+        report(reporter, input, import,
+               fmt::format("the name {} has {} bytes, more than the {} a name may have",
+                           velmora::echoed(overlong->str(), 40), overlong->str().size(),
+                           velmora::maxImportedNameBytes));
         return nullptr;
     }
     assembly->setName(kvo::Name(assemblyName(input, import)));

@@ -128,6 +128,10 @@ bool VelmoraToKvoMapper::mapMassProperties(kvo::RigidBody& body, const Inertia& 
         reportAt(velmora::kvoerror::NegativeMass, reported);
         return false;
     }
+    if (std::isnan(mass)) {
+        reportAtMember(velmora::kvoerror::MassNotANumber, "mass", inertia);
+        return false;
+    }
     const bool massGiven = isMassGiven(inertia);
     if (massGiven) {
         properties.setMass(mass, false);
@@ -143,7 +147,7 @@ bool VelmoraToKvoMapper::mapMassProperties(kvo::RigidBody& body, const Inertia& 
         properties.setInertiaTensor(tensor, false);
     }
     std::uint32_t mask = 0;
-    if (!massGiven && !std::isnan(mass)) {
+    if (!massGiven) {
         mask += generateMass;
     }
     if (!cmSet) {

@@ -55,6 +55,14 @@ Values::Vector3 vectorOr(const velmora::Math::Vec3* vector, const Values::Vector
     return vector ? Values::Vector3{vector->x(), vector->y(), vector->z()} : fallback;
 }
 
+// A vector that points somewhere: every component finite, not all of them zero.
+bool hasDirection(const Values::Vector3& vector)
+{
+    const bool finite =
+        std::isfinite(vector.x) && std::isfinite(vector.y) && std::isfinite(vector.z);
+    return finite && (vector.x != 0.0 || vector.y != 0.0 || vector.z != 0.0);
+}
+
 // The object a connector belongs to: a redirected connector's parent, else its owner.
 std::shared_ptr<velmora::Core::Object> holderOf(const MateConnector& connector)
 {
@@ -143,6 +151,13 @@ kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr
     }
     const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
     frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
+    for (const auto& [member, vector] :
+         {std::pair{"main_axis", vectors[2]}, std::pair{"normal", vectors[1]}}) {
+        if (vector != nullptr && !hasDirection(vectorOr(vector, {}))) {
+            reportAtMember(velmora::kvoerror::MateConnectorAxisWithoutDirection, member, *connector,
+                           connector->getName() + "." + member);
+        }
+    }
 
     // The frame's z axis along the main axis, its x axis along the part of the normal across it.
     const Values::Vector3 normal = vectorOr(vectors[1], {1.0, 0.0, 0.0});
@@ -188,6 +203,10 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     }
     if (!bodies[0] && !bodies[1] && !redirected) {
         reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
+    }
+    // Made all the same: the solver holds no body against itself.
+    if (bodies[0] && bodies[0] == bodies[1]) {
+        reportAtMember(velmora::kvoerror::JointOnOneBody, "charges", *interaction, name);
     }
     for (std::size_t i = 0; i < 2; ++i) {
         if (connectors[i]) {

@@ -6,6 +6,8 @@
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "kvo/AutoInit.h"
+#include "velmora/Annotation.h"
+#include "velmora/Constant.h"
 #include "velmora/Document.h"
 #include "velmora/DriveTrain/CombustionEngine.h"
 #include "velmora/DriveTrain/Differential.h"
@@ -116,6 +118,79 @@ velmora::VarAssignPtr declaringAssignment(const Object& object)
         path.push_back(engineName(*owner));
     }
     return nullptr;
+}
+
+// Whether the assignment's target is the path, written from its last segment back.
+bool targets(const velmora::VarAssignment& assignment, const std::vector<std::string>& reversed)
+{
+    const auto segments = assignment.getTargetSegments();
+    if (segments.size() != reversed.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < reversed.size(); ++i) {
+        if (segments[segments.size() - 1 - i].text != reversed[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The assignment of the declaration (or the models it extends) whose target is the path.
+velmora::VarAssignPtr findDotted(const velmora::ModelDeclPtr& declaration,
+                                 const std::vector<std::string>& reversed)
+{
+    for (auto model = declaration; model; model = model->getBaseModel()) {
+        for (const auto& member : model->getMembers()) {
+            const velmora::VarAssignPtr assignment = member->asVarAssignment();
+            if (assignment && targets(*assignment, reversed)) {
+                return assignment;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The assignment that sets `key` of the object through a dotted target from an owner: from
+// the nearest owner on, in the block of the member that made it, then in its declaration
+// (`inertia.mass: …` in a body's model, `cart.inertia.mass: …` in the system holding it). Null
+// for none.
+velmora::VarAssignPtr dottedAssignment(const Object& object, const std::string& key)
+{
+    std::vector<std::string> reversed{key, engineName(object)};
+    for (auto owner = object.getOwner(); owner; owner = owner->getOwner()) {
+        if (const velmora::VarAssignPtr made = declaringAssignment(*owner)) {
+            for (const auto& nested : made->getNestedAssignments()) {
+                if (targets(*nested, reversed)) {
+                    return nested;
+                }
+            }
+        }
+        if (velmora::VarAssignPtr found = findDotted(owner->getDeclaration(), reversed)) {
+            return found;
+        }
+        reversed.push_back(engineName(*owner));
+    }
+    return nullptr;
+}
+
+// The uuid a scene file's entry gave the model of the object or of its nearest owner that has
+// one (a "uuid" annotation of text); none for none.
+std::optional<std::string> entryUuid(const Object& object)
+{
+    for (const Object* each = &object; each; each = each->getOwner().get()) {
+        const velmora::ModelDeclPtr& declaration = each->getDeclaration();
+        if (!declaration) {
+            continue;
+        }
+        for (const auto& annotation : declaration->getAnnotations()) {
+            const auto value = std::dynamic_pointer_cast<velmora::Constant>(annotation->getValue());
+            if (annotation->getKey().text == "uuid" && value &&
+                value->getToken().kind == velmora::TokenType::String) {
+                return value->getStringValue();
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 // The source id of the document that holds an assignment, nested ones included.
@@ -534,6 +609,9 @@ VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object)
     const velmora::VarAssignPtr made = declaringAssignment(object);
     velmora::VarAssignPtr assignment = made ? findNested(made, key) : nullptr;
     if (!assignment) {
+        assignment = dottedAssignment(object, key);
+    }
+    if (!assignment) {
         assignment = findAssignment(declaration, key);
     }
     if (!assignment || assignment->getTargetSegments().empty()) {
@@ -543,20 +621,52 @@ VelmoraToKvoMapper::memberPosition(const std::string& key, const Object& object)
     if (sourceId.empty() && declaration) {
         sourceId = declaration->getFullName(".");
     }
-    return Position{assignment->getTargetSegments().back(), sourceId};
+    return inImportedFile({assignment->getTargetSegments().back(), sourceId}, object);
+}
+
+VelmoraToKvoMapper::Position VelmoraToKvoMapper::inImportedFile(Position position,
+                                                                const Object& object) const
+{
+    if (position.token.line != 0 || position.sourceId.empty() || position.sourceId == m_sourceId) {
+        return position;
+    }
+    std::string element = object.getName();
+    if (const std::optional<std::string> uuid = entryUuid(object)) {
+        element += ", entry " + *uuid;
+    }
+    position.sourceId += " (" + element + ")";
+    return position;
+}
+
+VelmoraToKvoMapper::Position
+VelmoraToKvoMapper::memberOrDeclarationPosition(const std::string& key, const Object& object) const
+{
+    return memberPosition(key, object).value_or(declarationPosition(object));
+}
+
+void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& key,
+                                        const Object& object)
+{
+    const Position position = memberOrDeclarationPosition(key, object);
+    m_errorReporter->reportError(velmora::Error::create(code, position.token.line,
+                                                        position.token.column, position.sourceId));
+}
+
+void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& key,
+                                        const Object& object, const std::string& parameter)
+{
+    const Position position = memberOrDeclarationPosition(key, object);
+    m_errorReporter->reportError(velmora::StringParameterError::create(
+        code, position.token.line, position.token.column, position.sourceId, parameter));
 }
 
 bool VelmoraToKvoMapper::requireInRange(bool inRange, const std::string& key,
                                         const std::string& value, const Object& object)
 {
-    if (inRange) {
-        return true;
+    if (!inRange) {
+        reportAtMember(velmora::kvoerror::ValueOutOfRange, key, object, key + " " + value);
     }
-    const Position position = memberPosition(key, object).value_or(declarationPosition(object));
-    m_errorReporter->reportError(velmora::StringParameterError::create(
-        velmora::kvoerror::ValueOutOfRange, position.token.line, position.token.column,
-        position.sourceId, key + " " + value));
-    return false;
+    return inRange;
 }
 
 VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Object& object) const
@@ -564,13 +674,16 @@ VelmoraToKvoMapper::Position VelmoraToKvoMapper::declarationPosition(const Objec
     // The member that made the object, in the document that declares it ...
     if (const velmora::VarAssignPtr assignment = declaringAssignment(object)) {
         const std::string sourceId = assignmentSourceId(assignment);
-        return {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId};
+        return inImportedFile(
+            {assignment->getTargetSegments().back(), sourceId.empty() ? m_sourceId : sourceId},
+            object);
     }
     // ... else the name of the object's own declaration ...
     const velmora::ModelDeclPtr& declaration = object.getDeclaration();
     if (declaration) {
         const std::string sourceId = documentSourceId(declaration);
-        return {declaration->getNameToken(), sourceId.empty() ? m_sourceId : sourceId};
+        return inImportedFile(
+            {declaration->getNameToken(), sourceId.empty() ? m_sourceId : sourceId}, object);
     }
     // ... else no position.
     return {velmora::Token{}, m_sourceId};

@@ -61,9 +61,17 @@ const std::vector<CodeCase> codeCases{
      "velmora::kvoerror::MaterialsMustBeUnique"},
     {20, "A value is out of range", "chassis is out of range",
      "velmora::kvoerror::ValueOutOfRange"},
+    {21, "A rigid body's mass must be a number, not NaN", unknownParameter + "21", ""},
+    {22,
+     "A MateConnector's main_axis and normal must have a direction: not zero, every component a "
+     "finite number",
+     "MateConnector axis chassis has no direction: it is zero or not finite",
+     "velmora::kvoerror::MateConnectorAxisWithoutDirection"},
+    {23, "A joint's two connectors must not sit on one body",
+     "Joint chassis has both its connectors on one body", "velmora::kvoerror::JointOnOneBody"},
     // Codes the engine side does not know go to the language's formatter.
     {0, unknownPlain + "0", unknownParameter + "0", ""},
-    {21, unknownPlain + "21", unknownParameter + "21", ""},
+    {24, unknownPlain + "24", unknownParameter + "24", ""},
     {20001, "Type not found", "Type \"chassis\" not found", "SemanticError::TypeNotFound"},
     {10001, "Expected declaration name", unknownParameter + "10001", ""},
 };

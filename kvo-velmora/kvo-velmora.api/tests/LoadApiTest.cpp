@@ -2,7 +2,11 @@
 #include "kvovelmora/OptParams.h"
 
 #include "ApiFixture.h"
+#include "kvo/Material.h"
+#include "kvoCollide/Box.h"
+#include "kvoIO/SceneFile.h"
 #include "velmora/ModelClassChecks.h"
+#include "velmora/Plugin.h"
 
 #include "velmora/LogCapture.h"
 #include "velmora/Physics3D/System.h"
@@ -14,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -202,6 +207,110 @@ TEST_F(LoadApiTest, TheMappersErrorsFollowTheLanguagesAndCarryTheSourceId)
     const std::string notInitialised = ":0:0 KVO is not initialized, did you forget kvoInit?";
     EXPECT_EQ(get_error_strings(uninitialised->errors()), std::vector<std::string>{notInitialised});
     EXPECT_EQ(printed, boldRed(notInitialised));
+}
+
+// A body a plug-in made of an imported file has no line of its own: its errors name the file and
+// the element, the body's path in the model and, for a scene file's entry, its uuid.
+TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)
+{
+    kvoSDK::SimulationRef source = new kvoSDK::Simulation();
+    kvoSDK::AssemblyRef saved = new kvoSDK::Assembly("saved");
+    kvo::RigidBodyRef body = new kvo::RigidBody("heavy");
+    body->getMassProperties()->setMass(-1.0);
+    body->add(new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1})));
+    saved->add(body.get());
+    const auto scene = files.write("saved.akvo", "").string();
+    ASSERT_TRUE(kvoIO::writeFile(scene, source.get(), saved.get()));
+    const auto urdf =
+        files
+            .write("robot.urdf", "<robot name=\"r\"><link name=\"base\"><inertial><mass "
+                                 "value=\"-1\"/><inertia ixx=\"1\" iyy=\"1\" izz=\"1\" ixy=\"0\" "
+                                 "ixz=\"0\" iyz=\"0\"/></inertial><collision><geometry><box "
+                                 "size=\"1 1 1\"/></geometry></collision></link></robot>")
+            .string();
+    const struct {
+        std::string file;
+        std::string element;
+    } cases[] = {
+        {urdf, "Scene.arm.base"},
+        {scene, "Scene.arm.heavy, entry " + body->getUuid().str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result loaded = load_from_string(
+            simulation.get(),
+            "import \"" + c.file +
+                "\" as Robots.Arm\n\nScene is Physics3D.System:\n    arm is Robots.Arm\n",
+            bundlePath());
+        EXPECT_EQ(get_error_strings(loaded.errors()),
+                  std::vector<std::string>{c.file + " (" + c.element +
+                                           "):0:0 A rigid body's mass cannot be negative"});
+    }
+}
+
+// A name of an imported file is held and copied in every path of the model below it: a file
+// with a name longer than a plug-in takes is refused at the import, with the name's length; a
+// name of the longest length loads.
+TEST_F(LoadApiTest, ImportedFilesWithOverlongNamesAreRefused)
+{
+    const std::string longest(velmora::maxImportedNameBytes, 'n');
+    const std::string huge(std::size_t{2} << 20, 'n');
+    const auto urdf = [&](const std::string& link, const std::string& joint) {
+        return files
+            .write("robot.urdf",
+                   "<robot name=\"r\"><link name=\"" + link +
+                       "\"><collision><geometry><box size=\"1 1 1\"/></geometry></collision>"
+                       "</link><link name=\"tip\"/><joint name=\"" +
+                       joint + "\" type=\"fixed\"><parent link=\"" + link +
+                       "\"/><child link=\"tip\"/></joint></robot>")
+            .string();
+    };
+    const auto scene = [&](const std::string& body, const std::string& material) {
+        kvoSDK::SimulationRef source = new kvoSDK::Simulation();
+        kvoSDK::AssemblyRef saved = new kvoSDK::Assembly("saved");
+        kvo::RigidBodyRef made = new kvo::RigidBody(kvo::Name(body));
+        kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(new kvoCollide::Box({1, 1, 1}));
+        geometry->setMaterial(new kvo::Material(kvo::Name(material)));
+        made->add(geometry.get());
+        saved->add(made.get());
+        const auto path = files.write("saved.kvo", "").string();
+        EXPECT_TRUE(kvoIO::writeFile(path, source.get(), saved.get()));
+        return path;
+    };
+    const struct {
+        const char* what;
+        std::function<std::string()> file;
+        std::string refusal;
+    } cases[] = {
+        {"a link's name of the longest length", [&] { return urdf(longest, "j"); }, ""},
+        {"a link's name of 2 MiB", [&] { return urdf(huge, "j"); }, "link nnn"},
+        {"a joint's name of 2 MiB", [&] { return urdf("base", huge); }, "joint nnn"},
+        {"a body's name of the longest length", [&] { return scene(longest, "steel"); }, ""},
+        {"a body's name of 2 MiB", [&] { return scene(huge, "steel"); }, "the name nnn"},
+        {"a material's name of 2 MiB", [&] { return scene("body", huge); }, "the name nnn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = c.file();
+        std::optional<Result> loaded;
+        printedBy([&] {
+            loaded.emplace(load_from_string(simulation.get(),
+                                            "import \"" + file +
+                                                "\" as Robots.Arm\n\nScene is Physics3D.System:\n"
+                                                "    arm is Robots.Arm\n",
+                                            bundlePath()));
+        });
+        const auto errors = get_error_strings(loaded->errors());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(errors, std::vector<std::string>{});
+            continue;
+        }
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find(c.refusal), std::string::npos) << errors.front();
+        EXPECT_NE(errors.front().find(" has 2097152 bytes, more than the 1024 a name may have"),
+                  std::string::npos)
+            << errors.front();
+    }
 }
 
 TEST_F(LoadApiTest, AMissingBundlePathOrSimulationRaisesBeforeAnythingIsLoaded)

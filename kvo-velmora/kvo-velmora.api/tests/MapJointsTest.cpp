@@ -311,9 +311,11 @@ Scene is Physics3D.System:
     arm.planar.redirected_parent: base
 )" + members);
     const auto assembly = mapper.mapObject(root);
-    EXPECT_EQ(errors(), std::vector<std::string>{
+    EXPECT_EQ(errors(), (std::vector<std::string>{
                             "<no file>:8:5 main_axis and normal in MateConnector must not be "
-                            "parallel"});
+                            "parallel",
+                            "<no file>:18:9 MateConnector axis Scene.arm.no_axis.main_axis has "
+                            "no direction: it is zero or not finite"}));
     for (const auto& row : cases) {
         SCOPED_TRACE(row.member);
         const auto connector =
@@ -333,6 +335,90 @@ Scene is Physics3D.System:
                                         ->getFrame();
         EXPECT_EQ(frameValues(mapped), frameValues(*modelArithmeticFrame(*connector, parent)));
     }
+}
+
+// A main axis or normal that points nowhere (zero, or a component that is not finite) is error
+// 22 at the member that set it; the joint is made all the same.
+TEST_F(MapJointsTest, ConnectorAxesWithoutADirectionAreErrorsAtTheirMembers)
+{
+    struct Case {
+        const char* connector;
+        const char* mainAxis;
+        const char* normal;
+        std::vector<std::string> pointless;
+    };
+    const std::string nan = "Math.Functions.sqrt(-1)";
+    const std::string infinite = "1e308 * 10";
+    const Case cases[]{
+        {"sound", "0, 0, 1", "1, 0, 0", {}},
+        {"zero_axis", "0, 0, 0", "1, 0, 0", {"main_axis"}},
+        {"nan_axis", "0, 0, Math.Functions.sqrt(-1)", "1, 0, 0", {"main_axis"}},
+        {"infinite_axis", "1e308 * 10, 0, 1", "1, 0, 0", {"main_axis"}},
+        {"zero_normal", "0, 0, 1", "0, 0, 0", {"normal"}},
+        {"nan_normal", "0, 0, 1", "Math.Functions.sqrt(-1), 1, 0", {"normal"}},
+        {"neither", "0, 0, 0", "0, 0, 0", {"main_axis", "normal"}},
+    };
+    std::string turns = "Turns is Physics3D.Bodies.RigidBody:\n    box is Physics3D.Charges.Box\n";
+    std::vector<std::string> expected;
+    int line = 3;
+    for (const auto& row : cases) {
+        turns += fmt::format("    {} is Physics3D.Charges.MateConnector:\n        main_axis: "
+                             "Math.Vec3.from_xyz({})\n        normal: Math.Vec3.from_xyz({})\n",
+                             row.connector, row.mainAxis, row.normal);
+        for (const auto& member : row.pointless) {
+            expected.push_back(fmt::format(
+                "<no file>:{}:9 MateConnector axis Scene.turns.{}.{} has no direction: it is "
+                "zero or not finite",
+                member == "main_axis" ? line + 1 : line + 2, row.connector, member));
+        }
+        line += 3;
+    }
+    std::string members = "    turns is Turns\n";
+    for (const auto& row : cases) {
+        members += mateMember(row.connector, "Hinge", std::string("turns.") + row.connector);
+    }
+    const auto assembly =
+        mapper.mapObject(scenes.load(turns + "\nScene is Physics3D.System:\n" + members));
+    EXPECT_EQ(errors(), expected);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.connector);
+        EXPECT_EQ(jointSides(joint(*assembly, row.connector)).substr(0, 5), "turns");
+    }
+}
+
+// A joint whose two connectors sit on one body holds nothing: error 23 at its charges, for a
+// mate, for one connector given twice and for a motor that makes a hinge of its own; the joint
+// is made all the same.
+TEST_F(MapJointsTest, AJointOnOneBodyIsAnErrorAtItsCharges)
+{
+    const std::string model = R"(Folding is Physics3D.Bodies.RigidBody:
+    box is Physics3D.Charges.Box
+    top is Physics3D.Charges.MateConnector:
+        position: Math.Vec3.from_xyz(0, 0, 0.5)
+    bottom is Physics3D.Charges.MateConnector:
+        position: Math.Vec3.from_xyz(0, 0, -0.5)
+
+Scene is Physics3D.System:
+    arm is Folding
+    base is Folding
+    apart is Physics3D.Interactions.Hinge:
+        enable_snap: false
+        charges: [arm.top, base.bottom]
+    folded is Physics3D.Interactions.Hinge:
+        enable_snap: false
+        charges: [arm.top, arm.bottom]
+    doubled is Physics3D.Interactions.Lock:
+        enable_snap: false
+        charges: [base.top, base.top]
+    spun is Physics3D.Interactions.RotationalVelocityMotor:
+        charges: [base.bottom, base.top]
+)";
+    const auto assembly = mapper.mapObject(scenes.load(model));
+    EXPECT_EQ(errors(), (std::vector<std::string>{
+                            "<no file>:16:9 Joint folded has both its connectors on one body",
+                            "<no file>:19:9 Joint doubled has both its connectors on one body",
+                            "<no file>:21:9 Joint spun has both its connectors on one body"}));
+    EXPECT_EQ(jointSides(joint(*assembly, "folded")), "arm at 0 0 -0.5 | arm at 0 0 0.5");
 }
 
 // A connector held by neither a body nor a system is error 15; a mate with no connector on a
@@ -504,7 +590,10 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
         mateMember("slack_lock", "Lock", "base.bottom, arm.top", play("Lock")) +
         "    inner is Inner\n";
     const auto assembly = mapScene(members);
-    EXPECT_EQ(errors(), std::vector<std::string>{});
+    // The slack prismatic joint's redirected connector sits on the body of its other one.
+    EXPECT_EQ(errors(), std::vector<std::string>{
+                            "<no file>:52:9 Joint slack_prismatic has both its connectors on one "
+                            "body"});
     struct Case {
         const char* member;
         const std::type_info& type;

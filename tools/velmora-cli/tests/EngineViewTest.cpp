@@ -19,6 +19,8 @@
 
 #include <cstdint>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velmora::cli {
 namespace {
@@ -95,6 +97,35 @@ TEST(EngineViewTest, NestedAssemblyWithBodiesJointsAndPowerLine)
                          "[1, 1, 1]\n"
                          "      geometry finger_g_0: Box\n"
                          "  power line VelmoraPowerLine: 1 units, 0 connectors\n");
+}
+
+// Names come from the files a user is handed: their control bytes never reach the terminal raw,
+// they show escaped as in messages, and every other byte, UTF-8 included, as it is.
+TEST(EngineViewTest, ControlBytesOfNamesShowEscaped)
+{
+    struct Case {
+        const char* name;
+        std::string raw;
+        std::string shown;
+    };
+    const std::vector<Case> cases{
+        {"an escape sequence", "red\x1b[31m", "red\\x1b[31m"},
+        {"a NUL", std::string("a\0b", 3), "a\\x00b"},
+        {"a line break and a tab", "a\nb\tc", "a\\nb\\tc"},
+        {"a carriage return and DEL", "a\rb\x7f", "a\\rb\\x7f"},
+        {"UTF-8", "gr\xc3\xbc\xc3\x9f", "gr\xc3\xbc\xc3\x9f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kvoSDK::AssemblyRef root = new kvoSDK::Assembly(kvo::Name(c.raw));
+        root->add(boxedBody(c.raw).get());
+        std::ostringstream out;
+        printEngineView(*root, out);
+        EXPECT_EQ(out.str(), "assembly " + c.shown + "\n  body " + c.shown +
+                                 ": mass 1, centre of mass [0, 0, 0], inertia diagonal [1, 1, 1]"
+                                 "\n    geometry " +
+                                 c.shown + "_g_0: Box\n");
+    }
 }
 
 } // namespace

@@ -103,7 +103,8 @@ TEST_F(TextFileTest, WhatCannotBeWrittenRaisesWithThePathAndTheReason)
     const std::vector<Case> cases = {
         {(m_folder / "missing" / "model.velmora").string(), "No such file or directory"},
         {m_folder.string(), "it is a folder"},
-        {"/dev/full", "No space left on device"},
+        // A device is never opened: it has no file to replace.
+        {"/dev/full", "it is no regular file"},
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);

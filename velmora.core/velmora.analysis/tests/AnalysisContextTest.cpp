@@ -277,6 +277,21 @@ TEST_F(AnalysisContextTest, BareNamesFromOutsideEveryNamespaceFollowTheRuleForAT
           {"<default>", "", "Gripper:\n    h: 1\nHand:\n    h: 1\n"},
           {"Robots", "Robots.arms", "Arm:\n    r: 1\n"}},
          {{2, "Gripper", 0, 0}, {2, "Hand", 1, 1}, {1, "Gripper", 0, 0}, {2, "Arm", 2, 0}}},
+        {"a whole dotted name of another bundle yields to a nearer namespace's",
+         {{"Tools", "Tools", "Arm:\n    a: 1\n"},
+          {"Robots", "Robots.Tools", "Arm:\n    b: 1\n"},
+          {"Robots", "Robots", "Base:\n    c: 1\n"},
+          {"Math", "Math", "Vec3:\n    x: 1\n"}},
+         {{2, "Tools.Arm", 1, 0}, {3, "Tools.Arm", 0, 0}, {1, "Arm", 1, 0}, {0, "Arm", 0, 0}}},
+        {"a nearer namespace's name stays with it when another bundle's comes later",
+         {{"Robots", "Robots.Tools", "Arm:\n    b: 1\n"},
+          {"Tools", "Tools", "Arm:\n    a: 1\n"},
+          {"Robots", "Robots", "Base:\n    c: 1\n"},
+          {"Math", "Math", "Vec3:\n    x: 1\n"}},
+         {{2, "Tools.Arm", 0, 0}, {3, "Tools.Arm", 1, 0}, {3, "Robots.Tools.Arm", 0, 0}}},
+        {"the first of two like-named declarations keeps the whole name, a later one the bare",
+         {{"A", "A", "X:\n    a: 1\n"}, {"A", "A", "X:\n    b: 1\n"}, {"B", "B", "Y:\n    y: 1\n"}},
+         {{0, "X", 1, 0}, {0, "A.X", 0, 0}, {2, "A.X", 0, 0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);

@@ -265,5 +265,21 @@ TEST(LoadErrors, ARealLiteralBeyondTheDoubleRangeRaises)
     }
 }
 
+// A megabyte literal is echoed as every message echoes input: its first 200 bytes and "…".
+TEST(LoadErrors, AMegabyteRealLiteralIsEchoedCut)
+{
+    Core::Api::VelmoraContext context({});
+    const std::string digits(std::size_t{1} << 20, '1');
+    try {
+        Core::Api::loadModelFromString("M:\n    x is Real: " + digits + ".5\n", std::nullopt,
+                                       context);
+        FAIL() << "no exception";
+    } catch (const std::out_of_range& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "stod argument out of range: the Real literal " + digits.substr(0, 200) +
+                      "\xE2\x80\xA6 at <no file>:2:16 does not fit in a double");
+    }
+}
+
 } // namespace
 } // namespace velmora::test

@@ -245,13 +245,26 @@ TEST_F(ParseBundlesTest, DocumentsOfAnEarlierLoadAreNotParsedAgain)
 {
     tree.bundle("root", "B");
     tree.write("root/a.velmora", "A:\n    a: 1\n");
+    tree.bundle("other", "C", "", {"D"});
+    tree.write("other/c.velmora", "C:\n    c: 1\n");
+    tree.bundle("paths/D", "D");
+    tree.write("paths/D/d.velmora", "D:\n    d: 1\n");
     const auto bundle = resolved("root");
     internal().parseBundles(bundle);
     const auto first = documents()[0]->document;
+
+    // A bundle the context holds is not read again, as the root or as a dependency.
     internal().parseBundles(bundle);
-    ASSERT_EQ(documents().size(), 2u);
+    ASSERT_EQ(documents().size(), 1u);
     EXPECT_EQ(documents()[0]->document, first);
-    EXPECT_NE(documents()[1]->document, first);
+
+    // Another bundle joins, after its dependency.
+    internal().parseBundles(resolved("other"));
+    ASSERT_EQ(documents().size(), 3u);
+    EXPECT_EQ(documents()[0]->document, first);
+    EXPECT_EQ(documents()[1]->path, tree.path("paths/D/d.velmora"));
+    EXPECT_EQ(documents()[2]->path, tree.path("other/c.velmora"));
+    EXPECT_TRUE(documents()[2]->document);
 }
 
 struct ImportCase {

@@ -163,24 +163,31 @@ TEST(DocumentSymbols, CopiedSymbolsStayApartFromTheirSource)
     EXPECT_EQ(second->lookupSymbol("Z"), z);
 }
 
-// Shared symbols answer what the document's own do not hold; registering looks past them; a copy
-// shares them too, and unbinding lets go of them.
-TEST(DocumentSymbols, SharedSymbolsAreConsultedAfterTheDocumentsOwn)
+// Foreign, then shared symbols answer what the document's own do not hold; registering looks past
+// them; a copy shares them too, and unbinding lets go of them.
+TEST(DocumentSymbols, ForeignAndSharedSymbolsAreConsultedAfterTheDocumentsOwn)
 {
     const auto own = model("Own");
     const auto ownGripper = model("Gripper");
     const auto sharedGripper = model("Gripper");
+    const auto foreignGripper = model("Gripper");
     const auto loose = model("Loose");
+    const auto vec = model("Vec3");
     const auto doc = document({"Robots"});
     doc->addSymbol("Own", own, doc);
-    doc->setSharedSymbols(std::make_shared<const Document::SymbolMap>(
-        Document::SymbolMap{{"Gripper", sharedGripper}, {"Loose", loose}}));
+    doc->setSharedSymbols(std::make_shared<const Document::SymbolMap>(Document::SymbolMap{
+        {"Gripper", sharedGripper}, {"Loose", loose}, {"Math.Vec3", sharedGripper}}));
+    doc->setForeignSymbols(std::make_shared<const Document::SymbolMap>(
+        Document::SymbolMap{{"Math.Vec3", vec}, {"Own", foreignGripper}}));
     doc->addSymbol("Gripper", ownGripper, nullptr);
     const auto copy = document({"Robots"});
     copy->copySymbolsFrom(*doc);
 
-    const std::vector<std::pair<std::string, NodePtr>> cases = {
-        {"Own", own}, {"Gripper", ownGripper}, {"Loose", loose}, {"Missing", nullptr}};
+    const std::vector<std::pair<std::string, NodePtr>> cases = {{"Own", own},
+                                                                {"Gripper", ownGripper},
+                                                                {"Loose", loose},
+                                                                {"Math.Vec3", vec},
+                                                                {"Missing", nullptr}};
     for (const auto& [name, expected] : cases) {
         EXPECT_EQ(doc->lookupSymbol(name), expected) << name;
         EXPECT_EQ(copy->lookupSymbol(name), expected) << name;
@@ -189,7 +196,9 @@ TEST(DocumentSymbols, SharedSymbolsAreConsultedAfterTheDocumentsOwn)
 
     doc->unbind();
     EXPECT_EQ(doc->lookupSymbol("Loose"), nullptr);
+    EXPECT_EQ(doc->lookupSymbol("Math.Vec3"), nullptr);
     EXPECT_EQ(copy->lookupSymbol("Loose"), loose);
+    EXPECT_EQ(copy->lookupSymbol("Math.Vec3"), vec);
 }
 
 TEST(DocumentMembers, FindDeclarationMatchesKindAndName)
@@ -392,6 +401,10 @@ TEST(DocumentUnbind, NeedsUnbindUntilUnboundAndAgainOnceEnteredOrExtended)
         {"shared symbols are set",
          [](const DocPtr& doc) {
              doc->setSharedSymbols(std::make_shared<const Document::SymbolMap>());
+         }},
+        {"foreign symbols are set",
+         [](const DocPtr& doc) {
+             doc->setForeignSymbols(std::make_shared<const Document::SymbolMap>());
          }},
         {"a member is added", [](const DocPtr& doc) { doc->addMember(model("M")); }},
     };

@@ -4,6 +4,7 @@
 #include "ExpressionBuilders.h"
 
 #include "velmora/Annotation.h"
+#include "velmora/MethodDeclaration.h"
 #include "velmora/TraitImpl.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,10 @@ TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
     member->setOwningModel(owner);
     impl->addAnnotation(annotation);
     impl->addMember(member);
+    // A method is taken over as the trait model's own node, which stays bound with its model.
+    const auto method = MethodDeclaration::create(Token::none(), Token::identifier("f"), {}, {});
+    method->setOwningModel(traitModel);
+    impl->addMember(method);
     impl->setTraitModel(traitModel);
     const auto baseTrait = TraitImpl::create(test::path("Base"));
     const auto baseMember = test::declaration("heading", "Real");
@@ -44,11 +49,12 @@ TEST(TraitImpls, UnbindDropsBindingsAndUnbindsTakenOverContent)
     EXPECT_EQ(impl->getSourceId(), "");
     EXPECT_EQ(annotation->getOwningModel(), nullptr);
     EXPECT_EQ(member->getOwningModel(), nullptr);
+    EXPECT_EQ(method->getOwningModel(), traitModel);
     // the base trait holds copies of its own trait's members; they are released as well
     EXPECT_EQ(baseTrait->getOwningModel(), nullptr);
     EXPECT_EQ(baseMember->getOwningModel(), nullptr);
     EXPECT_EQ(impl->getAnnotations(), (std::vector<AnnotationPtr>{annotation}));
-    EXPECT_EQ(impl->getMembers(), (std::vector<NodePtr>{member}));
+    EXPECT_EQ(impl->getMembers(), (std::vector<NodePtr>{member, method}));
 }
 
 TEST(TraitImpls, ClearTakenOverEmptiesBothListsAndKeepsTheBindings)

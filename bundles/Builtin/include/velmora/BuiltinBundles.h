@@ -12,7 +12,8 @@ namespace velmora {
 // appends each bundle's model directory to the context's bundle paths, after the caller's own,
 // so that model text names the built-in types without a bundle path of its own. The
 // directories are found once per process, as velmora/BuiltinBundleLocation.h says: the source
-// tree's for the programs of the build tree, else those of the install prefix.
+// tree's for the programs of the build tree, else those of the install prefix. They are shared
+// bundle paths, whose model files the process reads, parses and analyses once.
 void registerBuiltinBundles(Core::Api::VelmoraContext& context);
 
 } // namespace velmora

@@ -61,7 +61,7 @@ void registerBuiltinBundles(Core::Api::VelmoraContext& context)
     const auto& directories = modelDirectories();
     for (std::size_t i = 0; i < std::size(builtinBundles); ++i) {
         builtinBundles[i].registerBundle(context.getRegistry());
-        context.appendBundlePath(directories[i]);
+        context.appendSharedBundlePath(directories[i]);
     }
 }
 

@@ -1,5 +1,6 @@
 // Gathering: the ranges, mates and frames of a system tree, in listing order.
 
+#include "RangesByCharges.h"
 #include "Snap.h"
 
 #include "velmora/Log.h"
@@ -17,43 +18,54 @@
 #include "velmora/Physics3D/System.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace velmora::Physics3D::Snap {
 
 namespace {
 
+// Appends items to a list, each object once, also when the list held it before.
 template <typename T>
-void appendOnce(std::vector<std::shared_ptr<T>>& list, const std::vector<std::shared_ptr<T>>& items)
-{
-    for (const auto& item : items) {
-        if (std::find(list.begin(), list.end(), item) == list.end()) {
-            list.push_back(item);
+class AppendOnce {
+public:
+    explicit AppendOnce(std::vector<std::shared_ptr<T>>& list)
+        : m_list(list)
+    {
+        for (const auto& item : list) {
+            m_held.insert(item.get());
         }
     }
-}
 
-// The same objects in the same positions and number; compared as whole objects, whatever
-// class the lists hold them as.
-template <typename A, typename B>
-bool sameObjects(const std::vector<std::shared_ptr<A>>& a, const std::vector<std::shared_ptr<B>>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-        return x && y && dynamic_cast<const void*>(x.get()) == dynamic_cast<const void*>(y.get());
-    });
-}
-
-// The ranges of `candidates` whose charges are `charges`, in their order.
-template <typename Range, typename Charge>
-std::vector<std::shared_ptr<Range>> rangesOf(const std::vector<std::shared_ptr<Charge>>& charges,
-                                             const std::vector<std::shared_ptr<Range>>& candidates)
-{
-    std::vector<std::shared_ptr<Range>> matching;
-    for (const auto& range : candidates) {
-        if (sameObjects(range->charges(), charges)) {
-            matching.push_back(range);
+    void append(const std::vector<std::shared_ptr<T>>& items)
+    {
+        for (const auto& item : items) {
+            if (m_held.insert(item.get()).second) {
+                m_list.push_back(item);
+            }
         }
     }
-    return matching;
+
+private:
+    std::vector<std::shared_ptr<T>>& m_list;
+    std::unordered_set<const T*> m_held;
+};
+
+struct RangeLists {
+    AppendOnce<Interactions::RotationalRange> rotational;
+    AppendOnce<Interactions::LinearRange> linear;
+};
+
+void appendRanges(const System& system, RangeLists& ranges,
+                  std::unordered_set<const System*>& visited)
+{
+    if (!visited.insert(&system).second) {
+        return;
+    }
+    ranges.rotational.append(system.findObjectFieldsOfType<Interactions::RotationalRange>());
+    ranges.linear.append(system.findObjectFieldsOfType<Interactions::LinearRange>());
+    for (const auto& subSystem : system.findObjectFieldsOfType<System>()) {
+        appendRanges(*subSystem, ranges, visited);
+    }
 }
 
 void warnLeftOut(const Core::Object& object)
@@ -66,33 +78,26 @@ void warnLeftOut(const Core::Object& object)
 void Snap::collectRanges(const System& system, RotationalRanges& rotational,
                          LinearRanges& linear) const
 {
+    RangeLists ranges{AppendOnce(rotational), AppendOnce(linear)};
     std::unordered_set<const System*> visited;
-    collectRanges(system, rotational, linear, visited);
+    appendRanges(system, ranges, visited);
 }
 
-void Snap::collectRanges(const System& system, RotationalRanges& rotational, LinearRanges& linear,
-                         std::unordered_set<const System*>& visited) const
-{
-    if (!visited.insert(&system).second) {
-        return;
-    }
-    appendOnce(rotational, system.findObjectFieldsOfType<Interactions::RotationalRange>());
-    appendOnce(linear, system.findObjectFieldsOfType<Interactions::LinearRange>());
-    for (const auto& subSystem : system.findObjectFieldsOfType<System>()) {
-        collectRanges(*subSystem, rotational, linear, visited);
-    }
-}
+struct Snap::RangeIndex {
+    RangesByCharges<Interactions::RotationalRange> rotational;
+    RangesByCharges<Interactions::LinearRange> linear;
+};
 
 void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
                                  const RotationalRanges& rotational, const LinearRanges& linear)
 {
     m_system = &system;
+    const RangeIndex ranges{RangesByCharges(rotational), RangesByCharges(linear)};
     std::unordered_set<const System*> visited;
-    collectFramesAndMates(system, fixed, rotational, linear, visited);
+    collectFramesAndMates(system, fixed, ranges, visited);
 }
 
-void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
-                                 const RotationalRanges& rotational, const LinearRanges& linear,
+void Snap::collectFramesAndMates(const System& system, FixedList& fixed, const RangeIndex& ranges,
                                  std::unordered_set<const System*>& visited)
 {
     if (!visited.insert(&system).second) {
@@ -106,7 +111,7 @@ void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
     const auto subSystems = system.findObjectFieldsOfType<System>();
     const auto bodies = system.findObjectFieldsOfType<Bodies::Body>();
     for (const auto& mate : mates) {
-        collectMate(mate, rotational, linear);
+        collectMate(mate, ranges);
     }
     for (const auto& body : bodies) {
         auto frame = makeBodyFrame(*body);
@@ -121,7 +126,7 @@ void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
     }
     m_frames.insertOrAssign(&system, std::move(systemFrame));
     for (const auto& subSystem : subSystems) {
-        collectFramesAndMates(*subSystem, fixed, rotational, linear, visited);
+        collectFramesAndMates(*subSystem, fixed, ranges, visited);
     }
     for (const auto& entry : system.kinematically_controlled()) {
         if (entry) {
@@ -130,8 +135,7 @@ void Snap::collectFramesAndMates(const System& system, FixedList& fixed,
     }
 }
 
-void Snap::collectMate(const std::shared_ptr<Interactions::Mate>& mate,
-                       const RotationalRanges& rotational, const LinearRanges& linear)
+void Snap::collectMate(const std::shared_ptr<Interactions::Mate>& mate, const RangeIndex& ranges)
 {
     const auto charges = mate->charges();
     const bool complete =
@@ -156,8 +160,8 @@ void Snap::collectMate(const std::shared_ptr<Interactions::Mate>& mate,
                            isA<Charges::RedirectedMateConnector>(charges[1]);
     snapMate->adaptive = isA<Charges::AdaptiveMateConnector>(charges[0]) ||
                          isA<Charges::AdaptiveMateConnector>(charges[1]);
-    snapMate->rotationalRanges = rangesOf(charges, rotational);
-    snapMate->linearRanges = rangesOf(charges, linear);
+    snapMate->rotationalRanges = ranges.rotational.find(charges);
+    snapMate->linearRanges = ranges.linear.find(charges);
     m_mates.insertOrAssign(mate.get(), std::move(snapMate));
 }
 

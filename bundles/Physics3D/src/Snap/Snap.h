@@ -207,12 +207,10 @@ private:
     // when the object has no local transform.
     std::shared_ptr<SnapFrame> makeBodyFrame(const Bodies::Body& body) const;
     std::shared_ptr<SnapFrame> makeSystemFrame(const System& system) const;
-    void collectMate(const std::shared_ptr<Interactions::Mate>& mate,
-                     const RotationalRanges& rotational, const LinearRanges& linear);
-    void collectRanges(const System& system, RotationalRanges& rotational, LinearRanges& linear,
-                       std::unordered_set<const System*>& visited) const;
-    void collectFramesAndMates(const System& system, FixedList& fixed,
-                               const RotationalRanges& rotational, const LinearRanges& linear,
+    // The ranges of the run by their charges (Gathering.cpp).
+    struct RangeIndex;
+    void collectMate(const std::shared_ptr<Interactions::Mate>& mate, const RangeIndex& ranges);
+    void collectFramesAndMates(const System& system, FixedList& fixed, const RangeIndex& ranges,
                                std::unordered_set<const System*>& visited);
     // Applies the joint's starting values (initial angle and position, else a range bound) to
     // the degrees of freedom `dofs`.

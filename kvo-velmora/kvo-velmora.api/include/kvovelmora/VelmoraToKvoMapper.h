@@ -188,6 +188,10 @@ private:
         std::string sourceId;
     };
     Position declarationPosition(const velmora::Core::Object& object) const;
+    // A position in a document that a plug-in made of an imported file has no line: the file is
+    // named with the element beside it (the object's path in the model, and a scene file
+    // entry's uuid where the model has one).
+    Position inImportedFile(Position position, const velmora::Core::Object& object) const;
     // Where the assignment of `key` in the object's declaration (or in the models it extends)
     // is; empty when no assignment has that name.
     std::optional<Position> memberPosition(const std::string& key,
@@ -196,6 +200,17 @@ private:
     // The same error, reported with a string parameter.
     void reportAt(std::uint64_t code, const velmora::Core::Object& object,
                   const std::string& parameter);
+    // Where the assignment of `key` in the object's declaration is, else where the object is
+    // declared.
+    Position memberOrDeclarationPosition(const std::string& key,
+                                         const velmora::Core::Object& object) const;
+    // An error of `code` at the assignment of `key` in the object's declaration, else at the
+    // object's declaration.
+    void reportAtMember(std::uint64_t code, const std::string& key,
+                        const velmora::Core::Object& object);
+    // The same error, reported with a string parameter.
+    void reportAtMember(std::uint64_t code, const std::string& key,
+                        const velmora::Core::Object& object, const std::string& parameter);
     // Returns `inRange`; when it is false, reports that the object's `key` of `value` is out of
     // range, at the assignment of `key`, else at the object's declaration.
     bool requireInRange(bool inRange, const std::string& key, const std::string& value,
@@ -256,7 +271,7 @@ private:
     kvoCollide::GeometryRef handleCachedShapes(const GeometryPtr& model, const std::string& uuid);
     // Null, with error 11, for a body without geometries or an explicit inertia tensor.
     kvo::RigidBodyRef mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly);
-    // False when it reported error 12 or 13. `cmTransform` may be null.
+    // False when it reported error 12, 13 or 21. `cmTransform` may be null.
     bool mapMassProperties(kvo::RigidBody& body, const velmora::Physics3D::Bodies::Inertia& inertia,
                            const velmora::Math::AffineTransform* cmTransform);
     static void mapVelocities(kvo::RigidBody& engineBody,

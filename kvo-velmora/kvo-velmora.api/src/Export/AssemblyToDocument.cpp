@@ -281,7 +281,7 @@ velmora::ModelDeclPtr KvoToVelmoraMapper::mapAssembly(const kvoSDK::Assembly& as
 
 velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
 {
-    const auto document = velmora::Document::create("velmora_from_kvo", {});
+    const auto document = velmora::Document::create(m_sourceId, {});
     document->addMember(mapAssembly(*assembly, document, false));
     return document;
 }
@@ -291,7 +291,7 @@ std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& ass
     // Each model is printed and let go of as soon as it is complete, while it is still in the
     // cache, rather than in a pass of its own over the whole document afterwards, which at large
     // sizes walks it from memory; the memory let go of serves the next models.
-    mapAssembly(*assembly, velmora::Document::create("velmora_from_kvo", {}), true);
+    mapAssembly(*assembly, velmora::Document::create(m_sourceId, {}), true);
     m_models.clear();
     auto text = m_printer->text();
     m_printer.reset();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/Node.h"
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -13,6 +15,8 @@ class SymbolTree;
 } // namespace velmora
 
 namespace velmora::Analysis {
+
+class SharedAnalysis;
 
 // The document contexts of one bundle, in the order of the context's document list.
 struct DocumentGroup {
@@ -25,10 +29,18 @@ struct DocumentGroup {
 // runs the document-level steps: duplicate top-level declarations, visible symbols and
 // the roots of the symbol tree. Destroying it unbinds every document of the run and every
 // declaration it took out of a document.
+//
+// A run may hold documents of a shared analysis among its groups: these are analysed already
+// and never written. The run's own documents are those of its groups that the shared analysis
+// does not hold; the document-level steps and the passes (Core::Api::analyze) bind them against
+// the shared documents, whose primitive type nodes the run takes over, and only they are
+// unbound. The shared documents still count wherever all documents are walked (operator
+// overloads, the roots of the symbol tree).
 class AnalysisContext {
 public:
     AnalysisContext(std::vector<DocumentGroup> documentGroups,
-                    std::shared_ptr<ErrorReporter> errorReporter);
+                    std::shared_ptr<ErrorReporter> errorReporter,
+                    std::shared_ptr<const SharedAnalysis> shared = {});
     ~AnalysisContext();
     AnalysisContext(const AnalysisContext&) = delete;
     AnalysisContext& operator=(const AnalysisContext&) = delete;
@@ -44,8 +56,20 @@ public:
     void checkDuplicateDeclarations();
     void reportDuplicateDeclaration(const std::string& name, const NodePtr& node, bool remove);
 
-    // Fills every document's symbol map with the declarations it can see.
+    // Fills every own document's symbol map with the declarations it can see. What a document
+    // sees of the documents whose namespaces begin otherwise it sees through the foreign
+    // symbols: every namespaced declaration under its whole dotted name, the first of a name
+    // keeping it; with a shared analysis whose documents begin otherwise than every own one,
+    // the shared analysis's.
     void collectVisibleSymbols();
+    // The foreign symbols of the last collectVisibleSymbols; empty before.
+    const std::shared_ptr<const Document::SymbolMap>& getForeignSymbols() const
+    {
+        return m_foreignSymbols;
+    }
+    // The name under which a top-level member is visible without prefix (a model's name, an
+    // assignment's first target name); null or empty for none.
+    static const std::string* visibleName(const Node& member);
     // The prefixes under which the declarations of `declaring` are visible in `viewing`,
     // the shortest first.
     static std::vector<std::string> visiblePrefixes(const DocPtr& viewing, const DocPtr& declaring);
@@ -57,6 +81,18 @@ public:
     void buildSymbolTree(const std::vector<NodePtr>& roots);
 
     const std::vector<DocumentGroup>& getDocumentGroups() const { return m_documentGroups; }
+    // The shared analysis whose documents the run holds; empty for none.
+    const std::shared_ptr<const SharedAnalysis>& getSharedAnalysis() const
+    {
+        return m_sharedAnalysis;
+    }
+    // The document belongs to the shared analysis.
+    bool isShared(const Document& document) const;
+    // The models whose expression types are settled along their whole base chain, each with the
+    // document the typing left current: kept by the expression-type pass when it ends.
+    using SettledChains = std::unordered_map<const ModelDeclaration*, DocPtr>;
+    const SettledChains& getSettledChains() const { return m_settledChains; }
+    void keepSettledChains(SettledChains chains) { m_settledChains = std::move(chains); }
     const std::shared_ptr<ErrorReporter>& getErrorReporter() const { return m_errorReporter; }
     const std::shared_ptr<SymbolTree>& getSymbolTree() const { return m_symbolTree; }
     // Frees the symbol tree once the assignments are ordered: the ordered paths live on in the
@@ -70,10 +106,21 @@ public:
     const PrimitiveTypePtr Int;
 
 private:
+    // Calls `visit` with the document of every context of every group, in group and document
+    // order; the shared ones too when `withShared`.
+    template <typename Visit>
+    void forEachDocument(bool withShared, Visit&& visit) const;
+    // Every namespaced declaration of every document under its whole dotted name, in walk
+    // order, the first of a name keeping it.
+    std::shared_ptr<const Document::SymbolMap> foreignSymbolsOfAll() const;
+
+    std::shared_ptr<const SharedAnalysis> m_sharedAnalysis;
     std::vector<DocumentGroup> m_documentGroups;
     std::shared_ptr<ErrorReporter> m_errorReporter;
     std::shared_ptr<SymbolTree> m_symbolTree;
     std::vector<NodePtr> m_removedDeclarations;
+    SettledChains m_settledChains;
+    std::shared_ptr<const Document::SymbolMap> m_foreignSymbols;
 };
 
 } // namespace velmora::Analysis

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace velmora {
 
@@ -22,7 +23,9 @@ class AnalysisContext;
 // arguments and indices against the types they must fit.
 //
 // Models and assignments are walked along a path of nodes; unqualified names resolve
-// against the type of the object in whose body the current assignment is written.
+// against the type of the object in whose body the current assignment is written. A model of a
+// shared analysis's documents (AnalysisContext) is typed already, with its whole base chain: the
+// walk never enters it, and leaves current the document that typing it left.
 class BindExpressionTypesVisitor : public NodeVisitor {
 public:
     // How often a model's own parts are typed: once where typing them again could bind or
@@ -52,6 +55,13 @@ public:
     // Reports at the token with the current document's source id: 20002 and 20004 carry the
     // token's text; every other code is a plain error.
     void reportError(ErrorCode code, const Token& token);
+
+    // The models whose parts and whole base chain the walk settled, with the document current
+    // after each; the visitor keeps none.
+    std::unordered_map<const ModelDeclaration*, DocPtr> takeSettledChains()
+    {
+        return std::exchange(m_settledChains, {});
+    }
 
 private:
     // Types the model's annotations, trait implementations and members (not its base model);

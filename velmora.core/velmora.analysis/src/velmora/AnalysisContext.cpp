@@ -4,6 +4,7 @@
 #include "velmora/ErrorReporter.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/PrimitiveType.h"
+#include "velmora/SharedAnalysis.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/StringUtils.h"
 #include "velmora/SymbolTree.h"
@@ -17,19 +18,6 @@ namespace velmora::Analysis {
 
 namespace {
 
-// Calls `visit` with every document of every group, in group and document order.
-template <typename Visit>
-void forEachDocument(const std::vector<DocumentGroup>& groups, Visit&& visit)
-{
-    for (const auto& group : groups) {
-        for (const auto& context : group.documents) {
-            if (context->document) {
-                visit(context->document);
-            }
-        }
-    }
-}
-
 // The name under which a top-level member is checked for duplicates; empty for none.
 std::string qualifiedName(const NodePtr& member)
 {
@@ -42,8 +30,9 @@ std::string qualifiedName(const NodePtr& member)
     return {};
 }
 
-// The name under which a top-level member is visible without prefix; null or empty for none.
-const std::string* visibleName(const Node& member)
+} // namespace
+
+const std::string* AnalysisContext::visibleName(const Node& member)
 {
     if (member.isModelDeclaration()) {
         return &static_cast<const ModelDeclaration&>(member).getName();
@@ -54,6 +43,8 @@ const std::string* visibleName(const Node& member)
     }
     return nullptr;
 }
+
+namespace {
 
 std::size_t sharedLeadingSegments(const std::vector<std::string>& a,
                                   const std::vector<std::string>& b)
@@ -66,25 +57,59 @@ std::size_t sharedLeadingSegments(const std::vector<std::string>& a,
     return shared;
 }
 
+// The primitive type node of the kind: the shared analysis's, else a new one.
+PrimitiveTypePtr primitive(const std::shared_ptr<const SharedAnalysis>& shared, PrimitiveKind kind,
+                           const PrimitiveTypePtr AnalysisContext::*member)
+{
+    return shared ? shared->getContext().*member : PrimitiveType::create(kind);
+}
+
+// A declaration of a document outside every namespace, with the place of its document in the
+// walk.
+struct SharedSource {
+    std::size_t position;
+    NodePtr node;
+    DocPtr document;
+};
+
 } // namespace
 
 AnalysisContext::AnalysisContext(std::vector<DocumentGroup> documentGroups,
-                                 std::shared_ptr<ErrorReporter> errorReporter)
-    : Real(PrimitiveType::create(PrimitiveKind::Real))
-    , String(PrimitiveType::create(PrimitiveKind::String))
-    , Bool(PrimitiveType::create(PrimitiveKind::Bool))
-    , Int(PrimitiveType::create(PrimitiveKind::Int))
+                                 std::shared_ptr<ErrorReporter> errorReporter,
+                                 std::shared_ptr<const SharedAnalysis> shared)
+    : Real(primitive(shared, PrimitiveKind::Real, &AnalysisContext::Real))
+    , String(primitive(shared, PrimitiveKind::String, &AnalysisContext::String))
+    , Bool(primitive(shared, PrimitiveKind::Bool, &AnalysisContext::Bool))
+    , Int(primitive(shared, PrimitiveKind::Int, &AnalysisContext::Int))
+    , m_sharedAnalysis(std::move(shared))
     , m_documentGroups(std::move(documentGroups))
     , m_errorReporter(std::move(errorReporter))
 {}
 
+template <typename Visit>
+void AnalysisContext::forEachDocument(bool withShared, Visit&& visit) const
+{
+    for (const auto& group : m_documentGroups) {
+        for (const auto& context : group.documents) {
+            if (context->document && (withShared || !isShared(*context->document))) {
+                visit(context->document);
+            }
+        }
+    }
+}
+
 AnalysisContext::~AnalysisContext()
 {
     // The links written by the passes form cycles that would keep the syntax trees alive.
-    forEachDocument(m_documentGroups, [](const DocPtr& document) { document->unbind(); });
+    forEachDocument(false, [](const DocPtr& document) { document->unbind(); });
     for (const auto& node : m_removedDeclarations) {
         node->unbind();
     }
+}
+
+bool AnalysisContext::isShared(const Document& document) const
+{
+    return m_sharedAnalysis && m_sharedAnalysis->holds(document);
 }
 
 std::vector<DocumentGroup>
@@ -108,10 +133,12 @@ void AnalysisContext::checkDuplicateDeclarations()
 {
     std::vector<std::pair<std::string, NodePtr>> declarations;
     std::size_t members = 0;
-    forEachDocument(m_documentGroups,
+    // The shared documents' names are told apart from the own ones' (no own document may share
+    // their namespace) and were checked with their analysis.
+    forEachDocument(false,
                     [&](const DocPtr& document) { members += document->getMembers().size(); });
     declarations.reserve(members);
-    forEachDocument(m_documentGroups, [&](const DocPtr& document) {
+    forEachDocument(false, [&](const DocPtr& document) {
         for (const auto& member : document->getMembers()) {
             if (auto name = qualifiedName(member); !name.empty()) {
                 declarations.emplace_back(std::move(name), member);
@@ -170,16 +197,11 @@ void AnalysisContext::collectVisibleSymbols()
     // A document outside every namespace shows its declarations under their bare names alone,
     // to every namespace alike, and such a declaration never takes a name another holds: they
     // are held once, in symbols shared by every document. The first of a name is kept, with
-    // the position of its document in the walk.
-    struct SharedSource {
-        std::size_t position;
-        NodePtr node;
-        DocPtr document;
-    };
+    // the position of its document in the walk. (The shared documents all have a namespace.)
     auto shared = std::make_shared<Document::SymbolMap>();
     std::unordered_map<std::string_view, SharedSource> sharedSources;
     std::size_t position = 0;
-    forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
+    forEachDocument(true, [&](const DocPtr& declaring) {
         const auto current = position++;
         if (!declaring->getNamespace().empty()) {
             return;
@@ -195,19 +217,37 @@ void AnalysisContext::collectVisibleSymbols()
         }
     });
 
-    // Documents with the same namespace see the same symbols: computed once, then copied.
-    std::unordered_map<std::string, DocPtr> filled;
-    forEachDocument(m_documentGroups, [&](const DocPtr& viewing) {
-        const auto key = viewing->getNamespaceString(".");
-        if (const auto known = filled.find(key); known != filled.end()) {
-            viewing->copySymbolsFrom(*known->second);
-            return;
+    // A document sees a declaration of a namespaced document whose namespace begins with
+    // another segment than its own (or of any, with an empty namespace of its own) under the
+    // declaration's whole dotted name alone, and such a name never takes a name another holds:
+    // these names are held once, in foreign symbols consulted after a document's own. A name
+    // that a foreign and an own declaration both take goes to the own one whatever the order:
+    // the own one's document shares at least the first segment with the viewing document, while
+    // the name, as a foreign one begins with another segment, shares none. A run with a shared
+    // analysis whose documents begin otherwise than every own document takes their foreign
+    // symbols over; its few own documents are then walked in full.
+    bool ownApart = m_sharedAnalysis != nullptr;
+    forEachDocument(false, [&](const DocPtr& document) {
+        ownApart = ownApart && !m_sharedAnalysis->sharesNamespaceWith(*document);
+    });
+    m_foreignSymbols = ownApart ? m_sharedAnalysis->getForeignSymbols() : foreignSymbolsOfAll();
+    const auto walks = [&](const DocPtr& viewing, const DocPtr& declaring) {
+        if (ownApart) {
+            return !isShared(*declaring);
         }
-        viewing->setSharedSymbols(shared);
-        position = 0;
-        forEachDocument(m_documentGroups, [&](const DocPtr& declaring) {
-            const auto current = position++;
-            if (declaring->getNamespace().empty()) {
+        const auto& own = viewing->getNamespace();
+        const auto& declared = declaring->getNamespace();
+        return !own.empty() && own.front() == declared.front();
+    };
+
+    // Calls `visit` with every name under which `viewing` sees a declaration of the documents
+    // it walks, in walk order, with the declaration, its document and the document's place in
+    // the walk of all documents.
+    const auto forEachVisibleName = [&](const DocPtr& viewing, auto&& visit) {
+        std::size_t place = 0;
+        forEachDocument(true, [&](const DocPtr& declaring) {
+            const auto current = place++;
+            if (declaring->getNamespace().empty() || !walks(viewing, declaring)) {
                 return;
             }
             const auto prefixes = visiblePrefixes(viewing, declaring);
@@ -217,20 +257,54 @@ void AnalysisContext::collectVisibleSymbols()
                     continue;
                 }
                 for (const auto& prefix : prefixes) {
-                    const auto visible = prefix.empty() ? *name : prefix + "." + *name;
-                    // A shared declaration met earlier in the walk holds the name already: it
-                    // is registered first, so that this one takes the name only as the
-                    // document's rule for a taken name lets it.
-                    if (const auto source = sharedSources.find(visible);
-                        source != sharedSources.end() && source->second.position < current) {
-                        viewing->addSymbol(visible, source->second.node, source->second.document);
-                    }
-                    viewing->addSymbol(visible, member, declaring);
+                    visit(prefix.empty() ? *name : prefix + "." + *name, member, declaring,
+                          current);
                 }
             }
         });
+    };
+
+    // Documents with the same namespace see the same symbols: computed once, then copied.
+    std::unordered_map<std::string, DocPtr> filled;
+    forEachDocument(false, [&](const DocPtr& viewing) {
+        const auto key = viewing->getNamespaceString(".");
+        if (const auto known = filled.find(key); known != filled.end()) {
+            viewing->copySymbolsFrom(*known->second);
+            return;
+        }
+        viewing->setSharedSymbols(shared);
+        viewing->setForeignSymbols(m_foreignSymbols);
+        forEachVisibleName(viewing, [&](const std::string& visible, const NodePtr& member,
+                                        const DocPtr& declaring, std::size_t current) {
+            // A shared declaration met earlier in the walk holds the name
+            // already: it is registered first, so that this one takes the
+            // name only as the document's rule for a taken name lets it.
+            if (const auto source = sharedSources.find(visible);
+                source != sharedSources.end() && source->second.position < current) {
+                viewing->addSymbol(visible, source->second.node, source->second.document);
+            }
+            viewing->addSymbol(visible, member, declaring);
+        });
         filled.emplace(key, viewing);
     });
+}
+
+std::shared_ptr<const Document::SymbolMap> AnalysisContext::foreignSymbolsOfAll() const
+{
+    auto foreign = std::make_shared<Document::SymbolMap>();
+    forEachDocument(true, [&](const DocPtr& declaring) {
+        const auto& declared = declaring->getNamespace();
+        if (declared.empty()) {
+            return;
+        }
+        const auto prefix = joinStrings(declared, ".", 0) + ".";
+        for (const auto& member : declaring->getMembers()) {
+            if (const auto* name = visibleName(*member); name && !name->empty()) {
+                foreign->try_emplace(prefix + *name, member);
+            }
+        }
+    });
+    return foreign;
 }
 
 std::vector<std::string> AnalysisContext::visiblePrefixes(const DocPtr& viewing,
@@ -248,7 +322,7 @@ std::vector<NodePtr>
 AnalysisContext::collectSymbolTreeRoots(const ModelDeclPtr& selectedModel) const
 {
     std::vector<NodePtr> roots;
-    forEachDocument(m_documentGroups, [&](const DocPtr& document) {
+    forEachDocument(true, [&](const DocPtr& document) {
         for (const auto& member : document->getMembers()) {
             const auto model = member->asModelDeclaration();
             if ((model && (model->isConst() || model == selectedModel)) ||

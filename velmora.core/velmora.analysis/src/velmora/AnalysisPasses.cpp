@@ -18,11 +18,25 @@ namespace velmora::Analysis {
 
 namespace {
 
-void visitEveryDocument(const std::vector<DocPtr>& documents, NodeVisitor&& visitor)
+void visitEveryDocument(const std::vector<DocPtr>& documents, NodeVisitor& visitor)
 {
     for (const auto& document : documents) {
         document->accept(visitor);
     }
+}
+
+void visitEveryDocument(const std::vector<DocPtr>& documents, NodeVisitor&& visitor)
+{
+    visitEveryDocument(documents, visitor);
+}
+
+// The expression types, after which the context keeps the models the pass settled.
+void bindExpressionTypes(const std::shared_ptr<AnalysisContext>& context,
+                         const std::vector<DocPtr>& documents)
+{
+    BindExpressionTypesVisitor visitor(context, context->getErrorReporter());
+    visitEveryDocument(documents, visitor);
+    context->keepSettledChains(visitor.takeSettledChains());
 }
 
 void runPass(AnalysisPass pass, const std::shared_ptr<AnalysisContext>& context,
@@ -55,7 +69,7 @@ void runPass(AnalysisPass pass, const std::shared_ptr<AnalysisContext>& context,
     case AnalysisPass::InvalidateGlobalDuplicateSymbols:
         return visitEveryDocument(documents, InvalidateGlobalDuplicateSymbolsVisitor(reporter));
     case AnalysisPass::BindExpressionTypes:
-        return visitEveryDocument(documents, BindExpressionTypesVisitor(context, reporter));
+        return bindExpressionTypes(context, documents);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "velmora/OperatorOverload.h"
 #include "velmora/Parameter.h"
 #include "velmora/PrimitiveType.h"
+#include "velmora/SharedAnalysis.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/TopologicalPath.h"
 #include "velmora/TraitImpl.h"
@@ -76,6 +77,11 @@ void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model
     // but for the document the walk leaves current.
     if (const auto settled = m_settledChains.find(model.get()); settled != m_settledChains.end()) {
         m_document = settled->second;
+        return;
+    }
+    if (const auto* shared = m_context ? m_context->getSharedAnalysis().get() : nullptr;
+        shared && shared->holds(*model)) {
+        m_document = shared->documentAfterTyping(*model);
         return;
     }
     m_document = model->getOwningDocument();

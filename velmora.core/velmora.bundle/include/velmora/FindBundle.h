@@ -3,6 +3,7 @@
 #include "velmora/BundleConfig.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +30,9 @@ void traverseBundleDirectory(BundleConfig& config, const std::filesystem::path& 
 
 namespace FindBundle {
 
+// Reads the configuration at a path (readBundleConfig, unless the caller knows it already).
+using ConfigReader = std::function<BundleConfig(const std::filesystem::path& configPath)>;
+
 // The bundle that contains a file or directory: the nearest configuration upwards.
 std::optional<BundleConfig> findBundleFrom(const std::filesystem::path& path);
 
@@ -42,7 +46,8 @@ std::optional<BundleConfig> findBundle(const std::string& name,
 // where the earlier ones stopped.
 class BundleCatalog {
 public:
-    explicit BundleCatalog(std::vector<std::string> bundlePaths);
+    explicit BundleCatalog(std::vector<std::string> bundlePaths,
+                           ConfigReader read = readBundleConfig);
 
     // The first bundle of that name on the paths, or nullptr; valid while the catalog lives.
     const BundleConfig* find(const std::string& name);
@@ -52,6 +57,7 @@ private:
     bool listNextPath();
 
     std::vector<std::string> m_bundlePaths;
+    ConfigReader m_read;
     std::size_t m_pathsListed = 0;
     // The configurations listed so far, in search order, and how many of them were read.
     std::vector<std::filesystem::path> m_configs;
@@ -62,13 +68,14 @@ private:
 };
 
 // Every bundle on the bundle paths, each configuration file once.
-std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths);
+std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths,
+                                                       const ConfigReader& read = readBundleConfig);
 
 // Resolves root's dependencies transitively against the bundle paths into
 // root.resolvedDependencies, checking versions. Each unsatisfied dependency is reported
 // as 30011; returns false when any was.
 bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bundlePaths,
-                         ErrorReporter& errorReporter);
+                         ErrorReporter& errorReporter, const ConfigReader& read = readBundleConfig);
 
 } // namespace FindBundle
 

@@ -64,8 +64,9 @@ std::optional<BundleConfig> findBundle(const std::string& name,
     return std::nullopt;
 }
 
-BundleCatalog::BundleCatalog(std::vector<std::string> bundlePaths)
+BundleCatalog::BundleCatalog(std::vector<std::string> bundlePaths, ConfigReader read)
     : m_bundlePaths(std::move(bundlePaths))
+    , m_read(std::move(read))
 {}
 
 const BundleConfig* BundleCatalog::find(const std::string& name)
@@ -79,7 +80,7 @@ const BundleConfig* BundleCatalog::find(const std::string& name)
         }
         const auto& config = m_configs[m_configsRead++];
         VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
-        auto bundle = readBundleConfig(config);
+        auto bundle = m_read(config);
         const auto [entry, added] = m_byName.try_emplace(bundle.name, std::move(bundle));
         if (added && entry->first == name) {
             return &entry->second;
@@ -104,7 +105,8 @@ bool BundleCatalog::listNextPath()
     return true;
 }
 
-std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths)
+std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::string>& bundlePaths,
+                                                       const ConfigReader& read)
 {
     std::vector<BundleConfig> result;
     std::unordered_set<std::string> known;
@@ -113,7 +115,7 @@ std::vector<BundleConfig> resolveBundleConfigFromPaths(const std::vector<std::st
         forEachConfigOnPath(bundlePath, true, [&](const fs::path& config) {
             if (known.insert(config.string()).second) {
                 VELMORA_LOG_DEBUG("Bundle found at: {}", config.string());
-                result.push_back(readBundleConfig(config));
+                result.push_back(read(config));
             }
             return false;
         });

@@ -18,10 +18,10 @@ void reportUnsatisfied(ErrorReporter& errorReporter, const BundleConfig& requiri
 } // namespace
 
 bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bundlePaths,
-                         ErrorReporter& errorReporter)
+                         ErrorReporter& errorReporter, const ConfigReader& read)
 {
     bool ok = true;
-    BundleCatalog catalog(bundlePaths);
+    BundleCatalog catalog(bundlePaths, read);
     std::vector<BundleConfig> stack{root};
     while (!stack.empty()) {
         const BundleConfig current = std::move(stack.back());

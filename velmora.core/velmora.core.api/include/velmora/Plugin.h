@@ -6,6 +6,7 @@
 #include "velmora/Node.h"
 #include "velmora/Object.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,11 @@
 namespace velmora {
 
 class ErrorReporter;
+
+// The longest name a plug-in takes from an imported file into the model it makes, in bytes: a
+// name is held, copied and compared in every path of the model below it, so a file with a longer
+// one is refused.
+inline constexpr std::size_t maxImportedNameBytes = 1024;
 
 class Plugin {
 public:

@@ -2,7 +2,9 @@
 
 // velmora::Core::Api::VelmoraContext: everything one load needs (bundle paths, plug-ins,
 // documents, the registry of native code, the analysis state, uuid settings and the one
-// error reporter). Created by the caller, filled by registrations, then used by one load.
+// error reporter). Created by the caller, filled by registrations, then used by a load. A later
+// load into the same context adds its documents to the earlier ones' and analyses them all
+// again; a bundle the context holds already is not read again.
 
 #include "velmora/Error.h"
 #include "velmora/Object.h"
@@ -54,9 +56,15 @@ public:
     // The bundle paths, in search order: those given, then those appended.
     const std::vector<std::string>& getBundlePaths() const;
     void appendBundlePath(std::string path);
+    // Appends a bundle path whose bundles do not change while the process runs (the built-in
+    // bundles): the process reads, parses and analyses them once, and every load that needs them
+    // shares their documents and analysis, read-only, unless its own model could change what
+    // they see (then it reads its own copies). A bundle the load starts from is never shared.
+    void appendSharedBundlePath(std::string path);
     // The plug-in registered for the file extension (".urdf"); empty when there is none.
     std::shared_ptr<Plugin> findPlugin(const std::string& extension) const;
-    // The documents parsed so far, each with its bundle and file.
+    // The documents parsed so far, each with its bundle and file; those of shared bundles are
+    // the process's, to be read only.
     const std::vector<std::shared_ptr<DocumentContext>>& getDocuments() const;
 
     // The internal side, for the loading functions of this library.

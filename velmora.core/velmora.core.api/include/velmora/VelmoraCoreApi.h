@@ -53,4 +53,8 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
 std::shared_ptr<Analysis::AnalysisContext> analyze(VelmoraContext& context,
                                                    const ModelDeclPtr& model);
 
+// Lets go of the bundles the process's loads share (VelmoraContext::appendSharedBundlePath): the
+// next load reads them again. Contexts that hold them keep them.
+void releaseSharedBundles();
+
 } // namespace velmora::Core::Api

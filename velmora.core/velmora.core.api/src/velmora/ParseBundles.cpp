@@ -7,6 +7,7 @@
 #include "velmora/Log.h"
 #include "velmora/Parser.h"
 #include "velmora/ReadFile.h"
+#include "velmora/SharedBundles.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/StringUtils.h"
 #include "velmora/VelmoraContext.h"
@@ -29,13 +30,19 @@ namespace {
 
 const std::string textSourceId = "<no file>";
 
+Bundle::FindBundle::ConfigReader configReader(const VelmoraContextInternal& context)
+{
+    return [&context](const fs::path& configPath) { return context.readConfig(configPath); };
+}
+
 // The bundle of a file outside every bundle directory, or of text given directly: every bundle
 // on the bundle paths is one of its dependencies.
-Bundle::BundleConfig defaultBundle(const std::vector<std::string>& bundlePaths)
+Bundle::BundleConfig defaultBundle(const VelmoraContextInternal& context)
 {
     Bundle::BundleConfig bundle;
     bundle.name = Bundle::defaultBundleName;
-    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths(bundlePaths);
+    bundle.resolvedDependencies = Bundle::FindBundle::resolveBundleConfigFromPaths(
+        context.getBundlePaths(), configReader(context));
     return bundle;
 }
 
@@ -106,54 +113,90 @@ bool namesAFile(const fs::path& path)
 
 } // namespace
 
+void parseDocument(DocumentContext& context, ErrorReporter& reporter)
+{
+    const auto path = context.path.string();
+    VELMORA_LOG_DEBUG("Parsing document {}", path);
+    const auto document = Parser::parse(context.text, path, reporter);
+    for (const auto& import : document->getImports()) {
+        import->setDocument(document);
+    }
+    assignNamespace(*document, context);
+    context.document = document;
+    VELMORA_LOG_DEBUG("Parsing complete of {}", path);
+}
+
 void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
 {
     auto& reporter = *getErrorReporter();
 
-    // Every file is read before any is parsed. A bundle reached again through the
-    // dependencies (the root itself, through a cycle) is read once; its configuration path
-    // may be written differently there (found from a relative model path, or through a
-    // bundle path), so bundles are told apart by the file their path names.
-    std::set<fs::path> readBundles;
-    const auto firstRead = [&](const Bundle::BundleConfig& source) {
-        return source.configPath.empty() ||
-               readBundles.insert(fs::weakly_canonical(source.configPath)).second;
+    // Every file is read before any is parsed. A bundle is read once into a context, also when
+    // a dependency reaches it again (the root itself, through a cycle) or a later load needs
+    // it; its configuration path may be written differently there (found from a relative model
+    // path, or through a bundle path), so bundles are told apart by the file their path names.
+    // The root is read last, and never shared: its selected model is written to. The documents
+    // join the context only once every file is read.
+    std::set<fs::path> configPaths;
+    std::set<fs::path> held;
+    for (const auto& context : m_documents) {
+        const auto& bundleHeld = context->bundle;
+        if (!bundleHeld.configPath.empty() && configPaths.insert(bundleHeld.configPath).second) {
+            held.insert(configFile(bundleHeld));
+        }
+    }
+    const auto firstRead = [&](const Bundle::BundleConfig& source, fs::path& file) {
+        if (source.configPath.empty()) {
+            return true;
+        }
+        file = configFile(source);
+        return held.insert(file).second;
     };
-    firstRead(bundle);
-    const auto readFiles = [&](const Bundle::BundleConfig& source) {
+    fs::path rootFile;
+    const bool rootIsNew = firstRead(bundle, rootFile);
+    std::vector<std::pair<const Bundle::BundleConfig*, fs::path>> toRead;
+    for (const auto& dependency : bundle.resolvedDependencies) {
+        if (fs::path configFile; firstRead(dependency, configFile)) {
+            toRead.emplace_back(&dependency, std::move(configFile));
+        }
+    }
+    const auto shared = m_sharedBundles ? nullptr : findSharedBundles(toRead);
+    std::vector<std::shared_ptr<DocumentContext>> newDocuments;
+    const auto readFiles = [&newDocuments](const Bundle::BundleConfig& source) {
         for (const auto& file : source.files) {
-            m_documents.push_back(
+            newDocuments.push_back(
                 std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
         }
     };
-    for (const auto& dependency : bundle.resolvedDependencies) {
-        if (firstRead(dependency)) {
-            readFiles(dependency);
+    for (const auto& [source, configFile] : toRead) {
+        if (const auto* documents = shared ? shared->documentsOf(configFile) : nullptr) {
+            newDocuments.insert(newDocuments.end(), documents->begin(), documents->end());
+        } else {
+            readFiles(*source);
         }
     }
-    readFiles(bundle);
+    if (rootIsNew) {
+        readFiles(bundle);
+    }
+    m_documents.insert(m_documents.end(), newDocuments.begin(), newDocuments.end());
+    if (shared) {
+        m_sharedBundles = shared;
+    }
 
     std::vector<ImportPtr> imports;
     std::unordered_set<ImportPtr> known;
     const auto parsedCount = m_documents.size();
     for (std::size_t i = 0; i < parsedCount; ++i) {
         const auto context = m_documents[i];
-        // Documents of an earlier load and plug-in documents are not parsed again.
+        // Documents of an earlier load, shared and plug-in documents are not parsed again.
         if (context->document) {
             continue;
         }
-        const auto path = context->path.string();
-        VELMORA_LOG_DEBUG("Parsing document {}", path);
-        const auto document = Parser::parse(context->text, path, reporter);
-        for (const auto& import : document->getImports()) {
-            import->setDocument(document);
+        parseDocument(*context, reporter);
+        for (const auto& import : context->document->getImports()) {
             if (known.insert(import).second) {
                 imports.push_back(import);
             }
         }
-        assignNamespace(*document, *context);
-        context->document = document;
-        VELMORA_LOG_DEBUG("Parsing complete of {}", path);
     }
 
     std::unordered_set<std::string> imported;
@@ -211,14 +254,14 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     }
     auto bundle = velmora::Bundle::FindBundle::findBundleFrom(path);
     if (bundle) {
-        if (!velmora::Bundle::FindBundle::resolveDependencies(*bundle, getBundlePaths(),
-                                                              *getErrorReporter())) {
+        if (!velmora::Bundle::FindBundle::resolveDependencies(
+                *bundle, getBundlePaths(), *getErrorReporter(), configReader(*this))) {
             return nullptr;
         }
         getBundlePaths().push_back(bundle->configPath.parent_path().string());
     } else {
         auto text = velmora::readFile(path);
-        bundle = defaultBundle(getBundlePaths());
+        bundle = defaultBundle(*this);
         getDocuments().push_back(
             std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
     }
@@ -242,7 +285,8 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
 {
     auto& internal = context.getInternal();
     if (!Bundle::FindBundle::resolveDependencies(bundle, internal.getBundlePaths(),
-                                                 *internal.getErrorReporter())) {
+                                                 *internal.getErrorReporter(),
+                                                 configReader(internal))) {
         return false;
     }
     internal.parseBundles(bundle);
@@ -251,7 +295,7 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
 
 DocPtr VelmoraContextInternal::parseString(const std::string& text)
 {
-    auto bundle = defaultBundle(getBundlePaths());
+    auto bundle = defaultBundle(*this);
     getDocuments().push_back(
         std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
     parseBundles(bundle);

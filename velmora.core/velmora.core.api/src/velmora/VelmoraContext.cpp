@@ -46,6 +46,11 @@ void VelmoraContext::appendBundlePath(std::string path)
     m_internal->getBundlePaths().push_back(std::move(path));
 }
 
+void VelmoraContext::appendSharedBundlePath(std::string path)
+{
+    m_internal->appendSharedBundlePath(std::move(path));
+}
+
 std::shared_ptr<Plugin> VelmoraContext::findPlugin(const std::string& extension) const
 {
     const auto& plugins = m_internal->getPlugins();

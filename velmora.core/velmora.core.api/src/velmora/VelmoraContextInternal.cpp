@@ -1,7 +1,12 @@
 #include "velmora/VelmoraContextInternal.h"
 
+#include "velmora/DocumentContext.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Log.h"
+#include "velmora/SharedAnalysis.h"
+#include "velmora/SharedBundles.h"
+
+#include <algorithm>
 
 namespace velmora::Core::Api {
 
@@ -12,6 +17,66 @@ VelmoraContextInternal::VelmoraContextInternal(std::vector<std::string> bundlePa
 {}
 
 VelmoraContextInternal::~VelmoraContextInternal() = default;
+
+void VelmoraContextInternal::appendSharedBundlePath(std::string path)
+{
+    std::filesystem::path shared(path);
+    m_sharedBundlePaths.push_back(shared.has_filename() ? shared : shared.parent_path());
+    m_bundlePaths.push_back(std::move(path));
+}
+
+bool VelmoraContextInternal::onSharedPath(const std::filesystem::path& configPath) const
+{
+    // A bundle path holding a configuration is one bundle; else its subdirectories are.
+    const auto directory = configPath.parent_path();
+    return std::any_of(m_sharedBundlePaths.begin(), m_sharedBundlePaths.end(),
+                       [&](const std::filesystem::path& shared) {
+                           return directory == shared || directory.parent_path() == shared;
+                       });
+}
+
+Bundle::BundleConfig
+VelmoraContextInternal::readConfig(const std::filesystem::path& configPath) const
+{
+    return onSharedPath(configPath) ? SharedBundles::configuration(configPath)->config
+                                    : Bundle::readBundleConfig(configPath);
+}
+
+std::filesystem::path VelmoraContextInternal::configFile(const Bundle::BundleConfig& bundle) const
+{
+    return onSharedPath(bundle.configPath) ? SharedBundles::configuration(bundle.configPath)->file
+                                           : std::filesystem::weakly_canonical(bundle.configPath);
+}
+
+std::shared_ptr<const SharedBundles> VelmoraContextInternal::findSharedBundles(
+    const std::vector<std::pair<const Bundle::BundleConfig*, std::filesystem::path>>& toRead) const
+{
+    std::vector<SharedBundles::BundleFile> bundles;
+    for (const auto& [bundle, file] : toRead) {
+        if (onSharedPath(bundle->configPath)) {
+            bundles.emplace_back(bundle, file);
+        }
+    }
+    if (bundles.empty()) {
+        return nullptr;
+    }
+    auto shared = SharedBundles::find(bundles);
+    return shared->getAnalysis()->isClean() ? shared : nullptr;
+}
+
+void VelmoraContextInternal::ownSharedDocuments()
+{
+    const auto& analysis = *m_sharedBundles->getAnalysis();
+    for (auto& context : m_documents) {
+        if (context->document && analysis.holds(*context->document)) {
+            auto own = std::make_shared<DocumentContext>(context->bundle, context->path.string(),
+                                                         context->text);
+            parseDocument(*own, *getErrorReporter());
+            context = std::move(own);
+        }
+    }
+    m_sharedBundles.reset();
+}
 
 void VelmoraContextInternal::registerPlugin(std::shared_ptr<Plugin> plugin)
 {

@@ -7,6 +7,7 @@
 #include "velmora/Registry.h"
 #include "velmora/RuntimeContext.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -27,6 +28,12 @@ struct BundleConfig;
 
 namespace velmora::Core::Api {
 
+class SharedBundles;
+
+// Parses the text of the document context into its document and gives the document its
+// namespace; every import of the document gets it as its importing document.
+void parseDocument(DocumentContext& context, ErrorReporter& reporter);
+
 class VelmoraContextInternal {
 public:
     using PluginTable = std::unordered_map<std::string, std::shared_ptr<Plugin>>;
@@ -43,10 +50,14 @@ public:
     DocPtr parseFile(const std::string& path);
     // The parsed document of model text given directly.
     DocPtr parseString(const std::string& text);
-    // Reads and parses every model file of the bundle and of its dependencies and hands the
-    // imported files of other formats to their plug-ins; the documents join the document list.
+    // Reads and parses every model file of the bundle and of its dependencies that the context
+    // does not hold yet, and hands the imported files of other formats to their plug-ins; the
+    // documents join the document list. On a context that shares no bundles yet, the bundles on
+    // the shared bundle paths (but the root) join as shared documents.
     void parseBundles(const Bundle::BundleConfig& bundle);
-    // Groups the documents into a new analysis context that replaces the previous one.
+    // Groups the documents into a new analysis context that replaces the previous one. When a
+    // document of the context could change what the shared documents see, the context parses
+    // its own copies of them first and shares nothing from then on.
     void createAnalysisContext();
 
     // Enters the plug-in under each of its extensions; an extension already taken keeps its
@@ -57,6 +68,14 @@ public:
 
     // The directories searched for bundles, in order; a load may append one.
     std::vector<std::string>& getBundlePaths() { return m_bundlePaths; }
+    const std::vector<std::string>& getBundlePaths() const { return m_bundlePaths; }
+    // Appends a bundle path whose bundles the process's loads share.
+    void appendSharedBundlePath(std::string path);
+    // The configuration at the path: read once per process for a bundle on a shared bundle
+    // path, else read now.
+    Bundle::BundleConfig readConfig(const std::filesystem::path& configPath) const;
+    // The file the bundle's configuration path names (the same for every way of writing it).
+    std::filesystem::path configFile(const Bundle::BundleConfig& bundle) const;
 
     // Every parsed or plug-in document of the context, in load order.
     std::vector<std::shared_ptr<DocumentContext>>& getDocuments() { return m_documents; }
@@ -76,8 +95,22 @@ public:
     RuntimeContext& getRuntimeContext() { return *m_runtimeContext; }
 
 private:
+    // The configuration path is that of a bundle on a shared bundle path, as the bundle paths
+    // find it.
+    bool onSharedPath(const std::filesystem::path& configPath) const;
+    // The shared set of the bundles to read that lie on a shared bundle path; empty when none
+    // does or their analysis may not be shared.
+    std::shared_ptr<const SharedBundles> findSharedBundles(
+        const std::vector<std::pair<const Bundle::BundleConfig*, std::filesystem::path>>& toRead)
+        const;
+    // Replaces every shared document context by one of the context's own, parsed anew.
+    void ownSharedDocuments();
+
     PluginTable m_plugins;
     std::vector<std::string> m_bundlePaths;
+    // The shared bundle paths, without a closing separator.
+    std::vector<std::filesystem::path> m_sharedBundlePaths;
+    std::shared_ptr<const SharedBundles> m_sharedBundles;
     std::vector<std::shared_ptr<DocumentContext>> m_documents;
     std::shared_ptr<Analysis::AnalysisContext> m_analysisContext;
     std::shared_ptr<Registry> m_registry;

@@ -1,5 +1,6 @@
 #include "RealLiteral.h"
 
+#include "velmora/EchoedText.h"
 #include "velmora/NumberText.h"
 
 #include <fmt/format.h>
@@ -13,9 +14,9 @@ double readRealLiteral(const velmora::Token& token, const std::string& sourceId)
     try {
         return velmora::numberTextToDouble(token.text);
     } catch (const std::out_of_range& error) {
-        throw std::out_of_range(
-            fmt::format("{}: the Real literal {} at {}:{}:{} does not fit in a double",
-                        error.what(), token.text, sourceId, token.line, token.column));
+        throw std::out_of_range(fmt::format(
+            "{}: the Real literal {} at {}:{}:{} does not fit in a double", error.what(),
+            echoed(token.text), echoed(sourceId), token.line, token.column));
     }
 }
 

@@ -47,8 +47,8 @@ public:
 
     using SymbolMap = std::unordered_map<std::string, NodePtr>;
 
-    // The node registered under exactly `name`, else the node the shared symbols hold under
-    // it, or empty.
+    // The node registered under exactly `name`, else the node the foreign symbols hold under
+    // it, else the node the shared symbols hold under it, or empty.
     NodePtr lookupSymbol(const std::string& name) const;
     // Like lookupSymbol, but only an assignment or a const model declaration is returned.
     NodePtr lookupValueSymbol(const std::string& name) const;
@@ -63,19 +63,30 @@ public:
         m_sharedSymbols = std::move(symbols);
         m_unbound = false;
     }
-    // Replaces the whole symbol map and the shared symbols with the other document's. The two
-    // share one map until either registers a symbol, which then takes a copy of its own first:
-    // the many documents of one namespace see the same symbols without holding them each.
+    // Symbols of documents analysed apart whose namespaces share no leading segment with this
+    // document's: held once for every document that sees them alike, consulted after the
+    // document's own. Their names are dotted, so they never meet a shared symbol's.
+    void setForeignSymbols(std::shared_ptr<const SymbolMap> symbols)
+    {
+        m_foreignSymbols = std::move(symbols);
+        m_unbound = false;
+    }
+    // Replaces the whole symbol map, the foreign and the shared symbols with the other
+    // document's. The two share one map until either registers a symbol, which then takes a copy
+    // of its own first: the many documents of one namespace see the same symbols without
+    // holding them each.
     void copySymbolsFrom(const Document& other)
     {
         m_symbols = other.m_symbols;
+        m_foreignSymbols = other.m_foreignSymbols;
         m_sharedSymbols = other.m_sharedSymbols;
         m_unbound = false;
     }
 
     DocPtr asDocument() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;
-    // Clears the symbol map and the shared symbols, then unbinds every member. Source id, namespace and members stay.
+    // Clears the symbol map, the foreign and the shared symbols, then unbinds every member.
+    // Source id, namespace and members stay.
     void unbind() override;
     // False only from an unbind until a visitor next enters the document or it gains a member or
     // symbols. Only the analysis binds, and each of its passes enters through accept, so a false
@@ -91,6 +102,7 @@ private:
     std::vector<NodePtr> m_members;
     // Empty when no symbol is registered; possibly shared with documents that copied it.
     std::shared_ptr<SymbolMap> m_symbols;
+    std::shared_ptr<const SymbolMap> m_foreignSymbols;
     std::shared_ptr<const SymbolMap> m_sharedSymbols;
     bool m_unbound = false;
 };

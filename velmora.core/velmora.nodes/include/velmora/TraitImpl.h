@@ -37,7 +37,7 @@ public:
     TraitImplPtr asTraitImpl() override { return shared_from_this(); }
     void accept(NodeVisitor& visitor) override;
     // Drops the trait model, the base trait and the owning model, then unbinds the annotations
-    // and the members.
+    // and the copied members (not the methods, which stay the trait model's).
     void unbind() override;
 
 protected:

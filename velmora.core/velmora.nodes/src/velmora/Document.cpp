@@ -100,6 +100,9 @@ NodePtr Document::lookupSymbol(const std::string& name) const
     if (auto node = findSymbol(m_symbols.get(), name)) {
         return node;
     }
+    if (auto node = findSymbol(m_foreignSymbols.get(), name)) {
+        return node;
+    }
     return findSymbol(m_sharedSymbols.get(), name);
 }
 
@@ -146,6 +149,7 @@ void Document::accept(NodeVisitor& visitor)
 void Document::unbind()
 {
     m_symbols.reset();
+    m_foreignSymbols.reset();
     m_sharedSymbols.reset();
     for (const auto& member : m_members) {
         member->unbind();

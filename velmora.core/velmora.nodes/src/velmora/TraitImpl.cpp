@@ -46,8 +46,12 @@ void TraitImpl::unbind()
     for (const auto& annotation : m_annotations) {
         annotation->unbind();
     }
+    // The methods taken over are the trait model's own, unbound with it: a trait model whose
+    // analysis is shared is never unbound by an implementation of another analysis.
     for (const auto& member : m_members) {
-        member->unbind();
+        if (!member->isMethodDeclaration()) {
+            member->unbind();
+        }
     }
 }
 

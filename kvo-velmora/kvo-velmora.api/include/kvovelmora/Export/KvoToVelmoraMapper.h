@@ -35,6 +35,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -112,9 +113,12 @@ public:
                        std::uint32_t precision = 6, bool discardRigidBodyPositions = false,
                        bool regenerateShapeUuids = false);
 
-    // The document of the assembly, source id "velmora_from_kvo". Raises std::runtime_error
+    // The document of the assembly, of the source id set below. Raises std::runtime_error
     // for a uuid met twice, a value that model text cannot hold, or an .obj file not written.
     velmora::DocPtr assemblyToDocument(const kvoSDK::AssemblyRef& assembly);
+    // The source id of the documents made, "velmora_from_kvo" unless set: the engine-file import
+    // sets its file, at which errors about what it declares are placed.
+    void setSourceId(std::string sourceId) { m_sourceId = std::move(sourceId); }
     // The document printed as model text, members in the order written.
     std::string assemblyToVelmora(const kvoSDK::AssemblyRef& assembly);
 
@@ -304,6 +308,7 @@ private:
     bool m_discardRigidBodyPositions;
     bool m_regenerateShapeUuids;
     KvoToVelmoraMaterialNamingRule m_materialNamingRule;
+    std::string m_sourceId = "velmora_from_kvo";
 
     // Records of the current export; cleared when an export starts.
     std::string m_rootSystemName;

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include <regex>
+#include <string_view>
 #include <system_error>
 
 namespace velmora::Plugins::Urdf {
@@ -46,11 +46,28 @@ std::string kindName(const urdf::Geometry& geometry)
     return {};
 }
 
-// A name with a scheme ("package://", "file://") is a reference, not a file name.
-bool hasScheme(const std::string& name)
+bool isAsciiLetter(char c)
 {
-    static const std::regex scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
-    return std::regex_search(name, scheme);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isSchemeCharacter(char c)
+{
+    return isAsciiLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '.' || c == '-';
+}
+
+// A name with a scheme ("package://", "file://": a letter, then letters, digits, "+", "." or
+// "-", then "://") is a reference, not a file name. One pass over the name, whatever its length.
+bool hasScheme(std::string_view name)
+{
+    if (name.empty() || !isAsciiLetter(name.front())) {
+        return false;
+    }
+    std::size_t end = 1;
+    while (end < name.size() && isSchemeCharacter(name[end])) {
+        ++end;
+    }
+    return name.substr(end).starts_with("://");
 }
 
 // The text of a file name enclosed in double quotes, or the name itself.

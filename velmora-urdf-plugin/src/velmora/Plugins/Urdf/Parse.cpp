@@ -4,10 +4,12 @@
 
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
+#include "velmora/EchoedText.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeBuilders.h"
+#include "velmora/Plugin.h"
 #include "velmora/StringParameterError.h"
 #include "velmora/VarAssignment.h"
 
@@ -71,6 +73,16 @@ void report(ErrorReporter& reporter, const ImportPtr& import, const std::string&
                                                  import->getPath() + ": " + reason));
 }
 
+// Refuses a name longer than a plug-in takes into model text, naming it cut short.
+void requireShortName(const std::string& kind, const std::string& name)
+{
+    if (name.size() > maxImportedNameBytes) {
+        throw RejectedUrdf(fmt::format("{} {}: the name has {} bytes, more than the {} a name may "
+                                       "have",
+                                       kind, echoed(name, 40), name.size(), maxImportedNameBytes));
+    }
+}
+
 // The links in ascending byte order of their names (urdfdom keeps them in such a table).
 std::vector<urdf::LinkSharedPtr> linksByName(const urdf::ModelInterface& model)
 {
@@ -130,13 +142,16 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
     try {
         const auto model = readUrdf(text);
         setMeshDirectory(urdfDirectory(import));
+        requireShortName("robot", modelName(import, *model));
 
         const auto robot = ModelDeclaration::create(
             Token::none(), Token::identifier(modelName(import, *model)), Token::none(),
             {Token::identifier("Robotics"), Token::identifier("Robots"),
              Token::identifier("Robot")},
             {}, {}, {}, {});
-        document = Document::create(sourceId, std::vector<NodePtr>{robot});
+        // Errors about what it declares are placed at the imported file.
+        document =
+            Document::create(import ? import->getPath() : sourceId, std::vector<NodePtr>{robot});
 
         const auto links = linksByName(*model);
         for (const auto& link : links) {
@@ -144,6 +159,10 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             // model can be named.
             if (link->name.empty()) {
                 throw RejectedUrdf("a link has no name");
+            }
+            requireShortName("link", link->name);
+            for (const auto& joint : link->child_joints) {
+                requireShortName("joint", joint->name);
             }
             setElement(fmt::format("link {}", link->name));
             mapLink(link, robot, document);
