@@ -61,19 +61,9 @@ OutputSignalListener::OutputSignalListener(
     : kvoSDK::StepEventListener(POST_STEP)
     , m_outputQueue(std::move(output_queue))
     , m_assembly(assembly)
+    , m_powerLine(listenerPowerLine(assembly, "OutputSignalListener"))
+    , m_outputs(kvovelmora::getOutputs(velmora_scene))
 {
-    if (!assembly) {
-        VELMORA_LOG_ERROR("OutputSignalListener created with null assembly");
-    }
-    m_outputs = kvovelmora::getOutputs(velmora_scene);
-    if (assembly) {
-        if (!assembly->getAssembly("VelmoraPowerLine", true)) {
-            VELMORA_LOG_ERROR(
-                "OutputSignalListener created with invalid assembly missing VelmoraPowerLine");
-        } else {
-            m_powerLine = findPowerLine(*assembly);
-        }
-    }
     setName("OutputSignalListener");
     m_secondaryConstraints = getNamedSecondaryConstraints(assembly);
     const auto unsourced = std::count_if(m_outputs.begin(), m_outputs.end(),
