@@ -44,8 +44,9 @@ TEST(DataKindsTest, EachKindThatStaysDataIsNamedOncePerSimulation)
     kvo::MaterialRef soil(new kvo::Material("soil"));
     kvo::ContactMaterialRef contact(new kvo::ContactMaterial(soil.get(), soil.get()));
     contact->setAdhesion(10.0, 0.01);
-    contact->setFrictionModel(
-        new kvo::OrientedBoxFrictionModel(bucket->getFrame(), kvo::Vec3(1, 0, 0)));
+    auto* friction = new kvo::OrientedBoxFrictionModel(bucket->getFrame(), kvo::Vec3(1, 0, 0));
+    friction->setSolveType(2);
+    contact->setFrictionModel(friction);
     scene.simulation->getMaterialManager()->add(contact.get());
 
     velmora::log::LogCapture capture(spdlog::level::info);
@@ -54,12 +55,12 @@ TEST(DataKindsTest, EachKindThatStaysDataIsNamedOncePerSimulation)
               (std::vector<std::string>{
                   "Terrains are not deformed: they collide as their height fields",
                   "Shovels are not simulated: they stay data",
-                  "Solve types are not simulated: every constraint and contact is solved alike",
                   "Power lines and drive trains are not simulated: they stay data",
                   "Tracks are not simulated: they stay data",
                   "Suction grippers are not simulated: they stay data",
                   "Contact adhesion is not simulated: it stays data",
                   "Oriented friction is not simulated: such contacts use plain friction",
+                  "Friction solve types are not simulated: every contact is solved iteratively",
               }));
     EXPECT_LT(position(bucket).z, 5.0) << "the bucket still falls";
 }

@@ -1,7 +1,11 @@
-// Joints on the solver: a hinged pendulum's period, a lock holding two falling bodies together,
-// joined bodies not colliding and disabled joints doing nothing.
+// Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
+// ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies
+// together, solve types, joined bodies (and bodies of one system that start overlapping) not
+// colliding, a chain whipping faster than the step stepped in parts, and disabled joints doing
+// nothing.
 
 #include "Scene.h"
+#include "kvo/BallJoint.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockController.h"
 #include "kvo/LockJoint.h"
@@ -9,12 +13,15 @@
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Sphere.h"
+#include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace kvoBullet::test {
@@ -60,6 +67,86 @@ TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
         EXPECT_NEAR(period, closedForm, 0.01 * closedForm);
         // The hinge keeps the bob at its distance from the axis.
         EXPECT_NEAR(position(bob).length(), c.d, 1e-3);
+    }
+}
+
+TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
+{
+    // A 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, hung from a hinge
+    // to the world and swung from 1 rad at 60 Hz for 10 s: the hinge's locked rows stay closed
+    // within 1e-4 m and 1e-4 rad, and the energy stays within 1% of the swing energy
+    // m g L (1 - cos 1) of where it started.
+    const double length = 1.0;
+    const double start = 1.0;
+    for (const double ratio : {1.0, 10.0, 100.0, 1e3, 1e4}) {
+        SCOPED_TRACE(ratio);
+        Scene scene;
+        const kvo::Vec3 hanging(length * std::sin(start), 0, -length * std::cos(start));
+        kvo::RigidBody* bob = scene.body("bob", nullptr, hanging);
+        const double moment = length * length / ratio;
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - hanging, zToY), nullptr,
+                                           frameAt(kvo::Vec3(), zToY)));
+        const auto energy = [&] {
+            const kvo::Vec3 v = bob->getVelocity();
+            const kvo::Vec3 w = bob->getAngularVelocity();
+            return 0.5 * (v.x * v.x + v.y * v.y + v.z * v.z) +
+                   0.5 * moment * (w.x * w.x + w.y * w.y + w.z * w.z) + g * position(bob).z;
+        };
+        const double swing = g * length * (1.0 - std::cos(start));
+        const double first = energy();
+        double apart = 0.0;
+        double tilted = 0.0;
+        double drift = 0.0;
+        for (int step = 0; step < 600; ++step) {
+            scene.simulation->stepForward();
+            // The bob's point on the hinge axis, and the axis, the bob's y axis.
+            const kvo::AffineMatrix4x4 frame = bob->getFrame()->getMatrix();
+            apart = std::max(apart, frame.transformPoint(kvo::Vec3() - hanging).length());
+            const kvo::Vec3 axis = frame.transformPoint(kvo::Vec3(0, 1, 0)) - position(bob);
+            tilted = std::max(tilted, std::acos(std::min(1.0, axis.y / axis.length())));
+            drift = std::max(drift, std::abs(energy() - first));
+        }
+        EXPECT_LT(apart, 1e-4);
+        EXPECT_LT(tilted, 1e-4);
+        EXPECT_LT(drift, 0.01 * swing);
+    }
+}
+
+TEST(JointTest, ABallJointedBodyCirclesAtTheConicalPendulumsRate)
+{
+    // A body of isotropic inertia 1 m from a ball joint, 0.5 rad off the vertical, turning as a
+    // whole about the vertical through the joint at Ω² = g / (L cos θ): gravity's moment about
+    // the joint is what turns its angular momentum, whatever its own inertia, so it circles at
+    // its height, a turn every 2π / Ω. Its own moments are a tenth, then a hundredth, of m L².
+    const double length = 1.0;
+    const double angle = 0.5;
+    const double rate = std::sqrt(g / (length * std::cos(angle)));
+    for (const double moment : {0.1, 0.01}) {
+        SCOPED_TRACE(moment);
+        Scene scene;
+        const kvo::Vec3 start(length * std::sin(angle), 0, -length * std::cos(angle));
+        kvo::RigidBody* bob = scene.body("bob", nullptr, start);
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        bob->setAngularVelocity(kvo::Vec3(0, 0, rate));
+        bob->setVelocity(kvo::Vec3(0, rate * start.x, 0));
+        scene.assembly->add(
+            new kvo::BallJoint(bob, frameAt(kvo::Vec3() - start), nullptr, frameAt(kvo::Vec3())));
+        double height = 0.0;
+        double behind = 0.0;
+        const double h = scene.simulation->getTimeStep();
+        for (int step = 1; step <= 300; ++step) {
+            scene.simulation->stepForward();
+            const kvo::Vec3 p = position(bob);
+            height = std::max(height, std::abs(p.z - start.z));
+            const double turned = std::atan2(p.y, p.x);
+            behind = std::max(
+                behind, std::abs(std::remainder(turned - rate * h * step, 2.0 * std::numbers::pi)));
+        }
+        EXPECT_LT(height, 1e-9);
+        EXPECT_LT(behind, 1e-9);
     }
 }
 
@@ -111,6 +198,39 @@ TEST(JointTest, ACompliantRowDeflectsByLoadTimesCompliance)
         const double expected = c.mass * g * c.compliance;
         EXPECT_NEAR(-position(body).z, expected, 0.05 * expected);
         EXPECT_NEAR(position(body).x, 0.0, 1e-9);
+    }
+}
+
+TEST(JointTest, ARowStiffEnoughToBeRigidGivesOnlyWhenSolvedIteratively)
+{
+    // A 1000 kg body hung from the world on a prismatic joint with a horizontal free axis, its
+    // rows of compliance 1e-8: solved directly, in reduced coordinates, the rows hold exactly;
+    // solved iteratively they give by m g c = 9.8e-5 m.
+    const double mass = 1000.0;
+    const double compliance = 1e-8;
+    struct Case {
+        int solveType;
+        double sag;
+    };
+    for (const Case& c :
+         {Case{kvo::Constraint::DIRECT, 0.0}, Case{kvo::Constraint::DIRECT_AND_ITERATIVE, 0.0},
+          Case{kvo::Constraint::ITERATIVE, mass * g * compliance}}) {
+        SCOPED_TRACE(c.solveType);
+        Scene scene;
+        kvo::RigidBody* body = scene.body("hung", nullptr, kvo::Vec3());
+        body->getMassProperties()->setMass(mass);
+        body->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(100.0, 100.0, 100.0)));
+        const kvo::Quat zToX = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), std::numbers::pi / 2);
+        kvo::ref_ptr<kvo::Prismatic> slider(new kvo::Prismatic(
+            body, frameAt(kvo::Vec3(), zToX), nullptr, frameAt(kvo::Vec3(), zToX)));
+        for (std::size_t row = 0; row < slider->getNumRows(); ++row) {
+            slider->setCompliance(compliance, row);
+        }
+        slider->setSolveType(c.solveType);
+        scene.assembly->add(slider.get());
+        scene.run(2.0);
+        EXPECT_NEAR(-position(body).z, c.sag, 0.05 * mass * g * compliance);
     }
 }
 
@@ -227,7 +347,104 @@ TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
         scene.assembly->add(hinge.get());
         scene.run(4.0);
         EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), c.expected, 0.005);
+        if (c.compliance == 1e-10) {
+            // Held still, the bob neither creeps nor reads a speed.
+            const double held = std::atan2(-position(bob).z, position(bob).x);
+            scene.run(1.0);
+            EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), held, 1e-9);
+            EXPECT_LT(bob->getAngularVelocity().length(), 1e-6);
+        }
     }
+}
+
+TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
+{
+    // Three boxes hinged in a row, without gravity, the third folded back onto the first: those
+    // two overlap where they start, and are named on one info line; they do not push each
+    // other apart. A fourth box joined to the third starts apart from the first and moves into
+    // it: those two collide.
+    Scene scene;
+    scene.simulation->setUniformGravity(kvo::Vec3());
+    const kvo::Vec3 half(0.25, 0.1, 0.1);
+    kvo::RigidBody* a = scene.body("a", new kvoCollide::Box(half), kvo::Vec3(0.25, 0, 0));
+    kvo::RigidBody* b = scene.body("b", new kvoCollide::Box(half), kvo::Vec3(0.75, 0, 0));
+    kvo::RigidBody* c = scene.body("c", new kvoCollide::Box(half), kvo::Vec3(0.35, 0, 0.15));
+    kvo::RigidBody* d = scene.body("d", new kvoCollide::Box(half), kvo::Vec3(0.25, 0, 0.5));
+    scene.assembly->add(
+        new kvo::Hinge(a, frameAt(kvo::Vec3(-0.25, 0, 0)), nullptr, frameAt(kvo::Vec3())));
+    scene.assembly->add(
+        new kvo::Hinge(b, frameAt(kvo::Vec3(-0.25, 0, 0)), a, frameAt(kvo::Vec3(0.25, 0, 0))));
+    scene.assembly->add(
+        new kvo::LockJoint(c, frameAt(kvo::Vec3()), b, frameAt(kvo::Vec3(-0.4, 0, 0.15))));
+    scene.assembly->add(
+        new kvo::Prismatic(d, frameAt(kvo::Vec3()), c, frameAt(kvo::Vec3(-0.1, 0, 0.35))));
+    d->setVelocity(kvo::Vec3(0, 0, -1));
+    velmora::log::LogCapture capture(spdlog::level::info);
+    scene.run(1.0);
+    const auto lines = capture.texts(spdlog::level::info);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("overlap where they start") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("'a' and 'c'") != std::string::npos;
+    }));
+    EXPECT_LT(a->getAngularVelocity().length(), 1e-12);
+    EXPECT_LT((position(a) - kvo::Vec3(0.25, 0, 0)).length(), 1e-12);
+    // The fourth box stops on the first instead of passing into it.
+    EXPECT_GT(position(d).z, 0.1 + 0.1 - 1e-3);
+}
+
+TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsSteppedInParts)
+{
+    // A chain of 100 hinged links of 1 kg, 0.5 m long, falls from the horizontal. After about
+    // 2.8 s its free end whips faster than the step of 1/60 s can follow: the explicit
+    // integration would run away within a few steps. The chain's motion is stepped in parts
+    // instead, with a warning for each doubling: its hinges hold exactly all along, and no link
+    // leaves the chain's reach.
+    Scene scene;
+    const int count = 100;
+    const double half = 0.25;
+    std::vector<kvo::RigidBody*> links;
+    for (int i = 0; i < count; ++i) {
+        kvo::RigidBody* link = scene.body("link", nullptr, kvo::Vec3((2 * i + 1) * half, 0, 0));
+        link->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(
+            0.005 / 3, (half * half + 0.0025) / 3, (half * half + 0.0025) / 3)));
+        scene.assembly->add(new kvo::Hinge(
+            link, frameAt(kvo::Vec3(-half, 0, 0), zToY), links.empty() ? nullptr : links.back(),
+            frameAt(links.empty() ? kvo::Vec3() : kvo::Vec3(half, 0, 0), zToY)));
+        links.push_back(link);
+    }
+    velmora::log::LogCapture capture(spdlog::level::warn);
+    double apart = 0.0;
+    double farthest = 0.0;
+    bool finite = true;
+    for (int step = 0; step < 300; ++step) {
+        scene.simulation->stepForward();
+        for (int i = 0; i < count; ++i) {
+            const kvo::Vec3 p = position(links[i]);
+            finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+            farthest = std::max(farthest, p.length());
+            if (i > 0) {
+                const kvo::Vec3 end =
+                    links[i - 1]->getFrame()->getMatrix().transformPoint(kvo::Vec3(half, 0, 0));
+                const kvo::Vec3 start =
+                    links[i]->getFrame()->getMatrix().transformPoint(kvo::Vec3(-half, 0, 0));
+                apart = std::max(apart, (end - start).length());
+            }
+        }
+    }
+    const auto lines = capture.texts(spdlog::level::warn);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_NE(line.find("half a turn in a step of its free motion: that motion is stepped in"),
+                  std::string::npos)
+            << line;
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_LT(apart, 1e-9);
+    EXPECT_LT(farthest, (2 * count - 1) * half + 1e-9);
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

@@ -3,6 +3,7 @@
 // Small scenes built in code for the solver tests: one assembly in a simulation stepped by the
 // backend, and bodies with one shape each.
 
+#include "kvo/ContactMaterial.h"
 #include "kvoBullet/BulletBackend.h"
 #include "kvoCollide/Box.h"
 #include "kvoSDK/Simulation.h"
@@ -49,6 +50,19 @@ struct Scene {
         ground->getGeometries().front()->setLocalTransform(
             kvo::AffineMatrix4x4(kvo::Quat(), kvo::Vec3(0.0, 0.0, -0.5)));
         return ground;
+    }
+
+    // A contact material between the first geometries of two bodies, each given a material of
+    // its own.
+    kvo::ContactMaterial* contact(kvo::RigidBody* a, kvo::RigidBody* b)
+    {
+        kvo::MaterialRef first(new kvo::Material("first"));
+        kvo::MaterialRef second(new kvo::Material("second"));
+        kvo::ContactMaterialRef material(new kvo::ContactMaterial(first.get(), second.get()));
+        simulation->getMaterialManager()->add(material.get());
+        a->getGeometries().front()->setMaterial(first.get());
+        b->getGeometries().front()->setMaterial(second.get());
+        return material.get();
     }
 
     void run(double seconds)

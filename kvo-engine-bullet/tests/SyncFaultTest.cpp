@@ -1,4 +1,5 @@
-// What the backend refuses to hand the solver, and which geometry pairs it keeps apart.
+// What the backend refuses to hand the solver, how it takes meshes on dynamic bodies, and which
+// geometry pairs it keeps apart.
 
 #include "Scene.h"
 #include "kvo/Defaults.h"
@@ -9,8 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <numbers>
 #include <string>
+#include <vector>
 
 namespace kvoBullet::test {
 namespace {
@@ -117,6 +122,63 @@ TEST(SyncFaultTest, ATriangleMeshOnADynamicBodyCollidesAsItsHullWithOneWarningNa
               1u);
     // Resting on a face: the lowest vertex is on the ground.
     EXPECT_NEAR(position(body).z, 0.0, 1e-3);
+}
+
+TEST(SyncFaultTest, ADynamicMeshCollidesAsTheHullOfAFewDozenOfItsVerticesNamingItsBody)
+{
+    // A ball of radius 0.2 as a triangle mesh of 362 vertices (20 rings of 18, and the poles) on
+    // a dynamic body collides as the hull of at most 42 of them, named once with the counts,
+    // and rests on the ground within 6% of its radius (the hull of fewer points lies inside).
+    const double radius = 0.2;
+    const int rings = 20;
+    const int segments = 18;
+    std::vector<kvo::Vec3> vertices{{0, 0, radius}, {0, 0, -radius}};
+    std::vector<std::uint32_t> indices;
+    for (int ring = 1; ring <= rings; ++ring) {
+        const double polar = std::numbers::pi * ring / (rings + 1);
+        for (int segment = 0; segment < segments; ++segment) {
+            const double azimuth = 2.0 * std::numbers::pi * segment / segments;
+            vertices.push_back({radius * std::sin(polar) * std::cos(azimuth),
+                                radius * std::sin(polar) * std::sin(azimuth),
+                                radius * std::cos(polar)});
+        }
+    }
+    const auto at = [](int ring, int segment) {
+        return static_cast<std::uint32_t>(2 + (ring - 1) * segments + segment % segments);
+    };
+    for (int segment = 0; segment < segments; ++segment) {
+        indices.insert(indices.end(), {0, at(1, segment), at(1, segment + 1)});
+        indices.insert(indices.end(), {1, at(rings, segment + 1), at(rings, segment)});
+        for (int ring = 1; ring < rings; ++ring) {
+            indices.insert(indices.end(),
+                           {at(ring, segment), at(ring + 1, segment), at(ring + 1, segment + 1),
+                            at(ring, segment), at(ring + 1, segment + 1), at(ring, segment + 1)});
+        }
+    }
+    Scene scene;
+    scene.ground();
+    velmora::log::LogCapture log(spdlog::level::warn);
+    kvo::RigidBody* ball =
+        scene.body("ball", new kvoCollide::Trimesh(vertices, indices, 0), kvo::Vec3(0, 0, 0.5));
+    const double moment = 0.4 * radius * radius;
+    ball->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+    scene.run(2.0);
+    const auto lines = log.texts(spdlog::level::warn);
+    ASSERT_EQ(countContaining(lines, "'ball'"), 1u);
+    const std::string& line = *std::find_if(lines.begin(), lines.end(), [](const auto& text) {
+        return text.find("'ball'") != std::string::npos;
+    });
+    unsigned kept = 0;
+    unsigned all = 0;
+    ASSERT_EQ(std::sscanf(line.c_str() + line.find("reduced to"), "reduced to %u of their %u",
+                          &kept, &all),
+              2)
+        << line;
+    EXPECT_EQ(all, vertices.size());
+    EXPECT_GE(kept, 4u);
+    EXPECT_LE(kept, 42u);
+    EXPECT_NEAR(position(ball).z, radius, 0.06 * radius);
 }
 
 // A mesh beyond the caps gets no collision structure: the body holds still, with its counts in

@@ -1,154 +1,75 @@
 #include "kvoBullet/BulletBackend.h"
 
+#include "Articulation.h"
+#include "Bodies.h"
+#include "Collisions.h"
 #include "ContactRules.h"
+#include "ContactSolver.h"
 #include "Convert.h"
 #include "DataKinds.h"
-#include "JointSetup.h"
+#include "Description.h"
+#include "Frames.h"
+#include "Groups.h"
+#include "JointModel.h"
+#include "JointRows.h"
 #include "JointState.h"
+#include "Nodes.h"
 #include "PairBound.h"
-#include "Shapes.h"
-#include "kvoCollide/Box.h"
-#include "kvoCollide/HeightField.h"
-#include "kvoCollide/RoundedShape.h"
-#include "kvoCollide/ShapeGroup.h"
-#include "kvoCollide/Sphere.h"
+#include "SolverWorld.h"
 #include "kvoSDK/Simulation.h"
 #include "velmora/Log.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
-#include <BulletDynamics/ConstraintSolver/btSequentialImpulseConstraintSolver.h>
-#include <BulletDynamics/Dynamics/btDiscreteDynamicsWorld.h>
-#include <BulletDynamics/Dynamics/btRigidBody.h>
-#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
-#include <bit>
-#include <cmath>
-#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kvoBullet {
 namespace {
 
-// Everything a solver body is built from, as bits: a body is rebuilt when any of it changes.
-// Frames and velocities are not in it; they are copied in at every step.
-using Description = std::vector<std::uint64_t>;
+// The most parts an articulation's free motion is integrated in before its joints are iterated.
+constexpr int maxParts = 64;
 
-void put(Description& d, double value)
+// The solver's passes over the joint rows within each of its iterations over the contacts.
+// Articulations need none (their joints hold exactly); the rows of iterative joints between
+// bodies of very different masses converge slowly, along the light body's lever arm.
+constexpr int jointPasses = 10;
+
+// Whether two collision objects' bounding boxes overlap.
+bool boxesOverlap(const btCollisionObject& a, const btCollisionObject& b)
 {
-    d.push_back(std::bit_cast<std::uint64_t>(value));
+    btVector3 minA;
+    btVector3 maxA;
+    btVector3 minB;
+    btVector3 maxB;
+    a.getCollisionShape()->getAabb(a.getWorldTransform(), minA, maxA);
+    b.getCollisionShape()->getAabb(b.getWorldTransform(), minB, maxB);
+    return minA.x() <= maxB.x() && minB.x() <= maxA.x() && minA.y() <= maxB.y() &&
+           minB.y() <= maxA.y() && minA.z() <= maxB.z() && minB.z() <= maxA.z();
 }
 
-void put(Description& d, const void* pointer)
-{
-    d.push_back(reinterpret_cast<std::uintptr_t>(pointer));
-}
-
-void put(Description& d, const kvo::AffineMatrix4x4& m)
-{
-    for (int row = 0; row < 4; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            put(d, m(row, column));
-        }
+// Whether two collision objects' shapes overlap where they stand.
+struct OverlapTest : btCollisionWorld::ContactResultCallback {
+    bool overlap = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override
+    {
+        overlap = overlap || point.getDistance() < 0.0;
+        return 0.0;
     }
-}
+};
 
-void put(Description& d, const kvoCollide::Shape& shape)
+std::string nameOf(const Body& body)
 {
-    put(d, &shape);
-    put(d, shape.getLocalTransform());
-    switch (shape.getType()) {
-    case kvoCollide::Shape::BOX: {
-        const kvo::Vec3& h = static_cast<const kvoCollide::Box&>(shape).getHalfExtents();
-        put(d, h.x);
-        put(d, h.y);
-        put(d, h.z);
-        break;
-    }
-    case kvoCollide::Shape::SPHERE:
-        put(d, static_cast<const kvoCollide::Sphere&>(shape).getRadius());
-        break;
-    case kvoCollide::Shape::CYLINDER:
-    case kvoCollide::Shape::CAPSULE:
-        put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getRadius());
-        put(d, static_cast<const kvoCollide::RoundedShape&>(shape).getHeight());
-        break;
-    case kvoCollide::Shape::HEIGHT_FIELD: {
-        const auto& field = static_cast<const kvoCollide::HeightField&>(shape);
-        d.push_back(field.getResolutionX());
-        d.push_back(field.getResolutionY());
-        put(d, field.getSizeX());
-        put(d, field.getSizeY());
-        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
-            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
-                put(d, field.getHeight(x, y));
-            }
-        }
-        break;
-    }
-    case kvoCollide::Shape::GROUP:
-        for (const auto& child : static_cast<const kvoCollide::ShapeGroup&>(shape).getShapes()) {
-            put(d, *child);
-        }
-        d.push_back(0);
-        break;
-    default:
-        break;
-    }
+    return "'" + (body.body ? body.body->getName().str() : body.geometry->getName().str()) + "'";
 }
-
-void put(Description& d, const kvoCollide::Geometry& geometry)
-{
-    put(d, &geometry);
-    d.push_back(geometry.getEnableCollisions());
-    put(d, geometry.getLocalTransform());
-    if (const kvoCollide::Shape* shape = geometry.getShape()) {
-        put(d, *shape);
-    }
-}
-
-bool finiteState(const kvo::RigidBody& body)
-{
-    return body.getFrame()->getTranslate().isFinite() && body.getVelocity().isFinite() &&
-           body.getAngularVelocity().isFinite();
-}
-
-Description describe(const kvo::RigidBody& body)
-{
-    Description d;
-    d.push_back(body.getMotionControl());
-    d.push_back(finiteState(body));
-    put(d, body.getMassProperties()->getMass());
-    for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            put(d, body.getMassProperties()->getInertiaTensor()(row, column));
-        }
-    }
-    put(d, body.getCmFrame()->getLocalMatrix());
-    for (const auto& geometry : body.getGeometries()) {
-        put(d, *geometry);
-    }
-    return d;
-}
-
-// The frame a solver body's pose follows: the body frame, or a free geometry's parent.
-const kvo::Frame* poseFrame(const kvo::RigidBody* body, const kvoCollide::Geometry* geometry)
-{
-    return body ? body->getFrame() : geometry->getFrame()->getParent();
-}
-
-// The solver's passes over each joint per step. Its default ten leave a chain whose links
-// weigh tens to hundreds of times less than their neighbours (a robot's wrist beside its arm)
-// far from converged, so that a light link swings through its stops; contacts keep the
-// default.
-constexpr int jointIterations = 100;
 
 } // namespace
 
@@ -161,18 +82,26 @@ public:
     {
         installContactHooks();
         m_world.setGravity(btVector3(0, 0, 0));
+        m_world.getSolverInfo().m_numNonContactInnerIterations = jointPasses;
+        // Each contact starts from the impulses of its last step in full: a body at rest on
+        // others is held by the same impulses step after step, and neither creeps nor reports
+        // a speed.
+        m_world.getSolverInfo().m_warmstartingFactor = 1.0;
+        m_dispatcher.setExclusions(&m_exclusions);
+        // A static body of the world, colliding with nothing: the solver's fixed body, which the
+        // joints to the world act against, exists in every step.
+        m_anchorShape = std::make_unique<btCompoundShape>(false);
+        m_anchor = std::make_unique<btRigidBody>(
+            btRigidBody::btRigidBodyConstructionInfo(0.0, nullptr, m_anchorShape.get()));
+        m_world.addRigidBody(m_anchor.get(), btBroadphaseProxy::StaticFilter, 0);
         m_pairBound.setCache(m_world.getPairCache());
         m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
     }
 
     ~World()
     {
-        for (auto& joint : m_joints) {
-            unjoin(*joint);
-        }
-        for (auto& body : m_bodies) {
-            unplace(*body);
-        }
+        teardown();
+        m_world.removeRigidBody(m_anchor.get());
     }
 
     World(const World&) = delete;
@@ -192,102 +121,66 @@ public:
     void step(kvoSDK::Simulation& simulation, double timeStep)
     {
         m_pairBound.takeRefusal();
+        m_frames.clear();
         sync(simulation);
+        // A kinematic node that starts or stops moving changes what stands on it.
+        for (const auto& node : m_nodes) {
+            m_dirty = m_dirty || (node->driver && node->still != node->driverStill());
+        }
+        if (m_dirty) {
+            rebuild();
+        }
         // Bodies new to the world were paired as they came: all of them in it, the count holds.
         if (m_pairBound.takeRefusal()) {
             throw PairBound::Exceeded();
         }
-        for (auto& joint : m_joints) {
-            joint->seen = false;
-        }
-        for (const kvo::Constraint* constraint : m_constraints) {
-            join(*constraint, timeStep);
-        }
-        std::erase_if(m_joints, [this](std::unique_ptr<Joint>& joint) {
-            if (joint->seen) {
-                return false;
-            }
-            unjoin(*joint);
-            m_jointsByConstraint.erase(joint->constraint.get());
-            return true;
-        });
         const btVector3 gravity = toBullet(simulation.getUniformGravity());
         if (gravity != m_world.getGravity()) {
             m_world.setGravity(gravity);
         }
-        for (auto& body : m_bodies) {
-            pushState(*body, timeStep);
-        }
+        pushState(timeStep);
+        m_dispatcher.setTimeStep(timeStep);
+        m_dispatcher.lookAhead();
         m_pairBound.setRaising(true);
-        m_world.stepSimulation(timeStep, 0);
+        m_world.stepSimulation(timeStep, 0, timeStep);
         m_pairBound.setRaising(false);
-        for (auto& body : m_bodies) {
-            writeBack(*body, timeStep);
-        }
+        writeBack(timeStep);
         writeJointStates();
     }
 
 private:
-    struct Body {
-        kvo::RigidBodyRef body;           // null for a free geometry
-        kvoCollide::GeometryRef geometry; // the free geometry, null for a body
-        Description description;
-        ShapeStore store;
-        std::vector<std::unique_ptr<GeometryTag>> tags;
-        btTransform principalToBody = btTransform::getIdentity();
-        std::unique_ptr<btRigidBody> solved;
-        kvo::RigidBody::MotionControl control = kvo::RigidBody::STATIC;
-        bool diverged = false;
-        // Built again at the next sync although nothing changed: it diverged.
-        bool rebuild = false;
-        bool seen = false;
-        // New at every build: a joint on the body is made again when it changes.
-        std::uint64_t serial = 0;
-    };
-
-    // A solver joint kept from step to step while its bodies stay the same solver bodies; its
-    // limits, springs and motors are set again at every step.
-    struct Joint {
-        kvo::ConstraintRef constraint;
-        std::uint64_t serial1 = 0;
-        std::uint64_t serial2 = 0;
-        std::unique_ptr<btGeneric6DofSpring2Constraint> solved;
-        // The forces of the last step, which a friction controller's force follows.
-        btJointFeedback feedback;
-        // The angle about the main axis, whole turns and all (see configureJoint); it goes on
-        // when the solver joint is made again.
-        double mainAngle = 0.0;
-        bool seen = false;
-    };
-
-    // Bodies first, then free geometries, then each sub-assembly, each in add order.
+    // Bodies first, then free geometries, terrains, merged bodies and constraints, then each
+    // sub-assembly, each in add order.
     void collect(const kvoSDK::Assembly& assembly)
     {
         m_dataKinds.noteAssembly(assembly);
         for (const auto& body : assembly.getRigidBodies()) {
-            visit(body.get(), nullptr, describe(*body));
+            describeBody(m_scratch, *body);
+            visit(body.get(), nullptr);
         }
         for (const auto& geometry : assembly.getGeometries()) {
-            Description d;
-            put(d, *geometry);
-            visit(nullptr, geometry.get(), std::move(d));
+            describeGeometry(m_scratch, *geometry);
+            visit(nullptr, geometry.get());
         }
         // A terrain collides as its height field, fixed where its geometry is.
         for (const auto& terrain : assembly.getTerrains()) {
-            Description d;
-            put(d, *terrain->getGeometry());
-            visit(nullptr, terrain->getGeometry(), std::move(d));
+            describeGeometry(m_scratch, *terrain->getGeometry());
+            visit(nullptr, terrain->getGeometry());
+        }
+        for (const auto& merged : assembly.getMergedBodies()) {
+            for (const auto& edge : merged->getEdgeInteractions()) {
+                m_merged.emplace_back(edge->getRigidBody1(), edge->getRigidBody2());
+            }
         }
         for (const auto& constraint : assembly.getConstraints()) {
-            m_dataKinds.noteConstraint(*constraint);
-            m_constraints.push_back(constraint.get());
+            visit(*constraint);
         }
         for (const auto& sub : assembly.getAssemblies()) {
             collect(*sub);
         }
     }
 
-    void visit(kvo::RigidBody* rigidBody, kvoCollide::Geometry* geometry, Description d)
+    void visit(kvo::RigidBody* rigidBody, kvoCollide::Geometry* geometry)
     {
         const void* key = rigidBody ? static_cast<const void*>(rigidBody) : geometry;
         auto [it, added] = m_byKey.try_emplace(key, nullptr);
@@ -299,14 +192,31 @@ private:
         }
         Body& body = *it->second;
         body.seen = true;
-        const bool changed = added || body.description != d;
-        if (changed) {
-            body.description = std::move(d);
+        if (added || body.description != m_scratch) {
+            body.description.swap(m_scratch);
             body.diverged = false;
+            body.rebuild = true;
         }
-        if (changed || body.rebuild) {
-            body.rebuild = false;
-            build(body);
+        m_dirty = m_dirty || body.rebuild;
+    }
+
+    void visit(const kvo::Constraint& constraint)
+    {
+        auto [it, added] = m_jointsByConstraint.try_emplace(&constraint, nullptr);
+        if (added) {
+            m_joints.push_back(std::make_unique<Joint>());
+            it->second = m_joints.back().get();
+            it->second->constraint = const_cast<kvo::Constraint*>(&constraint);
+            it->second->parts = partsOf(constraint);
+        }
+        Joint& joint = *it->second;
+        joint.seen = true;
+        m_order.push_back(&joint);
+        describeJoint(m_scratch, constraint, joint.parts);
+        if (added || joint.description != m_scratch) {
+            joint.description.swap(m_scratch);
+            m_remodel.push_back(&joint);
+            m_dirty = true;
         }
     }
 
@@ -315,316 +225,503 @@ private:
         for (auto& body : m_bodies) {
             body->seen = false;
         }
-        m_constraints.clear();
+        for (auto& joint : m_joints) {
+            joint->seen = false;
+        }
+        m_order.clear();
+        m_previousMerged.swap(m_merged);
+        m_merged.clear();
         for (const auto& assembly : simulation.getAssemblies()) {
             collect(*assembly);
         }
         m_dataKinds.noteMaterials(*simulation.getMaterialManager());
+        m_dirty = m_dirty || m_merged != m_previousMerged ||
+                  std::any_of(m_bodies.begin(), m_bodies.end(),
+                              [](const auto& body) { return !body->seen; }) ||
+                  m_order.size() != m_joints.size();
+    }
+
+    // Takes every solver object out of the world; the bodies keep their shapes.
+    void teardown()
+    {
+        for (auto& joint : m_joints) {
+            if (joint->rowsInWorld) {
+                m_world.removeMultiBodyConstraint(joint->rows.get());
+            }
+            joint->rowsInWorld = false;
+            joint->rows.reset();
+            joint->multiBody = nullptr;
+            joint->link = -1;
+            joint->usable = false;
+        }
+        for (auto& articulation : m_articulations) {
+            for (auto& collider : articulation->colliders) {
+                m_world.removeCollisionObject(collider.get());
+            }
+            m_world.removeMultiBody(articulation->multiBody.get());
+        }
+        m_articulations.clear();
+        for (auto& node : m_nodes) {
+            if (node->rigid) {
+                m_world.removeRigidBody(node->rigid.get());
+            }
+        }
+        m_nodes.clear();
+        m_exclusions.clear();
+    }
+
+    // Builds every solver object anew from the bodies, merged bodies and joints met by the
+    // last sync: changed bodies are built again, removed ones and removed joints forgotten.
+    void rebuild()
+    {
+        teardown();
         std::erase_if(m_bodies, [this](std::unique_ptr<Body>& body) {
             if (body->seen) {
                 return false;
             }
-            unplace(*body);
             m_byKey.erase(body->body ? static_cast<const void*>(body->body.get())
                                      : body->geometry.get());
             return true;
         });
-    }
-
-    void unplace(Body& body)
-    {
-        if (body.solved) {
-            // Its joints go first; the next join makes them again on the body built anew.
-            while (body.solved->getNumConstraintRefs() > 0) {
-                unjoin(
-                    *static_cast<Joint*>(body.solved->getConstraintRef(0)->getUserConstraintPtr()));
+        std::set<const Body*> live;
+        for (const auto& body : m_bodies) {
+            live.insert(body.get());
+        }
+        std::erase_if(m_overlapping, [&live](const std::pair<const Body*, const Body*>& pair) {
+            return !live.count(pair.first) || !live.count(pair.second);
+        });
+        std::erase_if(m_inSystem, [&live](const Body* body) { return !live.count(body); });
+        std::erase_if(m_joints, [this](std::unique_ptr<Joint>& joint) {
+            if (joint->seen) {
+                return false;
             }
-            m_world.removeRigidBody(body.solved.get());
-            body.solved.reset();
-        }
-    }
-
-    std::string label(const Body& body) const
-    {
-        return body.body ? "Rigid body '" + body.body->getName().str() + "'"
-                         : "Geometry '" + body.geometry->getName().str() + "'";
-    }
-
-    // The mass properties of a dynamic body: its mass, principal moments and the principal
-    // frame in the body frame (the centre-of-mass frame turned onto the tensor's eigenvectors).
-    // Empty text when they are usable, else what is wrong.
-    std::string massProperties(const kvo::RigidBody& rigidBody, Body& body, double& mass,
-                               btVector3& moments) const
-    {
-        const kvo::MassProperties& properties = *rigidBody.getMassProperties();
-        mass = properties.getMass();
-        if (!(mass > 0.0) || !std::isfinite(mass)) {
-            return "a mass that is not positive and finite";
-        }
-        const kvo::SPDMatrix3x3& i = properties.getInertiaTensor();
-        if (!i.getMatrix().isFinite()) {
-            return "a non-finite inertia tensor";
-        }
-        btMatrix3x3 tensor(i(0, 0), i(0, 1), i(0, 2), i(1, 0), i(1, 1), i(1, 2), i(2, 0), i(2, 1),
-                           i(2, 2));
-        btMatrix3x3 axes;
-        tensor.diagonalize(axes, 1e-14, 64);
-        moments = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
-        if (moments.x() < 0.0 || moments.y() < 0.0 || moments.z() < 0.0) {
-            return "an inertia tensor that is not positive";
-        }
-        body.principalToBody = toBullet(rigidBody.getCmFrame()->getLocalMatrix()) *
-                               btTransform(axes, btVector3(0, 0, 0));
-        return {};
-    }
-
-    void build(Body& body)
-    {
-        unplace(body);
-        body.serial = ++m_serials;
-        body.store = ShapeStore();
-        body.tags.clear();
-        body.principalToBody = btTransform::getIdentity();
-        const kvo::RigidBody* rigidBody = body.body.get();
-        body.control = rigidBody ? rigidBody->getMotionControl() : kvo::RigidBody::STATIC;
-        double mass = 0.0;
-        btVector3 moments(0, 0, 0);
-        std::string fault;
-        if (rigidBody && !finiteState(*rigidBody)) {
-            fault = "a non-finite position or velocity";
-        } else if (body.diverged) {
-            fault = "a non-finite state after a step";
-        } else if (body.control == kvo::RigidBody::DYNAMICS) {
-            fault = massProperties(*rigidBody, body, mass, moments);
-        } else if (rigidBody) {
-            body.principalToBody = toBullet(rigidBody->getCmFrame()->getLocalMatrix());
-        }
-
-        ShapeBuild shapes;
-        shapes.dynamic = body.control == kvo::RigidBody::DYNAMICS;
-        shapes.warnedMeshes = &m_warnedMeshes;
-        shapes.owner = label(body);
-        auto* compound = new btCompoundShape(false);
-        body.store.shapes.emplace_back(compound);
-        const btTransform bodyToPrincipal = body.principalToBody.inverse();
-        const auto placeGeometry = [&](kvoCollide::Geometry& geometry) {
-            const kvoCollide::Shape* shape = geometry.getShape();
-            if (!shape || !geometry.getEnableCollisions()) {
-                return;
+            m_jointsByConstraint.erase(joint->constraint.get());
+            return true;
+        });
+        for (auto& body : m_bodies) {
+            if (body->rebuild) {
+                body->rebuild = false;
+                buildBody(*body, m_rules);
             }
-            if (btCollisionShape* built = buildShape(*shape, body.store, shapes)) {
-                body.tags.push_back(
-                    std::make_unique<GeometryTag>(GeometryTag{&geometry, &m_rules}));
-                built->setUserPointer(body.tags.back().get());
-                compound->addChildShape(bodyToPrincipal * toBullet(geometry.getLocalTransform()) *
-                                            toBullet(shape->getLocalTransform()),
-                                        built);
+        }
+        for (Joint* joint : m_remodel) {
+            if (joint->seen) {
+                joint->model = modelJoint(*joint->constraint, joint->parts);
             }
+        }
+        m_remodel.clear();
+        buildNodes();
+        placeJoints();
+        std::vector<Node*> nodes;
+        for (auto& node : m_nodes) {
+            nodes.push_back(node.get());
+        }
+        m_articulations = planArticulations(nodes, m_order);
+        for (auto& articulation : m_articulations) {
+            buildMultiBody(*articulation);
+            m_world.addMultiBody(articulation->multiBody.get());
+            for (auto& collider : articulation->colliders) {
+                m_world.addCollisionObject(collider.get(), btBroadphaseProxy::DefaultFilter,
+                                           btBroadphaseProxy::AllFilter);
+            }
+        }
+        for (auto& node : m_nodes) {
+            if (!node->multiBody && node->placed) {
+                makeRigid(*node);
+                m_world.addRigidBody(node->rigid.get());
+            }
+        }
+        makeJointRows();
+        excludePairs();
+        m_dirty = false;
+    }
+
+    // The nodes: the bodies a merged body joins (through any chain of its edges) as one, every
+    // other body alone; in the order of their first body.
+    void buildNodes()
+    {
+        std::unordered_map<const kvo::RigidBody*, std::size_t> indexOf;
+        for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+            if (m_bodies[i]->body) {
+                indexOf[m_bodies[i]->body.get()] = i;
+            }
+        }
+        Groups groups(m_bodies.size());
+        for (const auto& [first, second] : m_merged) {
+            const auto a = indexOf.find(first);
+            const auto b = indexOf.find(second);
+            if (a != indexOf.end() && b != indexOf.end()) {
+                groups.join(a->second, b->second);
+            }
+        }
+        std::vector<Node*> nodeOf(m_bodies.size(), nullptr);
+        m_nodeOfBody.clear();
+        for (std::size_t i = 0; i < m_bodies.size(); ++i) {
+            const std::size_t r = groups.of(i);
+            if (!nodeOf[r]) {
+                m_nodes.push_back(std::make_unique<Node>());
+                nodeOf[r] = m_nodes.back().get();
+                nodeOf[r]->index = static_cast<int>(m_nodes.size() - 1);
+            }
+            nodeOf[r]->members.push_back(m_bodies[i].get());
+            m_nodeOfBody[m_bodies[i].get()] = nodeOf[r];
+        }
+        for (auto& node : m_nodes) {
+            buildNode(*node, m_frames);
+        }
+    }
+
+    // The nodes each joint holds and its attachment frames in their principal frames.
+    void placeJoints()
+    {
+        for (Joint* joint : m_order) {
+            const kvo::AttachmentPair& pair = *joint->constraint->getAttachmentPair();
+            bool placed = joint->constraint->getEnable();
+            const auto side = [&](std::size_t index, btTransform& frame) -> Node* {
+                const kvo::Attachment& attachment = *pair.getAttachment(index);
+                const kvo::RigidBody* rigidBody = attachment.getRigidBody();
+                if (!rigidBody) {
+                    frame = m_frames.world(attachment.getFrame());
+                    return nullptr;
+                }
+                const auto it = m_byKey.find(rigidBody);
+                Node* node = it == m_byKey.end() ? nullptr : m_nodeOfBody[it->second];
+                if (!node || !node->placed) {
+                    placed = false;
+                    return nullptr;
+                }
+                const auto member =
+                    std::find(node->members.begin(), node->members.end(), it->second) -
+                    node->members.begin();
+                frame =
+                    node->inPrincipal[member] * toBullet(attachment.getFrame()->getLocalMatrix());
+                return node;
+            };
+            joint->node1 = side(0, joint->frame1);
+            joint->node2 = side(1, joint->frame2);
+            joint->usable = placed && joint->node1 != joint->node2;
+        }
+    }
+
+    JointSide sideOf(Node* node, const btTransform& frame) const
+    {
+        JointSide side;
+        side.frame = frame;
+        if (node) {
+            side.multiBody = node->multiBody;
+            side.link = node->link;
+            side.rigid = node->rigid.get();
+            side.pose = &node->pose;
+            side.velocity = &node->velocity;
+            side.angularVelocity = &node->angularVelocity;
+        }
+        return side;
+    }
+
+    void makeJointRows()
+    {
+        for (Joint* joint : m_order) {
+            if (!joint->usable) {
+                continue;
+            }
+            const auto& controllers = joint->model.controllers;
+            bool acts = true;
+            if (joint->multiBody) {
+                joint->rows = std::make_unique<JointRows>(joint->model, *joint->multiBody,
+                                                          joint->link, joint->sign, joint->state);
+                acts =
+                    std::any_of(controllers.begin(), controllers.end(),
+                                [](const JointController& c) { return c.controller->getEnable(); });
+            } else {
+                joint->rows =
+                    std::make_unique<JointRows>(joint->model, sideOf(joint->node1, joint->frame1),
+                                                sideOf(joint->node2, joint->frame2), joint->state);
+            }
+            if (acts) {
+                m_world.addMultiBodyConstraint(joint->rows.get());
+                joint->rowsInWorld = true;
+            }
+        }
+    }
+
+    // Joined nodes do not collide; nor do nodes of one articulated system (nodes joints
+    // connect) that overlap where they first stand together.
+    void excludePairs()
+    {
+        Groups systemOf(m_nodes.size());
+        for (const Joint* joint : m_order) {
+            if (joint->usable && joint->node1 && joint->node2) {
+                m_exclusions.add(joint->node1->index, joint->node2->index);
+                systemOf.join(joint->node1->index, joint->node2->index);
+            }
+        }
+        // The nodes of each system, in order.
+        std::map<std::size_t, std::vector<Node*>> systems;
+        for (auto& node : m_nodes) {
+            systems[systemOf.of(node->index)].push_back(node.get());
+        }
+        std::vector<std::string> found;
+        for (auto& [rootIndex, nodes] : systems) {
+            if (nodes.size() > 1) {
+                findOverlaps(nodes, found);
+            }
+        }
+        if (!found.empty()) {
+            std::string list;
+            for (const std::string& pair : found) {
+                list += (list.empty() ? "" : ", ") + pair;
+            }
+            VELMORA_LOG_INFO("Bodies of one articulated system that overlap where they start do "
+                             "not collide with each other: {}",
+                             list);
+        }
+        for (const auto& [first, second] : m_overlapping) {
+            m_exclusions.add(m_nodeOfBody.at(first)->index, m_nodeOfBody.at(second)->index);
+        }
+    }
+
+    // The pairs of a system's nodes, one of them new to it, whose shapes overlap: kept as long
+    // as both bodies live, and named in `found`.
+    void findOverlaps(std::vector<Node*>& nodes, std::vector<std::string>& found)
+    {
+        std::vector<Node*> placed;
+        for (Node* node : nodes) {
+            if (node->collider) {
+                placed.push_back(node);
+            }
+        }
+        const auto minX = [](const Node* node) {
+            btVector3 low;
+            btVector3 high;
+            node->collider->getCollisionShape()->getAabb(node->collider->getWorldTransform(), low,
+                                                         high);
+            return low.x();
         };
-        if (rigidBody) {
-            for (const auto& geometry : rigidBody->getGeometries()) {
-                placeGeometry(*geometry);
+        std::vector<std::pair<double, Node*>> sorted;
+        for (Node* node : placed) {
+            sorted.emplace_back(minX(node), node);
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+            return a.first < b.first || (a.first == b.first && a.second->index < b.second->index);
+        });
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            Node& a = *sorted[i].second;
+            btVector3 lowA;
+            btVector3 highA;
+            a.collider->getCollisionShape()->getAabb(a.collider->getWorldTransform(), lowA, highA);
+            for (std::size_t j = i + 1; j < sorted.size() && sorted[j].first <= highA.x(); ++j) {
+                Node& b = *sorted[j].second;
+                const Body* bodyA = a.members.front();
+                const Body* bodyB = b.members.front();
+                const bool fresh = !m_inSystem.count(bodyA) || !m_inSystem.count(bodyB);
+                if (!fresh || m_exclusions.excluded(a.index, b.index) ||
+                    !boxesOverlap(*a.collider, *b.collider)) {
+                    continue;
+                }
+                OverlapTest test;
+                m_world.contactPairTest(a.collider, b.collider, test);
+                if (test.overlap) {
+                    m_overlapping.emplace(std::min(bodyA, bodyB), std::max(bodyA, bodyB));
+                    found.push_back(nameOf(*bodyA) + " and " + nameOf(*bodyB));
+                }
             }
-        } else {
-            placeGeometry(*body.geometry);
         }
-        if (fault.empty()) {
-            fault = shapes.fault;
+        for (const Node* node : nodes) {
+            m_inSystem.insert(node->members.front());
         }
-        if (!fault.empty()) {
-            VELMORA_LOG_ERROR("{} has {}: the solver holds it static", label(body), fault);
-            body.control = kvo::RigidBody::STATIC;
-            if (rigidBody && !finiteState(*rigidBody)) {
-                return; // nowhere to place it
+    }
+
+    void pushState(double timeStep)
+    {
+        for (auto& node : m_nodes) {
+            btRigidBody* rigid = node->rigid.get();
+            if (!node->placed) {
+                continue;
+            }
+            if (node->control == kvo::RigidBody::STATIC) {
+                readEngineState(*node, m_frames, timeStep);
+                if (rigid) {
+                    rigid->setWorldTransform(node->pose);
+                    rigid->setInterpolationWorldTransform(node->pose);
+                }
+            } else if (node->control == kvo::RigidBody::KINEMATICS) {
+                btTransform next;
+                readEngineState(*node, m_frames, timeStep, &next);
+                if (rigid) {
+                    // The solver reads a kinematic body's velocities from where it moves in the
+                    // step.
+                    rigid->setInterpolationWorldTransform(node->pose);
+                    rigid->setWorldTransform(next);
+                }
+            } else if (rigid && node->engineChanged(m_frames)) {
+                readEngineState(*node, m_frames, timeStep);
+                rigid->setWorldTransform(node->pose);
+                rigid->setInterpolationWorldTransform(node->pose);
+                rigid->setLinearVelocity(node->velocity);
+                rigid->setAngularVelocity(node->angularVelocity);
             }
         }
-        const bool dynamic = body.control == kvo::RigidBody::DYNAMICS;
-        btRigidBody::btRigidBodyConstructionInfo info(dynamic ? mass : 0.0, nullptr, compound,
-                                                      dynamic ? moments : btVector3(0, 0, 0));
-        body.solved = std::make_unique<btRigidBody>(info);
-        int flags =
-            body.solved->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-        if (body.control == kvo::RigidBody::KINEMATICS) {
-            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-        }
-        body.solved->setCollisionFlags(flags);
-        body.solved->setActivationState(DISABLE_DEACTIVATION);
-        body.solved->setWorldTransform(worldTransform(poseFrame(rigidBody, body.geometry.get())) *
-                                       body.principalToBody);
-        m_world.addRigidBody(body.solved.get());
-    }
-
-    void pushState(Body& body, double timeStep)
-    {
-        if (!body.solved) {
-            return;
-        }
-        const btTransform pose =
-            worldTransform(poseFrame(body.body.get(), body.geometry.get())) * body.principalToBody;
-        body.solved->setInterpolationWorldTransform(pose);
-        if (body.control == kvo::RigidBody::STATIC) {
-            body.solved->setWorldTransform(pose);
-            return;
-        }
-        const btVector3 velocity = toBullet(body.body->getVelocity());
-        const btVector3 angularVelocity = toBullet(body.body->getAngularVelocity());
-        if (body.control == kvo::RigidBody::KINEMATICS) {
-            // The solver reads a kinematic body's velocities from where it moves in the step.
-            btTransform next;
-            btTransformUtil::integrateTransform(pose, velocity, angularVelocity, timeStep, next);
-            body.solved->setWorldTransform(next);
-            return;
-        }
-        body.solved->setWorldTransform(pose);
-        body.solved->setLinearVelocity(velocity);
-        body.solved->setAngularVelocity(angularVelocity);
-    }
-
-    // The body's pose and velocities after the step; a dynamic body's accelerations are the
-    // change of its velocities over the step.
-    void writeBack(Body& body, double timeStep)
-    {
-        if (!body.solved || body.control == kvo::RigidBody::STATIC) {
-            return;
-        }
-        const btTransform& pose = body.solved->getWorldTransform();
-        const btVector3& velocity = body.solved->getLinearVelocity();
-        const btVector3& angularVelocity = body.solved->getAngularVelocity();
-        const bool finite = std::isfinite(pose.getOrigin().length2()) &&
-                            std::isfinite(pose.getRotation().length2()) &&
-                            std::isfinite(velocity.length2()) &&
-                            std::isfinite(angularVelocity.length2());
-        if (!finite) {
-            body.diverged = true;
-            body.rebuild = true;
-            return;
-        }
-        kvo::Frame* frame = body.body->getFrame();
-        const btTransform local =
-            worldTransform(frame->getParent()).inverse() * pose * body.principalToBody.inverse();
-        frame->setLocalRotate(toKvo(local.getRotation()));
-        frame->setLocalTranslate(toKvo(local.getOrigin()));
-        if (body.control == kvo::RigidBody::DYNAMICS) {
-            const double rate = timeStep > 0.0 ? 1.0 / timeStep : 0.0;
-            body.body->setAcceleration((toKvo(velocity) - body.body->getVelocity()) * rate);
-            body.body->setAngularAcceleration(
-                (toKvo(angularVelocity) - body.body->getAngularVelocity()) * rate);
-            body.body->setVelocity(toKvo(velocity));
-            body.body->setAngularVelocity(toKvo(angularVelocity));
+        for (auto& articulation : m_articulations) {
+            bool changed = false;
+            articulation->forEachNode([this, &changed](const Node& node) {
+                changed = changed || node.engineChanged(m_frames);
+            });
+            if (changed) {
+                articulation->forEachNode(
+                    [this, timeStep](Node& node) { readEngineState(node, m_frames, timeStep); });
+                placeFromNodes(*articulation);
+            } else if (articulation->anchor) {
+                articulation->multiBody->setBaseWorldTransform(articulation->anchor->pose);
+            }
         }
     }
 
-    // Where a joint holds one side: the solver body (the fixed world body for none) and the
-    // attachment frame in that body's principal frame; null when the body is not in the world.
-    // The serial of the solver body is 0 for the world.
-    btRigidBody* attach(const kvo::Attachment& attachment, btTransform& frame,
-                        std::uint64_t& serial) const
+    void writeBack(double timeStep)
     {
-        const kvo::RigidBody* rigidBody = attachment.getRigidBody();
-        serial = 0;
-        if (!rigidBody) {
-            frame = worldTransform(attachment.getFrame());
-            return &btTypedConstraint::getFixedBody();
+        for (Joint* joint : m_order) {
+            if (joint->rows && joint->multiBody && joint->rows->clampToRigidRanges()) {
+                m_clamped.insert(joint->multiBody);
+            }
         }
-        const auto it = m_byKey.find(rigidBody);
-        if (it == m_byKey.end() || !it->second->solved) {
-            return nullptr;
+        for (auto& node : m_nodes) {
+            node->heldBack = false;
         }
-        frame = it->second->principalToBody.inverse() *
-                toBullet(attachment.getFrame()->getLocalMatrix());
-        serial = it->second->serial;
-        return it->second->solved.get();
-    }
-
-    // A joint on a six-degree-of-freedom constraint: each enabled ordinary row locks its axis
-    // of the attachment frames (translations 0 to 2, rotations 3 to 5), every other axis is
-    // free; a locked axis is as soft as its row's compliance and damping make it. The joined
-    // bodies do not collide with each other. The solver joint is made once and kept while
-    // both its bodies stay the same solver bodies (adding and removing joints costs the solver
-    // a search through all of them); frames, limits, springs and motors are set at every step.
-    void join(const kvo::Constraint& constraint, double timeStep)
-    {
-        const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
-        btTransform frame1;
-        btTransform frame2;
-        std::uint64_t serial1 = 0;
-        std::uint64_t serial2 = 0;
-        btRigidBody* body1 = attach(*pair.getAttachment(0), frame1, serial1);
-        btRigidBody* body2 = attach(*pair.getAttachment(1), frame2, serial2);
-        if (!constraint.getEnable() || !body1 || !body2 || body1 == body2) {
-            return;
+        for (auto& articulation : m_articulations) {
+            btMultiBody& body = *articulation->multiBody;
+            const int parts = std::max(1, body.getUserIndex2());
+            if (ranAway(*articulation, timeStep / parts)) {
+                holdBack(*articulation, parts);
+                continue;
+            }
+            if (m_clamped.count(&body)) {
+                body.forwardKinematics(articulation->rotations, articulation->origins);
+                body.updateCollisionObjectWorldTransforms(articulation->rotations,
+                                                          articulation->origins);
+            }
+            readIntoNodes(*articulation);
         }
-        auto [it, added] = m_jointsByConstraint.try_emplace(&constraint, nullptr);
-        if (added) {
-            m_joints.push_back(std::make_unique<Joint>());
-            it->second = m_joints.back().get();
-            it->second->constraint = const_cast<kvo::Constraint*>(&constraint);
+        m_clamped.clear();
+        for (auto& node : m_nodes) {
+            if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody) ||
+                node->heldBack) {
+                continue;
+            }
+            if (btRigidBody* rigid = node->rigid.get()) {
+                node->pose = rigid->getWorldTransform();
+                if (node->dynamic()) {
+                    node->velocity = rigid->getLinearVelocity();
+                    node->angularVelocity = rigid->getAngularVelocity();
+                }
+            }
+            if (!writeEngineState(*node, m_frames, timeStep)) {
+                for (Body* member : node->members) {
+                    member->diverged = true;
+                    member->rebuild = true;
+                }
+                m_dirty = true;
+            }
         }
-        Joint& joint = *it->second;
-        joint.seen = true;
-        if (joint.solved && (joint.serial1 != serial1 || joint.serial2 != serial2)) {
-            unjoin(joint);
+        for (Joint* joint : m_order) {
+            if (!joint->rows || (joint->node1 && joint->node1->heldBack) ||
+                (joint->node2 && joint->node2->heldBack)) {
+                continue;
+            }
+            joint->rows->update(timeStep);
+            if (joint->multiBody) {
+                if (const btMultiBodyJointFeedback* feedback =
+                        joint->multiBody->getLink(joint->link).m_jointFeedback) {
+                    joint->state.jointForce = feedback->m_reactionForces.getLinear().length();
+                }
+            }
         }
-        if (!joint.solved) {
-            // In this order the solver's coordinates are the joint's own: the first body's
-            // attachment frame measured against the second's.
-            joint.solved = std::make_unique<btGeneric6DofSpring2Constraint>(*body1, *body2, frame1,
-                                                                            frame2, RO_XYZ);
-            joint.solved->setUserConstraintPtr(&joint);
-            joint.feedback = btJointFeedback();
-            joint.solved->setJointFeedback(&joint.feedback);
-            joint.solved->enableFeedback(true);
-            joint.serial1 = serial1;
-            joint.serial2 = serial2;
-            joint.solved->setOverrideNumSolverIterations(jointIterations);
-            m_world.addConstraint(joint.solved.get(), true);
-        }
-        configureJoint(constraint, *joint.solved, frame1, frame2, joint.mainAngle, timeStep,
-                       joint.feedback.m_appliedForceBodyA.length());
     }
 
     // The coordinates, speeds and controller forces the step leaves in the joints, read from
     // the bodies as written back (see JointState.h).
     void writeJointStates()
     {
-        for (const kvo::Constraint* constraint : m_constraints) {
-            const auto found = m_jointsByConstraint.find(constraint);
-            const Joint* joint = found != m_jointsByConstraint.end() ? found->second : nullptr;
-            // What the step did is written back into the joint, as into the bodies.
-            writeJointState(const_cast<kvo::Constraint&>(*constraint),
-                            joint && joint->solved ? &joint->feedback : nullptr);
+        static const std::vector<double> none;
+        for (Joint* joint : m_order) {
+            const bool held = joint->usable && joint->rows;
+            writeJointState(*joint->constraint, joint->model.controllers,
+                            held ? joint->state.controllerForces : none);
         }
     }
 
-    void unjoin(Joint& joint)
+    // An articulation that ran away: nothing of its step is written back, and it steps in twice
+    // as many parts from here on, or, past the most, its joints are iterated from the next step.
+    void holdBack(Articulation& articulation, int parts)
     {
-        if (joint.solved) {
-            m_world.removeConstraint(joint.solved.get());
-            joint.solved.reset();
+        std::string first;
+        articulation.forEachNode([&first](Node& node) {
+            node.heldBack = true;
+            if (first.empty()) {
+                first = node.members.front()->label();
+            }
+        });
+        const std::size_t count = articulation.links.size() + (articulation.base ? 1 : 0);
+        if (parts < maxParts) {
+            for (const TreeLink& link : articulation.links) {
+                link.joint->motionParts = 2 * parts;
+            }
+            articulation.multiBody->setUserIndex2(2 * parts);
+            placeFromNodes(articulation);
+            VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a "
+                             "turn in a step of its free motion: that motion is stepped in {} "
+                             "parts from here on",
+                             count, first, 2 * parts);
+            return;
         }
+        for (const TreeLink& link : articulation.links) {
+            link.joint->takenApart = true;
+        }
+        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn "
+                         "in a {}th of a step: its joints are solved iteratively from here on",
+                         count, first, parts);
+        m_dirty = true;
     }
 
     // Declared in construction order: the world uses all before it.
     btDefaultCollisionConfiguration m_configuration;
-    btCollisionDispatcher m_dispatcher;
+    Dispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
-    btSequentialImpulseConstraintSolver m_solver;
-    btDiscreteDynamicsWorld m_world;
+    ContactSolver m_solver;
+    SolverWorld m_world;
+    std::unique_ptr<btCompoundShape> m_anchorShape;
+    std::unique_ptr<btRigidBody> m_anchor;
     PairBound m_pairBound;
 
     const kvoSDK::Simulation* m_simulation = nullptr;
     ContactRules m_rules;
     DataKinds m_dataKinds;
+    FrameCache m_frames;
+    Description m_scratch;
+    // Something changed since the solver objects were built.
+    bool m_dirty = true;
     // In the order first met; the map finds them by body or free geometry.
     std::vector<std::unique_ptr<Body>> m_bodies;
     std::unordered_map<const void*, Body*> m_byKey;
-    std::set<const kvoCollide::Shape*> m_warnedMeshes;
-    std::uint64_t m_serials = 0;
-    // The constraints met by the last sync, in assembly order; their joints in the order first
-    // met, found by constraint.
-    std::vector<const kvo::Constraint*> m_constraints;
+    // The edges of the merged bodies met by the last sync and the one before.
+    std::vector<std::pair<const kvo::RigidBody*, const kvo::RigidBody*>> m_merged;
+    std::vector<std::pair<const kvo::RigidBody*, const kvo::RigidBody*>> m_previousMerged;
+    // Joints in the order first met, found by constraint; those the last sync met in assembly
+    // order; those whose description changed.
     std::vector<std::unique_ptr<Joint>> m_joints;
     std::unordered_map<const kvo::Constraint*, Joint*> m_jointsByConstraint;
+    std::vector<Joint*> m_order;
+    std::vector<Joint*> m_remodel;
+    // Built from the above.
+    std::vector<std::unique_ptr<Node>> m_nodes;
+    std::unordered_map<const Body*, Node*> m_nodeOfBody;
+    std::vector<std::unique_ptr<Articulation>> m_articulations;
+    PairExclusions m_exclusions;
+    // The articulations whose coordinates were put back within their ranges after a step.
+    std::set<const btMultiBody*> m_clamped;
+    // Bodies that have been in an articulated system, and the pairs of them found overlapping
+    // where they started; the bodies alive.
+    std::set<const Body*> m_inSystem;
+    std::set<std::pair<const Body*, const Body*>> m_overlapping;
+    std::set<const Body*> m_live;
 };
 
 BulletBackend::BulletBackend()

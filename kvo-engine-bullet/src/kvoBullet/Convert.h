@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kvo/AffineMatrix4x4.h"
-#include "kvo/Frame.h"
 #include "kvo/Quat.h"
 #include "kvo/Vec3.h"
 
@@ -28,12 +27,6 @@ inline btTransform toBullet(const kvo::Quat& rotation, const kvo::Vec3& translat
 inline btTransform toBullet(const kvo::AffineMatrix4x4& transform)
 {
     return toBullet(transform.getRotate(), transform.getTranslate());
-}
-
-// A frame in world terms; the identity for none.
-inline btTransform worldTransform(const kvo::Frame* frame)
-{
-    return frame ? toBullet(frame->getRotate(), frame->getTranslate()) : btTransform::getIdentity();
 }
 
 inline kvo::Quat toKvo(const btQuaternion& q)

@@ -19,7 +19,7 @@ constexpr const char* lines[] = {
     "Shovels are not simulated: they stay data",
     "Contact adhesion is not simulated: it stays data",
     "Oriented friction is not simulated: such contacts use plain friction",
-    "Solve types are not simulated: every constraint and contact is solved alike",
+    "Friction solve types are not simulated: every contact is solved iteratively",
 };
 
 } // namespace
@@ -53,13 +53,6 @@ void DataKinds::noteAssembly(const kvoSDK::Assembly& assembly)
     }
 }
 
-void DataKinds::noteConstraint(const kvo::Constraint& constraint)
-{
-    if (constraint.getSolveType() != kvo::defaults::solveType) {
-        meet(SolveType);
-    }
-}
-
 void DataKinds::noteMaterials(const kvoSDK::MaterialManager& materials)
 {
     for (const auto& contact : materials.getContactMaterialVector()) {
@@ -71,7 +64,7 @@ void DataKinds::noteMaterials(const kvoSDK::MaterialManager& materials)
                 meet(OrientedFriction);
             }
             if (friction->getSolveType() != kvo::defaults::frictionSolveType) {
-                meet(SolveType);
+                meet(FrictionSolveType);
             }
         }
     }

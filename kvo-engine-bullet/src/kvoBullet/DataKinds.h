@@ -1,6 +1,5 @@
 #pragma once
 
-#include "kvo/Constraint.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/MaterialManager.h"
 
@@ -14,8 +13,6 @@ class DataKinds {
 public:
     // Power lines with units or connectors, tracks, suction grippers, terrains and shovels.
     void noteAssembly(const kvoSDK::Assembly& assembly);
-    // A solve type other than the default one.
-    void noteConstraint(const kvo::Constraint& constraint);
     // Adhesion, oriented friction and friction solve types of contact materials.
     void noteMaterials(const kvoSDK::MaterialManager& materials);
 
@@ -28,7 +25,7 @@ private:
         Shovel,
         Adhesion,
         OrientedFriction,
-        SolveType,
+        FrictionSolveType,
         KindCount
     };
     void meet(Kind kind);

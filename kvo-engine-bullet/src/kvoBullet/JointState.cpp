@@ -2,6 +2,7 @@
 
 #include "Convert.h"
 #include "kvo/Constraint1DOF.h"
+#include "kvo/Frame.h"
 
 #include <cmath>
 #include <numbers>
@@ -9,14 +10,19 @@
 namespace kvoBullet {
 namespace {
 
+// A frame in world terms; the identity for none.
+btTransform frameInWorld(const kvo::Frame* frame)
+{
+    return frame ? toBullet(frame->getRotate(), frame->getTranslate()) : btTransform::getIdentity();
+}
+
 // Where an attachment frame is in the world: relative to its body's frame, or to the world
 // without a body.
 btTransform attachmentInWorld(const kvo::Attachment& attachment)
 {
     const kvo::RigidBody* body = attachment.getRigidBody();
-    return body ? worldTransform(body->getFrame()) *
-                      toBullet(attachment.getFrame()->getLocalMatrix())
-                : worldTransform(attachment.getFrame());
+    return body ? frameInWorld(body->getFrame()) * toBullet(attachment.getFrame()->getLocalMatrix())
+                : frameInWorld(attachment.getFrame());
 }
 
 // The velocity of the body's point at `point`, in world terms; none for the world.
@@ -37,7 +43,8 @@ btVector3 angularVelocity(const kvo::RigidBody* body)
 
 } // namespace
 
-void writeJointState(kvo::Constraint& constraint, const btJointFeedback* feedback)
+void writeJointState(kvo::Constraint& constraint, const std::vector<JointController>& controllers,
+                     const std::vector<double>& forces)
 {
     auto* joint = dynamic_cast<kvo::Constraint1DOF*>(&constraint);
     if (!joint) {
@@ -62,21 +69,13 @@ void writeJointState(kvo::Constraint& constraint, const btJointFeedback* feedbac
     }
     joint->setCurrentState(angle, speed);
 
-    double force = 0.0;
-    if (feedback) {
-        if (rotational) {
-            // The feedback's torque is about the solver body's centre of mass (the world's
-            // origin for the world).
-            const btVector3 centre =
-                body1 ? toBullet(body1->getCmFrame()->getTranslate()) : btVector3(0, 0, 0);
-            force = (feedback->m_appliedTorqueBodyA -
-                     (origin - centre).cross(feedback->m_appliedForceBodyA))
-                        .dot(axis);
-        } else {
-            force = feedback->m_appliedForceBodyA.dot(axis);
+    const auto write = [&controllers, &forces](kvo::ElementaryConstraint& controller) {
+        double force = 0.0;
+        for (std::size_t i = 0; i < controllers.size() && i < forces.size(); ++i) {
+            if (controllers[i].controller == &controller) {
+                force = forces[i];
+            }
         }
-    }
-    const auto write = [force](kvo::ElementaryConstraint& controller) {
         controller.setCurrentForce(controller.getEnable() ? force : 0.0);
     };
     joint->forEachBuiltInController(write);

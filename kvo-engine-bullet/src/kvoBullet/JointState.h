@@ -1,8 +1,9 @@
 #pragma once
 
+#include "JointModel.h"
 #include "kvo/Constraint.h"
 
-#include <BulletDynamics/ConstraintSolver/btTypedConstraint.h>
+#include <vector>
 
 namespace kvoBullet {
 
@@ -12,11 +13,11 @@ namespace kvoBullet {
 // - The coordinate as the attachment frames place the bodies, an angle with its whole turns
 //   counted on from the angle of the step before (a step turns a joint less than a half turn).
 // - Its rate: the bodies' relative velocity along, or about, the second frame's main axis.
-// - Each enabled controller (built in or secondary) the force, or torque, that the joint applied
-//   to its first body along that axis in the step (about the first attachment frame's origin),
-//   as `feedback` gives it: every free coordinate's controllers act on that axis alone, so the
-//   joint's force along it is theirs. A disabled controller, and every controller of a joint
-//   the solver did not hold in the step (`feedback` null), reads 0.
-void writeJointState(kvo::Constraint& joint, const btJointFeedback* feedback);
+// - Each enabled controller (built in or secondary) the force, or torque, its own rows applied
+//   to the first body along that axis in the step, `forces` in the order of `controllers` (the
+//   joint's model). A disabled controller, one without rows, and every controller of a joint
+//   the solver did not hold in the step (`forces` empty) reads 0.
+void writeJointState(kvo::Constraint& joint, const std::vector<JointController>& controllers,
+                     const std::vector<double>& forces);
 
 } // namespace kvoBullet

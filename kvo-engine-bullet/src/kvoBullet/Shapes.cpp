@@ -10,7 +10,6 @@
 #include "kvoCollide/ShapeGroup.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
-#include "velmora/Log.h"
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -18,6 +17,7 @@
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btShapeHull.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
 #include <algorithm>
@@ -70,6 +70,32 @@ btCollisionShape* hull(const std::vector<kvo::Vec3>& points, ShapeStore& store)
     return shape;
 }
 
+// The hull of a mesh's vertices reduced to the vertices it reaches farthest in a few dozen
+// directions; the hull of them all when that fails (a flat mesh).
+btCollisionShape* reducedHull(const std::vector<kvo::Vec3>& vertices, ShapeStore& store,
+                              ShapeBuild& build)
+{
+    btConvexHullShape full;
+    for (const kvo::Vec3& vertex : vertices) {
+        full.addPoint(toBullet(vertex), false);
+    }
+    full.recalcLocalAabb();
+    full.setMargin(0.0);
+    btShapeHull reduced(&full);
+    if (!reduced.buildHull(0.0) || reduced.numVertices() < 4) {
+        build.meshVertices += vertices.size();
+        build.hullVertices += vertices.size();
+        return hull(vertices, store);
+    }
+    auto* shape = keep<btConvexHullShape>(
+        store, reinterpret_cast<const btScalar*>(reduced.getVertexPointer()), reduced.numVertices(),
+        static_cast<int>(sizeof(btVector3)));
+    shape->setMargin(hullMargin);
+    build.meshVertices += vertices.size();
+    build.hullVertices += static_cast<std::size_t>(reduced.numVertices());
+    return shape;
+}
+
 btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, ShapeBuild& build)
 {
     const auto& vertices = trimesh.getVertices();
@@ -77,12 +103,7 @@ btCollisionShape* mesh(const kvoCollide::Trimesh& trimesh, ShapeStore& store, Sh
         return refuse(build, trimesh, "without triangles or with a non-finite vertex");
     }
     if (build.dynamic) {
-        if (build.warnedMeshes && build.warnedMeshes->insert(&trimesh).second) {
-            VELMORA_LOG_WARN("{}: its triangle mesh collides as its convex hull, as the body is "
-                             "dynamic",
-                             build.owner);
-        }
-        return hull(vertices, store);
+        return reducedHull(vertices, store, build);
     }
     btCollisionShape* shape = meshInPlace(trimesh, store, build);
     if (shape) {

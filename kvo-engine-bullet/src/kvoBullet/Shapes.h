@@ -6,7 +6,6 @@
 #include <BulletCollision/CollisionShapes/btStridingMeshInterface.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,12 +22,13 @@ struct ShapeStore {
 };
 
 struct ShapeBuild {
-    // On a dynamic body a triangle mesh becomes its convex hull.
+    // On a dynamic body a triangle mesh collides as the hull of at most a few dozen of its
+    // vertices (those its hull reaches farthest in evenly spread directions), computed once
+    // here: a hull of every vertex would cost each collision query a walk through all of them.
     bool dynamic = false;
-    // The meshes already warned about: one warning per mesh.
-    std::set<const kvoCollide::Shape*>* warnedMeshes = nullptr;
-    // What the shapes belong to, as the warning names it ("Rigid body 'arm'").
-    std::string owner;
+    // The vertices of the meshes made hulls, and of those hulls, for the caller's log line.
+    std::size_t meshVertices = 0;
+    std::size_t hullVertices = 0;
     // What made a shape unusable, for the caller's error line; empty when all is well.
     std::string fault;
 };

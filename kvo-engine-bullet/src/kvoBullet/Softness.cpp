@@ -1,13 +1,20 @@
 #include "Softness.h"
 
+#include <algorithm>
+
 namespace kvoBullet {
 
-Softness softness(double compliance, double damping, double timeStep, double rowMass)
+Softness implicitSoftness(double compliance, double damping, double timeStep)
 {
-    const double h2 = timeStep * timeStep;
-    const double erp = timeStep / (timeStep + damping);
-    return {compliance * rowMass >= h2, erp, compliance * rowMass * erp / h2, 1.0 / compliance,
-            damping / compliance};
+    // Implicit Euler of m v' = -(e + h v) / c - (d / c) v over one step h.
+    const double c = std::max(compliance, 0.0);
+    const double d = std::max(damping, 0.0);
+    return {timeStep / (timeStep + d), c / (timeStep * (timeStep + d))};
+}
+
+bool resolvedSpring(double compliance, double effectiveMass, double timeStep)
+{
+    return compliance * effectiveMass > timeStep * timeStep;
 }
 
 } // namespace kvoBullet

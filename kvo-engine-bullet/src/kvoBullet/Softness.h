@@ -2,21 +2,27 @@
 
 namespace kvoBullet {
 
-// How the solver holds one joint row of compliance c (m/N or rad/(N m)) and damping d (a time,
-// s): a spring of stiffness 1/c and damping coefficient d/c about zero. The solver's stops
-// scale their mixing by the row's effective mass m and iterate stably only while it stays
-// below 1, which holds when c m < h² for the step h: such a row is a stop with
-// erp = h / (h + d) and cfm = c m erp / h², which deflects by exactly c times the load at rest;
-// a softer row is the solver's spring itself.
-// Look here first when a joint is too soft or too stiff.
+// How soft a joint row or controller is: a compliance c (m/N or rad/(N m)) and a damping d (a
+// time, s) make a spring of stiffness 1/c and damping coefficient d/c. Look here first when a
+// joint, a range, a lock or a motor is too soft or too stiff.
+//
+// - A spring the step resolves (its period longer than about six steps: h² / (c m) < 1 for
+//   the effective mass m it moves) acts as a force computed from the position at the start
+//   of the step, its damping implicitly; such a spring keeps its energy over a swing.
+// - A stiffer one acts implicitly: the row drives its error e to -erp e / h within the step,
+//   giving way by `cfm` (velocity per unit impulse) under load, which deflects it by c times
+//   the load at rest.
+// - A row at most as compliant as `rigidCompliance` is rigid: a joint whose locked rows are
+//   all rigid may be solved exactly, in the reduced coordinates of its articulation.
 struct Softness {
-    bool spring;
     double erp;
     double cfm;
-    double stiffness;
-    double dampingCoefficient;
 };
 
-Softness softness(double compliance, double damping, double timeStep, double rowMass);
+inline constexpr double rigidCompliance = 1e-8;
+
+Softness implicitSoftness(double compliance, double damping, double timeStep);
+
+bool resolvedSpring(double compliance, double effectiveMass, double timeStep);
 
 } // namespace kvoBullet

@@ -243,19 +243,26 @@ VelmoraToKvoMapper::VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::stri
     , m_errorReporter(std::move(errorReporter))
     , m_kvoCache(std::move(kvoCache))
     , m_materialManager(std::move(materialManager))
+{}
+
+velmora::ErrorReporter& VelmoraToKvoMapper::reporter() const
 {
-    if (m_simulation == nullptr) {
-        throw std::runtime_error("VelmoraToKvoMapper needs a simulation to map into");
-    }
     if (!m_errorReporter) {
         throw std::runtime_error("VelmoraToKvoMapper needs an error reporter");
     }
+    return *m_errorReporter;
 }
 
 kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>& object)
 {
     if (!object) {
         throw std::runtime_error("VelmoraToKvoMapper::mapObject was given no object to map");
+    }
+    if (m_simulation == nullptr) {
+        throw std::runtime_error("VelmoraToKvoMapper needs a simulation to map into");
+    }
+    if (!m_errorReporter) {
+        throw std::runtime_error("VelmoraToKvoMapper needs an error reporter");
     }
     // Members read by an earlier mapping may have changed since.
     m_memberIndexes.clear();
@@ -265,7 +272,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     m_powerLine->setName("VelmoraPowerLine");
 
     if (!kvo::isInitialized()) {
-        m_errorReporter->reportError(
+        reporter().reportError(
             velmora::Error::create(velmora::kvoerror::EngineNotInitialized, 0, 0, ""));
         result->add(m_powerLine.get());
         return result;
@@ -597,8 +604,8 @@ void VelmoraToKvoMapper::reportErrorFromKey(const std::string& key, std::uint64_
                           declaration ? declaration->getFullName(".") : "");
         return;
     }
-    m_errorReporter->reportError(velmora::Error::create(
-        code, position->token.line, position->token.column, position->sourceId));
+    reporter().reportError(velmora::Error::create(code, position->token.line,
+                                                  position->token.column, position->sourceId));
 }
 
 std::optional<VelmoraToKvoMapper::Position>
@@ -648,15 +655,15 @@ void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& k
                                         const Object& object)
 {
     const Position position = memberOrDeclarationPosition(key, object);
-    m_errorReporter->reportError(velmora::Error::create(code, position.token.line,
-                                                        position.token.column, position.sourceId));
+    reporter().reportError(velmora::Error::create(code, position.token.line, position.token.column,
+                                                  position.sourceId));
 }
 
 void VelmoraToKvoMapper::reportAtMember(std::uint64_t code, const std::string& key,
                                         const Object& object, const std::string& parameter)
 {
     const Position position = memberOrDeclarationPosition(key, object);
-    m_errorReporter->reportError(velmora::StringParameterError::create(
+    reporter().reportError(velmora::StringParameterError::create(
         code, position.token.line, position.token.column, position.sourceId, parameter));
 }
 
@@ -698,15 +705,15 @@ velmora::Token VelmoraToKvoMapper::getDeclarationToken(const Object& object)
 void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
 {
     const Position position = declarationPosition(object);
-    m_errorReporter->reportError(velmora::Error::create(code, position.token.line,
-                                                        position.token.column, position.sourceId));
+    reporter().reportError(velmora::Error::create(code, position.token.line, position.token.column,
+                                                  position.sourceId));
 }
 
 void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,
                                   const std::string& parameter)
 {
     const Position position = declarationPosition(object);
-    m_errorReporter->reportError(velmora::StringParameterError::create(
+    reporter().reportError(velmora::StringParameterError::create(
         code, position.token.line, position.token.column, position.sourceId, parameter));
 }
 

@@ -6,6 +6,7 @@
 #include "velmora/Math/Quat.h"
 #include "velmora/Physics3D/Charges/ContactGeometry.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,12 +125,24 @@ TEST_F(MapperTest, EachCallMakesANewPowerLine)
     EXPECT_EQ(second->getName().str(), "Other");
 }
 
+// A mapper without a simulation or an error reporter can be made (the Python module hands one
+// out), but refuses to map.
 TEST_F(MapperTest, MissingInputsRaiseAClearError)
 {
-    EXPECT_THROW(mapper.mapObject(nullptr), std::runtime_error);
-    EXPECT_THROW(VelmoraToKvoMapper(nullptr, "model.velmora"), std::runtime_error);
-    EXPECT_THROW(VelmoraToKvoMapper(simulation.get(), "model.velmora", nullptr, nullptr, nullptr),
-                 std::runtime_error);
+    using testing::HasSubstr;
+    using testing::ThrowsMessage;
+    EXPECT_THAT([&] { mapper.mapObject(nullptr); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("no object to map")));
+    const auto scene = scenes.load("Scene is Physics3D.System\n");
+    VelmoraToKvoMapper withoutSimulation(nullptr, "model.velmora");
+    EXPECT_EQ(withoutSimulation.getSimulation(), nullptr);
+    EXPECT_THAT([&] { withoutSimulation.mapObject(scene); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("needs a simulation")));
+    VelmoraToKvoMapper withoutReporter(simulation.get(), "model.velmora", nullptr, nullptr,
+                                       nullptr);
+    EXPECT_EQ(withoutReporter.getErrorReporter(), nullptr);
+    EXPECT_THAT([&] { withoutReporter.mapObject(scene); },
+                ThrowsMessage<std::runtime_error>(HasSubstr("needs an error reporter")));
 }
 
 // A body held by an object that is no system is not mapped; the error stands where the user's

@@ -101,7 +101,9 @@ public:
     using VacuumGripperPtr = std::shared_ptr<velmora::Robotics::EndEffectors::VacuumGripper>;
     using OutputPtr = std::shared_ptr<velmora::Physics3D::Signals::MateConnector::Output>;
 
-    // Raises std::runtime_error without a simulation or an error reporter.
+    // A mapper without a simulation or an error reporter can be made, but maps nothing:
+    // mapObject raises std::runtime_error, and so does every other function that reports an
+    // error without a reporter.
     VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::string sourceId,
                        std::shared_ptr<KvoCache> kvoCache = nullptr,
                        std::shared_ptr<VelmoraMaterialManager> materialManager = nullptr,
@@ -109,7 +111,8 @@ public:
                            std::make_shared<velmora::ErrorReporter>());
 
     // The assembly that holds everything mapped and the power line "VelmoraPowerLine"; never
-    // empty. Raises std::runtime_error for a null object.
+    // empty. Raises std::runtime_error for a null object, and for a mapper without a simulation
+    // or an error reporter.
     kvoSDK::AssemblyRef mapObject(const std::shared_ptr<velmora::Core::Object>& object);
 
     kvoSDK::Simulation* getSimulation() const { return m_simulation; }
@@ -182,6 +185,8 @@ public:
                               std::int64_t gear);
 
 private:
+    // The error reporter; std::runtime_error when the mapper has none.
+    velmora::ErrorReporter& reporter() const;
     // Where an error about an object is placed, and the source id of the document that says so.
     struct Position {
         velmora::Token token;

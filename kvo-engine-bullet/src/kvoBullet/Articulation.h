@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Nodes.h"
+
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyJointFeedback.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
+#include <memory>
+#include <vector>
+
+namespace kvoBullet {
+
+// Bodies held together by joints solved directly, as one articulation in reduced coordinates:
+// each link's position is its parent's and the free coordinates of the joint between them, so
+// the joint's locked axes hold exactly whatever the bodies' masses.
+//
+// The direct joints (JointModel.h) between dynamic nodes with positive moments form the
+// articulations: each connected group becomes a tree, grown breadth first from its root in
+// joint order. The root stands on a fixed base when a direct joint holds one of the group's
+// nodes to the world or a static node (the first such joint in order); otherwise the first node
+// of the group is a floating base. A still kinematic node (its velocities zero) holds a base
+// as a static one does, for as long as it stays still. A joint that would close a loop, a
+// second joint to the world, and a joint to a moving kinematic node are left to the iterative
+// rows (JointRows.h). An articulation that runs away within a step keeps the state of the step
+// before, and its free motion is integrated in twice as many parts from then on; past 64 parts
+// it is taken apart, and its joints are iterated.
+struct TreeLink {
+    Node* node;
+    int parent; // -1: the base
+    Joint* joint;
+    // +1 when the link is the joint's first side, -1 when it is the second.
+    double sign;
+};
+
+struct Articulation {
+    std::unique_ptr<btMultiBody> multiBody;
+    std::vector<std::unique_ptr<btMultiBodyLinkCollider>> colliders;
+    std::vector<std::unique_ptr<btMultiBodyJointFeedback>> feedback;
+    // The floating base; null for a fixed base.
+    Node* base = nullptr;
+    // The static or still kinematic node a fixed base stands on; null for the world.
+    Node* anchor = nullptr;
+    std::vector<TreeLink> links;
+    // Scratch for the kinematics.
+    btAlignedObjectArray<btQuaternion> rotations;
+    btAlignedObjectArray<btVector3> origins;
+    std::vector<btVector3> angular;
+    std::vector<btVector3> linear;
+
+    // Every node of the articulation, the floating base first.
+    template <typename Visit>
+    void forEachNode(Visit visit) const
+    {
+        if (base) {
+            visit(*base);
+        }
+        for (const TreeLink& link : links) {
+            visit(*link.node);
+        }
+    }
+};
+
+// The articulations the usable direct joints make of the nodes, in node order.
+std::vector<std::unique_ptr<Articulation>> planArticulations(const std::vector<Node*>& nodes,
+                                                             const std::vector<Joint*>& joints);
+
+// Makes the articulation's solver objects (not yet in the world) and places it where its nodes
+// stand.
+void buildMultiBody(Articulation& articulation);
+
+// Sets the articulation's base and coordinates from where its nodes stand and move (their
+// pose and velocities as read from the engine): a node off its joint is put back onto it.
+void placeFromNodes(Articulation& articulation);
+
+// The poses and velocities of the articulation's nodes from its base and coordinates.
+void readIntoNodes(Articulation& articulation);
+
+// Whether a step left the articulation turning faster than half a turn per part of the step
+// (the parts its free motion is integrated in) about its base or any joint (a prismatic joint:
+// π per part): a stiffness the explicit integration cannot follow (a long heavy chain whipping)
+// runs it away within a few steps. The base's travel does not count.
+bool ranAway(const Articulation& articulation, double timeStep);
+
+} // namespace kvoBullet

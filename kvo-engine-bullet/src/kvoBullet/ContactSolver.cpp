@@ -1,0 +1,144 @@
+#include "ContactSolver.h"
+
+#include "SolverRows.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+
+namespace kvoBullet {
+namespace {
+
+// How deep a body rests in a rigid contact: pushed out to it, and no further, a resting contact
+// stays a contact from step to step.
+constexpr double restingDepth = 1e-5;
+
+// A contact's normal velocity before the solve (positive: separating), that velocity without
+// the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
+// pushes, without any softness.
+struct Approach {
+    double velocity = 0.0;
+    double arrival = 0.0;
+    double inverseMass = 0.0;
+};
+
+// One side of a contact row on a solver body: its velocity along the row, gravity of the step
+// included, and its share of the inverse mass.
+void addBody(Approach& approach, const btSolverBody& body, const btVector3& normal,
+             const btVector3& turn, const btVector3& angularComponent)
+{
+    const double arrival = normal.dot(body.m_linearVelocity) + turn.dot(body.m_angularVelocity);
+    approach.arrival += arrival;
+    approach.velocity +=
+        arrival + normal.dot(body.m_externalForceImpulse) + turn.dot(body.m_externalTorqueImpulse);
+    approach.inverseMass +=
+        normal.dot(body.internalGetInvMass() * normal) + turn.dot(angularComponent);
+}
+
+// One side of a contact row on an articulation.
+void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScalar* jacobian,
+                  const btScalar* response)
+{
+    const btScalar* velocity = multiBody.getVelocityVector();
+    for (int i = 0; i < multiBody.getNumDofs() + 6; ++i) {
+        approach.velocity += jacobian[i] * velocity[i];
+        approach.arrival += jacobian[i] * velocity[i];
+        approach.inverseMass += jacobian[i] * response[i];
+    }
+}
+
+void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (withinOneArticulation(rows[i])) {
+            useSharedInverseMass(rows[i], data);
+        }
+    }
+}
+
+template <typename Row>
+void retarget(Row& row, const Approach& approach, const btContactSolverInfo& info, bool split)
+{
+    const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
+    const double h = info.m_timeStep;
+    const double distance = point.getDistance() + info.m_linearSlop;
+    const double v = approach.velocity;
+    const double k = point.m_combinedContactStiffness1;
+    const double c = point.m_combinedContactDamping1;
+    const bool spring = (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
+                        k * h * h * approach.inverseMass < 100.0;
+    double target = 0.0;
+    double cfm = 0.0;
+    double push = 0.0;
+    if (spring) {
+        const double erp = h * k / (h * k + c);
+        cfm = 1.0 / ((h * k + c) * h);
+        target = distance > 0.0 ? -distance / h : -erp * distance / h;
+    } else {
+        const double approaching = -v;
+        const double arriving = -approach.arrival;
+        const double bounce = arriving > info.m_restitutionVelocityThreshold
+                                  ? point.m_combinedRestitution * arriving
+                                  : 0.0;
+        if (distance > 0.0) {
+            target = bounce > 0.0 && approaching * h > distance ? bounce : -distance / h;
+        } else if (bounce > 0.0) {
+            // The bounce carries the body out from where it met the contact.
+            target = bounce;
+        } else if (distance < -restingDepth) {
+            (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+        }
+    }
+    const double inverse = approach.inverseMass + cfm;
+    row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
+    row.m_rhs = (target - v) * row.m_jacDiagABInv;
+    row.m_cfm = cfm * row.m_jacDiagABInv;
+    row.m_rhsPenetration = push * row.m_jacDiagABInv;
+}
+
+} // namespace
+
+btScalar ContactSolver::solveGroupCacheFriendlySetup(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
+{
+    const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        Approach approach;
+        addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
+                row.m_relpos1CrossNormal, row.m_angularComponentA);
+        addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
+                row.m_relpos2CrossNormal, row.m_angularComponentB);
+        retarget(row, approach, info, info.m_splitImpulse);
+    }
+    for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
+        btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
+        Approach approach;
+        if (row.m_multiBodyA) {
+            addMultiBody(approach, *row.m_multiBodyA, &m_data.m_jacobians[row.m_jacAindex],
+                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex]);
+        } else {
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
+                    row.m_relpos1CrossNormal, row.m_angularComponentA);
+        }
+        if (row.m_multiBodyB) {
+            addMultiBody(approach, *row.m_multiBodyB, &m_data.m_jacobians[row.m_jacBindex],
+                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex]);
+        } else {
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
+                    row.m_relpos2CrossNormal, row.m_angularComponentB);
+        }
+        if (withinOneArticulation(row)) {
+            approach.inverseMass = sharedInverseMass(row, m_data);
+        }
+        retarget(row, approach, info, false);
+    }
+    shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
+    return result;
+}
+
+} // namespace kvoBullet

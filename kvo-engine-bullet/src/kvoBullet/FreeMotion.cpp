@@ -1,0 +1,366 @@
+#include "FreeMotion.h"
+
+#include "SpatialMath.h"
+
+namespace kvoBullet {
+
+using spatial::Mat;
+using spatial::Sym;
+using spatial::Vec;
+
+// A link's share of the pass, in world-oriented coordinates about its centre of mass. Motions
+// and forces come in two halves: angular and linear, moment and force. The inertias are
+// [[a, b], [bᵀ, c]], taking a motion to a force.
+struct FreeMotion::Link {
+    Mat turn;     // link to world
+    Vec offset;   // from the parent's centre of mass to the link's
+    Vec axisA[3]; // the joint's motion per unit speed of each coordinate
+    Vec axisL[3];
+    Vec velocityA;
+    Vec velocityL;
+    Vec biasA; // velocity product of the joint's motion
+    Vec biasL;
+    Vec forceA; // bias force, then articulated
+    Vec forceL;
+    Sym a; // articulated inertia
+    Mat b;
+    Sym c;
+    Vec uA[3]; // inertia times axes
+    Vec uL[3];
+    double inverse[3][3]; // of axesᵀ inertia axes
+    double torque[3];     // joint torque less what the bias force takes
+    Vec accelerationA;
+    Vec accelerationL;
+};
+
+namespace {
+
+Vec fromBullet(const btVector3& v)
+{
+    return {v.x(), v.y(), v.z()};
+}
+
+// The inverse of the leading `n` by `n` block of `m` (n at most 3).
+void invert(const double m[3][3], int n, double out[3][3])
+{
+    if (n == 1) {
+        out[0][0] = 1.0 / m[0][0];
+        return;
+    }
+    if (n == 3) {
+        const btMatrix3x3 inverse = btMatrix3x3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1],
+                                                m[1][2], m[2][0], m[2][1], m[2][2])
+                                        .inverse();
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                out[i][j] = inverse[i][j];
+            }
+        }
+        return;
+    }
+    if (n == 2) {
+        const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
+        out[0][0] = m[1][1] / det;
+        out[0][1] = -m[0][1] / det;
+        out[1][0] = -m[1][0] / det;
+        out[1][1] = m[0][0] / det;
+    }
+}
+
+btMatrix3x3 bulletMatrix(const Sym& s)
+{
+    return btMatrix3x3(s.xx, s.xy, s.xz, s.xy, s.yy, s.yz, s.xz, s.yz, s.zz);
+}
+
+btMatrix3x3 bulletMatrix(const Mat& m)
+{
+    return btMatrix3x3(m.r[0].x, m.r[0].y, m.r[0].z, m.r[1].x, m.r[1].y, m.r[1].z, m.r[2].x,
+                       m.r[2].y, m.r[2].z);
+}
+
+} // namespace
+
+FreeMotion::FreeMotion() = default;
+FreeMotion::~FreeMotion() = default;
+
+void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
+                               const btScalar* velocity, btScalar* acceleration)
+{
+    const int count = body.getNumLinks();
+    m_links.resize(static_cast<std::size_t>(count) + 1);
+    // A body's own inertia and the force its motion and the applied forces ask for.
+    const auto own = [](Link& link, double mass, const btVector3& moments, const btVector3& force,
+                        const btVector3& torque) {
+        link.a = spatial::turned(link.turn, fromBullet(moments));
+        link.b = Mat{};
+        link.c = Sym{mass, mass, mass, 0.0, 0.0, 0.0};
+        const Vec& w = link.velocityA;
+        link.forceA = spatial::cross(w, link.a * w) - fromBullet(torque);
+        link.forceL = spatial::cross(w, link.velocityL) * mass - fromBullet(force);
+    };
+
+    // Outwards: frames, velocities, bias forces.
+    Link& base = m_links[0];
+    {
+        const Mat toBase =
+            spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
+        base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
+                      {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
+                      {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
+    }
+    base.velocityA = {velocity[0], velocity[1], velocity[2]};
+    base.velocityL = {velocity[3], velocity[4], velocity[5]};
+    own(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce(), body.getBaseTorque());
+    for (int i = 0; i < count; ++i) {
+        const btMultibodyLink& source = body.getLink(i);
+        const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
+        Link& link = m_links[static_cast<std::size_t>(i) + 1];
+        const btQuaternion& q = source.m_cachedRotParentToThis;
+        link.turn =
+            spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
+        link.offset = link.turn * fromBullet(source.m_cachedRVector);
+        Vec jointA;
+        Vec jointL;
+        const btScalar* speeds = velocity + 6 + source.m_dofOffset;
+        for (int k = 0; k < source.m_dofCount; ++k) {
+            link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
+            link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
+            jointA += link.axisA[k] * speeds[k];
+            jointL += link.axisL[k] * speeds[k];
+        }
+        const Vec& w = parent.velocityA;
+        link.velocityA = w + jointA;
+        link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
+        link.biasA = spatial::cross(link.velocityA, jointA);
+        link.biasL =
+            spatial::cross(link.velocityL, jointA) + spatial::cross(link.velocityA, jointL);
+        own(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce,
+            source.m_appliedTorque);
+    }
+
+    // Inwards: articulated inertias and forces, each passed on to the parent.
+    for (int i = count - 1; i >= 0; --i) {
+        const btMultibodyLink& source = body.getLink(i);
+        Link& link = m_links[static_cast<std::size_t>(i) + 1];
+        Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
+        const int dofs = source.m_dofCount;
+        double coupling[3][3];
+        for (int k = 0; k < dofs; ++k) {
+            link.uA[k] = link.a * link.axisA[k] + link.b * link.axisL[k];
+            link.uL[k] = spatial::transposeTimes(link.b, link.axisA[k]) + link.c * link.axisL[k];
+            link.torque[k] = source.m_jointTorque[k] - spatial::dot(link.axisA[k], link.forceA) -
+                             spatial::dot(link.axisL[k], link.forceL);
+        }
+        for (int k = 0; k < dofs; ++k) {
+            for (int j = 0; j < dofs; ++j) {
+                coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
+                                 spatial::dot(link.axisL[k], link.uL[j]);
+            }
+        }
+        invert(coupling, dofs, link.inverse);
+        // Less what the joint's coordinates take: u D⁻¹ uᵀ and u D⁻¹ (its torques).
+        Sym a = link.a;
+        Mat b = link.b;
+        Sym c = link.c;
+        Vec forceA = link.forceA;
+        Vec forceL = link.forceL;
+        for (int k = 0; k < dofs; ++k) {
+            Vec wA;
+            Vec wL;
+            double share = 0.0;
+            for (int j = 0; j < dofs; ++j) {
+                const double g = link.inverse[k][j];
+                wA += link.uA[j] * g;
+                wL += link.uL[j] * g;
+                share += g * link.torque[j];
+            }
+            a -= spatial::symmetricOuter(link.uA[k], wA);
+            b -= spatial::outer(link.uA[k], wL);
+            c -= spatial::symmetricOuter(link.uL[k], wL);
+            forceA += link.uA[k] * share;
+            forceL += link.uL[k] * share;
+        }
+        forceA += a * link.biasA + b * link.biasL;
+        forceL += spatial::transposeTimes(b, link.biasA) + c * link.biasL;
+        // Moved from the link's centre of mass to the parent's: with d̃ the cross product by the
+        // offset, a - b d̃ + d̃ bᵀ - d̃ c d̃, b + d̃ c and c.
+        const Vec& d = link.offset;
+        Mat bd;
+        Mat cd;
+        const Vec cRows[3] = {{c.xx, c.xy, c.xz}, {c.xy, c.yy, c.yz}, {c.xz, c.yz, c.zz}};
+        for (int row = 0; row < 3; ++row) {
+            bd.r[row] = spatial::cross(b.r[row], d);
+            cd.r[row] = spatial::cross(cRows[row], d);
+        }
+        const Vec dcd[3] = {cd.r[2] * d.y - cd.r[1] * d.z, cd.r[0] * d.z - cd.r[2] * d.x,
+                            cd.r[1] * d.x - cd.r[0] * d.y};
+        parent.a +=
+            Sym{a.xx - 2.0 * bd.r[0].x - dcd[0].x,       a.yy - 2.0 * bd.r[1].y - dcd[1].y,
+                a.zz - 2.0 * bd.r[2].z - dcd[2].z,       a.xy - bd.r[0].y - bd.r[1].x - dcd[0].y,
+                a.xz - bd.r[0].z - bd.r[2].x - dcd[0].z, a.yz - bd.r[1].z - bd.r[2].y - dcd[1].z};
+        parent.b += b;
+        parent.b -= Mat{{{cd.r[0].x, cd.r[1].x, cd.r[2].x},
+                         {cd.r[0].y, cd.r[1].y, cd.r[2].y},
+                         {cd.r[0].z, cd.r[1].z, cd.r[2].z}}};
+        parent.c += c;
+        parent.forceA += forceA + spatial::cross(d, forceL);
+        parent.forceL += forceL;
+    }
+
+    // The base: held, or free under its articulated inertia.
+    if (body.hasFixedBase()) {
+        base.accelerationA = Vec{};
+        base.accelerationL = Vec{};
+        for (int k = 0; k < 6; ++k) {
+            acceleration[k] = 0.0;
+        }
+    } else {
+        const btMatrix3x3 a = bulletMatrix(base.a);
+        const btMatrix3x3 b = bulletMatrix(base.b);
+        const btMatrix3x3 c = bulletMatrix(base.c);
+        const btVector3 n(base.forceA.x, base.forceA.y, base.forceA.z);
+        const btVector3 f(base.forceL.x, base.forceL.y, base.forceL.z);
+        const btMatrix3x3 turning = a.inverse();
+        const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
+        const btVector3 linear = reduced.inverse() * ((turning * n) * b - f);
+        const btVector3 angular = turning * (-n - b * linear);
+        base.accelerationA = fromBullet(angular);
+        base.accelerationL = fromBullet(linear);
+        // The velocity of the centre of mass changes by the spatial acceleration and the turn of
+        // the velocity with the base.
+        const Vec travel = base.accelerationL + spatial::cross(base.velocityA, base.velocityL);
+        acceleration[0] = angular.x();
+        acceleration[1] = angular.y();
+        acceleration[2] = angular.z();
+        acceleration[3] = travel.x;
+        acceleration[4] = travel.y;
+        acceleration[5] = travel.z;
+    }
+
+    // Outwards: accelerations.
+    for (int i = 0; i < count; ++i) {
+        const btMultibodyLink& source = body.getLink(i);
+        Link& link = m_links[static_cast<std::size_t>(i) + 1];
+        const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
+        Vec aA = parent.accelerationA + link.biasA;
+        Vec aL =
+            parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
+        const int dofs = source.m_dofCount;
+        double rest[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < dofs; ++k) {
+            rest[k] = link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
+        }
+        btScalar* out = acceleration + 6 + source.m_dofOffset;
+        for (int k = 0; k < dofs; ++k) {
+            out[k] = 0.0;
+            for (int j = 0; j < dofs; ++j) {
+                out[k] += link.inverse[k][j] * rest[j];
+            }
+        }
+        for (int k = 0; k < dofs; ++k) {
+            aA += link.axisA[k] * out[k];
+            aL += link.axisL[k] * out[k];
+        }
+        link.accelerationA = aA;
+        link.accelerationL = aL;
+    }
+}
+
+void FreeMotion::integrate(btMultiBody& body, double timeStep, int parts,
+                           btAlignedObjectArray<btScalar>& displacement)
+{
+    if (parts <= 1) {
+        advance(body, timeStep, displacement);
+        return;
+    }
+    for (int part = 0; part < parts; ++part) {
+        advance(body, timeStep / parts, m_part);
+        body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
+    }
+    displacement.resize(body.getNumDofs() + 6);
+    for (int k = 0; k < displacement.size(); ++k) {
+        displacement[k] = 0.0;
+    }
+}
+
+void FreeMotion::advance(btMultiBody& body, double timeStep,
+                         btAlignedObjectArray<btScalar>& displacement)
+{
+    const int dofs = body.getNumDofs() + 6;
+    const int positions = body.getNumPosVars() + 7;
+    m_start.resize(positions);
+    m_at.resize(positions);
+    m_velocities.resize(4 * dofs);
+    m_rates.resize(4 * dofs);
+    displacement.resize(dofs);
+
+    const btQuaternion& start = body.getWorldToBaseRot();
+    m_start[0] = start.x();
+    m_start[1] = start.y();
+    m_start[2] = start.z();
+    m_start[3] = start.w();
+    for (int k = 0; k < 3; ++k) {
+        m_start[4 + k] = body.getBasePos()[k];
+    }
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_posVarCount; ++k) {
+            m_start[7 + link.m_cfgOffset + k] = link.m_jointPos[k];
+        }
+    }
+    m_frames.resize(static_cast<std::size_t>(body.getNumLinks()));
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        m_frames[static_cast<std::size_t>(i)] = {link.m_cachedRotParentToThis,
+                                                 link.m_cachedRVector};
+    }
+    btScalar* v = &m_velocities[0];
+    btScalar* a = &m_rates[0];
+    for (int k = 0; k < dofs; ++k) {
+        v[k] = body.getVelocityVector()[k];
+    }
+
+    // Stage s starts from the start moved by `fractions[s]` of the step at the velocities of
+    // stage s - 1.
+    const int stages = 4;
+    const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
+    const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
+    for (int stage = 0; stage < stages; ++stage) {
+        btScalar* speed = v + stage * dofs;
+        btQuaternion turn = start;
+        if (stage > 0) {
+            const btScalar step = fractions[stage] * timeStep;
+            btScalar* before = speed - dofs;
+            for (int k = 0; k < dofs; ++k) {
+                speed[k] = v[k] + step * a[(stage - 1) * dofs + k];
+            }
+            for (int k = 0; k < positions; ++k) {
+                m_at[k] = m_start[k];
+            }
+            body.stepPositionsMultiDof(step, &m_at[0], before);
+            turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
+        }
+        accelerations(body, turn, speed, a + stage * dofs);
+    }
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        btMultibodyLink& link = body.getLink(i);
+        link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
+            m_frames[static_cast<std::size_t>(i)].first;
+        link.m_cachedRVector = link.m_cachedRVector_interpolate =
+            m_frames[static_cast<std::size_t>(i)].second;
+    }
+
+    for (int k = 0; k < dofs; ++k) {
+        btScalar moved = 0.0;
+        btScalar sped = 0.0;
+        for (int stage = 0; stage < stages; ++stage) {
+            moved += weights[stage] * v[stage * dofs + k];
+            sped += weights[stage] * a[stage * dofs + k];
+        }
+        displacement[k] = timeStep * moved;
+        a[k] = timeStep * sped;
+    }
+    body.applyDeltaVeeMultiDof(a, 1.0);
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,505 @@
+#include "JointRows.h"
+
+#include "Softness.h"
+#include "SolverRows.h"
+#include "kvo/FrictionController.h"
+#include "kvo/LockController.h"
+#include "kvo/RangeController.h"
+#include "kvo/TargetSpeedController.h"
+
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kvoBullet {
+namespace {
+
+// What stands for an unbounded impulse: the solver compares with it.
+constexpr double unbounded = 1e30;
+
+// The most rows a joint makes: two per axis (a play either way) and two per controller.
+int maxRows(const JointModel& model)
+{
+    return 12 + 2 * static_cast<int>(model.controllers.size());
+}
+
+double impulse(double force, double timeStep)
+{
+    return std::clamp(force * timeStep, -unbounded, unbounded);
+}
+
+// The larger bound of a force range, for a force that acts either way.
+double largerBound(const kvo::RangeReal& range)
+{
+    return std::max(std::abs(range.lower), std::abs(range.upper));
+}
+
+kvo::RangeReal sorted(const kvo::RangeReal& range)
+{
+    return {std::min(range.lower, range.upper), std::max(range.lower, range.upper)};
+}
+
+int islandOf(const btMultiBody* multiBody, int link, const btRigidBody* rigid)
+{
+    if (rigid) {
+        return rigid->getIslandTag();
+    }
+    if (!multiBody) {
+        return -1;
+    }
+    const btMultiBodyLinkCollider* collider =
+        link < 0 ? multiBody->getBaseCollider() : multiBody->getLink(link).m_collider;
+    return collider ? collider->getIslandTag() : -1;
+}
+
+// The rotation turning the second frame onto the first, as a vector (axis times angle) in world
+// terms.
+btVector3 rotationVector(const btQuaternion& first, const btQuaternion& second)
+{
+    btQuaternion q = first * second.inverse();
+    if (q.w() < 0.0) {
+        q = -q;
+    }
+    const btVector3 v(q.x(), q.y(), q.z());
+    const double s = v.length();
+    return s > 1e-12 ? v * (2.0 * std::atan2(s, q.w()) / s) : v * 2.0;
+}
+
+} // namespace
+
+JointRows::JointRows(const JointModel& model, const JointSide& side1, const JointSide& side2,
+                     JointState& state)
+    : btMultiBodyConstraint(side1.multiBody, side2.multiBody, side1.link, side2.link,
+                            maxRows(model), false, MAX_MULTIBODY_CONSTRAINT_TYPE)
+    , m_model(model)
+    , m_side1(side1)
+    , m_side2(side2)
+    , m_state(state)
+{
+    m_data.resize(m_numRows);
+    m_state.controllerForces.assign(model.controllers.size(), 0.0);
+    m_state.heldAt.assign(model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
+}
+
+JointRows::JointRows(const JointModel& model, btMultiBody& multiBody, int link, double sign,
+                     JointState& state)
+    : btMultiBodyConstraint(&multiBody, nullptr, link, -1, maxRows(model), false,
+                            MAX_MULTIBODY_CONSTRAINT_TYPE)
+    , m_model(model)
+    , m_state(state)
+    , m_tree(true)
+    , m_sign(sign)
+{
+    m_side1.multiBody = &multiBody;
+    m_side1.link = link;
+    m_data.resize(m_numRows);
+    m_coordinateJacobian.assign(6 + multiBody.getNumDofs(), 0.0);
+    m_state.controllerForces.assign(model.controllers.size(), 0.0);
+    m_state.heldAt.assign(model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
+}
+
+int JointRows::getIslandIdA() const
+{
+    return islandOf(m_side1.multiBody, m_side1.link, m_side1.rigid);
+}
+
+int JointRows::getIslandIdB() const
+{
+    return islandOf(m_side2.multiBody, m_side2.link, m_side2.rigid);
+}
+
+void JointRows::measure()
+{
+    if (m_tree) {
+        const btMultiBody& multiBody = *m_side1.multiBody;
+        const bool revolute =
+            multiBody.getLink(m_side1.link).m_jointType == btMultibodyLink::eRevolute;
+        (revolute ? m_state.angle : m_state.position) =
+            m_sign * multiBody.getJointPos(m_side1.link);
+        (revolute ? m_state.angularSpeed : m_state.speed) =
+            m_sign * multiBody.getJointVel(m_side1.link);
+        m_state.angleKnown = true;
+        return;
+    }
+    const btTransform a1 = m_side1.attachment();
+    const btTransform a2 = m_side2.attachment();
+    m_point1 = a1.getOrigin();
+    m_point2 = a2.getOrigin();
+    const btVector3 main = a2.getBasis().getColumn(2);
+    m_state.position = (m_point1 - m_point2).dot(main);
+    // The turn about the main axis: the twist of the first frame against the second.
+    const btQuaternion relative = a2.getRotation().inverse() * a1.getRotation();
+    const double twist =
+        std::remainder(2.0 * std::atan2(relative.z(), relative.w()), 2.0 * SIMD_PI);
+    m_state.angle = m_state.angleKnown
+                        ? m_state.angle + std::remainder(twist - m_state.angle, 2.0 * SIMD_PI)
+                        : twist;
+    m_state.angleKnown = true;
+    m_state.speed = joinedSpeed({false, main});
+    m_state.angularSpeed = joinedSpeed({true, main});
+}
+
+void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
+                                     btMultiBodyJacobianData& data, const btContactSolverInfo& info)
+{
+    m_rows = &solverRows;
+    m_jacobians = &data;
+    m_info = &info;
+    m_owners.clear();
+    m_signs.clear();
+    m_linear.clear();
+    measure();
+    if (m_tree) {
+        const Direction coordinate{false, btVector3(0, 0, 0), 1.0};
+        addControllers(coordinate, coordinate);
+        return;
+    }
+    const btTransform a1 = m_side1.attachment();
+    const btTransform a2 = m_side2.attachment();
+    const btMatrix3x3& axes = a2.getBasis();
+    const btVector3 offset = m_point1 - m_point2;
+    for (int axis = 0; axis < 3; ++axis) {
+        const AxisRows& rows = m_model.axes[axis];
+        if (rows.locked) {
+            const btVector3 direction = axes.getColumn(axis);
+            holdValue({false, direction}, offset.dot(direction), rows.play, rows.compliance,
+                      rows.damping, rows.forceRange, -1);
+        }
+    }
+    // With the main rotation free, the main axes stay aligned: their cross product measures the
+    // turn about the other two; otherwise the whole rotation between the frames does.
+    const btVector3 turned = m_model.axes[5].locked
+                                 ? rotationVector(a1.getRotation(), a2.getRotation())
+                                 : a2.getBasis().getColumn(2).cross(a1.getBasis().getColumn(2));
+    for (int axis = 3; axis < 6; ++axis) {
+        const AxisRows& rows = m_model.axes[axis];
+        if (rows.locked) {
+            const btVector3 direction = axes.getColumn(axis - 3);
+            holdValue({true, direction}, turned.dot(direction), rows.play, rows.compliance,
+                      rows.damping, rows.forceRange, -1);
+        }
+    }
+    addControllers({true, axes.getColumn(2)}, {false, axes.getColumn(2)});
+}
+
+JointRows::Built JointRows::addRow(const Direction& direction, int owner)
+{
+    btMultiBodySolverConstraint& row = m_rows->expandNonInitializing();
+    row.m_orgConstraint = this;
+    row.m_orgDofIndex = static_cast<int>(m_owners.size());
+    row.m_relpos1CrossNormal.setZero();
+    row.m_contactNormal1.setZero();
+    row.m_relpos2CrossNormal.setZero();
+    row.m_contactNormal2.setZero();
+    row.m_angularComponentA.setZero();
+    row.m_angularComponentB.setZero();
+    const auto solverBody = [this](const JointSide& side) {
+        const int id = side.rigid ? side.rigid->getCompanionId() : -1;
+        return id >= 0 ? id : m_jacobians->m_fixedBodyId;
+    };
+    row.m_solverBodyIdA = solverBody(m_side1);
+    row.m_solverBodyIdB = solverBody(m_side2);
+    const btVector3 zero(0, 0, 0);
+    double velocity = 0.0;
+    if (m_tree) {
+        const btMultibodyLink& link = m_side1.multiBody->getLink(m_side1.link);
+        std::fill(m_coordinateJacobian.begin(), m_coordinateJacobian.end(), 0.0);
+        m_coordinateJacobian[6 + link.m_dofOffset] = m_sign * direction.sign;
+        velocity =
+            fillMultiBodyConstraint(row, *m_jacobians, m_coordinateJacobian.data(), nullptr, zero,
+                                    zero, zero, zero, 0.0, *m_info, -unbounded, unbounded);
+        // For the articulation's record of the forces through its joints.
+        const btVector3 axis = quatRotate(link.m_cachedWorldTransform.getRotation(),
+                                          link.m_jointType == btMultibodyLink::eRevolute
+                                              ? link.m_axes[0].m_topVec
+                                              : link.m_axes[0].m_bottomVec) *
+                               (m_sign * direction.sign);
+        (link.m_jointType == btMultibodyLink::eRevolute ? row.m_relpos1CrossNormal
+                                                        : row.m_contactNormal1) = axis;
+    } else {
+        const btVector3& angular = direction.angular ? direction.axis : zero;
+        const btVector3& linear = direction.angular ? zero : direction.axis;
+        velocity = fillMultiBodyConstraint(row, *m_jacobians, nullptr, nullptr, angular, linear,
+                                           m_point1, m_point2, 0.0, *m_info, -unbounded, unbounded,
+                                           direction.angular);
+        // The solver bodies carry this step's gravity apart from their velocities.
+        if (!m_side1.multiBody) {
+            const btSolverBody& body = m_jacobians->m_solverBodyPool->at(row.m_solverBodyIdA);
+            velocity += row.m_contactNormal1.dot(body.m_externalForceImpulse) +
+                        row.m_relpos1CrossNormal.dot(body.m_externalTorqueImpulse);
+        }
+        if (!m_side2.multiBody) {
+            const btSolverBody& body = m_jacobians->m_solverBodyPool->at(row.m_solverBodyIdB);
+            velocity += row.m_contactNormal2.dot(body.m_externalForceImpulse) +
+                        row.m_relpos2CrossNormal.dot(body.m_externalTorqueImpulse);
+        }
+    }
+    m_owners.push_back(owner);
+    m_signs.push_back(direction.sign);
+    m_linear.push_back(direction.angular || m_tree ? zero : direction.axis);
+    const double inverse = withinOneArticulation(row) ? sharedInverseMass(row, *m_jacobians)
+                           : row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv
+                                                      : 0.0;
+    return {&row, velocity, inverse > 0.0 ? 1.0 / inverse : 0.0};
+}
+
+void JointRows::setTarget(const Built& built, double velocity, double cfm, double lower,
+                          double upper)
+{
+    btMultiBodySolverConstraint& row = *built.row;
+    const double inverse = built.effectiveMass > 0.0 ? 1.0 / built.effectiveMass : 0.0;
+    row.m_jacDiagABInv = inverse + cfm > 0.0 ? 1.0 / (inverse + cfm) : 0.0;
+    row.m_rhs = (velocity - built.velocity) * row.m_jacDiagABInv;
+    row.m_cfm = cfm * row.m_jacDiagABInv;
+    row.m_rhsPenetration = 0.0;
+    row.m_lowerLimit = lower;
+    row.m_upperLimit = upper;
+}
+
+void JointRows::holdValue(const Direction& direction, double error, double play, double compliance,
+                          double damping, const kvo::RangeReal& force, int owner)
+{
+    const kvo::RangeReal bounds = sorted(force);
+    if (play > 0.0) {
+        keepAbove(direction, error + play, compliance, damping, std::max(bounds.upper, 0.0), owner);
+        keepAbove({direction.angular, -direction.axis, -direction.sign}, play - error, compliance,
+                  damping, std::max(-bounds.lower, 0.0), owner);
+        return;
+    }
+    const double h = m_info->m_timeStep;
+    const Built built = addRow(direction, owner);
+    const double lower = impulse(bounds.lower, h);
+    const double upper = impulse(bounds.upper, h);
+    if (resolvedSpring(compliance, built.effectiveMass, h)) {
+        if (damping > 0.0) {
+            setTarget(built, -error / damping, compliance / (h * damping), lower, upper);
+        } else {
+            const double spring = std::clamp(impulse(-error / compliance, h), lower, upper);
+            setTarget(built, 0.0, 0.0, spring, spring);
+        }
+        return;
+    }
+    const Softness soft = implicitSoftness(compliance, damping, h);
+    setTarget(built, -soft.erp * error / h, soft.cfm, lower, upper);
+}
+
+void JointRows::keepAbove(const Direction& direction, double error, double compliance,
+                          double damping, double maxForce, int owner, bool projected)
+{
+    const double h = m_info->m_timeStep;
+    // A bound this far away is not reached within the step.
+    if (error > 2.0 * h * std::max(0.0, -joinedSpeed(direction)) + 1e-3) {
+        return;
+    }
+    const Built built = addRow(direction, owner);
+    const double upper = impulse(maxForce, h);
+    if (resolvedSpring(compliance, built.effectiveMass, h)) {
+        if (error >= 0.0) {
+            setTarget(built, 0.0, 0.0, 0.0, 0.0);
+        } else if (damping > 0.0) {
+            setTarget(built, -error / damping, compliance / (h * damping), 0.0, upper);
+        } else {
+            const double spring = std::min(impulse(-error / compliance, h), upper);
+            setTarget(built, 0.0, 0.0, spring, spring);
+        }
+        return;
+    }
+    if (error > 0.0 || projected) {
+        setTarget(built, -std::max(error, 0.0) / h, 0.0, 0.0, upper);
+        return;
+    }
+    const Softness soft = implicitSoftness(compliance, damping, h);
+    setTarget(built, -soft.erp * error / h, soft.cfm, 0.0, upper);
+}
+
+double JointRows::joinedSpeed(const Direction& direction) const
+{
+    if (m_tree) {
+        return m_sign * direction.sign * m_side1.multiBody->getJointVel(m_side1.link);
+    }
+    const auto pointVelocity = [](const JointSide& side, const btVector3& point,
+                                  btVector3& angular) {
+        if (!side.velocity) {
+            angular.setZero();
+            return btVector3(0, 0, 0);
+        }
+        angular = *side.angularVelocity;
+        return *side.velocity + angular.cross(point - side.pose->getOrigin());
+    };
+    btVector3 angular1;
+    btVector3 angular2;
+    const btVector3 linear =
+        pointVelocity(m_side1, m_point1, angular1) - pointVelocity(m_side2, m_point2, angular2);
+    return direction.angular ? (angular1 - angular2).dot(direction.axis)
+                             : linear.dot(direction.axis);
+}
+
+void JointRows::addControllers(const Direction& rotation, const Direction& translation)
+{
+    const double h = m_info->m_timeStep;
+    const auto driven = [this](bool rotational) {
+        return std::any_of(m_model.controllers.begin(), m_model.controllers.end(),
+                           [rotational](const JointController& c) {
+                               return c.kind == ControllerKind::Motor &&
+                                      c.rotational == rotational && c.controller->getEnable();
+                           });
+    };
+    m_projectedLocks.assign(m_model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
+        const JointController& c = m_model.controllers[i];
+        const kvo::ElementaryConstraint& controller = *c.controller;
+        if (!controller.getEnable()) {
+            continue;
+        }
+        const int owner = static_cast<int>(i);
+        const Direction& direction = c.rotational ? rotation : translation;
+        const double value = c.rotational ? m_state.angle : m_state.position;
+        const double compliance = controller.getCompliance();
+        const double damping = controller.getDamping();
+        const kvo::RangeReal force = sorted(controller.getForceRange());
+        switch (c.kind) {
+        case ControllerKind::Motor: {
+            const auto& motor = static_cast<const kvo::TargetSpeedController&>(controller);
+            double& held = m_state.heldAt[i];
+            if (motor.getLockedAtZeroSpeed() && motor.getSpeed() == 0.0) {
+                if (std::isnan(held)) {
+                    held = value;
+                }
+                holdValue(direction, value - held, 0.0, compliance, damping, force, owner);
+                break;
+            }
+            held = std::numeric_limits<double>::quiet_NaN();
+            const Built built = addRow(direction, owner);
+            setTarget(built, motor.getSpeed(), std::max(compliance, 0.0) / h,
+                      impulse(force.lower, h), impulse(force.upper, h));
+            break;
+        }
+        case ControllerKind::Range: {
+            const kvo::RangeReal range =
+                sorted(static_cast<const kvo::RangeController&>(controller).getRange());
+            const bool projected = m_tree && compliance <= rigidCompliance;
+            if (std::isfinite(range.lower)) {
+                keepAbove(direction, value - range.lower, compliance, damping,
+                          std::max(force.upper, 0.0), owner, projected);
+            }
+            if (std::isfinite(range.upper)) {
+                keepAbove({direction.angular, -direction.axis, -direction.sign},
+                          range.upper - value, compliance, damping, std::max(-force.lower, 0.0),
+                          owner, projected);
+            }
+            break;
+        }
+        case ControllerKind::Lock: {
+            const double position =
+                static_cast<const kvo::LockController&>(controller).getPosition();
+            if (!std::isfinite(position)) {
+                break;
+            }
+            // A rigid lock the coordinate reaches within the step holds it as a rigid range of
+            // no width would: at rest on it, the coordinate neither creeps nor reads a speed.
+            const double reach = 2.0 * h * std::abs(joinedSpeed(direction)) + 1e-3;
+            if (m_tree && compliance <= rigidCompliance && std::isinf(force.lower) &&
+                force.lower < 0.0 && std::isinf(force.upper) && force.upper > 0.0 &&
+                std::abs(value - position) <= reach) {
+                keepAbove(direction, value - position, compliance, damping, force.upper, owner,
+                          true);
+                keepAbove({direction.angular, -direction.axis, -direction.sign}, position - value,
+                          compliance, damping, -force.lower, owner, true);
+                m_projectedLocks[i] = position;
+                break;
+            }
+            holdValue(direction, value - position, 0.0, compliance, damping, force, owner);
+            break;
+        }
+        case ControllerKind::Friction: {
+            if (driven(c.rotational)) {
+                break;
+            }
+            const auto& friction = static_cast<const kvo::FrictionController&>(controller);
+            const double limit =
+                std::max(largerBound(friction.getMinimumStaticFrictionForceRange()),
+                         std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
+            if (limit > 0.0) {
+                const Built built = addRow(direction, owner);
+                setTarget(built, 0.0, 0.0, -impulse(limit, h), impulse(limit, h));
+            }
+            break;
+        }
+        }
+    }
+}
+
+bool JointRows::clampToRigidRanges()
+{
+    if (!m_tree) {
+        return false;
+    }
+    btMultiBody& multiBody = *m_side1.multiBody;
+    const int link = m_side1.link;
+    double value = m_sign * multiBody.getJointPos(link);
+    double speed = m_sign * multiBody.getJointVel(link);
+    double stop = 0.0;
+    bool clamped = false;
+    for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
+        const JointController& c = m_model.controllers[i];
+        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]);
+        if (!lock && (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
+                      c.controller->getCompliance() > rigidCompliance)) {
+            continue;
+        }
+        const kvo::RangeReal range =
+            lock ? kvo::RangeReal(m_projectedLocks[i], m_projectedLocks[i])
+                 : sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
+        if (value < range.lower) {
+            value = range.lower;
+            stop = std::min(speed, stop);
+            clamped = true;
+        } else if (value > range.upper) {
+            value = range.upper;
+            stop = std::max(speed, stop);
+            clamped = true;
+        }
+    }
+    if (!clamped) {
+        return false;
+    }
+    multiBody.setJointPos(link, m_sign * value);
+    if (stop != 0.0) {
+        // The impulse along the coordinate that takes its outward speed away.
+        const int count = 6 + multiBody.getNumDofs();
+        std::fill(m_coordinateJacobian.begin(), m_coordinateJacobian.end(), 0.0);
+        const int dof = 6 + multiBody.getLink(link).m_dofOffset;
+        m_coordinateJacobian[dof] = 1.0;
+        m_response.assign(count, 0.0);
+        multiBody.calcAccelerationDeltasMultiDof(m_coordinateJacobian.data(), m_response.data(),
+                                                 m_scratchReals, m_scratchVectors);
+        if (m_response[dof] > 0.0) {
+            multiBody.applyDeltaVeeMultiDof(m_response.data(), -m_sign * stop / m_response[dof]);
+        }
+    }
+    return true;
+}
+
+void JointRows::update(double timeStep)
+{
+    measure();
+    std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
+    btVector3 carried(0, 0, 0);
+    for (std::size_t row = 0; row < m_owners.size(); ++row) {
+        const double force = getAppliedImpulse(static_cast<int>(row)) / timeStep;
+        if (m_owners[row] >= 0) {
+            m_state.controllerForces[m_owners[row]] += m_signs[row] * force;
+        } else {
+            carried += m_linear[row] * force;
+        }
+    }
+    if (!m_tree) {
+        m_state.jointForce = carried.length();
+    }
+}
+
+} // namespace kvoBullet

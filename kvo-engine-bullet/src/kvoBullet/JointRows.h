@@ -1,0 +1,141 @@
+#pragma once
+
+#include "JointModel.h"
+
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+#include <LinearMath/btTransform.h>
+
+#include <vector>
+
+class btRigidBody;
+
+namespace kvoBullet {
+
+// One side of a joint: a link (or the base) of an articulation, a solver body, or the world.
+struct JointSide {
+    btMultiBody* multiBody = nullptr;
+    int link = -1;
+    btRigidBody* rigid = nullptr;
+    // The principal frame of the side's body in world terms, and the velocities of its centre of
+    // mass, at the start of the step (after it, once the step is written back); null for the
+    // world.
+    const btTransform* pose = nullptr;
+    const btVector3* velocity = nullptr;
+    const btVector3* angularVelocity = nullptr;
+    // The attachment frame in that principal frame (in world terms for the world).
+    btTransform frame = btTransform::getIdentity();
+
+    btTransform attachment() const { return pose ? *pose * frame : frame; }
+};
+
+// What a joint measured and carried in the last step, kept while the joint lives.
+struct JointState {
+    // The free coordinates along and about the main axis; the angle counts its whole turns.
+    double position = 0.0;
+    double angle = 0.0;
+    bool angleKnown = false;
+    double speed = 0.0;
+    double angularSpeed = 0.0;
+    // The force each controller of the model applied, in its order (N or N m).
+    std::vector<double> controllerForces;
+    // The magnitude of the force the joint carried between its bodies (N).
+    double jointForce = 0.0;
+    // Where each motor locked at zero speed holds its coordinate, NaN while it drives.
+    std::vector<double> heldAt;
+};
+
+// The rows of one joint for the solver's iterations, set up anew at every step from where the
+// bodies are.
+//
+// - An iterative joint has rows on its locked axes (JointModel.h) and on its controllers, all
+//   measured from its attachment frames: the second one's axes give the row directions, and
+//   the free coordinates are the first attachment frame measured against the second.
+// - A tree joint's locked axes are held by its articulation; its rows are its controllers',
+//   on the articulation's coordinate of the joint (`sign` turns that coordinate into the
+//   joint's own).
+//
+// Each row holds a value e (an axis's offset, or a coordinate's offset from a bound, a lock
+// position or a play) as Softness.h says. A range acts at its bound: approaching, its row lets
+// the coordinate reach the bound within the step and no further; a soft range pushes only
+// beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
+// compliance (1 / gain) allows; locked at zero speed, it holds where it stopped. Friction is a
+// motor at speed 0 whose force reaches the larger of its minimum static force range's bounds
+// and its coefficient times the force the joint carried in the last step.
+class JointRows : public btMultiBodyConstraint {
+public:
+    JointRows(const JointModel& model, const JointSide& side1, const JointSide& side2,
+              JointState& state);
+    JointRows(const JointModel& model, btMultiBody& multiBody, int link, double sign,
+              JointState& state);
+
+    void createConstraintRows(btMultiBodyConstraintArray& rows, btMultiBodyJacobianData& data,
+                              const btContactSolverInfo& info) override;
+    void finalizeMultiDof() override {}
+    int getIslandIdA() const override;
+    int getIslandIdB() const override;
+    void debugDraw(btIDebugDraw*) override {}
+
+    // Measures the joint into its state after a step: its coordinates and their speeds from
+    // where the sides went, and the forces the solver applied.
+    void update(double timeStep);
+
+    // Puts a tree joint's coordinate that the step carried past the bound of a rigid range
+    // (Softness.h), or off a rigid lock without force bounds that it had reached, back onto it, and stops it moving further out with an impulse on the
+    // articulation (which takes energy, never gives it); a rigid range's row never pushes out
+    // with a velocity, which would. False when the coordinate was within its rigid ranges.
+    bool clampToRigidRanges();
+
+private:
+    // The direction a row acts in: a coordinate of the articulation, or a linear or angular
+    // axis in world terms between the two sides.
+    struct Direction {
+        bool angular = false;
+        btVector3 axis;
+        double sign = 1.0;
+    };
+    struct Built {
+        btMultiBodySolverConstraint* row = nullptr;
+        double velocity = 0.0;
+        double effectiveMass = 0.0;
+    };
+
+    Built addRow(const Direction& direction, int owner);
+    void setTarget(const Built& built, double velocity, double cfm, double lower, double upper);
+    void holdValue(const Direction& direction, double error, double play, double compliance,
+                   double damping, const kvo::RangeReal& force, int owner);
+    void keepAbove(const Direction& direction, double error, double compliance, double damping,
+                   double maxForce, int owner, bool projected = false);
+    void addControllers(const Direction& rotation, const Direction& translation);
+    double joinedSpeed(const Direction& direction) const;
+    void measure();
+
+    const JointModel& m_model;
+    JointSide m_side1;
+    JointSide m_side2;
+    JointState& m_state;
+    // A tree joint's coordinate: the articulation's link and the sign of the joint's own.
+    bool m_tree = false;
+    double m_sign = 1.0;
+    std::vector<btScalar> m_coordinateJacobian;
+    std::vector<btScalar> m_response;
+    btAlignedObjectArray<btScalar> m_scratchReals;
+    btAlignedObjectArray<btVector3> m_scratchVectors;
+
+    // Set for the rows being made.
+    btMultiBodyConstraintArray* m_rows = nullptr;
+    btMultiBodyJacobianData* m_jacobians = nullptr;
+    const btContactSolverInfo* m_info = nullptr;
+    btVector3 m_point1;
+    btVector3 m_point2;
+    // Of each row made in the step: the controller (index into the model's) it serves, -1 for
+    // an ordinary row; the sign of its direction along the coordinate; its direction when it is
+    // translational.
+    std::vector<int> m_owners;
+    std::vector<double> m_signs;
+    std::vector<btVector3> m_linear;
+    // Of each controller: where a rigid lock the coordinate had reached in the step holds it,
+    // kept as a range of no width; NaN for every other controller.
+    std::vector<double> m_projectedLocks;
+};
+
+} // namespace kvoBullet

@@ -1,0 +1,172 @@
+#include "SolverWorld.h"
+
+#include <algorithm>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodyInplaceSolverIslandCallback.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
+namespace kvoBullet {
+namespace {
+
+struct OneGroup : MultiBodyInplaceSolverIslandCallback {
+    using MultiBodyInplaceSolverIslandCallback::MultiBodyInplaceSolverIslandCallback;
+
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override
+    {
+        if (islandId >= 0) {
+            MultiBodyInplaceSolverIslandCallback::processIsland(bodies, numBodies, manifolds,
+                                                                numManifolds, islandId);
+            return;
+        }
+        m_solver->solveMultiBodyGroup(bodies, numBodies, manifolds, numManifolds,
+                                      m_sortedConstraints, m_numConstraints,
+                                      m_multiBodySortedConstraints, m_numMultiBodyConstraints,
+                                      *m_solverInfo, m_debugDrawer, m_dispatcher);
+    }
+};
+
+} // namespace
+
+void SolverWorld::markTouched()
+{
+    if (m_multiBodies.size() == 0) {
+        return;
+    }
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        bool feedback = false;
+        for (int link = 0; link < body.getNumLinks(); ++link) {
+            feedback = feedback || body.getLink(link).m_jointFeedback;
+        }
+        body.setUserIndex(feedback ? 1 : 0);
+    }
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        for (btMultiBody* body : {m_multiBodyConstraints[i]->getMultiBodyA(),
+                                  m_multiBodyConstraints[i]->getMultiBodyB()}) {
+            if (body) {
+                body->setUserIndex(1);
+            }
+        }
+    }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() == 0) {
+            continue;
+        }
+        for (const btCollisionObject* object : {manifold.getBody0(), manifold.getBody1()}) {
+            if (const btMultiBodyLinkCollider* link = btMultiBodyLinkCollider::upcast(object)) {
+                link->m_multiBody->setUserIndex(1);
+            }
+        }
+    }
+}
+
+void SolverWorld::solveExternalForces(btContactSolverInfo& info)
+{
+    forwardKinematics();
+    clearMultiBodyConstraintForces();
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        m_sortedConstraints[i] = m_constraints[i];
+    }
+    m_sortedConstraints.quickSort(btSortConstraintOnIslandPredicate2());
+    m_sortedMultiBodyConstraints.resize(m_multiBodyConstraints.size());
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        m_sortedMultiBodyConstraints[i] = m_multiBodyConstraints[i];
+    }
+    m_sortedMultiBodyConstraints.quickSort(btSortMultiBodyConstraintOnIslandPredicate());
+    m_solverMultiBodyIslandCallback->setup(
+        &info, m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr,
+        m_sortedConstraints.size(),
+        m_sortedMultiBodyConstraints.size() ? &m_sortedMultiBodyConstraints[0] : nullptr,
+        m_sortedMultiBodyConstraints.size(), getDebugDrawer());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+
+    markTouched();
+    m_free.resize(m_multiBodies.size());
+    m_moved.resize(m_multiBodies.size());
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), m_moved[i]);
+        if (body.getUserIndex()) {
+            m_scratch_r.resize(body.getNumLinks() + 1);
+            m_scratch_v.resize(body.getNumLinks() + 1);
+            m_scratch_m.resize(body.getNumLinks() + 1);
+            body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(
+                0.0, m_scratch_r, m_scratch_v, m_scratch_m, false, info.m_jointFeedbackInWorldSpace,
+                info.m_jointFeedbackInJointFrame);
+        }
+        const int count = body.getNumDofs() + 6;
+        m_free[i].resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_free[i][dof] = body.getVelocityVector()[dof];
+        }
+    }
+}
+
+void SolverWorld::solveConstraints(btContactSolverInfo& info)
+{
+    solveExternalForces(info);
+    buildIslands();
+    solveInternalConstraints(info);
+}
+
+void SolverWorld::integrateTransforms(btScalar timeStep)
+{
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        const int count = body.getNumDofs() + 6;
+        const btScalar* velocity = body.getVelocityVector();
+        m_delta.resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_delta[dof] = m_moved[i][dof] + timeStep * (velocity[dof] - m_free[i][dof]);
+        }
+        body.addSplitV();
+        body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
+        m_scratch_world_to_local.resize(body.getNumLinks() + 1);
+        m_scratch_local_origin.resize(body.getNumLinks() + 1);
+        body.updateCollisionObjectWorldTransforms(m_scratch_world_to_local, m_scratch_local_origin);
+        body.substractSplitV();
+    }
+}
+
+void SolverWorld::updateAabbs()
+{
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!(object->getInternalType() & btCollisionObject::CO_FEATHERSTONE_LINK)) {
+            updateSingleAabb(object);
+            continue;
+        }
+        btVector3 low;
+        btVector3 high;
+        btVector3 lowNext;
+        btVector3 highNext;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        object->getCollisionShape()->getAabb(object->getInterpolationWorldTransform(), lowNext,
+                                             highNext);
+        low.setMin(lowNext);
+        high.setMax(highNext);
+        m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), low - margin, high + margin,
+                                       m_dispatcher1);
+    }
+}
+
+SolverWorld::SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         btMultiBodyConstraintSolver* solver,
+                         btCollisionConfiguration* configuration)
+    : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, configuration)
+{
+    delete m_solverMultiBodyIslandCallback;
+    m_solverMultiBodyIslandCallback = new OneGroup(solver, dispatcher);
+    getSimulationIslandManager()->setSplitIslands(false);
+}
+
+} // namespace kvoBullet

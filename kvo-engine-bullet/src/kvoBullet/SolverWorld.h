@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FreeMotion.h"
+
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+
+namespace kvoBullet {
+
+// The dynamics world of one simulation: bodies, articulations, joint rows and contacts solved
+// together in one group, not split into islands (the steps repeat bit for bit whatever the
+// grouping, and the simulation is single-threaded). The library's own solve of one group hands
+// the solver the count of the plain constraints for that of the articulations' constraints,
+// so that no joint row would act: this world hands over the right one.
+//
+// Articulations integrate their free motion (gravity, the turning of their links) with
+// fourth-order Runge-Kutta (FreeMotion.h), and move by that motion plus, by the step, the
+// velocity the constraints' impulses added. The library's own articulated-body pass, whose
+// results the solver reads to turn impulses into velocities, runs once at the step's start for
+// each articulation the solver touches (by rows or contact points, or to report the forces its
+// joints carry), and not at all for the others. An articulation's second user index, where
+// above 1, is the number of parts its free motion is integrated in. The bounding boxes of articulation links reach where
+// the links move within the step, as those of solver bodies do, so that contacts are found
+// before the links meet.
+class SolverWorld : public btMultiBodyDynamicsWorld {
+public:
+    SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btMultiBodyConstraintSolver* solver, btCollisionConfiguration* configuration);
+
+    void solveExternalForces(btContactSolverInfo& info) override;
+    void solveConstraints(btContactSolverInfo& info) override;
+    void integrateTransforms(btScalar timeStep) override;
+    void updateAabbs() override;
+
+private:
+    // Marks, in their user index, the articulations the solver touches in this step.
+    void markTouched();
+
+    FreeMotion m_motion;
+    // Each articulation's velocities after its free motion, before the constraints' impulses,
+    // and the change of its coordinates by the free motion.
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_moved;
+    btAlignedObjectArray<btScalar> m_delta;
+};
+
+} // namespace kvoBullet

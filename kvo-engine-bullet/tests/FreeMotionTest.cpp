@@ -1,0 +1,133 @@
+// Our articulated-body pass against the physics library's own, on random trees of each joint
+// kind (and of all kinds at once) on a fixed and on a free base, moving and pushed by forces and
+// torques on every body and joint: the accelerations agree to rounding.
+
+#include "kvoBullet/FreeMotion.h"
+
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace kvoBullet {
+namespace {
+
+enum class Kind { Revolute, Prismatic, Spherical, Fixed, Any };
+
+struct RandomTree {
+    std::mt19937 random;
+    std::uniform_real_distribution<double> unit{-1.0, 1.0};
+
+    double number() { return unit(random); }
+    btVector3 vector() { return btVector3(number(), number(), number()); }
+    btQuaternion turn()
+    {
+        return btQuaternion(number(), number(), number(), number()).normalized();
+    }
+    btVector3 moments()
+    {
+        return btVector3(0.1 + std::abs(number()), 0.1 + std::abs(number()),
+                         0.1 + std::abs(number()));
+    }
+
+    // A tree of up to eight links, each joined to an earlier one or the base.
+    void build(btMultiBody& body, Kind kind)
+    {
+        for (int i = 0; i < body.getNumLinks(); ++i) {
+            const int parent = static_cast<int>(random() % static_cast<unsigned>(i + 1)) - 1;
+            const double mass = 0.5 + std::abs(number());
+            const int pick =
+                kind == Kind::Any ? static_cast<int>(random() % 4) : static_cast<int>(kind);
+            switch (static_cast<Kind>(pick)) {
+            case Kind::Revolute:
+                body.setupRevolute(i, mass, moments(), parent, turn(), vector().normalized(),
+                                   vector(), vector(), true);
+                break;
+            case Kind::Prismatic:
+                body.setupPrismatic(i, mass, moments(), parent, turn(), vector().normalized(),
+                                    vector(), vector(), true);
+                break;
+            case Kind::Spherical:
+                body.setupSpherical(i, mass, moments(), parent, turn(), vector(), vector(), true);
+                break;
+            default:
+                body.setupFixed(i, mass, moments(), parent, turn(), vector(), vector());
+                break;
+            }
+        }
+        body.finalizeMultiDof();
+        body.setLinearDamping(0.0);
+        body.setAngularDamping(0.0);
+        body.setMaxCoordinateVelocity(1e30);
+        body.setUseGyroTerm(true);
+        body.setBaseWorldTransform(btTransform(turn(), vector()));
+        if (!body.hasFixedBase()) {
+            body.setBaseOmega(2.0 * vector());
+            body.setBaseVel(2.0 * vector());
+            body.addBaseForce(vector());
+            body.addBaseTorque(vector());
+        }
+        for (int i = 0; i < body.getNumLinks(); ++i) {
+            btMultibodyLink& link = body.getLink(i);
+            if (link.m_jointType == btMultibodyLink::eSpherical) {
+                const btQuaternion q = turn();
+                const double position[4] = {q.x(), q.y(), q.z(), q.w()};
+                const double velocity[3] = {2.0 * number(), 2.0 * number(), 2.0 * number()};
+                body.setJointPosMultiDof(i, position);
+                body.setJointVelMultiDof(i, velocity);
+            } else if (link.m_dofCount == 1) {
+                body.setJointPos(i, 3.0 * number());
+                body.setJointVel(i, 2.0 * number());
+            }
+            for (int k = 0; k < link.m_dofCount; ++k) {
+                link.m_jointTorque[k] = number();
+            }
+            body.addLinkForce(i, btVector3(0, 0, -9.8 * link.m_mass) + vector());
+            body.addLinkTorque(i, vector());
+        }
+    }
+};
+
+TEST(FreeMotionTest, AccelerationsAreThoseOfTheLibrarysOwnPass)
+{
+    RandomTree tree{std::mt19937(7)};
+    FreeMotion motion;
+    for (const Kind kind :
+         {Kind::Revolute, Kind::Prismatic, Kind::Spherical, Kind::Fixed, Kind::Any}) {
+        for (const bool fixedBase : {true, false}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", fixed "
+                                                << fixedBase << ", trial " << trial);
+                const int links = 1 + static_cast<int>(tree.random() % 8);
+                btMultiBody body(links, fixedBase ? 0.0 : 2.0,
+                                 fixedBase ? btVector3(0, 0, 0) : tree.moments(), fixedBase, false);
+                tree.build(body, kind);
+                const int count = body.getNumDofs() + 6;
+                const std::vector<double> start(body.getVelocityVector(),
+                                                body.getVelocityVector() + count);
+                std::vector<double> ours(static_cast<std::size_t>(count));
+                motion.accelerations(body, body.getWorldToBaseRot(), start.data(), ours.data());
+                // The library's pass adds its accelerations times the step to the velocities.
+                btAlignedObjectArray<btScalar> scalars;
+                btAlignedObjectArray<btVector3> vectors;
+                btAlignedObjectArray<btMatrix3x3> matrices;
+                body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(
+                    1.0, scalars, vectors, matrices, false, false, false);
+                double largest = 1.0;
+                for (int k = 0; k < count; ++k) {
+                    largest = std::max(largest, std::abs(body.getVelocityVector()[k] - start[k]));
+                }
+                for (int k = 0; k < count; ++k) {
+                    EXPECT_NEAR(ours[k], body.getVelocityVector()[k] - start[k], 1e-10 * largest)
+                        << "coordinate " << k;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kvoBullet

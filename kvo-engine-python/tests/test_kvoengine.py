@@ -1,0 +1,166 @@
+"""kvoengine: the engine's objects in Python, each holding its own engine reference."""
+
+import gc
+import math
+
+import pytest
+
+import kvoengine
+
+
+def test_a_simulation_steps_with_its_physics_backend_by_default():
+    simulation = kvoengine.Simulation()
+    assert simulation.hasDynamicsSystem()
+    assert simulation.getUniformGravity() == (0.0, 0.0, -9.80665)
+    step = simulation.getTimeStep()
+    for _ in range(3):
+        simulation.stepForward()
+    assert simulation.getTimeStamp() == pytest.approx(3 * step)
+    assert not kvoengine.Simulation(False).hasDynamicsSystem()
+
+
+@pytest.mark.parametrize("setter, value, accepted", [
+    ("setTimeStep", 0.01, True),
+    ("setTimeStep", 0, False),
+    ("setTimeStep", -0.01, False),
+    ("setTimeStep", math.inf, False),
+    ("setUniformGravity", (0, 0, -1), True),
+    ("setUniformGravity", [1.5, 2, 3], True),
+    ("setUniformGravity", (0, 0, math.nan), False),
+])
+def test_settings_the_engine_refuses_change_nothing(setter, value, accepted):
+    simulation = kvoengine.Simulation()
+    before = (simulation.getTimeStep(), simulation.getUniformGravity())
+    assert getattr(simulation, setter)(value) is accepted
+    changed = (simulation.getTimeStep(), simulation.getUniformGravity()) != before
+    assert changed is accepted
+
+
+@pytest.mark.parametrize("gravity", [(0, 0), (0, 0, 0, 0), "xyz", (0, "0", 0), None, 3])
+def test_a_vector_is_a_sequence_of_three_numbers(gravity):
+    with pytest.raises((TypeError, ValueError)):
+        kvoengine.Simulation().setUniformGravity(gravity)
+
+
+def test_nothing_is_added_twice_or_from_none():
+    simulation = kvoengine.Simulation()
+    assert simulation.add(None) is False
+    assert simulation.remove(None) is False
+    assert simulation.getAssemblies() == ()
+    assert simulation.add(kvoengine.AssemblyRef()) is False
+
+
+def test_python_objects_hold_their_own_engine_references():
+    simulation = kvoengine.Simulation()
+    assert simulation.referenceCount() == 1
+    app = kvoengine.ExampleApplication()
+    first = app.getSimulation()
+    second = app.getSimulation()
+    assert first.referenceCount() == 3
+    del second
+    gc.collect()
+    assert first.referenceCount() == 2
+
+
+def test_a_reload_never_leaves_python_with_a_freed_simulation():
+    app = kvoengine.ExampleApplication()
+    before = app.getSimulation()
+    loaded = []
+    app.setSceneLoader(lambda application: loaded.append(application.getSimulation()))
+    app.reloadScene()
+    after = app.getSimulation()
+    assert len(loaded) == 1 and loaded[0].getTimeStamp() == after.getTimeStamp()
+    assert before.referenceCount() == 1
+    before.stepForward()
+    assert before.getTimeStamp() > 0 and after.getTimeStamp() == 0
+
+
+def test_frames_step_while_auto_stepping():
+    app = kvoengine.ExampleApplication()
+    assert app.getAutoStepping()
+    app.frame()
+    stepped = app.getTimeStamp()
+    assert stepped > 0
+    app.setAutoStepping(False)
+    app.frame()
+    assert app.getTimeStamp() == stepped and not app.getAutoStepping()
+    app.setAutoStepping(True, True)
+    assert app.getAutoStepping()
+
+
+def test_an_error_in_the_scene_loader_leaves_the_reload_as_itself():
+    app = kvoengine.ExampleApplication()
+
+    def failing(application):
+        raise KeyError("no scene")
+
+    app.setSceneLoader(failing)
+    with pytest.raises(KeyError, match="no scene"):
+        app.reloadScene()
+    app.setSceneLoader(None)
+    app.reloadScene()
+    with pytest.raises(TypeError, match="argument 2 of type 'callable'"):
+        app.setSceneLoader(1)
+
+
+@pytest.mark.parametrize("make, kind, volume", [
+    (lambda: kvoengine.makeBox((0.5, 1, 1.5)), "Box", 6.0),
+    (lambda: kvoengine.makeSphere(1), "Sphere", 4 / 3 * math.pi),
+    (lambda: kvoengine.makeCylinder(1, 2), "Cylinder", 2 * math.pi),
+    (lambda: kvoengine.makeCapsule(1, 2), "Capsule", 2 * math.pi + 4 / 3 * math.pi),
+])
+def test_shape_makers_hand_out_references(make, kind, volume):
+    shape = make()
+    assert isinstance(shape, kvoengine.ShapeRef) and shape.valid()
+    assert shape.get().getTypeName() == kind
+    assert shape.get().getVolume() == pytest.approx(volume)
+    assert len(str(shape.get().getUuid())) == 36
+
+
+def test_empty_references_hand_out_none_and_refuse_as_self():
+    for holder in [kvoengine.AssemblyRef(), kvoengine.RigidBodyRef(), kvoengine.ShapeRef(),
+                   kvoengine.PowerLineRef(), kvoengine.TerrainRef(), kvoengine.GearBoxRef()]:
+        assert not holder.valid() and holder.get() is None
+    with pytest.raises(ValueError, match="invalid null reference in method "
+                                         "'Assembly_getRigidBodies', argument 1"):
+        kvoengine.Assembly.getRigidBodies(kvoengine.AssemblyRef())
+
+
+def test_scene_graph_groups_count_their_references():
+    group = kvoengine.Group()
+    assert group.getNumChildren() == 0 and group.referenceCount() == 1
+    app = kvoengine.ExampleApplication()
+    root = app.getSceneRoot()
+    assert root.referenceCount() > 1
+    del app
+    gc.collect()
+    assert root.referenceCount() == 1 and root.getNumChildren() == 0
+
+
+def test_uuids_and_string_sets():
+    uuid = kvoengine.makeSphere(1).get().getUuid()
+    assert str(uuid) == uuid.str() and not uuid.isNil()
+    assert kvoengine.Uuid().isNil()
+    names = kvoengine.StringSet()
+    names.insert("arm")
+    assert "arm" in names and len(names) == 1
+
+
+@pytest.mark.parametrize("call", [
+    lambda: kvoengine.Simulation.stepForward(None),
+    lambda: kvoengine.Simulation("yes"),
+    lambda: kvoengine.Simulation().add(1),
+    lambda: kvoengine.Simulation().add(kvoengine.Simulation()),
+    lambda: kvoengine.Simulation().setTimeStep(None),
+    lambda: kvoengine.ExampleApplication.frame(None),
+    lambda: kvoengine.Assembly.getRigidBody(None, "x"),
+    lambda: kvoengine.Assembly.getRigidBody(kvoengine.AssemblyRef(), None),
+    lambda: kvoengine.makeSphere(None),
+    lambda: kvoengine.makeBox(2**70),
+    lambda: kvoengine.RigidBody.getPosition(kvoengine.RigidBodyRef()),
+    lambda: kvoengine.EventListenerList.__len__(None),
+    lambda: kvoengine.TracksMap.values(None),
+])
+def test_bad_arguments_raise(call):
+    with pytest.raises((TypeError, ValueError)):
+        call()

@@ -1,0 +1,209 @@
+// _KvoVelmoraTestKit: what the Python tests need of "another module" of the process, which the
+// system's module leaves to others: classes bound to model holders (the model base, rigid
+// systems and bodies, the signal and value classes), makers of loading contexts, plug-ins, shared material
+// managers, error reporters and engine gear boxes, model members by path, signals aimed at a
+// model's inputs and read from its outputs, a counting step listener, and faults to inject. Not
+// installed.
+
+%module KvoVelmoraTestKit
+
+%include "Guard.i"
+%include "ModelHolders.i"
+%include "EngineRefs.i"
+%include "MostDerived.i"
+
+%{
+#include "TestKit.h"
+
+#include "velmora/Math/Vec3.h"
+#include "velmora/Physics/Signals/BoolValue.h"
+#include "velmora/Physics/Signals/IntValue.h"
+#include "velmora/Physics/Signals/RealValue.h"
+#include "velmora/Physics/Signals/ValueOutputSignal.h"
+#include "velmora/Physics/Signals/Vec3Value.h"
+%}
+
+%shared_holder(kvovelmora::KvoCache)
+%shared_holder(velmora::Physics3D::System)
+%shared_holder(velmora::Physics3D::Bodies::RigidBody)
+%shared_holder(velmora::Physics::Signals::InputSignal)
+%shared_holder(velmora::Physics::Signals::RealInputSignal)
+%shared_holder(velmora::Physics::Signals::OutputSignal)
+%shared_holder(velmora::Physics::Signals::ValueOutputSignal)
+%shared_holder(velmora::Physics::Signals::Value)
+
+namespace kvovelmora {
+class KvoCache;
+class VelmoraMaterialManager;
+namespace python {
+typedef std::shared_ptr< velmora::Core::Object > MostDerivedObject;
+}
+}
+
+%{
+namespace kvovelmora::python {
+using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
+}
+%}
+
+// Model classes, each with its name and type names; a class's own getters beside.
+%define %model_class(NAMESPACE, NAME, MEMBERS...)
+namespace NAMESPACE {
+%nodefaultctor NAME;
+class NAME {
+public:
+    std::string const & getName() const;
+    %extend {
+        std::vector< std::string > getTypeNames() const { return $self->getTypeNames(); }
+    }
+    MEMBERS
+};
+}
+%enddef
+
+%model_class(velmora::Core, Object, )
+%model_class(velmora::Physics3D, System, )
+%model_class(velmora::Physics3D::Bodies, RigidBody, )
+%model_class(velmora::Physics::Signals, InputSignal, )
+%model_class(velmora::Physics::Signals, RealInputSignal, double value() const;)
+%model_class(velmora::Physics::Signals, OutputSignal, )
+%model_class(velmora::Physics::Signals, ValueOutputSignal, )
+%model_class(velmora::Physics::Signals, Value, )
+
+%feature("ref") kvovelmora::testkit::CountingStepListener "if ($this) $this->ref();"
+%feature("unref") kvovelmora::testkit::CountingStepListener "if ($this) $this->unref();"
+
+namespace kvovelmora {
+namespace testkit {
+
+kvovelmora::python::MostDerivedObject member(std::shared_ptr< velmora::Core::Object > const & object,
+                                             std::string const & path);
+std::shared_ptr< velmora::Physics::Signals::RealInputSignal >
+real_input_signal(std::shared_ptr< velmora::Core::Object > const & scene, std::string const & path,
+                  double value);
+std::string output_signal_source_name(std::shared_ptr< velmora::Physics::Signals::OutputSignal > const & signal);
+
+std::shared_ptr< velmora::Core::Api::VelmoraContext > make_context(std::vector< std::string > const & bundle_paths);
+std::vector< std::string > context_bundle_paths(std::shared_ptr< velmora::Core::Api::VelmoraContext > const & context);
+std::shared_ptr< velmora::Plugin > context_plugin(std::shared_ptr< velmora::Core::Api::VelmoraContext > const & context,
+                                                  std::string const & extension);
+std::shared_ptr< kvovelmora::KvoCache > plugin_cache(std::shared_ptr< velmora::Plugin > const & plugin);
+std::shared_ptr< velmora::Plugin > urdf_plugin();
+std::shared_ptr< velmora::Plugin > engine_file_plugin(std::shared_ptr< kvovelmora::KvoCache > cache);
+std::shared_ptr< velmora::Plugin > failing_plugin(std::string const & text);
+std::shared_ptr< kvovelmora::VelmoraMaterialManager > shared_material_manager();
+std::shared_ptr< velmora::ErrorReporter > error_reporter();
+size_t error_count(std::shared_ptr< velmora::ErrorReporter > const & reporter);
+unsigned long long error_code(std::shared_ptr< velmora::Error > const & error);
+kvoDriveTrain::GearBoxRef engine_gear_box(size_t gears);
+long use_count(std::shared_ptr< velmora::Core::Object > const & object);
+std::vector< std::string > shape_uuids(kvoSDK::AssemblyRef const & assembly);
+kvoCollide::ShapeRef optional_shape(std::optional< kvoCollide::ShapeRef > const & shape);
+
+class CountingStepListener {
+public:
+    CountingStepListener();
+    size_t getCount() const;
+    double getLastTime() const;
+};
+
+} // namespace testkit
+} // namespace kvovelmora
+
+// The listener passes wherever the engine takes a listener (kvoengine's Simulation.add).
+namespace kvoSDK {
+class StepEventListener;
+}
+%types(kvoSDK::EventListener *, kvoSDK::StepEventListener *);
+%types(kvovelmora::testkit::CountingStepListener = kvoSDK::EventListener) %{
+  return static_cast< kvoSDK::EventListener * >(static_cast< kvovelmora::testkit::CountingStepListener * >($from));
+%}
+%types(kvovelmora::testkit::CountingStepListener = kvoSDK::StepEventListener) %{
+  return static_cast< kvoSDK::StepEventListener * >(static_cast< kvovelmora::testkit::CountingStepListener * >($from));
+%}
+
+%inline %{
+namespace kvovelmora::testkit {
+
+// The value of a value output signal: a float, int or bool, a 3-tuple for a vector, None
+// without a value.
+PyObject* output_signal_value(const std::shared_ptr<velmora::Physics::Signals::OutputSignal>& signal)
+{
+    using namespace velmora::Physics::Signals;
+    const auto valueSignal = std::dynamic_pointer_cast<ValueOutputSignal>(signal);
+    const std::shared_ptr<Value> value = valueSignal ? valueSignal->value() : nullptr;
+    if (const auto real = std::dynamic_pointer_cast<RealValue>(value))
+        return PyFloat_FromDouble(real->value());
+    if (const auto integer = std::dynamic_pointer_cast<IntValue>(value))
+        return PyLong_FromLongLong(integer->value());
+    if (const auto boolean = std::dynamic_pointer_cast<BoolValue>(value))
+        return PyBool_FromLong(boolean->value());
+    if (const auto vector = std::dynamic_pointer_cast<Vec3Value>(value)) {
+        if (const auto xyz = vector->value())
+            return Py_BuildValue("(ddd)", xyz->x(), xyz->y(), xyz->z());
+    }
+    Py_RETURN_NONE;
+}
+
+// A value output signal read from the output that `path` reaches from `scene` (None for no
+// output), as the output-signal listener makes one: a bool, int or float value (an angle), a
+// 3-tuple (a position), or None for a signal without a value.
+kvovelmora::python::MostDerivedObject
+output_signal(const std::shared_ptr<velmora::Core::Object>& scene, PyObject* path, PyObject* value)
+{
+    using namespace velmora::Physics::Signals;
+    std::shared_ptr<Output> output;
+    if (path != Py_None) {
+        const char* text = PyUnicode_AsUTF8(path);
+        if (text == nullptr)
+            throw kvovelmora::python::PythonError();
+        output = std::dynamic_pointer_cast<Output>(member(scene, text));
+        if (!output)
+            throw std::runtime_error(std::string(text) + " reaches no output");
+    }
+    if (PyBool_Check(value))
+        return ValueOutputSignal::from_bool(value == Py_True, output);
+    if (PyLong_Check(value))
+        return ValueOutputSignal::from_int(PyLong_AsLongLong(value), output);
+    if (PyFloat_Check(value))
+        return ValueOutputSignal::from_angle(PyFloat_AsDouble(value), output);
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+    if (PyTuple_Check(value) && PyArg_ParseTuple(value, "ddd", &x, &y, &z))
+        return ValueOutputSignal::from_position_3d(velmora::Math::Vec3::from_xyz(x, y, z), output);
+    PyErr_Clear();
+    return ValueOutputSignal::create(nullptr, output);
+}
+
+} // namespace kvovelmora::testkit
+%}
+
+// Probes of the conversions the modules share: each hands back what it was given, converted as
+// a parameter of its kind and back as a result.
+%{
+#include "kvovelmora/OptParams.h"
+%}
+namespace kvovelmora {
+class OptParams;
+}
+%inline %{
+namespace kvovelmora::testkit {
+
+bool echo_bool(bool value) { return value; }
+double echo_double(double value) { return value; }
+double echo_float(float value) { return value; }
+int echo_int(int value) { return value; }
+unsigned int echo_unsigned(unsigned int value) { return value; }
+size_t echo_size(size_t value) { return value; }
+std::string echo_text(const std::string& text) { return text; }
+std::string echo_text_value(std::string text) { return text; }
+// A text that is not UTF-8: "a", the byte 0xff, "b".
+std::string non_utf8_text() { return "a\xff" "b"; }
+// Options whose model name is not UTF-8.
+kvovelmora::OptParams options_named_non_utf8() { return kvovelmora::OptParams().with_model_name(non_utf8_text()); }
+
+} // namespace kvovelmora::testkit
+%}
+
+%include "HolderDeletions.i"
