@@ -1,7 +1,8 @@
 // The remote-control link: the round trip of a control for one arm of the two-arm fixture on
 // loopback (the control sent, the input listener's preFrame, one step of the physics backend with
-// the input-signal and remote-control listeners, the reply received and decoded), beside the bare
-// echo of QuorlBenchmark.cpp; and the handshake's reply built for scenes of N, 4N and 16N arms.
+// the input- and output-signal and remote-control listeners, the reply received and decoded),
+// beside the bare echo of QuorlBenchmark.cpp; and the handshake's reply built for scenes of N, 4N
+// and 16N arms.
 //
 // The handshake of one iteration is one call of handshakeOf, whose instructions callgrind counts
 // as QuorlBenchmark.cpp describes (--toggle-collect='*handshakeOf*', filter
@@ -14,6 +15,7 @@
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlHandshake.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 #include "kvovelmora/testing/ViewedLink.h"
@@ -80,11 +82,15 @@ void roundTrip(benchmark::State& state)
         new kvovelmora::InputSignalListener(arms.assembly().get(), inputs);
     simulation->add(inputSignals.get(), kvovelmora::InputSignalListener::RECOMMENDED_PRIO);
 
+    const auto outputs = kvovelmora::OutputSignalQueue::create();
+    kvovelmora::OutputSignalListenerRef outputSignals =
+        new kvovelmora::OutputSignalListener(arms.assembly().get(), arms.scene(), outputs);
+    simulation->add(outputSignals.get(), kvovelmora::OutputSignalListener::RECOMMENDED_PRIO);
+
     const std::string endpoint = loopbackEndpoint();
     testing::ViewedAdapter adapter;
-    adapter.add_listeners(simulation.get(), endpoint, arms.scene(), inputs,
-                          kvovelmora::OutputSignalQueue::create(), nullptr,
-                          simulation->getTimeStep(), true);
+    adapter.add_listeners(simulation.get(), endpoint, arms.scene(), inputs, outputs,
+                          outputSignals.get(), simulation->getTimeStep(), true);
 
     quorl::protobuf::ControlMessage control;
     control.set_messagetype(quorl::protobuf::ControlMessageType);

@@ -14,6 +14,7 @@
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlOutputListener.h"
 #include "kvovelmora/testing/ScriptedServer.h"
 #include "kvovelmora/testing/SignalFixtures.h"
@@ -61,10 +62,16 @@ struct Link {
         simulation->add(result.assembly().get());
         inputSignals = new kvovelmora::InputSignalListener(result.assembly().get(), inputs);
         simulation->add(inputSignals.get(), kvovelmora::InputSignalListener::RECOMMENDED_PRIO);
+        outputSignals =
+            new kvovelmora::OutputSignalListener(result.assembly().get(), result.scene(), outputs);
+        simulation->add(outputSignals.get(), kvovelmora::OutputSignalListener::RECOMMENDED_PRIO);
         simulation->add(output.get(), kvovelmora::QuorlOutputListener::RECOMMENDED_PRIO);
         input = std::make_unique<kvovelmora::testing::SteppingListener>(
             server, result.scene(), inputs, simulation->getTimeStep(), true);
-        input->setSensorRequestCallback([this](const kvo::TimeStamp& time) { output->last(time); });
+        input->setSensorRequestCallback([this](const kvo::TimeStamp& time) {
+            outputSignals->post(time);
+            output->last(time);
+        });
     }
 
     ~Link() { std::filesystem::remove_all(bundles); }
@@ -82,6 +89,7 @@ struct Link {
     std::shared_ptr<kvovelmora::OutputSignalQueue> outputs =
         kvovelmora::OutputSignalQueue::create();
     kvovelmora::InputSignalListenerRef inputSignals;
+    kvovelmora::OutputSignalListenerRef outputSignals;
     kvovelmora::QuorlOutputListenerRef output =
         new kvovelmora::QuorlOutputListener(server, outputs);
     std::unique_ptr<kvovelmora::testing::SteppingListener> input;

@@ -55,8 +55,8 @@ void QuorlAdapter::add_listeners(kvoSDK::Simulation* simulation,
                                  const std::shared_ptr<velmora::Core::Object>& velmora_scene,
                                  std::shared_ptr<InputSignalQueue> input_queue,
                                  std::shared_ptr<OutputSignalQueue> output_queue,
-                                 kvoSDK::StepEventListener* output_signal_listener,
-                                 double time_step, bool autostepping)
+                                 OutputSignalListener* output_signal_listener, double time_step,
+                                 bool autostepping)
 {
     m_link->outputSignalListener = output_signal_listener;
     if (!m_server) {
@@ -90,7 +90,7 @@ void QuorlAdapter::add_listeners(kvoSDK::Simulation* simulation,
             replyError(*server, "Remote-control adapter is gone");
             return;
         }
-        if (kvoSDK::StepEventListener* outputSignals = link->outputSignalListener.get()) {
+        if (OutputSignalListener* outputSignals = link->outputSignalListener.get()) {
             outputSignals->post(time);
         } else {
             VELMORA_LOG_ERROR("Output-signal listener is gone - sending the output queue as it is");

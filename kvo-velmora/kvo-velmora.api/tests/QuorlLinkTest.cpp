@@ -31,6 +31,7 @@ class QuorlLinkTest : public test::ApiTest {
 protected:
     QuorlLinkTest()
     {
+        arms.simulation->add(outputSignals.get(), OutputSignalListener::RECOMMENDED_PRIO);
         adapter.add_listeners(arms.simulation.get(), endpoint, arms.result.scene(), arms.queue,
                               outputs, outputSignals.get(), arms.simulation->getTimeStep(), true);
     }
@@ -53,7 +54,9 @@ protected:
     quorl::test::TemporaryFolder folder;
     std::string endpoint = folder.ipcEndpoint("arms");
     std::shared_ptr<OutputSignalQueue> outputs = OutputSignalQueue::create();
-    kvo::ref_ptr<test::CountingListener> outputSignals = new test::CountingListener();
+    // The fixture's own output-signal listener, noting when it runs.
+    kvo::ref_ptr<test::CountingListener> outputSignals =
+        new test::CountingListener(arms.result.assembly(), arms.result.scene(), outputs);
     test::ViewedAdapter adapter;
     Client controller{endpoint};
 };
@@ -107,6 +110,14 @@ TEST_F(QuorlLinkTest, AControlForOneArmStepsOnceAndMovesThatArmAlone)
         EXPECT_NEAR(arms.mate("left", "joint1").getAngle() - leftBefore, step() * 1.0,
                     0.05 * step());
         EXPECT_NEAR(arms.mate("right", "joint1").getAngle(), 0.0, 1e-6);
+        // The reply reads the arms' joints as the engine has them after the step.
+        const auto& left = sensors.objects().at("left");
+        const auto& right = sensors.objects().at("right");
+        ASSERT_EQ(left.anglesensors_size(), 2);
+        ASSERT_EQ(right.anglesensors_size(), 2);
+        EXPECT_EQ(left.anglesensors(0), arms.mate("left", "joint1").getAngle());
+        EXPECT_GT(left.anglesensors(0), leftBefore);
+        EXPECT_EQ(right.anglesensors(0), arms.mate("right", "joint1").getAngle());
     }
 }
 

@@ -4,10 +4,12 @@
 // input listeners that record their callbacks or step as the viewer does, an adapter that keeps
 // its input listener, control messages written in the protobuf text form, and replies read back.
 
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlAdapter.h"
 #include "kvovelmora/QuorlInputListener.h"
 
 #include "WireSupport.h"
+#include "kvoPowerLine/PowerLine.h"
 #include "kvovelmora/testing/ScriptedServer.h"
 #include "kvovelmora/testing/ViewedLink.h"
 #include "quorl/MessageFromBytes.h"
@@ -41,14 +43,31 @@ public:
 using kvovelmora::testing::SteppingListener;
 using kvovelmora::testing::ViewedAdapter;
 
-// A step listener that notes the times its `post` runs: a stand-in for the output-signal listener.
-class CountingListener : public kvoSDK::StepEventListener {
+// An output-signal listener that notes the times its `post` runs. By default it is on an
+// assembly that holds nothing but the power line, so it serves no outputs and fills no queue.
+class CountingListener : public OutputSignalListener {
 public:
-    CountingListener()
-        : kvoSDK::StepEventListener(POST_STEP)
+    explicit CountingListener(kvoSDK::AssemblyRef assembly = bareAssembly(),
+                              const std::shared_ptr<velmora::Core::Object>& scene = nullptr,
+                              std::shared_ptr<OutputSignalQueue> queue = nullptr)
+        : OutputSignalListener(assembly.get(), scene, std::move(queue))
     {}
-    void post(const kvo::TimeStamp& time) override { times.push_back(time); }
+    void post(const kvo::TimeStamp& time) override
+    {
+        times.push_back(time);
+        OutputSignalListener::post(time);
+    }
     std::vector<double> times;
+
+private:
+    static kvoSDK::AssemblyRef bareAssembly()
+    {
+        kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly();
+        kvo::ref_ptr<kvoPowerLine::PowerLine> powerLine = new kvoPowerLine::PowerLine();
+        powerLine->setName("VelmoraPowerLine");
+        assembly->add(powerLine.get());
+        return assembly;
+    }
 };
 
 // Runs frames until the listener handled a request, bounded by the wait limit: false when none

@@ -14,6 +14,7 @@
 // listener gone it answers without refreshing the output queue (with an error line); with the
 // output listener gone it answers with an error message.
 
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlInputListener.h"
 #include "kvovelmora/QuorlOutputListener.h"
 #include "kvovelmora/SignalQueues.h"
@@ -57,7 +58,7 @@ public:
                        const std::shared_ptr<velmora::Core::Object>& velmora_scene,
                        std::shared_ptr<InputSignalQueue> input_queue,
                        std::shared_ptr<OutputSignalQueue> output_queue,
-                       kvoSDK::StepEventListener* output_signal_listener, double time_step,
+                       OutputSignalListener* output_signal_listener, double time_step,
                        bool autostepping);
 
 protected:
@@ -68,7 +69,7 @@ private:
     // What the sensor-request callback reaches.
     struct Link {
         kvo::observer_ptr<QuorlOutputListener> outputListener;
-        kvo::observer_ptr<kvoSDK::StepEventListener> outputSignalListener;
+        kvo::observer_ptr<OutputSignalListener> outputSignalListener;
     };
 
     void bind(const std::string& address);
