@@ -129,17 +129,22 @@ void JointRows::measure()
     const btTransform a2 = m_side2.attachment();
     m_point1 = a1.getOrigin();
     m_point2 = a2.getOrigin();
-    const btVector3 main = a2.getBasis().getColumn(2);
+    const btMatrix3x3& axes = a2.getBasis();
+    const btVector3 main = axes.getColumn(2);
     m_state.position = (m_point1 - m_point2).dot(main);
-    // The turn about the main axis: the twist of the first frame against the second.
-    const btQuaternion relative = a2.getRotation().inverse() * a1.getRotation();
-    const double twist =
-        std::remainder(2.0 * std::atan2(relative.z(), relative.w()), 2.0 * SIMD_PI);
+    // The turn about the main axis: where the first frame's x axis points in the second's
+    // normal-cross plane.
+    const btVector3 x1 = a1.getBasis().getColumn(0);
+    const double turn = std::atan2(axes.getColumn(1).dot(x1), axes.getColumn(0).dot(x1));
     m_state.angle = m_state.angleKnown
-                        ? m_state.angle + std::remainder(twist - m_state.angle, 2.0 * SIMD_PI)
-                        : twist;
+                        ? m_state.angle + std::remainder(turn - m_state.angle, 2.0 * SIMD_PI)
+                        : turn;
     m_state.angleKnown = true;
+    // The rate of the distance: the sides' velocities at the first frame's origin.
     m_state.speed = joinedSpeed({false, main});
+    if (m_side2.angularVelocity) {
+        m_state.speed -= m_side2.angularVelocity->cross(m_point1 - m_point2).dot(main);
+    }
     m_state.angularSpeed = joinedSpeed({true, main});
 }
 
@@ -487,6 +492,7 @@ bool JointRows::clampToRigidRanges()
 void JointRows::update(double timeStep)
 {
     measure();
+    m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
     btVector3 carried(0, 0, 0);
     for (std::size_t row = 0; row < m_owners.size(); ++row) {
