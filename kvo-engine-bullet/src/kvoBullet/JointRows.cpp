@@ -381,6 +381,11 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
             const Built built = addRow(direction, owner);
             setTarget(built, motor.getSpeed(), std::max(compliance, 0.0) / h,
                       impulse(force.lower, h), impulse(force.upper, h));
+            // Stopping its coordinate within its force range, a rigid motor at speed 0 leaves
+            // it where the step found it, as a step that moves by the speed at its end would.
+            if (m_tree && motor.getSpeed() == 0.0 && compliance <= rigidCompliance) {
+                m_projectedLocks[i] = value;
+            }
             break;
         }
         case ControllerKind::Range: {
@@ -451,7 +456,8 @@ bool JointRows::clampToRigidRanges()
     bool clamped = false;
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
-        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]);
+        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]) &&
+                          (c.kind != ControllerKind::Motor || heldWithinForceRange(i));
         if (!lock && (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
                       c.controller->getCompliance() > rigidCompliance)) {
             continue;
@@ -487,6 +493,23 @@ bool JointRows::clampToRigidRanges()
         }
     }
     return true;
+}
+
+bool JointRows::heldWithinForceRange(std::size_t controller)
+{
+    double applied = 0.0;
+    for (std::size_t row = 0; row < m_owners.size(); ++row) {
+        if (m_owners[row] == static_cast<int>(controller)) {
+            applied += m_signs[row] * getAppliedImpulse(static_cast<int>(row));
+        }
+    }
+    const kvo::RangeReal force =
+        sorted(m_model.controllers[controller].controller->getForceRange());
+    const double h = m_info->m_timeStep;
+    // Short of its bounds by more than the solver's rounding.
+    const double margin = 1e-9;
+    return applied > impulse(force.lower, h) * (1.0 + (force.lower < 0.0 ? -margin : margin)) &&
+           applied < impulse(force.upper, h) * (1.0 + (force.upper > 0.0 ? -margin : margin));
 }
 
 void JointRows::update(double timeStep)
