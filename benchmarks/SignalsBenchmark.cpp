@@ -6,17 +6,27 @@
 // assembly). `twoArmsStep`: a step of the physics backend on the two-arm fixture, bare and with
 // the input-signal listener applying a robot input signal for each arm at every step.
 //
+// The output-signal listener. `syncOutputs`: N, 4N and 16N outputs of mixed kinds (a hinge's
+// angle and speed, a body's position, a mate connector's position, in N/4, N and 4N like
+// sub-systems), refilled in one call: each costs a path, one engine search by name and one new
+// signal, so the time grows with the outputs. `connectorCount`: N gear-ratio outputs on power
+// lines of N and 16N gears: each output searches the connector list (copied once per call), so
+// an output costs at most 16 times as much on the longer list.
+//
 // Instructions per signal, without the cache's share of the time: run one size under callgrind
 // with `--toggle-collect='*applyQueued*'` and divide the instructions by the calls of
-// applyQueued times the signals per call.
+// applyQueued times the signals per call; for the outputs, callgrind-per-element.sh with
+// `syncOutputs` and the function `syncAll`.
 
 #include "Minimum.h"
 #include "QuietLog.h"
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
+#include "kvoDriveTrain/Gear.h"
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 #include "velmora/Physics/Signals/AngularVelocity1DValue.h"
 #include "velmora/Physics/Signals/RealInputSignal.h"
@@ -69,6 +79,14 @@ std::string drives(std::size_t motors)
                        "        max_effort: 100.0\n"
                        "    speed is Physics.Signals.AngularVelocity1DInput:\n"
                        "        source: motor\n"
+                       "    angle is Physics.Signals.AngleOutput:\n"
+                       "        source: hinge\n"
+                       "    turning is Physics.Signals.AngularVelocity1DOutput:\n"
+                       "        source: hinge\n"
+                       "    at is Physics3D.Signals.Position3DOutput:\n"
+                       "        source: wheel\n"
+                       "    axle_at is Physics3D.Signals.MateConnector.PositionOutput:\n"
+                       "        source: wheel.axle\n"
                        "Drives is Physics3D.System:\n";
     for (std::size_t i = 0; i < motors; ++i) {
         text += "    d" + std::to_string(i) + " is Drive\n";
@@ -99,6 +117,10 @@ struct Loaded {
     std::shared_ptr<kvovelmora::InputSignalQueue> queue = kvovelmora::InputSignalQueue::create();
     kvovelmora::InputSignalListenerRef listener =
         new kvovelmora::InputSignalListener(result.assembly().get(), queue);
+    std::shared_ptr<kvovelmora::OutputSignalQueue> outputs =
+        kvovelmora::OutputSignalQueue::create();
+    kvovelmora::OutputSignalListenerRef outputListener =
+        new kvovelmora::OutputSignalListener(result.assembly().get(), result.scene(), outputs);
 };
 
 // The drives of `motors` motors, loaded once per size.
@@ -190,6 +212,74 @@ void twoArmsStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+// The measured work of the output benchmarks: one refill of the queue.
+[[gnu::noinline]] void syncAll(kvovelmora::OutputSignalListener& listener)
+{
+    listener.syncOutputSignals();
+}
+
+// The drives hold four sourced outputs each.
+void syncOutputs(benchmark::State& state)
+{
+    const auto outputs = static_cast<std::size_t>(state.range(0));
+    Loaded& loaded = drivesOf(outputs / 4);
+    for (auto _ : state) {
+        syncAll(*loaded.outputListener);
+    }
+    if (loaded.outputs->size() != outputs) {
+        state.SkipWithError("the drives did not send one signal per output");
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(outputs));
+}
+
+// N gear-ratio outputs on gears spread over a power line of `gears` gears.
+struct GearLine {
+    explicit GearLine(std::size_t gears)
+    {
+        std::string text = "Gears is Physics3D.System:\n";
+        for (std::size_t i = 0; i < gears; ++i) {
+            text += "    g" + std::to_string(i) + " is DriveTrain.Gear\n";
+        }
+        const std::size_t stride = gears / N;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(N); ++i) {
+            text += "    ratio" + std::to_string(i) + " is Physics.Signals.FractionOutput:\n" +
+                    "        source: g" + std::to_string(i * stride + stride - 1) + "\n";
+        }
+        auto [root, errors] = kvovelmora::parse_and_evaluate_string(bundlePath(), text, "Gears");
+        if (!root || !errors.empty()) {
+            throw std::runtime_error("The benchmark's gears do not evaluate");
+        }
+        scene = std::move(root);
+        powerLine->setName("VelmoraPowerLine");
+        assembly->add(powerLine.get());
+        for (std::size_t i = 0; i < gears; ++i) {
+            kvoDriveTrain::GearRef gear = new kvoDriveTrain::Gear(2.0);
+            gear->setName(kvo::Name("g" + std::to_string(i)));
+            powerLine->add(gear.get());
+        }
+        listener = new kvovelmora::OutputSignalListener(assembly.get(), scene, queue);
+    }
+
+    kvo::AutoInit init;
+    std::shared_ptr<velmora::Core::Object> scene;
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(kvo::Name("Gears"));
+    kvoPowerLine::PowerLineRef powerLine = new kvoPowerLine::PowerLine();
+    std::shared_ptr<kvovelmora::OutputSignalQueue> queue = kvovelmora::OutputSignalQueue::create();
+    kvovelmora::OutputSignalListenerRef listener;
+};
+
+void connectorCount(benchmark::State& state)
+{
+    GearLine line(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        syncAll(*line.listener);
+    }
+    if (line.queue->size() != static_cast<std::size_t>(N)) {
+        state.SkipWithError("the gears did not send one signal per output");
+    }
+    state.SetItemsProcessed(state.iterations() * N);
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark, std::vector<std::int64_t> arguments)
 {
     for (const std::int64_t argument : arguments) {
@@ -207,5 +297,7 @@ const velmora::benchmarks::QuietLog quiet;
 BENCHMARK(preCollide)->Apply([](auto* b) { sizes(b, {N, 4 * N, 16 * N}); });
 BENCHMARK(motorCount)->Apply([](auto* b) { sizes(b, {N, 16 * N}); });
 BENCHMARK(twoArmsStep)->Apply([](auto* b) { sizes(b, {0, 1}); });
+BENCHMARK(syncOutputs)->Apply([](auto* b) { sizes(b, {N, 4 * N, 16 * N}); });
+BENCHMARK(connectorCount)->Apply([](auto* b) { sizes(b, {N, 16 * N}); });
 
 BENCHMARK_MAIN();

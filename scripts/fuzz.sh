@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (parse/print round trips, the language side of whole loads, whole loads
 # on through the engine, whole loads of an imported robot description, the engine's file
-# readers, the remote-control frame decoder) with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build-fuzz, seeds their corpora with the example models, the
-# test fixtures, the round trip's generated systems and fuzz/seeds (the robot target with
-# fuzz/seeds/urdf and the public robot descriptions of dart-doc, the engine's file readers with
-# fuzz/seeds/kvo_engine_file_fuzz, the decoder with the golden frames of fuzz/seeds/quorl_decode_fuzz
-# and frames written by the Python module Messaging_pb2), and runs each: scripts/fuzz.sh <seconds
-# per target>. Fails on any finding.
+# readers, the remote-control frame decoder, the remote-control link of the two-arm fixture) with
+# clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, seeds their
+# corpora with the example models, the test fixtures, the round trip's generated systems and
+# fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot descriptions of
+# dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz, the decoder with the
+# golden frames of fuzz/seeds/quorl_decode_fuzz and frames written by the Python module
+# Messaging_pb2, the link with the frame sequences of fuzz/seeds/quorl_link_fuzz), and runs each:
+# scripts/fuzz.sh <seconds per target>. Fails on any finding.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
 dir=build-fuzz
 targets=(velmora_parse_print_fuzz velmora_language_fuzz velmora_load_fuzz velmora_urdf_fuzz
-         kvo_engine_file_fuzz quorl_decode_fuzz)
+         kvo_engine_file_fuzz quorl_decode_fuzz quorl_link_fuzz)
 
 # -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
 # their file and line.
@@ -50,6 +51,9 @@ for target in "${targets[@]}"; do
     dict_option=(-dict=fuzz/urdf.dict)
   elif [ "$target" = kvo_engine_file_fuzz ]; then
     # The engine's file readers: seeds of their own, whose first byte picks the reader.
+    cp -n "fuzz/seeds/$target"/* "$corpus"/
+  elif [ "$target" = quorl_link_fuzz ]; then
+    # Frame sequences: each frame one byte of length and its bytes.
     cp -n "fuzz/seeds/$target"/* "$corpus"/
   elif [ "$target" = quorl_decode_fuzz ]; then
     # Frames: the golden ones and those the Python module writes.

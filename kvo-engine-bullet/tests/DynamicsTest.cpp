@@ -265,6 +265,30 @@ TEST(DynamicsTest, AKinematicBodyMovesByItsVelocitiesAndCarriesNoGravity)
     EXPECT_EQ(body->getVelocity(), kvo::Vec3(1.0, 0.0, 0.5));
 }
 
+// A dynamic body's accelerations are the change of its velocities over the step: gravity for a
+// falling ball, spinning freely none; nothing before the first step, and nothing for static and
+// kinematic bodies.
+TEST(DynamicsTest, AccelerationsAreTheChangeOfVelocityOverTheStep)
+{
+    Scene scene;
+    kvo::RigidBody* ball = scene.body("ball", new kvoCollide::Sphere(0.1), kvo::Vec3(0, 0, 10));
+    kvo::RigidBody* carrier = scene.body("carrier", new kvoCollide::Box(kvo::Vec3(1, 1, 0.1)),
+                                         kvo::Vec3(5, 0, 0), kvo::RigidBody::KINEMATICS);
+    kvo::RigidBody* post = scene.body("post", new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 1)),
+                                      kvo::Vec3(-5, 0, 0), kvo::RigidBody::STATIC);
+    carrier->setVelocity(kvo::Vec3(1, 0, 0));
+    ball->setAngularVelocity(kvo::Vec3(0, 0, 3));
+    EXPECT_EQ(ball->getAcceleration(), kvo::Vec3());
+    scene.run(0.5);
+    EXPECT_NEAR(ball->getAcceleration().z, -g, 1e-9);
+    EXPECT_NEAR(ball->getAcceleration().x, 0.0, 1e-12);
+    EXPECT_NEAR(ball->getAngularAcceleration().length(), 0.0, 1e-9);
+    for (const kvo::RigidBody* still : {carrier, post}) {
+        EXPECT_EQ(still->getAcceleration(), kvo::Vec3());
+        EXPECT_EQ(still->getAngularAcceleration(), kvo::Vec3());
+    }
+}
+
 TEST(DynamicsTest, RemovedAndChangedBodiesAreSyncedBeforeTheNextStep)
 {
     Scene scene;

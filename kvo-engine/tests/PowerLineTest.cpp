@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -342,6 +343,30 @@ TEST(PowerLineTest, UnitsTakeATorqueForTheStepAndConvertersLockUp)
     EXPECT_FALSE(converter->getEnableLockUp());
     converter->enableLockUp(true);
     EXPECT_TRUE(converter->getEnableLockUp());
+}
+
+// A connector's units at its input and output sides, and the constraint it couples them by.
+TEST(PowerLineTest, AConnectorNamesTheUnitsAtItsSides)
+{
+    kvoDriveTrain::TorqueConverterRef converter = new kvoDriveTrain::TorqueConverter();
+    std::set<Unit*> units;
+    EXPECT_FALSE(converter->getInputUnits(units, true));
+    EXPECT_FALSE(converter->getOutputUnits(units, true));
+    UnitRef in = new RotationalUnit();
+    UnitRef out = new RotationalUnit();
+    in->connect(converter.get());
+    converter->connect(out.get());
+    EXPECT_TRUE(converter->getInputUnits(units, true));
+    EXPECT_EQ(units, std::set<Unit*>{in.get()});
+    EXPECT_TRUE(converter->getOutputUnits(units, false));
+    EXPECT_EQ(units, (std::set<Unit*>{in.get(), out.get()}));
+    EXPECT_TRUE(converter->getOutputUnits(units, true));
+    EXPECT_EQ(units, std::set<Unit*>{out.get()});
+    ASSERT_NE(converter->getConstraint(), nullptr);
+    kvo::ElementaryConstraint* row = converter->getConstraint()->getElementaryConstraint();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->getNumRows(), 1u);
+    EXPECT_EQ(row->getCurrentForce(0), 0.0);
 }
 
 } // namespace

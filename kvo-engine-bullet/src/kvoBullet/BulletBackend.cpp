@@ -613,7 +613,7 @@ private:
                     node->angularVelocity = rigid->getAngularVelocity();
                 }
             }
-            if (!writeEngineState(*node, m_frames)) {
+            if (!writeEngineState(*node, m_frames, timeStep)) {
                 for (Body* member : node->members) {
                     member->diverged = true;
                     member->rebuild = true;

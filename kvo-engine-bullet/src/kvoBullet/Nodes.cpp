@@ -136,8 +136,9 @@ void readEngineState(Node& node, FrameCache& frames, double timeStep, btTransfor
     }
 }
 
-bool writeEngineState(Node& node, FrameCache& frames)
+bool writeEngineState(Node& node, FrameCache& frames, double timeStep)
 {
+    const double rate = timeStep > 0.0 ? 1.0 / timeStep : 0.0;
     const btTransform& pose = node.pose;
     if (!std::isfinite(pose.getOrigin().length2()) ||
         !std::isfinite(pose.getRotation().length2()) || !finite(node.velocity) ||
@@ -156,9 +157,15 @@ bool writeEngineState(Node& node, FrameCache& frames)
         frame->setLocalTranslate(toKvo(local.getOrigin()));
         if (node.dynamic()) {
             const btVector3 centre = world * member.centre;
-            member.body->setVelocity(
-                toKvo(node.velocity + node.angularVelocity.cross(centre - pose.getOrigin())));
-            member.body->setAngularVelocity(toKvo(node.angularVelocity));
+            const kvo::Vec3 velocity =
+                toKvo(node.velocity + node.angularVelocity.cross(centre - pose.getOrigin()));
+            const kvo::Vec3 angularVelocity = toKvo(node.angularVelocity);
+            // The accelerations: the change of the velocities over the step.
+            member.body->setAcceleration((velocity - member.body->getVelocity()) * rate);
+            member.body->setAngularAcceleration(
+                (angularVelocity - member.body->getAngularVelocity()) * rate);
+            member.body->setVelocity(velocity);
+            member.body->setAngularVelocity(angularVelocity);
         }
     }
     node.speedBound = node.velocity.length() + node.angularVelocity.length() * node.radius;

@@ -86,9 +86,10 @@ void buildNode(Node& node, FrameCache& frames);
 // Reads the node's pose and velocities from the engine (the hub's), and for a kinematic node
 // the pose it moves to within the step.
 void readEngineState(Node& node, FrameCache& frames, double timeStep, btTransform* next = nullptr);
-// Writes the node's pose and velocities back into the engine bodies it is made of; false, and
+// Writes the node's pose and velocities back into the engine bodies it is made of, with a
+// dynamic body's accelerations (the change of its velocities over the step); false, and
 // nothing written, when they are not finite.
-bool writeEngineState(Node& node, FrameCache& frames);
+bool writeEngineState(Node& node, FrameCache& frames, double timeStep);
 // A solver body of its own for the node (not yet in the world).
 void makeRigid(Node& node);
 

@@ -38,6 +38,13 @@ public:
     void setVelocity(const Vec3& velocity) { m_velocity = velocity; }
     const Vec3& getAngularVelocity() const { return m_angularVelocity; }
     void setAngularVelocity(const Vec3& velocity) { m_angularVelocity = velocity; }
+    // The change of the centre of mass's velocity, and of the angular velocity, over the last
+    // step divided by its time, in world terms, as the physics backend writes them: 0 before the
+    // first step and for static bodies.
+    const Vec3& getAcceleration() const { return m_acceleration; }
+    void setAcceleration(const Vec3& acceleration) { m_acceleration = acceleration; }
+    const Vec3& getAngularAcceleration() const { return m_angularAcceleration; }
+    void setAngularAcceleration(const Vec3& acceleration) { m_angularAcceleration = acceleration; }
 
     // The motion control is the low two bits of the state; values other than 1 to 3 are
     // refused (false, nothing changed).
@@ -80,6 +87,8 @@ private:
     FrameRef m_cmFrame;
     Vec3 m_velocity;
     Vec3 m_angularVelocity;
+    Vec3 m_acceleration;
+    Vec3 m_angularAcceleration;
     std::uint32_t m_state;
     MassProperties m_massProperties;
     kvoCollide::GeometryRefVector m_geometries;

@@ -19,11 +19,15 @@ public:
     void setEnable(bool enable) { m_enable = enable; }
     double getThrottle() const { return m_throttle; }
     void setThrottle(double throttle) { m_throttle = throttle; }
+    // The torque the engine delivered at its crank shaft in the last step (stored).
+    double getOutputTorque() const { return m_outputTorque; }
+    void setOutputTorque(double torque) { m_outputTorque = torque; }
 
 private:
     CombustionEngineParameters m_parameters;
     bool m_enable = false;
     double m_throttle = 0.0;
+    double m_outputTorque = 0.0;
 };
 
 using CombustionEngineRef = kvo::ref_ptr<CombustionEngine>;

@@ -22,6 +22,9 @@ public:
     void setTorqueCapacity(double torque) { m_torqueCapacity = torque; }
     double getFraction() const { return m_fraction; }
     void setFraction(double fraction) { m_fraction = fraction; }
+    // The relative speed of its two sides in the last step (stored).
+    double getSlip() const { return m_slip; }
+    void setSlip(double slip) { m_slip = slip; }
     double getMinRelativeSlip() const { return m_minRelativeSlip; }
     void setMinRelativeSlip(double slip) { m_minRelativeSlip = slip; }
 
@@ -33,6 +36,7 @@ private:
     double m_torqueCapacity = kvo::defaults::clutchTorqueCapacity;
     double m_fraction = kvo::defaults::clutchFraction;
     double m_minRelativeSlip = kvo::defaults::clutchMinRelativeSlip;
+    double m_slip = 0.0;
 };
 
 using DryClutchRef = kvo::ref_ptr<DryClutch>;

@@ -29,10 +29,18 @@ public:
     void enableLockUp(bool enable) { m_lockUp = enable; }
     bool getEnableLockUp() const { return m_lockUp; }
 
+    // The torques at its pump (input) and turbine (output) in the last step (stored).
+    double getPumpTorque() const { return m_pumpTorque; }
+    void setPumpTorque(double torque) { m_pumpTorque = torque; }
+    double getTurbineTorque() const { return m_turbineTorque; }
+    void setTurbineTorque(double torque) { m_turbineTorque = torque; }
+
 private:
     LookupTable m_efficiency;
     LookupTable m_geometryFactor;
     bool m_lockUp = false;
+    double m_pumpTorque = 0.0;
+    double m_turbineTorque = 0.0;
 };
 
 using TorqueConverterRef = kvo::ref_ptr<TorqueConverter>;

@@ -88,6 +88,36 @@ const std::vector<Connector::Connection>& Connector::getConnections(int side) co
     return validSide(side) ? m_sides[static_cast<std::size_t>(side)] : none;
 }
 
+bool Connector::getUnits(int side, std::set<Unit*>& units, bool clearFirst) const
+{
+    if (clearFirst) {
+        units.clear();
+    }
+    bool found = false;
+    for (const Connection& connection : m_sides[static_cast<std::size_t>(side)]) {
+        if (Unit* unit = connection.unit.get()) {
+            units.insert(unit);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool Connector::getInputUnits(std::set<Unit*>& units, bool clearFirst) const
+{
+    return getUnits(0, units, clearFirst);
+}
+
+bool Connector::getOutputUnits(std::set<Unit*>& units, bool clearFirst) const
+{
+    return getUnits(1, units, clearFirst);
+}
+
+PhysicalDimensionMultiBodyConstraintImplementation::
+    PhysicalDimensionMultiBodyConstraintImplementation()
+    : m_row(new kvo::ElementaryConstraint({kvo::Dof{kvo::Dof::ROTATIONAL, kvo::Dof::MAIN}}))
+{}
+
 bool PowerLine::add(SubGraph* subGraph)
 {
     if (!subGraph || !m_members.insert(subGraph).second) {

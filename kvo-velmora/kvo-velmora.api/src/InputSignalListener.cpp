@@ -53,15 +53,8 @@ InputSignalListener::InputSignalListener(kvoSDK::Assembly* assembly,
     : kvoSDK::StepEventListener(PRE_COLLIDE)
     , m_inputQueue(std::move(input_queue))
     , m_assembly(assembly)
+    , m_powerLine(listenerPowerLine(assembly, "InputSignalListener"))
 {
-    if (!assembly) {
-        VELMORA_LOG_ERROR("InputSignalListener created with null assembly");
-    } else if (!assembly->getAssembly("VelmoraPowerLine", true)) {
-        VELMORA_LOG_ERROR(
-            "InputSignalListener created with invalid assembly missing VelmoraPowerLine");
-    } else {
-        m_powerLine = findPowerLine(*assembly);
-    }
     setName("InputSignalListener");
     m_secondaryConstraints = getNamedSecondaryConstraints(assembly);
 }

@@ -135,6 +135,20 @@ kvoPowerLine::PowerLine* findPowerLine(const kvoSDK::Assembly& assembly)
     return dynamic_cast<kvoPowerLine::PowerLine*>(assembly.getAssembly("VelmoraPowerLine", true));
 }
 
+kvoPowerLine::PowerLine* listenerPowerLine(const kvoSDK::Assembly* assembly,
+                                           std::string_view listener)
+{
+    if (!assembly) {
+        VELMORA_LOG_ERROR("{} created with null assembly", listener);
+        return nullptr;
+    }
+    if (!assembly->getAssembly("VelmoraPowerLine", true)) {
+        VELMORA_LOG_ERROR("{} created with invalid assembly missing VelmoraPowerLine", listener);
+        return nullptr;
+    }
+    return findPowerLine(*assembly);
+}
+
 const kvoSDK::Assembly* enclosingAssembly(const kvoSDK::Assembly& root,
                                           const velmora::Core::Object& object)
 {

@@ -63,7 +63,8 @@ void VelmoraToKvoMapper::mapBodyObserverFrames(const velmora::Physics3D::Bodies:
     // of its members again.
     for (const auto& connector :
          membersOf(body).fieldsOf<velmora::Physics3D::Charges::MateConnector>()) {
-        if (asksForObserverFrame(*connector)) {
+        if (asksForObserverFrame(*connector) &&
+            m_observedConnectors.insert(connector.get()).second) {
             assembly.add(mapMateConnectorToObserverFrame(connector).get());
         }
     }
@@ -72,10 +73,10 @@ void VelmoraToKvoMapper::mapBodyObserverFrames(const velmora::Physics3D::Bodies:
 void VelmoraToKvoMapper::mapOutputObserverFrames(const OutputPtr& output,
                                                  kvoSDK::Assembly& assembly)
 {
-    // Outputs find their frames by the connector's name: one frame serves every connector of
-    // that name in the assembly.
+    // One frame per connector, however many outputs report it; like-named connectors of two
+    // bodies get a frame each, under the same name (the readings tell them apart by their body).
     const auto addFrameFor = [this, &assembly](const MateConnectorPtr& connector) {
-        if (connector && !assembly.getObserverFrame(mapName(engineName(*connector)), true)) {
+        if (connector && m_observedConnectors.insert(connector.get()).second) {
             assembly.add(mapMateConnectorToObserverFrame(connector).get());
         }
     };

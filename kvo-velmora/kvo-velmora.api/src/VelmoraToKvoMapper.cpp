@@ -266,6 +266,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     }
     // Members read by an earlier mapping may have changed since.
     m_memberIndexes.clear();
+    m_observedConnectors.clear();
     kvoSDK::AssemblyRef result = new kvoSDK::Assembly();
     m_powerLine = new kvoPowerLine::PowerLine();
     m_powerLine->setName("VelmoraPowerLine");
@@ -306,6 +307,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     result->add(m_powerLine.get());
     mapActuators();
     m_memberIndexes.clear();
+    m_observedConnectors.clear();
     return result;
 }
 

@@ -84,10 +84,10 @@ TEST_F(MapObserverFramesTest, AFrameTurnsWithItsConnectorsAxes)
     EXPECT_NEAR(x.y, 1.0, 1e-12);
 }
 
-// Outputs find frames by connector name: a connector gets one frame however many outputs
-// report it, two connectors of one name share the first one's frame, and an output left on
-// the world gets the world's static frame.
-TEST_F(MapObserverFramesTest, MateConnectorOutputsGetOneFramePerConnectorName)
+// A connector gets one frame however many outputs report it, two connectors of one name on two
+// bodies get a frame each (under that name, on their own bodies), and an output left on the
+// world gets the world's static frame.
+TEST_F(MapObserverFramesTest, MateConnectorOutputsGetOneFramePerConnector)
 {
     const auto root = scenes.load(R"(Cart is Physics3D.Bodies.RigidBody:
     hull is Physics3D.Charges.Box
@@ -111,7 +111,8 @@ Scene is Physics3D.System:
     const auto assembly = mapper.mapObject(root);
     EXPECT_EQ(errors(), std::vector<std::string>{});
     EXPECT_EQ(frames(*assembly),
-              (std::vector<std::string>{"tip on cart at 0 0 1", "base on cart at 0 0 0",
+              (std::vector<std::string>{"tip on cart at 0 0 1", "tip on trailer at 0 0 1",
+                                        "base on cart at 0 0 0",
                                         "Physics3D.Charges.World on static at 0 0 0"}));
     EXPECT_NE(assembly->getObserverFrame(kvo::Name("Physics3D.Charges.World")), nullptr);
     EXPECT_EQ(capture.texts(),

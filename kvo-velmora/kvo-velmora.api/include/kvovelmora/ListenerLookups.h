@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvovelmora {
@@ -71,6 +72,12 @@ SecondaryConstraintMap getNamedSecondaryConstraints(const kvoSDK::Assembly* asse
 // The assembly's power line "VelmoraPowerLine" (found recursively), null when it has none or the
 // assembly of that name is no power line.
 kvoPowerLine::PowerLine* findPowerLine(const kvoSDK::Assembly& assembly);
+
+// The power line of a signal listener's assembly, as findPowerLine; for a null assembly, or one
+// without an assembly of that name, null after "<listener> created with null assembly" or
+// "<listener> created with invalid assembly missing VelmoraPowerLine".
+kvoPowerLine::PowerLine* listenerPowerLine(const kvoSDK::Assembly* assembly,
+                                           std::string_view listener);
 
 // The assembly the engine path of a model object leads to from `root`, one sub-assembly per
 // enclosing system (`root` itself for an object of the root system); null when a level is

@@ -475,6 +475,8 @@ private:
     // The actuators met by pass 4, in the order met.
     std::vector<std::shared_ptr<velmora::Core::Object>> m_actuators;
     std::unordered_set<const velmora::Core::Object*> m_actuatorSet;
+    // The mate connectors given an observer frame by the mapping under way: one frame each.
+    std::unordered_set<const velmora::Core::Object*> m_observedConnectors;
     std::vector<kvoSDK::EventListenerRef> m_eventListeners;
     // The member indexes of the systems and bodies of the mapping under way.
     MemberIndexes m_memberIndexes;

@@ -12,8 +12,13 @@
 //   `speed1`, `speed2` and `hold` (EnableInteractionInput of joint2's motor) behind the robot
 //   input `input`, and the outputs `angle1`, `angle2` and `tip` (the second link's position)
 //   behind the robot output `output`.
+// - Pendulum.velmora: the bob `bob` (mass 1, moments 0.01) hanging on the hinge `swing` from the
+//   system's connector `pivot` by its connector `top` 0.5 above its centre, started 0.1 rad off,
+//   with the outputs `swing_angle`, `swing_speed` (the hinge's angle and speed), `bob_position`
+//   (Position3DOutput of the bob), `top_position` and `top_acceleration` (mate-connector outputs
+//   of `bob.top` relative to the world).
 //
-// Both declare their system `Scene` last and load with the built-in bundles alone.
+// All declare their system `Scene` last and load with the built-in bundles alone.
 
 #include <string>
 #include <string_view>
@@ -22,6 +27,7 @@ namespace kvovelmora::testing {
 
 inline constexpr std::string_view motorSceneFixture = "MotorScene.velmora";
 inline constexpr std::string_view twoArmsFixture = "TwoArms.velmora";
+inline constexpr std::string_view pendulumFixture = "Pendulum.velmora";
 
 // The absolute path of a fixture file.
 std::string signalFixturePath(std::string_view file);

@@ -1,0 +1,157 @@
+// The remote-control link: the round trip of a control for one arm of the two-arm fixture on
+// loopback (the control sent, the input listener's preFrame, one step of the physics backend with
+// the input-signal and remote-control listeners, the reply received and decoded), beside the bare
+// echo of QuorlBenchmark.cpp; and the handshake's reply built for scenes of N, 4N and 16N arms.
+//
+// The handshake of one iteration is one call of handshakeOf, whose instructions callgrind counts
+// as QuorlBenchmark.cpp describes (--toggle-collect='*handshakeOf*', filter
+// '^handshake/256$').
+
+#include "Minimum.h"
+
+#include "kvo/AutoInit.h"
+#include "kvoBullet/BulletBackend.h"
+#include "kvoSDK/Simulation.h"
+#include "kvovelmora/InputSignalListener.h"
+#include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/QuorlHandshake.h"
+#include "kvovelmora/testing/SignalFixtures.h"
+#include "kvovelmora/testing/ViewedLink.h"
+#include "quorl/MessageFromBytes.h"
+#include "velmora/Log.h"
+
+#include <benchmark/benchmark.h>
+#include <zmq.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace testing = kvovelmora::testing;
+
+// A new empty folder, removed with its contents: the bundle path of the loads.
+class EmptyFolder {
+public:
+    EmptyFolder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorl-benchmark-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            throw std::runtime_error("no temporary folder");
+        }
+        m_path = pattern;
+    }
+    ~EmptyFolder() { std::filesystem::remove_all(m_path); }
+    EmptyFolder(const EmptyFolder&) = delete;
+    EmptyFolder& operator=(const EmptyFolder&) = delete;
+
+    std::string path() const { return m_path.string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A loopback endpoint on a port that was free a moment ago.
+std::string loopbackEndpoint()
+{
+    zmq::context_t context;
+    zmq::socket_t probe(context, zmq::socket_type::rep);
+    probe.set(zmq::sockopt::linger, 0);
+    probe.bind("tcp://127.0.0.1:*");
+    return probe.get(zmq::sockopt::last_endpoint);
+}
+
+void roundTrip(benchmark::State& state)
+{
+    kvo::AutoInit init;
+    const EmptyFolder bundles;
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    const kvovelmora::Result arms = kvovelmora::load_from_string(
+        simulation.get(), testing::signalFixtureText(testing::twoArmsFixture), bundles.path());
+    simulation->add(arms.assembly().get());
+    const auto inputs = kvovelmora::InputSignalQueue::create();
+    kvovelmora::InputSignalListenerRef inputSignals =
+        new kvovelmora::InputSignalListener(arms.assembly().get(), inputs);
+    simulation->add(inputSignals.get(), kvovelmora::InputSignalListener::RECOMMENDED_PRIO);
+
+    const std::string endpoint = loopbackEndpoint();
+    testing::ViewedAdapter adapter;
+    adapter.add_listeners(simulation.get(), endpoint, arms.scene(), inputs,
+                          kvovelmora::OutputSignalQueue::create(), nullptr,
+                          simulation->getTimeStep(), true);
+
+    quorl::protobuf::ControlMessage control;
+    control.set_messagetype(quorl::protobuf::ControlMessageType);
+    auto& left = (*control.mutable_objects())["left"];
+    left.mutable_values()->Add(0.5);
+    left.mutable_values()->Add(-0.5);
+    left.mutable_values()->Add(0.0);
+    (*left.mutable_controlevents())["hold"] = true;
+    const std::string frame = control.SerializeAsString();
+
+    zmq::context_t context;
+    zmq::socket_t requester(context, zmq::socket_type::req);
+    requester.set(zmq::sockopt::linger, 0);
+    requester.connect(endpoint);
+    for (auto _ : state) {
+        requester.send(zmq::buffer(frame));
+        while (!adapter.made->frame(*simulation)) {
+        }
+        zmq::message_t reply;
+        if (!requester.recv(reply)) {
+            state.SkipWithError("no reply");
+            break;
+        }
+        benchmark::DoNotOptimize(quorl::messageFromBytes(reply.to_string())->messageType());
+    }
+    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+}
+
+// The model text of a scene of `count` arms of the two-arm fixture's robot.
+std::string armsScene(std::int64_t count)
+{
+    const std::string fixture = testing::signalFixtureText(testing::twoArmsFixture);
+    std::string text = fixture.substr(0, fixture.find("Scene is Physics3D.System:"));
+    text += "Scene is Physics3D.System:\n";
+    for (std::int64_t arm = 0; arm < count; ++arm) {
+        text += "    arm_" + std::to_string(arm) + " is Arm\n";
+    }
+    return text;
+}
+
+[[gnu::noinline]] std::string handshakeOf(const std::shared_ptr<velmora::Core::Object>& scene)
+{
+    return kvovelmora::createHandshakeMessage(scene, 0.01)->serializeToBytes();
+}
+
+void handshake(benchmark::State& state)
+{
+    const EmptyFolder bundles;
+    auto [scene, errors] =
+        kvovelmora::parse_and_evaluate_string(bundles.path(), armsScene(state.range(0)), "Scene");
+    if (!scene || !errors.empty()) {
+        state.SkipWithError("the scene does not evaluate");
+        return;
+    }
+    // The handshake names the arms' Boolean inputs as unsupported controls, twice per arm.
+    velmora::log::setLevel("error");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(handshakeOf(scene));
+    }
+    velmora::log::setLevel("info");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(roundTrip)->Name("roundTrip/loopback")->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(handshake)->Name("handshake")->Apply([](benchmark::internal::Benchmark* sizes) {
+    velmora::benchmarks::linearSizes(sizes, 16);
+});
