@@ -357,6 +357,31 @@ TEST(JointTest, AHingeLockHoldsItsPositionStifflyOrAsASpring)
     }
 }
 
+TEST(JointTest, AHingeMotorAtSpeedZeroHoldsALoadWithoutCreeping)
+{
+    // The sideways pendulum of the range test, its hinge's motor at speed 0 with torque to
+    // spare: once stopped, the bob stays where it stopped, whether the motor holds a speed or
+    // its position.
+    for (const bool lockedAtZeroSpeed : {false, true}) {
+        SCOPED_TRACE(lockedAtZeroSpeed);
+        Scene scene;
+        kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1, 0, 0));
+        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3(-1, 0, 0), zToY),
+                                                      nullptr, frameAt(kvo::Vec3(), zToY)));
+        kvo::TargetSpeedController& motor = *hinge->getMotor1D();
+        motor.setEnable(true);
+        motor.setSpeed(0.0);
+        motor.setLockedAtZeroSpeed(lockedAtZeroSpeed);
+        motor.setForceRange(kvo::RangeReal(-1e4, 1e4));
+        scene.assembly->add(hinge.get());
+        scene.run(0.5);
+        const double held = hinge->getAngle();
+        scene.run(1.0);
+        EXPECT_NEAR(hinge->getAngle(), held, 1e-6);
+        EXPECT_NEAR(std::atan2(-position(bob).z, position(bob).x), held, 1e-6);
+    }
+}
+
 TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
 {
     // Three boxes hinged in a row, without gravity, the third folded back onto the first: those

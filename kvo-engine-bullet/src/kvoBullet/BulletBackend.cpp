@@ -643,8 +643,16 @@ private:
         static const std::vector<double> none;
         for (Joint* joint : m_order) {
             const bool held = joint->usable && joint->rows;
-            writeJointState(*joint->constraint, joint->model.controllers,
-                            held ? joint->state.controllerForces : none);
+            // An articulation measures the one coordinate of a revolute or prismatic joint
+            // about or along its main axis; the frames measure the others.
+            const JointModel& model = joint->model;
+            const bool oneCoordinate =
+                (model.tree == TreeJoint::Revolute || model.tree == TreeJoint::Prismatic) &&
+                model.freeAxis % 3 == kvo::Dof::MAIN;
+            JointState& state = joint->state;
+            state.measured = state.measured && held && (!joint->multiBody || oneCoordinate);
+            writeJointState(*joint->constraint, model.controllers,
+                            held ? state.controllerForces : none, state);
         }
     }
 

@@ -129,17 +129,22 @@ void JointRows::measure()
     const btTransform a2 = m_side2.attachment();
     m_point1 = a1.getOrigin();
     m_point2 = a2.getOrigin();
-    const btVector3 main = a2.getBasis().getColumn(2);
+    const btMatrix3x3& axes = a2.getBasis();
+    const btVector3 main = axes.getColumn(2);
     m_state.position = (m_point1 - m_point2).dot(main);
-    // The turn about the main axis: the twist of the first frame against the second.
-    const btQuaternion relative = a2.getRotation().inverse() * a1.getRotation();
-    const double twist =
-        std::remainder(2.0 * std::atan2(relative.z(), relative.w()), 2.0 * SIMD_PI);
+    // The turn about the main axis: where the first frame's x axis points in the second's
+    // normal-cross plane.
+    const btVector3 x1 = a1.getBasis().getColumn(0);
+    const double turn = std::atan2(axes.getColumn(1).dot(x1), axes.getColumn(0).dot(x1));
     m_state.angle = m_state.angleKnown
-                        ? m_state.angle + std::remainder(twist - m_state.angle, 2.0 * SIMD_PI)
-                        : twist;
+                        ? m_state.angle + std::remainder(turn - m_state.angle, 2.0 * SIMD_PI)
+                        : turn;
     m_state.angleKnown = true;
+    // The rate of the distance: the sides' velocities at the first frame's origin.
     m_state.speed = joinedSpeed({false, main});
+    if (m_side2.angularVelocity) {
+        m_state.speed -= m_side2.angularVelocity->cross(m_point1 - m_point2).dot(main);
+    }
     m_state.angularSpeed = joinedSpeed({true, main});
 }
 
@@ -376,6 +381,11 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
             const Built built = addRow(direction, owner);
             setTarget(built, motor.getSpeed(), std::max(compliance, 0.0) / h,
                       impulse(force.lower, h), impulse(force.upper, h));
+            // Stopping its coordinate within its force range, a rigid motor at speed 0 leaves
+            // it where the step found it, as a step that moves by the speed at its end would.
+            if (m_tree && motor.getSpeed() == 0.0 && compliance <= rigidCompliance) {
+                m_projectedLocks[i] = value;
+            }
             break;
         }
         case ControllerKind::Range: {
@@ -446,7 +456,8 @@ bool JointRows::clampToRigidRanges()
     bool clamped = false;
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
-        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]);
+        const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]) &&
+                          (c.kind != ControllerKind::Motor || heldWithinForceRange(i));
         if (!lock && (c.kind != ControllerKind::Range || !c.controller->getEnable() ||
                       c.controller->getCompliance() > rigidCompliance)) {
             continue;
@@ -484,9 +495,27 @@ bool JointRows::clampToRigidRanges()
     return true;
 }
 
+bool JointRows::heldWithinForceRange(std::size_t controller)
+{
+    double applied = 0.0;
+    for (std::size_t row = 0; row < m_owners.size(); ++row) {
+        if (m_owners[row] == static_cast<int>(controller)) {
+            applied += m_signs[row] * getAppliedImpulse(static_cast<int>(row));
+        }
+    }
+    const kvo::RangeReal force =
+        sorted(m_model.controllers[controller].controller->getForceRange());
+    const double h = m_info->m_timeStep;
+    // Short of its bounds by more than the solver's rounding.
+    const double margin = 1e-9;
+    return applied > impulse(force.lower, h) * (1.0 + (force.lower < 0.0 ? -margin : margin)) &&
+           applied < impulse(force.upper, h) * (1.0 + (force.upper > 0.0 ? -margin : margin));
+}
+
 void JointRows::update(double timeStep)
 {
     measure();
+    m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
     btVector3 carried(0, 0, 0);
     for (std::size_t row = 0; row < m_owners.size(); ++row) {

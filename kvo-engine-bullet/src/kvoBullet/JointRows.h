@@ -36,6 +36,9 @@ struct JointState {
     bool angleKnown = false;
     double speed = 0.0;
     double angularSpeed = 0.0;
+    // Whether the coordinates above were measured after the last step (JointRows::update), for
+    // the joint's readers; cleared once they are written into the joint.
+    bool measured = false;
     // The force each controller of the model applied, in its order (N or N m).
     std::vector<double> controllerForces;
     // The magnitude of the force the joint carried between its bodies (N).
@@ -76,13 +79,17 @@ public:
     void debugDraw(btIDebugDraw*) override {}
 
     // Measures the joint into its state after a step: its coordinates and their speeds from
-    // where the sides went, and the forces the solver applied.
+    // where the sides went (the angle as the first attachment frame's x axis turns about the
+    // second's main axis, the speed along that axis at the first frame's origin), and the
+    // forces the solver applied.
     void update(double timeStep);
 
     // Puts a tree joint's coordinate that the step carried past the bound of a rigid range
-    // (Softness.h), or off a rigid lock without force bounds that it had reached, back onto it, and stops it moving further out with an impulse on the
-    // articulation (which takes energy, never gives it); a rigid range's row never pushes out
-    // with a velocity, which would. False when the coordinate was within its rigid ranges.
+    // (Softness.h), off a rigid lock without force bounds that it had reached, or off where a
+    // rigid motor at speed 0 held it within its force range, back onto it, and stops it moving
+    // further out with an impulse on the articulation (which takes energy, never gives it); a
+    // rigid range's row never pushes out with a velocity, which would. False when the
+    // coordinate was within its rigid ranges.
     bool clampToRigidRanges();
 
 private:
@@ -107,6 +114,8 @@ private:
                    double maxForce, int owner, bool projected = false);
     void addControllers(const Direction& rotation, const Direction& translation);
     double joinedSpeed(const Direction& direction) const;
+    // Whether the impulse of a controller's rows in the step stayed within its force range.
+    bool heldWithinForceRange(std::size_t controller);
     void measure();
 
     const JointModel& m_model;
@@ -133,8 +142,9 @@ private:
     std::vector<int> m_owners;
     std::vector<double> m_signs;
     std::vector<btVector3> m_linear;
-    // Of each controller: where a rigid lock the coordinate had reached in the step holds it,
-    // kept as a range of no width; NaN for every other controller.
+    // Of each controller: where a rigid lock the coordinate had reached in the step, or a rigid
+    // motor at speed 0 that held within its force range, holds it, kept as a range of no width;
+    // NaN for every other controller.
     std::vector<double> m_projectedLocks;
 };
 

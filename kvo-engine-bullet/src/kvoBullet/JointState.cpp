@@ -41,31 +41,49 @@ btVector3 angularVelocity(const kvo::RigidBody* body)
     return body ? toBullet(body->getAngularVelocity()) : btVector3(0, 0, 0);
 }
 
+// The joint's coordinate and its rate as its attachment frames place its bodies now, the angle's
+// whole turns counted on from the joint's last angle.
+void measureFromFrames(const kvo::Constraint1DOF& joint, bool rotational, double& angle,
+                       double& speed)
+{
+    const kvo::AttachmentPair& pair = *joint.getAttachmentPair();
+    const kvo::RigidBody* body1 = pair.getAttachment(0)->getRigidBody();
+    const kvo::RigidBody* body2 = pair.getAttachment(1)->getRigidBody();
+    const btVector3 origin = attachmentInWorld(*pair.getAttachment(0)).getOrigin();
+    const btVector3 axis = attachmentInWorld(*pair.getAttachment(1)).getBasis().getColumn(2);
+    angle = joint.getAttachmentAngle();
+    if (rotational) {
+        const double before = joint.getAngle();
+        angle = before + std::remainder(angle - before, 2.0 * std::numbers::pi);
+        speed = (angularVelocity(body1) - angularVelocity(body2)).dot(axis);
+    } else {
+        speed = (pointVelocity(body1, origin) - pointVelocity(body2, origin)).dot(axis);
+    }
+}
+
 } // namespace
 
 void writeJointState(kvo::Constraint& constraint, const std::vector<JointController>& controllers,
-                     const std::vector<double>& forces)
+                     const std::vector<double>& forces, JointState& state)
 {
     auto* joint = dynamic_cast<kvo::Constraint1DOF*>(&constraint);
     if (!joint) {
         return;
     }
-    const kvo::AttachmentPair& pair = *joint->getAttachmentPair();
-    const kvo::RigidBody* body1 = pair.getAttachment(0)->getRigidBody();
-    const kvo::RigidBody* body2 = pair.getAttachment(1)->getRigidBody();
-    const btVector3 origin = attachmentInWorld(*pair.getAttachment(0)).getOrigin();
-    const btVector3 axis = attachmentInWorld(*pair.getAttachment(1)).getBasis().getColumn(2);
-    const bool rotational = pair.getAngles().front()->getType() == kvo::Dof::ROTATIONAL;
-
-    const double measured = joint->getAttachmentAngle();
-    double angle = measured;
+    const bool rotational =
+        joint->getAttachmentPair()->getAngles().front()->getType() == kvo::Dof::ROTATIONAL;
+    double angle = 0.0;
     double speed = 0.0;
-    if (rotational) {
-        const double before = joint->getAngle();
-        angle = before + std::remainder(measured - before, 2.0 * std::numbers::pi);
-        speed = (angularVelocity(body1) - angularVelocity(body2)).dot(axis);
+    if (state.measured) {
+        angle = rotational ? state.angle : state.position;
+        speed = rotational ? state.angularSpeed : state.speed;
+        state.measured = false;
     } else {
-        speed = (pointVelocity(body1, origin) - pointVelocity(body2, origin)).dot(axis);
+        measureFromFrames(*joint, rotational, angle, speed);
+        if (rotational) {
+            state.angle = angle;
+            state.angleKnown = true;
+        }
     }
     joint->setCurrentState(angle, speed);
 
