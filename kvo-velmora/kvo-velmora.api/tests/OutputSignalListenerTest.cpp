@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -114,6 +115,35 @@ TEST_F(OutputSignalListenerTest, EachCallLeavesExactlyItsOwnSignals)
     const OutputSignalListenerRef withoutQueue =
         new OutputSignalListener(engine.assembly.get(), hingeScene().root(), nullptr);
     withoutQueue->syncOutputSignals();
+}
+
+// An output that is a field of two collected objects (a sub-system's own output, given to the
+// scene as a field of its own, which model text cannot write) is in the list twice and sent
+// twice, once for each object that holds it.
+TEST_F(OutputSignalListenerTest, AnOutputHeldByTwoObjectsIsSentTwice)
+{
+    const test::EvaluatedModel scene("Holder is Physics3D.System:\n"
+                                     "    hinge is Physics3D.Interactions.Hinge\n"
+                                     "    angle is Physics.Signals.AngleOutput:\n"
+                                     "        source: hinge\n"
+                                     "Scene is Physics3D.System:\n"
+                                     "    holder is Holder\n",
+                                     "Scene");
+    const auto held = scene.member<Signals::Output>("holder.angle");
+    scene.root()->setDynamic("again", velmora::Core::Any(held));
+    test::HandBuiltEngine engine("Scene");
+    engine.member<kvo::Hinge>("hinge", nullptr, nullptr, nullptr, nullptr);
+    const auto queue = OutputSignalQueue::create();
+    const OutputSignalListenerRef listener =
+        new OutputSignalListener(engine.assembly.get(), scene.root(), queue);
+    const auto& outputs = listener->getOutputs();
+    EXPECT_EQ(std::count(outputs.begin(), outputs.end(), held), 2);
+    // The hinge's own declared outputs have no source and send nothing.
+    listener->syncOutputSignals();
+    const auto signals = queue->getSignals();
+    ASSERT_EQ(signals.size(), 2u);
+    EXPECT_EQ(signals[0]->source(), held);
+    EXPECT_EQ(signals[1]->source(), held);
 }
 
 // Robot outputs come after every value signal, one per robot output, a disabled one too, each
