@@ -110,9 +110,9 @@ private:
     // order; the shared ones too when `withShared`.
     template <typename Visit>
     void forEachDocument(bool withShared, Visit&& visit) const;
-    // Every namespaced declaration of every document under its whole dotted name, in walk
-    // order, the first of a name keeping it.
-    std::shared_ptr<const Document::SymbolMap> foreignSymbolsOfAll() const;
+    // Every namespaced declaration of every document (the shared ones too when `withShared`)
+    // under its whole dotted name, in walk order, the first of a name keeping it.
+    std::shared_ptr<const Document::SymbolMap> foreignSymbolsOf(bool withShared) const;
 
     std::shared_ptr<const SharedAnalysis> m_sharedAnalysis;
     std::vector<DocumentGroup> m_documentGroups;

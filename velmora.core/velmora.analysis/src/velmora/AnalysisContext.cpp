@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace velmora::Analysis {
 
@@ -225,31 +227,44 @@ void AnalysisContext::collectVisibleSymbols()
     // the own one's document shares at least the first segment with the viewing document, while
     // the name, as a foreign one begins with another segment, shares none. A run with a shared
     // analysis whose documents begin otherwise than every own document takes their foreign
-    // symbols over; its few own documents are then walked in full.
+    // symbols over and holds its own documents' beside them (their first segments differ, so no
+    // name is in both).
     bool ownApart = m_sharedAnalysis != nullptr;
     forEachDocument(false, [&](const DocPtr& document) {
         ownApart = ownApart && !m_sharedAnalysis->sharesNamespaceWith(*document);
     });
-    m_foreignSymbols = ownApart ? m_sharedAnalysis->getForeignSymbols() : foreignSymbolsOfAll();
-    const auto walks = [&](const DocPtr& viewing, const DocPtr& declaring) {
-        if (ownApart) {
-            return !isShared(*declaring);
+    std::shared_ptr<const Document::SymbolMap> ownForeign;
+    if (ownApart) {
+        m_foreignSymbols = m_sharedAnalysis->getForeignSymbols();
+        ownForeign = foreignSymbolsOf(false);
+    } else {
+        m_foreignSymbols = foreignSymbolsOf(true);
+    }
+
+    // The namespaced documents a document walks, by their first segment, each with its place in
+    // the walk of all documents: those that begin as the viewing document does (of the own
+    // documents alone when they are apart from the shared analysis).
+    std::unordered_map<std::string_view, std::vector<std::pair<DocPtr, std::size_t>>> byFirst;
+    std::size_t place = 0;
+    forEachDocument(true, [&](const DocPtr& declaring) {
+        const auto current = place++;
+        if (!declaring->getNamespace().empty() && !(ownApart && isShared(*declaring))) {
+            byFirst[declaring->getNamespace().front()].emplace_back(declaring, current);
         }
-        const auto& own = viewing->getNamespace();
-        const auto& declared = declaring->getNamespace();
-        return !own.empty() && own.front() == declared.front();
-    };
+    });
 
     // Calls `visit` with every name under which `viewing` sees a declaration of the documents
     // it walks, in walk order, with the declaration, its document and the document's place in
     // the walk of all documents.
     const auto forEachVisibleName = [&](const DocPtr& viewing, auto&& visit) {
-        std::size_t place = 0;
-        forEachDocument(true, [&](const DocPtr& declaring) {
-            const auto current = place++;
-            if (declaring->getNamespace().empty() || !walks(viewing, declaring)) {
-                return;
-            }
+        if (viewing->getNamespace().empty()) {
+            return;
+        }
+        const auto walked = byFirst.find(viewing->getNamespace().front());
+        if (walked == byFirst.end()) {
+            return;
+        }
+        for (const auto& [declaring, current] : walked->second) {
             const auto prefixes = visiblePrefixes(viewing, declaring);
             for (const auto& member : declaring->getMembers()) {
                 const auto* name = visibleName(*member);
@@ -261,7 +276,7 @@ void AnalysisContext::collectVisibleSymbols()
                           current);
                 }
             }
-        });
+        }
     };
 
     // Documents with the same namespace see the same symbols: computed once, then copied.
@@ -273,7 +288,7 @@ void AnalysisContext::collectVisibleSymbols()
             return;
         }
         viewing->setSharedSymbols(shared);
-        viewing->setForeignSymbols(m_foreignSymbols);
+        viewing->setForeignSymbols(m_foreignSymbols, ownForeign);
         forEachVisibleName(viewing, [&](const std::string& visible, const NodePtr& member,
                                         const DocPtr& declaring, std::size_t current) {
             // A shared declaration met earlier in the walk holds the name
@@ -289,10 +304,10 @@ void AnalysisContext::collectVisibleSymbols()
     });
 }
 
-std::shared_ptr<const Document::SymbolMap> AnalysisContext::foreignSymbolsOfAll() const
+std::shared_ptr<const Document::SymbolMap> AnalysisContext::foreignSymbolsOf(bool withShared) const
 {
     auto foreign = std::make_shared<Document::SymbolMap>();
-    forEachDocument(true, [&](const DocPtr& declaring) {
+    forEachDocument(withShared, [&](const DocPtr& declaring) {
         const auto& declared = declaring->getNamespace();
         if (declared.empty()) {
             return;

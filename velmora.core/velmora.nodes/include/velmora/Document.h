@@ -63,12 +63,16 @@ public:
         m_sharedSymbols = std::move(symbols);
         m_unbound = false;
     }
-    // Symbols of documents analysed apart whose namespaces share no leading segment with this
-    // document's: held once for every document that sees them alike, consulted after the
-    // document's own. Their names are dotted, so they never meet a shared symbol's.
-    void setForeignSymbols(std::shared_ptr<const SymbolMap> symbols)
+    // Symbols of documents whose namespaces share no leading segment with this document's:
+    // held once for every document that sees them alike, consulted after the document's own,
+    // `symbols` before `more` (those of documents analysed apart, and those of the run's own
+    // documents beside them; their names never meet). Their names are dotted, so they never meet
+    // a shared symbol's.
+    void setForeignSymbols(std::shared_ptr<const SymbolMap> symbols,
+                           std::shared_ptr<const SymbolMap> more = nullptr)
     {
         m_foreignSymbols = std::move(symbols);
+        m_moreForeignSymbols = std::move(more);
         m_unbound = false;
     }
     // Replaces the whole symbol map, the foreign and the shared symbols with the other
@@ -79,6 +83,7 @@ public:
     {
         m_symbols = other.m_symbols;
         m_foreignSymbols = other.m_foreignSymbols;
+        m_moreForeignSymbols = other.m_moreForeignSymbols;
         m_sharedSymbols = other.m_sharedSymbols;
         m_unbound = false;
     }
@@ -103,6 +108,7 @@ private:
     // Empty when no symbol is registered; possibly shared with documents that copied it.
     std::shared_ptr<SymbolMap> m_symbols;
     std::shared_ptr<const SymbolMap> m_foreignSymbols;
+    std::shared_ptr<const SymbolMap> m_moreForeignSymbols;
     std::shared_ptr<const SymbolMap> m_sharedSymbols;
     bool m_unbound = false;
 };

@@ -103,6 +103,9 @@ NodePtr Document::lookupSymbol(const std::string& name) const
     if (auto node = findSymbol(m_foreignSymbols.get(), name)) {
         return node;
     }
+    if (auto node = findSymbol(m_moreForeignSymbols.get(), name)) {
+        return node;
+    }
     return findSymbol(m_sharedSymbols.get(), name);
 }
 
@@ -150,6 +153,7 @@ void Document::unbind()
 {
     m_symbols.reset();
     m_foreignSymbols.reset();
+    m_moreForeignSymbols.reset();
     m_sharedSymbols.reset();
     for (const auto& member : m_members) {
         member->unbind();
