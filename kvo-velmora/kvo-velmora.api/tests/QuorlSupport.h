@@ -8,8 +8,8 @@
 #include "kvovelmora/QuorlAdapter.h"
 #include "kvovelmora/QuorlInputListener.h"
 
+#include "SignalSupport.h"
 #include "WireSupport.h"
-#include "kvoPowerLine/PowerLine.h"
 #include "kvovelmora/testing/ScriptedServer.h"
 #include "kvovelmora/testing/ViewedLink.h"
 #include "quorl/MessageFromBytes.h"
@@ -47,7 +47,7 @@ using kvovelmora::testing::ViewedAdapter;
 // assembly that holds nothing but the power line, so it serves no outputs and fills no queue.
 class CountingListener : public OutputSignalListener {
 public:
-    explicit CountingListener(kvoSDK::AssemblyRef assembly = bareAssembly(),
+    explicit CountingListener(kvoSDK::AssemblyRef assembly = HandBuiltEngine("Scene").assembly,
                               const std::shared_ptr<velmora::Core::Object>& scene = nullptr,
                               std::shared_ptr<OutputSignalQueue> queue = nullptr)
         : OutputSignalListener(assembly.get(), scene, std::move(queue))
@@ -58,16 +58,6 @@ public:
         OutputSignalListener::post(time);
     }
     std::vector<double> times;
-
-private:
-    static kvoSDK::AssemblyRef bareAssembly()
-    {
-        kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly();
-        kvo::ref_ptr<kvoPowerLine::PowerLine> powerLine = new kvoPowerLine::PowerLine();
-        powerLine->setName("VelmoraPowerLine");
-        assembly->add(powerLine.get());
-        return assembly;
-    }
 };
 
 // Runs frames until the listener handled a request, bounded by the wait limit: false when none
