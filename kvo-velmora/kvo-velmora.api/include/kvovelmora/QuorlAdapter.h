@@ -21,7 +21,6 @@
 
 #include "kvo/observer_ptr.h"
 #include "kvoSDK/Simulation.h"
-#include "kvoSDK/StepEventListener.h"
 #include "quorl/Server.h"
 #include "velmora/Object.h"
 
