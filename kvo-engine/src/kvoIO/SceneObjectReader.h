@@ -30,19 +30,19 @@ namespace kvoIO::scene {
 
 // The kind under which the object table holds an object of the type.
 template <typename T>
-constexpr ObjectKind objectKind = ObjectKind::UNNAMED;
+inline constexpr ObjectKind objectKind = ObjectKind::UNNAMED;
 template <>
-constexpr ObjectKind objectKind<kvoSDK::Assembly> = ObjectKind::ASSEMBLY;
+inline constexpr ObjectKind objectKind<kvoSDK::Assembly> = ObjectKind::ASSEMBLY;
 template <>
-constexpr ObjectKind objectKind<kvo::Material> = ObjectKind::MATERIAL;
+inline constexpr ObjectKind objectKind<kvo::Material> = ObjectKind::MATERIAL;
 template <>
-constexpr ObjectKind objectKind<kvoCollide::Shape> = ObjectKind::SHAPE;
+inline constexpr ObjectKind objectKind<kvoCollide::Shape> = ObjectKind::SHAPE;
 template <>
-constexpr ObjectKind objectKind<kvo::RigidBody> = ObjectKind::BODY;
+inline constexpr ObjectKind objectKind<kvo::RigidBody> = ObjectKind::BODY;
 template <>
-constexpr ObjectKind objectKind<kvoCollide::Geometry> = ObjectKind::GEOMETRY;
+inline constexpr ObjectKind objectKind<kvoCollide::Geometry> = ObjectKind::GEOMETRY;
 template <>
-constexpr ObjectKind objectKind<kvo::Constraint> = ObjectKind::CONSTRAINT;
+inline constexpr ObjectKind objectKind<kvo::Constraint> = ObjectKind::CONSTRAINT;
 
 // The objects of one document, made fresh, and what it asks of the simulation. Entries are
 // read as they are parsed; an entry that refers to a table not read to its end yet waits until
