@@ -39,9 +39,7 @@ std::string joinSegmentRange(std::span<const Token> segments, std::size_t first,
         return {};
     }
     const std::size_t end = std::min(last, segments.size() - 1) + 1;
-    return segmentsToString(
-        std::vector<Token>(segments.begin() + static_cast<std::ptrdiff_t>(first),
-                           segments.begin() + static_cast<std::ptrdiff_t>(end)));
+    return segmentsToString(segments.subspan(first, end - first));
 }
 
 } // namespace
