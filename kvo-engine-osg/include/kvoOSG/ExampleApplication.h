@@ -1,9 +1,9 @@
 #pragma once
 
-// The viewer application, headless: it owns a simulation stepped by the physics backend and the
-// root of the scene graph the visuals go under, and runs frames for the listeners added to it. It
-// opens no window and needs no graphics context; what it would show is the node tree under the
-// root.
+// The viewer application: it owns a simulation stepped by the physics backend and the root of the
+// scene graph the visuals go under, and runs frames for the listeners added to it. Headless, it
+// needs no graphics context, and what it would show is the node tree under the root; run() shows
+// it in a window.
 
 #include "kvo/Referenced.h"
 #include "kvo/TimeStamp.h"
@@ -64,6 +64,12 @@ public:
     // 'N' reloads the scene (an exception of the scene loader passes to the caller). Answers
     // whether the key was handled.
     bool keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown);
+
+    // Opens a window over the scene root (ViewerWindow, 800 by 600) whose keys go to keyboard,
+    // and runs frame() once per drawn frame until the window is closed or a stop is requested.
+    // Answers the stop code, 0 when the window was closed. std::runtime_error when no window can
+    // be opened (no display); headless, frame() is what drives the application.
+    std::int32_t run();
 
     // Asks the application to stop with the code given: frame() does nothing from then on.
     void requestStop(std::int32_t code = 0);
