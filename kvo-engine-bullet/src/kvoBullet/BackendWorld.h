@@ -105,7 +105,6 @@ private:
     ContactRules m_rules;
     DataKinds m_dataKinds;
     FrameCache m_frames;
-    Description m_scratch;
     // Something changed since the solver objects were built.
     bool m_dirty = true;
     // In the order first met; the map finds them by body or free geometry.

@@ -8,16 +8,13 @@ void BulletBackend::World::collect(const kvoSDK::Assembly& assembly)
 {
     m_dataKinds.noteAssembly(assembly);
     for (const auto& body : assembly.getRigidBodies()) {
-        describeBody(m_scratch, *body);
         visit(body.get(), nullptr);
     }
     for (const auto& geometry : assembly.getGeometries()) {
-        describeGeometry(m_scratch, *geometry);
         visit(nullptr, geometry.get());
     }
     // A terrain collides as its height field, fixed where its geometry is.
     for (const auto& terrain : assembly.getTerrains()) {
-        describeGeometry(m_scratch, *terrain->getGeometry());
         visit(nullptr, terrain->getGeometry());
     }
     for (const auto& merged : assembly.getMergedBodies()) {
@@ -45,8 +42,9 @@ void BulletBackend::World::visit(kvo::RigidBody* rigidBody, kvoCollide::Geometry
     }
     Body& body = *it->second;
     body.seen = true;
-    if (added || body.description != m_scratch) {
-        body.description.swap(m_scratch);
+    const bool changed = rigidBody ? describeBody(body.description, *rigidBody)
+                                   : describeGeometry(body.description, *geometry);
+    if (added || changed) {
         body.diverged = false;
         body.rebuild = true;
     }
@@ -65,9 +63,7 @@ void BulletBackend::World::visit(const kvo::Constraint& constraint)
     Joint& joint = *it->second;
     joint.seen = true;
     m_order.push_back(&joint);
-    describeJoint(m_scratch, constraint, joint.parts);
-    if (added || joint.description != m_scratch) {
-        joint.description.swap(m_scratch);
+    if (describeJoint(joint.description, constraint, joint.parts) || added) {
         m_remodel.push_back(&joint);
         m_dirty = true;
     }
