@@ -67,7 +67,6 @@ void SolverWorld::markTouched()
 
 void SolverWorld::solveExternalForces(btContactSolverInfo& info)
 {
-    forwardKinematics();
     clearMultiBodyConstraintForces();
     m_sortedConstraints.resize(m_constraints.size());
     for (int i = 0; i < m_constraints.size(); ++i) {
