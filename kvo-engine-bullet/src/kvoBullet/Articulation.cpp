@@ -1,5 +1,7 @@
 #include "Articulation.h"
 
+#include "SolverWorld.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -293,8 +295,7 @@ void placeFromNodes(Articulation& articulation)
             break;
         }
     }
-    multiBody.forwardKinematics(articulation.rotations, articulation.origins);
-    multiBody.updateCollisionObjectWorldTransforms(articulation.rotations, articulation.origins);
+    placeLinks(multiBody, articulation.rotations, articulation.origins);
     readIntoNodes(articulation);
 }
 
@@ -315,7 +316,6 @@ void readIntoNodes(Articulation& articulation)
 {
     btMultiBody& multiBody = *articulation.multiBody;
     const std::size_t count = articulation.links.size();
-    multiBody.forwardKinematics(articulation.rotations, articulation.origins);
     articulation.angular.resize(count + 1);
     articulation.linear.resize(count + 1);
     multiBody.compTreeLinkVelocities(articulation.angular.data(), articulation.linear.data());

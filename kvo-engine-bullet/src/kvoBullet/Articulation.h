@@ -73,7 +73,8 @@ void buildMultiBody(Articulation& articulation);
 // pose and velocities as read from the engine): a node off its joint is put back onto it.
 void placeFromNodes(Articulation& articulation);
 
-// The poses and velocities of the articulation's nodes from its base and coordinates.
+// The poses and velocities of the articulation's nodes from its base, its links' cached frames in
+// the world (as placeLinks in SolverWorld.h leaves them after every move) and its velocities.
 void readIntoNodes(Articulation& articulation);
 
 // Whether a step left the articulation turning faster than half a turn per part of the step

@@ -24,6 +24,12 @@ namespace kvoBullet {
 //
 // The step takes the links' cached frames in the world as they are: whoever moves an
 // articulation's base or coordinates between steps computes them again (forward kinematics).
+// Computes the articulation's cached link frames in the world from its base and coordinates
+// (forward kinematics), and places the base's and links' colliders there (their interpolation
+// frames too).
+void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations,
+                btAlignedObjectArray<btVector3>& origins);
+
 class SolverWorld : public btMultiBodyDynamicsWorld {
 public:
     SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,

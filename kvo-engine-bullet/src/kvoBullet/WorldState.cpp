@@ -83,9 +83,7 @@ void BulletBackend::World::writeBack(double timeStep)
             continue;
         }
         if (m_clamped.count(&body)) {
-            body.forwardKinematics(articulation->rotations, articulation->origins);
-            body.updateCollisionObjectWorldTransforms(articulation->rotations,
-                                                      articulation->origins);
+            placeLinks(body, articulation->rotations, articulation->origins);
         }
         readIntoNodes(*articulation);
     }
