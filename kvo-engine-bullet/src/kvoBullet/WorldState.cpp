@@ -136,8 +136,10 @@ void BulletBackend::World::writeJointStates()
             model.freeAxis % 3 == kvo::Dof::MAIN;
         JointState& state = joint->state;
         state.measured = state.measured && held && (!joint->multiBody || oneCoordinate);
-        writeJointState(*joint->constraint, model.controllers, held ? state.controllerForces : none,
-                        state);
+        if (joint->oneDof) {
+            writeJointState(*joint->oneDof, model.controllers, held ? state.controllerForces : none,
+                            state);
+        }
     }
 }
 

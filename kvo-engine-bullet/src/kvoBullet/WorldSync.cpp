@@ -58,6 +58,7 @@ void BulletBackend::World::visit(const kvo::Constraint& constraint)
         m_joints.push_back(std::make_unique<Joint>());
         it->second = m_joints.back().get();
         it->second->constraint = const_cast<kvo::Constraint*>(&constraint);
+        it->second->oneDof = dynamic_cast<kvo::Constraint1DOF*>(it->second->constraint.get());
         it->second->parts = partsOf(constraint);
     }
     Joint& joint = *it->second;
