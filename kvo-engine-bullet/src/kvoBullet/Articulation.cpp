@@ -236,8 +236,9 @@ void placeFromNodes(Articulation& articulation)
         multiBody.setBaseVel(base->velocity);
         multiBody.setBaseOmega(base->angularVelocity);
     } else {
-        multiBody.setBaseWorldTransform(articulation.anchor ? articulation.anchor->pose
-                                                            : btTransform::getIdentity());
+        articulation.anchoredAt =
+            articulation.anchor ? articulation.anchor->pose : btTransform::getIdentity();
+        multiBody.setBaseWorldTransform(articulation.anchoredAt);
         multiBody.setBaseVel(btVector3(0, 0, 0));
         multiBody.setBaseOmega(btVector3(0, 0, 0));
     }

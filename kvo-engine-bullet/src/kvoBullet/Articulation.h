@@ -39,8 +39,10 @@ struct Articulation {
     std::vector<std::unique_ptr<btMultiBodyJointFeedback>> feedback;
     // The floating base; null for a fixed base.
     Node* base = nullptr;
-    // The static or still kinematic node a fixed base stands on; null for the world.
+    // The static or still kinematic node a fixed base stands on; null for the world. The base
+    // was last placed where the anchor stood then.
     Node* anchor = nullptr;
+    btTransform anchoredAt = btTransform::getIdentity();
     std::vector<TreeLink> links;
     // Scratch for the kinematics.
     btAlignedObjectArray<btQuaternion> rotations;

@@ -143,8 +143,6 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         }
         body.addSplitV();
         body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
-        m_scratch_world_to_local.resize(body.getNumLinks() + 1);
-        m_scratch_local_origin.resize(body.getNumLinks() + 1);
         placeLinks(body, m_scratch_world_to_local, m_scratch_local_origin);
         body.substractSplitV();
     }

@@ -55,10 +55,11 @@ void BulletBackend::World::pushState(double timeStep)
             articulation->forEachNode(
                 [this, timeStep](Node& node) { readEngineState(node, m_frames, timeStep); });
             placeFromNodes(*articulation);
-        } else if (articulation->anchor && !(articulation->multiBody->getBaseWorldTransform() ==
-                                             articulation->anchor->pose)) {
+        } else if (articulation->anchor &&
+                   !(articulation->anchoredAt == articulation->anchor->pose)) {
             // The links' frames follow the base they stand on (SolverWorld.h).
-            articulation->multiBody->setBaseWorldTransform(articulation->anchor->pose);
+            articulation->anchoredAt = articulation->anchor->pose;
+            articulation->multiBody->setBaseWorldTransform(articulation->anchoredAt);
             articulation->multiBody->forwardKinematics(articulation->rotations,
                                                        articulation->origins);
         }
