@@ -15,6 +15,8 @@ import kvoengine
 
 from conftest import DATA, PARTS, PENDULUM
 
+MOTOR = DATA / "Motor.velmora"
+
 BAD = [None, object(), 2**70]
 
 
@@ -46,6 +48,13 @@ def world():
     w.engine_gear_box = kit.engine_gear_box(8)
     w.app = kvoengine.ExampleApplication()
     w.root = w.app.getSceneRoot()
+    w.motor = api.Result_scene(api.load_from_file(w.simulation, str(MOTOR), str(DATA)))
+    w.inputs = KvoVelmoraPyApi.InputSignalQueue.create()
+    w.outputs = KvoVelmoraPyApi.OutputSignalQueue.create()
+    w.input_signal = kit.real_input_signal(w.motor, "drive.torque_input", 1.0)
+    w.output_signal = kit.output_signal(w.motor, "hinge.angle_output", 1.0)
+    w.input_listener = KvoVelmoraPyApi.InputSignalListener(w.assembly, w.inputs)
+    w.output_listener = KvoVelmoraPyApi.OutputSignalListener(w.assembly, w.scene, w.outputs)
     return w
 
 
@@ -96,11 +105,33 @@ FUNCTIONS = {
     "VelmoraToKvoMapper_getTracksMap": lambda w: [w.mapper],
     "VelmoraToKvoMapper_mapGearBoxGear": lambda w: [w.gear_box, w.engine_gear_box, 1],
     "VelmoraMaterialManager_registerAndMergeScene": lambda w: [w.materials, w.scene],
+    "InputSignalQueue_create": lambda w: [],
+    "InputSignalQueue_send": lambda w: [w.inputs, w.input_signal],
+    "InputSignalQueue_getSignals": lambda w: [w.inputs],
+    "InputSignalQueue_popSignals": lambda w: [w.inputs],
+    "InputSignalQueue_clear": lambda w: [w.inputs],
+    "InputSignalQueue_size": lambda w: [w.inputs],
+    "InputSignalQueue_empty": lambda w: [w.inputs],
+    "OutputSignalQueue_create": lambda w: [],
+    "OutputSignalQueue_send": lambda w: [w.outputs, w.output_signal],
+    "OutputSignalQueue_getSignals": lambda w: [w.outputs],
+    "OutputSignalQueue_popSignals": lambda w: [w.outputs],
+    "OutputSignalQueue_clear": lambda w: [w.outputs],
+    "OutputSignalQueue_size": lambda w: [w.outputs],
+    "OutputSignalQueue_empty": lambda w: [w.outputs],
+    "new_InputSignalListener": lambda w: [w.assembly, w.inputs],
+    "InputSignalListener_preCollide": lambda w: [w.input_listener, 0.5],
+    "InputSignalListener_addNotification": lambda w: [w.input_listener],
+    "new_OutputSignalListener": lambda w: [w.assembly, w.scene, w.outputs],
+    "OutputSignalListener_syncOutputSignals": lambda w: [w.output_listener],
+    "OutputSignalListener_post": lambda w: [w.output_listener, 0.5],
 }
 
 # The deletions, each given only what it must refuse or ignore.
 DELETIONS = ["delete_Result", "delete_OptParams", "delete_AssemblyVelmoraObjectPair",
-             "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager"]
+             "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager",
+             "delete_InputSignalQueue", "delete_OutputSignalQueue", "delete_InputSignalListener",
+             "delete_OutputSignalListener"]
 
 
 
@@ -142,10 +173,13 @@ def test_class_registration_and_initialisation_given_anything():
 import _KvoVelmoraPyApi as api
 for bad in [None, object(), 2**70]:
     for name in ["Result", "OptParams", "AssemblyVelmoraObjectPair", "KvoCache",
-                 "VelmoraToKvoMapper", "VelmoraMaterialManager"]:
+                 "VelmoraToKvoMapper", "VelmoraMaterialManager", "InputSignalListener",
+                 "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue"]:
         for function, arguments in [(name + "_swiginit", (bad, bad)),
                                     (name + "_swiginit", (bad,)),
                                     (name + "_swigregister", (bad,))]:
+            if not hasattr(api, function):
+                continue
             try:
                 getattr(api, function)(*arguments)
             except Exception:

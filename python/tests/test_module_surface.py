@@ -39,6 +39,14 @@ CLASSES = {
     "VelmoraMaterialManager": ["registerAndMergeScene"],
     "Result": ["assembly", "scene", "errors", "to_kvo_mapper"],
     "OptParams": ["with_model_name", "with_uuidv5", "model_name", "uuidv5_namespace_id"],
+    "InputSignalListener": ["preCollide", "addNotification"],
+    "OutputSignalListener": ["syncOutputSignals", "post"],
+}
+
+# The classes made only by a static factory: no new_ and no _swiginit.
+FACTORY_CLASSES = {
+    name: ["create", "send", "getSignals", "popSignals", "clear", "size", "empty"]
+    for name in ["InputSignalQueue", "OutputSignalQueue"]
 }
 
 MODULE_FUNCTIONS = [
@@ -67,6 +75,9 @@ def test_each_class_has_exactly_its_functions_and_the_module_nothing_else():
     for name, methods in CLASSES.items():
         expected |= {f"new_{name}", f"delete_{name}", f"{name}_swiginit",
                      f"{name}_swigregister"}
+        expected |= {f"{name}_{method}" for method in methods}
+    for name, methods in FACTORY_CLASSES.items():
+        expected |= {f"delete_{name}", f"{name}_swigregister"}
         expected |= {f"{name}_{method}" for method in methods}
     functions = {name for name, value in vars(api).items() if callable(value)}
     assert functions == expected
