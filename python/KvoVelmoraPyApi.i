@@ -63,6 +63,7 @@ using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
 %include "SignalQueues.i"
 %include "SignalListeners.i"
 %include "AssemblyVelmoraObjectPair.i"
+%include "QuorlOutputListener.i"
 %include "KvoCache.i"
 %include "VelmoraMaterialManager.i"
 %include "Result.i"

@@ -234,6 +234,59 @@ kvovelmora::OptParams options_named_non_utf8() { return kvovelmora::OptParams().
 } // namespace kvovelmora::testkit
 %}
 
+// Message servers without a network (kvovelmora::testing::ScriptedServer): frames and replies are
+// bytes.
+%{
+#include "kvovelmora/testing/ScriptedServer.h"
+%}
+%inline %{
+namespace kvovelmora::testkit {
+
+std::shared_ptr<quorl::Server> scripted_server()
+{
+    return std::make_shared<kvovelmora::testing::ScriptedServer>();
+}
+
+kvovelmora::testing::ScriptedServer& scripted(const std::shared_ptr<quorl::Server>& server)
+{
+    auto* scripted = dynamic_cast<kvovelmora::testing::ScriptedServer*>(server.get());
+    if (scripted == nullptr)
+        throw std::runtime_error("not a scripted server");
+    return *scripted;
+}
+
+// Queues the frame; with `take`, the server receives it at once, so that a reply is pending.
+void scripted_request(const std::shared_ptr<quorl::Server>& server, PyObject* frame, bool take)
+{
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(frame, &data, &size) != 0)
+        throw kvovelmora::python::PythonError();
+    scripted(server).frames.emplace_back(data, static_cast<std::size_t>(size));
+    if (take)
+        scripted(server).receive(false);
+}
+
+// The replies sent so far, as a list of bytes.
+PyObject* scripted_replies(const std::shared_ptr<quorl::Server>& server)
+{
+    const auto& replies = scripted(server).replies;
+    PyObject* list = PyList_New(0);
+    for (const auto& reply : replies) {
+        PyObject* item = PyBytes_FromStringAndSize(reply.data(), static_cast<Py_ssize_t>(reply.size()));
+        if (item == nullptr || PyList_Append(list, item) != 0) {
+            Py_XDECREF(item);
+            Py_DECREF(list);
+            return nullptr;
+        }
+        Py_DECREF(item);
+    }
+    return list;
+}
+
+} // namespace kvovelmora::testkit
+%}
+
 // The records of the engine's message stream written while a capture lives, as tuples (level,
 // function, line, text).
 %{

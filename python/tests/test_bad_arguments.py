@@ -55,6 +55,8 @@ def world():
     w.output_signal = kit.output_signal(w.motor, "hinge.angle_output", 1.0)
     w.input_listener = KvoVelmoraPyApi.InputSignalListener(w.assembly, w.inputs)
     w.output_listener = KvoVelmoraPyApi.OutputSignalListener(w.assembly, w.scene, w.outputs)
+    w.server = kit.scripted_server()
+    w.link_output = KvoVelmoraPyApi.QuorlOutputListener(w.server, w.outputs)
     return w
 
 
@@ -125,13 +127,17 @@ FUNCTIONS = {
     "new_OutputSignalListener": lambda w: [w.assembly, w.scene, w.outputs],
     "OutputSignalListener_syncOutputSignals": lambda w: [w.output_listener],
     "OutputSignalListener_post": lambda w: [w.output_listener, 0.5],
+    "new_QuorlOutputListener": lambda w: [w.server, w.outputs],
+    "QuorlOutputListener_post": lambda w: [w.link_output, 0.5],
+    "QuorlOutputListener_last": lambda w: [w.link_output, 0.5],
+    "QuorlOutputListener_sendResetMessage": lambda w: [w.link_output],
 }
 
 # The deletions, each given only what it must refuse or ignore.
 DELETIONS = ["delete_Result", "delete_OptParams", "delete_AssemblyVelmoraObjectPair",
              "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager",
              "delete_InputSignalQueue", "delete_OutputSignalQueue", "delete_InputSignalListener",
-             "delete_OutputSignalListener"]
+             "delete_OutputSignalListener", "delete_QuorlOutputListener"]
 
 
 
@@ -174,7 +180,8 @@ import _KvoVelmoraPyApi as api
 for bad in [None, object(), 2**70]:
     for name in ["Result", "OptParams", "AssemblyVelmoraObjectPair", "KvoCache",
                  "VelmoraToKvoMapper", "VelmoraMaterialManager", "InputSignalListener",
-                 "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue"]:
+                 "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue",
+                 "QuorlOutputListener"]:
         for function, arguments in [(name + "_swiginit", (bad, bad)),
                                     (name + "_swiginit", (bad,)),
                                     (name + "_swigregister", (bad,))]:

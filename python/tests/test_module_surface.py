@@ -41,6 +41,7 @@ CLASSES = {
     "OptParams": ["with_model_name", "with_uuidv5", "model_name", "uuidv5_namespace_id"],
     "InputSignalListener": ["preCollide", "addNotification"],
     "OutputSignalListener": ["syncOutputSignals", "post"],
+    "QuorlOutputListener": ["post", "last", "sendResetMessage"],
 }
 
 # The classes made only by a static factory: no new_ and no _swiginit.
