@@ -60,6 +60,8 @@ using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
 %include "Constants.i"
 
 %include "VelmoraToKvoMapper.i"
+%include "EnsureUniqueId.i"
+%include "KvoToVelmoraMapper.i"
 %include "SignalQueues.i"
 %include "SignalListeners.i"
 %include "AssemblyVelmoraObjectPair.i"

@@ -116,6 +116,7 @@ kvoDriveTrain::GearBoxRef engine_gear_box(size_t gears);
 long use_count(std::shared_ptr< velmora::Core::Object > const & object);
 std::vector< std::string > shape_uuids(kvoSDK::AssemblyRef const & assembly);
 kvoCollide::ShapeRef optional_shape(std::optional< kvoCollide::ShapeRef > const & shape);
+kvoSDK::AssemblyRef assembly_with_twin_uuids();
 
 %newobject failing_input_signal_listener;
 %newobject failing_output_signal_listener;

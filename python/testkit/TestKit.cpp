@@ -237,6 +237,17 @@ std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly)
     return uuids;
 }
 
+kvoSDK::AssemblyRef assembly_with_twin_uuids()
+{
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(kvo::Name("twins"));
+    kvo::RigidBodyRef first = new kvo::RigidBody(kvo::Name("twin"));
+    kvo::RigidBodyRef second = new kvo::RigidBody(kvo::Name("twin"));
+    second->setUuid(first->getUuid());
+    assembly->add(first.get());
+    assembly->add(second.get());
+    return assembly;
+}
+
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape)
 {
     return shape.value_or(nullptr);

@@ -88,6 +88,9 @@ long use_count(const std::shared_ptr<velmora::Core::Object>& object);
 // sub-assemblies', in order (a group's children, not the group).
 std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly);
 
+// An assembly of two bodies named "twin" that carry one uuid, which the export refuses.
+kvoSDK::AssemblyRef assembly_with_twin_uuids();
+
 // The shape an optional cache read holds; empty for none.
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape);
 

@@ -55,6 +55,10 @@ def world():
     w.output_signal = kit.output_signal(w.motor, "hinge.angle_output", 1.0)
     w.input_listener = KvoVelmoraPyApi.InputSignalListener(w.assembly, w.inputs)
     w.output_listener = KvoVelmoraPyApi.OutputSignalListener(w.assembly, w.scene, w.outputs)
+    w.exporter = KvoVelmoraPyApi.KvoToVelmoraMapper(w.simulation, 1)
+    w.unique = KvoVelmoraPyApi.EnsureUniqueId()
+    w.uuid = w.assembly.get().getUuid()
+    w.names = kvoengine.StringSet()
     w.server = kit.scripted_server()
     w.link_output = KvoVelmoraPyApi.QuorlOutputListener(w.server, w.outputs)
     return w
@@ -107,6 +111,15 @@ FUNCTIONS = {
     "VelmoraToKvoMapper_getTracksMap": lambda w: [w.mapper],
     "VelmoraToKvoMapper_mapGearBoxGear": lambda w: [w.gear_box, w.engine_gear_box, 1],
     "VelmoraMaterialManager_registerAndMergeScene": lambda w: [w.materials, w.scene],
+    "new_EnsureUniqueId": lambda w: [],
+    "EnsureUniqueId_ensureUniqueId": lambda w: [w.unique, "name", w.uuid, w.names],
+    "EnsureUniqueId_lookupId": lambda w: [w.unique, w.uuid],
+    "EnsureUniqueId_clear": lambda w: [w.unique],
+    "new_KvoToVelmoraMapper": lambda w: [w.simulation, 1, 6, False, False, 1],
+    "KvoToVelmoraMapper_nameOrUuid": lambda w: [w.exporter, "a.b", w.uuid],
+    "KvoToVelmoraMapper_nameWithIndexOrUuid": lambda w: [w.exporter, "a.b", 3, w.uuid],
+    "KvoToVelmoraMapper_assemblyToDocument": lambda w: [w.exporter, w.assembly],
+    "KvoToVelmoraMapper_assemblyToVelmora": lambda w: [w.exporter, w.assembly],
     "InputSignalQueue_create": lambda w: [],
     "InputSignalQueue_send": lambda w: [w.inputs, w.input_signal],
     "InputSignalQueue_getSignals": lambda w: [w.inputs],
@@ -137,7 +150,8 @@ FUNCTIONS = {
 DELETIONS = ["delete_Result", "delete_OptParams", "delete_AssemblyVelmoraObjectPair",
              "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager",
              "delete_InputSignalQueue", "delete_OutputSignalQueue", "delete_InputSignalListener",
-             "delete_OutputSignalListener", "delete_QuorlOutputListener"]
+             "delete_OutputSignalListener", "delete_QuorlOutputListener",
+             "delete_EnsureUniqueId", "delete_KvoToVelmoraMapper"]
 
 
 
@@ -181,7 +195,7 @@ for bad in [None, object(), 2**70]:
     for name in ["Result", "OptParams", "AssemblyVelmoraObjectPair", "KvoCache",
                  "VelmoraToKvoMapper", "VelmoraMaterialManager", "InputSignalListener",
                  "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue",
-                 "QuorlOutputListener"]:
+                 "QuorlOutputListener", "EnsureUniqueId", "KvoToVelmoraMapper"]:
         for function, arguments in [(name + "_swiginit", (bad, bad)),
                                     (name + "_swiginit", (bad,)),
                                     (name + "_swigregister", (bad,))]:
