@@ -22,6 +22,20 @@
 }
 
 %feature("autodoc", "new_EnsureUniqueId() -> EnsureUniqueId") kvovelmora::EnsureUniqueId::EnsureUniqueId;
+%feature("autodoc", "EnsureUniqueId_ensureUniqueId(EnsureUniqueId self, std::string const & name, Uuid uuid, std::unordered_set< std::string > & used_names) -> std::string
+
+Parameters
+----------
+name: std::string const &
+uuid: kvo::Uuid const &
+used_names: std::unordered_set< std::string > &
+") kvovelmora::EnsureUniqueId::ensureUniqueId;
+%feature("autodoc", "EnsureUniqueId_lookupId(EnsureUniqueId self, Uuid x_uuid) -> std::string
+
+Parameters
+----------
+x_uuid: kvo::Uuid const &
+") kvovelmora::EnsureUniqueId::lookupId;
 
 namespace kvovelmora {
 

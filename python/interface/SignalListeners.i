@@ -19,8 +19,21 @@
 %step_callback(kvovelmora::InputSignalListener::addNotification, 69)
 %step_callback(kvovelmora::OutputSignalListener::post, 82)
 
-%feature("autodoc", "new_InputSignalListener(Assembly assembly, std::shared_ptr< kvovelmora::InputSignalQueue > input_queue) -> InputSignalListener") kvovelmora::InputSignalListener::InputSignalListener;
-%feature("autodoc", "new_OutputSignalListener(Assembly assembly, std::shared_ptr< velmora::Core::Object > const & velmora_scene, std::shared_ptr< kvovelmora::OutputSignalQueue > output_queue) -> OutputSignalListener") kvovelmora::OutputSignalListener::OutputSignalListener;
+%feature("autodoc", "new_InputSignalListener(Assembly assembly, std::shared_ptr< kvovelmora::InputSignalQueue > input_queue) -> InputSignalListener
+
+Parameters
+----------
+assembly: kvoSDK::Assembly *
+input_queue: std::shared_ptr< kvovelmora::InputSignalQueue >
+") kvovelmora::InputSignalListener::InputSignalListener;
+%feature("autodoc", "new_OutputSignalListener(Assembly assembly, std::shared_ptr< velmora::Core::Object > const & velmora_scene, std::shared_ptr< kvovelmora::OutputSignalQueue > output_queue) -> OutputSignalListener
+
+Parameters
+----------
+assembly: kvoSDK::Assembly *
+velmora_scene: std::shared_ptr< velmora::Core::Object > const &
+output_queue: std::shared_ptr< kvovelmora::OutputSignalQueue >
+") kvovelmora::OutputSignalListener::OutputSignalListener;
 
 namespace kvovelmora {
 

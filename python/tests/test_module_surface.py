@@ -109,6 +109,42 @@ def test_functions_document_their_signature_and_parameters():
         "model and corresponding KVO assembly\n")
 
 
+# (function, the first line of its docstring, whether a parameter block follows)
+SIGNATURES = [
+    ("InputSignalQueue_create",
+     "InputSignalQueue_create() -> std::shared_ptr< kvovelmora::InputSignalQueue >", False),
+    ("OutputSignalQueue_popSignals",
+     "OutputSignalQueue_popSignals(OutputSignalQueue self) -> Physics_Signals_OutputSignal_Vector",
+     False),
+    ("InputSignalListener_preCollide",
+     "InputSignalListener_preCollide(InputSignalListener self, kvo::TimeStamp const & time)",
+     True),
+    ("new_OutputSignalListener",
+     "new_OutputSignalListener(Assembly assembly, std::shared_ptr< velmora::Core::Object > const "
+     "& velmora_scene, std::shared_ptr< kvovelmora::OutputSignalQueue > output_queue) -> "
+     "OutputSignalListener", True),
+    ("EnsureUniqueId_ensureUniqueId",
+     "EnsureUniqueId_ensureUniqueId(EnsureUniqueId self, std::string const & name, Uuid uuid, "
+     "std::unordered_set< std::string > & used_names) -> std::string", True),
+    ("KvoToVelmoraMapper_assemblyToVelmora",
+     "KvoToVelmoraMapper_assemblyToVelmora(KvoToVelmoraMapper self, AssemblyRef assembly) -> "
+     "std::string", False),
+    ("new_KvoToVelmoraMapper",
+     "KvoToVelmoraMapper(Simulation simulation, kvovelmora::KvoToVelmoraTrimeshMode "
+     "trimesh_mode, uint32_t precision=6, bool discard_rigid_body_positions=False, bool "
+     "regenerate_shape_uuids=False, kvovelmora::KvoToVelmoraMaterialNamingRule "
+     "material_naming_rule=KVO_NAME)", True),
+]
+
+
+@pytest.mark.parametrize("function, signature, parameters", SIGNATURES)
+def test_the_signal_and_export_functions_document_their_signatures(function, signature,
+                                                                    parameters):
+    lines = getattr(api, function).__doc__.strip().splitlines()
+    assert lines[0] == signature
+    assert (lines[2:4] == ["Parameters", "----------"]) == parameters
+
+
 def test_the_class_layer_forwards_methods_to_the_flat_functions():
     import KvoVelmoraPyApi
 
