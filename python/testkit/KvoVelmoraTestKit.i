@@ -288,6 +288,33 @@ PyObject* scripted_replies(const std::shared_ptr<quorl::Server>& server)
 } // namespace kvovelmora::testkit
 %}
 
+// Whether the input listener a holder of its shared pointer shares is still alive, asked after
+// the holders are gone.
+%{
+#include "kvovelmora/QuorlInputListener.h"
+%}
+%inline %{
+namespace kvovelmora::testkit {
+
+class InputListenerWatch {
+public:
+    explicit InputListenerWatch(PyObject* holder)
+    {
+        void* shared = nullptr;
+        swig_type_info* type = SWIG_TypeQuery("std::shared_ptr< kvovelmora::QuorlInputListener > *");
+        if (type == nullptr || !SWIG_IsOK(SWIG_ConvertPtr(holder, &shared, type, 0)) || !shared)
+            throw std::runtime_error("not a holder of an input listener");
+        m_listener = *static_cast<std::shared_ptr<kvovelmora::QuorlInputListener>*>(shared);
+    }
+    bool expired() const { return m_listener.expired(); }
+
+private:
+    std::weak_ptr<kvovelmora::QuorlInputListener> m_listener;
+};
+
+} // namespace kvovelmora::testkit
+%}
+
 // The records of the engine's message stream written while a capture lives, as tuples (level,
 // function, line, text).
 %{

@@ -61,6 +61,13 @@ def world():
     w.names = kvoengine.StringSet()
     w.server = kit.scripted_server()
     w.link_output = KvoVelmoraPyApi.QuorlOutputListener(w.server, w.outputs)
+    w.link_input = KvoVelmoraPyApi.QuorlInputListener(w.server, w.scene, w.inputs, 0.01, True)
+    w.viewer_input = KvoVelmoraPyApi.OsgQuorlInputListener(w.server, w.scene, w.inputs, 0.01,
+                                                           True)
+    w.adapter = KvoVelmoraPyApi.OsgQuorlAdapter()
+    w.shared_input = w.adapter.createQuorlInputListener(w.scene, w.inputs, 0.01, True)
+    w.keys = KvoVelmoraPyApi.QuorlKeyboardEventListener(w.shared_input, w.app, w.adapter)
+    w.watch = KvoVelmoraPyApi.FileChangedListener(str(PENDULUM))
     return w
 
 
@@ -144,6 +151,38 @@ FUNCTIONS = {
     "QuorlOutputListener_post": lambda w: [w.link_output, 0.5],
     "QuorlOutputListener_last": lambda w: [w.link_output, 0.5],
     "QuorlOutputListener_sendResetMessage": lambda w: [w.link_output],
+    "new_QuorlInputListener": lambda w: [w.server, w.scene, w.inputs, 0.01, True],
+    "QuorlInputListener_preFrame": lambda w: [w.link_input, 0.5],
+    "QuorlInputListener_set_autostepping_enabled": lambda w: [w.link_input, True],
+    "QuorlInputListener_is_autostepping_enabled": lambda w: [w.link_input],
+    "QuorlInputListener_is_quorl_signal_available": lambda w: [w.link_input],
+    "QuorlInputListener_setSensorRequestCallback": lambda w: [w.link_input, None],
+    "QuorlInputListener_updateScene": lambda w: [w.link_input, w.scene],
+    "QuorlInputListener_updateInputQueue": lambda w: [w.link_input, w.inputs],
+    "QuorlInputListener_autostepOffCallback": lambda w: [w.link_input],
+    "QuorlInputListener_autostepOnCallback": lambda w: [w.link_input],
+    "QuorlInputListener_stopApplicationCallback": lambda w: [w.link_input],
+    "QuorlInputListener_resetCallback": lambda w: [w.link_input],
+    "QuorlInputListener_getScene": lambda w: [w.link_input],
+    "QuorlInputListener_hasQueue": lambda w: [w.link_input, w.inputs],
+    "new_OsgQuorlInputListener": lambda w: [w.server, w.scene, w.inputs, 0.01, True],
+    "OsgQuorlInputListener_preFrame": lambda w: [w.viewer_input, w.app],
+    "OsgQuorlInputListener_autostepOffCallback": lambda w: [w.viewer_input],
+    "OsgQuorlInputListener_autostepOnCallback": lambda w: [w.viewer_input],
+    "OsgQuorlInputListener_stopApplicationCallback": lambda w: [w.viewer_input],
+    "new_QuorlKeyboardEventListener": lambda w: [w.shared_input, w.app, w.adapter],
+    "QuorlKeyboardEventListener_keyboard": lambda w: [w.keys, ord("x"), 0, 0.0, 0.0, True],
+    "new_OsgQuorlAdapter": lambda w: [],
+    "OsgQuorlAdapter_add_listeners": lambda w: [w.adapter, w.app, w.simulation,
+                                                "inproc://bad-arguments", w.scene, w.inputs,
+                                                w.outputs, w.output_listener],
+    "OsgQuorlAdapter_createQuorlInputListener": lambda w: [w.adapter, w.scene, w.inputs, 0.01,
+                                                           True],
+    "OsgQuorlAdapter_sendResetMessage": lambda w: [w.adapter],
+    "OsgQuorlAdapter_willSendResetMessage": lambda w: [w.adapter],
+    "new_FileChangedListener": lambda w: [str(PENDULUM)],
+    "FileChangedListener_preFrame": lambda w: [w.watch, w.app],
+    "FileChangedListener_postFrame": lambda w: [w.watch, w.app],
 }
 
 # The deletions, each given only what it must refuse or ignore.
@@ -151,7 +190,9 @@ DELETIONS = ["delete_Result", "delete_OptParams", "delete_AssemblyVelmoraObjectP
              "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager",
              "delete_InputSignalQueue", "delete_OutputSignalQueue", "delete_InputSignalListener",
              "delete_OutputSignalListener", "delete_QuorlOutputListener",
-             "delete_EnsureUniqueId", "delete_KvoToVelmoraMapper"]
+             "delete_EnsureUniqueId", "delete_KvoToVelmoraMapper", "delete_QuorlInputListener",
+             "delete_OsgQuorlInputListener", "delete_QuorlKeyboardEventListener",
+             "delete_OsgQuorlAdapter", "delete_FileChangedListener"]
 
 
 
@@ -195,7 +236,9 @@ for bad in [None, object(), 2**70]:
     for name in ["Result", "OptParams", "AssemblyVelmoraObjectPair", "KvoCache",
                  "VelmoraToKvoMapper", "VelmoraMaterialManager", "InputSignalListener",
                  "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue",
-                 "QuorlOutputListener", "EnsureUniqueId", "KvoToVelmoraMapper"]:
+                 "QuorlOutputListener", "EnsureUniqueId", "KvoToVelmoraMapper",
+                 "QuorlInputListener", "OsgQuorlInputListener", "QuorlKeyboardEventListener",
+                 "OsgQuorlAdapter", "FileChangedListener"]:
         for function, arguments in [(name + "_swiginit", (bad, bad)),
                                     (name + "_swiginit", (bad,)),
                                     (name + "_swigregister", (bad,))]:

@@ -44,7 +44,18 @@ CLASSES = {
                            "assemblyToVelmora"],
     "InputSignalListener": ["preCollide", "addNotification"],
     "OutputSignalListener": ["syncOutputSignals", "post"],
+    "QuorlInputListener": [
+        "preFrame", "set_autostepping_enabled", "is_autostepping_enabled",
+        "is_quorl_signal_available", "setSensorRequestCallback", "updateScene",
+        "updateInputQueue", "autostepOffCallback", "autostepOnCallback",
+        "stopApplicationCallback", "resetCallback", "getScene", "hasQueue"],
+    "OsgQuorlInputListener": ["preFrame", "autostepOffCallback", "autostepOnCallback",
+                              "stopApplicationCallback", "resetCallback"],
     "QuorlOutputListener": ["post", "last", "sendResetMessage"],
+    "QuorlKeyboardEventListener": ["keyboard"],
+    "OsgQuorlAdapter": ["add_listeners", "createQuorlInputListener", "sendResetMessage",
+                        "willSendResetMessage"],
+    "FileChangedListener": ["preFrame", "postFrame"],
 }
 
 # The classes made only by a static factory: no new_ and no _swiginit.
