@@ -71,6 +71,15 @@ def world():
     return w
 
 
+def queue_functions(kind, queue, signal):
+    """The entries of the signal queue class of the kind, with the world's queue and signal."""
+    functions = {f"{kind}SignalQueue_create": lambda w: [],
+                 f"{kind}SignalQueue_send": lambda w: [getattr(w, queue), getattr(w, signal)]}
+    for method in ("getSignals", "popSignals", "clear", "size", "empty"):
+        functions[f"{kind}SignalQueue_{method}"] = lambda w: [getattr(w, queue)]
+    return functions
+
+
 # Each function with sound arguments.
 FUNCTIONS = {
     "load_from_string": lambda w: [w.simulation, "M is Physics3D.System\n", str(DATA), w.options],
@@ -127,20 +136,8 @@ FUNCTIONS = {
     "KvoToVelmoraMapper_nameWithIndexOrUuid": lambda w: [w.exporter, "a.b", 3, w.uuid],
     "KvoToVelmoraMapper_assemblyToDocument": lambda w: [w.exporter, w.assembly],
     "KvoToVelmoraMapper_assemblyToVelmora": lambda w: [w.exporter, w.assembly],
-    "InputSignalQueue_create": lambda w: [],
-    "InputSignalQueue_send": lambda w: [w.inputs, w.input_signal],
-    "InputSignalQueue_getSignals": lambda w: [w.inputs],
-    "InputSignalQueue_popSignals": lambda w: [w.inputs],
-    "InputSignalQueue_clear": lambda w: [w.inputs],
-    "InputSignalQueue_size": lambda w: [w.inputs],
-    "InputSignalQueue_empty": lambda w: [w.inputs],
-    "OutputSignalQueue_create": lambda w: [],
-    "OutputSignalQueue_send": lambda w: [w.outputs, w.output_signal],
-    "OutputSignalQueue_getSignals": lambda w: [w.outputs],
-    "OutputSignalQueue_popSignals": lambda w: [w.outputs],
-    "OutputSignalQueue_clear": lambda w: [w.outputs],
-    "OutputSignalQueue_size": lambda w: [w.outputs],
-    "OutputSignalQueue_empty": lambda w: [w.outputs],
+    **queue_functions("Input", "inputs", "input_signal"),
+    **queue_functions("Output", "outputs", "output_signal"),
     "new_InputSignalListener": lambda w: [w.assembly, w.inputs],
     "InputSignalListener_preCollide": lambda w: [w.input_listener, 0.5],
     "InputSignalListener_addNotification": lambda w: [w.input_listener],

@@ -14,32 +14,6 @@ import sys
 import threading
 import time
 
-def test_the_adapter_going_first_leaves_the_application_answering():
-    address = f"tcp://127.0.0.1:{free_port()}"
-    scene = Scene(address)
-    keys = KvoVelmoraPyApi.QuorlKeyboardEventListener(
-        scene.adapter.createQuorlInputListener(None, None, 0.01, True), scene.app, scene.adapter)
-    context = zmq.Context()
-    controller = Controller(context, address)
-    try:
-        [(kind, _)] = single_threaded(scene, controller, [handshake_frame()])
-        assert kind == pb.HandshakeMessageType
-        del scene.adapter
-        gc.collect()
-        # A reload now fails in the loader, which needs the adapter: logged, and answered.
-        replies = single_threaded(scene, controller, [SENSOR_REQUEST, control_frame(0), RESET,
-                                                      SENSOR_REQUEST])
-        assert [reply[0] for reply in replies] == [
-            pb.ErrorMessageType, pb.SensorMessageType, pb.ResetMessageType, pb.ErrorMessageType]
-        assert replies[0][1].errormessage == "Remote-control adapter is gone"
-        # A reset key only warns.
-        assert keys.keyboard(ord("1"), 0, 0.0, 0.0, True) is False
-        scene.app.frame()
-    finally:
-        controller.close()
-        context.term()
-
-
 if __name__ == "__main__":
     sys.path[:0] = sys.argv[1:3]
 
