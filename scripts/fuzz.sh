@@ -52,12 +52,12 @@ for target in "${targets[@]}"; do
   dict_option=()
   # libFuzzer's entropic schedule scans, for every feature a run covers, the list of features
   # seen fewer than 256 times, which keeps all of them until runs have repeated them that often.
-  # The loading targets cover 10^5 features in runs of milliseconds: the scan took 60 % of their
-  # time through thousands of runs, so they take the plain schedule.
+  # The language and load targets cover 10^5 features in runs of tens of milliseconds: the scan
+  # took 60 % of their time through their first thousands of runs (the link's, a quarter), so
+  # they take the plain schedule.
   schedule_option=()
   case "$target" in
-    velmora_language_fuzz | velmora_load_fuzz | velmora_urdf_fuzz | quorl_link_fuzz)
-      schedule_option=(-entropic=0) ;;
+    velmora_language_fuzz | velmora_load_fuzz | quorl_link_fuzz) schedule_option=(-entropic=0) ;;
   esac
   if [ "$target" = velmora_urdf_fuzz ]; then
     cp -n "$urdf_seeds"/* "$corpus"/
