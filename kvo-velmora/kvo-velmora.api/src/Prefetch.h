@@ -28,20 +28,16 @@ void prefetchObject(const void* object)
 }
 
 // Calls `visit` with the name and object of each entry in order, loading the object a few
-// entries ahead first (with the reference counts that std::make_shared put just before it), so
-// that the misses of a walk over objects spread through a large model overlap.
+// entries ahead first, so that the misses of a walk over objects spread through a large model
+// overlap.
 template <typename T, typename Visit>
 void forEachPrefetched(const std::vector<std::pair<std::string, std::shared_ptr<T>>>& entries,
                        Visit visit)
 {
     constexpr std::size_t ahead = 4;
-    constexpr std::size_t countsBefore = 16;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i + ahead < entries.size()) {
-            if (const T* next = entries[i + ahead].second.get()) {
-                __builtin_prefetch(reinterpret_cast<const char*>(next) - countsBefore);
-                prefetchObject<T>(next);
-            }
+            prefetchObject<T>(entries[i + ahead].second.get());
         }
         visit(entries[i].first, entries[i].second);
     }

@@ -124,7 +124,7 @@ private:
                     if (count == ahead) {
                         visitOldest();
                     }
-                    prefetchCounts(members[i].object);
+                    prefetchFirstLine(members[i].object);
                     pending[(first + count) % ahead] = i;
                     ++count;
                 }
@@ -151,18 +151,15 @@ private:
     {
         return entry;
     }
-    // Starts loading an object's first line and the reference counts that std::make_shared put
-    // just before it.
-    static void prefetchCounts(const velmora::Core::Object* object)
+    // Starts loading an object's first line.
+    static void prefetchFirstLine(const velmora::Core::Object* object)
     {
-        constexpr std::size_t countsBefore = 16;
-        __builtin_prefetch(reinterpret_cast<const char*>(object) - countsBefore);
         __builtin_prefetch(object);
     }
-    static void prefetchCounts(const Field& field) { prefetchCounts(&*field); }
-    static void prefetchCounts(const std::shared_ptr<velmora::Core::Object>& entry)
+    static void prefetchFirstLine(const Field& field) { prefetchFirstLine(&*field); }
+    static void prefetchFirstLine(const std::shared_ptr<velmora::Core::Object>& entry)
     {
-        prefetchCounts(entry.get());
+        prefetchFirstLine(entry.get());
     }
 
     void readEntries();

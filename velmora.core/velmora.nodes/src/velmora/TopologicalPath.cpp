@@ -535,8 +535,6 @@ void TopologicalPath::unbind()
 void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index)
 {
     constexpr std::ptrdiff_t cacheLine = 64;
-    // make_shared puts the counts just before the object.
-    constexpr std::ptrdiff_t counts = 16;
     if (index + 4 < paths.size()) {
         __builtin_prefetch(paths[index + 4].get());
     }
@@ -552,7 +550,7 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
         const auto segments = paths[index + 2]->getSegments();
         if (!segments.empty() && segments.back().node) {
             const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
-            for (std::ptrdiff_t offset = -counts; offset < std::ptrdiff_t(sizeof(VarAssignment));
+            for (std::ptrdiff_t offset = 0; offset < std::ptrdiff_t(sizeof(VarAssignment));
                  offset += cacheLine) {
                 __builtin_prefetch(node + offset);
             }
@@ -566,7 +564,7 @@ void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths
                                 : nullptr;
         if (value) {
             const auto* bytes = reinterpret_cast<const char*>(value);
-            for (std::ptrdiff_t offset = -counts; offset < 2 * cacheLine; offset += cacheLine) {
+            for (std::ptrdiff_t offset = 0; offset < 2 * cacheLine; offset += cacheLine) {
                 __builtin_prefetch(bytes + offset);
             }
         }

@@ -413,14 +413,12 @@ private:
     // How many listed objects are fetched ahead of the one read.
     static constexpr std::size_t fetchAhead = 8;
 
-    // Fetches what the walk and its visitors read of an object: the reference count that a
-    // shared pointer made of it touches (just before the object, in the block make_shared
-    // allocates), its class and its list of dynamic members (the first words of the object), and
-    // the first members of its class, which follow the object base.
+    // Fetches what the walk and its visitors read of an object: its class and its list of
+    // dynamic members (the first words of the object), and the first members of its class, which
+    // follow the object base.
     static void fetch(const Object& object)
     {
         const char* first = reinterpret_cast<const char*>(&object);
-        __builtin_prefetch(first - 8);
         __builtin_prefetch(first + 16);
         __builtin_prefetch(first + sizeof(Object));
         __builtin_prefetch(first + sizeof(Object) + 64);
