@@ -109,7 +109,6 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     // only errors it reports are the writes through references, in path order.
     FindEdgesVisitor edges(tree);
     for (std::size_t k = 0; k < assigned.size(); ++k) {
-        TopologicalPath::prefetchAhead(assigned, k);
         const auto& path = assigned[k];
         const auto& node = *assignedNodes[k];
         reportWritesThroughReferences(path, node, *tree, *errorReporter);

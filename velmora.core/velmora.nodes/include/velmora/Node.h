@@ -93,30 +93,4 @@ private:
 // A removed node is unbound: its links up into the tree would otherwise keep the tree alive.
 void removeInvalidNodes(std::vector<NodePtr>& nodes);
 
-// Asks the processor to fetch, ahead of a walk over a list of nodes, the first fields of the node
-// a few places after `index`. A walk over a tree larger than the caches otherwise waits on memory
-// at every node.
-template <class NodePointer>
-void prefetchAhead(const std::vector<NodePointer>& nodes, std::size_t index)
-{
-    constexpr std::size_t distance = 4;
-    constexpr std::ptrdiff_t cacheLine = 64;
-    if (index + distance < nodes.size()) {
-        const auto* node = reinterpret_cast<const char*>(nodes[index + distance].get());
-        for (std::ptrdiff_t offset = 0; offset < 4 * cacheLine; offset += cacheLine) {
-            __builtin_prefetch(node + offset);
-        }
-    }
-}
-
-// Calls `visit` with every node of the list, in order, each fetched ahead (prefetchAhead).
-template <class NodePointer, class Visit>
-void forEachFetchedAhead(const std::vector<NodePointer>& nodes, Visit&& visit)
-{
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        prefetchAhead(nodes, k);
-        visit(nodes[k]);
-    }
-}
-
 } // namespace velmora
