@@ -1,6 +1,5 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
-#include "Prefetch.h"
 #include "Reserve.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
@@ -200,38 +199,6 @@ std::string assignmentSourceId(const velmora::VarAssignPtr& assignment)
     return sourceId.empty() ? assignment->getSourceId() : sourceId;
 }
 
-// Starts loading what mapping the bodies after the i-th reads first: the one after next whole,
-// and the objects the next one holds (its lines were started one body earlier), so that the
-// misses of a large model overlap with the mapping of the body before.
-class BodiesAhead {
-public:
-    explicit BodiesAhead(
-        const std::vector<std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>>& bodies)
-        : m_bodies(bodies)
-    {}
-
-    void fetchAfter(std::size_t i)
-    {
-        if (i + 2 < m_bodies.size()) {
-            prefetchObject<velmora::Physics3D::Bodies::RigidBody>(m_bodies[i + 2].get());
-        }
-        if (i + 1 < m_bodies.size()) {
-            m_held.clear();
-            m_bodies[i + 1]->lendObjectFieldsTo(m_held);
-            for (const auto& held : m_held) {
-                const auto* bytes = reinterpret_cast<const char*>(&held.object());
-                __builtin_prefetch(bytes);
-                __builtin_prefetch(bytes + sizeof(Object));
-                __builtin_prefetch(bytes + sizeof(Object) + 64);
-            }
-        }
-    }
-
-private:
-    const std::vector<std::shared_ptr<velmora::Physics3D::Bodies::RigidBody>>& m_bodies;
-    velmora::Core::LentObjects m_held;
-};
-
 } // namespace
 
 VelmoraToKvoMapper::VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::string sourceId,
@@ -346,11 +313,8 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapSystemPass1(const SystemPtr& system)
     for (const auto& subSystem : membersOf(*system).fieldsOf<velmora::Physics3D::System>()) {
         assembly->add(mapSystemPass1(subSystem).get());
     }
-    const auto bodies = membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>();
-    BodiesAhead ahead(bodies);
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        ahead.fetchAfter(i);
-        createGeometryMaterials(*bodies[i]);
+    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
+        createGeometryMaterials(*body);
     }
     createGeometryMaterials(*system);
     for (const auto& terrain : membersOf(*system).fieldsOf<velmora::Terrain::Terrain>()) {
@@ -372,11 +336,7 @@ void VelmoraToKvoMapper::mapSystemPass2(const SystemPtr& system, kvoSDK::Assembl
             m_powerLine->add(unit.get());
         }
     }
-    const auto bodies = membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>();
-    BodiesAhead ahead(bodies);
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
-        ahead.fetchAfter(i);
-        const auto& body = bodies[i];
+    for (const auto& body : membersOf(*system).fieldsOf<velmora::Physics3D::Bodies::RigidBody>()) {
         if (m_rigidBodies.count(body)) {
             continue;
         }
@@ -508,17 +468,19 @@ void VelmoraToKvoMapper::mapMates(
             assembly.add(joint.get());
         }
     };
-    forEachPrefetched(entries, mapOne);
+    for (const auto& [member, mate] : entries) {
+        mapOne(member, mate);
+    }
 }
 
 void VelmoraToKvoMapper::mapDriveTrain(const SystemPtr& system)
 {
     const auto addSubGraphs = [&](const auto& entries, auto map) {
-        forEachPrefetched(entries, [&](const std::string& member, const auto& mate) {
+        for (const auto& [member, mate] : entries) {
             if (const kvoPowerLine::ConnectorRef connector = (this->*map)(mate, member, system)) {
                 m_powerLine->add(connector.get());
             }
-        });
+        }
     };
     addSubGraphs(membersOf(*system).entriesOf<velmora::DriveTrain::Gear>(),
                  &VelmoraToKvoMapper::mapGear);
