@@ -3,7 +3,6 @@
 // A small scene that sets every value the scene format carries away from its default, with its
 // document written in a form and a scene read back from a document.
 
-#include "kvoIO/SceneFile.h"
 #include "kvo/ConstantNormalForceOrientedBoxFrictionModel.h"
 #include "kvo/Hinge.h"
 #include "kvo/LockController.h"
@@ -21,6 +20,7 @@
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
 #include "kvoDriveTrain/VelocityConstraint.h"
+#include "kvoIO/SceneFile.h"
 #include "kvoModel/SuctionGripper.h"
 #include "kvoPowerLine/PowerLine.h"
 #include "kvoPowerLine/RotationalUnit.h"

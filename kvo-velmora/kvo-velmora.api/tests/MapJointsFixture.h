@@ -63,7 +63,7 @@ Rig is Physics3D.System:
 
 // A member of the scene: a mate of `kind` between `charges`, left alone by Snap.
 inline std::string mateMember(const std::string& member, const std::string& kind,
-                       const std::string& charges, const std::string& more = "")
+                              const std::string& charges, const std::string& more = "")
 {
     return "    " + member + " is Physics3D.Interactions." + kind +
            ":\n        enable_snap: false\n        charges: [" + charges + "]\n" + more;
