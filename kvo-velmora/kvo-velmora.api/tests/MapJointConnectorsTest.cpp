@@ -19,13 +19,8 @@
 #include <string>
 #include <vector>
 
-namespace kvovelmora {
+namespace kvovelmora::test {
 namespace {
-
-using test::jointSides;
-using test::MapJointsTest;
-using test::mateMember;
-using test::vectorText;
 
 // The position "<no file>:line:column " of the first member `name` declared in the text.
 std::string memberPosition(const std::string& text, const std::string& name)
@@ -363,4 +358,4 @@ Scene is Physics3D.System:
 }
 
 } // namespace
-} // namespace kvovelmora
+} // namespace kvovelmora::test

@@ -16,13 +16,8 @@
 #include <typeinfo>
 #include <vector>
 
-namespace kvovelmora {
+namespace kvovelmora::test {
 namespace {
-
-using test::jointSides;
-using test::MapJointsTest;
-using test::mateMember;
-using test::vectorText;
 
 // The second connector's body comes first when both have one; a side without a body is the
 // world, attached at its connector's frame in world terms.
@@ -303,4 +298,4 @@ TEST_F(MapJointsTest, SlackJointsAreSoftenedAndRefusedPlayIsReported)
 }
 
 } // namespace
-} // namespace kvovelmora
+} // namespace kvovelmora::test
