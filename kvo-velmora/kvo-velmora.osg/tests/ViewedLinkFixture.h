@@ -15,6 +15,7 @@
 #include <zmq.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,11 +95,13 @@ protected:
     // One frame of the application, its steps noted (a frame that reloads counts none).
     void runFrame()
     {
-        const kvoSDK::Simulation* before = app->getSimulation();
+        // Compared by serial: a reload frees the simulation the frame began with.
+        const std::uint64_t before = app->getSimulation()->getSerial();
         const double time = app->getTimeStamp();
         app->frame();
-        const double stepped = app->getSimulation() == before ? app->getTimeStamp() - time : 0.0;
-        frameSteps.push_back(static_cast<int>(stepped / before->getTimeStep() + 0.5));
+        const kvoSDK::Simulation& after = *app->getSimulation();
+        const double stepped = after.getSerial() == before ? after.getTimeStamp() - time : 0.0;
+        frameSteps.push_back(static_cast<int>(stepped / after.getTimeStep() + 0.5));
     }
 
     int steps() const
