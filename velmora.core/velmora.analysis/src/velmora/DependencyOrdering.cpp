@@ -117,7 +117,6 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     FindEdgesVisitor edges(tree);
     SymbolTreeNodeList along;
     for (std::size_t k = 0; k < assigned.size(); ++k) {
-        TopologicalPath::prefetchAhead(assigned, k);
         const auto& path = assigned[k];
         const auto& node = *assignedNodes[k];
         reportWritesThroughReferences(path, node, *tree, *errorReporter, along);

@@ -218,9 +218,7 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
     root->setName(modelDeclaration->getName());
     m_walk.clear();
 
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-        velmora::TopologicalPath::prefetchAhead(paths, k);
-        const auto& path = paths[k];
+    for (const auto& path : paths) {
         if (!path->isValid() || path->getSegments().empty()) {
             continue;
         }
