@@ -65,9 +65,14 @@
 #include "velmora/Physics3D/Signals/RPYOutput.h"
 #include "velmora/Robotics/EndEffectors/VacuumGripper.h"
 
+#include <absl/container/flat_hash_map.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <typeinfo>
 
 namespace kvovelmora {
 
@@ -112,101 +117,113 @@ struct KindedOutput {
     std::shared_ptr<Object> relativeTo;
 };
 
+// The readers of the kinds: each takes an output of its class.
 template <typename Typed>
-KindedOutput sourced(OutputKind kind, const Typed& output)
+KindedOutput sourced(OutputKind kind, const Signals::Output& output)
 {
-    return {kind, std::dynamic_pointer_cast<Object>(output.source()), nullptr};
+    return {kind, std::dynamic_pointer_cast<Object>(static_cast<const Typed&>(output).source()),
+            nullptr};
 }
 
 template <typename Typed>
-KindedOutput mateConnector(OutputKind kind, const Typed& output)
+KindedOutput mateConnector(OutputKind kind, const Signals::Output& output)
 {
-    return {kind, output.source(), output.relative_to()};
+    const auto& typed = static_cast<const Typed&>(output);
+    return {kind, typed.source(), typed.relative_to()};
 }
 
 // The 3D velocity outputs: the mate-connector subclass also reports relative to a connector.
 template <typename Typed, typename MateTyped>
-KindedOutput velocity3D(OutputKind kind, const Typed& output)
+KindedOutput velocity3D(OutputKind kind, const Signals::Output& output)
 {
-    KindedOutput kinded = sourced(kind, output);
+    KindedOutput kinded = sourced<Typed>(kind, output);
     if (const auto* mate = dynamic_cast<const MateTyped*>(&output)) {
         kinded.relativeTo = mate->relative_to();
     }
     return kinded;
 }
 
+template <typename Typed>
+KindedOutput torqueConverter(OutputKind kind, const Signals::Output& output)
+{
+    return {kind, static_cast<const Typed&>(output).torque_converter(), nullptr};
+}
+
+// An output class and how its outputs are read.
+struct KindRow {
+    OutputKind kind;
+    bool (*is)(const Signals::Output&);
+    KindedOutput (*read)(OutputKind, const Signals::Output&);
+};
+
+template <typename Typed>
+bool isA(const Signals::Output& output)
+{
+    return dynamic_cast<const Typed*>(&output) != nullptr;
+}
+
+template <typename Typed, KindedOutput (*read)(OutputKind, const Signals::Output&) = sourced<Typed>>
+constexpr KindRow row(OutputKind kind)
+{
+    return {kind, isA<Typed>, read};
+}
+
+namespace Mate = P3D::Signals::MateConnector;
+
+// The output classes in the order they are tried: an output is of the first row its class is (or
+// derives from).
+constexpr std::array kindRows{
+    row<Signals::BoolOutput>(OutputKind::Bool),
+    row<Signals::IntOutput>(OutputKind::Int),
+    row<Signals::Force1DOutput>(OutputKind::Force1D),
+    row<Signals::DurationOutput>(OutputKind::Duration),
+    row<Signals::AngleOutput>(OutputKind::Angle),
+    row<Signals::Torque1DOutput>(OutputKind::Torque1D),
+    row<Signals::Position1DOutput>(OutputKind::Position1D),
+    row<Signals::AngularVelocity1DOutput>(OutputKind::AngularVelocity1D),
+    row<Signals::LinearVelocity1DOutput>(OutputKind::LinearVelocity1D),
+    row<Signals::FractionOutput>(OutputKind::Fraction),
+    row<Signals::RelativeVelocity1DOutput>(OutputKind::RelativeVelocity1D),
+    row<P3D::Signals::Position3DOutput>(OutputKind::Position3D),
+    row<P3D::Signals::RPYOutput>(OutputKind::Rpy),
+    row<P3D::Signals::LinearVelocity3DOutput,
+        velocity3D<P3D::Signals::LinearVelocity3DOutput, Mate::LinearVelocity3DOutput>>(
+        OutputKind::LinearVelocity3D),
+    row<P3D::Signals::AngularVelocity3DOutput,
+        velocity3D<P3D::Signals::AngularVelocity3DOutput, Mate::AngularVelocity3DOutput>>(
+        OutputKind::AngularVelocity3D),
+    row<Mate::PositionOutput, mateConnector<Mate::PositionOutput>>(OutputKind::MatePosition),
+    row<Mate::RPYOutput, mateConnector<Mate::RPYOutput>>(OutputKind::MateRpy),
+    row<Mate::AngularAcceleration3DOutput, mateConnector<Mate::AngularAcceleration3DOutput>>(
+        OutputKind::MateAngularAcceleration),
+    row<Mate::Acceleration3DOutput, mateConnector<Mate::Acceleration3DOutput>>(
+        OutputKind::MateAcceleration),
+    row<DriveTrain::Signals::TorqueConverterPumpTorqueOutput,
+        torqueConverter<DriveTrain::Signals::TorqueConverterPumpTorqueOutput>>(
+        OutputKind::PumpTorque),
+    row<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput,
+        torqueConverter<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput>>(
+        OutputKind::TurbineTorque),
+};
+
+// The row of the output's class, found once per class: the listeners ask it of every output at
+// every step.
+const KindRow* kindRowOf(const Signals::Output& output)
+{
+    thread_local absl::flat_hash_map<const std::type_info*, const KindRow*> rows;
+    const auto [found, added] = rows.try_emplace(&typeid(output), nullptr);
+    if (added) {
+        const auto* first = std::find_if(kindRows.begin(), kindRows.end(),
+                                         [&output](const KindRow& row) { return row.is(output); });
+        found->second = first != kindRows.end() ? first : nullptr;
+    }
+    return found->second;
+}
+
 KindedOutput kindOf(const Signals::Output& output)
 {
-    if (const auto* out = modelAs<Signals::BoolOutput>(&output)) {
-        return sourced(OutputKind::Bool, *out);
-    }
-    if (const auto* out = modelAs<Signals::IntOutput>(&output)) {
-        return sourced(OutputKind::Int, *out);
-    }
-    if (const auto* out = modelAs<Signals::Force1DOutput>(&output)) {
-        return sourced(OutputKind::Force1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::DurationOutput>(&output)) {
-        return sourced(OutputKind::Duration, *out);
-    }
-    if (const auto* out = modelAs<Signals::AngleOutput>(&output)) {
-        return sourced(OutputKind::Angle, *out);
-    }
-    if (const auto* out = modelAs<Signals::Torque1DOutput>(&output)) {
-        return sourced(OutputKind::Torque1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::Position1DOutput>(&output)) {
-        return sourced(OutputKind::Position1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::AngularVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::AngularVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::LinearVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::LinearVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::FractionOutput>(&output)) {
-        return sourced(OutputKind::Fraction, *out);
-    }
-    if (const auto* out = modelAs<Signals::RelativeVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::RelativeVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::Position3DOutput>(&output)) {
-        return sourced(OutputKind::Position3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::RPYOutput>(&output)) {
-        return sourced(OutputKind::Rpy, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::LinearVelocity3DOutput>(&output)) {
-        return velocity3D<P3D::Signals::LinearVelocity3DOutput,
-                          P3D::Signals::MateConnector::LinearVelocity3DOutput>(
-            OutputKind::LinearVelocity3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::AngularVelocity3DOutput>(&output)) {
-        return velocity3D<P3D::Signals::AngularVelocity3DOutput,
-                          P3D::Signals::MateConnector::AngularVelocity3DOutput>(
-            OutputKind::AngularVelocity3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::PositionOutput>(&output)) {
-        return mateConnector(OutputKind::MatePosition, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::RPYOutput>(&output)) {
-        return mateConnector(OutputKind::MateRpy, *out);
-    }
-    if (const auto* out =
-            modelAs<P3D::Signals::MateConnector::AngularAcceleration3DOutput>(&output)) {
-        return mateConnector(OutputKind::MateAngularAcceleration, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::Acceleration3DOutput>(&output)) {
-        return mateConnector(OutputKind::MateAcceleration, *out);
-    }
-    if (const auto* out = modelAs<DriveTrain::Signals::TorqueConverterPumpTorqueOutput>(&output)) {
-        return {OutputKind::PumpTorque, out->torque_converter(), nullptr};
-    }
-    if (const auto* out =
-            modelAs<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput>(&output)) {
-        return {OutputKind::TurbineTorque, out->torque_converter(), nullptr};
-    }
-    return {};
+    const KindRow* row = kindRowOf(output);
+    return row ? row->read(row->kind, output) : KindedOutput{};
 }
 
 // Whether the object is one of the classes (or derived from one).
