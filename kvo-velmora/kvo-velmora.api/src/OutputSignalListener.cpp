@@ -1,6 +1,7 @@
 #include "kvovelmora/OutputSignalListener.h"
 
 #include "ClassTest.h"
+#include "OutputKinds.h"
 #include "OutputSignalReadings.h"
 
 #include "kvo/EulerAngles.h"

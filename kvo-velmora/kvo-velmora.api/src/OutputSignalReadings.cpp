@@ -1,6 +1,7 @@
 #include "OutputSignalReadings.h"
 
 #include "ClassTest.h"
+#include "OutputKinds.h"
 
 #include "kvo/Constraint1DOF.h"
 #include "kvo/LockController.h"
@@ -20,31 +21,18 @@
 #include "velmora/DriveTrain/Signals/AutomaticClutchDisengagementDurationOutput.h"
 #include "velmora/DriveTrain/Signals/AutomaticClutchEngagementDurationOutput.h"
 #include "velmora/DriveTrain/Signals/TorqueConverterLockedUpOutput.h"
-#include "velmora/DriveTrain/Signals/TorqueConverterPumpTorqueOutput.h"
-#include "velmora/DriveTrain/Signals/TorqueConverterTurbineTorqueOutput.h"
 #include "velmora/DriveTrain/TorqueMotor.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Physics/Interactions/Interaction.h"
 #include "velmora/Physics/Signals/ActivatedOutput.h"
-#include "velmora/Physics/Signals/AngleOutput.h"
-#include "velmora/Physics/Signals/AngularVelocity1DOutput.h"
-#include "velmora/Physics/Signals/BoolOutput.h"
 #include "velmora/Physics/Signals/DurationOutput.h"
 #include "velmora/Physics/Signals/EngagedOutput.h"
-#include "velmora/Physics/Signals/Force1DOutput.h"
-#include "velmora/Physics/Signals/FractionOutput.h"
-#include "velmora/Physics/Signals/IntOutput.h"
 #include "velmora/Physics/Signals/InteractionEnabledOutput.h"
-#include "velmora/Physics/Signals/LinearVelocity1DOutput.h"
-#include "velmora/Physics/Signals/Position1DOutput.h"
-#include "velmora/Physics/Signals/RelativeVelocity1DOutput.h"
-#include "velmora/Physics/Signals/Torque1DOutput.h"
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
 #include "velmora/Physics1D/Bodies/RotationalBody.h"
 #include "velmora/Physics1D/Interactions/RotationalVelocityMotor.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
-#include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Interactions/ForceMotor.h"
 #include "velmora/Physics3D/Interactions/Hinge.h"
 #include "velmora/Physics3D/Interactions/LinearSpring.h"
@@ -53,26 +41,11 @@
 #include "velmora/Physics3D/Interactions/RotationalVelocityMotor.h"
 #include "velmora/Physics3D/Interactions/TorqueMotor.h"
 #include "velmora/Physics3D/Interactions/TorsionSpring.h"
-#include "velmora/Physics3D/Signals/AngularVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/LinearVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/Acceleration3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/AngularAcceleration3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/AngularVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/LinearVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/PositionOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/RPYOutput.h"
-#include "velmora/Physics3D/Signals/Position3DOutput.h"
-#include "velmora/Physics3D/Signals/RPYOutput.h"
 #include "velmora/Robotics/EndEffectors/VacuumGripper.h"
 
-#include <absl/container/flat_hash_map.h>
-
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
-#include <typeinfo>
 
 namespace kvovelmora {
 
@@ -83,148 +56,6 @@ namespace P3D = velmora::Physics3D;
 namespace DriveTrain = velmora::DriveTrain;
 using velmora::Core::Object;
 using ValueSignal = Signals::ValueOutputSignal;
-
-enum class OutputKind {
-    None,
-    Bool,
-    Int,
-    Force1D,
-    Duration,
-    Angle,
-    Torque1D,
-    Position1D,
-    AngularVelocity1D,
-    LinearVelocity1D,
-    Fraction,
-    RelativeVelocity1D,
-    Position3D,
-    Rpy,
-    LinearVelocity3D,
-    AngularVelocity3D,
-    MatePosition,
-    MateRpy,
-    MateAngularAcceleration,
-    MateAcceleration,
-    PumpTorque,
-    TurbineTorque,
-};
-
-// An output's kind and what it reads: its source and, for mate-connector outputs, the connector
-// it reports relative to.
-struct KindedOutput {
-    OutputKind kind = OutputKind::None;
-    std::shared_ptr<Object> source;
-    std::shared_ptr<Object> relativeTo;
-};
-
-// The readers of the kinds: each takes an output of its class.
-template <typename Typed>
-KindedOutput sourced(OutputKind kind, const Signals::Output& output)
-{
-    return {kind, std::dynamic_pointer_cast<Object>(static_cast<const Typed&>(output).source()),
-            nullptr};
-}
-
-template <typename Typed>
-KindedOutput mateConnector(OutputKind kind, const Signals::Output& output)
-{
-    const auto& typed = static_cast<const Typed&>(output);
-    return {kind, typed.source(), typed.relative_to()};
-}
-
-// The 3D velocity outputs: the mate-connector subclass also reports relative to a connector.
-template <typename Typed, typename MateTyped>
-KindedOutput velocity3D(OutputKind kind, const Signals::Output& output)
-{
-    KindedOutput kinded = sourced<Typed>(kind, output);
-    if (const auto* mate = dynamic_cast<const MateTyped*>(&output)) {
-        kinded.relativeTo = mate->relative_to();
-    }
-    return kinded;
-}
-
-template <typename Typed>
-KindedOutput torqueConverter(OutputKind kind, const Signals::Output& output)
-{
-    return {kind, static_cast<const Typed&>(output).torque_converter(), nullptr};
-}
-
-// An output class and how its outputs are read.
-struct KindRow {
-    OutputKind kind;
-    bool (*is)(const Signals::Output&);
-    KindedOutput (*read)(OutputKind, const Signals::Output&);
-};
-
-template <typename Typed>
-bool isA(const Signals::Output& output)
-{
-    return dynamic_cast<const Typed*>(&output) != nullptr;
-}
-
-template <typename Typed, KindedOutput (*read)(OutputKind, const Signals::Output&) = sourced<Typed>>
-constexpr KindRow row(OutputKind kind)
-{
-    return {kind, isA<Typed>, read};
-}
-
-namespace Mate = P3D::Signals::MateConnector;
-
-// The output classes in the order they are tried: an output is of the first row its class is (or
-// derives from).
-constexpr std::array kindRows{
-    row<Signals::BoolOutput>(OutputKind::Bool),
-    row<Signals::IntOutput>(OutputKind::Int),
-    row<Signals::Force1DOutput>(OutputKind::Force1D),
-    row<Signals::DurationOutput>(OutputKind::Duration),
-    row<Signals::AngleOutput>(OutputKind::Angle),
-    row<Signals::Torque1DOutput>(OutputKind::Torque1D),
-    row<Signals::Position1DOutput>(OutputKind::Position1D),
-    row<Signals::AngularVelocity1DOutput>(OutputKind::AngularVelocity1D),
-    row<Signals::LinearVelocity1DOutput>(OutputKind::LinearVelocity1D),
-    row<Signals::FractionOutput>(OutputKind::Fraction),
-    row<Signals::RelativeVelocity1DOutput>(OutputKind::RelativeVelocity1D),
-    row<P3D::Signals::Position3DOutput>(OutputKind::Position3D),
-    row<P3D::Signals::RPYOutput>(OutputKind::Rpy),
-    row<P3D::Signals::LinearVelocity3DOutput,
-        velocity3D<P3D::Signals::LinearVelocity3DOutput, Mate::LinearVelocity3DOutput>>(
-        OutputKind::LinearVelocity3D),
-    row<P3D::Signals::AngularVelocity3DOutput,
-        velocity3D<P3D::Signals::AngularVelocity3DOutput, Mate::AngularVelocity3DOutput>>(
-        OutputKind::AngularVelocity3D),
-    row<Mate::PositionOutput, mateConnector<Mate::PositionOutput>>(OutputKind::MatePosition),
-    row<Mate::RPYOutput, mateConnector<Mate::RPYOutput>>(OutputKind::MateRpy),
-    row<Mate::AngularAcceleration3DOutput, mateConnector<Mate::AngularAcceleration3DOutput>>(
-        OutputKind::MateAngularAcceleration),
-    row<Mate::Acceleration3DOutput, mateConnector<Mate::Acceleration3DOutput>>(
-        OutputKind::MateAcceleration),
-    row<DriveTrain::Signals::TorqueConverterPumpTorqueOutput,
-        torqueConverter<DriveTrain::Signals::TorqueConverterPumpTorqueOutput>>(
-        OutputKind::PumpTorque),
-    row<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput,
-        torqueConverter<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput>>(
-        OutputKind::TurbineTorque),
-};
-
-// The row of the output's class, found once per class: the listeners ask it of every output at
-// every step.
-const KindRow* kindRowOf(const Signals::Output& output)
-{
-    thread_local absl::flat_hash_map<const std::type_info*, const KindRow*> rows;
-    const auto [found, added] = rows.try_emplace(&typeid(output), nullptr);
-    if (added) {
-        const auto* first = std::find_if(kindRows.begin(), kindRows.end(),
-                                         [&output](const KindRow& row) { return row.is(output); });
-        found->second = first != kindRows.end() ? first : nullptr;
-    }
-    return found->second;
-}
-
-KindedOutput kindOf(const Signals::Output& output)
-{
-    const KindRow* row = kindRowOf(output);
-    return row ? row->read(row->kind, output) : KindedOutput{};
-}
 
 // Whether the object is one of the classes (or derived from one).
 template <typename... Classes>
@@ -240,7 +71,8 @@ std::string unsupportedSource(const char* outputClass, const Object& output)
            " does not support the type of the source.";
 }
 
-// E2: with the declared type of the source (empty without one).
+} // namespace
+
 void logUnsupportedSource(const char* outputClass, const Object& output, const Object* source)
 {
     const std::string declared =
@@ -249,24 +81,15 @@ void logUnsupportedSource(const char* outputClass, const Object& output, const O
                       unsupportedSource(outputClass, output), declared);
 }
 
-// E3: without it.
 void logUnsupportedSource(const char* outputClass, const Object& output)
 {
     VELMORA_LOG_ERROR("{} This error should have been found by VelmoraToKvoMapper.",
                       unsupportedSource(outputClass, output));
 }
 
-} // namespace
-
 void logCorruptOutput(const Object& output)
 {
     VELMORA_LOG_ERROR("Corrupt simulation unable to process output for {}", output.getName());
-}
-
-bool lacksSource(const Signals::Output& output)
-{
-    const KindedOutput kinded = kindOf(output);
-    return kinded.kind != OutputKind::None && !kinded.source;
 }
 
 OutputReadings::OutputReadings(OutputSignalListener& listener)
@@ -335,25 +158,12 @@ void OutputReadings::send(const OutputPtr& output)
     }
 }
 
-template <typename T>
-T* OutputReadings::engineObject(const Object& object,
-                                T* (kvoSDK::Assembly::*get)(const kvo::Name&, bool) const) const
-{
-    return m_listener.m_assembly ? findEngineObject(*m_listener.m_assembly, object, get) : nullptr;
-}
-
 kvoPowerLine::RotationalUnit* OutputReadings::rotationalUnit(const Object& object) const
 {
     return m_listener.m_powerLine
                ? dynamic_cast<kvoPowerLine::RotationalUnit*>(
                      m_listener.m_powerLine->getUnit(kvo::Name(engineName(object))))
                : nullptr;
-}
-
-template <typename T>
-kvo::ref_ptr<T> OutputReadings::connector(const ObjectPtr& object) const
-{
-    return getSpecificKvoDriveTrainConnector<T>(m_connectors, object);
 }
 
 void OutputReadings::sendValue(const std::shared_ptr<Signals::OutputSignal>& signal)
@@ -627,103 +437,6 @@ void OutputReadings::readRelativeVelocity(const OutputPtr& output, const ObjectP
         sendValue(ValueSignal::from_angular_velocity_1d(*ratio, output));
     } else {
         logCorruptOutput(*output);
-    }
-}
-
-void OutputReadings::readBodyPose(const OutputPtr& output, const ObjectPtr& source, bool rotation)
-{
-    const kvo::RigidBody* body = modelAs<P3D::Bodies::RigidBody>(source.get())
-                                     ? engineObject(*source, &kvoSDK::Assembly::getRigidBody)
-                                     : nullptr;
-    if (!body) {
-        logCorruptOutput(*output);
-    } else if (rotation) {
-        sendValue(ValueSignal::from_rpy(toRpy(body->getFrame()->getRotate()), output));
-    } else {
-        sendValue(ValueSignal::from_position_3d(toVec3(body->getFrame()->getTranslate()), output));
-    }
-}
-
-const kvo::ObserverFrame* OutputReadings::relativeFrame(const ObjectPtr& relativeTo,
-                                                        bool& missing) const
-{
-    missing = false;
-    if (!relativeTo || isWorldConnector(relativeTo)) {
-        return nullptr;
-    }
-    const kvo::ObserverFrame* frame = findObserverFrame(*relativeTo, m_listener.m_assembly.get());
-    missing = frame == nullptr;
-    return frame;
-}
-
-void OutputReadings::readVelocity3D(const OutputPtr& output, const ObjectPtr& source,
-                                    const ObjectPtr& relativeTo, bool angular)
-{
-    const char* outputClass = angular ? "AngularVelocity3DOutput" : "LinearVelocity3DOutput";
-    std::optional<kvo::Vec3> velocity;
-    if (modelAs<P3D::Bodies::RigidBody>(source.get())) {
-        if (const auto* body = engineObject(*source, &kvoSDK::Assembly::getRigidBody)) {
-            velocity = angular ? body->getAngularVelocity() : body->getVelocity();
-        } else {
-            logCorruptOutput(*output);
-        }
-    } else if (modelAs<P3D::Charges::MateConnector>(source.get())) {
-        if (const auto* frame = findObserverFrame(*source, m_listener.m_assembly.get())) {
-            bool missing = false;
-            if (const auto* other = relativeFrame(relativeTo, missing)) {
-                velocity = angular ? frame->getRelativeAngularVelocity(*other)
-                                   : frame->getRelativeVelocity(*other);
-            } else if (!missing) {
-                velocity = angular ? frame->getAngularVelocity() : frame->getVelocity();
-            }
-        } else {
-            logCorruptOutput(*output);
-        }
-    } else {
-        logUnsupportedSource(outputClass, *output);
-    }
-    if (angular) {
-        if (velocity) {
-            sendValue(ValueSignal::from_angular_velocity_3d(toVec3(*velocity), output));
-        }
-    } else {
-        sendValue(ValueSignal::from_velocity_3d(toVec3(velocity.value_or(kvo::Vec3())), output));
-    }
-}
-
-void OutputReadings::readMateConnector(const OutputPtr& output, const ObjectPtr& source,
-                                       const ObjectPtr& relativeTo, MateQuantity quantity)
-{
-    const auto* frame = findObserverFrame(*source, m_listener.m_assembly.get());
-    if (!frame) {
-        logCorruptOutput(*output);
-        return;
-    }
-    bool missing = false;
-    const auto* other = relativeFrame(relativeTo, missing);
-    if (missing) {
-        return;
-    }
-    switch (quantity) {
-    case MateQuantity::Position:
-        sendValue(ValueSignal::from_position_3d(
-            toVec3(other ? frame->getRelativePosition(*other) : frame->getPosition()), output));
-        return;
-    case MateQuantity::Rotation:
-        sendValue(ValueSignal::from_rpy(
-            toRpy(other ? frame->getRelativeRotation(*other) : frame->getRotation()), output));
-        return;
-    case MateQuantity::AngularAcceleration:
-        sendValue(ValueSignal::from_angular_acceleration_3d(
-            toVec3(other ? frame->getRelativeAngularAcceleration(*other)
-                         : frame->getAngularAcceleration()),
-            output));
-        return;
-    case MateQuantity::Acceleration:
-        sendValue(ValueSignal::from_acceleration_3d(
-            toVec3(other ? frame->getRelativeAcceleration(*other) : frame->getAcceleration()),
-            output));
-        return;
     }
 }
 
