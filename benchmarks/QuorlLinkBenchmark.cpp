@@ -29,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <stdlib.h>
 
@@ -107,7 +108,10 @@ void roundTrip(benchmark::State& state)
     requester.connect(endpoint);
     for (auto _ : state) {
         requester.send(zmq::buffer(frame));
+        // The viewer's frames until the request has arrived; between two, the core goes to the
+        // transport's threads that deliver it, as the echo's blocking receive hands it over.
         while (!adapter.made->frame(*simulation)) {
+            std::this_thread::yield();
         }
         zmq::message_t reply;
         if (!requester.recv(reply)) {
