@@ -53,14 +53,15 @@ namespace {
 
 namespace Signals = velmora::Physics::Signals;
 namespace P3D = velmora::Physics3D;
-namespace DriveTrain = velmora::DriveTrain;
-using velmora::Core::Object;
+namespace TorqueConverterSignals = velmora::DriveTrain::Signals;
 
 // The readers of the kinds: each takes an output of its class.
 template <typename Typed>
 KindedOutput sourced(OutputKind kind, const Signals::Output& output)
 {
-    return {kind, std::dynamic_pointer_cast<Object>(static_cast<const Typed&>(output).source()),
+    return {kind,
+            std::dynamic_pointer_cast<velmora::Core::Object>(
+                static_cast<const Typed&>(output).source()),
             nullptr};
 }
 
@@ -139,11 +140,11 @@ constexpr std::array kindRows{
         OutputKind::MateAngularAcceleration),
     row<MateOutputs::Acceleration3DOutput, mateConnector<MateOutputs::Acceleration3DOutput>>(
         OutputKind::MateAcceleration),
-    row<DriveTrain::Signals::TorqueConverterPumpTorqueOutput,
-        torqueConverter<DriveTrain::Signals::TorqueConverterPumpTorqueOutput>>(
+    row<TorqueConverterSignals::TorqueConverterPumpTorqueOutput,
+        torqueConverter<TorqueConverterSignals::TorqueConverterPumpTorqueOutput>>(
         OutputKind::PumpTorque),
-    row<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput,
-        torqueConverter<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput>>(
+    row<TorqueConverterSignals::TorqueConverterTurbineTorqueOutput,
+        torqueConverter<TorqueConverterSignals::TorqueConverterTurbineTorqueOutput>>(
         OutputKind::TurbineTorque),
 };
 
