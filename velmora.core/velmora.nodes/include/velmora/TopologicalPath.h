@@ -227,7 +227,7 @@ public:
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
     // to where it was, even past a node that follows itself.
     void truncate(std::size_t segmentCount);
-    void setOuterTypes(const std::vector<TypePtr>& types);
+    void setOuterTypes(std::vector<TypePtr> types);
 
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);

@@ -437,7 +437,7 @@ void TopologicalPath::truncate(std::size_t segmentCount)
     }
 }
 
-void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
+void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
 {
     if (types.size() != m_memberCount) {
         VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}",
@@ -460,7 +460,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
             k = 0;
             for (auto& segment : shared.m_segments) {
                 if (segment.isMember()) {
-                    segment.outerType = types[k++];
+                    segment.outerType = std::move(types[k++]);
                 }
             }
             shared.m_unbound = false;
@@ -471,7 +471,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
     }
     for (auto& segment : m_segments) {
         if (segment.isMember()) {
-            segment.outerType = types[k++];
+            segment.outerType = std::move(types[k++]);
         }
     }
     thaw();
