@@ -33,6 +33,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <stdlib.h>
 
@@ -113,7 +114,10 @@ void roundTrip(benchmark::State& state)
     velmora::benchmarks::LoopbackRequester requester(endpoint);
     for (auto _ : state) {
         requester.socket.send(zmq::buffer(frame));
+        // The viewer's frames until the request has arrived; between two, the core goes to the
+        // transport's threads that deliver it, as the echo's blocking receive hands it over.
         while (!adapter.made->frame(*simulation)) {
+            std::this_thread::yield();
         }
         zmq::message_t reply;
         if (!requester.socket.recv(reply)) {
