@@ -4,9 +4,9 @@
 
 #include "kvoOSG/ViewerWindow.h"
 #include "kvoCollide/Sphere.h"
+#include "kvoOSG/AutoSteppingKey.h"
 #include "kvoOSG/ExampleApplication.h"
 #include "kvoOSG/Visual.h"
-#include "kvoSDK/GuiEventListener.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +20,6 @@
 
 namespace kvoOSG {
 namespace {
-
-// Switches the application's auto-stepping at each press of 'e'.
-class SteppingKey : public kvoSDK::GuiEventListener {
-public:
-    explicit SteppingKey(ExampleApplication& app)
-        : m_app(app)
-    {}
-    bool keyboard(int key, unsigned int, float, float, bool keyDown) override
-    {
-        if (key != 'e' || !keyDown) {
-            return false;
-        }
-        m_app.setAutoStepping(!m_app.getAutoStepping(), true);
-        return true;
-    }
-
-private:
-    ExampleApplication& m_app;
-};
 
 // Reads the drawn picture once the camera has drawn.
 class PictureReader : public osg::Camera::DrawCallback {
@@ -89,7 +70,7 @@ protected:
             kvoSDK::AssemblyRef scene = new kvoSDK::Assembly();
             scene->add(ball.get());
             application.getSimulation()->add(scene.get());
-            application.getSimulation()->add(new SteppingKey(application), 99);
+            application.getSimulation()->add(new AutoSteppingKey(application), 99);
             createVisual(ball.get(), application.getSceneRoot());
         });
         app->reloadScene();

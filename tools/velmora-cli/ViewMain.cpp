@@ -6,8 +6,8 @@
 #include "CommandLine.h"
 
 #include "kvo/AutoInit.h"
+#include "kvoOSG/AutoSteppingKey.h"
 #include "kvoOSG/ExampleApplication.h"
-#include "kvoSDK/GuiEventListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
 #include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "kvovelmora/VisualEntryPoints.h"
@@ -24,25 +24,6 @@
 #include <string>
 
 namespace {
-
-// 'e' switches the application's auto-stepping.
-class SteppingSwitch : public kvoSDK::GuiEventListener {
-public:
-    explicit SteppingSwitch(kvoOSG::ExampleApplication& app)
-        : m_app(app)
-    {}
-    bool keyboard(int key, unsigned int, float, float, bool keyDown) override
-    {
-        if (key != 'e' || !keyDown) {
-            return false;
-        }
-        m_app.setAutoStepping(!m_app.getAutoStepping(), true);
-        return true;
-    }
-
-private:
-    kvoOSG::ExampleApplication& m_app;
-};
 
 // Loads the model into the application's simulation with its visuals and the key; the load's
 // errors go to standard error. std::runtime_error when it has errors.
@@ -75,7 +56,7 @@ void loadModel(kvoOSG::ExampleApplication& app, const velmora::cli::CommandLine&
     }
     app.getSimulation()->add(result.assembly().get());
     kvovelmora::addVisuals(result, app.getSceneRoot());
-    app.getSimulation()->add(new SteppingSwitch(app), 50);
+    app.getSimulation()->add(new kvoOSG::AutoSteppingKey(app), 50);
 }
 
 } // namespace
