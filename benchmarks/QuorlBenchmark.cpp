@@ -11,6 +11,7 @@
 //       --benchmark_min_time=0 --benchmark_repetitions=41
 // (one command line; the total is the callgrind output's "summary" line).
 
+#include "LoopbackEcho.h"
 #include "Minimum.h"
 
 #include "quorl/MessageFromBytes.h"
@@ -18,11 +19,9 @@
 #include "quorl/SensorMessageBuilder.h"
 
 #include <benchmark/benchmark.h>
-#include <zmq.hpp>
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -135,41 +134,10 @@ void decodingSensor(benchmark::State& state)
     eachIteration(state, [&] { return decodedSensor(frame); });
 }
 
-// A reply socket in a thread of its own sends every request back; the request socket measures
-// the round trip. Both on the loopback interface, on a port the system picks.
+// A bare request and reply of a frame of one robot's control message (LoopbackEcho.h).
 void echo(benchmark::State& state)
 {
-    const std::string frame = encodedControl(robots(1));
-    zmq::context_t context;
-    zmq::socket_t replier(context, zmq::socket_type::rep);
-    replier.set(zmq::sockopt::linger, 0);
-    replier.bind("tcp://127.0.0.1:*");
-    const std::string endpoint = replier.get(zmq::sockopt::last_endpoint);
-    std::thread echoing([&replier] {
-        try {
-            while (true) {
-                zmq::message_t request;
-                if (replier.recv(request)) {
-                    replier.send(request, zmq::send_flags::none);
-                }
-            }
-        } catch (const zmq::error_t&) {
-            // The context was shut down.
-        }
-    });
-    zmq::socket_t requester(context, zmq::socket_type::req);
-    requester.set(zmq::sockopt::linger, 0);
-    requester.connect(endpoint);
-    for (auto _ : state) {
-        requester.send(zmq::buffer(frame));
-        zmq::message_t reply;
-        benchmark::DoNotOptimize(requester.recv(reply));
-    }
-    requester.close();
-    context.shutdown();
-    echoing.join();
-    replier.close();
-    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+    velmora::benchmarks::echoRoundTrips(state, encodedControl(robots(1)));
 }
 
 void robotCounts(benchmark::internal::Benchmark* counts)

@@ -1,20 +1,24 @@
 // The remote-control link: the round trip of a control for one arm of the two-arm fixture on
 // loopback (the control sent, the input listener's preFrame, one step of the physics backend with
 // the input- and output-signal and remote-control listeners, the reply received and decoded),
-// beside the bare echo of QuorlBenchmark.cpp; and the handshake's reply built for scenes of N, 4N
-// and 16N arms.
+// driven by hand and by the viewer application's frames, beside the bare echo of
+// QuorlBenchmark.cpp; and the handshake's reply built for scenes of N, 4N and 16N arms.
 //
 // The handshake of one iteration is one call of handshakeOf, whose instructions callgrind counts
 // as QuorlBenchmark.cpp describes (--toggle-collect='*handshakeOf*', filter
 // '^handshake/256$').
 
+#include "LinkedArms.h"
+#include "LoopbackEcho.h"
 #include "Minimum.h"
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
+#include "kvoOSG/ExampleApplication.h"
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/OsgQuorlAdapter.h"
 #include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlHandshake.h"
 #include "kvovelmora/testing/SignalFixtures.h"
@@ -29,6 +33,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <stdlib.h>
 
@@ -68,6 +73,19 @@ std::string loopbackEndpoint()
     return probe.get(zmq::sockopt::last_endpoint);
 }
 
+// The control of both round trips: the left arm's joints driven, its hold switched on.
+std::string leftArmControl()
+{
+    quorl::protobuf::ControlMessage control;
+    control.set_messagetype(quorl::protobuf::ControlMessageType);
+    auto& left = (*control.mutable_objects())["left"];
+    left.mutable_values()->Add(0.5);
+    left.mutable_values()->Add(-0.5);
+    left.mutable_values()->Add(0.0);
+    (*left.mutable_controlevents())["hold"] = true;
+    return control.SerializeAsString();
+}
+
 void roundTrip(benchmark::State& state)
 {
     kvo::AutoInit init;
@@ -92,31 +110,56 @@ void roundTrip(benchmark::State& state)
     adapter.add_listeners(simulation.get(), endpoint, arms.scene(), inputs, outputs,
                           outputSignals.get(), simulation->getTimeStep(), true);
 
-    quorl::protobuf::ControlMessage control;
-    control.set_messagetype(quorl::protobuf::ControlMessageType);
-    auto& left = (*control.mutable_objects())["left"];
-    left.mutable_values()->Add(0.5);
-    left.mutable_values()->Add(-0.5);
-    left.mutable_values()->Add(0.0);
-    (*left.mutable_controlevents())["hold"] = true;
-    const std::string frame = control.SerializeAsString();
-
-    zmq::context_t context;
-    zmq::socket_t requester(context, zmq::socket_type::req);
-    requester.set(zmq::sockopt::linger, 0);
-    requester.connect(endpoint);
+    const std::string frame = leftArmControl();
+    velmora::benchmarks::LoopbackRequester requester(endpoint);
     for (auto _ : state) {
-        requester.send(zmq::buffer(frame));
+        requester.socket.send(zmq::buffer(frame));
+        // The viewer's frames until the request has arrived; between two, the core goes to the
+        // transport's threads that deliver it, as the echo's blocking receive hands it over.
         while (!adapter.made->frame(*simulation)) {
+            std::this_thread::yield();
         }
         zmq::message_t reply;
-        if (!requester.recv(reply)) {
+        if (!requester.socket.recv(reply)) {
             state.SkipWithError("no reply");
             break;
         }
         benchmark::DoNotOptimize(quorl::messageFromBytes(reply.to_string())->messageType());
     }
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
+}
+
+// The same round trip paced by the viewer application's frames: the fixture is the application's
+// scene, with its signal listeners, its visuals and the scene updater, linked by the viewer-bound
+// adapter; frames run until the reply is there (a frame without a request does not step).
+void frameRoundTrip(benchmark::State& state)
+{
+    kvo::AutoInit init;
+    const EmptyFolder bundles;
+    const std::string endpoint = loopbackEndpoint();
+    const auto adapter = std::make_shared<kvovelmora::OsgQuorlAdapter>();
+    testing::LinkedArms arms(adapter, endpoint, bundles.path());
+    kvoOSG::ExampleApplicationRef app = new kvoOSG::ExampleApplication();
+    app->setSceneLoader(arms.loader());
+    app->reloadScene();
+
+    const std::string frame = leftArmControl();
+    velmora::benchmarks::LoopbackRequester requester(endpoint);
+    for (auto _ : state) {
+        requester.socket.send(zmq::buffer(frame));
+        zmq::message_t reply;
+        while (!requester.socket.recv(reply, zmq::recv_flags::dontwait)) {
+            app->frame();
+        }
+        benchmark::DoNotOptimize(quorl::messageFromBytes(reply.to_string())->messageType());
+    }
+    state.counters["frame_bytes"] = static_cast<double>(frame.size());
+}
+
+// The bare echo of the round trips' control frame, the measure they are held to.
+void controlEcho(benchmark::State& state)
+{
+    velmora::benchmarks::echoRoundTrips(state, leftArmControl());
 }
 
 // The model text of a scene of `count` arms of the two-arm fixture's robot.
@@ -157,7 +200,11 @@ void handshake(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(controlEcho)->Name("echo/armControl")->Apply(velmora::benchmarks::reportMinimum);
 BENCHMARK(roundTrip)->Name("roundTrip/loopback")->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(frameRoundTrip)
+    ->Name("frameRoundTrip/loopback")
+    ->Apply(velmora::benchmarks::reportMinimum);
 BENCHMARK(handshake)->Name("handshake")->Apply([](benchmark::internal::Benchmark* sizes) {
     velmora::benchmarks::linearSizes(sizes, 16);
 });

@@ -8,7 +8,8 @@
 // the load of the chain in a system followed by its mapping into a new simulation, beside the
 // load alone over 6, 60 and 600 links: its growth beyond the fixed cost is linear when
 // t(600) / t(6) <= 120. The object tree of the loaded model written as JSON in the velmora
-// tool's form, for the WAM scene of examples/wam and the 6,000-link chain in a system.
+// tool's form, for the WAM scene of examples/wam and the 6,000-link chain in a system. The WAM
+// scene loaded and mapped into a new simulation, the size a user's program meets.
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -122,13 +123,11 @@ void loading(benchmark::State& state, Generator robot, const char* scene)
     state.SetComplexityN(state.range(0));
 }
 
-// The load of the robot in a system and the mapping of the loaded model into a new simulation.
-void loadingAndMapping(benchmark::State& state, Generator robot)
+// Maps a loaded model into a new simulation; marks the benchmark failed when the mapping reported
+// errors.
+Loaded mapping(benchmark::State& state)
 {
-    const kvo::AutoInit init;
-    const RobotFile file(robot(static_cast<std::size_t>(state.range(0))));
-    const auto text = "import \"" + file.path() + "\" as Robot\n" + systemScene;
-    const auto map = [&state](const std::shared_ptr<velmora::Core::Object>& root) {
+    return [&state](const std::shared_ptr<velmora::Core::Object>& root) {
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
         kvovelmora::VelmoraToKvoMapper mapper(simulation.get(), "robot");
         benchmark::DoNotOptimize(mapper.mapObject(root));
@@ -136,10 +135,35 @@ void loadingAndMapping(benchmark::State& state, Generator robot)
             state.SkipWithError("the model did not map without errors");
         }
     };
+}
+
+// The load of the robot in a system and the mapping of the loaded model into a new simulation.
+void loadingAndMapping(benchmark::State& state, Generator robot)
+{
+    const kvo::AutoInit init;
+    const RobotFile file(robot(static_cast<std::size_t>(state.range(0))));
+    const auto text = "import \"" + file.path() + "\" as Robot\n" + systemScene;
     for (auto _ : state) {
-        loadOnce(state, text, map);
+        loadOnce(state, text, mapping(state));
     }
     state.SetComplexityN(state.range(0));
+}
+
+std::string wamSceneText()
+{
+    std::ifstream file(VELMORA_EXAMPLES_DIR "/wam/Scene.velmora");
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// The WAM scene of examples/wam loaded and mapped into a new simulation, as a program using the
+// arm does once at its start.
+void loadingAndMappingTheWam(benchmark::State& state)
+{
+    const kvo::AutoInit init;
+    const std::string text = wamSceneText();
+    for (auto _ : state) {
+        loadOnce(state, text, mapping(state));
+    }
 }
 
 // The tree of the loaded model written as the velmora tool prints it, the load outside the timing.
@@ -158,8 +182,7 @@ void treeJson(benchmark::State& state, const std::string& text)
 
 void treeJsonOfTheWam(benchmark::State& state)
 {
-    std::ifstream file(VELMORA_EXAMPLES_DIR "/wam/Scene.velmora");
-    treeJson(state, std::string(std::istreambuf_iterator<char>(file), {}));
+    treeJson(state, wamSceneText());
 }
 
 void treeJsonOfTheChain(benchmark::State& state)
@@ -216,6 +239,9 @@ BENCHMARK_CAPTURE(loadingAndMapping, chain, revoluteChain)
     ->Arg(60)
     ->Arg(600)
     ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(velmora::benchmarks::reportMinimum);
+BENCHMARK(loadingAndMappingTheWam)
     ->Unit(benchmark::kMillisecond)
     ->Apply(velmora::benchmarks::reportMinimum);
 BENCHMARK(treeJsonOfTheWam)

@@ -120,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         next += 1 + length;
 
         at.scripted->frames.push_back(frame);
-        const std::size_t answered = at.scripted->replies.size();
         try {
             if (!at.input->frame(*at.simulation)) {
                 fail("a frame was not handled", std::to_string(frame.size()) + " bytes");
@@ -128,10 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const std::exception& error) {
             fail("an exception left the frame", error.what());
         }
-        if (at.scripted->replies.size() != answered + 1) {
+        if (at.scripted->replies.size() != 1) {
             fail("a frame was not answered exactly once",
-                 std::to_string(at.scripted->replies.size() - answered) + " replies");
+                 std::to_string(at.scripted->replies.size()) + " replies");
         }
+        // Let go of as checked: a run that keeps what it allocated makes libFuzzer rerun it
+        // and scan the whole heap for leaks.
+        at.scripted->replies.clear();
     }
     return 0;
 }

@@ -60,11 +60,20 @@ using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
 %include "Constants.i"
 
 %include "VelmoraToKvoMapper.i"
+%include "EnsureUniqueId.i"
+%include "KvoToVelmoraMapper.i"
+%include "SignalQueues.i"
+%include "SignalListeners.i"
 %include "AssemblyVelmoraObjectPair.i"
+%include "QuorlInputListener.i"
+%include "QuorlOutputListener.i"
+%include "QuorlKeyboardEventListener.i"
+%include "OsgQuorlAdapter.i"
 %include "KvoCache.i"
 %include "VelmoraMaterialManager.i"
 %include "Result.i"
 %include "OptParams.i"
+%include "FileChangedListener.i"
 
 %include "ModuleFunctions.i"
 

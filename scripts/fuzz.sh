@@ -3,8 +3,8 @@
 # on through the engine, whole loads of an imported robot description, the engine's file
 # readers, the remote-control frame decoder, the remote-control link of the two-arm fixture) with
 # clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, seeds their
-# corpora with the example models, the test fixtures, the round trip's generated systems and
-# fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot descriptions of
+# corpora with the example models, the test fixtures, the round trip's generated systems (not
+# the language target's) and fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot descriptions of
 # dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz, the decoder with the
 # golden frames of fuzz/seeds/quorl_decode_fuzz and frames written by the Python module
 # Messaging_pb2, the link with the frame sequences of fuzz/seeds/quorl_link_fuzz), and runs each:
@@ -35,8 +35,12 @@ find examples velmora.core bundles tools/velmora-cli/tests fuzz/seeds -name '*.v
   while IFS= read -r -d '' fixture; do
     cp "$fixture" "$seeds/seed-$(printf '%s' "$fixture" | tr '/' '_')"
   done
-# Flat systems of the round trip's generator, which exercise the load target's round trip.
-"$dir/fuzz/velmora_load_fuzz" --write-round-trip-seeds="$seeds"
+# Flat systems of the round trip's generator, which exercise the load target's round trip. The
+# language target goes without them: libFuzzer makes inputs as long as the longest seed (13 KB
+# of generated bodies, against 5 KB for the longest fixture), and a load costs about its length.
+round_trip_seeds="$dir/fuzz/seeds-round-trip"
+mkdir -p "$round_trip_seeds"
+"$dir/fuzz/velmora_load_fuzz" --write-round-trip-seeds="$round_trip_seeds"
 urdf_seeds="$dir/fuzz/seeds-urdf"
 mkdir -p "$urdf_seeds"
 { find fuzz/seeds/urdf /usr/share/doc/dart/data -name '*.urdf' -print0 2>/dev/null || true; } |
@@ -51,6 +55,15 @@ for target in "${targets[@]}"; do
   artifacts="$dir/fuzz/artifacts-$target"
   mkdir -p "$corpus" "$artifacts"
   dict_option=()
+  # libFuzzer's entropic schedule scans, for every feature a run covers, the list of features
+  # seen fewer than 256 times, which keeps all of them until runs have repeated them that often.
+  # The language and load targets cover 10^5 features in runs of tens of milliseconds: the scan
+  # took 60 % of their time through their first thousands of runs (the link's, a quarter), so
+  # they take the plain schedule.
+  schedule_option=()
+  case "$target" in
+    velmora_language_fuzz | velmora_load_fuzz | quorl_link_fuzz) schedule_option=(-entropic=0) ;;
+  esac
   if [ "$target" = velmora_urdf_fuzz ]; then
     cp -n "$urdf_seeds"/* "$corpus"/
     dict_option=(-dict=fuzz/urdf.dict)
@@ -64,10 +77,14 @@ for target in "${targets[@]}"; do
     # Frames: the golden ones and those the Python module writes.
     cp -n "fuzz/seeds/$target"/* "$corpus"/
     /usr/bin/python3 quorl/interop/interop_test.py --write-frames "$corpus" "$dir/quorl/generated"
-  else
+  elif [ "$target" = velmora_language_fuzz ]; then
     cp -n "$seeds"/* "$corpus"/
+    dict_option=(-dict=fuzz/velmora.dict)
+  else
+    cp -n "$seeds"/* "$round_trip_seeds"/* "$corpus"/
     dict_option=(-dict=fuzz/velmora.dict)
   fi
   "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 "${dict_option[@]}" \
+    "${schedule_option[@]}" \
     -artifact_prefix="$artifacts/" "$corpus"
 done

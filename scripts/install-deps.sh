@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   pkg-config liburdfdom-dev liburdfdom-headers-dev libtinyxml-dev libconsole-bridge-dev
   dart-doc libbullet-dev libabsl-dev libmujoco-dev
-  protobuf-compiler libprotobuf-dev libzmq3-dev cppzmq-dev python3-protobuf
+  protobuf-compiler libprotobuf-dev libzmq3-dev cppzmq-dev python3-protobuf python3-zmq
   swig python3-dev python3-pytest
   libopenscenegraph-dev xvfb xauth libgl1-mesa-dri
 )

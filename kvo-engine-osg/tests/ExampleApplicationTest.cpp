@@ -1,11 +1,13 @@
 // The headless viewer application: frames run the listeners around one step, auto-stepping,
-// listeners that fail or are added during a frame, and reloads that replace the scene.
+// listeners that fail or are added during a frame, reloads that replace the scene, keys, the stop
+// request and the remote viewer's controller.
 
 #include "NodeTree.h"
 
 #include "kvoCollide/Sphere.h"
 #include "kvoOSG/ExampleApplication.h"
 #include "kvoOSG/Visual.h"
+#include "kvoSDK/GuiEventListener.h"
 #include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +178,94 @@ TEST(ExampleApplicationTest, ReloadReplacesTheSceneAndRunsTheLoader)
     app->frame();
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(app->getTimeStamp(), app->getSimulation()->getTimeStep());
+}
+
+// Notes the keys it gets and handles those it is given; at 'x' it reloads the application's
+// scene first.
+class AppKeys : public kvoSDK::GuiEventListener {
+public:
+    AppKeys(ExampleApplication& app, std::string handles, std::string& record)
+        : m_app(app)
+        , m_handles(std::move(handles))
+        , m_record(record)
+    {}
+    bool keyboard(int key, unsigned int, float, float, bool) override
+    {
+        m_record.push_back(static_cast<char>(key));
+        if (key == 'x') {
+            m_app.reloadScene();
+        }
+        return m_handles.find(static_cast<char>(key)) != std::string::npos;
+    }
+
+private:
+    ExampleApplication& m_app;
+    std::string m_handles;
+    std::string& m_record;
+};
+
+struct AppKeyCase {
+    int key;
+    bool keyDown;
+    bool handled;
+    std::size_t reloads;
+};
+
+TEST(ExampleApplicationTest, KeysGoToTheSimulationFirstAndReloadKeysToTheApplication)
+{
+    ExampleApplicationRef app = new ExampleApplication();
+    std::string record;
+    // Each scene has its own key listener besides its scene updater.
+    app->setSceneLoader([&record](ExampleApplication& application) {
+        application.getSimulation()->add(new AppKeys(application, "5x", record), 99);
+    });
+    app->reloadScene();
+
+    const std::vector<AppKeyCase> cases = {
+        {'1', true, true, 1},  {'9', true, true, 1},   {'N', true, true, 1},
+        {'5', true, true, 0},  {'1', false, false, 0}, {'n', true, false, 0},
+        {'0', true, false, 0}, {':', true, false, 0},  {'x', true, true, 1},
+    };
+    for (const AppKeyCase& row : cases) {
+        SCOPED_TRACE(std::string(1, static_cast<char>(row.key)) + (row.keyDown ? " down" : " up"));
+        const std::size_t before = app->getNumReloads();
+        record.clear();
+        EXPECT_EQ(app->keyboard(row.key, 0, 0.0f, 0.0f, row.keyDown), row.handled);
+        EXPECT_EQ(record, std::string(1, static_cast<char>(row.key)));
+        EXPECT_EQ(app->getNumReloads() - before, row.reloads);
+        EXPECT_EQ(app->getSimulation()->getEventListeners().size(), 2u);
+    }
+}
+
+// Notes the applications it is handed frames of.
+class RecordingController : public RemoteViewerController {
+public:
+    void pushFrame(ExampleApplication& app) override { frames.push_back(&app); }
+    std::vector<ExampleApplication*> frames;
+};
+
+TEST(ExampleApplicationTest, AStopEndsTheFramesAndPushesReachAnAttachedController)
+{
+    ExampleApplicationRef app = new ExampleApplication();
+    std::vector<std::string> record;
+    app->addListener(std::make_shared<RecordingListener>("listener", record));
+    EXPECT_FALSE(app->stopRequested());
+    app->frame();
+    app->requestStop(7);
+    EXPECT_TRUE(app->stopRequested());
+    EXPECT_EQ(app->stopCode(), 7);
+    app->frame();
+    EXPECT_EQ(record.size(), 2u);
+    EXPECT_EQ(app->getTimeStamp(), app->getSimulation()->getTimeStep());
+
+    EXPECT_EQ(app->getController(), nullptr);
+    app->pushFrameToRemoteViewer();
+    const auto controller = std::make_shared<RecordingController>();
+    app->setController(controller);
+    EXPECT_EQ(app->getController(), controller.get());
+    app->pushFrameToRemoteViewer();
+    EXPECT_EQ(app->getNumPushedFrames(), 2u);
+    EXPECT_EQ(controller->frames, std::vector<ExampleApplication*>{app.get()});
 }
 
 } // namespace

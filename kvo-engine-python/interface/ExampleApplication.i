@@ -1,6 +1,7 @@
 // The viewer application, headless: it owns the simulation of its scene and the scene-graph
-// root, runs frames, and reloads the scene through the scene loader, a Python callable given the
-// application. A Python error in the loader leaves reloadScene as that error.
+// root, runs frames and key events, and reloads the scene through the scene loader, a Python
+// callable given the application. A Python error in the loader leaves reloadScene (or the key
+// that reloaded) as that error.
 
 %{
 #include "kvoOSG/ExampleApplication.h"
@@ -63,6 +64,13 @@ public:
     osg::Group* getSceneRoot() const;
 
     void frame();
+    // A key event (the key's character code): the simulation's GUI listeners first, then the
+    // application's own keys, where a press of '1' to '9' or 'N' reloads the scene. True when
+    // the key was handled; a Python error of the scene loader leaves it as that error.
+    bool keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown);
+    // True once something asked the application to stop (the remote controller's error
+    // message, say); frames do nothing from then on.
+    bool stopRequested() const;
     bool getAutoStepping() const;
     void setAutoStepping(bool enable, bool second = false);
     void reloadScene();

@@ -3,6 +3,7 @@
 
 %{
 #include "kvoSDK/EventListener.h"
+#include "kvoSDK/GuiEventListener.h"
 #include "kvoSDK/StepEventListener.h"
 %}
 
@@ -28,6 +29,17 @@ public:
 
 %nodefaultctor StepEventListener;
 class StepEventListener : public EventListener {
+};
+
+// The viewer's key events reach the listeners of this kind that a simulation holds.
+%nodefaultctor GuiEventListener;
+class GuiEventListener : public EventListener {
+public:
+    enum GuiMask {
+        KEYBOARD = 8,
+    };
+
+    virtual bool keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown);
 };
 
 } // namespace kvoSDK

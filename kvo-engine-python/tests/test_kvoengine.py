@@ -103,6 +103,44 @@ def test_an_error_in_the_scene_loader_leaves_the_reload_as_itself():
         app.setSceneLoader(1)
 
 
+@pytest.mark.parametrize("key, key_down, handled, reloads", [
+    ("1", True, True, 1),
+    ("9", True, True, 1),
+    ("N", True, True, 1),
+    ("5", False, False, 0),
+    ("n", True, False, 0),
+    ("0", True, False, 0),
+    ("e", True, False, 0),
+])
+def test_reload_keys_reload_the_scene(key, key_down, handled, reloads):
+    app = kvoengine.ExampleApplication()
+    loaded = []
+    app.setSceneLoader(loaded.append)
+    assert app.keyboard(ord(key), 0, 1.5, 2.5, key_down) is handled
+    assert len(loaded) == reloads
+
+
+def test_keys_pass_the_loaders_error_on_and_refuse_a_negative_mask():
+    app = kvoengine.ExampleApplication()
+
+    def failing(application):
+        raise KeyError("no scene")
+
+    app.setSceneLoader(failing)
+    with pytest.raises(KeyError, match="no scene"):
+        app.keyboard(ord("5"), 0, 0.0, 0.0, True)
+    assert app.keyboard(ord("x"), 0, 0.0, 0.0, True) is False
+    with pytest.raises(OverflowError):
+        app.keyboard(ord("x"), -1, 0.0, 0.0, True)
+
+
+def test_an_application_runs_frames_until_asked_to_stop():
+    app = kvoengine.ExampleApplication()
+    assert app.stopRequested() is False
+    app.frame()
+    assert app.getTimeStamp() > 0 and app.stopRequested() is False
+
+
 @pytest.mark.parametrize("make, kind, volume", [
     (lambda: kvoengine.makeBox((0.5, 1, 1.5)), "Box", 6.0),
     (lambda: kvoengine.makeSphere(1), "Sphere", 4 / 3 * math.pi),
@@ -153,6 +191,9 @@ def test_uuids_and_string_sets():
     lambda: kvoengine.Simulation().add(kvoengine.Simulation()),
     lambda: kvoengine.Simulation().setTimeStep(None),
     lambda: kvoengine.ExampleApplication.frame(None),
+    lambda: kvoengine.ExampleApplication.stopRequested(None),
+    lambda: kvoengine.ExampleApplication().keyboard("5", 0, 0.0, 0.0, True),
+    lambda: kvoengine.ExampleApplication().keyboard(53, 0, 0.0, 0.0, 1),
     lambda: kvoengine.Assembly.getRigidBody(None, "x"),
     lambda: kvoengine.Assembly.getRigidBody(kvoengine.AssemblyRef(), None),
     lambda: kvoengine.makeSphere(None),

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kvovelmora::python {
 
@@ -65,21 +66,42 @@ const std::unordered_map<std::string_view, const ModelClass*>& modelClassesByNam
     return byName;
 }
 
-// None for an empty pointer, else a new owned holder of the most derived class found.
-PyObject* mostDerivedModelObject(const std::shared_ptr<velmora::Core::Object>& object,
-                                 swig_type_info* objectType)
+// The most derived class of a chain of type names that the module can make holders of, with its
+// type record; none (nulls) when no class of the chain is known.
+struct MostDerivedClass {
+    const ModelClass* modelClass = nullptr;
+    swig_type_info* type = nullptr;
+};
+
+MostDerivedClass findMostDerivedClass(const std::vector<std::string>& names)
 {
-    if (!object)
-        return SWIG_Py_Void();
-    const auto& names = object->getTypeNames();
     const auto& classes = modelClassesByName();
     for (auto name = names.rbegin(); name != names.rend(); ++name) {
         const auto found = classes.find(*name);
         if (found == classes.end())
             continue;
         if (swig_type_info* type = SWIG_TypeQuery(holderTypeName(*name).c_str()))
-            return SWIG_NewPointerObj(found->second->make(object), type, SWIG_POINTER_OWN);
+            return {found->second, type};
     }
+    return {};
+}
+
+// None for an empty pointer, else a new owned holder of the most derived class found. The class
+// found is kept for each chain: a class's chain of type names is one for all its objects and
+// lives as long as the process, and the records of the shared type table do too. Every call runs
+// with the interpreter lock held.
+PyObject* mostDerivedModelObject(const std::shared_ptr<velmora::Core::Object>& object,
+                                 swig_type_info* objectType)
+{
+    if (!object)
+        return SWIG_Py_Void();
+    static std::unordered_map<const std::vector<std::string>*, MostDerivedClass> found;
+    const auto& names = object->getTypeNames();
+    auto known = found.find(&names);
+    if (known == found.end())
+        known = found.emplace(&names, findMostDerivedClass(names)).first;
+    if (const MostDerivedClass& derived = known->second; derived.modelClass != nullptr)
+        return SWIG_NewPointerObj(derived.modelClass->make(object), derived.type, SWIG_POINTER_OWN);
     return SWIG_NewPointerObj(new std::shared_ptr<velmora::Core::Object>(object), objectType,
                               SWIG_POINTER_OWN);
 }

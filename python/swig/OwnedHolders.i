@@ -85,6 +85,23 @@ PyObject* deleteHolder(PyObject*, PyObject* object)
 template <typename Holder>
 PyMethodDef holderDeletion{"delete_holder", &deleteHolder<Holder>, METH_O, nullptr};
 
+// The deletion of a pointer object of an engine-referenced object: gives back the pointer
+// object's engine reference, once.
+template <typename Referenced>
+PyObject* unrefHeld(PyObject*, PyObject* object)
+{
+    if (SwigPyObject* held = SWIG_Python_GetSwigThis(object)) {
+        if (held->own == SWIG_POINTER_OWN) {
+            held->own = 0;
+            static_cast<Referenced*>(held->ptr)->unref();
+        }
+    }
+    return SWIG_Py_Void();
+}
+
+template <typename Referenced>
+PyMethodDef referenceRelease{"delete_referenced", &unrefHeld<Referenced>, METH_O, nullptr};
+
 // The types to give a deletion to at import, by their readable names.
 using HolderDeletions = std::vector<std::pair<std::string, PyMethodDef*>>;
 
@@ -98,6 +115,12 @@ template <typename Holder>
 void deleteHoldersOf(std::string typeName)
 {
     holderDeletions().emplace_back(std::move(typeName), &holderDeletion<Holder>);
+}
+
+template <typename Referenced>
+void unrefHeldOf(std::string typeName)
+{
+    holderDeletions().emplace_back(std::move(typeName), &referenceRelease<Referenced>);
 }
 
 // Gives each listed type record without a class its deletion. Records keep what it gets for the

@@ -2,7 +2,8 @@
 // system's module leaves to others: classes bound to model holders (the model base, rigid
 // systems and bodies, the signal and value classes), makers of loading contexts, plug-ins, shared material
 // managers, error reporters and engine gear boxes, model members by path, signals aimed at a
-// model's inputs and read from its outputs, a counting step listener, and faults to inject. Not
+// model's inputs and read from its outputs, a counting step listener, a capture of the engine's
+// message stream, and faults to inject (plug-ins, listeners and a message server that fail). Not
 // installed.
 
 %module KvoVelmoraTestKit
@@ -31,10 +32,17 @@
 %shared_holder(velmora::Physics::Signals::OutputSignal)
 %shared_holder(velmora::Physics::Signals::ValueOutputSignal)
 %shared_holder(velmora::Physics::Signals::Value)
+%shared_holder(kvovelmora::InputSignalQueue)
+%shared_holder(kvovelmora::OutputSignalQueue)
+%shared_holder(quorl::Server)
 
 namespace kvovelmora {
 class KvoCache;
 class VelmoraMaterialManager;
+class InputSignalQueue;
+class OutputSignalQueue;
+class InputSignalListener;
+class OutputSignalListener;
 namespace python {
 typedef std::shared_ptr< velmora::Core::Object > MostDerivedObject;
 }
@@ -70,6 +78,9 @@ public:
 %model_class(velmora::Physics::Signals, ValueOutputSignal, )
 %model_class(velmora::Physics::Signals, Value, )
 
+%template() std::vector< double >;
+%template() std::vector< bool >;
+
 %feature("ref") kvovelmora::testkit::CountingStepListener "if ($this) $this->ref();"
 %feature("unref") kvovelmora::testkit::CountingStepListener "if ($this) $this->unref();"
 
@@ -81,6 +92,12 @@ kvovelmora::python::MostDerivedObject member(std::shared_ptr< velmora::Core::Obj
 std::shared_ptr< velmora::Physics::Signals::RealInputSignal >
 real_input_signal(std::shared_ptr< velmora::Core::Object > const & scene, std::string const & path,
                   double value);
+kvovelmora::python::MostDerivedObject bool_input_signal(std::shared_ptr< velmora::Core::Object > const & scene,
+                                                       std::string const & path, bool value);
+kvovelmora::python::MostDerivedObject robot_input_signal(std::shared_ptr< velmora::Core::Object > const & scene,
+                                                        std::string const & path,
+                                                        std::vector< double > const & values,
+                                                        std::vector< bool > const & events);
 std::string output_signal_source_name(std::shared_ptr< velmora::Physics::Signals::OutputSignal > const & signal);
 
 std::shared_ptr< velmora::Core::Api::VelmoraContext > make_context(std::vector< std::string > const & bundle_paths);
@@ -99,6 +116,18 @@ kvoDriveTrain::GearBoxRef engine_gear_box(size_t gears);
 long use_count(std::shared_ptr< velmora::Core::Object > const & object);
 std::vector< std::string > shape_uuids(kvoSDK::AssemblyRef const & assembly);
 kvoCollide::ShapeRef optional_shape(std::optional< kvoCollide::ShapeRef > const & shape);
+kvoSDK::AssemblyRef assembly_with_twin_uuids();
+
+%newobject failing_input_signal_listener;
+%newobject failing_output_signal_listener;
+kvovelmora::InputSignalListener *failing_input_signal_listener(kvoSDK::Assembly *assembly,
+                                                               std::shared_ptr< kvovelmora::InputSignalQueue > queue,
+                                                               std::string const & text);
+kvovelmora::OutputSignalListener *failing_output_signal_listener(kvoSDK::Assembly *assembly,
+                                                                 std::shared_ptr< velmora::Core::Object > const & scene,
+                                                                 std::shared_ptr< kvovelmora::OutputSignalQueue > queue,
+                                                                 std::string const & text);
+std::shared_ptr< quorl::Server > stopped_server();
 
 class CountingStepListener {
 public:
@@ -202,6 +231,125 @@ std::string echo_text_value(std::string text) { return text; }
 std::string non_utf8_text() { return "a\xff" "b"; }
 // Options whose model name is not UTF-8.
 kvovelmora::OptParams options_named_non_utf8() { return kvovelmora::OptParams().with_model_name(non_utf8_text()); }
+
+} // namespace kvovelmora::testkit
+%}
+
+// Message servers without a network (kvovelmora::testing::ScriptedServer): frames and replies are
+// bytes.
+%{
+#include "kvovelmora/testing/ScriptedServer.h"
+%}
+%inline %{
+namespace kvovelmora::testkit {
+
+std::shared_ptr<quorl::Server> scripted_server()
+{
+    return std::make_shared<kvovelmora::testing::ScriptedServer>();
+}
+
+kvovelmora::testing::ScriptedServer& scripted(const std::shared_ptr<quorl::Server>& server)
+{
+    auto* scripted = dynamic_cast<kvovelmora::testing::ScriptedServer*>(server.get());
+    if (scripted == nullptr)
+        throw std::runtime_error("not a scripted server");
+    return *scripted;
+}
+
+// Queues the frame; with `take`, the server receives it at once, so that a reply is pending.
+void scripted_request(const std::shared_ptr<quorl::Server>& server, PyObject* frame, bool take)
+{
+    char* data = nullptr;
+    Py_ssize_t size = 0;
+    if (PyBytes_AsStringAndSize(frame, &data, &size) != 0)
+        throw kvovelmora::python::PythonError();
+    scripted(server).frames.emplace_back(data, static_cast<std::size_t>(size));
+    if (take)
+        scripted(server).receive(false);
+}
+
+// The replies sent so far, as a list of bytes.
+PyObject* scripted_replies(const std::shared_ptr<quorl::Server>& server)
+{
+    const auto& replies = scripted(server).replies;
+    PyObject* list = PyList_New(0);
+    for (const auto& reply : replies) {
+        PyObject* item = PyBytes_FromStringAndSize(reply.data(), static_cast<Py_ssize_t>(reply.size()));
+        if (item == nullptr || PyList_Append(list, item) != 0) {
+            Py_XDECREF(item);
+            Py_DECREF(list);
+            return nullptr;
+        }
+        Py_DECREF(item);
+    }
+    return list;
+}
+
+} // namespace kvovelmora::testkit
+%}
+
+// Whether the input listener a holder of its shared pointer shares is still alive, asked after
+// the holders are gone.
+%{
+#include "kvovelmora/QuorlInputListener.h"
+%}
+%inline %{
+namespace kvovelmora::testkit {
+
+class InputListenerWatch {
+public:
+    explicit InputListenerWatch(PyObject* holder)
+    {
+        void* shared = nullptr;
+        swig_type_info* type = SWIG_TypeQuery("std::shared_ptr< kvovelmora::QuorlInputListener > *");
+        if (type == nullptr || !SWIG_IsOK(SWIG_ConvertPtr(holder, &shared, type, 0)) || !shared)
+            throw std::runtime_error("not a holder of an input listener");
+        m_listener = *static_cast<std::shared_ptr<kvovelmora::QuorlInputListener>*>(shared);
+    }
+    bool expired() const { return m_listener.expired(); }
+
+private:
+    std::weak_ptr<kvovelmora::QuorlInputListener> m_listener;
+};
+
+} // namespace kvovelmora::testkit
+%}
+
+// The records of the engine's message stream written while a capture lives, as tuples (level,
+// function, line, text).
+%{
+#include "kvo/Notify.h"
+%}
+%inline %{
+namespace kvovelmora::testkit {
+
+class NotifyCapture {
+public:
+    PyObject* records() const
+    {
+        const auto records = m_capture.records();
+        PyObject* list = PyList_New(0);
+        for (const auto& record : records) {
+            PyObject* text = PyUnicode_DecodeUTF8(record.text.data(),
+                                                  static_cast<Py_ssize_t>(record.text.size()),
+                                                  "surrogateescape");
+            PyObject* item = text ? Py_BuildValue("(isiN)", record.level, record.function.c_str(),
+                                                  record.line, text)
+                                  : nullptr;
+            if (item == nullptr || PyList_Append(list, item) != 0) {
+                Py_XDECREF(item);
+                Py_DECREF(list);
+                return nullptr;
+            }
+            Py_DECREF(item);
+        }
+        return list;
+    }
+    void clear() { m_capture.clear(); }
+
+private:
+    kvo::NotifyCapture m_capture;
+};
 
 } // namespace kvovelmora::testkit
 %}

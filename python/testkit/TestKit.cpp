@@ -13,6 +13,72 @@ namespace kvovelmora::testkit {
 
 namespace {
 
+// Throws what the kit's failing objects throw: a std::runtime_error with the text, or, for an empty
+// text, something that is no std::exception.
+[[noreturn]] void fail(const std::string& text)
+{
+    if (text.empty())
+        throw 42;
+    throw std::runtime_error(text);
+}
+
+class FailingInputSignalListener : public InputSignalListener {
+public:
+    FailingInputSignalListener(kvoSDK::Assembly* assembly, std::shared_ptr<InputSignalQueue> queue,
+                               std::string text)
+        : InputSignalListener(assembly, std::move(queue))
+        , m_text(std::move(text))
+    {}
+    void addNotification() override
+    {
+        InputSignalListener::addNotification();
+        fail(m_text);
+    }
+    void preCollide(const kvo::TimeStamp& time) override
+    {
+        InputSignalListener::preCollide(time);
+        fail(m_text);
+    }
+
+private:
+    std::string m_text;
+};
+
+class FailingOutputSignalListener : public OutputSignalListener {
+public:
+    FailingOutputSignalListener(kvoSDK::Assembly* assembly,
+                                const std::shared_ptr<velmora::Core::Object>& scene,
+                                std::shared_ptr<OutputSignalQueue> queue, std::string text)
+        : OutputSignalListener(assembly, scene, std::move(queue))
+        , m_text(std::move(text))
+    {}
+    void post(const kvo::TimeStamp& time) override
+    {
+        OutputSignalListener::post(time);
+        fail(m_text);
+    }
+
+private:
+    std::string m_text;
+};
+
+class StoppedServer : public quorl::Server {
+public:
+    StoppedServer() { stop(); }
+    bool mustSend() const override { return true; }
+    bool mustReceive() const override { return false; }
+};
+
+// The input that `path` reaches from `scene`; std::runtime_error when it reaches none.
+std::shared_ptr<velmora::Physics::Signals::Input>
+inputAt(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path)
+{
+    auto input = std::dynamic_pointer_cast<velmora::Physics::Signals::Input>(member(scene, path));
+    if (!input)
+        throw std::runtime_error(path + " reaches no input");
+    return input;
+}
+
 class FailingPlugin : public velmora::Plugin {
 public:
     explicit FailingPlugin(std::string text)
@@ -21,9 +87,7 @@ public:
 
     velmora::DocPtr parse(const std::string&, velmora::ImportPtr, velmora::ErrorReporter&) override
     {
-        if (m_text.empty())
-            throw 42;
-        throw std::runtime_error(m_text);
+        fail(m_text);
     }
     std::vector<std::string> getExtensions() override { return {".failing"}; }
     void setPrecision(std::int32_t) override {}
@@ -58,10 +122,22 @@ std::shared_ptr<velmora::Physics::Signals::RealInputSignal>
 real_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
                   double value)
 {
-    auto input = std::dynamic_pointer_cast<velmora::Physics::Signals::Input>(member(scene, path));
-    if (!input)
-        throw std::runtime_error(path + " reaches no input");
-    return velmora::Physics::Signals::RealInputSignal::create(value, std::move(input));
+    return velmora::Physics::Signals::RealInputSignal::create(value, inputAt(scene, path));
+}
+
+std::shared_ptr<velmora::Physics::Signals::BoolInputSignal>
+bool_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
+                  bool value)
+{
+    return velmora::Physics::Signals::BoolInputSignal::create(value, inputAt(scene, path));
+}
+
+std::shared_ptr<velmora::Robotics::Signals::RobotInputSignal>
+robot_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
+                   const std::vector<double>& values, const std::vector<bool>& events)
+{
+    return velmora::Robotics::Signals::RobotInputSignal::create(values, events,
+                                                                inputAt(scene, path));
 }
 
 std::string
@@ -161,6 +237,17 @@ std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly)
     return uuids;
 }
 
+kvoSDK::AssemblyRef assembly_with_twin_uuids()
+{
+    kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly(kvo::Name("twins"));
+    kvo::RigidBodyRef first = new kvo::RigidBody(kvo::Name("twin"));
+    kvo::RigidBodyRef second = new kvo::RigidBody(kvo::Name("twin"));
+    second->setUuid(first->getUuid());
+    assembly->add(first.get());
+    assembly->add(second.get());
+    return assembly;
+}
+
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape)
 {
     return shape.value_or(nullptr);
@@ -169,6 +256,30 @@ kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& s
 CountingStepListener::CountingStepListener()
     : kvoSDK::StepEventListener(kvoSDK::EventListener::POST_STEP)
 {}
+
+InputSignalListener* failing_input_signal_listener(kvoSDK::Assembly* assembly,
+                                                   std::shared_ptr<InputSignalQueue> queue,
+                                                   const std::string& text)
+{
+    auto* listener = new FailingInputSignalListener(assembly, std::move(queue), text);
+    listener->ref();
+    return listener;
+}
+
+OutputSignalListener*
+failing_output_signal_listener(kvoSDK::Assembly* assembly,
+                               const std::shared_ptr<velmora::Core::Object>& scene,
+                               std::shared_ptr<OutputSignalQueue> queue, const std::string& text)
+{
+    auto* listener = new FailingOutputSignalListener(assembly, scene, std::move(queue), text);
+    listener->ref();
+    return listener;
+}
+
+std::shared_ptr<quorl::Server> stopped_server()
+{
+    return std::make_shared<StoppedServer>();
+}
 
 void CountingStepListener::post(const kvo::TimeStamp& time)
 {

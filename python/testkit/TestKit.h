@@ -4,18 +4,23 @@
 // would provide (loading contexts, plug-ins, shared material managers, error reporters, engine
 // gear boxes, model members by path, signals aimed at a model's inputs) and faults to inject.
 
+#include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoCache.h"
+#include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/VelmoraMaterialManager.h"
 
 #include "kvo/TimeStamp.h"
 #include "kvoDriveTrain/GearBox.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/StepEventListener.h"
+#include "quorl/Server.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Object.h"
+#include "velmora/Physics/Signals/BoolInputSignal.h"
 #include "velmora/Physics/Signals/OutputSignal.h"
 #include "velmora/Physics/Signals/RealInputSignal.h"
 #include "velmora/Plugin.h"
+#include "velmora/Robotics/Signals/RobotInputSignal.h"
 #include "velmora/VelmoraContext.h"
 
 #include <cstddef>
@@ -35,6 +40,15 @@ std::shared_ptr<velmora::Core::Object> member(const std::shared_ptr<velmora::Cor
 std::shared_ptr<velmora::Physics::Signals::RealInputSignal>
 real_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
                   double value);
+
+// A Boolean input signal, and a robot input signal of values and control events, aimed at the
+// input that `path` reaches from `scene`; std::runtime_error when it reaches no input.
+std::shared_ptr<velmora::Physics::Signals::BoolInputSignal>
+bool_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
+                  bool value);
+std::shared_ptr<velmora::Robotics::Signals::RobotInputSignal>
+robot_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
+                   const std::vector<double>& values, const std::vector<bool>& events);
 
 // getName() of the model output the signal was read from; empty without one.
 std::string
@@ -74,6 +88,9 @@ long use_count(const std::shared_ptr<velmora::Core::Object>& object);
 // sub-assemblies', in order (a group's children, not the group).
 std::vector<std::string> shape_uuids(const kvoSDK::AssemblyRef& assembly);
 
+// An assembly of two bodies named "twin" that carry one uuid, which the export refuses.
+kvoSDK::AssemblyRef assembly_with_twin_uuids();
+
 // The shape an optional cache read holds; empty for none.
 kvoCollide::ShapeRef optional_shape(const std::optional<kvoCollide::ShapeRef>& shape);
 
@@ -89,5 +106,20 @@ private:
     std::size_t m_count = 0;
     kvo::TimeStamp m_lastTime = 0.0;
 };
+
+// Signal listeners whose callbacks throw after doing their work: a std::runtime_error with
+// `text`, or, when `text` is empty, something that is no std::exception. Each comes with one
+// engine reference, which its Python object holds.
+InputSignalListener* failing_input_signal_listener(kvoSDK::Assembly* assembly,
+                                                   std::shared_ptr<InputSignalQueue> queue,
+                                                   const std::string& text);
+OutputSignalListener*
+failing_output_signal_listener(kvoSDK::Assembly* assembly,
+                               const std::shared_ptr<velmora::Core::Object>& scene,
+                               std::shared_ptr<OutputSignalQueue> queue, const std::string& text);
+
+// A message server stopped while a request was pending: it must send, and every send throws
+// zmq::error_t.
+std::shared_ptr<quorl::Server> stopped_server();
 
 } // namespace kvovelmora::testkit

@@ -15,6 +15,10 @@ DATA = pathlib.Path(__file__).parent / "data"
 PENDULUM = DATA / "Pendulum.velmora"
 PARTS = DATA / "Parts.velmora"
 SOURCE = pathlib.Path(os.environ.get("VELMORA_SOURCE_DIR", pathlib.Path(__file__).parents[2]))
+# The models the signal tests of the libraries share: MotorScene.velmora (a wheel driven through
+# the input `drive`, read through the output `hinge_angle`) and TwoArms.velmora (the robot arms
+# `left` and `right`).
+SIGNAL_MODELS = SOURCE / "kvo-velmora" / "kvo-velmora.testing" / "models"
 
 
 def pointer(value):
@@ -59,4 +63,14 @@ def parts(simulation):
 
     result = api.load_from_file(simulation, str(PARTS), str(DATA))
     assert api.Result_errors(result) == ()
+    return result
+
+
+def load_signal_model(simulation, name):
+    """A model of SIGNAL_MODELS loaded into the simulation, its assembly added."""
+    import _KvoVelmoraPyApi as api
+
+    result = api.load_from_file(simulation, str(SIGNAL_MODELS / name), str(SIGNAL_MODELS))
+    assert api.Result_errors(result) == ()
+    assert simulation.add(api.Result_assembly(result))
     return result

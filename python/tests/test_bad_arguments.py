@@ -15,6 +15,8 @@ import kvoengine
 
 from conftest import DATA, PARTS, PENDULUM
 
+MOTOR = DATA / "Motor.velmora"
+
 BAD = [None, object(), 2**70]
 
 
@@ -46,7 +48,36 @@ def world():
     w.engine_gear_box = kit.engine_gear_box(8)
     w.app = kvoengine.ExampleApplication()
     w.root = w.app.getSceneRoot()
+    w.motor = api.Result_scene(api.load_from_file(w.simulation, str(MOTOR), str(DATA)))
+    w.inputs = KvoVelmoraPyApi.InputSignalQueue.create()
+    w.outputs = KvoVelmoraPyApi.OutputSignalQueue.create()
+    w.input_signal = kit.real_input_signal(w.motor, "drive.torque_input", 1.0)
+    w.output_signal = kit.output_signal(w.motor, "hinge.angle_output", 1.0)
+    w.input_listener = KvoVelmoraPyApi.InputSignalListener(w.assembly, w.inputs)
+    w.output_listener = KvoVelmoraPyApi.OutputSignalListener(w.assembly, w.scene, w.outputs)
+    w.exporter = KvoVelmoraPyApi.KvoToVelmoraMapper(w.simulation, 1)
+    w.unique = KvoVelmoraPyApi.EnsureUniqueId()
+    w.uuid = w.assembly.get().getUuid()
+    w.names = kvoengine.StringSet()
+    w.server = kit.scripted_server()
+    w.link_output = KvoVelmoraPyApi.QuorlOutputListener(w.server, w.outputs)
+    w.link_input = KvoVelmoraPyApi.QuorlInputListener(w.server, w.scene, w.inputs, 0.01, True)
+    w.viewer_input = KvoVelmoraPyApi.OsgQuorlInputListener(w.server, w.scene, w.inputs, 0.01,
+                                                           True)
+    w.adapter = KvoVelmoraPyApi.OsgQuorlAdapter()
+    w.shared_input = w.adapter.createQuorlInputListener(w.scene, w.inputs, 0.01, True)
+    w.keys = KvoVelmoraPyApi.QuorlKeyboardEventListener(w.shared_input, w.app, w.adapter)
+    w.watch = KvoVelmoraPyApi.FileChangedListener(str(PENDULUM))
     return w
+
+
+def queue_functions(kind, queue, signal):
+    """The entries of the signal queue class of the kind, with the world's queue and signal."""
+    functions = {f"{kind}SignalQueue_create": lambda w: [],
+                 f"{kind}SignalQueue_send": lambda w: [getattr(w, queue), getattr(w, signal)]}
+    for method in ("getSignals", "popSignals", "clear", "size", "empty"):
+        functions[f"{kind}SignalQueue_{method}"] = lambda w: [getattr(w, queue)]
+    return functions
 
 
 # Each function with sound arguments.
@@ -96,11 +127,69 @@ FUNCTIONS = {
     "VelmoraToKvoMapper_getTracksMap": lambda w: [w.mapper],
     "VelmoraToKvoMapper_mapGearBoxGear": lambda w: [w.gear_box, w.engine_gear_box, 1],
     "VelmoraMaterialManager_registerAndMergeScene": lambda w: [w.materials, w.scene],
+    "new_EnsureUniqueId": lambda w: [],
+    "EnsureUniqueId_ensureUniqueId": lambda w: [w.unique, "name", w.uuid, w.names],
+    "EnsureUniqueId_lookupId": lambda w: [w.unique, w.uuid],
+    "EnsureUniqueId_clear": lambda w: [w.unique],
+    "new_KvoToVelmoraMapper": lambda w: [w.simulation, 1, 6, False, False, 1],
+    "KvoToVelmoraMapper_nameOrUuid": lambda w: [w.exporter, "a.b", w.uuid],
+    "KvoToVelmoraMapper_nameWithIndexOrUuid": lambda w: [w.exporter, "a.b", 3, w.uuid],
+    "KvoToVelmoraMapper_assemblyToDocument": lambda w: [w.exporter, w.assembly],
+    "KvoToVelmoraMapper_assemblyToVelmora": lambda w: [w.exporter, w.assembly],
+    **queue_functions("Input", "inputs", "input_signal"),
+    **queue_functions("Output", "outputs", "output_signal"),
+    "new_InputSignalListener": lambda w: [w.assembly, w.inputs],
+    "InputSignalListener_preCollide": lambda w: [w.input_listener, 0.5],
+    "InputSignalListener_addNotification": lambda w: [w.input_listener],
+    "new_OutputSignalListener": lambda w: [w.assembly, w.scene, w.outputs],
+    "OutputSignalListener_syncOutputSignals": lambda w: [w.output_listener],
+    "OutputSignalListener_post": lambda w: [w.output_listener, 0.5],
+    "new_QuorlOutputListener": lambda w: [w.server, w.outputs],
+    "QuorlOutputListener_post": lambda w: [w.link_output, 0.5],
+    "QuorlOutputListener_last": lambda w: [w.link_output, 0.5],
+    "QuorlOutputListener_sendResetMessage": lambda w: [w.link_output],
+    "new_QuorlInputListener": lambda w: [w.server, w.scene, w.inputs, 0.01, True],
+    "QuorlInputListener_preFrame": lambda w: [w.link_input, 0.5],
+    "QuorlInputListener_set_autostepping_enabled": lambda w: [w.link_input, True],
+    "QuorlInputListener_is_autostepping_enabled": lambda w: [w.link_input],
+    "QuorlInputListener_is_quorl_signal_available": lambda w: [w.link_input],
+    "QuorlInputListener_setSensorRequestCallback": lambda w: [w.link_input, None],
+    "QuorlInputListener_updateScene": lambda w: [w.link_input, w.scene],
+    "QuorlInputListener_updateInputQueue": lambda w: [w.link_input, w.inputs],
+    "QuorlInputListener_autostepOffCallback": lambda w: [w.link_input],
+    "QuorlInputListener_autostepOnCallback": lambda w: [w.link_input],
+    "QuorlInputListener_stopApplicationCallback": lambda w: [w.link_input],
+    "QuorlInputListener_resetCallback": lambda w: [w.link_input],
+    "QuorlInputListener_getScene": lambda w: [w.link_input],
+    "QuorlInputListener_hasQueue": lambda w: [w.link_input, w.inputs],
+    "new_OsgQuorlInputListener": lambda w: [w.server, w.scene, w.inputs, 0.01, True],
+    "OsgQuorlInputListener_preFrame": lambda w: [w.viewer_input, w.app],
+    "OsgQuorlInputListener_autostepOffCallback": lambda w: [w.viewer_input],
+    "OsgQuorlInputListener_autostepOnCallback": lambda w: [w.viewer_input],
+    "OsgQuorlInputListener_stopApplicationCallback": lambda w: [w.viewer_input],
+    "new_QuorlKeyboardEventListener": lambda w: [w.shared_input, w.app, w.adapter],
+    "QuorlKeyboardEventListener_keyboard": lambda w: [w.keys, ord("x"), 0, 0.0, 0.0, True],
+    "new_OsgQuorlAdapter": lambda w: [],
+    "OsgQuorlAdapter_add_listeners": lambda w: [w.adapter, w.app, w.simulation,
+                                                "inproc://bad-arguments", w.scene, w.inputs,
+                                                w.outputs, w.output_listener],
+    "OsgQuorlAdapter_createQuorlInputListener": lambda w: [w.adapter, w.scene, w.inputs, 0.01,
+                                                           True],
+    "OsgQuorlAdapter_sendResetMessage": lambda w: [w.adapter],
+    "OsgQuorlAdapter_willSendResetMessage": lambda w: [w.adapter],
+    "new_FileChangedListener": lambda w: [str(PENDULUM)],
+    "FileChangedListener_preFrame": lambda w: [w.watch, w.app],
+    "FileChangedListener_postFrame": lambda w: [w.watch, w.app],
 }
 
 # The deletions, each given only what it must refuse or ignore.
 DELETIONS = ["delete_Result", "delete_OptParams", "delete_AssemblyVelmoraObjectPair",
-             "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager"]
+             "delete_KvoCache", "delete_VelmoraToKvoMapper", "delete_VelmoraMaterialManager",
+             "delete_InputSignalQueue", "delete_OutputSignalQueue", "delete_InputSignalListener",
+             "delete_OutputSignalListener", "delete_QuorlOutputListener",
+             "delete_EnsureUniqueId", "delete_KvoToVelmoraMapper", "delete_QuorlInputListener",
+             "delete_OsgQuorlInputListener", "delete_QuorlKeyboardEventListener",
+             "delete_OsgQuorlAdapter", "delete_FileChangedListener"]
 
 
 
@@ -142,10 +231,16 @@ def test_class_registration_and_initialisation_given_anything():
 import _KvoVelmoraPyApi as api
 for bad in [None, object(), 2**70]:
     for name in ["Result", "OptParams", "AssemblyVelmoraObjectPair", "KvoCache",
-                 "VelmoraToKvoMapper", "VelmoraMaterialManager"]:
+                 "VelmoraToKvoMapper", "VelmoraMaterialManager", "InputSignalListener",
+                 "OutputSignalListener", "InputSignalQueue", "OutputSignalQueue",
+                 "QuorlOutputListener", "EnsureUniqueId", "KvoToVelmoraMapper",
+                 "QuorlInputListener", "OsgQuorlInputListener", "QuorlKeyboardEventListener",
+                 "OsgQuorlAdapter", "FileChangedListener"]:
         for function, arguments in [(name + "_swiginit", (bad, bad)),
                                     (name + "_swiginit", (bad,)),
                                     (name + "_swigregister", (bad,))]:
+            if not hasattr(api, function):
+                continue
             try:
                 getattr(api, function)(*arguments)
             except Exception:

@@ -39,6 +39,29 @@ CLASSES = {
     "VelmoraMaterialManager": ["registerAndMergeScene"],
     "Result": ["assembly", "scene", "errors", "to_kvo_mapper"],
     "OptParams": ["with_model_name", "with_uuidv5", "model_name", "uuidv5_namespace_id"],
+    "EnsureUniqueId": ["ensureUniqueId", "lookupId", "clear"],
+    "KvoToVelmoraMapper": ["nameOrUuid", "nameWithIndexOrUuid", "assemblyToDocument",
+                           "assemblyToVelmora"],
+    "InputSignalListener": ["preCollide", "addNotification"],
+    "OutputSignalListener": ["syncOutputSignals", "post"],
+    "QuorlInputListener": [
+        "preFrame", "set_autostepping_enabled", "is_autostepping_enabled",
+        "is_quorl_signal_available", "setSensorRequestCallback", "updateScene",
+        "updateInputQueue", "autostepOffCallback", "autostepOnCallback",
+        "stopApplicationCallback", "resetCallback", "getScene", "hasQueue"],
+    "OsgQuorlInputListener": ["preFrame", "autostepOffCallback", "autostepOnCallback",
+                              "stopApplicationCallback", "resetCallback"],
+    "QuorlOutputListener": ["post", "last", "sendResetMessage"],
+    "QuorlKeyboardEventListener": ["keyboard"],
+    "OsgQuorlAdapter": ["add_listeners", "createQuorlInputListener", "sendResetMessage",
+                        "willSendResetMessage"],
+    "FileChangedListener": ["preFrame", "postFrame"],
+}
+
+# The classes made only by a static factory: no new_ and no _swiginit.
+FACTORY_CLASSES = {
+    name: ["create", "send", "getSignals", "popSignals", "clear", "size", "empty"]
+    for name in ["InputSignalQueue", "OutputSignalQueue"]
 }
 
 MODULE_FUNCTIONS = [
@@ -68,6 +91,9 @@ def test_each_class_has_exactly_its_functions_and_the_module_nothing_else():
         expected |= {f"new_{name}", f"delete_{name}", f"{name}_swiginit",
                      f"{name}_swigregister"}
         expected |= {f"{name}_{method}" for method in methods}
+    for name, methods in FACTORY_CLASSES.items():
+        expected |= {f"delete_{name}", f"{name}_swigregister"}
+        expected |= {f"{name}_{method}" for method in methods}
     functions = {name for name, value in vars(api).items() if callable(value)}
     assert functions == expected
 
@@ -92,6 +118,42 @@ def test_functions_document_their_signature_and_parameters():
         "\nload_from_file(velmora_file:str, bundle_paths:str, modelname:str=) -> Result "
         "{ assembly(), velmora_object(), errors() } \n\nLoad velmorafile and return the Velmora "
         "model and corresponding KVO assembly\n")
+
+
+# (function, the first line of its docstring, whether a parameter block follows)
+SIGNATURES = [
+    ("InputSignalQueue_create",
+     "InputSignalQueue_create() -> std::shared_ptr< kvovelmora::InputSignalQueue >", False),
+    ("OutputSignalQueue_popSignals",
+     "OutputSignalQueue_popSignals(OutputSignalQueue self) -> Physics_Signals_OutputSignal_Vector",
+     False),
+    ("InputSignalListener_preCollide",
+     "InputSignalListener_preCollide(InputSignalListener self, kvo::TimeStamp const & time)",
+     True),
+    ("new_OutputSignalListener",
+     "new_OutputSignalListener(Assembly assembly, std::shared_ptr< velmora::Core::Object > const "
+     "& velmora_scene, std::shared_ptr< kvovelmora::OutputSignalQueue > output_queue) -> "
+     "OutputSignalListener", True),
+    ("EnsureUniqueId_ensureUniqueId",
+     "EnsureUniqueId_ensureUniqueId(EnsureUniqueId self, std::string const & name, Uuid uuid, "
+     "std::unordered_set< std::string > & used_names) -> std::string", True),
+    ("KvoToVelmoraMapper_assemblyToVelmora",
+     "KvoToVelmoraMapper_assemblyToVelmora(KvoToVelmoraMapper self, AssemblyRef assembly) -> "
+     "std::string", False),
+    ("new_KvoToVelmoraMapper",
+     "KvoToVelmoraMapper(Simulation simulation, kvovelmora::KvoToVelmoraTrimeshMode "
+     "trimesh_mode, uint32_t precision=6, bool discard_rigid_body_positions=False, bool "
+     "regenerate_shape_uuids=False, kvovelmora::KvoToVelmoraMaterialNamingRule "
+     "material_naming_rule=KVO_NAME)", True),
+]
+
+
+@pytest.mark.parametrize("function, signature, parameters", SIGNATURES)
+def test_the_signal_and_export_functions_document_their_signatures(function, signature,
+                                                                    parameters):
+    lines = getattr(api, function).__doc__.strip().splitlines()
+    assert lines[0] == signature
+    assert (lines[2:4] == ["Parameters", "----------"]) == parameters
 
 
 def test_the_class_layer_forwards_methods_to_the_flat_functions():

@@ -41,6 +41,9 @@ const char* const usageText =
     "                         FILE as model text instead of the tree (meshes inline; \"-\" for\n"
     "                         standard output); sub-assemblies are left out with a warning\n"
     "  --precision N          with --export: N digits after the point (default 10, 0 to 100)\n"
+    "  --view                 show the model in a window and step it ('e' pauses and resumes\n"
+    "                         the stepping, '1' to '9' and 'N' load it again from FILE);\n"
+    "                         exit status 2 without a display\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
     "                         trace, debug, info, warn (default), error, critical or off\n"
@@ -127,6 +130,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             commandLine.every = count(argument, value());
             if (commandLine.every == 0)
                 throw std::invalid_argument("--every needs a count of at least 1");
+        } else if (argument == "--view") {
+            commandLine.view = true;
         } else if (argument == "--export") {
             commandLine.exportFile = value();
         } else if (argument == "--precision") {
@@ -163,10 +168,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
     if (!commandLine.help && !commandLine.version && commandLine.modelFile.empty())
         throw std::invalid_argument("no model file given");
     if (commandLine.engine + commandLine.simulateSeconds.has_value() +
-            commandLine.exportFile.has_value() + commandLine.check >
+            commandLine.exportFile.has_value() + commandLine.check + commandLine.view >
         1)
         throw std::invalid_argument(
-            "--check, --engine, --simulate and --export exclude each other");
+            "--check, --engine, --simulate, --export and --view exclude each other");
     if ((commandLine.timeStep || commandLine.every != 1) && !commandLine.simulateSeconds)
         throw std::invalid_argument("--time-step and --every go with --simulate");
     if (commandLine.precision && !commandLine.exportFile)

@@ -28,6 +28,8 @@ struct CommandLine {
     // numbers with `precision` digits after the point.
     std::optional<std::string> exportFile;
     std::optional<std::uint32_t> precision;
+    // `--view`: the model in a window, stepped while auto-stepping is on (velmora-view runs it).
+    bool view = false;
     bool help = false;
     bool version = false;
 };

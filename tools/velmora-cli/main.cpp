@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -41,6 +42,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -86,6 +88,22 @@ const char* phaseName(velmora::Core::Api::LoadPhase phase)
         return "initialisation and Snap";
     }
     return "";
+}
+
+// The window is velmora-view's, beside this program: it alone links the scene graph's viewer.
+// Runs it with this command line; a message and exit code 1 when it cannot be run.
+int runViewer(char** argv)
+{
+    std::error_code error;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::string viewer = (self.parent_path() / "velmora-view").string();
+    if (!error) {
+        argv[0] = const_cast<char*>(viewer.c_str());
+        execv(viewer.c_str(), argv);
+    }
+    std::cerr << "velmora: cannot run " << viewer << ": "
+              << (error ? error.message() : std::strerror(errno)) << '\n';
+    return 1;
 }
 
 int usageError(const std::string& message)
@@ -230,6 +248,8 @@ int main(int argc, char** argv)
         return writeOutput(cli::usageText);
     if (commandLine.version)
         return writeOutput("velmora " VELMORA_VERSION "\n");
+    if (commandLine.view)
+        return runViewer(argv);
 
     // Standard output carries the object tree alone: the library's log lines go to standard
     // error, beside the errors.

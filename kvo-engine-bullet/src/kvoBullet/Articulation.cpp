@@ -1,5 +1,7 @@
 #include "Articulation.h"
 
+#include "SolverWorld.h"
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -234,8 +236,9 @@ void placeFromNodes(Articulation& articulation)
         multiBody.setBaseVel(base->velocity);
         multiBody.setBaseOmega(base->angularVelocity);
     } else {
-        multiBody.setBaseWorldTransform(articulation.anchor ? articulation.anchor->pose
-                                                            : btTransform::getIdentity());
+        articulation.anchoredAt =
+            articulation.anchor ? articulation.anchor->pose : btTransform::getIdentity();
+        multiBody.setBaseWorldTransform(articulation.anchoredAt);
         multiBody.setBaseVel(btVector3(0, 0, 0));
         multiBody.setBaseOmega(btVector3(0, 0, 0));
     }
@@ -293,8 +296,7 @@ void placeFromNodes(Articulation& articulation)
             break;
         }
     }
-    multiBody.forwardKinematics(articulation.rotations, articulation.origins);
-    multiBody.updateCollisionObjectWorldTransforms(articulation.rotations, articulation.origins);
+    placeLinks(multiBody, articulation.rotations, articulation.origins);
     readIntoNodes(articulation);
 }
 
@@ -315,7 +317,6 @@ void readIntoNodes(Articulation& articulation)
 {
     btMultiBody& multiBody = *articulation.multiBody;
     const std::size_t count = articulation.links.size();
-    multiBody.forwardKinematics(articulation.rotations, articulation.origins);
     articulation.angular.resize(count + 1);
     articulation.linear.resize(count + 1);
     multiBody.compTreeLinkVelocities(articulation.angular.data(), articulation.linear.data());

@@ -39,8 +39,10 @@ struct Articulation {
     std::vector<std::unique_ptr<btMultiBodyJointFeedback>> feedback;
     // The floating base; null for a fixed base.
     Node* base = nullptr;
-    // The static or still kinematic node a fixed base stands on; null for the world.
+    // The static or still kinematic node a fixed base stands on; null for the world. The base
+    // was last placed where the anchor stood then.
     Node* anchor = nullptr;
+    btTransform anchoredAt = btTransform::getIdentity();
     std::vector<TreeLink> links;
     // Scratch for the kinematics.
     btAlignedObjectArray<btQuaternion> rotations;
@@ -73,7 +75,8 @@ void buildMultiBody(Articulation& articulation);
 // pose and velocities as read from the engine): a node off its joint is put back onto it.
 void placeFromNodes(Articulation& articulation);
 
-// The poses and velocities of the articulation's nodes from its base and coordinates.
+// The poses and velocities of the articulation's nodes from its base, its links' cached frames in
+// the world (as placeLinks in SolverWorld.h leaves them after every move) and its velocities.
 void readIntoNodes(Articulation& articulation);
 
 // Whether a step left the articulation turning faster than half a turn per part of the step

@@ -17,17 +17,66 @@
 namespace kvoBullet {
 namespace {
 
-void put(Description& d, double value)
+// Writes a description over the kept one, noting whether any value differs. It walks the kept
+// values by pointer: a store of a value cannot alias the walk.
+class DescriptionWriter {
+public:
+    explicit DescriptionWriter(Description& kept)
+        : m_kept(kept)
+        , m_next(kept.data())
+        , m_end(kept.data() + kept.size())
+    {}
+
+    void push_back(std::uint64_t value)
+    {
+        if (m_next != m_end && *m_next == value) {
+            ++m_next;
+        } else {
+            write(value);
+        }
+    }
+
+    // Whether the description differs from the kept one, which now ends where it does.
+    bool finish()
+    {
+        if (m_next != m_end) {
+            m_kept.resize(static_cast<std::size_t>(m_next - m_kept.data()));
+            m_changed = true;
+        }
+        return m_changed;
+    }
+
+private:
+    // A value that differs from the kept one, or goes past the kept ones: out of the way of the
+    // values that stay the same.
+    [[gnu::noinline]] void write(std::uint64_t value)
+    {
+        m_changed = true;
+        if (m_next != m_end) {
+            *m_next++ = value;
+            return;
+        }
+        m_kept.push_back(value);
+        m_next = m_end = m_kept.data() + m_kept.size();
+    }
+
+    Description& m_kept;
+    std::uint64_t* m_next;
+    std::uint64_t* m_end;
+    bool m_changed = false;
+};
+
+void put(DescriptionWriter& d, double value)
 {
     d.push_back(std::bit_cast<std::uint64_t>(value));
 }
 
-void put(Description& d, const void* pointer)
+void put(DescriptionWriter& d, const void* pointer)
 {
     d.push_back(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-void put(Description& d, const kvo::Vec3& v)
+void put(DescriptionWriter& d, const kvo::Vec3& v)
 {
     put(d, v.x);
     put(d, v.y);
@@ -35,7 +84,7 @@ void put(Description& d, const kvo::Vec3& v)
 }
 
 // A frame's own placement in its parent.
-void put(Description& d, const kvo::Frame& frame)
+void put(DescriptionWriter& d, const kvo::Frame& frame)
 {
     const kvo::Quat& q = frame.getLocalRotate();
     put(d, q.x);
@@ -45,7 +94,7 @@ void put(Description& d, const kvo::Frame& frame)
     put(d, frame.getLocalTranslate());
 }
 
-void put(Description& d, const kvo::AffineMatrix4x4& m)
+void put(DescriptionWriter& d, const kvo::AffineMatrix4x4& m)
 {
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
@@ -54,7 +103,7 @@ void put(Description& d, const kvo::AffineMatrix4x4& m)
     }
 }
 
-void put(Description& d, const kvoCollide::Shape& shape)
+void put(DescriptionWriter& d, const kvoCollide::Shape& shape)
 {
     put(d, &shape);
     put(d, shape.getLocalTransform());
@@ -98,7 +147,7 @@ void put(Description& d, const kvoCollide::Shape& shape)
     }
 }
 
-void putGeometry(Description& d, const kvoCollide::Geometry& geometry)
+void putGeometry(DescriptionWriter& d, const kvoCollide::Geometry& geometry)
 {
     put(d, &geometry);
     d.push_back(geometry.getEnableCollisions());
@@ -108,7 +157,7 @@ void putGeometry(Description& d, const kvoCollide::Geometry& geometry)
     }
 }
 
-void putRows(Description& d, const kvo::ElementaryConstraint& rows)
+void putRows(DescriptionWriter& d, const kvo::ElementaryConstraint& rows)
 {
     put(d, &rows);
     d.push_back(rows.getEnable());
@@ -121,7 +170,7 @@ void putRows(Description& d, const kvo::ElementaryConstraint& rows)
 }
 
 template <typename Distances>
-void putSlack(Description& d, const kvo::SlackParameters<Distances>& slack)
+void putSlack(DescriptionWriter& d, const kvo::SlackParameters<Distances>& slack)
 {
     const Distances& distances = slack.getSlackDistances();
     put(d, distances.x);
@@ -140,9 +189,9 @@ bool finiteState(const kvo::RigidBody& body)
            body.getAngularVelocity().isFinite();
 }
 
-void describeBody(Description& d, const kvo::RigidBody& body)
+bool describeBody(Description& kept, const kvo::RigidBody& body)
 {
-    d.clear();
+    DescriptionWriter d(kept);
     d.push_back(body.getMotionControl());
     d.push_back(finiteState(body));
     put(d, body.getMassProperties()->getMass());
@@ -155,12 +204,14 @@ void describeBody(Description& d, const kvo::RigidBody& body)
     for (const auto& geometry : body.getGeometries()) {
         putGeometry(d, *geometry);
     }
+    return d.finish();
 }
 
-void describeGeometry(Description& d, const kvoCollide::Geometry& geometry)
+bool describeGeometry(Description& kept, const kvoCollide::Geometry& geometry)
 {
-    d.clear();
+    DescriptionWriter d(kept);
     putGeometry(d, geometry);
+    return d.finish();
 }
 
 JointParts partsOf(const kvo::Constraint& constraint)
@@ -193,9 +244,9 @@ JointParts partsOf(const kvo::Constraint& constraint)
     return parts;
 }
 
-void describeJoint(Description& d, const kvo::Constraint& constraint, const JointParts& parts)
+bool describeJoint(Description& kept, const kvo::Constraint& constraint, const JointParts& parts)
 {
-    d.clear();
+    DescriptionWriter d(kept);
     d.push_back(constraint.getEnable());
     d.push_back(static_cast<std::uint64_t>(constraint.getSolveType()));
     const kvo::AttachmentPair& pair = *constraint.getAttachmentPair();
@@ -225,6 +276,7 @@ void describeJoint(Description& d, const kvo::Constraint& constraint, const Join
         put(d, controller);
         d.push_back(controller->getEnable());
     }
+    return d.finish();
 }
 
 } // namespace kvoBullet

@@ -26,12 +26,14 @@ struct JointParts {
 
 JointParts partsOf(const kvo::Constraint& constraint);
 
-// Each clears the description first; a description kept from step to step takes no allocation.
-void describeBody(Description& d, const kvo::RigidBody& body);
-void describeGeometry(Description& d, const kvoCollide::Geometry& geometry);
+// Each writes the description over the one kept from the last time, value by value, and returns
+// whether any value differs: a description that stays the same is neither copied nor compared
+// apart, and takes no allocation.
+bool describeBody(Description& kept, const kvo::RigidBody& body);
+bool describeGeometry(Description& kept, const kvoCollide::Geometry& geometry);
 // The joint's bodies, attachment frames, enable switch, solve type, rows, play and controllers
 // with their enable switches.
-void describeJoint(Description& d, const kvo::Constraint& constraint, const JointParts& parts);
+bool describeJoint(Description& kept, const kvo::Constraint& constraint, const JointParts& parts);
 
 // Whether the body's position and velocities are finite.
 bool finiteState(const kvo::RigidBody& body);

@@ -63,15 +63,11 @@ void measureFromFrames(const kvo::Constraint1DOF& joint, bool rotational, double
 
 } // namespace
 
-void writeJointState(kvo::Constraint& constraint, const std::vector<JointController>& controllers,
+void writeJointState(kvo::Constraint1DOF& joint, const std::vector<JointController>& controllers,
                      const std::vector<double>& forces, JointState& state)
 {
-    auto* joint = dynamic_cast<kvo::Constraint1DOF*>(&constraint);
-    if (!joint) {
-        return;
-    }
     const bool rotational =
-        joint->getAttachmentPair()->getAngles().front()->getType() == kvo::Dof::ROTATIONAL;
+        joint.getAttachmentPair()->getAngles().front()->getType() == kvo::Dof::ROTATIONAL;
     double angle = 0.0;
     double speed = 0.0;
     if (state.measured) {
@@ -79,13 +75,13 @@ void writeJointState(kvo::Constraint& constraint, const std::vector<JointControl
         speed = rotational ? state.angularSpeed : state.speed;
         state.measured = false;
     } else {
-        measureFromFrames(*joint, rotational, angle, speed);
+        measureFromFrames(joint, rotational, angle, speed);
         if (rotational) {
             state.angle = angle;
             state.angleKnown = true;
         }
     }
-    joint->setCurrentState(angle, speed);
+    joint.setCurrentState(angle, speed);
 
     const auto write = [&controllers, &forces](kvo::ElementaryConstraint& controller) {
         double force = 0.0;
@@ -96,9 +92,9 @@ void writeJointState(kvo::Constraint& constraint, const std::vector<JointControl
         }
         controller.setCurrentForce(controller.getEnable() ? force : 0.0);
     };
-    joint->forEachBuiltInController(write);
-    for (std::size_t i = 0; i < joint->getNumSecondaryConstraints(); ++i) {
-        write(*joint->getSecondaryConstraint(i));
+    joint.forEachBuiltInController(write);
+    for (std::size_t i = 0; i < joint.getNumSecondaryConstraints(); ++i) {
+        write(*joint.getSecondaryConstraint(i));
     }
 }
 

@@ -2,15 +2,15 @@
 
 #include "JointModel.h"
 #include "JointRows.h"
-#include "kvo/Constraint.h"
+#include "kvo/Constraint1DOF.h"
 
 #include <vector>
 
 namespace kvoBullet {
 
 // What a step leaves in a one-degree-of-freedom joint for its readers (Constraint1DOF::getAngle,
-// getCurrentSpeed, ElementaryConstraint::getCurrentForce); a joint of any other kind is left as
-// it is.
+// getCurrentSpeed, ElementaryConstraint::getCurrentForce); the step leaves a joint of any other
+// kind as it is.
 // - The coordinate, an angle with its whole turns counted on from the angle of the step before
 //   (a step turns a joint less than a half turn), and its rate: as the step measured them into
 //   `state` when it did (`state.measured`, see JointRows::update), else as the attachment frames
@@ -21,7 +21,7 @@ namespace kvoBullet {
 //   to the first body along that axis in the step, `forces` in the order of `controllers` (the
 //   joint's model). A disabled controller, one without rows, and every controller of a joint
 //   the solver did not hold in the step (`forces` empty) reads 0.
-void writeJointState(kvo::Constraint& joint, const std::vector<JointController>& controllers,
+void writeJointState(kvo::Constraint1DOF& joint, const std::vector<JointController>& controllers,
                      const std::vector<double>& forces, JointState& state);
 
 } // namespace kvoBullet

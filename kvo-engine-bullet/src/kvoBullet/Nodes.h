@@ -6,6 +6,7 @@
 #include "JointModel.h"
 #include "JointRows.h"
 #include "kvo/Constraint.h"
+#include "kvo/Constraint1DOF.h"
 
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -96,6 +97,8 @@ void makeRigid(Node& node);
 // A joint of the simulation as the solver holds it.
 struct Joint {
     kvo::ConstraintRef constraint;
+    // The constraint as a joint of one degree of freedom, found once; null for any other.
+    kvo::Constraint1DOF* oneDof = nullptr;
     JointParts parts;
     Description description;
     JointModel model;

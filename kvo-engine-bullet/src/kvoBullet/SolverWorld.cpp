@@ -31,6 +31,22 @@ struct OneGroup : MultiBodyInplaceSolverIslandCallback {
 
 } // namespace
 
+void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations,
+                btAlignedObjectArray<btVector3>& origins)
+{
+    body.forwardKinematics(rotations, origins);
+    const auto place = [](btCollisionObject* collider, const btTransform& pose) {
+        if (collider) {
+            collider->setWorldTransform(pose);
+            collider->setInterpolationWorldTransform(pose);
+        }
+    };
+    place(body.getBaseCollider(), body.getBaseWorldTransform());
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        place(body.getLink(i).m_collider, body.getLink(i).m_cachedWorldTransform);
+    }
+}
+
 void SolverWorld::markTouched()
 {
     if (m_multiBodies.size() == 0) {
@@ -67,7 +83,6 @@ void SolverWorld::markTouched()
 
 void SolverWorld::solveExternalForces(btContactSolverInfo& info)
 {
-    forwardKinematics();
     clearMultiBodyConstraintForces();
     m_sortedConstraints.resize(m_constraints.size());
     for (int i = 0; i < m_constraints.size(); ++i) {
@@ -128,9 +143,7 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         }
         body.addSplitV();
         body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
-        m_scratch_world_to_local.resize(body.getNumLinks() + 1);
-        m_scratch_local_origin.resize(body.getNumLinks() + 1);
-        body.updateCollisionObjectWorldTransforms(m_scratch_world_to_local, m_scratch_local_origin);
+        placeLinks(body, m_scratch_world_to_local, m_scratch_local_origin);
         body.substractSplitV();
     }
 }

@@ -18,9 +18,18 @@ namespace kvoBullet {
 // results the solver reads to turn impulses into velocities, runs once at the step's start for
 // each articulation the solver touches (by rows or contact points, or to report the forces its
 // joints carry), and not at all for the others. An articulation's second user index, where
-// above 1, is the number of parts its free motion is integrated in. The bounding boxes of articulation links reach where
-// the links move within the step, as those of solver bodies do, so that contacts are found
-// before the links meet.
+// above 1, is the number of parts its free motion is integrated in. The bounding boxes of
+// articulation links reach where the links move within the step, as those of solver bodies do,
+// so that contacts are found before the links meet.
+//
+// The step takes the links' cached frames in the world as they are: whoever moves an
+// articulation's base or coordinates between steps computes them again (forward kinematics).
+// Computes the articulation's cached link frames in the world from its base and coordinates
+// (forward kinematics), and places the base's and links' colliders there (their interpolation
+// frames too).
+void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations,
+                btAlignedObjectArray<btVector3>& origins);
+
 class SolverWorld : public btMultiBodyDynamicsWorld {
 public:
     SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,

@@ -1,20 +1,22 @@
 #pragma once
 
-// The viewer application, headless: it owns a simulation stepped by the physics backend and the
-// root of the scene graph the visuals go under, and runs frames for the listeners added to it. It
-// opens no window and needs no graphics context; what it would show is the node tree under the
-// root.
+// The viewer application: it owns a simulation stepped by the physics backend and the root of the
+// scene graph the visuals go under, and runs frames for the listeners added to it. Headless, it
+// needs no graphics context, and what it would show is the node tree under the root; run() shows
+// it in a window.
 
 #include "kvo/Referenced.h"
 #include "kvo/TimeStamp.h"
 #include "kvo/ref_ptr.h"
 #include "kvoOSG/ExampleApplicationListener.h"
+#include "kvoOSG/RemoteViewerController.h"
 #include "kvoSDK/Simulation.h"
 
 #include <osg/Group>
 #include <osg/ref_ptr>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,10 +35,12 @@ public:
     };
 
     // A new simulation (as every reload makes one) and an empty scene root; auto-stepping on.
-    ExampleApplication();
+    // Without a dynamics system the simulations it makes solve nothing and have no physics
+    // backend.
+    explicit ExampleApplication(bool withDynamicsSystem = true);
 
-    // The simulation of the current scene: kvoBullet::BulletBackend steps it, and a SceneUpdater
-    // on the root runs in it (priority 50). A reload replaces it.
+    // The simulation of the current scene: kvoBullet::BulletBackend steps it (with a dynamics
+    // system), and a SceneUpdater on the root runs in it (priority 50). A reload replaces it.
     kvoSDK::Simulation* getSimulation() const { return m_simulation.get(); }
     // The simulation's time.
     kvo::TimeStamp getTimeStamp() const;
@@ -52,8 +56,35 @@ public:
 
     // One frame: every listener's preFrame, one step of the simulation while auto-stepping is
     // on, then every listener's postFrame. An exception out of a listener is logged as an error
-    // with the listener's name, and the frame goes on.
+    // with the listener's name, and the frame goes on. Nothing once a stop was requested.
     void frame();
+
+    // A key event: first the simulation's GUI listeners (kvoSDK::Simulation::keyboard); a key
+    // none of them handled goes to the application's own keys, where a press of '1' to '9' or
+    // 'N' reloads the scene (an exception of the scene loader passes to the caller). Answers
+    // whether the key was handled.
+    bool keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown);
+
+    // Opens a window over the scene root (ViewerWindow, 800 by 600) whose keys go to keyboard,
+    // and runs frame() once per drawn frame until the window is closed or a stop is requested.
+    // Answers the stop code, 0 when the window was closed. std::runtime_error when no window can
+    // be opened (no display); headless, frame() is what drives the application.
+    std::int32_t run();
+
+    // Asks the application to stop with the code given: frame() does nothing from then on.
+    void requestStop(std::int32_t code = 0);
+    bool stopRequested() const { return m_stopRequested; }
+    std::int32_t stopCode() const { return m_stopCode; }
+
+    // The remote viewer's controller: null unless one is attached.
+    void setController(std::shared_ptr<RemoteViewerController> controller)
+    {
+        m_controller = std::move(controller);
+    }
+    RemoteViewerController* getController() const { return m_controller.get(); }
+    // Hands the current frame to the attached controller, if any; every call counts.
+    void pushFrameToRemoteViewer();
+    std::size_t getNumPushedFrames() const { return m_pushedFrames; }
 
     bool getAutoStepping() const { return m_autoStepping; }
     // `enable` switches the stepping of frames on or off; both values are kept as given.
@@ -77,6 +108,7 @@ private:
     // A simulation with the physics backend and a scene updater on the root.
     kvoSDK::SimulationRef makeSimulation() const;
 
+    bool m_withDynamicsSystem;
     osg::ref_ptr<osg::Group> m_root;
     kvoSDK::SimulationRef m_simulation;
     std::vector<std::shared_ptr<ExampleApplicationListener>> m_listeners;
@@ -84,6 +116,10 @@ private:
     AutoSteppingCall m_lastAutoSteppingCall{true, false};
     SceneLoader m_loader;
     std::size_t m_reloads = 0;
+    bool m_stopRequested = false;
+    std::int32_t m_stopCode = 0;
+    std::shared_ptr<RemoteViewerController> m_controller;
+    std::size_t m_pushedFrames = 0;
 };
 
 using ExampleApplicationRef = kvo::ref_ptr<ExampleApplication>;

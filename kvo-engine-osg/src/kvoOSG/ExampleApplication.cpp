@@ -26,8 +26,9 @@ void runListener(ExampleApplicationListener& listener, const char* callback, Cal
 
 } // namespace
 
-ExampleApplication::ExampleApplication()
-    : m_root(new osg::Group())
+ExampleApplication::ExampleApplication(bool withDynamicsSystem)
+    : m_withDynamicsSystem(withDynamicsSystem)
+    , m_root(new osg::Group())
 {
     m_root->setName("root");
     m_simulation = makeSimulation();
@@ -37,8 +38,10 @@ ExampleApplication::~ExampleApplication() = default;
 
 kvoSDK::SimulationRef ExampleApplication::makeSimulation() const
 {
-    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
-    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation(m_withDynamicsSystem);
+    if (m_withDynamicsSystem) {
+        simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    }
     simulation->add(new SceneUpdater(m_root.get()), 50);
     return simulation;
 }
@@ -57,6 +60,9 @@ void ExampleApplication::addListener(std::shared_ptr<ExampleApplicationListener>
 
 void ExampleApplication::frame()
 {
+    if (m_stopRequested) {
+        return;
+    }
     // The listeners of this frame are those added before it began.
     const auto listeners = m_listeners;
     for (const auto& listener : listeners) {
@@ -85,6 +91,36 @@ void ExampleApplication::reloadScene()
     ++m_reloads;
     if (m_loader) {
         m_loader(*this);
+    }
+}
+
+bool ExampleApplication::keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown)
+{
+    {
+        // Held for the dispatch: a listener may reload the scene.
+        const kvoSDK::SimulationRef dispatching = m_simulation;
+        if (dispatching->keyboard(key, modkeyMask, x, y, keyDown)) {
+            return true;
+        }
+    }
+    if (keyDown && ((key >= '1' && key <= '9') || key == 'N')) {
+        reloadScene();
+        return true;
+    }
+    return false;
+}
+
+void ExampleApplication::requestStop(std::int32_t code)
+{
+    m_stopRequested = true;
+    m_stopCode = code;
+}
+
+void ExampleApplication::pushFrameToRemoteViewer()
+{
+    ++m_pushedFrames;
+    if (m_controller) {
+        m_controller->pushFrame(*this);
     }
 }
 

@@ -63,8 +63,16 @@ public:
     // advances.
     void stepForward();
 
+    // A key event for the GUI listeners (kvoSDK::GuiEventListener) whose mask holds KEYBOARD, in
+    // priority order as the step listeners run: the first that answers true has handled it, and
+    // no later one gets it. Answers whether one did.
+    bool keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown);
+
 private:
     struct Registration;
+
+    // The registrations as they are now, higher priority first, equal priorities in add order.
+    std::vector<std::shared_ptr<Registration>> byPriority() const;
 
     bool m_dynamics;
     MaterialManagerRef m_materials;

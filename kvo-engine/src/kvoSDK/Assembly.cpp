@@ -48,9 +48,6 @@ Assembly::Assembly(const kvo::Name& name)
 
 namespace {
 
-// How many members ahead a release loads: the cache misses of large assemblies overlap.
-constexpr std::size_t releaseAhead = 8;
-
 // Lets go of each member of a list after `leave` (which places it in the world again), both in
 // one pass from the first on, so that a member of a large assembly is loaded once to leave and
 // to die. Members that live on may join another assembly.
@@ -58,9 +55,6 @@ template <typename T, typename Leave>
 void releaseAll(std::vector<kvo::ref_ptr<T>>& list, Leave leave)
 {
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i + releaseAhead < list.size()) {
-            __builtin_prefetch(list[i + releaseAhead].get());
-        }
         leave(*list[i]);
         list[i] = nullptr;
     }

@@ -1,6 +1,7 @@
 #include "kvoSDK/Simulation.h"
 
 #include "kvo/Defaults.h"
+#include "kvoSDK/GuiEventListener.h"
 #include "kvoSDK/StepEventListener.h"
 
 #include <algorithm>
@@ -108,13 +109,19 @@ bool Simulation::setUniformGravity(const kvo::Vec3& gravity)
     return true;
 }
 
-void Simulation::stepForward()
+std::vector<std::shared_ptr<Simulation::Registration>> Simulation::byPriority() const
 {
-    // The listeners of this step are those registered when it starts, best first.
     auto registrations = m_listeners;
     std::stable_sort(registrations.begin(), registrations.end(), [](const auto& a, const auto& b) {
         return a->priority != b->priority ? a->priority > b->priority : a->order < b->order;
     });
+    return registrations;
+}
+
+void Simulation::stepForward()
+{
+    // The listeners of this step are those registered when it starts.
+    const auto registrations = byPriority();
     const auto run = [&registrations,
                       this](int mask, void (StepEventListener::*callback)(const kvo::TimeStamp&)) {
         for (const auto& registration : registrations) {
@@ -135,6 +142,19 @@ void Simulation::stepForward()
     m_time = m_timeAtStepChange + static_cast<double>(m_stepsSinceChange) * m_timeStep;
     run(EventListener::POST_STEP, &StepEventListener::post);
     run(EventListener::LAST_STEP, &StepEventListener::last);
+}
+
+bool Simulation::keyboard(int key, unsigned int modkeyMask, float x, float y, bool keyDown)
+{
+    for (const auto& registration : byPriority()) {
+        auto* listener = dynamic_cast<GuiEventListener*>(registration->listener.get());
+        if (registration->active && listener &&
+            (listener->getActivationMask() & GuiEventListener::KEYBOARD) &&
+            listener->keyboard(key, modkeyMask, x, y, keyDown)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kvoSDK

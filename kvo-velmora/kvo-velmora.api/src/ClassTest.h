@@ -1,11 +1,15 @@
 #pragma once
 
-// Class tests of model objects, remembered for the class met last. A dynamic_cast that fails
-// walks the whole graph of a deep model class comparing type names; the mapping asks the same
-// question of the objects of one class in runs (the direction models of like joints, the
-// holders of their connectors), so one remembered answer per question serves nearly every call.
+// Class tests of model objects, remembered for every class met. A dynamic_cast that fails walks
+// the whole graph of a deep model class comparing type names. The mapping asks the same question
+// of the objects of one class in runs (the direction models of like joints, the holders of their
+// connectors), which the answer for the class met last serves without a look-up; the signal
+// listeners ask it of the outputs and fields of a scene at every step, whose classes alternate,
+// which the answers remembered per class serve.
 
 #include "velmora/Object.h"
+
+#include <absl/container/flat_hash_map.h>
 
 #include <memory>
 #include <type_traits>
@@ -25,7 +29,12 @@ const T* modelAs(const velmora::Core::Object* object)
     thread_local bool lastIsT = false;
     const std::type_info& objectClass = typeid(*object);
     if (&objectClass != lastClass) {
-        lastIsT = dynamic_cast<const T*>(object) != nullptr;
+        thread_local absl::flat_hash_map<const std::type_info*, bool> answers;
+        const auto [answer, added] = answers.try_emplace(&objectClass, false);
+        if (added) {
+            answer->second = dynamic_cast<const T*>(object) != nullptr;
+        }
+        lastIsT = answer->second;
         lastClass = &objectClass;
     }
     return lastIsT ? static_cast<const T*>(object) : nullptr;

@@ -1,7 +1,6 @@
 #include "kvovelmora/JointCompliance.h"
 
 #include "ClassTest.h"
-#include "Prefetch.h"
 #include "kvovelmora/KvoAnnotations.h"
 
 #include "velmora/Annotation.h"
@@ -107,8 +106,7 @@ const Model* directionModel(const JointModel* models, Model* (JointModel::*direc
 
 // The mate's flexibility and dissipation, each read as the kind's default type (another type
 // counts as absent), onto the degrees of freedom of the directions in order: every compliance
-// first, then every damping. The models of all directions are taken first and their fields
-// loaded together.
+// first, then every damping.
 template <typename JointFlexibility, typename JointDissipation, typename Mate>
 void applyDirections(
     kvo::Constraint& joint, const Mate& mate,
@@ -124,8 +122,6 @@ void applyDirections(
     for (const auto& direction : directions) {
         flexibilities.at(count) = directionModel(flexibility, direction.flexibility);
         dissipations.at(count) = directionModel(dissipation, direction.dissipation);
-        prefetchObject<Flexibility::LinearElastic>(flexibilities[count]);
-        prefetchObject<Dissipation::MechanicalDamping>(dissipations[count]);
         ++count;
     }
     for (std::size_t dof = 0; dof < count; ++dof) {

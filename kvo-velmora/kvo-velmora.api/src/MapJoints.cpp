@@ -5,7 +5,6 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "ClassTest.h"
-#include "Prefetch.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
@@ -146,9 +145,6 @@ kvo::FrameRef VelmoraToKvoMapper::mapMateConnectorToFrame(const MateConnectorPtr
     }
     const std::array<const velmora::Math::Vec3*, 3> vectors{
         connector->position_ref(), connector->normal_ref(), connector->main_axis_ref()};
-    for (const auto* vector : vectors) {
-        prefetchObject<velmora::Math::Vec3>(vector);
-    }
     const Values::Vector3 position = vectorOr(vectors[0], {0.0, 0.0, 0.0});
     frame->setLocalTranslate(kvo::Vec3(position.x, position.y, position.z));
     for (const auto& [member, vector] :
@@ -197,7 +193,6 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
     bool redirected = false;
     for (std::size_t i = 0; i < 2 && i < charges.size(); ++i) {
         connectors[i] = modelPointerAs<MateConnector>(charges[i]);
-        prefetchObject<MateConnector>(connectors[i].get());
         bodies[i] = connectorBody(connectors[i]);
         redirected = redirected || modelAs<RedirectedMateConnector>(connectors[i].get()) != nullptr;
     }

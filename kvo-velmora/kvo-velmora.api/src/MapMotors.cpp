@@ -5,7 +5,6 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
-#include "Prefetch.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/JointCompliance.h"
 
@@ -227,30 +226,6 @@ std::size_t VelmoraToKvoMapper::findMateForInteraction(const InteractionPtr& int
     return MappedMate::none;
 }
 
-template <typename Joint, typename Controller>
-void VelmoraToKvoMapper::prefetchJointOf(std::size_t mate, bool controller) const
-{
-    constexpr kvo::Angle::Type angleType =
-        std::is_same_v<Joint, kvo::Hinge> ? kvo::Dof::ROTATIONAL : kvo::Dof::TRANSLATIONAL;
-    if (mate == MappedMate::none) {
-        return;
-    }
-    const MappedMate& record = m_mappedMates[mate];
-    if (const kvo::Constraint1DOF* oneDof = record.oneDof.get()) {
-        if (controller) {
-            prefetchObject<Controller>(ownController<Controller>(*oneDof));
-        } else {
-            prefetchObject<Joint>(oneDof);
-        }
-    } else if (const kvo::Constraint2DOF* twoDof = record.twoDof.get()) {
-        if (controller) {
-            prefetchObject<Controller>(ownController<Controller>(*twoDof, angleType));
-        } else {
-            prefetchObject<kvo::CylindricalJoint>(twoDof);
-        }
-    }
-}
-
 template <typename Joint, typename Controller, typename Model, typename Recipe>
 void VelmoraToKvoMapper::mapInteraction1DOF(const std::shared_ptr<Model>& interaction,
                                             std::size_t mateIndex, kvoSDK::Assembly& assembly,
@@ -316,32 +291,13 @@ kvoDriveTrain::VelocityConstraintRef VelmoraToKvoMapper::mapVelocityMotor1D(
 void VelmoraToKvoMapper::mapMotorsRangesAndSprings(const SystemPtr& system,
                                                    kvoSDK::Assembly& assembly)
 {
-    constexpr std::size_t ahead = 4;
     const auto mapAll = [&](auto joint, auto controller, auto model, const auto& configure) {
         using Joint = typename decltype(joint)::type;
         using Controller = typename decltype(controller)::type;
         using Model = typename decltype(model)::type;
-        const auto entries = membersOf(*system).entriesOf<Model>();
-        // The mates of all of them first: the look-ups change nothing, and made one after
-        // another, without the mapping between them, their misses overlap.
-        std::vector<std::size_t> mates(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i + ahead < entries.size()) {
-                prefetchObject<Model>(entries[i + ahead].second.get());
-            }
-            mates[i] = findMateForInteraction(entries[i].second);
-        }
-        // Each joint ahead, then its controller (read from the joint) nearer.
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i + 2 * ahead < entries.size()) {
-                prefetchJointOf<Joint, Controller>(mates[i + 2 * ahead], false);
-                prefetchObject<Model>(entries[i + 2 * ahead].second.get());
-            }
-            if (i + ahead < entries.size()) {
-                prefetchJointOf<Joint, Controller>(mates[i + ahead], true);
-            }
-            mapInteraction1DOF<Joint, Controller>(entries[i].second, mates[i], assembly,
-                                                  entries[i].first, system, configure);
+        for (const auto& [member, interaction] : membersOf(*system).entriesOf<Model>()) {
+            mapInteraction1DOF<Joint, Controller>(interaction, findMateForInteraction(interaction),
+                                                  assembly, member, system, configure);
         }
     };
     using Hinge = std::type_identity<kvo::Hinge>;

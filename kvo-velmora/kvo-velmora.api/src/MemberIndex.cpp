@@ -68,11 +68,6 @@ MemberIndex::MemberIndex(const velmora::Core::Object& object, MemberClasses& cla
     , m_classes(classes)
 {
     object.lendObjectFieldsTo(m_lent);
-    // Each field's class is read below: the fields are fetched together, so that their misses
-    // overlap.
-    for (const auto& field : m_lent) {
-        __builtin_prefetch(&field.object());
-    }
     const RepeatedFields repeated(m_lent);
     m_fields.members.reserve(m_lent.size());
     for (std::size_t i = 0; i < m_lent.size(); ++i) {

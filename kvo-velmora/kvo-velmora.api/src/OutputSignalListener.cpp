@@ -1,5 +1,7 @@
 #include "kvovelmora/OutputSignalListener.h"
 
+#include "ClassTest.h"
+#include "OutputKinds.h"
 #include "OutputSignalReadings.h"
 
 #include "kvo/EulerAngles.h"
@@ -93,8 +95,7 @@ void OutputSignalListener::syncOutputSignals()
         }
     }
     for (const auto& output : m_outputs) {
-        if (const auto robot =
-                std::dynamic_pointer_cast<velmora::Robotics::Signals::RobotOutput>(output)) {
+        if (const auto robot = modelPointerAs<velmora::Robotics::Signals::RobotOutput>(output)) {
             m_outputQueue->send(robot->process(output, m_outputQueue->getSignals()));
         }
     }

@@ -1,6 +1,7 @@
 #include "OutputSignalReadings.h"
 
 #include "ClassTest.h"
+#include "OutputKinds.h"
 
 #include "kvo/Constraint1DOF.h"
 #include "kvo/LockController.h"
@@ -20,31 +21,18 @@
 #include "velmora/DriveTrain/Signals/AutomaticClutchDisengagementDurationOutput.h"
 #include "velmora/DriveTrain/Signals/AutomaticClutchEngagementDurationOutput.h"
 #include "velmora/DriveTrain/Signals/TorqueConverterLockedUpOutput.h"
-#include "velmora/DriveTrain/Signals/TorqueConverterPumpTorqueOutput.h"
-#include "velmora/DriveTrain/Signals/TorqueConverterTurbineTorqueOutput.h"
 #include "velmora/DriveTrain/TorqueMotor.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/Physics/Interactions/Interaction.h"
 #include "velmora/Physics/Signals/ActivatedOutput.h"
-#include "velmora/Physics/Signals/AngleOutput.h"
-#include "velmora/Physics/Signals/AngularVelocity1DOutput.h"
-#include "velmora/Physics/Signals/BoolOutput.h"
 #include "velmora/Physics/Signals/DurationOutput.h"
 #include "velmora/Physics/Signals/EngagedOutput.h"
-#include "velmora/Physics/Signals/Force1DOutput.h"
-#include "velmora/Physics/Signals/FractionOutput.h"
-#include "velmora/Physics/Signals/IntOutput.h"
 #include "velmora/Physics/Signals/InteractionEnabledOutput.h"
-#include "velmora/Physics/Signals/LinearVelocity1DOutput.h"
-#include "velmora/Physics/Signals/Position1DOutput.h"
-#include "velmora/Physics/Signals/RelativeVelocity1DOutput.h"
-#include "velmora/Physics/Signals/Torque1DOutput.h"
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
 #include "velmora/Physics1D/Bodies/RotationalBody.h"
 #include "velmora/Physics1D/Interactions/RotationalVelocityMotor.h"
 #include "velmora/Physics3D/Bodies/RigidBody.h"
-#include "velmora/Physics3D/Charges/MateConnector.h"
 #include "velmora/Physics3D/Interactions/ForceMotor.h"
 #include "velmora/Physics3D/Interactions/Hinge.h"
 #include "velmora/Physics3D/Interactions/LinearSpring.h"
@@ -53,16 +41,6 @@
 #include "velmora/Physics3D/Interactions/RotationalVelocityMotor.h"
 #include "velmora/Physics3D/Interactions/TorqueMotor.h"
 #include "velmora/Physics3D/Interactions/TorsionSpring.h"
-#include "velmora/Physics3D/Signals/AngularVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/LinearVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/Acceleration3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/AngularAcceleration3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/AngularVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/LinearVelocity3DOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/PositionOutput.h"
-#include "velmora/Physics3D/Signals/MateConnector/RPYOutput.h"
-#include "velmora/Physics3D/Signals/Position3DOutput.h"
-#include "velmora/Physics3D/Signals/RPYOutput.h"
 #include "velmora/Robotics/EndEffectors/VacuumGripper.h"
 
 #include <cstdint>
@@ -79,136 +57,6 @@ namespace DriveTrain = velmora::DriveTrain;
 using velmora::Core::Object;
 using ValueSignal = Signals::ValueOutputSignal;
 
-enum class OutputKind {
-    None,
-    Bool,
-    Int,
-    Force1D,
-    Duration,
-    Angle,
-    Torque1D,
-    Position1D,
-    AngularVelocity1D,
-    LinearVelocity1D,
-    Fraction,
-    RelativeVelocity1D,
-    Position3D,
-    Rpy,
-    LinearVelocity3D,
-    AngularVelocity3D,
-    MatePosition,
-    MateRpy,
-    MateAngularAcceleration,
-    MateAcceleration,
-    PumpTorque,
-    TurbineTorque,
-};
-
-// An output's kind and what it reads: its source and, for mate-connector outputs, the connector
-// it reports relative to.
-struct KindedOutput {
-    OutputKind kind = OutputKind::None;
-    std::shared_ptr<Object> source;
-    std::shared_ptr<Object> relativeTo;
-};
-
-template <typename Typed>
-KindedOutput sourced(OutputKind kind, const Typed& output)
-{
-    return {kind, std::dynamic_pointer_cast<Object>(output.source()), nullptr};
-}
-
-template <typename Typed>
-KindedOutput mateConnector(OutputKind kind, const Typed& output)
-{
-    return {kind, output.source(), output.relative_to()};
-}
-
-// The 3D velocity outputs: the mate-connector subclass also reports relative to a connector.
-template <typename Typed, typename MateTyped>
-KindedOutput velocity3D(OutputKind kind, const Typed& output)
-{
-    KindedOutput kinded = sourced(kind, output);
-    if (const auto* mate = dynamic_cast<const MateTyped*>(&output)) {
-        kinded.relativeTo = mate->relative_to();
-    }
-    return kinded;
-}
-
-KindedOutput kindOf(const Signals::Output& output)
-{
-    if (const auto* out = modelAs<Signals::BoolOutput>(&output)) {
-        return sourced(OutputKind::Bool, *out);
-    }
-    if (const auto* out = modelAs<Signals::IntOutput>(&output)) {
-        return sourced(OutputKind::Int, *out);
-    }
-    if (const auto* out = modelAs<Signals::Force1DOutput>(&output)) {
-        return sourced(OutputKind::Force1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::DurationOutput>(&output)) {
-        return sourced(OutputKind::Duration, *out);
-    }
-    if (const auto* out = modelAs<Signals::AngleOutput>(&output)) {
-        return sourced(OutputKind::Angle, *out);
-    }
-    if (const auto* out = modelAs<Signals::Torque1DOutput>(&output)) {
-        return sourced(OutputKind::Torque1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::Position1DOutput>(&output)) {
-        return sourced(OutputKind::Position1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::AngularVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::AngularVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::LinearVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::LinearVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<Signals::FractionOutput>(&output)) {
-        return sourced(OutputKind::Fraction, *out);
-    }
-    if (const auto* out = modelAs<Signals::RelativeVelocity1DOutput>(&output)) {
-        return sourced(OutputKind::RelativeVelocity1D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::Position3DOutput>(&output)) {
-        return sourced(OutputKind::Position3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::RPYOutput>(&output)) {
-        return sourced(OutputKind::Rpy, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::LinearVelocity3DOutput>(&output)) {
-        return velocity3D<P3D::Signals::LinearVelocity3DOutput,
-                          P3D::Signals::MateConnector::LinearVelocity3DOutput>(
-            OutputKind::LinearVelocity3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::AngularVelocity3DOutput>(&output)) {
-        return velocity3D<P3D::Signals::AngularVelocity3DOutput,
-                          P3D::Signals::MateConnector::AngularVelocity3DOutput>(
-            OutputKind::AngularVelocity3D, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::PositionOutput>(&output)) {
-        return mateConnector(OutputKind::MatePosition, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::RPYOutput>(&output)) {
-        return mateConnector(OutputKind::MateRpy, *out);
-    }
-    if (const auto* out =
-            modelAs<P3D::Signals::MateConnector::AngularAcceleration3DOutput>(&output)) {
-        return mateConnector(OutputKind::MateAngularAcceleration, *out);
-    }
-    if (const auto* out = modelAs<P3D::Signals::MateConnector::Acceleration3DOutput>(&output)) {
-        return mateConnector(OutputKind::MateAcceleration, *out);
-    }
-    if (const auto* out = modelAs<DriveTrain::Signals::TorqueConverterPumpTorqueOutput>(&output)) {
-        return {OutputKind::PumpTorque, out->torque_converter(), nullptr};
-    }
-    if (const auto* out =
-            modelAs<DriveTrain::Signals::TorqueConverterTurbineTorqueOutput>(&output)) {
-        return {OutputKind::TurbineTorque, out->torque_converter(), nullptr};
-    }
-    return {};
-}
-
 // Whether the object is one of the classes (or derived from one).
 template <typename... Classes>
 bool isAny(const Object& object)
@@ -223,7 +71,8 @@ std::string unsupportedSource(const char* outputClass, const Object& output)
            " does not support the type of the source.";
 }
 
-// E2: with the declared type of the source (empty without one).
+} // namespace
+
 void logUnsupportedSource(const char* outputClass, const Object& output, const Object* source)
 {
     const std::string declared =
@@ -232,24 +81,15 @@ void logUnsupportedSource(const char* outputClass, const Object& output, const O
                       unsupportedSource(outputClass, output), declared);
 }
 
-// E3: without it.
 void logUnsupportedSource(const char* outputClass, const Object& output)
 {
     VELMORA_LOG_ERROR("{} This error should have been found by VelmoraToKvoMapper.",
                       unsupportedSource(outputClass, output));
 }
 
-} // namespace
-
 void logCorruptOutput(const Object& output)
 {
     VELMORA_LOG_ERROR("Corrupt simulation unable to process output for {}", output.getName());
-}
-
-bool lacksSource(const Signals::Output& output)
-{
-    const KindedOutput kinded = kindOf(output);
-    return kinded.kind != OutputKind::None && !kinded.source;
 }
 
 OutputReadings::OutputReadings(OutputSignalListener& listener)
@@ -318,25 +158,12 @@ void OutputReadings::send(const OutputPtr& output)
     }
 }
 
-template <typename T>
-T* OutputReadings::engineObject(const Object& object,
-                                T* (kvoSDK::Assembly::*get)(const kvo::Name&, bool) const) const
-{
-    return m_listener.m_assembly ? findEngineObject(*m_listener.m_assembly, object, get) : nullptr;
-}
-
 kvoPowerLine::RotationalUnit* OutputReadings::rotationalUnit(const Object& object) const
 {
     return m_listener.m_powerLine
                ? dynamic_cast<kvoPowerLine::RotationalUnit*>(
                      m_listener.m_powerLine->getUnit(kvo::Name(engineName(object))))
                : nullptr;
-}
-
-template <typename T>
-kvo::ref_ptr<T> OutputReadings::connector(const ObjectPtr& object) const
-{
-    return getSpecificKvoDriveTrainConnector<T>(m_connectors, object);
 }
 
 void OutputReadings::sendValue(const std::shared_ptr<Signals::OutputSignal>& signal)
@@ -610,103 +437,6 @@ void OutputReadings::readRelativeVelocity(const OutputPtr& output, const ObjectP
         sendValue(ValueSignal::from_angular_velocity_1d(*ratio, output));
     } else {
         logCorruptOutput(*output);
-    }
-}
-
-void OutputReadings::readBodyPose(const OutputPtr& output, const ObjectPtr& source, bool rotation)
-{
-    const kvo::RigidBody* body = modelAs<P3D::Bodies::RigidBody>(source.get())
-                                     ? engineObject(*source, &kvoSDK::Assembly::getRigidBody)
-                                     : nullptr;
-    if (!body) {
-        logCorruptOutput(*output);
-    } else if (rotation) {
-        sendValue(ValueSignal::from_rpy(toRpy(body->getFrame()->getRotate()), output));
-    } else {
-        sendValue(ValueSignal::from_position_3d(toVec3(body->getFrame()->getTranslate()), output));
-    }
-}
-
-const kvo::ObserverFrame* OutputReadings::relativeFrame(const ObjectPtr& relativeTo,
-                                                        bool& missing) const
-{
-    missing = false;
-    if (!relativeTo || isWorldConnector(relativeTo)) {
-        return nullptr;
-    }
-    const kvo::ObserverFrame* frame = findObserverFrame(*relativeTo, m_listener.m_assembly.get());
-    missing = frame == nullptr;
-    return frame;
-}
-
-void OutputReadings::readVelocity3D(const OutputPtr& output, const ObjectPtr& source,
-                                    const ObjectPtr& relativeTo, bool angular)
-{
-    const char* outputClass = angular ? "AngularVelocity3DOutput" : "LinearVelocity3DOutput";
-    std::optional<kvo::Vec3> velocity;
-    if (modelAs<P3D::Bodies::RigidBody>(source.get())) {
-        if (const auto* body = engineObject(*source, &kvoSDK::Assembly::getRigidBody)) {
-            velocity = angular ? body->getAngularVelocity() : body->getVelocity();
-        } else {
-            logCorruptOutput(*output);
-        }
-    } else if (modelAs<P3D::Charges::MateConnector>(source.get())) {
-        if (const auto* frame = findObserverFrame(*source, m_listener.m_assembly.get())) {
-            bool missing = false;
-            if (const auto* other = relativeFrame(relativeTo, missing)) {
-                velocity = angular ? frame->getRelativeAngularVelocity(*other)
-                                   : frame->getRelativeVelocity(*other);
-            } else if (!missing) {
-                velocity = angular ? frame->getAngularVelocity() : frame->getVelocity();
-            }
-        } else {
-            logCorruptOutput(*output);
-        }
-    } else {
-        logUnsupportedSource(outputClass, *output);
-    }
-    if (angular) {
-        if (velocity) {
-            sendValue(ValueSignal::from_angular_velocity_3d(toVec3(*velocity), output));
-        }
-    } else {
-        sendValue(ValueSignal::from_velocity_3d(toVec3(velocity.value_or(kvo::Vec3())), output));
-    }
-}
-
-void OutputReadings::readMateConnector(const OutputPtr& output, const ObjectPtr& source,
-                                       const ObjectPtr& relativeTo, MateQuantity quantity)
-{
-    const auto* frame = findObserverFrame(*source, m_listener.m_assembly.get());
-    if (!frame) {
-        logCorruptOutput(*output);
-        return;
-    }
-    bool missing = false;
-    const auto* other = relativeFrame(relativeTo, missing);
-    if (missing) {
-        return;
-    }
-    switch (quantity) {
-    case MateQuantity::Position:
-        sendValue(ValueSignal::from_position_3d(
-            toVec3(other ? frame->getRelativePosition(*other) : frame->getPosition()), output));
-        return;
-    case MateQuantity::Rotation:
-        sendValue(ValueSignal::from_rpy(
-            toRpy(other ? frame->getRelativeRotation(*other) : frame->getRotation()), output));
-        return;
-    case MateQuantity::AngularAcceleration:
-        sendValue(ValueSignal::from_angular_acceleration_3d(
-            toVec3(other ? frame->getRelativeAngularAcceleration(*other)
-                         : frame->getAngularAcceleration()),
-            output));
-        return;
-    case MateQuantity::Acceleration:
-        sendValue(ValueSignal::from_acceleration_3d(
-            toVec3(other ? frame->getRelativeAcceleration(*other) : frame->getAcceleration()),
-            output));
-        return;
     }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 // How each kind of output is read from the engine (OutputSignalListener.h): the kind is found by
-// the output's class, the row by its source's class, tried in a fixed order; each row looks its
-// engine object up by name and sends one value, or logs why it cannot.
+// the output's class (OutputKinds.h), the row by its source's class, tried in a fixed order; each
+// row looks its engine object up by name and sends one value, or logs why it cannot. The readings
+// of engine frames are in FrameReadings.cpp, the others in OutputSignalReadings.cpp.
 
 #include "kvovelmora/OutputSignalListener.h"
 
 #include "kvoPowerLine/Connector.h"
+#include "kvoPowerLine/RotationalUnit.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Signals/Output.h"
 
@@ -22,8 +24,12 @@ enum class MateQuantity { Position, Rotation, AngularAcceleration, Acceleration 
 // "Corrupt simulation unable to process output for <output>".
 void logCorruptOutput(const velmora::Core::Object& output);
 
-// Whether the output is of a kind that reads a source, and its source is unset.
-bool lacksSource(const velmora::Physics::Signals::Output& output);
+// "Physics::Signals::<class>: <output> does not support the type of the source.", with the
+// declared type of the source (empty without one), and "This error should have been found by
+// VelmoraToKvoMapper."; the second without the declared type.
+void logUnsupportedSource(const char* outputClass, const velmora::Core::Object& output,
+                          const velmora::Core::Object* source);
+void logUnsupportedSource(const char* outputClass, const velmora::Core::Object& output);
 
 // The readings of one syncOutputSignals call: the power line's connectors as they are at its
 // start, and the listener's queue the values go to.
@@ -72,5 +78,18 @@ private:
     OutputSignalListener& m_listener;
     std::vector<kvoPowerLine::ConnectorRef> m_connectors;
 };
+
+template <typename T>
+T* OutputReadings::engineObject(const velmora::Core::Object& object,
+                                T* (kvoSDK::Assembly::*get)(const kvo::Name&, bool) const) const
+{
+    return m_listener.m_assembly ? findEngineObject(*m_listener.m_assembly, object, get) : nullptr;
+}
+
+template <typename T>
+kvo::ref_ptr<T> OutputReadings::connector(const ObjectPtr& object) const
+{
+    return getSpecificKvoDriveTrainConnector<T>(m_connectors, object);
+}
 
 } // namespace kvovelmora

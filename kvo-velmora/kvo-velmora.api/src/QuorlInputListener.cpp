@@ -8,8 +8,8 @@
 #include "velmora/Log.h"
 #include "velmora/Robotics/Robots/Robot.h"
 
+#include <algorithm>
 #include <optional>
-#include <regex>
 #include <stdexcept>
 #include <string_view>
 
@@ -148,8 +148,21 @@ void QuorlInputListener::handleSensorRequest(const kvo::TimeStamp& time)
 
 std::string last_name_component(std::string name)
 {
-    static const std::regex lastComponent("(.+\\.)(.+)", std::regex::ECMAScript);
-    return std::regex_replace(name, lastComponent, "$2");
+    // Line by line: a line keeps the text after its last dot that has text on both sides.
+    std::string last;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = std::min(name.find_first_of("\n\r", start), name.size());
+        const std::string_view line = std::string_view(name).substr(start, end - start);
+        const std::size_t dot =
+            line.size() < 2 ? std::string_view::npos : line.rfind('.', line.size() - 2);
+        last += dot != std::string_view::npos && dot > 0 ? line.substr(dot + 1) : line;
+        if (end == name.size()) {
+            return last;
+        }
+        last += name[end];
+        start = end + 1;
+    }
 }
 
 std::string robot_name_from(const velmora::Core::Object& object)

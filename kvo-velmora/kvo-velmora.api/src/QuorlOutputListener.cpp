@@ -4,6 +4,7 @@
 
 #include "quorl/ResetMessageBuilder.h"
 #include "velmora/Log.h"
+#include "velmora/Math/Vec3.h"
 #include "velmora/Physics/Signals/Acceleration3DValue.h"
 #include "velmora/Physics/Signals/AngleValue.h"
 #include "velmora/Physics/Signals/AngularAcceleration3DValue.h"
@@ -11,6 +12,7 @@
 #include "velmora/Physics/Signals/AngularVelocity3DValue.h"
 #include "velmora/Physics/Signals/BoolValue.h"
 #include "velmora/Physics/Signals/IntValue.h"
+#include "velmora/Physics/Signals/Output.h"
 #include "velmora/Physics/Signals/Position3DValue.h"
 #include "velmora/Physics/Signals/RPYvalue.h"
 #include "velmora/Physics/Signals/RealValue.h"

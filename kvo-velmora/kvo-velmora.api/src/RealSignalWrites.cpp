@@ -19,6 +19,7 @@
 #include "velmora/DriveTrain/Signals/AutomaticClutchEngagementDurationInput.h"
 #include "velmora/DriveTrain/TorqueMotor.h"
 #include "velmora/Log.h"
+#include "velmora/Physics/Charges/Charge.h"
 #include "velmora/Physics/Interactions/Interaction1DOF.h"
 #include "velmora/Physics/Signals/AngleInput.h"
 #include "velmora/Physics/Signals/AngularVelocity1DInput.h"

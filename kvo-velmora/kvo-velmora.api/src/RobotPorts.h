@@ -2,6 +2,8 @@
 
 // The walk that finds the robot ports of a scene, and the kind codes of inputs and outputs.
 
+#include "ClassTest.h"
+
 #include "velmora/Log.h"
 #include "velmora/Object.h"
 #include "velmora/Physics/Signals/InputOutputType.h"
@@ -9,6 +11,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -20,6 +23,22 @@ inline const velmora::Physics::Signals::InputOutputType& signalKinds()
     return kinds;
 }
 
+// The fields that are a T, each once, in field order.
+template <typename T>
+std::vector<std::shared_ptr<T>>
+fieldsOfClass(const std::vector<std::shared_ptr<velmora::Core::Object>>& fields)
+{
+    std::vector<std::shared_ptr<T>> found;
+    std::unordered_set<const T*> seen;
+    for (const auto& field : fields) {
+        auto object = modelPointerAs<T>(field);
+        if (object && seen.insert(object.get()).second) {
+            found.push_back(std::move(object));
+        }
+    }
+    return found;
+}
+
 // Appends the `Port`s held by `object` and by the systems below it: every sub-system's
 // completely first, depth first in field order, then the object's own, each once; logs at debug
 // level "Found <count> robot <what> in <name>" for each object, before its sub-systems. A system
@@ -29,10 +48,12 @@ void collectRobotPorts(const velmora::Core::Object& object, const char* what,
                        std::vector<std::shared_ptr<Port>>& ports,
                        std::unordered_set<const velmora::Core::Object*>& enclosing)
 {
-    auto own = object.findObjectFieldsOfType<Port>();
+    std::vector<std::shared_ptr<velmora::Core::Object>> fields;
+    object.extractObjectFieldsTo(fields);
+    auto own = fieldsOfClass<Port>(fields);
     VELMORA_LOG_DEBUG("Found {} robot {} in {}", own.size(), what, object.getName());
     enclosing.insert(&object);
-    for (const auto& system : object.findObjectFieldsOfType<velmora::Physics3D::System>()) {
+    for (const auto& system : fieldsOfClass<velmora::Physics3D::System>(fields)) {
         if (!enclosing.contains(system.get())) {
             collectRobotPorts(*system, what, ports, enclosing);
         }

@@ -70,6 +70,43 @@ TEST(ExportDocument, AnEmptyAssemblyIsARootSystemModelWithItsSevenTransformMembe
               std::vector<std::string>{assembly->getUuid().str()});
 }
 
+struct RefusedExportCase {
+    int trimeshMode;
+    int namingRule;
+    bool withAssembly;
+    std::string text;
+};
+
+TEST(ExportDocument, ANullAssemblyAndSettingsOutsideTheirEnumeratorsAreRefusedBeforeWriting)
+{
+    const std::vector<RefusedExportCase> cases{
+        {1, 1, false, "No assembly to export"},
+        {3, 1, true, "Trimesh mode 3 is none of OBJ_EXPORT (0), INLINE (1) and CACHED (2)"},
+        {-1, 1, true, "Trimesh mode -1 is none of OBJ_EXPORT (0), INLINE (1) and CACHED (2)"},
+        {2, 3, true,
+         "Material naming rule 3 is none of VELMORA_NAME (0), KVO_NAME (1) and KVO_UUID (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        KvoToVelmoraMapper exporter(nullptr, static_cast<KvoToVelmoraTrimeshMode>(c.trimeshMode), 6,
+                                    false, false,
+                                    static_cast<KvoToVelmoraMaterialNamingRule>(c.namingRule));
+        const kvoSDK::AssemblyRef assembly(c.withAssembly ? new kvoSDK::Assembly("a") : nullptr);
+        for (int form = 0; form < 2; ++form) {
+            try {
+                if (form == 0) {
+                    exporter.assemblyToDocument(assembly);
+                } else {
+                    exporter.assemblyToVelmora(assembly);
+                }
+                ADD_FAILURE() << "no error";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), c.text);
+            }
+        }
+    }
+}
+
 // Root holds a free geometry and five bodies: three named box, one unnamed, one named like the
 // root; the first box has a geometry.
 struct NamedBodies {

@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -76,6 +78,29 @@ TEST(ExportNames, EachUuidGetsOneNameAndTakenNamesTheUuidAppended)
     table.clear();
     EXPECT_THROW(table.lookupId(uuids[0]), std::runtime_error);
     EXPECT_EQ(table.ensureUniqueId("again", uuids[0], used), "again");
+    EXPECT_EQ(table.ensureUniqueId("", uuids[0], used), uuids[0].str());
+    EXPECT_EQ(table.lookupId(uuids[0]), "again");
+}
+
+TEST(ExportNames, AStandardSetOfNamesGetsTheSameNamesAsTheExportsOwn)
+{
+    std::vector<kvo::Uuid> uuids;
+    for (int i = 0; i < 4; ++i) {
+        uuids.push_back(kvo::UuidGenerator::generate());
+    }
+    const std::vector<std::pair<std::string, int>> calls{
+        {"arm.base", 0}, {"arm.base", 1}, {"", 2}, {"arm_base", 3}};
+    EnsureUniqueId flatTable;
+    EnsureUniqueId standardTable;
+    NameSet flat{"taken"};
+    std::unordered_set<std::string> standard{"taken"};
+    for (const auto& [name, index] : calls) {
+        const auto& uuid = uuids[static_cast<std::size_t>(index)];
+        EXPECT_EQ(standardTable.ensureUniqueId(name, uuid, standard),
+                  flatTable.ensureUniqueId(name, uuid, flat));
+    }
+    EXPECT_EQ(standard, std::unordered_set<std::string>(flat.begin(), flat.end()));
+    EXPECT_THROW(standardTable.ensureUniqueId("again", uuids[0], standard), std::runtime_error);
 }
 
 struct NameCase {

@@ -334,7 +334,23 @@ TEST_F(QuorlInputListenerTest, AListenerWithoutServerReceivesNothingAndSaysSoOnc
 TEST(QuorlRobotNames, TheLastNameComponentIsTheTextAfterTheLastDot)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"Scene.left.hold", "hold"}, {"left.hold", "hold"}, {"hold", "hold"}, {"", ""}};
+        {"Scene.left.hold", "hold"},
+        {"left.hold", "hold"},
+        {"hold", "hold"},
+        {"", ""},
+        // A dot needs text on both sides: the last dot that has.
+        {"a.", "a."},
+        {".a", ".a"},
+        {"..", ".."},
+        {"a..", "."},
+        {"...", "."},
+        {"a.b.", "b."},
+        // Line by line, the line breaks kept.
+        {"a.b\nc.d", "b\nd"},
+        {"x\ry.z", "x\rz"},
+        {"a.b\n.c", "b\n.c"},
+        {"\n.a.b", "\nb"},
+        {"a.b.\n", "b.\n"}};
     for (const auto& [name, last] : cases) {
         EXPECT_EQ(last_name_component(name), last) << name;
     }

@@ -228,6 +228,15 @@ TEST_F(Ordering, QueriesStartingAtAPathsNodeAgreeWithQueriesFromTheRoot)
                       tree->isModelReference(*path, count))
                 << path->toString() << " " << count;
         }
+        // One walk finds the node of every prefix as a query for each prefix does; an
+        // annotation path's node holds the annotation, so the walk falls back to the root.
+        SymbolTreeNodeList along;
+        tree->findNodesAlong(*path, *nodes[k], along);
+        ASSERT_EQ(along.size(), path->getSegments().size() + 1);
+        for (std::size_t count = 0; count < along.size(); ++count) {
+            EXPECT_EQ(along[count], tree->findNode(*path, count, *nodes[k]))
+                << path->toString() << " " << count;
+        }
     }
 }
 

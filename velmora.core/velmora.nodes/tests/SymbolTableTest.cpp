@@ -1,5 +1,6 @@
 // A table of nodes by name: the first registration of a name wins and every name is found,
-// whether the table is scanned (a few names) or indexed (many).
+// whether the table is scanned (a few names) or indexed (many); the table tells whether it holds
+// a dotted name.
 
 #include "ExpressionBuilders.h"
 
@@ -35,7 +36,13 @@ TEST_P(SymbolTableSizes, FirstRegistrationWinsAndEveryNameIsFound)
     }
     EXPECT_FALSE(table.contains("n" + std::to_string(count)));
     EXPECT_FALSE(table.contains(""));
+    // A dotted name, registered among plain ones, marks the table as holding one until cleared.
+    EXPECT_FALSE(table.holdsDottedNames());
+    table.add("n0.inner", first.front());
+    EXPECT_TRUE(table.holdsDottedNames());
+    EXPECT_TRUE(table.contains("n0.inner"));
     table.clear();
+    EXPECT_FALSE(table.holdsDottedNames());
     EXPECT_FALSE(table.contains("n0"));
     table.add("n0", first.front());
     ASSERT_TRUE(table.find("n0"));

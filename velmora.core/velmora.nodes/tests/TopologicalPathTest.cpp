@@ -466,25 +466,6 @@ TEST_F(TopologicalPathTest, UnbindAgainReleasesWhatWasBoundSince)
     EXPECT_EQ(p->getSegments().back().node, nullptr);
 }
 
-TEST_F(TopologicalPathTest, PrefetchingAheadReadsOnlyWhatIsThere)
-{
-    // Lists shorter and longer than the distance fetched ahead, with an empty path and a
-    // released one (whose nodes are gone) among bound ones: every index is asked for, and the
-    // sanitizer build checks every read.
-    auto released = build({"M", "a"});
-    released->unbind();
-    const auto empty = TopologicalPath::create(PrimitiveType::create(PrimitiveKind::Real));
-    const std::vector<TopologicalPathPtr> all{build({"M", "x"}),           empty,    released,
-                                              build({"M", "a", "A", "b"}), released, empty};
-    for (std::size_t length = 0; length <= all.size(); ++length) {
-        const std::vector<TopologicalPathPtr> paths(all.begin(),
-                                                    all.begin() + static_cast<long>(length));
-        for (std::size_t index = 0; index < length; ++index) {
-            TopologicalPath::prefetchAhead(paths, index);
-        }
-    }
-}
-
 TEST(SegmentNameTest, HoldsOrViewsTextsOfAnyLength)
 {
     const std::vector<std::string> texts{"", "a", std::string(15, 'n'), std::string(16, 'n'),

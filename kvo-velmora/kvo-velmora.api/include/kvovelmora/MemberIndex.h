@@ -99,38 +99,16 @@ private:
             members.push_back({std::move(object), classOf});
         }
 
-        // Calls `visit` with the place and the T of every object that is a T, in order. Sharing
-        // an object takes a locked increment of its reference count, which waits out a miss
-        // before any later load: each T is visited only once the next few have been found and
-        // started loading, so that the misses of a walk over a large model's members overlap.
+        // Calls `visit` with the place and the T of every object that is a T, in order.
         template <typename T, typename Visit>
         void forEachOf(MemberClasses& classes, Visit visit) const
         {
-            constexpr std::size_t ahead = 8;
             const std::vector<bool>& isT = classes.testsFor<T>();
-            // The places of the T found and loading, not visited yet, the oldest at `first`.
-            std::array<std::size_t, ahead> pending{};
-            std::size_t first = 0;
-            std::size_t count = 0;
-            const auto visitOldest = [&] {
-                const std::size_t at = pending[first];
-                first = (first + 1) % ahead;
-                --count;
-                // Tested once for its class: a T.
-                visit(at, std::static_pointer_cast<T>(shared(members[at].object)));
-            };
             for (std::size_t i = 0; i < members.size(); ++i) {
                 if (members[i].classOf != none && isT[members[i].classOf]) {
-                    if (count == ahead) {
-                        visitOldest();
-                    }
-                    prefetchCounts(members[i].object);
-                    pending[(first + count) % ahead] = i;
-                    ++count;
+                    // Tested once for its class: a T.
+                    visit(i, std::static_pointer_cast<T>(shared(members[i].object)));
                 }
-            }
-            while (count > 0) {
-                visitOldest();
             }
         }
     };
@@ -151,20 +129,6 @@ private:
     {
         return entry;
     }
-    // Starts loading an object's first line and the reference counts that std::make_shared put
-    // just before it.
-    static void prefetchCounts(const velmora::Core::Object* object)
-    {
-        constexpr std::size_t countsBefore = 16;
-        __builtin_prefetch(reinterpret_cast<const char*>(object) - countsBefore);
-        __builtin_prefetch(object);
-    }
-    static void prefetchCounts(const Field& field) { prefetchCounts(&*field); }
-    static void prefetchCounts(const std::shared_ptr<velmora::Core::Object>& entry)
-    {
-        prefetchCounts(entry.get());
-    }
-
     void readEntries();
 
     const velmora::Core::Object& m_object;

@@ -63,6 +63,8 @@ public:
 protected:
     // The server the listeners share; empty before the first add_listeners.
     std::shared_ptr<quorl::Server>& server() { return m_server; }
+    // The input listener the first add_listeners made; empty before.
+    const std::shared_ptr<QuorlInputListener>& inputListener() const { return m_inputListener; }
 
 private:
     // What the sensor-request callback reaches.

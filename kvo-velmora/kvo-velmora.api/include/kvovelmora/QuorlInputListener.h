@@ -113,7 +113,8 @@ private:
 
 using RobotInputPtr = std::shared_ptr<velmora::Robotics::Signals::RobotInput>;
 
-// The text after the last "." of a name; a name without one unchanged.
+// The text after the last "." of a name that has text before and after it; a name without such
+// a dot unchanged. A name of several lines ("\n", "\r") is taken line by line.
 std::string last_name_component(std::string name);
 
 // The short name of the robot that holds the object as a member (last_name_component of the

@@ -402,10 +402,6 @@ private:
     // second connector when it has two. None for no connector, three or more, or no match.
     // Its place among the records; MappedMate::none without one.
     std::size_t findMateForInteraction(const InteractionPtr& interaction) const;
-    // Starts loading the joint of the record at `mate` (none: nothing), or, with `controller`,
-    // the own controller of the class of the interaction's kind on that joint.
-    template <typename Joint, typename Controller>
-    void prefetchJointOf(std::size_t mate, bool controller) const;
     // Sets up the joint controller of an interaction whose mate's record is at `mate`: the own
     // controller of the kind of its mate's joint the first time, a secondary controller on it
     // after that, or, without a mapped mate of the joint's kind, a joint of its own (in no map)

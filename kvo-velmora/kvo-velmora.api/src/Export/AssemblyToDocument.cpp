@@ -11,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include <stdexcept>
 #include <typeinfo>
 #include <vector>
 
@@ -279,10 +280,32 @@ velmora::ModelDeclPtr KvoToVelmoraMapper::mapAssembly(const kvoSDK::Assembly& as
     return root;
 }
 
+const kvoSDK::Assembly& KvoToVelmoraMapper::exportable(const kvoSDK::AssemblyRef& assembly) const
+{
+    if (!assembly) {
+        throw std::runtime_error("No assembly to export");
+    }
+    const auto mode = static_cast<int>(m_trimeshMode);
+    if (mode < static_cast<int>(KvoToVelmoraTrimeshMode::OBJ_EXPORT) ||
+        mode > static_cast<int>(KvoToVelmoraTrimeshMode::CACHED)) {
+        throw std::runtime_error(fmt::format(
+            "Trimesh mode {} is none of OBJ_EXPORT (0), INLINE (1) and CACHED (2)", mode));
+    }
+    const auto rule = static_cast<int>(m_materialNamingRule);
+    if (rule < static_cast<int>(KvoToVelmoraMaterialNamingRule::VELMORA_NAME) ||
+        rule > static_cast<int>(KvoToVelmoraMaterialNamingRule::KVO_UUID)) {
+        throw std::runtime_error(fmt::format(
+            "Material naming rule {} is none of VELMORA_NAME (0), KVO_NAME (1) and KVO_UUID (2)",
+            rule));
+    }
+    return *assembly;
+}
+
 velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef& assembly)
 {
+    const kvoSDK::Assembly& exported = exportable(assembly);
     const auto document = velmora::Document::create(m_sourceId, {});
-    document->addMember(mapAssembly(*assembly, document, false));
+    document->addMember(mapAssembly(exported, document, false));
     return document;
 }
 
@@ -291,7 +314,7 @@ std::string KvoToVelmoraMapper::assemblyToVelmora(const kvoSDK::AssemblyRef& ass
     // Each model is printed and let go of as soon as it is complete, while it is still in the
     // cache, rather than in a pass of its own over the whole document afterwards, which at large
     // sizes walks it from memory; the memory let go of serves the next models.
-    mapAssembly(*assembly, velmora::Document::create(m_sourceId, {}), true);
+    mapAssembly(exportable(assembly), velmora::Document::create(m_sourceId, {}), true);
     m_models.clear();
     auto text = m_printer->text();
     m_printer.reset();

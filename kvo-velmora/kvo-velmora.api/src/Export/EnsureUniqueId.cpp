@@ -19,14 +19,16 @@ std::string exportedName(std::string_view name)
     return result;
 }
 
-std::string EnsureUniqueId::ensureUniqueId(const std::string& name, const kvo::Uuid& uuid,
-                                           NameSet& usedNames)
+template <typename Names>
+std::string EnsureUniqueId::chooseName(const std::string& name, const kvo::Uuid& uuid,
+                                       Names& usedNames)
 {
     const auto u = uuid.str();
     if (name.empty()) {
         VELMORA_LOG_TRACE("Adding name {} to UUID {}", u, u);
         usedNames.insert(u);
-        return m_names.try_emplace(u, u).first->second;
+        m_names.try_emplace(u, u);
+        return u;
     }
     if (m_names.contains(u)) {
         throw std::runtime_error(fmt::format("UUID {} used twice", u));
@@ -39,6 +41,18 @@ std::string EnsureUniqueId::ensureUniqueId(const std::string& name, const kvo::U
     VELMORA_LOG_TRACE("Adding name {} to UUID {}", chosen, u);
     m_names.emplace(u, chosen);
     return chosen;
+}
+
+std::string EnsureUniqueId::ensureUniqueId(const std::string& name, const kvo::Uuid& uuid,
+                                           NameSet& usedNames)
+{
+    return chooseName(name, uuid, usedNames);
+}
+
+std::string EnsureUniqueId::ensureUniqueId(const std::string& name, const kvo::Uuid& uuid,
+                                           std::unordered_set<std::string>& usedNames)
+{
+    return chooseName(name, uuid, usedNames);
 }
 
 const std::string& EnsureUniqueId::lookupId(const kvo::Uuid& uuid) const

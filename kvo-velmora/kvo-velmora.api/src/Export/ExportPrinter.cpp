@@ -1,5 +1,7 @@
 #include "kvovelmora/Export/ExportPrinter.h"
 
+#include "velmora/VarAssignment.h"
+
 #include <algorithm>
 #include <utility>
 

@@ -51,8 +51,14 @@ public:
     // looked up from the root.
     const SymbolTreeNode* findNode(const TopologicalPath& path, std::size_t segmentCount,
                                    const SymbolTreeNode& named) const;
+    // The nodes findNode(path, count, named) gives for every count from 0 to the path's size,
+    // at that place of `nodes`, found in one walk.
+    void findNodesAlong(const TopologicalPath& path, const SymbolTreeNode& named,
+                        SymbolTreeNodeList& nodes) const;
     bool isModelReference(const TopologicalPath& path, std::size_t segmentCount,
                           const SymbolTreeNode& named) const;
+    // Whether the node (which may be null) takes its value from a model reference.
+    static bool holdsModelReference(const SymbolTreeNode* node);
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
                                        const SymbolTreeNode& named) const;
 
@@ -65,7 +71,12 @@ private:
     const SymbolTreeNode* findNode(const TopologicalPathPtr& path) const;
     // The same for the path's first `segmentCount` segments.
     const SymbolTreeNode* findNode(const TopologicalPath& path, std::size_t segmentCount) const;
-    static bool holdsModelReference(const SymbolTreeNode* node);
+    // Reads the nodes that the path's leading segments name upwards from `named`, the node of
+    // the whole path: calls `visit(count, node)` with the node of the first `count` segments,
+    // for every count from the path's size down to 1. False, having visited some, when the
+    // path's names do not lead from the root down to `named`.
+    template <typename Visit>
+    bool readUpwards(const TopologicalPath& path, const SymbolTreeNode& named, Visit&& visit) const;
     std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path,
                                     const SymbolTreeNode* named) const;
 

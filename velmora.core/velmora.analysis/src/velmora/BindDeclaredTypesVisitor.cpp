@@ -65,8 +65,9 @@ void BindDeclaredTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    forEachFetchedAhead(model->getMembers(),
-                        [this](const NodePtr& member) { member->accept(*this); });
+    for (const auto& member : model->getMembers()) {
+        member->accept(*this);
+    }
     m_model.reset();
     model->removeInvalidMembers();
 }

@@ -61,11 +61,11 @@ BindExpressionTypesVisitor::BindExpressionTypesVisitor(
 
 void BindExpressionTypesVisitor::visitDocument(const DocPtr& document)
 {
-    forEachFetchedAhead(document->getMembers(), [this](const NodePtr& member) {
+    for (const auto& member : document->getMembers()) {
         if (member->isModelDeclaration() || member->isVarAssignment()) {
             member->accept(*this);
         }
-    });
+    }
 }
 
 void BindExpressionTypesVisitor::visitModelDeclaration(const ModelDeclPtr& model)
@@ -121,8 +121,9 @@ bool BindExpressionTypesVisitor::typeOwnParts(const ModelDeclPtr& model)
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    forEachFetchedAhead(model->getMembers(),
-                        [this](const NodePtr& member) { member->accept(*this); });
+    for (const auto& member : model->getMembers()) {
+        member->accept(*this);
+    }
     if (m_baseTyping == BaseTyping::Once && m_errorReporter->getErrors().size() == reported) {
         m_settledModels.emplace(model.get(), m_document);
         return true;

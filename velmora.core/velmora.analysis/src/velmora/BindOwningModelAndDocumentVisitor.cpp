@@ -13,7 +13,7 @@ namespace velmora {
 void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document)
 {
     m_currentDocument = document;
-    forEachFetchedAhead(document->getMembers(), [&](const NodePtr& member) {
+    for (const auto& member : document->getMembers()) {
         if (const auto model = member->asModelDeclaration()) {
             model->setOwningDocument(document);
             model->accept(*this);
@@ -23,7 +23,7 @@ void BindOwningModelAndDocumentVisitor::visitDocument(const DocPtr& document)
         } else if (const auto overload = member->asOperatorOverload()) {
             overload->setOwningDocument(document);
         }
-    });
+    }
     m_currentDocument.reset();
 }
 

@@ -12,11 +12,14 @@ namespace velmora {
 namespace {
 
 // Reports every inner attribute of an assigned path (naming `node`) that holds a model
-// reference while the path writes below it.
+// reference while the path writes below it. `along` is room for the nodes of the path's
+// prefixes, found once the first such attribute is met.
 void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolTreeNode& node,
-                                   const SymbolTree& tree, ErrorReporter& errorReporter)
+                                   const SymbolTree& tree, ErrorReporter& errorReporter,
+                                   SymbolTreeNodeList& along)
 {
     const auto& segments = path->getSegments();
+    bool found = false;
     for (std::size_t i = 1; i + 1 < segments.size(); ++i) {
         const auto& segment = segments[i];
         if (!segment.isMember() || !segment.node->isVarAssignment()) {
@@ -26,7 +29,11 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
         if (!type || !type->isModelDeclaration()) {
             continue;
         }
-        if (tree.isModelReference(*path, i + 1, node)) {
+        if (!found) {
+            tree.findNodesAlong(*path, node, along);
+            found = true;
+        }
+        if (SymbolTree::holdsModelReference(along[i + 1])) {
             const auto token = segment.getToken();
             const auto written = TopologicalPath::firstSegments(path, i + 1);
             errorReporter.reportError(ReferencesAreReadOnly::create(token.line, token.column,
@@ -108,11 +115,11 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     // One pass over the assigned paths does all the work on each while it is at hand; the
     // only errors it reports are the writes through references, in path order.
     FindEdgesVisitor edges(tree);
+    SymbolTreeNodeList along;
     for (std::size_t k = 0; k < assigned.size(); ++k) {
-        TopologicalPath::prefetchAhead(assigned, k);
         const auto& path = assigned[k];
         const auto& node = *assignedNodes[k];
-        reportWritesThroughReferences(path, node, *tree, *errorReporter);
+        reportWritesThroughReferences(path, node, *tree, *errorReporter, along);
         edges.visitPath(path, node);
         edges.addDescendantEdges(path, node);
         path->setOuterTypes(tree->getOuterTypes(path, node));

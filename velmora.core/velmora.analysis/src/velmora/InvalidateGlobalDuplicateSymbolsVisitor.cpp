@@ -19,8 +19,9 @@ void InvalidateGlobalDuplicateSymbolsVisitor::visitModelDeclaration(const ModelD
     for (const auto& trait : model->getTraits()) {
         trait->accept(*this);
     }
-    forEachFetchedAhead(model->getMembers(),
-                        [this](const NodePtr& member) { member->accept(*this); });
+    for (const auto& member : model->getMembers()) {
+        member->accept(*this);
+    }
 }
 
 void InvalidateGlobalDuplicateSymbolsVisitor::visitTraitImpl(const TraitImplPtr& trait)

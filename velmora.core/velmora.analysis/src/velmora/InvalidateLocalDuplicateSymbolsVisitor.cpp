@@ -15,11 +15,11 @@ InvalidateLocalDuplicateSymbolsVisitor::InvalidateLocalDuplicateSymbolsVisitor(
 
 void InvalidateLocalDuplicateSymbolsVisitor::visitDocument(const DocPtr& document)
 {
-    forEachFetchedAhead(document->getMembers(), [this](const NodePtr& member) {
+    for (const auto& member : document->getMembers()) {
         if (member->isModelDeclaration()) {
             member->accept(*this);
         }
-    });
+    }
     document->removeInvalidMembers();
 }
 

@@ -95,36 +95,67 @@ const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path,
                 : nullptr;
 }
 
-const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount,
-                                           const SymbolTreeNode& named) const
+template <typename Visit>
+bool SymbolTree::readUpwards(const TopologicalPath& path, const SymbolTreeNode& named,
+                             Visit&& visit) const
 {
     const auto& segments = path.getSegments();
-    segmentCount = std::min(segmentCount, segments.size());
-    if (segmentCount == 0) {
-        return nullptr;
-    }
     const auto& root = segments.front().node;
     const auto* rootNode = root ? rootNodeOf(root) : nullptr;
     if (!rootNode) {
-        return nullptr;
+        return false;
     }
     const auto first = rootSegmentCount(path, root, segments.size());
-    const SymbolTreeNode* found = segmentCount <= first ? rootNode : nullptr;
     // Going up the segments, `node` is the node that the segments up to i name.
     const auto* node = &named;
     for (auto i = segments.size(); i-- > first;) {
-        if (i + 1 == segmentCount) {
-            found = node;
-        }
+        visit(i + 1, node);
         if (!segments[i].isMember()) {
             continue;
         }
         if (!node || node == rootNode || node->getName() != segments[i].name) {
-            return findNode(path, segmentCount);
+            return false;
         }
         node = node->getParent();
     }
-    return node == rootNode ? found : findNode(path, segmentCount);
+    if (node != rootNode) {
+        return false;
+    }
+    for (auto count = first + 1; count-- > 1;) {
+        visit(count, rootNode);
+    }
+    return true;
+}
+
+const SymbolTreeNode* SymbolTree::findNode(const TopologicalPath& path, std::size_t segmentCount,
+                                           const SymbolTreeNode& named) const
+{
+    segmentCount = std::min(segmentCount, path.getSegments().size());
+    if (segmentCount == 0) {
+        return nullptr;
+    }
+    const SymbolTreeNode* found = nullptr;
+    const bool read = readUpwards(path, named, [&](std::size_t count, const SymbolTreeNode* node) {
+        if (count == segmentCount) {
+            found = node;
+        }
+    });
+    return read ? found : findNode(path, segmentCount);
+}
+
+void SymbolTree::findNodesAlong(const TopologicalPath& path, const SymbolTreeNode& named,
+                                SymbolTreeNodeList& nodes) const
+{
+    const auto size = path.getSegments().size();
+    nodes.assign(size + 1, nullptr);
+    if (size == 0) {
+        return;
+    }
+    const bool read = readUpwards(
+        path, named, [&](std::size_t count, const SymbolTreeNode* node) { nodes[count] = node; });
+    for (std::size_t count = 1; !read && count <= size; ++count) {
+        nodes[count] = findNode(path, count);
+    }
 }
 
 PathList SymbolTree::getAssignedPaths() const

@@ -484,9 +484,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
             rare().annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        prefetchAhead(members, k);
-        const auto& member = members[k];
+    for (const auto& member : members) {
         if (!member || !member->isValid()) {
             continue;
         }
@@ -504,9 +502,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
 
 void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members)
 {
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        prefetchAhead(members, k);
-        const auto& member = members[k];
+    for (const auto& member : members) {
         if (!member || !member->isValid()) {
             continue;
         }
@@ -558,7 +554,6 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
                                                     std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        prefetchAhead(members, k);
         const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;
@@ -601,7 +596,6 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
                                            std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        prefetchAhead(members, k);
         const auto& member = members[k];
         if (!member || !member->isValid()) {
             continue;

@@ -7,7 +7,9 @@
 #include "velmora/TopologicalPath.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace velmora::Core {
 
@@ -30,12 +32,25 @@ public:
                                                       std::size_t segmentCount);
 
 private:
-    // Walks the members of segments [first, segmentCount) from `current` as
-    // getOrCreateTargetInstance does from the root.
+    // One segment of the last walk: the segment's node and place in the node's target, and the
+    // object the walk had reached after it, held weakly (as a reference on the way holds it).
+    struct WalkStep {
+        const velmora::Node* node;
+        std::uint64_t index;
+        const Object* reached;
+        std::weak_ptr<Object> object;
+    };
+
+    // Walks the members of segments [1, segmentCount) from `start` as getOrCreateTargetInstance
+    // does from the root. The segments it shares with the last walk from the same start are
+    // taken over from there.
     std::shared_ptr<Object> walkMembers(const std::shared_ptr<Object>& root,
                                         const velmora::TopologicalPath& path,
-                                        std::shared_ptr<Object> current, std::size_t first,
+                                        const std::shared_ptr<Object>& start,
                                         std::size_t segmentCount);
+    // The last walk is kept only up to the first step that reached `changed`, whose members
+    // may now hold other objects.
+    void forgetWalkAfter(const Object& changed);
     // Evaluates one attribute path into its holder; false when no holder could be found.
     bool evalPath(const std::shared_ptr<Object>& root, const velmora::TopologicalPathPtr& path);
     void collectObjects(const std::shared_ptr<Object>& root);
@@ -43,6 +58,8 @@ private:
     std::shared_ptr<Registry> m_registry;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;
     std::shared_ptr<ExpressionEvaluator> m_expressionEvaluator;
+    // The steps of the last walk, for as long as no member on it changed.
+    std::vector<WalkStep> m_walk;
 };
 
 } // namespace velmora::Core

@@ -8,6 +8,7 @@
 #include "velmora/Registry.h"
 #include "velmora/Token.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -45,6 +46,10 @@ public:
                                            const velmora::VarAssignPtr& block = nullptr);
     // The factory registered for the declaration or its nearest base model, or none.
     TypeFactory findFactory(const velmora::ModelDeclPtr& declaration) const;
+
+    // How many native functions, methods and operators the evaluations have called so far: a
+    // call may change any object it reaches.
+    std::uint64_t getNativeCallCount() const { return m_nativeCalls; }
 
     // The shared instances of the const models used so far, in the order made.
     const std::vector<std::shared_ptr<Object>>& getConstInstances() const
@@ -91,6 +96,7 @@ private:
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
     std::vector<std::shared_ptr<Object>> m_constInstanceOrder;
+    std::uint64_t m_nativeCalls = 0;
     // The member orders of the declarations instantiated so far, shared by their objects.
     std::unique_ptr<MemberOrders> m_memberOrders;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;

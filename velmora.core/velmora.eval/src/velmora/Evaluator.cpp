@@ -26,16 +26,25 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
         return nullptr;
     }
     const auto& first = segments.front();
-    auto start =
+    const auto start =
         first.isConstModel()
             ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
             : root;
-    return walkMembers(root, path, std::move(start), 1, segmentCount);
+    return walkMembers(root, path, start, segmentCount);
+}
+
+void Evaluator::forgetWalkAfter(const Object& changed)
+{
+    const auto found = std::find_if(m_walk.begin(), m_walk.end(),
+                                    [&](const WalkStep& step) { return step.reached == &changed; });
+    if (found != m_walk.end()) {
+        m_walk.erase(found + 1, m_walk.end());
+    }
 }
 
 std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& root,
                                                const velmora::TopologicalPath& path,
-                                               std::shared_ptr<Object> current, std::size_t first,
+                                               const std::shared_ptr<Object>& start,
                                                std::size_t segmentCount)
 {
     const auto& segments = path.getSegments();
@@ -53,10 +62,36 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         }
         return name;
     };
+    // A step is taken over while its object lives: a reference on the way may have lost its
+    // object since, as the walk would find.
+    const auto sameStep = [&](std::size_t i) {
+        return m_walk[i].node == segments[i].node.get() && m_walk[i].index == segments[i].index &&
+               !m_walk[i].object.expired();
+    };
     const std::size_t end = std::min(segmentCount, segments.size());
-    for (std::size_t i = first; i < end; ++i) {
+    std::size_t taken = 0;
+    if (!m_walk.empty() && m_walk.front().reached == start.get() && sameStep(0)) {
+        taken = 1;
+        while (taken < end && taken < m_walk.size() && sameStep(taken)) {
+            ++taken;
+        }
+    } else {
+        m_walk.assign(
+            1, WalkStep{segments.front().node.get(), segments.front().index, start.get(), start});
+        taken = 1;
+    }
+    auto current = m_walk[taken - 1].object.lock();
+    if (taken < end) {
+        m_walk.resize(taken);
+    }
+    const auto keep = [&](std::size_t i) {
+        m_walk.push_back(
+            WalkStep{segments[i].node.get(), segments[i].index, current.get(), current});
+    };
+    for (std::size_t i = taken; i < end; ++i) {
         const auto& segment = segments[i];
         if (segment.isModelOrTrait()) {
+            keep(i);
             continue;
         }
         const auto& member = segment.name.str();
@@ -75,6 +110,7 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
             }
             current->setDynamic(member, Any(created));
             current = created;
+            keep(i);
             continue;
         }
         current = value.asObject();
@@ -86,6 +122,7 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
                                        token.column, segment.getSourceId()));
             return nullptr;
         }
+        keep(i);
     }
     return current;
 }
@@ -113,10 +150,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
         m_expressionEvaluator->setDocument(std::move(document));
     }
     // The holder's members extend the current object's: the walk goes on from there.
-    const auto holderSegments = path->getSegments().size() - 1;
-    const auto holder = parentSegments >= 1 && parentSegments <= holderSegments
-                            ? walkMembers(root, *path, current, parentSegments, holderSegments)
-                            : getOrCreateTargetInstance(root, *path, holderSegments);
+    const auto holder = getOrCreateTargetInstance(root, *path, path->getSegments().size() - 1);
     if (!holder) {
         return false;
     }
@@ -125,7 +159,11 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     Any value;
     const auto type = last.getType();
     if (const auto expression = path->getValue()) {
+        const auto nativeCalls = m_expressionEvaluator->getNativeCallCount();
         value = m_expressionEvaluator->evaluate(expression, type);
+        if (m_expressionEvaluator->getNativeCallCount() != nativeCalls) {
+            m_walk.clear();
+        }
     } else if (const auto model = type ? type->asModelDeclaration() : nullptr) {
         value =
             Any(m_expressionEvaluator->createInstance(model, holder, last.node->asVarAssignment()));
@@ -145,6 +183,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
             if (!object->getOwner() && object != root && !object->ownsOrIs(*holder)) {
                 object->setOwner(holder);
                 object->holdOwnersWeakly();
+                forgetWalkAfter(*object);
             }
         }
     }
@@ -161,6 +200,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
         return true;
     }
     holder->setDynamic(member, std::move(value));
+    forgetWalkAfter(*holder);
     if (last.node->isVarAssignment() &&
         static_cast<const velmora::VarAssignment&>(*last.node).hasTypeSegments()) {
         holder->addDeclaredMember(member);
@@ -176,10 +216,9 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
     }
     const auto root = m_expressionEvaluator->createInstance(modelDeclaration, nullptr);
     root->setName(modelDeclaration->getName());
+    m_walk.clear();
 
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-        velmora::TopologicalPath::prefetchAhead(paths, k);
-        const auto& path = paths[k];
+    for (const auto& path : paths) {
         if (!path->isValid() || path->getSegments().empty()) {
             continue;
         }
@@ -189,9 +228,11 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
             continue;
         }
         if (!evalPath(root, path)) {
+            m_walk.clear();
             return nullptr;
         }
     }
+    m_walk.clear();
     collectObjects(root);
     return root;
 }

@@ -141,6 +141,7 @@ void ExpressionEvaluator::report(velmora::ErrorCode code, const velmora::Token& 
 void ExpressionEvaluator::pushNativeResult(Any result, const velmora::TypePtr& declaredType,
                                            const velmora::Token& position)
 {
+    ++m_nativeCalls;
     if (result.isUndefined()) {
         report(velmora::RuntimeError::MissingImplementation, position);
         return;

@@ -93,32 +93,4 @@ private:
 // A removed node is unbound: its links up into the tree would otherwise keep the tree alive.
 void removeInvalidNodes(std::vector<NodePtr>& nodes);
 
-// Asks the processor to fetch, ahead of a walk over a list of nodes, the node a few places after
-// `index`: its shared-pointer counts and its first fields. A walk over a tree larger than the
-// caches otherwise waits on memory at every node.
-template <class NodePointer>
-void prefetchAhead(const std::vector<NodePointer>& nodes, std::size_t index)
-{
-    constexpr std::size_t distance = 4;
-    constexpr std::ptrdiff_t cacheLine = 64;
-    // make_shared puts the counts just before the node.
-    constexpr std::ptrdiff_t counts = 16;
-    if (index + distance < nodes.size()) {
-        const auto* node = reinterpret_cast<const char*>(nodes[index + distance].get());
-        for (std::ptrdiff_t offset = -counts; offset < 4 * cacheLine; offset += cacheLine) {
-            __builtin_prefetch(node + offset);
-        }
-    }
-}
-
-// Calls `visit` with every node of the list, in order, each fetched ahead (prefetchAhead).
-template <class NodePointer, class Visit>
-void forEachFetchedAhead(const std::vector<NodePointer>& nodes, Visit&& visit)
-{
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-        prefetchAhead(nodes, k);
-        visit(nodes[k]);
-    }
-}
-
 } // namespace velmora

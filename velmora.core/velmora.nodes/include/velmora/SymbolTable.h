@@ -24,6 +24,8 @@ public:
     // The node registered under `name`; null when the name is not registered.
     const NodePtr* find(const std::string& name) const;
     bool contains(const std::string& name) const { return find(name) != nullptr; }
+    // Whether some registered name holds a dot: a dotted name is found in no other table.
+    bool holdsDottedNames() const { return m_dotted; }
     void clear();
 
 private:
@@ -31,6 +33,7 @@ private:
     std::vector<std::pair<std::string, NodePtr>> m_entries;
     // Name -> place in m_entries, made when the table grows past `scannedUpTo` names.
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> m_index;
+    bool m_dotted = false;
 };
 
 } // namespace velmora

@@ -227,7 +227,7 @@ public:
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
     // to where it was, even past a node that follows itself.
     void truncate(std::size_t segmentCount);
-    void setOuterTypes(const std::vector<TypePtr>& types);
+    void setOuterTypes(std::vector<TypePtr> types);
 
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
@@ -257,13 +257,6 @@ public:
     bool isDeclaration() const;
     // The last segment's node occurs earlier on the path. Not for empty paths.
     bool lastNodeRepeats() const;
-
-    // Asks the processor to fetch, ahead of a walk over a list of paths, what the walk of the
-    // path at `index` reads first, in steps that each read only what the step before fetched:
-    // the path four places ahead, the last segment of the one three places ahead, the last node
-    // of the one two places ahead and that node's value expression for the next one. A loop over
-    // many paths waits on memory for each path otherwise.
-    static void prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index);
 
     // Display names of all segments joined with ".".
     std::string toString() const;

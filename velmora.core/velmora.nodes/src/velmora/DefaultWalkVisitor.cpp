@@ -8,20 +8,23 @@ namespace velmora {
 
 void DefaultWalkVisitor::visitDocument(const DocPtr& document)
 {
-    forEachFetchedAhead(document->getMembers(),
-                        [this](const NodePtr& member) { member->accept(*this); });
+    for (const auto& member : document->getMembers()) {
+        member->accept(*this);
+    }
 }
 
 void DefaultWalkVisitor::visitModelDeclaration(const ModelDeclPtr& model)
 {
-    forEachFetchedAhead(model->getMembers(),
-                        [this](const NodePtr& member) { member->accept(*this); });
+    for (const auto& member : model->getMembers()) {
+        member->accept(*this);
+    }
 }
 
 void DefaultWalkVisitor::visitVarAssignment(const VarAssignPtr& assignment)
 {
-    forEachFetchedAhead(assignment->getNestedAssignments(),
-                        [this](const VarAssignPtr& nested) { nested->accept(*this); });
+    for (const auto& nested : assignment->getNestedAssignments()) {
+        nested->accept(*this);
+    }
 }
 
 } // namespace velmora

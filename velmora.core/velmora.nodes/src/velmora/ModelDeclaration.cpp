@@ -39,9 +39,7 @@ std::string joinSegmentRange(std::span<const Token> segments, std::size_t first,
         return {};
     }
     const std::size_t end = std::min(last, segments.size() - 1) + 1;
-    return segmentsToString(
-        std::vector<Token>(segments.begin() + static_cast<std::ptrdiff_t>(first),
-                           segments.begin() + static_cast<std::ptrdiff_t>(end)));
+    return segmentsToString(segments.subspan(first, end - first));
 }
 
 } // namespace
@@ -204,8 +202,14 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> s
                                                         std::size_t first, std::size_t last) const
 {
     const std::string name = joinSegmentRange(segments, first, last);
+    // Most tables hold no dotted name, which a dotted name is then not looked up in.
+    const bool dotted = name.find('.') != std::string::npos;
+    const auto lookup = [&](const ModelDeclaration& model) {
+        return dotted && !model.m_symbols.holdsDottedNames() ? nullptr
+                                                             : model.lookupOwnAssignment(name);
+    };
     for (const ModelDeclaration* model : baseChain()) {
-        if (VarAssignPtr found = model->lookupOwnAssignment(name)) {
+        if (VarAssignPtr found = lookup(*model)) {
             return found;
         }
         for (const auto& trait : model->m_traits) {
@@ -214,7 +218,7 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> s
                 continue;
             }
             for (const ModelDeclaration* traitBase : traitModel->baseChain()) {
-                if (VarAssignPtr found = traitBase->lookupOwnAssignment(name)) {
+                if (VarAssignPtr found = lookup(*traitBase)) {
                     return found;
                 }
             }

@@ -213,12 +213,12 @@ void NodeToStringVisitor::printNodes(const std::vector<NodePointer>& nodes)
 {
     const auto print = [this](const auto& node) { node->accept(*this); };
     if (!m_sortMembers) {
-        forEachFetchedAhead(nodes, print);
+        std::ranges::for_each(nodes, print);
         return;
     }
     std::vector<NodePtr> ordered(nodes.begin(), nodes.end());
     sortByKey(ordered);
-    forEachFetchedAhead(ordered, print);
+    std::ranges::for_each(ordered, print);
 }
 
 void NodeToStringVisitor::printList(const std::vector<ExprPtr>& expressions)
@@ -317,7 +317,6 @@ void NodeToStringVisitor::printReleasing(std::vector<NodePtr> nodes)
         sortByKey(nodes);
     }
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        prefetchAhead(nodes, k);
         if (const ModelDeclPtr model = nodes[k]->asModelDeclaration()) {
             auto members = model->takeMembers();
             const bool hasMembers = !members.empty();

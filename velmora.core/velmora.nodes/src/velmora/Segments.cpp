@@ -4,7 +4,12 @@ namespace velmora {
 
 std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t count)
 {
+    std::size_t length = count > 0 ? count - 1 : 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        length += segments[i].text.size();
+    }
     std::string result;
+    result.reserve(length);
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) {
             result += '.';

@@ -10,6 +10,7 @@ void SymbolTable::add(const std::string& name, NodePtr node)
         return;
     }
     m_entries.emplace_back(name, std::move(node));
+    m_dotted = m_dotted || name.find('.') != std::string::npos;
     if (m_index) {
         m_index->emplace(name, m_entries.size() - 1);
     } else if (m_entries.size() > scannedUpTo) {
@@ -36,6 +37,7 @@ void SymbolTable::clear()
 {
     m_entries.clear();
     m_index.reset();
+    m_dotted = false;
 }
 
 } // namespace velmora

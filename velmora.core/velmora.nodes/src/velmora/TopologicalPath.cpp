@@ -437,7 +437,7 @@ void TopologicalPath::truncate(std::size_t segmentCount)
     }
 }
 
-void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
+void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
 {
     if (types.size() != m_memberCount) {
         VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}",
@@ -460,7 +460,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
             k = 0;
             for (auto& segment : shared.m_segments) {
                 if (segment.isMember()) {
-                    segment.outerType = types[k++];
+                    segment.outerType = std::move(types[k++]);
                 }
             }
             shared.m_unbound = false;
@@ -471,7 +471,7 @@ void TopologicalPath::setOuterTypes(const std::vector<TypePtr>& types)
     }
     for (auto& segment : m_segments) {
         if (segment.isMember()) {
-            segment.outerType = types[k++];
+            segment.outerType = std::move(types[k++]);
         }
     }
     thaw();
@@ -531,47 +531,6 @@ void TopologicalPath::unbind()
 }
 
 // --- Queries ---------------------------------------------------------------------------
-
-void TopologicalPath::prefetchAhead(const std::vector<TopologicalPathPtr>& paths, std::size_t index)
-{
-    constexpr std::ptrdiff_t cacheLine = 64;
-    // make_shared puts the counts just before the object.
-    constexpr std::ptrdiff_t counts = 16;
-    if (index + 4 < paths.size()) {
-        __builtin_prefetch(paths[index + 4].get());
-    }
-    if (index + 3 < paths.size()) {
-        const auto segments = paths[index + 3]->getSegments();
-        if (!segments.empty()) {
-            __builtin_prefetch(&segments.back());
-        }
-    }
-    // The last node is mostly an assignment, read all over by the walk; a released path has
-    // none. Its kind is read only a step later, once it is fetched.
-    if (index + 2 < paths.size()) {
-        const auto segments = paths[index + 2]->getSegments();
-        if (!segments.empty() && segments.back().node) {
-            const auto* node = reinterpret_cast<const char*>(segments.back().node.get());
-            for (std::ptrdiff_t offset = -counts; offset < std::ptrdiff_t(sizeof(VarAssignment));
-                 offset += cacheLine) {
-                __builtin_prefetch(node + offset);
-            }
-        }
-    }
-    if (index + 1 < paths.size()) {
-        const auto segments = paths[index + 1]->getSegments();
-        const auto* node = segments.empty() ? nullptr : segments.back().node.get();
-        const auto* value = node && node->isVarAssignment()
-                                ? static_cast<const VarAssignment*>(node)->peekValue()
-                                : nullptr;
-        if (value) {
-            const auto* bytes = reinterpret_cast<const char*>(value);
-            for (std::ptrdiff_t offset = -counts; offset < 2 * cacheLine; offset += cacheLine) {
-                __builtin_prefetch(bytes + offset);
-            }
-        }
-    }
-}
 
 TypePtr TopologicalPath::getType() const
 {

@@ -15,7 +15,7 @@ using UuidBytes = std::array<std::uint8_t, 16>;
 
 // The uuid text for one object, by the context's mode: random (the name is not used),
 // name-based from the context's namespace and the name, or the nil uuid for any other mode.
-std::string generateUuid(RuntimeContext& context, std::string name);
+std::string generateUuid(RuntimeContext& context, const std::string& name);
 
 // Name-based uuid of `name` in the namespace `namespaceId`; an invalid namespace text counts
 // as the nil namespace.

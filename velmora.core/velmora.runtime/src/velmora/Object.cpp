@@ -364,9 +364,7 @@ private:
 // The objects reached so far, each once, and those whose held objects are still to be reached.
 // With a set given, the set decides what is new and keeps the objects; else the addresses
 // decide. Each new object is handed to `visit` as it is reached, lent by its holder. What an
-// object holds is listed in place, without a copy of a shared pointer (LentObjects.h), and each
-// object is fetched some objects before it is read, so that the misses of a large graph overlap
-// instead of following one another.
+// object holds is listed in place, without a copy of a shared pointer (LentObjects.h).
 class Reached {
 public:
     Reached(ObjectSet* objects, const Object::ReachedVisitor* visit)
@@ -381,15 +379,8 @@ public:
         m_held.clear();
         object.lendObjectFieldsTo(m_held);
         object.lendArrayObjectsTo(m_held);
-        const std::size_t count = m_held.size();
-        for (std::size_t i = 0; i < std::min(count, fetchAhead); ++i) {
-            fetch(m_held[i].object());
-        }
-        for (std::size_t i = 0; i < count; ++i) {
-            if (i + fetchAhead < count) {
-                fetch(m_held[i + fetchAhead].object());
-            }
-            reach(m_held[i]);
+        for (const LentObject& held : m_held) {
+            reach(held);
         }
     }
 
@@ -401,31 +392,10 @@ public:
         }
         const Object* next = m_pending.back();
         m_pending.pop_back();
-        // The object after it is read next unless this one holds new objects: it is fetched
-        // while this one is read.
-        if (!m_pending.empty()) {
-            fetch(*m_pending.back());
-        }
         return next;
     }
 
 private:
-    // How many listed objects are fetched ahead of the one read.
-    static constexpr std::size_t fetchAhead = 8;
-
-    // Fetches what the walk and its visitors read of an object: the reference count that a
-    // shared pointer made of it touches (just before the object, in the block make_shared
-    // allocates), its class and its list of dynamic members (the first words of the object), and
-    // the first members of its class, which follow the object base.
-    static void fetch(const Object& object)
-    {
-        const char* first = reinterpret_cast<const char*>(&object);
-        __builtin_prefetch(first - 8);
-        __builtin_prefetch(first + 16);
-        __builtin_prefetch(first + sizeof(Object));
-        __builtin_prefetch(first + sizeof(Object) + 64);
-    }
-
     void reach(const LentObject& held)
     {
         const Object& object = held.object();

@@ -3,7 +3,7 @@
 #include "velmora/RuntimeContext.h"
 #include "velmora/Sha1.h"
 
-#include <fmt/format.h>
+#include <algorithm>
 
 namespace velmora::Core {
 
@@ -30,29 +30,50 @@ int hexValue(char c)
     return -1;
 }
 
+// The uuid text of 16 bytes in the order written: hex digits of the given case, a hyphen
+// before the bytes 4, 6, 8 and 10.
+std::string uuidText(const UuidBytes& bytes, const char* digits)
+{
+    std::string text(36, '-');
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) {
+            ++position;
+        }
+        text[position++] = digits[bytes[i] >> 4];
+        text[position++] = digits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 // A random version-4 GUID written field by field: Data1, Data2, Data3, the first two tail
 // bytes as one number, and the last six tail bytes as one number whose least significant
 // byte is the third tail byte.
 std::string randomUuid(RuntimeContext& context)
 {
     const UuidBytes bytes = context.randomUuidBytes();
-    const std::uint32_t data1 = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
-                                (std::uint32_t(bytes[2]) << 8) | bytes[3];
-    const unsigned data2 = (unsigned(bytes[4]) << 8) | bytes[5];
-    const unsigned data3 = (((unsigned(bytes[6]) << 8) | bytes[7]) & 0x0FFFu) | 0x4000u;
-    const std::uint8_t* tail = bytes.data() + 8;
-    const unsigned tailHead = ((unsigned(tail[0]) & 0x3Fu) | 0x80u) * 256 + tail[1];
-    std::uint64_t tailRest = 0;
-    for (int i = 7; i >= 2; --i) {
-        tailRest = (tailRest << 8) | tail[i];
-    }
-    return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", data1, data2, data3, tailHead,
-                       tailRest);
+    const UuidBytes written{bytes[0],
+                            bytes[1],
+                            bytes[2],
+                            bytes[3],
+                            bytes[4],
+                            bytes[5],
+                            static_cast<std::uint8_t>((bytes[6] & 0x0Fu) | 0x40u),
+                            bytes[7],
+                            static_cast<std::uint8_t>((bytes[8] & 0x3Fu) | 0x80u),
+                            bytes[9],
+                            bytes[15],
+                            bytes[14],
+                            bytes[13],
+                            bytes[12],
+                            bytes[11],
+                            bytes[10]};
+    return uuidText(written, "0123456789abcdef");
 }
 
 } // namespace
 
-std::string generateUuid(RuntimeContext& context, std::string name)
+std::string generateUuid(RuntimeContext& context, const std::string& name)
 {
     switch (context.getUuidMode()) {
     case RuntimeContext::RandomUuids:
@@ -73,15 +94,9 @@ std::string uuidV5(const std::string& namespaceId, const std::string& name)
     Sha1::Digest digest = sha1.finish();
     digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0F) | 0x50);
     digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3F) | 0x80);
-    std::string text;
-    text.reserve(36);
-    for (std::size_t i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            text += '-';
-        }
-        fmt::format_to(std::back_inserter(text), "{:02X}", digest[i]);
-    }
-    return text;
+    UuidBytes bytes;
+    std::copy_n(digest.begin(), bytes.size(), bytes.begin());
+    return uuidText(bytes, "0123456789ABCDEF");
 }
 
 UuidBytes parseUuid(const std::string& text)

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace kvovelmora {
 
@@ -22,11 +23,15 @@ std::string exportedName(std::string_view name);
 // caller's: every call is given that set and reserves the name it chooses in it.
 class EnsureUniqueId {
 public:
-    // The empty name gives the uuid's text (a uuid met again keeps its first record). Any other
+    // The empty name gives the uuid's text, also for a uuid named before (which keeps its first
+    // record). Any other
     // name gives exportedName(name), or, when that is taken, it followed by "_" and the uuid's
     // text. Raises std::runtime_error "UUID <uuid> used twice" for a non-empty name whose uuid
     // already has a record.
     std::string ensureUniqueId(const std::string& name, const kvo::Uuid& uuid, NameSet& usedNames);
+    // The same over a standard set of names, as callers from outside hold them.
+    std::string ensureUniqueId(const std::string& name, const kvo::Uuid& uuid,
+                               std::unordered_set<std::string>& usedNames);
     // The name recorded for the uuid; raises std::runtime_error "UUID <uuid> not found in names
     // map" when there is none.
     const std::string& lookupId(const kvo::Uuid& uuid) const;
@@ -34,6 +39,9 @@ public:
     void clear() { m_names.clear(); }
 
 private:
+    template <typename Names>
+    std::string chooseName(const std::string& name, const kvo::Uuid& uuid, Names& usedNames);
+
     absl::flat_hash_map<std::string, std::string> m_names;
 };
 

@@ -114,7 +114,10 @@ public:
                        bool regenerateShapeUuids = false);
 
     // The document of the assembly, of the source id set below. Raises std::runtime_error
-    // for a uuid met twice, a value that model text cannot hold, or an .obj file not written.
+    // for a uuid met twice, a value that model text cannot hold, or an .obj file not written;
+    // before anything is written, for a null assembly ("No assembly to export") and for a
+    // trimesh mode or material naming rule that is none of their enumerators (as an int from
+    // outside may be).
     velmora::DocPtr assemblyToDocument(const kvoSDK::AssemblyRef& assembly);
     // The source id of the documents made, "velmora_from_kvo" unless set: the engine-file import
     // sets its file, at which errors about what it declares are placed.
@@ -273,6 +276,8 @@ private:
     // materials at once: a table that grows rehashes all its entries each time, a walk over
     // memory long out of the cache at large sizes.
     void reserveRecords(const kvoSDK::Assembly& assembly);
+    // The assembly, when it and the settings can be exported; else raises std::runtime_error.
+    const kvoSDK::Assembly& exportable(const kvoSDK::AssemblyRef& assembly) const;
     // Maps the assembly into the document and returns its root system, which is not added. With
     // `print`, each model is printed by m_printer as soon as it is complete and let go of, and
     // the document is left empty.

@@ -1,0 +1,178 @@
+#include "BackendWorld.h"
+
+#include "JointRows.h"
+#include "JointState.h"
+#include "velmora/Log.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace kvoBullet {
+namespace {
+
+// The most parts an articulation's free motion is integrated in before its joints are iterated.
+constexpr int maxParts = 64;
+
+} // namespace
+
+void BulletBackend::World::pushState(double timeStep)
+{
+    for (auto& node : m_nodes) {
+        btRigidBody* rigid = node->rigid.get();
+        if (!node->placed) {
+            continue;
+        }
+        if (node->control == kvo::RigidBody::STATIC) {
+            readEngineState(*node, m_frames, timeStep);
+            if (rigid) {
+                rigid->setWorldTransform(node->pose);
+                rigid->setInterpolationWorldTransform(node->pose);
+            }
+        } else if (node->control == kvo::RigidBody::KINEMATICS) {
+            btTransform next;
+            readEngineState(*node, m_frames, timeStep, &next);
+            if (rigid) {
+                // The solver reads a kinematic body's velocities from where it moves in the
+                // step.
+                rigid->setInterpolationWorldTransform(node->pose);
+                rigid->setWorldTransform(next);
+            }
+        } else if (rigid && node->engineChanged(m_frames)) {
+            readEngineState(*node, m_frames, timeStep);
+            rigid->setWorldTransform(node->pose);
+            rigid->setInterpolationWorldTransform(node->pose);
+            rigid->setLinearVelocity(node->velocity);
+            rigid->setAngularVelocity(node->angularVelocity);
+        }
+    }
+    for (auto& articulation : m_articulations) {
+        bool changed = false;
+        articulation->forEachNode([this, &changed](const Node& node) {
+            changed = changed || node.engineChanged(m_frames);
+        });
+        if (changed) {
+            articulation->forEachNode(
+                [this, timeStep](Node& node) { readEngineState(node, m_frames, timeStep); });
+            placeFromNodes(*articulation);
+        } else if (articulation->anchor &&
+                   !(articulation->anchoredAt == articulation->anchor->pose)) {
+            // The links' frames follow the base they stand on (SolverWorld.h).
+            articulation->anchoredAt = articulation->anchor->pose;
+            articulation->multiBody->setBaseWorldTransform(articulation->anchoredAt);
+            articulation->multiBody->forwardKinematics(articulation->rotations,
+                                                       articulation->origins);
+        }
+    }
+}
+
+void BulletBackend::World::writeBack(double timeStep)
+{
+    for (Joint* joint : m_order) {
+        if (joint->rows && joint->multiBody && joint->rows->clampToRigidRanges()) {
+            m_clamped.insert(joint->multiBody);
+        }
+    }
+    for (auto& node : m_nodes) {
+        node->heldBack = false;
+    }
+    for (auto& articulation : m_articulations) {
+        btMultiBody& body = *articulation->multiBody;
+        const int parts = std::max(1, body.getUserIndex2());
+        if (ranAway(*articulation, timeStep / parts)) {
+            holdBack(*articulation, parts);
+            continue;
+        }
+        if (m_clamped.count(&body)) {
+            placeLinks(body, articulation->rotations, articulation->origins);
+        }
+        readIntoNodes(*articulation);
+    }
+    m_clamped.clear();
+    for (auto& node : m_nodes) {
+        if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody) ||
+            node->heldBack) {
+            continue;
+        }
+        if (btRigidBody* rigid = node->rigid.get()) {
+            node->pose = rigid->getWorldTransform();
+            if (node->dynamic()) {
+                node->velocity = rigid->getLinearVelocity();
+                node->angularVelocity = rigid->getAngularVelocity();
+            }
+        }
+        if (!writeEngineState(*node, m_frames, timeStep)) {
+            for (Body* member : node->members) {
+                member->diverged = true;
+                member->rebuild = true;
+            }
+            m_dirty = true;
+        }
+    }
+    for (Joint* joint : m_order) {
+        if (!joint->rows || (joint->node1 && joint->node1->heldBack) ||
+            (joint->node2 && joint->node2->heldBack)) {
+            continue;
+        }
+        joint->rows->update(timeStep);
+        if (joint->multiBody) {
+            if (const btMultiBodyJointFeedback* feedback =
+                    joint->multiBody->getLink(joint->link).m_jointFeedback) {
+                joint->state.jointForce = feedback->m_reactionForces.getLinear().length();
+            }
+        }
+    }
+}
+
+void BulletBackend::World::writeJointStates()
+{
+    static const std::vector<double> none;
+    for (Joint* joint : m_order) {
+        const bool held = joint->usable && joint->rows;
+        // An articulation measures the one coordinate of a revolute or prismatic joint
+        // about or along its main axis; the frames measure the others.
+        const JointModel& model = joint->model;
+        const bool oneCoordinate =
+            (model.tree == TreeJoint::Revolute || model.tree == TreeJoint::Prismatic) &&
+            model.freeAxis % 3 == kvo::Dof::MAIN;
+        JointState& state = joint->state;
+        state.measured = state.measured && held && (!joint->multiBody || oneCoordinate);
+        if (joint->oneDof) {
+            writeJointState(*joint->oneDof, model.controllers, held ? state.controllerForces : none,
+                            state);
+        }
+    }
+}
+
+void BulletBackend::World::holdBack(Articulation& articulation, int parts)
+{
+    std::string first;
+    articulation.forEachNode([&first](Node& node) {
+        node.heldBack = true;
+        if (first.empty()) {
+            first = node.members.front()->label();
+        }
+    });
+    const std::size_t count = articulation.links.size() + (articulation.base ? 1 : 0);
+    if (parts < maxParts) {
+        for (const TreeLink& link : articulation.links) {
+            link.joint->motionParts = 2 * parts;
+        }
+        articulation.multiBody->setUserIndex2(2 * parts);
+        placeFromNodes(articulation);
+        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a "
+                         "turn in a step of its free motion: that motion is stepped in {} "
+                         "parts from here on",
+                         count, first, 2 * parts);
+        return;
+    }
+    for (const TreeLink& link : articulation.links) {
+        link.joint->takenApart = true;
+    }
+    VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn "
+                     "in a {}th of a step: its joints are solved iteratively from here on",
+                     count, first, parts);
+    m_dirty = true;
+}
+
+} // namespace kvoBullet
