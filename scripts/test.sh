@@ -27,8 +27,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # line, and the fuzz targets run at a useful speed. The plain run above has already run every
 # test alone; here each test program runs all its tests in one process, which spares a
 # sanitizer start-up per test.
-scripts/build.sh build-sanitize -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF \
+scripts/build.sh build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON \
+  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DVELMORA_TESTS_PER_PROGRAM=ON
 ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs"
