@@ -59,8 +59,15 @@ set(VELMORA_PYTHON_TEST_PATH
     ${PROJECT_BINARY_DIR}/python/testkit/module ${PROJECT_BINARY_DIR}/quorl/generated)
 set(VELMORA_PYTHON_TEST_ENVIRONMENT VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
 if(VELMORA_SANITIZE)
+  # gcc ships the two runtimes apart; clang's address sanitizer runtime holds the undefined
+  # behaviour one.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(runtime_names libclang_rt.asan-x86_64.so)
+  else()
+    set(runtime_names libasan.so libubsan.so)
+  endif()
   set(runtimes)
-  foreach(runtime IN ITEMS libasan.so libubsan.so)
+  foreach(runtime IN LISTS runtime_names)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
                     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
     list(APPEND runtimes ${path})

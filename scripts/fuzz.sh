@@ -8,18 +8,23 @@
 # dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz, the decoder with the
 # golden frames of fuzz/seeds/quorl_decode_fuzz and frames written by the Python module
 # Messaging_pb2, the link with the frame sequences of fuzz/seeds/quorl_link_fuzz), and runs each:
-# scripts/fuzz.sh <seconds per target>. Fails on any finding.
+# scripts/fuzz.sh <seconds per target> [build tree]. Fails on any finding. Given a build tree
+# already configured with clang and -DVELMORA_FUZZ=ON (the sanitizer tree of scripts/test.sh),
+# the targets are built there instead of in a tree of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds="${1:?usage: scripts/fuzz.sh <seconds>}"
-dir=build-fuzz
+seconds="${1:?usage: scripts/fuzz.sh <seconds> [build tree]}"
+dir="${2:-build-fuzz}"
 targets=(velmora_parse_print_fuzz velmora_language_fuzz velmora_load_fuzz velmora_urdf_fuzz
          kvo_engine_file_fuzz quorl_decode_fuzz quorl_link_fuzz)
 
-# -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
-# their file and line.
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DVELMORA_FUZZ=ON -DVELMORA_TESTS=OFF -DVELMORA_BENCHMARKS=OFF >/dev/null
+if [ $# -lt 2 ]; then
+  # -O1 with line tables only: a quarter less to compile than -O2 -g, and stack traces keep
+  # their file and line.
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DVELMORA_FUZZ=ON \
+    -DVELMORA_TESTS=OFF -DVELMORA_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$dir" --target "${targets[@]}" quorl_messages_python
 
 seeds="$dir/fuzz/seeds"

@@ -21,14 +21,16 @@ ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# Line tables are all a sanitizer report needs, and the compile is lighter than with full -g.
-# The plain run above has already run every test alone; here each test program runs all its
-# tests in one process, which spares a sanitizer start-up per test.
-scripts/build.sh build-sanitize -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BENCHMARKS=OFF -DVELMORA_FUZZ=OFF -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+# One clang tree serves the sanitizer run and the fuzz targets, so the libraries are compiled
+# once for both: AddressSanitizer + UndefinedBehaviorSanitizer everywhere, the fuzzers' coverage
+# in the libraries under test. -O1 with line tables only: a sanitizer report keeps its file and
+# line, and the fuzz targets run at a useful speed. The plain run above has already run every
+# test alone; here each test program runs all its tests in one process, which spares a
+# sanitizer start-up per test.
+scripts/build.sh build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON \
+  -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
   -DVELMORA_TESTS_PER_PROGRAM=ON
 ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs"
 
-if [ -x scripts/fuzz.sh ]; then
-  scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}"
-fi
+scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}" build-sanitize

@@ -56,7 +56,8 @@ TEST(MessageFromBytesTest, eachTypeGetsItsWrapperHoldingTheWholeFrame)
         SCOPED_TRACE(c.what);
         const auto message = messageFromBytes(bytes(c.frame));
         ASSERT_NE(message, nullptr);
-        EXPECT_EQ(typeid(*message), c.wrapper);
+        const Message& decoded = *message;
+        EXPECT_EQ(typeid(decoded), c.wrapper);
         EXPECT_EQ(message->messageType(), c.type);
         EXPECT_TRUE(message->isWellFormed());
         EXPECT_EQ(message->debugString(), c.debugString);

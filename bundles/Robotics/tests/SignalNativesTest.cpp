@@ -325,9 +325,9 @@ TEST(SignalNatives, ArgumentsOfTheWrongKindRaiseTheConversionError)
          {text},
          "Robotics::Signals::SensorValues::create expects 2 arguments, got 1"},
     };
-    for (const auto& [what, key, arguments, raised] : cases) {
-        SCOPED_TRACE(std::string(key) + ": " + what);
-        EXPECT_EQ(raisedBy([&] { context.callStatic(key, arguments); }), raised);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(std::string(row.key) + ": " + row.what);
+        EXPECT_EQ(raisedBy([&] { context.callStatic(row.key, row.arguments); }), row.raised);
     }
 }
 

@@ -1,6 +1,6 @@
 # Runs the README's two commands in order, scripts/run-example.sh then scripts/test.sh, in a
-# sandbox under SANDBOX where the installing, building, format check and ctest are stand-ins
-# that record their arguments and the tool prints its own. Checks that the example's standard
+# sandbox under SANDBOX where the installing, building, format check, fuzzing and ctest are
+# stand-ins that record their arguments and the tool prints its own. Checks that the example's standard
 # output is the tool's alone (the engine view of the WAM scene, then its simulation), that the
 # test script sets again every option the example's configuration left in the same tree and
 # turns the tests on, and that every ctest call fails when it finds no test.
@@ -15,6 +15,7 @@ function(stand_in path body)
 endfunction()
 stand_in(${SANDBOX}/scripts/install-deps.sh "echo installing")
 stand_in(${SANDBOX}/scripts/check-format.sh "echo checking")
+stand_in(${SANDBOX}/scripts/fuzz.sh "echo fuzzing \"$@\"")
 stand_in(${SANDBOX}/scripts/build.sh "echo building \"$@\"; echo \"$*\" >> ${SANDBOX}/builds")
 stand_in(${SANDBOX}/bin/ctest "echo \"$*\" >> ${SANDBOX}/ctests")
 stand_in(${SANDBOX}/build/tools/velmora-cli/velmora "echo \"velmora $*\"")

@@ -23,15 +23,15 @@ namespace {
 
 using ControllerNames = KvoToVelmoraMapper::ControllerNames;
 
-const ControllerNames rotational{
+const ControllerNames rotationalControllers{
     "motor", "RotationalVelocityMotor", "spring", "TorsionSpring", "angle",
     "range", "RotationalRange"};
-const ControllerNames linear{"motor", "LinearVelocityMotor", "spring", "LinearSpring", "position",
-                             "range", "LinearRange"};
-const ControllerNames cylindricalLinear{
+const ControllerNames linearControllers{
+    "motor", "LinearVelocityMotor", "spring", "LinearSpring", "position", "range", "LinearRange"};
+const ControllerNames cylindricalLinearControllers{
     "linear_motor", "LinearVelocityMotor", "linear_spring", "LinearSpring",
     "position",     "linear_range",        "LinearRange"};
-const ControllerNames cylindricalRotational{
+const ControllerNames cylindricalRotationalControllers{
     "rotational_motor", "RotationalVelocityMotor", "torsion_spring", "TorsionSpring", "angle",
     "rotational_range", "RotationalRange"};
 
@@ -155,10 +155,10 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     const auto* cylinder = dynamic_cast<const kvo::CylindricalJoint*>(&constraint);
     if (const auto* h = dynamic_cast<const kvo::Hinge*>(&constraint)) {
         kind = &hinge;
-        oneDof = {{h, &rotational}};
+        oneDof = {{h, &rotationalControllers}};
     } else if (const auto* p = dynamic_cast<const kvo::Prismatic*>(&constraint)) {
         kind = &prismatic;
-        oneDof = {{p, &linear}};
+        oneDof = {{p, &linearControllers}};
     } else if (dynamic_cast<const kvo::LockJoint*>(&constraint)) {
         kind = &lock;
     } else if (dynamic_cast<const kvo::BallJoint*>(&constraint)) {
@@ -198,9 +198,9 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     if (cylinder) {
         mapControllers(name, root, document,
                        {{cylinder->getMotor1D(0), cylinder->getLock1D(0), cylinder->getRange1D(0),
-                         &cylindricalLinear},
+                         &cylindricalLinearControllers},
                         {cylinder->getMotor1D(1), cylinder->getLock1D(1), cylinder->getRange1D(1),
-                         &cylindricalRotational}});
+                         &cylindricalRotationalControllers}});
     }
 
     std::vector<velmora::VarAssignPtr> damping;

@@ -186,13 +186,11 @@ protected:
         m_typeNames = &chain;
     }
 
-    // Members that no generated class holds as a typed field, in member order. First, beside the
-    // class pointer: a walk over objects reads both of every object, and nothing else of the
-    // base, so that they share its first cache line.
-    DynamicFields m_dynamicFields;
     // The class's chain of type names (appendTypeName), never null.
     const std::vector<std::string>* m_typeNames;
     bool m_initialized = false;
+    // Members that no generated class holds as a typed field, in member order.
+    DynamicFields m_dynamicFields;
 
 private:
     // The object's type names followed by `name`.
