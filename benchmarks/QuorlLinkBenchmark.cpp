@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <zmq.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -129,30 +130,54 @@ void roundTrip(benchmark::State& state)
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
 
-// The same round trip paced by the viewer application's frames: the fixture is the application's
-// scene, with its signal listeners, its visuals and the scene updater, linked by the viewer-bound
-// adapter; frames run until the reply is there (a frame without a request does not step).
+// The two-arm fixture with a box drawn on each of its six links, for the scene updater to move.
+std::string drawnArms()
+{
+    std::string text = testing::signalFixtureText(testing::twoArmsFixture);
+    const std::string mass = "        inertia.mass: 1.0\n";
+    const std::string look = "        look is Visuals.Geometries.Box:\n"
+                             "            size: Math.Vec3.from_xyz(0.1, 0.1, 0.1)\n";
+    for (std::size_t at = text.find(mass); at != std::string::npos;
+         at = text.find(mass, at + mass.size() + look.size())) {
+        text.insert(at + mass.size(), look);
+    }
+    return text;
+}
+
+// The same round trip paced by the viewer application's frames: the drawn arms are the
+// application's scene, with their signal listeners, their visuals and the scene updater, linked
+// by the viewer-bound adapter; frames run until the reply is there (a frame without a request does not step). Between
+// two frames the core goes to the transport's threads, as a viewer's does while it draws and
+// waits for the display, and as in the hand-driven round trip: frames run back to back on one
+// core keep the request and the reply waiting behind them. "frames" counts the frames of a round
+// trip.
 void frameRoundTrip(benchmark::State& state)
 {
     kvo::AutoInit init;
     const EmptyFolder bundles;
     const std::string endpoint = loopbackEndpoint();
     const auto adapter = std::make_shared<kvovelmora::OsgQuorlAdapter>();
-    testing::LinkedArms arms(adapter, endpoint, bundles.path());
+    testing::LinkedArms arms(adapter, endpoint, bundles.path(), drawnArms());
     kvoOSG::ExampleApplicationRef app = new kvoOSG::ExampleApplication();
     app->setSceneLoader(arms.loader());
     app->reloadScene();
+    state.counters["visuals"] = app->getSceneRoot()->getNumChildren();
 
     const std::string frame = leftArmControl();
     velmora::benchmarks::LoopbackRequester requester(endpoint);
+    std::int64_t frames = 0;
     for (auto _ : state) {
         requester.socket.send(zmq::buffer(frame));
         zmq::message_t reply;
         while (!requester.socket.recv(reply, zmq::recv_flags::dontwait)) {
             app->frame();
+            ++frames;
+            std::this_thread::yield();
         }
         benchmark::DoNotOptimize(quorl::messageFromBytes(reply.to_string())->messageType());
     }
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     state.counters["frame_bytes"] = static_cast<double>(frame.size());
 }
 

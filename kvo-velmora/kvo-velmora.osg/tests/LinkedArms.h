@@ -38,11 +38,13 @@ public:
         OutputSignalListenerRef outputSignals;
     };
 
-    LinkedArms(std::weak_ptr<OsgQuorlAdapter> adapter, std::string endpoint, std::string bundlePath)
+    // `text` is the model loaded, the two-arm fixture's or one with the same arms.
+    LinkedArms(std::weak_ptr<OsgQuorlAdapter> adapter, std::string endpoint, std::string bundlePath,
+               std::string text = signalFixtureText(twoArmsFixture))
         : m_adapter(std::move(adapter))
         , m_endpoint(std::move(endpoint))
         , m_bundlePath(std::move(bundlePath))
-        , m_text(signalFixtureText(twoArmsFixture))
+        , m_text(std::move(text))
     {}
 
     // The scene loader for ExampleApplication::setSceneLoader; this object must outlive the
