@@ -102,6 +102,13 @@ void QuorlAdapter::add_listeners(kvoSDK::Simulation* simulation,
         }
     });
 
+    // The simulation holds the output listener: once it is gone (with its simulation, or never
+    // added for want of one), a control is refused at once instead of waiting for a reply.
+    m_inputListener->setControlReplyCheck(
+        [answering = kvo::observer_ptr<QuorlOutputListener>(outputListener.get())] {
+            return answering.valid();
+        });
+
     if (std::exchange(m_resetRequested, false)) {
         outputListener->sendResetMessage();
     }

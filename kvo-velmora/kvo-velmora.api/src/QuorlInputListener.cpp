@@ -123,6 +123,14 @@ void QuorlInputListener::handleControl(const quorl::ControlMessage& message)
     if (velmora::log::logger().should_log(spdlog::level::debug)) {
         VELMORA_LOG_DEBUG("Got control message {}", message.debugString());
     }
+    if (m_controlReplyCheck && !m_controlReplyCheck()) {
+        // Nothing would answer after the step, and the controller's request socket would wait
+        // for good.
+        const std::string text = "Remote-control output listener is gone";
+        VELMORA_LOG_WARN("{} - the control message is not applied", text);
+        replyError(*m_server, text);
+        return;
+    }
     m_signalAvailable = true;
     if (m_autosteppingEnabled) {
         autostepOnCallback();

@@ -233,5 +233,44 @@ TEST(QuorlAdapterGone, TheSensorRequestIsAnsweredWhateverIsGone)
     }
 }
 
+struct ControlRefusedCase {
+    const char* title;
+    bool linkedToTheSimulation;
+    bool adapterGone;
+};
+
+TEST(QuorlAdapterGone, AControlThatNoOutputListenerWouldAnswerIsRefusedAtOnce)
+{
+    // The simulation goes in every case, and with it any output listener it held.
+    const std::vector<ControlRefusedCase> cases = {
+        {"the simulation gone, with its output listener", true, false},
+        {"the adapter gone too", true, true},
+        {"linked without a simulation", false, false},
+    };
+    for (const ControlRefusedCase& row : cases) {
+        SCOPED_TRACE(row.title);
+        AdapterLink link;
+        link.adapter->add_listeners(row.linkedToTheSimulation ? link.simulation.get() : nullptr,
+                                    link.endpoint, armsScene(), link.inputs, link.outputs,
+                                    link.outputSignals.get(), 0.01, true);
+        const std::shared_ptr<QuorlInputListener> listener = link.adapter->made;
+        link.simulation = nullptr;
+        if (row.adapterGone) {
+            link.adapter.reset();
+        }
+        Client client(link.endpoint);
+        client.send(leftControl);
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        ASSERT_TRUE(test::handled(*listener, 0.5));
+        EXPECT_TRUE(capture.contains(
+            "Remote-control output listener is gone - the control message is not applied"));
+        const auto reply = client.receive();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(test::errorText(*reply), "Remote-control output listener is gone");
+        EXPECT_TRUE(link.inputs->empty());
+        EXPECT_FALSE(listener->is_quorl_signal_available());
+    }
+}
+
 } // namespace
 } // namespace kvovelmora

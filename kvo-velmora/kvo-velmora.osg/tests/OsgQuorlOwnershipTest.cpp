@@ -59,6 +59,12 @@ TEST_F(OsgQuorlOwnershipTest, TheAdapterGoingFirstLeavesTheApplicationsLinkAnswe
     const auto after = exchange(bytes("08 06"));
     ASSERT_TRUE(after);
     EXPECT_EQ(test::errorText(*after), "Remote-control adapter is gone");
+
+    // Nothing added an output listener to the reloaded scene: a control is refused at once
+    // instead of leaving the controller waiting.
+    const auto refusedControl = exchange(leftControl);
+    ASSERT_TRUE(refusedControl);
+    EXPECT_EQ(test::errorText(*refusedControl), "Remote-control output listener is gone");
 }
 
 TEST_F(OsgQuorlOwnershipTest, TheApplicationGoingFirstLeavesTheAdapterToTheNextApplication)

@@ -12,7 +12,7 @@
 // listener's sensor-request callback reaches the adapter through a weak handle. So a callback
 // run after the adapter is gone answers "Remote-control adapter is gone"; with the output-signal
 // listener gone it answers without refreshing the output queue (with an error line); with the
-// output listener gone it answers with an error message.
+// output listener gone it answers with an error message, and so is a control refused.
 
 #include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/QuorlInputListener.h"

@@ -6,7 +6,9 @@
 // - a handshake init is answered at once with the robots of the model (QuorlHandshake.h);
 // - a control message becomes one robot input signal per robot on the input queue, which the
 //   input-signal listener applies before the next collision detection; the reply (the sensor
-//   message) is the output listener's, after the step;
+//   message) is the output listener's, after the step. When the control-reply check says that no
+//   output listener will answer, the control is answered at once with an error message and
+//   nothing of it is applied;
 // - a reset asks `resetCallback` to reload the scene and is answered with a reset message;
 // - a controller's error message asks `stopApplicationCallback` to stop the application and is
 //   answered with an error message, so that the controller's request socket is free again;
@@ -41,6 +43,7 @@ namespace kvovelmora {
 class QuorlInputListener {
 public:
     using SensorRequestCallback = std::function<void(const kvo::TimeStamp&)>;
+    using ControlReplyCheck = std::function<bool()>;
 
     // The server is shared with the adapter and the output listener; a listener without one
     // receives nothing. The scene and the queue may be empty (no robots, signals dropped).
@@ -79,6 +82,10 @@ public:
         m_sensorRequestCallback = std::move(callback);
     }
 
+    // Asked when a control message arrives: whether an output listener will answer it after the
+    // step. An empty function says yes.
+    void setControlReplyCheck(ControlReplyCheck check) { m_controlReplyCheck = std::move(check); }
+
     // Both take effect at the next message.
     void updateScene(const std::shared_ptr<velmora::Core::Object>& velmora_scene)
     {
@@ -108,6 +115,7 @@ private:
     double m_timeStep;
     bool m_signalAvailable = false;
     SensorRequestCallback m_sensorRequestCallback;
+    ControlReplyCheck m_controlReplyCheck;
     bool m_warnedWithoutServer = false;
 };
 
