@@ -1,13 +1,18 @@
-// Contacts against closed forms: a ball bouncing as its restitution says, and a box at rest
-// that neither creeps nor reports a speed.
+// Contacts against closed forms: a ball bouncing as its restitution says, a box at rest that
+// neither creeps nor reports a speed, and stacks of boxes with more contacts than a world's
+// pools hold.
 
 #include "Scene.h"
+#include "kvoBullet/Collisions.h"
 #include "kvoCollide/Sphere.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace kvoBullet::test {
 namespace {
@@ -83,6 +88,61 @@ TEST(ContactTest, ABoxAtRestNeitherCreepsNorReportsASpeed)
     EXPECT_LT((position(box) - settled).length(), 1e-5);
     EXPECT_LT(fastest, 1e-6);
     EXPECT_LT(fastestTurn, 1e-6);
+}
+
+// Columns of four boxes on the ground, in eight rows of eight, one box for each pair algorithm
+// the world's pool holds: the pairs and their algorithms outnumber the pools, the contact
+// manifolds four times over, and those beyond come from the heap. Each box starts a
+// millimetre above its place for itself and each box below it.
+struct Stacks {
+    static constexpr int height = 4;
+    static constexpr double half = 0.25;
+
+    Scene scene;
+    std::vector<kvo::RigidBody*> boxes;
+
+    Stacks()
+    {
+        scene.ground();
+        for (int i = 0; i < CollisionConfiguration::pooledAlgorithms; ++i) {
+            boxes.push_back(scene.body("box", new kvoCollide::Box(kvo::Vec3(half, half, half)),
+                                       place(i) + kvo::Vec3(0, 0, 0.001 * (1 + i % height))));
+            boxes.back()->getMassProperties()->setInertiaTensor(
+                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(1.0 / 24, 1.0 / 24, 1.0 / 24)));
+        }
+    }
+
+    // Where the box rests.
+    static kvo::Vec3 place(int i)
+    {
+        const int column = i / height;
+        return kvo::Vec3(column % 8 - 3.5, column / 8 - 3.5, half * (1 + 2 * (i % height)));
+    }
+};
+
+TEST(ContactTest, StacksWithMoreContactsThanTheWorldsPoolsRestAndRepeatTheirBits)
+{
+    std::vector<std::uint64_t> firstBits;
+    for (int run = 0; run < 2; ++run) {
+        Stacks stacks;
+        stacks.scene.run(2.0);
+        std::vector<std::uint64_t> bits;
+        for (int i = 0; i < static_cast<int>(stacks.boxes.size()); ++i) {
+            const kvo::RigidBody* box = stacks.boxes[i];
+            const kvo::Vec3 at = position(box);
+            EXPECT_LT((at - Stacks::place(i)).length(), 5e-3) << "box " << i;
+            EXPECT_LT(box->getVelocity().length(), 1e-2) << "box " << i;
+            for (double v : {at.x, at.y, at.z, box->getVelocity().z}) {
+                bits.push_back(std::bit_cast<std::uint64_t>(v));
+            }
+        }
+        // The second run's contacts beyond the pools lie at other heap addresses.
+        if (run == 0) {
+            firstBits = bits;
+        } else {
+            EXPECT_EQ(bits, firstBits);
+        }
+    }
 }
 
 } // namespace

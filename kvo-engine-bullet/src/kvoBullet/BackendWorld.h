@@ -15,7 +15,6 @@
 #include "kvoSDK/Simulation.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
-#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include <memory>
 #include <set>
@@ -92,7 +91,7 @@ private:
     void holdBack(Articulation& articulation, int parts);
 
     // Declared in construction order: the world uses all before it.
-    btDefaultCollisionConfiguration m_configuration;
+    CollisionConfiguration m_configuration;
     Dispatcher m_dispatcher;
     btDbvtBroadphase m_broadphase;
     ContactSolver m_solver;

@@ -15,7 +15,19 @@ const Node* nodeOf(const btCollisionObject* object)
     return static_cast<const Node*>(object->getUserPointer());
 }
 
+btDefaultCollisionConstructionInfo smallPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = CollisionConfiguration::pooledManifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = CollisionConfiguration::pooledAlgorithms;
+    return info;
+}
+
 } // namespace
+
+CollisionConfiguration::CollisionConfiguration()
+    : btDefaultCollisionConfiguration(smallPools())
+{}
 
 Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
     : btCollisionDispatcher(configuration)

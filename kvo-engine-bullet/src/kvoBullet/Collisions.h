@@ -1,6 +1,7 @@
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include <cstdint>
 #include <unordered_set>
@@ -23,6 +24,18 @@ private:
     }
 
     std::unordered_set<std::uint64_t> m_pairs;
+};
+
+// The physics library's collision configuration with pools for the contact manifolds and the
+// pair algorithms of a small world, which a new world makes in a moment. Beyond them each comes
+// from the heap and goes back there, so a large world loses nothing; the library's own pools
+// (4,096 of each, 7 MB) cost every new world the writing of all of them.
+class CollisionConfiguration : public btDefaultCollisionConfiguration {
+public:
+    static constexpr int pooledManifolds = 64;
+    static constexpr int pooledAlgorithms = 256;
+
+    CollisionConfiguration();
 };
 
 // Dispatches the overlapping pairs of a world whose collision objects carry their nodes
