@@ -27,6 +27,12 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # line, and the fuzz targets run at a useful speed. The plain run above has already run every
 # test alone; here each test program runs all its tests in one process, which spares a
 # sanitizer start-up per test.
+# A tree configured before with another compiler is started afresh: CMake, changing the compiler
+# of a configured tree, would drop the options given here.
+if [ -f build-sanitize/CMakeCache.txt ] &&
+  ! grep -Eq '^CMAKE_CXX_COMPILER:[A-Z]+=(.*/)?clang\+\+$' build-sanitize/CMakeCache.txt; then
+  rm -rf build-sanitize
+fi
 scripts/build.sh build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
