@@ -16,7 +16,6 @@ namespace velmora {
 class SymbolTree;
 class SymbolTreeNode;
 using SymbolTreePtr = std::shared_ptr<SymbolTree>;
-using SymbolTreeNodePtr = std::shared_ptr<SymbolTreeNode>;
 using PathList = std::vector<TopologicalPathPtr>;
 using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 
@@ -27,7 +26,20 @@ using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 // annotations, a long name) is held apart, so that each node takes fewer cache lines.
 class SymbolTreeNode {
 public:
-    static SymbolTreeNodePtr create();
+    // Owns the nodes of one tree, made in blocks: a node costs no allocation of its own, and
+    // the nodes go with the tree, never one by one down the branches. Nodes never move.
+    class Store {
+    public:
+        SymbolTreeNode& make();
+
+    private:
+        std::vector<std::unique_ptr<SymbolTreeNode[]>> m_blocks;
+        std::size_t m_blockSize = 0;
+        std::size_t m_used = 0;
+    };
+
+    SymbolTreeNode(const SymbolTreeNode&) = delete;
+    SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
@@ -76,14 +88,15 @@ public:
     // path when recorded.
     TopologicalPathPtr assign(const TopologicalPathPtr& path, const SymbolTree& tree);
 
-    // One growth from a root: the tree being grown and where its errors go (held here once, not
-    // by every node); the walking path from the root to the node being grown, which the growth
-    // extends and shortens again as it goes (stored paths are copies of it); the models being
-    // expanded on it, each by the length of the walking path up to its segment; the count
-    // of bodies whose winning assignments were recorded so far; and the count of nodes that got
-    // an assigned path.
+    // One growth from a root: the tree being grown, the store of its nodes and where its errors
+    // go (held here once, not by every node); the walking path from the root to the node being
+    // grown, which the growth extends and shortens again as it goes (stored paths are copies of
+    // it); the models being expanded on it, each by the length of the walking path up to its
+    // segment; the count of bodies whose winning assignments were recorded so far; and the count
+    // of nodes that got an assigned path.
     struct Growth {
         const SymbolTree& tree;
+        Store& nodes;
         ErrorReporter& reporter;
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding;
@@ -113,16 +126,15 @@ public:
     static std::string describeCycle(const TopologicalPath& path,
                                      const std::vector<std::size_t>& expanding);
 
-protected:
+private:
     SymbolTreeNode() = default;
 
-private:
-    SymbolTreeNode* getOrCreateChild(const std::string& name);
+    SymbolTreeNode* getOrCreateChild(const std::string& name, Store& nodes);
     // The held-apart part, made on first need.
     struct Rare;
     Rare& rare();
     // The node reached by the member's target names, creating missing ones.
-    SymbolTreeNode* walkTargetCreating(const VarAssignment& member);
+    SymbolTreeNode* walkTargetCreating(const VarAssignment& member, Store& nodes);
     void declare(VarAssignPtr declaration);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel() const;
@@ -137,7 +149,7 @@ private:
     // Children in the order in which they were first seen, so every collection over the tree
     // runs in a fixed order. Most nodes hold a few children, which a scan finds; a node of many
     // children keeps an index by name too (in m_rare).
-    std::vector<SymbolTreeNodePtr> m_children;
+    std::vector<SymbolTreeNode*> m_children;
     std::unique_ptr<Rare> m_rare;
     // Set when the node becomes a child, for walks upwards: the holder, and the name (a long
     // name views its copy in m_rare).

@@ -40,17 +40,18 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         if (!root) {
             continue;
         }
-        const auto node = SymbolTreeNode::create();
-        if (!tree->m_roots.emplace(root, node).second) {
+        if (tree->m_roots.contains(root)) {
             continue;
         }
+        auto* node = &tree->m_nodes.make();
+        tree->m_roots.emplace(root, node);
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
         SymbolTreeNode::Growth branches{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
         node->growBranches(branches, skipModel);
         SymbolTreeNode::Growth maxPaths{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
         node->growMaxPaths(maxPaths, skipModel);
         tree->m_assignedCount += maxPaths.assigned;
     }
@@ -65,16 +66,15 @@ void SymbolTree::checkCompleteness()
     }
 }
 
-SymbolTreeNodePtr SymbolTree::getRootNode(const NodePtr& root) const
+const SymbolTreeNode* SymbolTree::getRootNode(const NodePtr& root) const
 {
-    const auto found = m_roots.find(root);
-    return found == m_roots.end() ? nullptr : found->second;
+    return rootNodeOf(root);
 }
 
 const SymbolTreeNode* SymbolTree::rootNodeOf(const NodePtr& root) const
 {
     const auto found = m_roots.find(root);
-    return found == m_roots.end() ? nullptr : found->second.get();
+    return found == m_roots.end() ? nullptr : found->second;
 }
 
 const SymbolTreeNode* SymbolTree::findNode(const TopologicalPathPtr& path) const

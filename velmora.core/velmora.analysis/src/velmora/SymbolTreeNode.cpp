@@ -3,7 +3,6 @@
 #include "velmora/Annotation.h"
 #include "velmora/CycleFoundError.h"
 #include "velmora/Log.h"
-#include "velmora/MakeShared.h"
 #include "velmora/MemberAccess.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
@@ -164,9 +163,17 @@ std::string tokenSourceId(const TopologicalPath::Segment& segment)
 
 } // namespace
 
-SymbolTreeNodePtr SymbolTreeNode::create()
+SymbolTreeNode& SymbolTreeNode::Store::make()
 {
-    return makeShared<SymbolTreeNode>();
+    // Blocks grow from a few nodes for the small trees of short models to many for the large.
+    constexpr std::size_t firstBlock = 16;
+    constexpr std::size_t largestBlock = 1024;
+    if (m_blocks.empty() || m_used == m_blockSize) {
+        m_blockSize = m_blocks.empty() ? firstBlock : std::min(m_blockSize * 2, largestBlock);
+        m_blocks.emplace_back(new SymbolTreeNode[m_blockSize]);
+        m_used = 0;
+    }
+    return m_blocks.back()[m_used++];
 }
 
 struct SymbolTreeNode::Rare {
@@ -189,46 +196,45 @@ SymbolTreeNode* SymbolTreeNode::childNamed(std::string_view name) const
         const auto found = m_rare->childIndex.find(name);
         return found == m_rare->childIndex.end() ? nullptr : found->second;
     }
-    for (const auto& child : m_children) {
+    for (auto* child : m_children) {
         if (child->m_name == name) {
-            return child.get();
+            return child;
         }
     }
     return nullptr;
 }
 
-SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
+SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store& nodes)
 {
     if (auto* found = childNamed(name)) {
         return found;
     }
-    auto child = create();
-    child->m_parent = this;
-    child->m_name = SegmentName(name);
-    if (child->m_name.viewsText()) {
-        auto& kept = child->rare().longName;
+    auto* added = &nodes.make();
+    added->m_parent = this;
+    added->m_name = SegmentName(name);
+    if (added->m_name.viewsText()) {
+        auto& kept = added->rare().longName;
         kept = name;
-        child->m_name = SegmentName(kept);
+        added->m_name = SegmentName(kept);
     }
-    auto* added = child.get();
-    m_children.push_back(std::move(child));
+    m_children.push_back(added);
     if (m_rare && !m_rare->childIndex.empty()) {
         m_rare->childIndex.emplace(added->getName(), added);
     } else if (m_children.size() > scannedChildren) {
         auto& index = rare().childIndex;
         index.reserve(m_children.size());
-        for (const auto& each : m_children) {
-            index.emplace(each->getName(), each.get());
+        for (auto* each : m_children) {
+            index.emplace(each->getName(), each);
         }
     }
     return added;
 }
 
-SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
+SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member, Store& nodes)
 {
     auto* node = this;
     for (const auto& token : member.getTargetSegments()) {
-        node = node->getOrCreateChild(token.text);
+        node = node->getOrCreateChild(token.text, nodes);
     }
     return node;
 }
@@ -256,7 +262,7 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nod
             nodes->push_back(this);
         }
     }
-    for (const auto& child : m_children) {
+    for (const auto* child : m_children) {
         child->collectAssignedPaths(out, nodes);
     }
 }
@@ -270,7 +276,7 @@ void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* n
             nodes->insert(nodes->end(), annotations.size(), this);
         }
     }
-    for (const auto& child : m_children) {
+    for (const auto* child : m_children) {
         child->collectAnnotationPaths(out, nodes);
     }
 }
@@ -305,7 +311,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
                                                       SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
-        for (const auto& child : m_children) {
+        for (const auto* child : m_children) {
             child->collectValuelessDeclarationPaths(out, path, declared, nodes);
         }
         return;
@@ -323,7 +329,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
         }
     }
     declared.push_back(this);
-    for (const auto& child : m_children) {
+    for (const auto* child : m_children) {
         child->collectValuelessDeclarationPaths(out, path, declared, nodes);
     }
     declared.pop_back();
@@ -488,7 +494,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
         if (!member || !member->isValid()) {
             continue;
         }
-        const auto node = walkTargetCreating(*member);
+        const auto node = walkTargetCreating(*member, growth.nodes);
         if (member->hasTypeSegments() && !node->m_declaration) {
             node->declare(member);
         }
@@ -511,7 +517,7 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<Var
             continue;
         }
         // The member's branch was made with the members: the walk finds it.
-        const auto node = walkTargetCreating(*member);
+        const auto node = walkTargetCreating(*member, growth.nodes);
         Step step(*growth.path, member);
         node->growBranchesFromTypes(growth, member->getNestedAssignments());
         if (type) {
@@ -632,7 +638,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const
 {
     if (!m_declaration) {
-        for (const auto& child : m_children) {
+        for (const auto* child : m_children) {
             child->checkCompleteness(path, reporter);
         }
         return;
@@ -645,7 +651,7 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
     }
     path.appendNode(m_declaration);
     if (!m_children.empty()) {
-        for (const auto& child : m_children) {
+        for (const auto* child : m_children) {
             child->checkCompleteness(path, reporter);
         }
     } else {
