@@ -106,17 +106,7 @@ public:
 
     // Growth of the tree: declarations and children first, then the winning assignments.
     void growBranches(Growth& growth, const ModelDeclPtr& skipModel);
-    void growBranchesFromMembers(Growth& growth, const std::vector<AnnotationPtr>& annotations,
-                                 const std::vector<VarAssignPtr>& members);
-    void growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members);
     void growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel);
-    // Records the values of one body (`body` names it): returns the index of the first member
-    // whose branch is missing (then stops), else the member count.
-    std::size_t growMaxPathsFromMembers(Growth& growth, const std::vector<VarAssignPtr>& members,
-                                        std::uint64_t body);
-    // The members before `found` are known to have their branches.
-    void growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
-                               std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
     void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const;
@@ -136,6 +126,21 @@ private:
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member, Store& nodes);
     void declare(VarAssignPtr declaration);
+    // The growth steps over the members of one body, read in place from the body's own list (a
+    // model's or trait implementation's members, which may hold other nodes than assignments,
+    // or an assignment's nested assignments); `skipDoc` leaves out the "doc" annotation.
+    template <typename Members>
+    void growBranchesFromMembers(Growth& growth, const std::vector<AnnotationPtr>& annotations,
+                                 bool skipDoc, const Members& members);
+    template <typename Members>
+    void growBranchesFromTypes(Growth& growth, const Members& members);
+    // Records the values of one body (`body` names it): returns the index of the first member
+    // whose branch is missing (then stops), else the member count.
+    template <typename Members>
+    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint64_t body);
+    // The members before `found` are known to have their branches.
+    template <typename Members>
+    void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel() const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.

@@ -19,53 +19,47 @@ namespace {
 
 const std::string docAnnotationKey = "doc";
 
-// The assignments below the last node of a path, as every growth step walks them. The node
-// kinds are told apart by the node type; the casts rely on that check.
-std::vector<VarAssignPtr> membersOf(const NodePtr& node)
+// The assignment a member entry of a body holds, or null: a model's or trait implementation's
+// members may be other nodes. The node kinds are told apart by the node type; the cast relies
+// on that check.
+const VarAssignment* assignmentIn(const NodePtr& entry)
 {
-    auto collectAssignments = [](const std::vector<NodePtr>& nodes) {
-        std::vector<VarAssignPtr> members;
-        members.reserve(nodes.size());
-        for (const auto& member : nodes) {
-            if (member && member->isVarAssignment()) {
-                members.push_back(std::static_pointer_cast<VarAssignment>(member));
-            }
-        }
-        return members;
-    };
-    if (node->isModelDeclaration()) {
-        return collectAssignments(static_cast<const ModelDeclaration&>(*node).getMembers());
-    }
-    if (node->isTraitImpl()) {
-        return collectAssignments(static_cast<const TraitImpl&>(*node).getMembers());
-    }
-    if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getNestedAssignments();
-    }
-    return {};
+    return entry && entry->isVarAssignment() ? static_cast<const VarAssignment*>(entry.get())
+                                             : nullptr;
 }
 
-std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
+const VarAssignment* assignmentIn(const VarAssignPtr& entry)
 {
-    auto withoutDoc = [](const std::vector<AnnotationPtr>& annotations) {
-        std::vector<AnnotationPtr> kept;
-        for (const auto& annotation : annotations) {
-            if (annotation && annotation->getKey().text != docAnnotationKey) {
-                kept.push_back(annotation);
-            }
-        }
-        return kept;
-    };
-    if (node->isModelDeclaration()) {
-        return withoutDoc(static_cast<const ModelDeclaration&>(*node).getAnnotations());
+    return entry.get();
+}
+
+// The same assignment, shared, for an entry that holds one.
+VarAssignPtr sharedAssignment(const NodePtr& entry)
+{
+    return std::static_pointer_cast<VarAssignment>(entry);
+}
+
+const VarAssignPtr& sharedAssignment(const VarAssignPtr& entry)
+{
+    return entry;
+}
+
+// Calls `grow(annotations, skipDoc, members)` with the lists of the body that the last node of
+// a path is, as every growth step walks them: a model's or trait implementation's annotations
+// leave out "doc", an assignment's keep it.
+template <typename Grow>
+void withBodyOf(const Node& node, Grow&& grow)
+{
+    if (node.isModelDeclaration()) {
+        const auto& model = static_cast<const ModelDeclaration&>(node);
+        grow(model.getAnnotations(), true, model.getMembers());
+    } else if (node.isTraitImpl()) {
+        const auto& trait = static_cast<const TraitImpl&>(node);
+        grow(trait.getAnnotations(), true, trait.getMembers());
+    } else if (node.isVarAssignment()) {
+        const auto& assignment = static_cast<const VarAssignment&>(node);
+        grow(assignment.getAnnotations(), false, assignment.getNestedAssignments());
     }
-    if (node->isTraitImpl()) {
-        return withoutDoc(static_cast<const TraitImpl&>(*node).getAnnotations());
-    }
-    if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getAnnotations();
-    }
-    return {};
 }
 
 // Whether the model is being expanded further up the walking path.
@@ -466,21 +460,29 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
         }
         growth.expanding.push_back(path.getSegments().size());
     }
-    const auto members = membersOf(last);
-    growBranchesFromMembers(growth, annotationsOf(last), members);
-    growBranchesFromTypes(growth, members);
+    withBodyOf(*last, [&](const auto& annotations, bool skipDoc, const auto& members) {
+        growBranchesFromMembers(growth, annotations, skipDoc, members);
+        growBranchesFromTypes(growth, members);
+    });
     growExtensions(path, last, skipModel, [&] { growBranches(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
     }
 }
 
+template <typename Members>
 void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
                                              const std::vector<AnnotationPtr>& annotations,
-                                             const std::vector<VarAssignPtr>& members)
+                                             bool skipDoc, const Members& members)
 {
     for (const auto& annotation : annotations) {
+        if (!annotation) {
+            continue;
+        }
         const auto& key = annotation->getKey().text;
+        if (skipDoc && key == docAnnotationKey) {
+            continue;
+        }
         // An annotation path ends in a segment named by its key.
         const bool seen = m_rare && std::any_of(m_rare->annotations.begin(),
                                                 m_rare->annotations.end(), [&](const auto& path) {
@@ -490,36 +492,40 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
             rare().annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
-    for (const auto& member : members) {
+    for (const auto& entry : members) {
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
         const auto node = walkTargetCreating(*member, growth.nodes);
         if (member->hasTypeSegments() && !node->m_declaration) {
-            node->declare(member);
+            node->declare(sharedAssignment(entry));
         }
-        if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
-            Step step(*growth.path, member);
-            node->growBranchesFromMembers(growth, member->getAnnotations(),
-                                          member->getNestedAssignments());
+        const auto& nested = member->getNestedAssignments();
+        if (!member->getAnnotations().empty() || !nested.empty()) {
+            Step step(*growth.path, entry);
+            node->growBranchesFromMembers(growth, member->getAnnotations(), false, nested);
         }
     }
 }
 
-void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members)
+template <typename Members>
+void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& members)
 {
-    for (const auto& member : members) {
+    for (const auto& entry : members) {
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
         const auto type = memberModelType(*member);
-        if (member->getNestedAssignments().empty() && !type) {
+        const auto& nested = member->getNestedAssignments();
+        if (nested.empty() && !type) {
             continue;
         }
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member, growth.nodes);
-        Step step(*growth.path, member);
-        node->growBranchesFromTypes(growth, member->getNestedAssignments());
+        Step step(*growth.path, entry);
+        node->growBranchesFromTypes(growth, nested);
         if (type) {
             Step typeStep(*growth.path, type);
             node->growBranches(growth, skipModelOf(*member));
@@ -546,21 +552,23 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
         }
         growth.expanding.push_back(path.getSegments().size());
     }
-    const auto members = membersOf(last);
-    const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
-    growMaxPathsFromTypes(growth, members, found);
+    withBodyOf(*last, [&](const auto&, bool, const auto& members) {
+        const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
+        growMaxPathsFromTypes(growth, members, found);
+    });
     growExtensions(path, last, skipModel, [&] { growMaxPaths(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
     }
 }
 
-std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
-                                                    const std::vector<VarAssignPtr>& members,
+template <typename Members>
+std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth, const Members& members,
                                                     std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        const auto& member = members[k];
+        const auto& entry = members[k];
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
@@ -570,14 +578,14 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, member)->toString());
+                                  TopologicalPath::extend(growth.path, entry)->toString());
                 return k;
             }
             overridden = overridden || (node->m_assignedPath && node->m_assignedInBody != body);
         }
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {
-                Step step(*growth.path, member);
+                Step step(*growth.path, entry);
                 node->growMaxPathsFromMembers(growth, member->getNestedAssignments(), body);
             }
             continue;
@@ -589,8 +597,7 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             continue;
         }
         node->m_seenInBody = body;
-        if (!overridden &&
-            node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
+        if (!overridden && node->assign(TopologicalPath::extend(growth.path, entry), growth.tree)) {
             node->m_assignedInBody = body;
             ++growth.assigned;
         }
@@ -598,11 +605,13 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
     return members.size();
 }
 
-void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
+template <typename Members>
+void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& members,
                                            std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        const auto& member = members[k];
+        const auto& entry = members[k];
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
@@ -617,7 +626,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, member)->toString());
+                                  TopologicalPath::extend(growth.path, entry)->toString());
                 return;
             }
             overridden = overridden || node->m_assignedPath;
@@ -626,7 +635,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
         if (member->getNestedAssignments().empty() && !growType) {
             continue;
         }
-        Step step(*growth.path, member);
+        Step step(*growth.path, entry);
         node->growMaxPathsFromTypes(growth, member->getNestedAssignments());
         if (growType) {
             Step typeStep(*growth.path, type);
