@@ -81,6 +81,7 @@ private:
                                     const SymbolTreeNode* named) const;
 
     SymbolTreeNode::Store m_nodes;
+    mutable SymbolTreeNode::ValuelessModels m_valuelessModels;
     std::unordered_map<NodePtr, SymbolTreeNode*> m_roots;
     // The roots in the order given, so that every collection runs in that fixed order.
     std::vector<NodePtr> m_rootOrder;

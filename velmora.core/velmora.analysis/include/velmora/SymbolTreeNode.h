@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -38,6 +39,16 @@ public:
         std::size_t m_used = 0;
     };
 
+    // Whether a model needs no assignment, worked out once per model for the walks over one tree
+    // (many attributes are of one model type): the models do not change while the tree lives.
+    class ValuelessModels {
+    public:
+        bool needsNoAssignment(const ModelDeclaration& model);
+
+    private:
+        std::unordered_map<const ModelDeclaration*, bool> m_answers;
+    };
+
     SymbolTreeNode(const SymbolTreeNode&) = delete;
     SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
 
@@ -63,6 +74,7 @@ public:
     // Declarations whose type is a model that needs no assignment; the paths hold the root
     // segments (`path`) and the declarations' target segments only.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                          ValuelessModels& models,
                                           SymbolTreeNodeList* nodes = nullptr) const;
     // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and
     // collects the assigned paths of the node reached and everything below it.
@@ -109,7 +121,8 @@ public:
     void growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
-    void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const;
+    void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
+                           ValuelessModels& models) const;
 
     // The paths of the models being expanded as text, outermost first, joined with ", "; marks
     // those models invalid.
@@ -142,10 +155,10 @@ private:
     template <typename Members>
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
-    bool declaresValuelessModel() const;
+    bool declaresValuelessModel(ValuelessModels& models) const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
-                                          SymbolTreeNodeList& declared,
+                                          SymbolTreeNodeList& declared, ValuelessModels& models,
                                           SymbolTreeNodeList* nodes) const;
 
     VarAssignPtr m_declaration;

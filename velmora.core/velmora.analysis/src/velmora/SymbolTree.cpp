@@ -62,7 +62,7 @@ void SymbolTree::checkCompleteness()
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->checkCompleteness(*path, *m_errorReporter);
+        m_roots.at(root)->checkCompleteness(*path, *m_errorReporter, m_valuelessModels);
     }
 }
 
@@ -194,7 +194,7 @@ void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNod
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, nodes);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, m_valuelessModels, nodes);
     }
 }
 

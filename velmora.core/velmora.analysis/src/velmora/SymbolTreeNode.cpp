@@ -283,34 +283,45 @@ void SymbolTreeNode::declare(VarAssignPtr declaration)
     m_valuelessModel = declaredType && declaredType->isModelDeclaration() ? -1 : 0;
 }
 
-bool SymbolTreeNode::declaresValuelessModel() const
+bool SymbolTreeNode::ValuelessModels::needsNoAssignment(const ModelDeclaration& model)
+{
+    const auto [answer, added] = m_answers.try_emplace(&model, false);
+    if (added) {
+        answer->second = model.needsNoAssignment();
+    }
+    return answer->second;
+}
+
+bool SymbolTreeNode::declaresValuelessModel(ValuelessModels& models) const
 {
     if (m_valuelessModel < 0) {
         const auto declaredType = m_declaration->getDeclaredType();
         const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
-        m_valuelessModel = model && model->needsNoAssignment() ? 1 : 0;
+        m_valuelessModel = model && models.needsNoAssignment(*model) ? 1 : 0;
     }
     return m_valuelessModel == 1;
 }
 
 void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                                      ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
     SymbolTreeNodeList declared;
-    collectValuelessDeclarationPaths(out, path, declared, nodes);
+    collectValuelessDeclarationPaths(out, path, declared, models, nodes);
 }
 
 void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                                       SymbolTreeNodeList& declared,
+                                                      ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
         for (const auto* child : m_children) {
-            child->collectValuelessDeclarationPaths(out, path, declared, nodes);
+            child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
         }
         return;
     }
-    if (declaresValuelessModel()) {
+    if (declaresValuelessModel(models)) {
         // The path is built only here: most declarations are not of valueless models.
         auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
         for (const auto* above : declared) {
@@ -324,7 +335,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
     }
     declared.push_back(this);
     for (const auto* child : m_children) {
-        child->collectValuelessDeclarationPaths(out, path, declared, nodes);
+        child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
     }
     declared.pop_back();
 }
@@ -644,24 +655,25 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
     }
 }
 
-void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const
+void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
+                                       ValuelessModels& models) const
 {
     if (!m_declaration) {
         for (const auto* child : m_children) {
-            child->checkCompleteness(path, reporter);
+            child->checkCompleteness(path, reporter, models);
         }
         return;
     }
     if (m_assignedPath) {
         return;
     }
-    if (declaresValuelessModel()) {
+    if (declaresValuelessModel(models)) {
         return;
     }
     path.appendNode(m_declaration);
     if (!m_children.empty()) {
         for (const auto* child : m_children) {
-            child->checkCompleteness(path, reporter);
+            child->checkCompleteness(path, reporter, models);
         }
     } else {
         // File, line and column all come from the document holding the position's token.
