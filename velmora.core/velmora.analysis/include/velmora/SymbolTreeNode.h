@@ -104,14 +104,15 @@ public:
     // go (held here once, not by every node); the walking path from the root to the node being
     // grown, which the growth extends and shortens again as it goes (stored paths are copies of
     // it); the models being expanded on it, each by the length of the walking path up to its
-    // segment; the count of bodies whose winning assignments were recorded so far; and the count
-    // of nodes that got an assigned path.
+    // segment and, at the same place, by the model; the count of bodies whose winning
+    // assignments were recorded so far; and the count of nodes that got an assigned path.
     struct Growth {
         const SymbolTree& tree;
         Store& nodes;
         ErrorReporter& reporter;
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding;
+        std::vector<const Node*> expandingModels;
         std::uint64_t bodies = 0;
         std::size_t assigned = 0;
     };

@@ -48,10 +48,12 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
         SymbolTreeNode::Growth branches{
-            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, {}, 0,
+            0};
         node->growBranches(branches, skipModel);
         SymbolTreeNode::Growth maxPaths{
-            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, {}, 0,
+            0};
         node->growMaxPaths(maxPaths, skipModel);
         tree->m_assignedCount += maxPaths.assigned;
     }

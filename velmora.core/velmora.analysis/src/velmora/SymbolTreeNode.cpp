@@ -65,10 +65,8 @@ void withBodyOf(const Node& node, Grow&& grow)
 // Whether the model is being expanded further up the walking path.
 bool isExpanding(const SymbolTreeNode::Growth& growth, const Node& model)
 {
-    const auto& segments = growth.path->getSegments();
-    return std::any_of(growth.expanding.begin(), growth.expanding.end(), [&](std::size_t length) {
-        return segments[length - 1].node.get() == &model;
-    });
+    const auto& models = growth.expandingModels;
+    return std::find(models.begin(), models.end(), &model) != models.end();
 }
 
 // Appends a node to the walking path for as long as it lives.
@@ -107,10 +105,15 @@ ModelDeclPtr skipModelOf(const VarAssignment& member)
 // The model a typed member grows into, or empty.
 ModelDeclPtr memberModelType(const VarAssignment& member)
 {
-    if (!member.hasTypeSegments() || !member.getType() || member.getTargetDeclarations().empty()) {
+    if (!member.hasTypeSegments() || member.getTargetDeclarations().empty()) {
         return nullptr;
     }
-    return member.getType()->asModelDeclaration();
+    auto type = member.getType();
+    if (!type || !type->isModelDeclaration()) {
+        return nullptr;
+    }
+    // The node kinds are told apart by the node type; the cast relies on that check.
+    return std::static_pointer_cast<ModelDeclaration>(std::move(type));
 }
 
 // Grows `grow` into each body whose content the last node of the walking path takes over: a
@@ -127,18 +130,21 @@ void growExtensions(TopologicalPath& path, const NodePtr& last, const ModelDeclP
         Step step(path, body);
         grow();
     };
-    if (const auto model = last->asModelDeclaration()) {
-        for (const auto& trait : model->getTraits()) {
+    // The node kinds are told apart by the node type; the casts rely on that check.
+    if (last->isModelDeclaration()) {
+        const auto& model = static_cast<const ModelDeclaration&>(*last);
+        for (const auto& trait : model.getTraits()) {
             if (trait && trait->isValid()) {
                 into(trait);
             }
         }
-        const auto base = model->getBaseModel();
+        const auto& base = model.getBaseModel();
         if (base && base != skipModel) {
             into(base);
         }
-    } else if (const auto trait = last->asTraitImpl()) {
-        if (const auto base = trait->getBaseTrait(); base && base->isValid()) {
+    } else if (last->isTraitImpl()) {
+        const auto base = static_cast<const TraitImpl&>(*last).getBaseTrait();
+        if (base && base->isValid()) {
             into(base);
         }
     }
@@ -458,18 +464,19 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
         declare(last->asVarAssignment());
         return;
     }
-    const auto model = last->asModelDeclaration();
+    const bool model = last->isModelDeclaration();
     if (model) {
         if (isExpanding(growth, *last)) {
             // The paths of the models being expanded are prefixes of one another: the outermost
             // is the part they share.
             const auto token = path.getSegments()[growth.expanding.front() - 1].getToken();
-            growth.reporter.reportError(
-                CircularDependency::create(token.line, token.column, model->getSourceId(),
-                                           describeCycle(path, growth.expanding)));
+            const auto sourceId = static_cast<const ModelDeclaration&>(*last).getSourceId();
+            growth.reporter.reportError(CircularDependency::create(
+                token.line, token.column, sourceId, describeCycle(path, growth.expanding)));
             return;
         }
         growth.expanding.push_back(path.getSegments().size());
+        growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto& annotations, bool skipDoc, const auto& members) {
         growBranchesFromMembers(growth, annotations, skipDoc, members);
@@ -478,6 +485,7 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
     growExtensions(path, last, skipModel, [&] { growBranches(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
+        growth.expandingModels.pop_back();
     }
 }
 
@@ -556,12 +564,13 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
         m_assignedPath = TopologicalPath::prefix(growth.path, 0);
         return;
     }
-    const auto model = last->asModelDeclaration();
+    const bool model = last->isModelDeclaration();
     if (model) {
         if (isExpanding(growth, *last)) {
             return;
         }
         growth.expanding.push_back(path.getSegments().size());
+        growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto&, bool, const auto& members) {
         const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
@@ -570,6 +579,7 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
     growExtensions(path, last, skipModel, [&] { growMaxPaths(growth, skipModel); });
     if (model) {
         growth.expanding.pop_back();
+        growth.expandingModels.pop_back();
     }
 }
 
