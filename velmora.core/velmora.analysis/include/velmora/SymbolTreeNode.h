@@ -166,9 +166,12 @@ private:
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 8;
     // Children in the order in which they were first seen, so every collection over the tree
-    // runs in a fixed order. Most nodes hold a few children, which a scan finds; a node of many
-    // children keeps an index by name too (in m_rare).
-    std::vector<SymbolTreeNode*> m_children;
+    // runs in a fixed order: a list from the first through each child's next sibling to the
+    // last, which costs no allocation. Most nodes hold a few children, which a scan finds; a
+    // node of many children keeps an index by name too (in m_rare).
+    SymbolTreeNode* m_firstChild = nullptr;
+    SymbolTreeNode* m_lastChild = nullptr;
+    SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
     // Set when the node becomes a child, for walks upwards: the holder, and the name (a long
     // name views its copy in m_rare).
@@ -177,6 +180,7 @@ private:
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;
+    std::uint32_t m_childCount = 0;
     // The body (Growth::bodies) whose assignment the node holds as its value, and the last
     // body that assigned the node at all: an assignment from another body is an outer one,
     // a second one from the same body a duplicate. 0 for none.

@@ -196,7 +196,7 @@ SymbolTreeNode* SymbolTreeNode::childNamed(std::string_view name) const
         const auto found = m_rare->childIndex.find(name);
         return found == m_rare->childIndex.end() ? nullptr : found->second;
     }
-    for (auto* child : m_children) {
+    for (auto* child = m_firstChild; child; child = child->m_nextSibling) {
         if (child->m_name == name) {
             return child;
         }
@@ -217,13 +217,15 @@ SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store&
         kept = name;
         added->m_name = SegmentName(kept);
     }
-    m_children.push_back(added);
+    (m_lastChild ? m_lastChild->m_nextSibling : m_firstChild) = added;
+    m_lastChild = added;
+    ++m_childCount;
     if (m_rare && !m_rare->childIndex.empty()) {
         m_rare->childIndex.emplace(added->getName(), added);
-    } else if (m_children.size() > scannedChildren) {
+    } else if (m_childCount > scannedChildren) {
         auto& index = rare().childIndex;
-        index.reserve(m_children.size());
-        for (auto* each : m_children) {
+        index.reserve(m_childCount);
+        for (auto* each = m_firstChild; each; each = each->m_nextSibling) {
             index.emplace(each->getName(), each);
         }
     }
@@ -262,7 +264,7 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nod
             nodes->push_back(this);
         }
     }
-    for (const auto* child : m_children) {
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
         child->collectAssignedPaths(out, nodes);
     }
 }
@@ -276,7 +278,7 @@ void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* n
             nodes->insert(nodes->end(), annotations.size(), this);
         }
     }
-    for (const auto* child : m_children) {
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
         child->collectAnnotationPaths(out, nodes);
     }
 }
@@ -322,7 +324,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
                                                       SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
-        for (const auto* child : m_children) {
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
             child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
         }
         return;
@@ -340,7 +342,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
         }
     }
     declared.push_back(this);
-    for (const auto* child : m_children) {
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
         child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
     }
     declared.pop_back();
@@ -669,7 +671,7 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
                                        ValuelessModels& models) const
 {
     if (!m_declaration) {
-        for (const auto* child : m_children) {
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
             child->checkCompleteness(path, reporter, models);
         }
         return;
@@ -681,8 +683,8 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
         return;
     }
     path.appendNode(m_declaration);
-    if (!m_children.empty()) {
-        for (const auto* child : m_children) {
+    if (m_firstChild) {
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
             child->checkCompleteness(path, reporter, models);
         }
     } else {
