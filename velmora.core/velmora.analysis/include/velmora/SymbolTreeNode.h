@@ -55,7 +55,7 @@ public:
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
-    std::string_view getName() const { return m_name.view(); }
+    std::string_view getName() const { return m_name; }
     // The node holding this attribute; null for a root.
     const SymbolTreeNode* getParent() const { return m_parent; }
     // The child of that name, or null; the lookup of every walk over the tree.
@@ -163,6 +163,8 @@ private:
                                           SymbolTreeNodeList* nodes) const;
 
     VarAssignPtr m_declaration;
+    // The declaration's declared type, asked of every node on the walks along paths.
+    TypePtr m_declaredType;
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 8;
     // Children in the order in which they were first seen, so every collection over the tree
@@ -173,10 +175,12 @@ private:
     SymbolTreeNode* m_lastChild = nullptr;
     SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
-    // Set when the node becomes a child, for walks upwards: the holder, and the name (a long
-    // name views its copy in m_rare).
+    // Set when the node becomes a child, for walks upwards: the holder, and the name, read in
+    // place by every lookup; it views the node's own copy (held in m_heldName, or for a long
+    // name in m_rare).
     SymbolTreeNode* m_parent = nullptr;
-    SegmentName m_name;
+    SegmentName m_heldName;
+    std::string_view m_name;
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;

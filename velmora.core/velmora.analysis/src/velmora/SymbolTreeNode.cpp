@@ -211,12 +211,13 @@ SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store&
     }
     auto* added = &nodes.make();
     added->m_parent = this;
-    added->m_name = SegmentName(name);
-    if (added->m_name.viewsText()) {
+    added->m_heldName = SegmentName(name);
+    if (added->m_heldName.viewsText()) {
         auto& kept = added->rare().longName;
         kept = name;
-        added->m_name = SegmentName(kept);
+        added->m_heldName = SegmentName(kept);
     }
+    added->m_name = added->m_heldName.view();
     (m_lastChild ? m_lastChild->m_nextSibling : m_firstChild) = added;
     m_lastChild = added;
     ++m_childCount;
@@ -287,8 +288,8 @@ void SymbolTreeNode::declare(VarAssignPtr declaration)
 {
     m_declaration = std::move(declaration);
     // Asked of every declaration later, when it is no longer at hand.
-    const auto declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
-    m_valuelessModel = declaredType && declaredType->isModelDeclaration() ? -1 : 0;
+    m_declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
+    m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 
 bool SymbolTreeNode::ValuelessModels::needsNoAssignment(const ModelDeclaration& model)
@@ -303,8 +304,7 @@ bool SymbolTreeNode::ValuelessModels::needsNoAssignment(const ModelDeclaration& 
 bool SymbolTreeNode::declaresValuelessModel(ValuelessModels& models) const
 {
     if (m_valuelessModel < 0) {
-        const auto declaredType = m_declaration->getDeclaredType();
-        const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
+        const auto model = m_declaredType ? m_declaredType->asModelDeclaration() : nullptr;
         m_valuelessModel = model && models.needsNoAssignment(*model) ? 1 : 0;
     }
     return m_valuelessModel == 1;
@@ -392,7 +392,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
         if (!node) {
             return;
         }
-        types.push_back(node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr);
+        types.push_back(node->m_declaredType);
     }
 }
 
@@ -423,7 +423,7 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
             types.resize(base);
             return false;
         }
-        types[slot] = node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr;
+        types[slot] = node->m_declaredType;
         node = node->m_parent;
     }
     if (node != &root) {
@@ -457,12 +457,14 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path, const 
 void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
-    if (path.getSegments().empty()) {
+    // Read before the walk below appends to the path.
+    const auto segments = path.getSegments();
+    const auto size = segments.size();
+    if (size == 0) {
         return;
     }
-    // Held apart: the walk below appends to the path.
-    const auto last = path.getSegments().back().node;
-    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
+    const auto last = segments.back().node;
+    if (size == 1 && last->isVarAssignment()) {
         declare(last->asVarAssignment());
         return;
     }
@@ -471,13 +473,13 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
         if (isExpanding(growth, *last)) {
             // The paths of the models being expanded are prefixes of one another: the outermost
             // is the part they share.
-            const auto token = path.getSegments()[growth.expanding.front() - 1].getToken();
+            const auto token = segments[growth.expanding.front() - 1].getToken();
             const auto sourceId = static_cast<const ModelDeclaration&>(*last).getSourceId();
             growth.reporter.reportError(CircularDependency::create(
                 token.line, token.column, sourceId, describeCycle(path, growth.expanding)));
             return;
         }
-        growth.expanding.push_back(path.getSegments().size());
+        growth.expanding.push_back(size);
         growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto& annotations, bool skipDoc, const auto& members) {
@@ -557,11 +559,14 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& member
 void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
-    if (path.getSegments().empty()) {
+    // Read before the walk below appends to the path.
+    const auto segments = path.getSegments();
+    const auto size = segments.size();
+    if (size == 0) {
         return;
     }
-    const auto last = path.getSegments().back().node;
-    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
+    const auto last = segments.back().node;
+    if (size == 1 && last->isVarAssignment()) {
         growth.assigned += m_assignedPath ? 0 : 1;
         m_assignedPath = TopologicalPath::prefix(growth.path, 0);
         return;
@@ -571,7 +576,7 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
         if (isExpanding(growth, *last)) {
             return;
         }
-        growth.expanding.push_back(path.getSegments().size());
+        growth.expanding.push_back(size);
         growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto&, bool, const auto& members) {
