@@ -103,18 +103,29 @@ public:
     // One growth from a root: the tree being grown, the store of its nodes and where its errors
     // go (held here once, not by every node); the walking path from the root to the node being
     // grown, which the growth extends and shortens again as it goes (stored paths are copies of
-    // it); the models being expanded on it, each by the length of the walking path up to its
-    // segment and, at the same place, by the model; the count of bodies whose winning
-    // assignments were recorded so far; and the count of nodes that got an assigned path.
+    // it); the models being expanded on it (by identity, and for the growth of branches by the
+    // count of pending nodes at each); the count of bodies whose winning assignments were
+    // recorded so far; and the count of nodes that got an assigned path.
+    //
+    // The growth of branches stores a path only for an annotation or an error: the nodes it
+    // walks wait in `pending` and join the walking path when a path is needed (the first
+    // `synced` of them have joined, each with the path's length before and after it).
+    struct Pending {
+        NodePtr node;
+        std::size_t before = 0;
+        std::size_t after = 0;
+    };
     struct Growth {
         const SymbolTree& tree;
         Store& nodes;
         ErrorReporter& reporter;
         TopologicalPathPtr path;
-        std::vector<std::size_t> expanding;
-        std::vector<const Node*> expandingModels;
+        std::vector<std::size_t> expanding{};
+        std::vector<const Node*> expandingModels{};
         std::uint64_t bodies = 0;
         std::size_t assigned = 0;
+        std::vector<Pending> pending{};
+        std::size_t synced = 0;
     };
 
     // Growth of the tree: declarations and children first, then the winning assignments.
@@ -125,10 +136,10 @@ public:
     void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
                            ValuelessModels& models) const;
 
-    // The paths of the models being expanded as text, outermost first, joined with ", "; marks
-    // those models invalid.
+    // The paths of the models being expanded (the first `lengths` segments of the path each) as
+    // text, outermost first, joined with ", "; marks those models invalid.
     static std::string describeCycle(const TopologicalPath& path,
-                                     const std::vector<std::size_t>& expanding);
+                                     const std::vector<std::size_t>& lengths);
 
 private:
     SymbolTreeNode() = default;

@@ -47,13 +47,15 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         tree->m_roots.emplace(root, node);
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
-        SymbolTreeNode::Growth branches{
-            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, {}, 0,
-            0};
+        SymbolTreeNode::Growth branches{.tree = *tree,
+                                        .nodes = tree->m_nodes,
+                                        .reporter = *tree->m_errorReporter,
+                                        .path = TopologicalPath::create(root)};
         node->growBranches(branches, skipModel);
-        SymbolTreeNode::Growth maxPaths{
-            *tree, tree->m_nodes, *tree->m_errorReporter, TopologicalPath::create(root), {}, {}, 0,
-            0};
+        SymbolTreeNode::Growth maxPaths{.tree = *tree,
+                                        .nodes = tree->m_nodes,
+                                        .reporter = *tree->m_errorReporter,
+                                        .path = TopologicalPath::create(root)};
         node->growMaxPaths(maxPaths, skipModel);
         tree->m_assignedCount += maxPaths.assigned;
     }

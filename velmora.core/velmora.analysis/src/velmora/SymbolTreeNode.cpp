@@ -87,6 +87,44 @@ private:
     std::size_t m_length;
 };
 
+// Adds a node to the walk of the growth of branches for as long as it lives, pending: it joins
+// the walking path only when the path is read (walkingPath).
+class PendingStep {
+public:
+    PendingStep(SymbolTreeNode::Growth& growth, NodePtr node)
+        : m_growth(growth)
+    {
+        m_growth.pending.push_back({std::move(node), 0, 0});
+    }
+    ~PendingStep()
+    {
+        auto& pending = m_growth.pending;
+        if (m_growth.synced == pending.size()) {
+            m_growth.path->truncate(pending.back().before);
+            --m_growth.synced;
+        }
+        pending.pop_back();
+    }
+    PendingStep(const PendingStep&) = delete;
+    PendingStep& operator=(const PendingStep&) = delete;
+
+private:
+    SymbolTreeNode::Growth& m_growth;
+};
+
+// The walking path of the growth of branches with every pending node joined.
+TopologicalPath& walkingPath(SymbolTreeNode::Growth& growth)
+{
+    auto& path = *growth.path;
+    for (; growth.synced < growth.pending.size(); ++growth.synced) {
+        auto& step = growth.pending[growth.synced];
+        step.before = path.getSegments().size();
+        path.appendNode(step.node);
+        step.after = path.getSegments().size();
+    }
+    return path;
+}
+
 // The model to stop at when growing a member's type: with "becomes", the type that the
 // re-typed attribute had before.
 ModelDeclPtr skipModelOf(const VarAssignment& member)
@@ -116,20 +154,15 @@ ModelDeclPtr memberModelType(const VarAssignment& member)
     return std::static_pointer_cast<ModelDeclaration>(std::move(type));
 }
 
-// Grows `grow` into each body whose content the last node of the walking path takes over: a
+// Calls `into` with each body whose content the last node of the walking path takes over: a
 // model's valid traits and its base model (unless that is `skipModel`), or a trait
 // implementation's base trait implementation. A trait implementation holds the copies of its
 // trait model's members, and its base trait implementation those of the trait model's base: the
 // tree grows from these copies, which the analysis binds in the implementing model, never from
 // the trait models' own members.
-template <typename Grow>
-void growExtensions(TopologicalPath& path, const NodePtr& last, const ModelDeclPtr& skipModel,
-                    Grow grow)
+template <typename Into>
+void growExtensions(const NodePtr& last, const ModelDeclPtr& skipModel, Into into)
 {
-    auto into = [&](const NodePtr& body) {
-        Step step(path, body);
-        grow();
-    };
     // The node kinds are told apart by the node type; the casts rely on that check.
     if (last->isModelDeclaration()) {
         const auto& model = static_cast<const ModelDeclaration&>(*last);
@@ -456,37 +489,55 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path, const 
 
 void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
 {
-    auto& path = *growth.path;
-    // Read before the walk below appends to the path.
-    const auto segments = path.getSegments();
-    const auto size = segments.size();
-    if (size == 0) {
-        return;
+    if (growth.pending.empty()) {
+        // At the root: the path holds the root alone.
+        const auto segments = growth.path->getSegments();
+        if (segments.empty()) {
+            return;
+        }
+        if (segments.size() == 1 && segments.back().node->isVarAssignment()) {
+            declare(segments.back().node->asVarAssignment());
+            return;
+        }
     }
-    const auto last = segments.back().node;
-    if (size == 1 && last->isVarAssignment()) {
-        declare(last->asVarAssignment());
-        return;
-    }
+    // Held apart: the walk below adds to the pending nodes.
+    const auto last = growth.pending.empty() ? growth.path->getSegments().back().node
+                                             : growth.pending.back().node;
     const bool model = last->isModelDeclaration();
     if (model) {
         if (isExpanding(growth, *last)) {
+            const auto& path = walkingPath(growth);
+            // The length of the path up to the model expanded with `count` nodes pending.
+            const auto lengthWith = [&](std::size_t count) {
+                if (count > 0) {
+                    return growth.pending[count - 1].after;
+                }
+                return growth.pending.empty() ? path.getSegments().size()
+                                              : growth.pending.front().before;
+            };
+            std::vector<std::size_t> lengths;
+            for (const auto count : growth.expanding) {
+                lengths.push_back(lengthWith(count));
+            }
             // The paths of the models being expanded are prefixes of one another: the outermost
             // is the part they share.
-            const auto token = segments[growth.expanding.front() - 1].getToken();
+            const auto token = path.getSegments()[lengths.front() - 1].getToken();
             const auto sourceId = static_cast<const ModelDeclaration&>(*last).getSourceId();
             growth.reporter.reportError(CircularDependency::create(
-                token.line, token.column, sourceId, describeCycle(path, growth.expanding)));
+                token.line, token.column, sourceId, describeCycle(path, lengths)));
             return;
         }
-        growth.expanding.push_back(size);
+        growth.expanding.push_back(growth.pending.size());
         growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto& annotations, bool skipDoc, const auto& members) {
         growBranchesFromMembers(growth, annotations, skipDoc, members);
         growBranchesFromTypes(growth, members);
     });
-    growExtensions(path, last, skipModel, [&] { growBranches(growth, skipModel); });
+    growExtensions(last, skipModel, [&](const NodePtr& body) {
+        PendingStep step(growth, body);
+        growBranches(growth, skipModel);
+    });
     if (model) {
         growth.expanding.pop_back();
         growth.expandingModels.pop_back();
@@ -512,6 +563,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
                                                     return path->getSegments().back().name == key;
                                                 });
         if (!seen) {
+            walkingPath(growth);
             rare().annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
@@ -526,7 +578,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
         }
         const auto& nested = member->getNestedAssignments();
         if (!member->getAnnotations().empty() || !nested.empty()) {
-            Step step(*growth.path, entry);
+            PendingStep step(growth, entry);
             node->growBranchesFromMembers(growth, member->getAnnotations(), false, nested);
         }
     }
@@ -547,10 +599,10 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& member
         }
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member, growth.nodes);
-        Step step(*growth.path, entry);
+        PendingStep step(growth, entry);
         node->growBranchesFromTypes(growth, nested);
         if (type) {
-            Step typeStep(*growth.path, type);
+            PendingStep typeStep(growth, type);
             node->growBranches(growth, skipModelOf(*member));
         }
     }
@@ -576,16 +628,17 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
         if (isExpanding(growth, *last)) {
             return;
         }
-        growth.expanding.push_back(size);
         growth.expandingModels.push_back(last.get());
     }
     withBodyOf(*last, [&](const auto&, bool, const auto& members) {
         const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
         growMaxPathsFromTypes(growth, members, found);
     });
-    growExtensions(path, last, skipModel, [&] { growMaxPaths(growth, skipModel); });
+    growExtensions(last, skipModel, [&](const NodePtr& body) {
+        Step step(path, body);
+        growMaxPaths(growth, skipModel);
+    });
     if (model) {
-        growth.expanding.pop_back();
         growth.expandingModels.pop_back();
     }
 }
@@ -710,10 +763,10 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
 }
 
 std::string SymbolTreeNode::describeCycle(const TopologicalPath& path,
-                                          const std::vector<std::size_t>& expanding)
+                                          const std::vector<std::size_t>& lengths)
 {
     std::string text;
-    for (const auto length : expanding) {
+    for (const auto length : lengths) {
         if (!text.empty()) {
             text += ", ";
         }
