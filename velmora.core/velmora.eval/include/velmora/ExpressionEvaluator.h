@@ -14,6 +14,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace velmora::Core {
 
@@ -89,6 +90,8 @@ private:
     void pushField(const std::shared_ptr<Object>& object, const std::string& member,
                    const velmora::Token& position);
     void pushIntResult(bool overflowed, std::int64_t value, const velmora::Token& position);
+    // findFactory, searched once per declaration.
+    TypeFactory factoryOf(const velmora::ModelDeclPtr& declaration);
 
     std::deque<Any> m_values;
     std::shared_ptr<Object> m_currentObject;
@@ -96,6 +99,10 @@ private:
     std::deque<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
     std::vector<std::shared_ptr<Object>> m_constInstanceOrder;
+    // The factories found so far; the declaration is held so that its address stays its own.
+    std::unordered_map<const velmora::ModelDeclaration*,
+                       std::pair<velmora::ModelDeclPtr, TypeFactory>>
+        m_factories;
     std::uint64_t m_nativeCalls = 0;
     // The member orders of the declarations instantiated so far, shared by their objects.
     std::unique_ptr<MemberOrders> m_memberOrders;

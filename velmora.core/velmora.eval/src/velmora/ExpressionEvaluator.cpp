@@ -559,6 +559,15 @@ TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declar
     return nullptr;
 }
 
+TypeFactory ExpressionEvaluator::factoryOf(const velmora::ModelDeclPtr& declaration)
+{
+    auto [found, added] = m_factories.try_emplace(declaration.get());
+    if (added) {
+        found->second = {declaration, findFactory(declaration)};
+    }
+    return found->second.second;
+}
+
 std::shared_ptr<Object>
 ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
                                     const std::shared_ptr<Object>& owner,
@@ -570,7 +579,7 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
             return found->second;
         }
     }
-    const auto factory = findFactory(declaration);
+    const auto factory = factoryOf(declaration);
     std::shared_ptr<Object> object = factory ? factory() : nullptr;
     if (!object) {
         object = std::make_shared<Object>();
