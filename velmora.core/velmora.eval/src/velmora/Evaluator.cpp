@@ -199,7 +199,12 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
             object && object->getDeclaration() && object->getDeclaration()->isConst();
         if (object && !isConst) {
             if (object->getName().empty()) {
-                object->setName(holder->getName() + "." + member);
+                std::string name;
+                name.reserve(holder->getName().size() + 1 + member.size());
+                name += holder->getName();
+                name += '.';
+                name += member;
+                object->setName(std::move(name));
             }
             // The root is held by nobody, also when a member refers to it, and an object that
             // owns the holder is referred to, not held (setDynamic holds it weakly). An object
