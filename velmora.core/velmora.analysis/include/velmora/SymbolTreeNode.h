@@ -177,7 +177,7 @@ private:
     // The declaration's declared type, asked of every node on the walks along paths.
     TypePtr m_declaredType;
     TopologicalPathPtr m_assignedPath;
-    static constexpr std::size_t scannedChildren = 8;
+    static constexpr std::size_t scannedChildren = 16;
     // Children in the order in which they were first seen, so every collection over the tree
     // runs in a fixed order: a list from the first through each child's next sibling to the
     // last, which costs no allocation. Most nodes hold a few children, which a scan finds; a
