@@ -113,6 +113,8 @@ public:
     void addExtendedSymbol(const std::string& name);
     // The name is an extended symbol of this model or of a model on its base chain.
     bool hasExtendedSymbol(const std::string& name) const;
+    // This model or a model on its base chain has an extended symbol at all.
+    bool hasExtendedSymbols() const;
 
     // The first method named `name` or assignment whose last target name is `name`, in this
     // model and then along the base chain; traits are not searched.

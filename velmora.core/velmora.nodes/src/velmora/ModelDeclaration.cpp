@@ -258,6 +258,14 @@ bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
     });
 }
 
+bool ModelDeclaration::hasExtendedSymbols() const
+{
+    const BaseChain chain = baseChain();
+    return std::any_of(chain.begin(), chain.end(), [](const ModelDeclaration* model) {
+        return model->m_extendedSymbols != nullptr;
+    });
+}
+
 NodePtr ModelDeclaration::findMember(const std::string& name) const
 {
     for (const ModelDeclaration* model : baseChain()) {
