@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora::Plugins::Urdf {
@@ -87,17 +89,32 @@ TEST(UrdfWriters, ANumberThatIsNotFiniteEndsTheParseNamingTheElement)
           -std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(value);
         EXPECT_THROW(impl.makeNumberToken(value), RejectedUrdf);
+        const auto model = ModelDeclaration::create(Token::none(), Token::identifier("M"),
+                                                    Token::none(), {}, {}, {}, {}, {});
+        // Each writer names the path of the number it could not write.
+        const std::vector<std::pair<std::string, std::function<void()>>> writers{
+            {"elbow.range.start", [&] { impl.makeRealAssignment("elbow.range.start", value); }},
+            {"elbow_mc.main_axis.y",
+             [&] {
+                 impl.addVec3Assignments(urdf::Vector3(0, value, 0), "elbow_mc.main_axis", model);
+             }},
+            {"cm.rotation.w",
+             [&] {
+                 urdf::Rotation rotation;
+                 rotation.w = value;
+                 impl.addQuatAssignments(rotation, "cm.rotation", model);
+             }},
+        };
+        const std::string shown = std::isnan(value) ? "nan" : value > 0 ? "inf" : "-inf";
         impl.setElement("joint elbow");
-        try {
-            impl.makeRealAssignment("elbow.range.start", value);
-            ADD_FAILURE() << "no rejection";
-        } catch (const RejectedUrdf& rejected) {
-            EXPECT_EQ(std::string(rejected.what()),
-                      "joint elbow: elbow.range.start is not a finite number (" +
-                          std::string(std::isnan(value) ? "nan"
-                                      : value > 0       ? "inf"
-                                                        : "-inf") +
-                          ")");
+        for (const auto& [path, write] : writers) {
+            try {
+                write();
+                ADD_FAILURE() << path << ": no rejection";
+            } catch (const RejectedUrdf& rejected) {
+                EXPECT_EQ(std::string(rejected.what()),
+                          "joint elbow: " + path + " is not a finite number (" + shown + ")");
+            }
         }
         impl.setElement({});
     }

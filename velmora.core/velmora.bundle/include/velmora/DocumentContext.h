@@ -20,7 +20,8 @@ struct DocumentContext {
     DocumentContext(const DocumentContext&) = delete;
     DocumentContext& operator=(const DocumentContext&) = delete;
 
-    // A copy; the bundle named "<default>" for text given directly and files outside every bundle.
+    // A copy, without the dependencies resolved for a load (the load keeps those); the bundle
+    // named "<default>" for text given directly and files outside every bundle.
     Bundle::BundleConfig bundle;
     // "<no file>" for text given directly.
     std::filesystem::path path;

@@ -22,9 +22,10 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
 {
     bool ok = true;
     BundleCatalog catalog(bundlePaths, read);
-    std::vector<BundleConfig> stack{root};
+    // The root and the catalog's records stay in place while they wait here.
+    std::vector<const BundleConfig*> stack{&root};
     while (!stack.empty()) {
-        const BundleConfig current = std::move(stack.back());
+        const BundleConfig& current = *stack.back();
         stack.pop_back();
         for (const auto& dependency : current.dependencies) {
             const auto entry = dependencyText(dependency);
@@ -58,7 +59,7 @@ bool resolveDependencies(BundleConfig& root, const std::vector<std::string>& bun
                 reportUnsatisfied(errorReporter, current, dependency, entry);
                 ok = false;
             } else {
-                stack.push_back(*candidate);
+                stack.push_back(candidate);
                 root.resolvedDependencies.push_back(*candidate);
             }
         }

@@ -46,6 +46,19 @@ Bundle::BundleConfig defaultBundle(const VelmoraContextInternal& context)
     return bundle;
 }
 
+// The bundle as its documents record it: without the dependencies resolved for a load, which
+// only the load itself reads, and which would copy every bundle's file list into each record.
+Bundle::BundleConfig documentBundle(const Bundle::BundleConfig& bundle)
+{
+    Bundle::BundleConfig record;
+    record.name = bundle.name;
+    record.configPath = bundle.configPath;
+    record.files = bundle.files;
+    record.version = bundle.version;
+    record.dependencies = bundle.dependencies;
+    return record;
+}
+
 // The bundle name, then the directories from the bundle's top directory down to the file.
 void assignNamespace(Document& document, const DocumentContext& context)
 {
@@ -175,7 +188,7 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
         }
     }
     if (rootIsNew) {
-        readFiles(bundle);
+        readFiles(documentBundle(bundle));
     }
     m_documents.insert(m_documents.end(), newDocuments.begin(), newDocuments.end());
     if (shared) {
@@ -234,8 +247,8 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
             continue;
         }
         assignImportedNamespace(*document, *import);
-        m_documents.push_back(
-            std::make_shared<DocumentContext>(bundle, file.string(), text, document));
+        m_documents.push_back(std::make_shared<DocumentContext>(documentBundle(bundle),
+                                                                file.string(), text, document));
     }
 }
 
@@ -262,8 +275,8 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     } else {
         auto text = velmora::readFile(path);
         bundle = defaultBundle(*this);
-        getDocuments().push_back(
-            std::make_shared<velmora::DocumentContext>(*bundle, pathText, std::move(text)));
+        getDocuments().push_back(std::make_shared<velmora::DocumentContext>(
+            documentBundle(*bundle), pathText, std::move(text)));
     }
     parseBundles(*bundle);
     // The bundle lists its files as found from its folder: "m.velmora" may be listed as
@@ -297,7 +310,7 @@ DocPtr VelmoraContextInternal::parseString(const std::string& text)
 {
     auto bundle = defaultBundle(*this);
     getDocuments().push_back(
-        std::make_shared<velmora::DocumentContext>(bundle, textSourceId, text));
+        std::make_shared<velmora::DocumentContext>(documentBundle(bundle), textSourceId, text));
     parseBundles(bundle);
     // The text just added is the last of its kind: an earlier load's text stays in the context.
     const auto& documents = getDocuments();

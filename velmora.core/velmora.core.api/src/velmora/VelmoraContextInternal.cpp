@@ -6,8 +6,6 @@
 #include "velmora/SharedAnalysis.h"
 #include "velmora/SharedBundles.h"
 
-#include <algorithm>
-
 namespace velmora::Core::Api {
 
 VelmoraContextInternal::VelmoraContextInternal(std::vector<std::string> bundlePaths)
@@ -21,7 +19,7 @@ VelmoraContextInternal::~VelmoraContextInternal() = default;
 void VelmoraContextInternal::appendSharedBundlePath(std::string path)
 {
     std::filesystem::path shared(path);
-    m_sharedBundlePaths.push_back(shared.has_filename() ? shared : shared.parent_path());
+    m_sharedBundlePaths.insert(shared.has_filename() ? shared : shared.parent_path());
     m_bundlePaths.push_back(std::move(path));
 }
 
@@ -29,10 +27,8 @@ bool VelmoraContextInternal::onSharedPath(const std::filesystem::path& configPat
 {
     // A bundle path holding a configuration is one bundle; else its subdirectories are.
     const auto directory = configPath.parent_path();
-    return std::any_of(m_sharedBundlePaths.begin(), m_sharedBundlePaths.end(),
-                       [&](const std::filesystem::path& shared) {
-                           return directory == shared || directory.parent_path() == shared;
-                       });
+    return m_sharedBundlePaths.contains(directory) ||
+           m_sharedBundlePaths.contains(directory.parent_path());
 }
 
 Bundle::BundleConfig

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace velmora {
@@ -108,8 +109,14 @@ private:
 
     PluginTable m_plugins;
     std::vector<std::string> m_bundlePaths;
-    // The shared bundle paths, without a closing separator.
-    std::vector<std::filesystem::path> m_sharedBundlePaths;
+    // The shared bundle paths, without a closing separator, found by path equality.
+    struct PathHash {
+        std::size_t operator()(const std::filesystem::path& path) const
+        {
+            return std::filesystem::hash_value(path);
+        }
+    };
+    std::unordered_set<std::filesystem::path, PathHash> m_sharedBundlePaths;
     std::shared_ptr<const SharedBundles> m_sharedBundles;
     std::vector<std::shared_ptr<DocumentContext>> m_documents;
     std::shared_ptr<Analysis::AnalysisContext> m_analysisContext;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -40,6 +41,16 @@ std::string fixedNumberText(double x, std::uint32_t precision)
 {
     if (!std::isfinite(x)) {
         throw std::invalid_argument(fmt::format("{} has no number text", x));
+    }
+    // Digit for digit the formatter's text (the exact value rounded to `precision` digits, a
+    // tie to even), written without it where the text fits a small buffer, as nearly all do.
+    char small[64];
+    if (precision < sizeof small) {
+        const auto written = std::to_chars(small, small + sizeof small, x, std::chars_format::fixed,
+                                           static_cast<int>(precision));
+        if (written.ec == std::errc{}) {
+            return std::string(small, written.ptr);
+        }
     }
     return fmt::format("{:.{}f}", x, precision);
 }

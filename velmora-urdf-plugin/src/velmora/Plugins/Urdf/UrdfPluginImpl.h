@@ -11,11 +11,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -131,6 +133,11 @@ private:
     // know.
     std::vector<VarAssignPtr> geometryAssignments(const urdf::Pose& origin,
                                                   const urdf::Geometry& geometry) const;
+    // target: x, the target given as its tokens.
+    VarAssignPtr makeRealAssignment(std::vector<Token> target, double x) const;
+    // Appends prefix.name: x for each component to `out`, the prefix split once.
+    void appendComponents(std::vector<VarAssignPtr>& out, const std::string& prefix,
+                          std::initializer_list<std::pair<const char*, double>> components) const;
     // Appends prefix.x, prefix.y, prefix.z (and prefix.w for a quaternion) to `out`.
     void appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
                     const std::string& prefix) const;

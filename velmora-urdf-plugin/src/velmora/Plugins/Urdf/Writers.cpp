@@ -19,6 +19,16 @@ void appendTo(const ModelDeclPtr& declaration, const std::vector<VarAssignPtr>& 
     }
 }
 
+// The target as a dotted path, as a rejection names it.
+std::string dottedPath(const std::vector<Token>& target)
+{
+    std::string path;
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        path += i == 0 ? target[i].text : "." + target[i].text;
+    }
+    return path;
+}
+
 } // namespace
 
 RejectedUrdf UrdfPluginImpl::rejection(const std::string& reason) const
@@ -58,8 +68,15 @@ Token UrdfPluginImpl::makeStringToken(const std::string& s) const
 
 VarAssignPtr UrdfPluginImpl::makeRealAssignment(const std::string& path, double x) const
 {
-    requireFinite(x, path);
-    return valueAssignment(path, makeNumberToken(x));
+    return makeRealAssignment(pathTokens(path), x);
+}
+
+VarAssignPtr UrdfPluginImpl::makeRealAssignment(std::vector<Token> target, double x) const
+{
+    if (!std::isfinite(x)) {
+        requireFinite(x, dottedPath(target));
+    }
+    return valueAssignment(std::move(target), makeNumberToken(x));
 }
 
 VarAssignPtr UrdfPluginImpl::makeStringAssignment(const std::string& path,
@@ -68,21 +85,26 @@ VarAssignPtr UrdfPluginImpl::makeStringAssignment(const std::string& path,
     return valueAssignment(path, makeStringToken(s));
 }
 
+void UrdfPluginImpl::appendComponents(
+    std::vector<VarAssignPtr>& out, const std::string& prefix,
+    std::initializer_list<std::pair<const char*, double>> components) const
+{
+    const auto base = pathTokens(prefix);
+    for (const auto& [name, x] : components) {
+        out.push_back(makeRealAssignment(pathTokens(base, name), x));
+    }
+}
+
 void UrdfPluginImpl::appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
                                 const std::string& prefix) const
 {
-    out.push_back(makeRealAssignment(prefix + ".x", v.x));
-    out.push_back(makeRealAssignment(prefix + ".y", v.y));
-    out.push_back(makeRealAssignment(prefix + ".z", v.z));
+    appendComponents(out, prefix, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
 }
 
 void UrdfPluginImpl::appendQuat(std::vector<VarAssignPtr>& out, const urdf::Rotation& q,
                                 const std::string& prefix) const
 {
-    out.push_back(makeRealAssignment(prefix + ".x", q.x));
-    out.push_back(makeRealAssignment(prefix + ".y", q.y));
-    out.push_back(makeRealAssignment(prefix + ".z", q.z));
-    out.push_back(makeRealAssignment(prefix + ".w", q.w));
+    appendComponents(out, prefix, {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}});
 }
 
 void UrdfPluginImpl::addVec3Assignments(const urdf::Vector3& v, const std::string& prefix,
