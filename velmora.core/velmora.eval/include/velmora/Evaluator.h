@@ -41,16 +41,24 @@ private:
         std::weak_ptr<Object> object;
     };
 
+    // The object a walk along the path starts from: the root, or the shared instance of the
+    // const model the path starts with.
+    std::shared_ptr<Object> walkStart(const std::shared_ptr<Object>& root,
+                                      const velmora::TopologicalPath& path);
     // Walks the members of segments [1, segmentCount) from `start` as getOrCreateTargetInstance
     // does from the root. The segments it shares with the last walk from the same start are
-    // taken over from there.
+    // taken over from there; the first `known` steps of the last walk (a walk along this path
+    // from `start` that nothing has changed since) are taken over unchecked.
     std::shared_ptr<Object> walkMembers(const std::shared_ptr<Object>& root,
                                         const velmora::TopologicalPath& path,
                                         const std::shared_ptr<Object>& start,
-                                        std::size_t segmentCount);
+                                        std::size_t segmentCount, std::size_t known = 0);
     // The last walk is kept only up to the first step that reached `changed`, whose members
     // may now hold other objects.
     void forgetWalkAfter(const Object& changed);
+    // The value of the path's last member: its expression's, or a new object of its declared
+    // model; undefined when it has none.
+    Any evalValue(const velmora::TopologicalPath& path, const std::shared_ptr<Object>& holder);
     // Evaluates one attribute path into its holder; false when no holder could be found.
     bool evalPath(const std::shared_ptr<Object>& root, const velmora::TopologicalPathPtr& path);
     void collectObjects(const std::shared_ptr<Object>& root);

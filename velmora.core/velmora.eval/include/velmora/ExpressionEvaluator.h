@@ -9,11 +9,12 @@
 #include "velmora/Token.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace velmora::Core {
 
@@ -70,6 +71,8 @@ private:
     // Visits a child with an expected type; false (failure flag set) when it has no value.
     bool evaluateChild(const velmora::ExprPtr& child, const velmora::TypePtr& expectedType,
                        Any& value);
+    // The same, leaving the value on top of the value stack.
+    bool pushChild(const velmora::ExprPtr& child, const velmora::TypePtr& expectedType);
     void push(Any value) { m_values.push_back(std::move(value)); }
     void fail() { m_failed = true; }
     void failWithLog(const std::string& text);
@@ -89,13 +92,19 @@ private:
     void pushField(const std::shared_ptr<Object>& object, const std::string& member,
                    const velmora::Token& position);
     void pushIntResult(bool overflowed, std::int64_t value, const velmora::Token& position);
+    // findFactory, searched once per declaration.
+    TypeFactory factoryOf(const velmora::ModelDeclPtr& declaration);
 
-    std::deque<Any> m_values;
+    std::vector<Any> m_values;
     std::shared_ptr<Object> m_currentObject;
     std::shared_ptr<Registry> m_registry;
-    std::deque<velmora::TypePtr> m_expectedTypes;
+    std::vector<velmora::TypePtr> m_expectedTypes;
     std::unordered_map<velmora::ModelDeclPtr, std::shared_ptr<Object>> m_constInstances;
     std::vector<std::shared_ptr<Object>> m_constInstanceOrder;
+    // The factories found so far; the declaration is held so that its address stays its own.
+    std::unordered_map<const velmora::ModelDeclaration*,
+                       std::pair<velmora::ModelDeclPtr, TypeFactory>>
+        m_factories;
     std::uint64_t m_nativeCalls = 0;
     // The member orders of the declarations instantiated so far, shared by their objects.
     std::unique_ptr<MemberOrders> m_memberOrders;

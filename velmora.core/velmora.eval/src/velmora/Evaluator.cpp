@@ -21,16 +21,19 @@ std::shared_ptr<Object> Evaluator::getOrCreateTargetInstance(const std::shared_p
                                                              const velmora::TopologicalPath& path,
                                                              std::size_t segmentCount)
 {
-    const auto& segments = path.getSegments();
-    if (segments.empty()) {
+    if (path.getSegments().empty()) {
         return nullptr;
     }
-    const auto& first = segments.front();
-    const auto start =
-        first.isConstModel()
-            ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
-            : root;
-    return walkMembers(root, path, start, segmentCount);
+    return walkMembers(root, path, walkStart(root, path), segmentCount);
+}
+
+std::shared_ptr<Object> Evaluator::walkStart(const std::shared_ptr<Object>& root,
+                                             const velmora::TopologicalPath& path)
+{
+    const auto& first = path.getSegments().front();
+    return first.isConstModel()
+               ? m_expressionEvaluator->createInstance(first.node->asModelDeclaration(), nullptr)
+               : root;
 }
 
 void Evaluator::forgetWalkAfter(const Object& changed)
@@ -45,19 +48,29 @@ void Evaluator::forgetWalkAfter(const Object& changed)
 std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& root,
                                                const velmora::TopologicalPath& path,
                                                const std::shared_ptr<Object>& start,
-                                               std::size_t segmentCount)
+                                               std::size_t segmentCount, std::size_t known)
 {
     const auto& segments = path.getSegments();
     // The name of an object created on the way: the root's name and the member names up to
     // the segment; built only when an object is created.
     const auto instanceName = [&](std::size_t last) {
-        std::string name = segments.front().isConstModel() ? segments.front().getFullName()
-                           : root->getDeclaration()        ? root->getDeclaration()->getName()
-                                                           : root->getName();
+        const std::string rootName = segments.front().isConstModel()
+                                         ? segments.front().getFullName()
+                                     : root->getDeclaration() ? root->getDeclaration()->getName()
+                                                              : root->getName();
+        std::size_t length = rootName.size();
+        for (std::size_t i = 1; i <= last; ++i) {
+            if (segments[i].isMember()) {
+                length += 1 + segments[i].name.view().size();
+            }
+        }
+        std::string name;
+        name.reserve(length);
+        name += rootName;
         for (std::size_t i = 1; i <= last; ++i) {
             if (segments[i].isMember()) {
                 name += '.';
-                name += segments[i].name.str();
+                name += segments[i].name.view();
             }
         }
         return name;
@@ -69,16 +82,16 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
                !m_walk[i].object.expired();
     };
     const std::size_t end = std::min(segmentCount, segments.size());
-    std::size_t taken = 0;
-    if (!m_walk.empty() && m_walk.front().reached == start.get() && sameStep(0)) {
-        taken = 1;
-        while (taken < end && taken < m_walk.size() && sameStep(taken)) {
-            ++taken;
+    std::size_t taken = std::min(known, end);
+    if (taken == 0) {
+        if (m_walk.empty() || m_walk.front().reached != start.get() || !sameStep(0)) {
+            m_walk.assign(1, WalkStep{segments.front().node.get(), segments.front().index,
+                                      start.get(), start});
         }
-    } else {
-        m_walk.assign(
-            1, WalkStep{segments.front().node.get(), segments.front().index, start.get(), start});
         taken = 1;
+    }
+    while (taken < end && taken < m_walk.size() && sameStep(taken)) {
+        ++taken;
     }
     auto current = m_walk[taken - 1].object.lock();
     if (taken < end) {
@@ -127,6 +140,26 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
     return current;
 }
 
+Any Evaluator::evalValue(const velmora::TopologicalPath& path,
+                         const std::shared_ptr<Object>& holder)
+{
+    const auto& last = path.getSegments().back();
+    const auto type = last.getType();
+    if (const auto expression = path.getValue()) {
+        const auto nativeCalls = m_expressionEvaluator->getNativeCallCount();
+        Any value = m_expressionEvaluator->evaluate(expression, type);
+        if (m_expressionEvaluator->getNativeCallCount() != nativeCalls) {
+            m_walk.clear();
+        }
+        return value;
+    }
+    if (const auto model = type ? type->asModelDeclaration() : nullptr) {
+        return Any(
+            m_expressionEvaluator->createInstance(model, holder, last.node->asVarAssignment()));
+    }
+    return Any();
+}
+
 bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
                          const velmora::TopologicalPathPtr& path)
 {
@@ -140,8 +173,9 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
     }
 
     const auto parentSegments = path->parentSegmentCount();
+    const auto start = walkStart(root, *path);
     const auto current =
-        parentSegments == 0 ? root : getOrCreateTargetInstance(root, *path, parentSegments);
+        parentSegments == 0 ? root : walkMembers(root, *path, start, parentSegments);
     if (!current) {
         return false;
     }
@@ -150,24 +184,14 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
         m_expressionEvaluator->setDocument(std::move(document));
     }
     // The holder's members extend the current object's: the walk goes on from there.
-    const auto holder = getOrCreateTargetInstance(root, *path, path->getSegments().size() - 1);
+    const auto holder =
+        walkMembers(root, *path, start, path->getSegments().size() - 1, parentSegments);
     if (!holder) {
         return false;
     }
     const auto& member = last.name.str();
 
-    Any value;
-    const auto type = last.getType();
-    if (const auto expression = path->getValue()) {
-        const auto nativeCalls = m_expressionEvaluator->getNativeCallCount();
-        value = m_expressionEvaluator->evaluate(expression, type);
-        if (m_expressionEvaluator->getNativeCallCount() != nativeCalls) {
-            m_walk.clear();
-        }
-    } else if (const auto model = type ? type->asModelDeclaration() : nullptr) {
-        value =
-            Any(m_expressionEvaluator->createInstance(model, holder, last.node->asVarAssignment()));
-    }
+    Any value = evalValue(*path, holder);
 
     if (value.isObject()) {
         const auto object = value.asObject();
@@ -175,7 +199,12 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
             object && object->getDeclaration() && object->getDeclaration()->isConst();
         if (object && !isConst) {
             if (object->getName().empty()) {
-                object->setName(holder->getName() + "." + member);
+                std::string name;
+                name.reserve(holder->getName().size() + 1 + member.size());
+                name += holder->getName();
+                name += '.';
+                name += member;
+                object->setName(std::move(name));
             }
             // The root is held by nobody, also when a member refers to it, and an object that
             // owns the holder is referred to, not held (setDynamic holds it weakly). An object

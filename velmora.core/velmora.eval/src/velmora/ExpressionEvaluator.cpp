@@ -93,15 +93,27 @@ Any ExpressionEvaluator::evaluate(const velmora::ExprPtr& expression,
     }
     m_failed = false;
     m_expectedTypes.clear();
-    Any value;
-    if (!evaluateChild(expression, expectedType, value)) {
+    if (!pushChild(expression, expectedType)) {
         return Any::Undefined;
     }
+    Any value(std::move(m_values.back()));
+    m_values.pop_back();
     return value;
 }
 
 bool ExpressionEvaluator::evaluateChild(const velmora::ExprPtr& child,
                                         const velmora::TypePtr& expectedType, Any& value)
+{
+    if (!pushChild(child, expectedType)) {
+        return false;
+    }
+    value = std::move(m_values.back());
+    m_values.pop_back();
+    return true;
+}
+
+bool ExpressionEvaluator::pushChild(const velmora::ExprPtr& child,
+                                    const velmora::TypePtr& expectedType)
 {
     if (!child) {
         fail();
@@ -120,8 +132,6 @@ bool ExpressionEvaluator::evaluateChild(const velmora::ExprPtr& child,
         fail();
         return false;
     }
-    value = std::move(m_values.back());
-    m_values.pop_back();
     return true;
 }
 
@@ -221,7 +231,7 @@ void ExpressionEvaluator::visitNumber(const velmora::ConstantPtr& constant)
         return;
     }
     case velmora::PrimitiveKind::Real:
-        push(Any(readRealLiteral(token, m_document ? m_document->getSourceId() : "")));
+        push(Any(readRealLiteral(token, m_document.get())));
         return;
     default:
         // A number bound to Bool or String: the analysis has reported the mismatch.
@@ -559,6 +569,15 @@ TypeFactory ExpressionEvaluator::findFactory(const velmora::ModelDeclPtr& declar
     return nullptr;
 }
 
+TypeFactory ExpressionEvaluator::factoryOf(const velmora::ModelDeclPtr& declaration)
+{
+    auto [found, added] = m_factories.try_emplace(declaration.get());
+    if (added) {
+        found->second = {declaration, findFactory(declaration)};
+    }
+    return found->second.second;
+}
+
 std::shared_ptr<Object>
 ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
                                     const std::shared_ptr<Object>& owner,
@@ -570,7 +589,7 @@ ExpressionEvaluator::createInstance(const velmora::ModelDeclPtr& declaration,
             return found->second;
         }
     }
-    const auto factory = findFactory(declaration);
+    const auto factory = factoryOf(declaration);
     std::shared_ptr<Object> object = factory ? factory() : nullptr;
     if (!object) {
         object = std::make_shared<Object>();

@@ -78,9 +78,9 @@ private:
 std::shared_ptr<const MemberOrder> MemberOrders::orderOf(const velmora::ModelDeclPtr& model,
                                                          const velmora::VarAssignPtr& block)
 {
-    auto& order = m_byDeclaration[{model, block}];
-    if (order) {
-        return order;
+    auto& known = m_byDeclaration[{model.get(), block.get()}];
+    if (known.order) {
+        return known.order;
     }
     auto listed = listNames(*model, block.get());
     m_shape.clear();
@@ -98,8 +98,8 @@ std::shared_ptr<const MemberOrder> MemberOrders::orderOf(const velmora::ModelDec
         }
         shared = std::make_shared<const MemberOrder>(std::move(listed));
     }
-    order = shared;
-    return order;
+    known = {model, block, shared};
+    return shared;
 }
 
 MemberOrder MemberOrders::listNames(const velmora::ModelDeclaration& model,

@@ -5,7 +5,8 @@
 #include "velmora/DynamicFields.h"
 #include "velmora/Node.h"
 
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,10 +37,24 @@ private:
     MemberOrder listNames(const velmora::ModelDeclaration& model,
                           const velmora::VarAssignment* block);
 
+    // A declaration and filling block, found by address; the entry holds both.
+    using DeclarationKey =
+        std::pair<const velmora::ModelDeclaration*, const velmora::VarAssignment*>;
+    struct DeclarationKeyHash {
+        std::size_t operator()(const DeclarationKey& key) const noexcept
+        {
+            const std::hash<const void*> hash;
+            return hash(key.first) ^ (hash(key.second) * 31);
+        }
+    };
+    struct Known {
+        velmora::ModelDeclPtr model;
+        velmora::VarAssignPtr block;
+        std::shared_ptr<const MemberOrder> order;
+    };
+
     // Per declaration and filling block.
-    std::map<std::pair<velmora::ModelDeclPtr, velmora::VarAssignPtr>,
-             std::shared_ptr<const MemberOrder>>
-        m_byDeclaration;
+    std::unordered_map<DeclarationKey, Known, DeclarationKeyHash> m_byDeclaration;
     // Per shape: the names in order, each followed by a zero byte.
     std::unordered_map<std::string, std::shared_ptr<const MemberOrder>> m_byShape;
     // Reused by every listing; the names view the assignments' tokens.

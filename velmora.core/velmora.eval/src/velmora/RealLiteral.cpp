@@ -1,5 +1,6 @@
 #include "RealLiteral.h"
 
+#include "velmora/Document.h"
 #include "velmora/EchoedText.h"
 #include "velmora/NumberText.h"
 
@@ -9,14 +10,15 @@
 
 namespace velmora::Core {
 
-double readRealLiteral(const velmora::Token& token, const std::string& sourceId)
+double readRealLiteral(const velmora::Token& token, const velmora::Document* document)
 {
     try {
         return velmora::numberTextToDouble(token.text);
     } catch (const std::out_of_range& error) {
         throw std::out_of_range(fmt::format(
             "{}: the Real literal {} at {}:{}:{} does not fit in a double", error.what(),
-            echoed(token.text), echoed(sourceId), token.line, token.column));
+            echoed(token.text), echoed(document ? document->getSourceId() : std::string()),
+            token.line, token.column));
     }
 }
 
