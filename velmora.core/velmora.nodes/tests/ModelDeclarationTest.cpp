@@ -227,6 +227,43 @@ TEST_F(Models, FindAssignmentBySegments)
     }
 }
 
+// A model searches dotted names when a symbol map on its base chain, or on the base chain of
+// one of its bound traits, holds one; only then can findAssignmentBySegments find a name of two
+// or more segments.
+TEST_F(Models, SearchesDottedNamesAlongBasesAndTraits)
+{
+    const auto dotted = [this](const std::string& name) {
+        return make(name, {assignment("a.b", test::numberConstant("1"))});
+    };
+    const auto plain = [this](const std::string& name) {
+        return make(name, {declaration("x", "Real")});
+    };
+    const auto withBase = [this](const std::string& name, const ModelDeclPtr& base,
+                                 const std::vector<TraitImplPtr>& traits = {}) {
+        auto m = make(name, {declaration("y", "Real")}, traits);
+        m->setBaseModel(base);
+        return m;
+    };
+    const auto traitsBase = dotted("TraitsBase");
+    const auto trait = withBase("Trait", traitsBase);
+    const auto traitsTrait = make("TraitsTrait", {}, {traitOf(dotted("Deep"))});
+
+    const std::vector<std::tuple<std::string, ModelDeclPtr, bool>> cases = {
+        {"own symbol map", dotted("Own"), true},
+        {"no dotted name anywhere", withBase("Plain", plain("PlainBase")), false},
+        {"on the base chain", withBase("Derived", withBase("Middle", dotted("Root"))), true},
+        {"on a trait's base chain", make("WithTrait", {}, {traitOf(trait)}), true},
+        {"a base model's trait", withBase("OverTrait", make("Base", {}, {traitOf(trait)})), true},
+        {"not the traits of a trait", make("WithTraitsTrait", {}, {traitOf(traitsTrait)}), false},
+        {"an unbound trait", make("Unbound", {}, {traitOf(nullptr)}), false},
+    };
+    for (const auto& [description, model, expected] : cases) {
+        EXPECT_EQ(model->searchesDottedNames(), expected) << description;
+        EXPECT_EQ(model->findAssignmentBySegments(test::path("a.b"), 0, 1) != nullptr, expected)
+            << description;
+    }
+}
+
 TEST_F(Models, MemberLookups)
 {
     const auto ax = assignment("a.x", test::numberConstant("1"));

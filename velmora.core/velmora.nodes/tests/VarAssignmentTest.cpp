@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace velmora {
 namespace {
 
@@ -211,6 +213,30 @@ TEST(VarAssignmentPredicates, ExtendedInBase)
     const auto unowned = assignment("a.b");
     unowned->setTargetDeclarations({typeModel, declaration("b", "Real")});
     EXPECT_FALSE(unowned->isExtendedInBase());
+
+    // A nested assignment asks the enclosing assignment's target declarations first; the last
+    // of them all is not asked, even when the nested one has none of its own.
+    const auto x = declaration("x", "Inner");
+    const auto y = declaration("y", "Real");
+    const std::vector<std::tuple<std::string, std::vector<NodePtr>, std::vector<NodePtr>, bool>>
+        nestedCases = {
+            {"the enclosing one's model", {typeModel}, {y}, true},
+            {"the enclosing one's model is the last", {typeModel}, {}, false},
+            {"the enclosing one's model before its last", {typeModel, x}, {}, true},
+            {"an own model before the last", {x}, {typeModel, y}, true},
+            {"no model", {x}, {y}, false},
+        };
+    for (const auto& [description, enclosingDeclarations, ownDeclarations, expected] :
+         nestedCases) {
+        const auto enclosing = assignment("x");
+        enclosing->setTargetDeclarations(enclosingDeclarations);
+        const auto nested = assignment("y", test::numberConstant("1"));
+        nested->setParentAssignment(enclosing);
+        nested->setOwningModel(model("Owner"));
+        nested->setTargetDeclarations(ownDeclarations);
+        EXPECT_EQ(nested->isExtendedInBase(), expected) << description;
+        nested->unbind();
+    }
     derived->unbind();
 }
 

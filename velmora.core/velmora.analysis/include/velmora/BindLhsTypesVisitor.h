@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -30,16 +31,25 @@ private:
     // The inherited declaration that "becomes" re-types: in the base model, the trait models,
     // or the base model of the trait that owns the assignment.
     VarAssignPtr findInherited(const VarAssignPtr& assignment, std::span<const Token> full,
-                               std::size_t last) const;
+                               std::size_t last);
     // Full segments from after an enclosing target name up to `last`, in that name's model type.
-    VarAssignPtr findThroughEnclosing(std::span<const Token> full, std::size_t last) const;
+    VarAssignPtr findThroughEnclosing(std::span<const Token> full, std::size_t last);
     void reportTypeMismatch(const VarAssignPtr& assignment, const std::string& sourceId);
+    // model.findAssignmentBySegments(segments, first, last), answered at once for a name of two
+    // or more segments in a model that searches no dotted names: a target's names are tried
+    // joined with the names before them in every model along it, and few models hold dotted
+    // names.
+    VarAssignPtr find(const ModelDeclaration& model, std::span<const Token> segments,
+                      std::size_t first, std::size_t last);
 
     std::shared_ptr<ErrorReporter> m_errorReporter;
     ModelDeclPtr m_model;
     std::vector<VarAssignPtr> m_enclosing;
     // Room for the target declarations of the assignment being bound.
     std::vector<NodePtr> m_declarations;
+    // ModelDeclaration::searchesDottedNames of the models asked so far; the pass changes no
+    // symbol map, base model or trait.
+    std::unordered_map<const ModelDeclaration*, bool> m_searchesDottedNames;
 };
 
 } // namespace velmora

@@ -9,6 +9,8 @@
 #include "velmora/TraitImpl.h"
 #include "velmora/VarAssignment.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -110,14 +112,14 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
         if (previousIsModel) {
             const std::size_t last = enclosingNames + d;
             found = lastName && retypes ? findInherited(assignment, full, last)
-                                        : m_model->findAssignmentBySegments(full, 0, last);
+                                        : find(*m_model, full, 0, last);
             if (!found) {
                 found = findThroughEnclosing(full, last);
             }
             // Names after the first may be found in the model type of an earlier name.
             for (std::size_t i = 1; !found && i <= d; ++i) {
                 if (const auto type = boundModelType(declarations[i - 1])) {
-                    found = type->findAssignmentBySegments(own, i, d);
+                    found = find(*type, own, i, d);
                 }
             }
         }
@@ -135,29 +137,29 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
 }
 
 VarAssignPtr BindLhsTypesVisitor::findInherited(const VarAssignPtr& assignment,
-                                                std::span<const Token> full, std::size_t last) const
+                                                std::span<const Token> full, std::size_t last)
 {
     if (const auto base = m_model->getBaseModel()) {
-        if (auto found = base->findAssignmentBySegments(full, 0, last)) {
+        if (auto found = find(*base, full, 0, last)) {
             return found;
         }
     }
     for (const auto& trait : m_model->getTraits()) {
         if (const auto traitModel = trait->getTraitModel()) {
-            if (auto found = traitModel->findAssignmentBySegments(full, 0, last)) {
+            if (auto found = find(*traitModel, full, 0, last)) {
                 return found;
             }
         }
     }
     const auto owner = assignment->getOwningModel();
     if (owner && owner->isTrait() && owner != m_model && owner->getBaseModel()) {
-        return owner->getBaseModel()->findAssignmentBySegments(full, 0, last);
+        return find(*owner->getBaseModel(), full, 0, last);
     }
     return {};
 }
 
 VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(std::span<const Token> full,
-                                                       std::size_t last) const
+                                                       std::size_t last)
 {
     std::size_t k = 0;
     for (const auto& enclosing : m_enclosing) {
@@ -172,7 +174,7 @@ VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(std::span<const Token> fu
             }
             // A deeper name's model type is the more specific place to look, but a miss
             // there keeps what a shallower name's type already found.
-            if (auto found = type->findAssignmentBySegments(full, k + 1, last)) {
+            if (auto found = find(*type, full, k + 1, last)) {
                 result = std::move(found);
             }
         }
@@ -181,6 +183,24 @@ VarAssignPtr BindLhsTypesVisitor::findThroughEnclosing(std::span<const Token> fu
         }
     }
     return {};
+}
+
+VarAssignPtr BindLhsTypesVisitor::find(const ModelDeclaration& model,
+                                       std::span<const Token> segments, std::size_t first,
+                                       std::size_t last)
+{
+    // The model joins tokens first..last, cut at the end of the list, with dots.
+    const bool dotted = first < segments.size() && std::min(last, segments.size() - 1) > first;
+    if (dotted) {
+        const auto [known, added] = m_searchesDottedNames.try_emplace(&model, false);
+        if (added) {
+            known->second = model.searchesDottedNames();
+        }
+        if (!known->second) {
+            return {};
+        }
+    }
+    return model.findAssignmentBySegments(segments, first, last);
 }
 
 void BindLhsTypesVisitor::reportTypeMismatch(const VarAssignPtr& assignment,

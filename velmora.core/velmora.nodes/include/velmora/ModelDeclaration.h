@@ -106,10 +106,15 @@ public:
     // and its base chain, then along this model's base chain.
     VarAssignPtr findAssignmentBySegments(std::span<const Token> segments, std::size_t first,
                                           std::size_t last) const;
+    // Whether one of the symbol maps findAssignmentBySegments searches holds a dotted name;
+    // when none does, it finds no name of two or more segments.
+    bool searchesDottedNames() const;
 
     void addExtendedSymbol(const std::string& name);
     // The name is an extended symbol of this model or of a model on its base chain.
     bool hasExtendedSymbol(const std::string& name) const;
+    // This model or a model on its base chain has an extended symbol at all.
+    bool hasExtendedSymbols() const;
 
     // The first method named `name` or assignment whose last target name is `name`, in this
     // model and then along the base chain; traits are not searched.
@@ -195,6 +200,10 @@ private:
         const ModelDeclaration* m_first;
     };
     BaseChain baseChain() const;
+    // Calls `visit(model)` with each model that findAssignmentBySegments searches, in its order,
+    // until a call returns true; returns whether one did.
+    template <typename Visit>
+    bool searchSymbolMaps(Visit&& visit) const;
     // The assignment this model's own symbol map holds under `name`, or empty.
     VarAssignPtr lookupOwnAssignment(const std::string& name) const;
     NodePtr findOwnMemberOfKind(const std::string& name, NodeType kind) const;

@@ -198,19 +198,12 @@ bool ModelDeclaration::hasSymbol(const std::string& name) const
     });
 }
 
-VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> segments,
-                                                        std::size_t first, std::size_t last) const
+template <typename Visit>
+bool ModelDeclaration::searchSymbolMaps(Visit&& visit) const
 {
-    const std::string name = joinSegmentRange(segments, first, last);
-    // Most tables hold no dotted name, which a dotted name is then not looked up in.
-    const bool dotted = name.find('.') != std::string::npos;
-    const auto lookup = [&](const ModelDeclaration& model) {
-        return dotted && !model.m_symbols.holdsDottedNames() ? nullptr
-                                                             : model.lookupOwnAssignment(name);
-    };
     for (const ModelDeclaration* model : baseChain()) {
-        if (VarAssignPtr found = lookup(*model)) {
-            return found;
+        if (visit(*model)) {
+            return true;
         }
         for (const auto& trait : model->m_traits) {
             const ModelDeclPtr traitModel = trait->getTraitModel();
@@ -218,13 +211,35 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> s
                 continue;
             }
             for (const ModelDeclaration* traitBase : traitModel->baseChain()) {
-                if (VarAssignPtr found = lookup(*traitBase)) {
-                    return found;
+                if (visit(*traitBase)) {
+                    return true;
                 }
             }
         }
     }
-    return nullptr;
+    return false;
+}
+
+VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> segments,
+                                                        std::size_t first, std::size_t last) const
+{
+    const std::string name = joinSegmentRange(segments, first, last);
+    // Most tables hold no dotted name, which a dotted name is then not looked up in.
+    const bool dotted = name.find('.') != std::string::npos;
+    VarAssignPtr found;
+    searchSymbolMaps([&](const ModelDeclaration& model) {
+        if (!dotted || model.m_symbols.holdsDottedNames()) {
+            found = model.lookupOwnAssignment(name);
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
+bool ModelDeclaration::searchesDottedNames() const
+{
+    return searchSymbolMaps(
+        [](const ModelDeclaration& model) { return model.m_symbols.holdsDottedNames(); });
 }
 
 void ModelDeclaration::addExtendedSymbol(const std::string& name)
@@ -240,6 +255,14 @@ bool ModelDeclaration::hasExtendedSymbol(const std::string& name) const
     const BaseChain chain = baseChain();
     return std::any_of(chain.begin(), chain.end(), [&name](const ModelDeclaration* model) {
         return model->m_extendedSymbols && model->m_extendedSymbols->contains(name);
+    });
+}
+
+bool ModelDeclaration::hasExtendedSymbols() const
+{
+    const BaseChain chain = baseChain();
+    return std::any_of(chain.begin(), chain.end(), [](const ModelDeclaration* model) {
+        return model->m_extendedSymbols != nullptr;
     });
 }
 

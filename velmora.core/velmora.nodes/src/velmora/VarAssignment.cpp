@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 namespace velmora {
 
@@ -207,17 +208,34 @@ bool VarAssignment::isExtendedInBase() const
     if (!m_owningModel) {
         return false;
     }
-    const std::string fullName = getFullName();
-    const ModelDeclPtr base = m_owningModel->getBaseModel();
-    if (base && base->hasExtendedSymbol(fullName)) {
+    // Few models extend a symbol: the full name is joined only for one that does.
+    std::optional<std::string> fullName;
+    const auto extends = [this, &fullName](const ModelDeclPtr& model) {
+        if (!model || !model->hasExtendedSymbols()) {
+            return false;
+        }
+        if (!fullName) {
+            fullName = getFullName();
+        }
+        return model->hasExtendedSymbol(*fullName);
+    };
+    if (extends(m_owningModel->getBaseModel())) {
         return true;
     }
-    const std::vector<NodePtr> declarations = getFullTargetDeclarations();
-    for (std::size_t i = 0; i + 1 < declarations.size(); ++i) {
-        const ModelDeclPtr model =
-            declarations[i] ? declarations[i]->asModelDeclaration() : nullptr;
-        if (model && model->hasExtendedSymbol(fullName)) {
-            return true;
+    // The full target declarations (getFullTargetDeclarations) but the last, read in place.
+    const NodePtr* last = nullptr;
+    for (const auto* assignment = this; assignment && !last;
+         assignment = assignment->m_parentAssignment.get()) {
+        if (!assignment->m_targetDeclarations.empty()) {
+            last = &assignment->m_targetDeclarations.back();
+        }
+    }
+    for (const auto* assignment = this; assignment;
+         assignment = assignment->m_parentAssignment.get()) {
+        for (const auto& declaration : assignment->m_targetDeclarations) {
+            if (&declaration != last && declaration && extends(declaration->asModelDeclaration())) {
+                return true;
+            }
         }
     }
     return false;
