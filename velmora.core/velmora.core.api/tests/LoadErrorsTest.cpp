@@ -102,6 +102,24 @@ const std::vector<ErrorCase> errorCases = {
               {},
               "<no file>:4:1 Circular dependency between models found, cycle involves: M0, M3, "
               "M2, M1"},
+    // A model met again inside its own attributes: every model being expanded is named by its
+    // path, from the root down, at the root's position.
+    ErrorCase{"AttributeTypeCycle",
+              "A:\n    b is B\nB:\n    a is A\nM:\n    x is A\n",
+              {},
+              "<no file>:5:1 Circular dependency between models found, cycle involves: M, "
+              "M.x.A, M.x.A.b.B"},
+    ErrorCase{"AttributeTypeCycleBelowAnnotatedBodies",
+              "A:\n    .colour: \"red\"\n    b is B\nB:\n    .size: 2\n    q is Q\n    a is A\n"
+              "Q:\n    r is Real: 1\nM:\n    .note: 3\n    x is A\n    y is B\n",
+              {},
+              "<no file>:10:1 Circular dependency between models found, cycle involves: M, "
+              "M.y.B, M.y.B.a.A"},
+    ErrorCase{"AttributeTypeCycleThroughABaseModel",
+              "T is A:\n    n is Real: 1\nA:\n    t is T\nM:\n    z is A\n",
+              {},
+              "<no file>:5:1 Circular dependency between models found, cycle involves: M, "
+              "M.z.A, M.z.A.t.T"},
     ErrorCase{"WriteThroughReference",
               "B:\n    c is Real: 0\nM:\n    b is B\n    a is B: b\n    a.c: 1\n",
               {},

@@ -22,7 +22,7 @@ public:
     void checkCompleteness();
 
     // The node of a root, or empty.
-    SymbolTreeNodePtr getRootNode(const NodePtr& root) const;
+    const SymbolTreeNode* getRootNode(const NodePtr& root) const;
 
     PathList getAssignedPaths() const;
     PathList getValuelessDeclarationPaths() const;
@@ -80,7 +80,9 @@ private:
     std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path,
                                     const SymbolTreeNode* named) const;
 
-    std::unordered_map<NodePtr, SymbolTreeNodePtr> m_roots;
+    SymbolTreeNode::Store m_nodes;
+    mutable SymbolTreeNode::ValuelessModels m_valuelessModels;
+    std::unordered_map<NodePtr, SymbolTreeNode*> m_roots;
     // The roots in the order given, so that every collection runs in that fixed order.
     std::vector<NodePtr> m_rootOrder;
     std::shared_ptr<ErrorReporter> m_errorReporter;

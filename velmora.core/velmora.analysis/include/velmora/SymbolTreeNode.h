@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -16,7 +17,6 @@ namespace velmora {
 class SymbolTree;
 class SymbolTreeNode;
 using SymbolTreePtr = std::shared_ptr<SymbolTree>;
-using SymbolTreeNodePtr = std::shared_ptr<SymbolTreeNode>;
 using PathList = std::vector<TopologicalPathPtr>;
 using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 
@@ -27,12 +27,35 @@ using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 // annotations, a long name) is held apart, so that each node takes fewer cache lines.
 class SymbolTreeNode {
 public:
-    static SymbolTreeNodePtr create();
+    // Owns the nodes of one tree, made in blocks: a node costs no allocation of its own, and
+    // the nodes go with the tree, never one by one down the branches. Nodes never move.
+    class Store {
+    public:
+        SymbolTreeNode& make();
+
+    private:
+        std::vector<std::unique_ptr<SymbolTreeNode[]>> m_blocks;
+        std::size_t m_blockSize = 0;
+        std::size_t m_used = 0;
+    };
+
+    // Whether a model needs no assignment, worked out once per model for the walks over one tree
+    // (many attributes are of one model type): the models do not change while the tree lives.
+    class ValuelessModels {
+    public:
+        bool needsNoAssignment(const ModelDeclaration& model);
+
+    private:
+        std::unordered_map<const ModelDeclaration*, bool> m_answers;
+    };
+
+    SymbolTreeNode(const SymbolTreeNode&) = delete;
+    SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
-    std::string_view getName() const { return m_name.view(); }
+    std::string_view getName() const { return m_name; }
     // The node holding this attribute; null for a root.
     const SymbolTreeNode* getParent() const { return m_parent; }
     // The child of that name, or null; the lookup of every walk over the tree.
@@ -51,6 +74,7 @@ public:
     // Declarations whose type is a model that needs no assignment; the paths hold the root
     // segments (`path`) and the declarations' target segments only.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                          ValuelessModels& models,
                                           SymbolTreeNodeList* nodes = nullptr) const;
     // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and
     // collects the assigned paths of the node reached and everything below it.
@@ -76,76 +100,102 @@ public:
     // path when recorded.
     TopologicalPathPtr assign(const TopologicalPathPtr& path, const SymbolTree& tree);
 
-    // One growth from a root: the tree being grown and where its errors go (held here once, not
-    // by every node); the walking path from the root to the node being grown, which the growth
-    // extends and shortens again as it goes (stored paths are copies of it); the models being
-    // expanded on it, each by the length of the walking path up to its segment; the count
-    // of bodies whose winning assignments were recorded so far; and the count of nodes that got
-    // an assigned path.
+    // One growth from a root: the tree being grown, the store of its nodes and where its errors
+    // go (held here once, not by every node); the walking path from the root to the node being
+    // grown, which the growth extends and shortens again as it goes (stored paths are copies of
+    // it); the models being expanded on it (by identity, and for the growth of branches by the
+    // count of pending nodes at each); the count of bodies whose winning assignments were
+    // recorded so far; and the count of nodes that got an assigned path.
+    //
+    // The growth of branches stores a path only for an annotation or an error: the nodes it
+    // walks wait in `pending` and join the walking path when a path is needed (the first
+    // `synced` of them have joined, each with the path's length before and after it).
+    struct Pending {
+        NodePtr node;
+        std::size_t before = 0;
+        std::size_t after = 0;
+    };
     struct Growth {
         const SymbolTree& tree;
+        Store& nodes;
         ErrorReporter& reporter;
         TopologicalPathPtr path;
-        std::vector<std::size_t> expanding;
+        std::vector<std::size_t> expanding{};
+        std::vector<const Node*> expandingModels{};
         std::uint64_t bodies = 0;
         std::size_t assigned = 0;
+        std::vector<Pending> pending{};
+        std::size_t synced = 0;
     };
 
     // Growth of the tree: declarations and children first, then the winning assignments.
     void growBranches(Growth& growth, const ModelDeclPtr& skipModel);
-    void growBranchesFromMembers(Growth& growth, const std::vector<AnnotationPtr>& annotations,
-                                 const std::vector<VarAssignPtr>& members);
-    void growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members);
     void growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel);
-    // Records the values of one body (`body` names it): returns the index of the first member
-    // whose branch is missing (then stops), else the member count.
-    std::size_t growMaxPathsFromMembers(Growth& growth, const std::vector<VarAssignPtr>& members,
-                                        std::uint64_t body);
-    // The members before `found` are known to have their branches.
-    void growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
-                               std::size_t found = 0);
 
     // Reports every declared leaf attribute below that has no value ("Missing assignment").
-    void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const;
+    void checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
+                           ValuelessModels& models) const;
 
-    // The paths of the models being expanded as text, outermost first, joined with ", "; marks
-    // those models invalid.
+    // The paths of the models being expanded (the first `lengths` segments of the path each) as
+    // text, outermost first, joined with ", "; marks those models invalid.
     static std::string describeCycle(const TopologicalPath& path,
-                                     const std::vector<std::size_t>& expanding);
-
-protected:
-    SymbolTreeNode() = default;
+                                     const std::vector<std::size_t>& lengths);
 
 private:
-    SymbolTreeNode* getOrCreateChild(const std::string& name);
+    SymbolTreeNode() = default;
+
+    SymbolTreeNode* getOrCreateChild(const std::string& name, Store& nodes);
     // The held-apart part, made on first need.
     struct Rare;
     Rare& rare();
     // The node reached by the member's target names, creating missing ones.
-    SymbolTreeNode* walkTargetCreating(const VarAssignment& member);
+    SymbolTreeNode* walkTargetCreating(const VarAssignment& member, Store& nodes);
     void declare(VarAssignPtr declaration);
+    // The growth steps over the members of one body, read in place from the body's own list (a
+    // model's or trait implementation's members, which may hold other nodes than assignments,
+    // or an assignment's nested assignments); `skipDoc` leaves out the "doc" annotation.
+    template <typename Members>
+    void growBranchesFromMembers(Growth& growth, const std::vector<AnnotationPtr>& annotations,
+                                 bool skipDoc, const Members& members);
+    template <typename Members>
+    void growBranchesFromTypes(Growth& growth, const Members& members);
+    // Records the values of one body (`body` names it): returns the index of the first member
+    // whose branch is missing (then stops), else the member count.
+    template <typename Members>
+    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint64_t body);
+    // The members before `found` are known to have their branches.
+    template <typename Members>
+    void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
-    bool declaresValuelessModel() const;
+    bool declaresValuelessModel(ValuelessModels& models) const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
-                                          SymbolTreeNodeList& declared,
+                                          SymbolTreeNodeList& declared, ValuelessModels& models,
                                           SymbolTreeNodeList* nodes) const;
 
     VarAssignPtr m_declaration;
+    // The declaration's declared type, asked of every node on the walks along paths.
+    TypePtr m_declaredType;
     TopologicalPathPtr m_assignedPath;
-    static constexpr std::size_t scannedChildren = 8;
+    static constexpr std::size_t scannedChildren = 16;
     // Children in the order in which they were first seen, so every collection over the tree
-    // runs in a fixed order. Most nodes hold a few children, which a scan finds; a node of many
-    // children keeps an index by name too (in m_rare).
-    std::vector<SymbolTreeNodePtr> m_children;
+    // runs in a fixed order: a list from the first through each child's next sibling to the
+    // last, which costs no allocation. Most nodes hold a few children, which a scan finds; a
+    // node of many children keeps an index by name too (in m_rare).
+    SymbolTreeNode* m_firstChild = nullptr;
+    SymbolTreeNode* m_lastChild = nullptr;
+    SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
-    // Set when the node becomes a child, for walks upwards: the holder, and the name (a long
-    // name views its copy in m_rare).
+    // Set when the node becomes a child, for walks upwards: the holder, and the name, read in
+    // place by every lookup; it views the node's own copy (held in m_heldName, or for a long
+    // name in m_rare).
     SymbolTreeNode* m_parent = nullptr;
-    SegmentName m_name;
+    SegmentName m_heldName;
+    std::string_view m_name;
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;
+    std::uint32_t m_childCount = 0;
     // The body (Growth::bodies) whose assignment the node holds as its value, and the last
     // body that assigned the node at all: an assignment from another body is an outer one,
     // a second one from the same body a duplicate. 0 for none.

@@ -40,17 +40,22 @@ SymbolTreePtr SymbolTree::create(const std::vector<NodePtr>& roots,
         if (!root) {
             continue;
         }
-        const auto node = SymbolTreeNode::create();
-        if (!tree->m_roots.emplace(root, node).second) {
+        if (tree->m_roots.contains(root)) {
             continue;
         }
+        auto* node = &tree->m_nodes.make();
+        tree->m_roots.emplace(root, node);
         tree->m_rootOrder.push_back(root);
         const auto skipModel = root->asModelDeclaration();
-        SymbolTreeNode::Growth branches{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+        SymbolTreeNode::Growth branches{.tree = *tree,
+                                        .nodes = tree->m_nodes,
+                                        .reporter = *tree->m_errorReporter,
+                                        .path = TopologicalPath::create(root)};
         node->growBranches(branches, skipModel);
-        SymbolTreeNode::Growth maxPaths{
-            *tree, *tree->m_errorReporter, TopologicalPath::create(root), {}, 0, 0};
+        SymbolTreeNode::Growth maxPaths{.tree = *tree,
+                                        .nodes = tree->m_nodes,
+                                        .reporter = *tree->m_errorReporter,
+                                        .path = TopologicalPath::create(root)};
         node->growMaxPaths(maxPaths, skipModel);
         tree->m_assignedCount += maxPaths.assigned;
     }
@@ -61,20 +66,19 @@ void SymbolTree::checkCompleteness()
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->checkCompleteness(*path, *m_errorReporter);
+        m_roots.at(root)->checkCompleteness(*path, *m_errorReporter, m_valuelessModels);
     }
 }
 
-SymbolTreeNodePtr SymbolTree::getRootNode(const NodePtr& root) const
+const SymbolTreeNode* SymbolTree::getRootNode(const NodePtr& root) const
 {
-    const auto found = m_roots.find(root);
-    return found == m_roots.end() ? nullptr : found->second;
+    return rootNodeOf(root);
 }
 
 const SymbolTreeNode* SymbolTree::rootNodeOf(const NodePtr& root) const
 {
     const auto found = m_roots.find(root);
-    return found == m_roots.end() ? nullptr : found->second.get();
+    return found == m_roots.end() ? nullptr : found->second;
 }
 
 const SymbolTreeNode* SymbolTree::findNode(const TopologicalPathPtr& path) const
@@ -194,7 +198,7 @@ void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNod
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, nodes);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, m_valuelessModels, nodes);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "velmora/Annotation.h"
 #include "velmora/CycleFoundError.h"
 #include "velmora/Log.h"
-#include "velmora/MakeShared.h"
 #include "velmora/MemberAccess.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
@@ -20,62 +19,54 @@ namespace {
 
 const std::string docAnnotationKey = "doc";
 
-// The assignments below the last node of a path, as every growth step walks them. The node
-// kinds are told apart by the node type; the casts rely on that check.
-std::vector<VarAssignPtr> membersOf(const NodePtr& node)
+// The assignment a member entry of a body holds, or null: a model's or trait implementation's
+// members may be other nodes. The node kinds are told apart by the node type; the cast relies
+// on that check.
+const VarAssignment* assignmentIn(const NodePtr& entry)
 {
-    auto collectAssignments = [](const std::vector<NodePtr>& nodes) {
-        std::vector<VarAssignPtr> members;
-        members.reserve(nodes.size());
-        for (const auto& member : nodes) {
-            if (member && member->isVarAssignment()) {
-                members.push_back(std::static_pointer_cast<VarAssignment>(member));
-            }
-        }
-        return members;
-    };
-    if (node->isModelDeclaration()) {
-        return collectAssignments(static_cast<const ModelDeclaration&>(*node).getMembers());
-    }
-    if (node->isTraitImpl()) {
-        return collectAssignments(static_cast<const TraitImpl&>(*node).getMembers());
-    }
-    if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getNestedAssignments();
-    }
-    return {};
+    return entry && entry->isVarAssignment() ? static_cast<const VarAssignment*>(entry.get())
+                                             : nullptr;
 }
 
-std::vector<AnnotationPtr> annotationsOf(const NodePtr& node)
+const VarAssignment* assignmentIn(const VarAssignPtr& entry)
 {
-    auto withoutDoc = [](const std::vector<AnnotationPtr>& annotations) {
-        std::vector<AnnotationPtr> kept;
-        for (const auto& annotation : annotations) {
-            if (annotation && annotation->getKey().text != docAnnotationKey) {
-                kept.push_back(annotation);
-            }
-        }
-        return kept;
-    };
-    if (node->isModelDeclaration()) {
-        return withoutDoc(static_cast<const ModelDeclaration&>(*node).getAnnotations());
+    return entry.get();
+}
+
+// The same assignment, shared, for an entry that holds one.
+VarAssignPtr sharedAssignment(const NodePtr& entry)
+{
+    return std::static_pointer_cast<VarAssignment>(entry);
+}
+
+const VarAssignPtr& sharedAssignment(const VarAssignPtr& entry)
+{
+    return entry;
+}
+
+// Calls `grow(annotations, skipDoc, members)` with the lists of the body that the last node of
+// a path is, as every growth step walks them: a model's or trait implementation's annotations
+// leave out "doc", an assignment's keep it.
+template <typename Grow>
+void withBodyOf(const Node& node, Grow&& grow)
+{
+    if (node.isModelDeclaration()) {
+        const auto& model = static_cast<const ModelDeclaration&>(node);
+        grow(model.getAnnotations(), true, model.getMembers());
+    } else if (node.isTraitImpl()) {
+        const auto& trait = static_cast<const TraitImpl&>(node);
+        grow(trait.getAnnotations(), true, trait.getMembers());
+    } else if (node.isVarAssignment()) {
+        const auto& assignment = static_cast<const VarAssignment&>(node);
+        grow(assignment.getAnnotations(), false, assignment.getNestedAssignments());
     }
-    if (node->isTraitImpl()) {
-        return withoutDoc(static_cast<const TraitImpl&>(*node).getAnnotations());
-    }
-    if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getAnnotations();
-    }
-    return {};
 }
 
 // Whether the model is being expanded further up the walking path.
 bool isExpanding(const SymbolTreeNode::Growth& growth, const Node& model)
 {
-    const auto& segments = growth.path->getSegments();
-    return std::any_of(growth.expanding.begin(), growth.expanding.end(), [&](std::size_t length) {
-        return segments[length - 1].node.get() == &model;
-    });
+    const auto& models = growth.expandingModels;
+    return std::find(models.begin(), models.end(), &model) != models.end();
 }
 
 // Appends a node to the walking path for as long as it lives.
@@ -96,6 +87,44 @@ private:
     std::size_t m_length;
 };
 
+// Adds a node to the walk of the growth of branches for as long as it lives, pending: it joins
+// the walking path only when the path is read (walkingPath).
+class PendingStep {
+public:
+    PendingStep(SymbolTreeNode::Growth& growth, NodePtr node)
+        : m_growth(growth)
+    {
+        m_growth.pending.push_back({std::move(node), 0, 0});
+    }
+    ~PendingStep()
+    {
+        auto& pending = m_growth.pending;
+        if (m_growth.synced == pending.size()) {
+            m_growth.path->truncate(pending.back().before);
+            --m_growth.synced;
+        }
+        pending.pop_back();
+    }
+    PendingStep(const PendingStep&) = delete;
+    PendingStep& operator=(const PendingStep&) = delete;
+
+private:
+    SymbolTreeNode::Growth& m_growth;
+};
+
+// The walking path of the growth of branches with every pending node joined.
+TopologicalPath& walkingPath(SymbolTreeNode::Growth& growth)
+{
+    auto& path = *growth.path;
+    for (; growth.synced < growth.pending.size(); ++growth.synced) {
+        auto& step = growth.pending[growth.synced];
+        step.before = path.getSegments().size();
+        path.appendNode(step.node);
+        step.after = path.getSegments().size();
+    }
+    return path;
+}
+
 // The model to stop at when growing a member's type: with "becomes", the type that the
 // re-typed attribute had before.
 ModelDeclPtr skipModelOf(const VarAssignment& member)
@@ -114,38 +143,41 @@ ModelDeclPtr skipModelOf(const VarAssignment& member)
 // The model a typed member grows into, or empty.
 ModelDeclPtr memberModelType(const VarAssignment& member)
 {
-    if (!member.hasTypeSegments() || !member.getType() || member.getTargetDeclarations().empty()) {
+    if (!member.hasTypeSegments() || member.getTargetDeclarations().empty()) {
         return nullptr;
     }
-    return member.getType()->asModelDeclaration();
+    auto type = member.getType();
+    if (!type || !type->isModelDeclaration()) {
+        return nullptr;
+    }
+    // The node kinds are told apart by the node type; the cast relies on that check.
+    return std::static_pointer_cast<ModelDeclaration>(std::move(type));
 }
 
-// Grows `grow` into each body whose content the last node of the walking path takes over: a
+// Calls `into` with each body whose content the last node of the walking path takes over: a
 // model's valid traits and its base model (unless that is `skipModel`), or a trait
 // implementation's base trait implementation. A trait implementation holds the copies of its
 // trait model's members, and its base trait implementation those of the trait model's base: the
 // tree grows from these copies, which the analysis binds in the implementing model, never from
 // the trait models' own members.
-template <typename Grow>
-void growExtensions(TopologicalPath& path, const NodePtr& last, const ModelDeclPtr& skipModel,
-                    Grow grow)
+template <typename Into>
+void growExtensions(const NodePtr& last, const ModelDeclPtr& skipModel, Into into)
 {
-    auto into = [&](const NodePtr& body) {
-        Step step(path, body);
-        grow();
-    };
-    if (const auto model = last->asModelDeclaration()) {
-        for (const auto& trait : model->getTraits()) {
+    // The node kinds are told apart by the node type; the casts rely on that check.
+    if (last->isModelDeclaration()) {
+        const auto& model = static_cast<const ModelDeclaration&>(*last);
+        for (const auto& trait : model.getTraits()) {
             if (trait && trait->isValid()) {
                 into(trait);
             }
         }
-        const auto base = model->getBaseModel();
+        const auto& base = model.getBaseModel();
         if (base && base != skipModel) {
             into(base);
         }
-    } else if (const auto trait = last->asTraitImpl()) {
-        if (const auto base = trait->getBaseTrait(); base && base->isValid()) {
+    } else if (last->isTraitImpl()) {
+        const auto base = static_cast<const TraitImpl&>(*last).getBaseTrait();
+        if (base && base->isValid()) {
             into(base);
         }
     }
@@ -164,9 +196,17 @@ std::string tokenSourceId(const TopologicalPath::Segment& segment)
 
 } // namespace
 
-SymbolTreeNodePtr SymbolTreeNode::create()
+SymbolTreeNode& SymbolTreeNode::Store::make()
 {
-    return makeShared<SymbolTreeNode>();
+    // Blocks grow from a few nodes for the small trees of short models to many for the large.
+    constexpr std::size_t firstBlock = 16;
+    constexpr std::size_t largestBlock = 1024;
+    if (m_blocks.empty() || m_used == m_blockSize) {
+        m_blockSize = m_blocks.empty() ? firstBlock : std::min(m_blockSize * 2, largestBlock);
+        m_blocks.emplace_back(new SymbolTreeNode[m_blockSize]);
+        m_used = 0;
+    }
+    return m_blocks.back()[m_used++];
 }
 
 struct SymbolTreeNode::Rare {
@@ -189,46 +229,48 @@ SymbolTreeNode* SymbolTreeNode::childNamed(std::string_view name) const
         const auto found = m_rare->childIndex.find(name);
         return found == m_rare->childIndex.end() ? nullptr : found->second;
     }
-    for (const auto& child : m_children) {
+    for (auto* child = m_firstChild; child; child = child->m_nextSibling) {
         if (child->m_name == name) {
-            return child.get();
+            return child;
         }
     }
     return nullptr;
 }
 
-SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name)
+SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store& nodes)
 {
     if (auto* found = childNamed(name)) {
         return found;
     }
-    auto child = create();
-    child->m_parent = this;
-    child->m_name = SegmentName(name);
-    if (child->m_name.viewsText()) {
-        auto& kept = child->rare().longName;
+    auto* added = &nodes.make();
+    added->m_parent = this;
+    added->m_heldName = SegmentName(name);
+    if (added->m_heldName.viewsText()) {
+        auto& kept = added->rare().longName;
         kept = name;
-        child->m_name = SegmentName(kept);
+        added->m_heldName = SegmentName(kept);
     }
-    auto* added = child.get();
-    m_children.push_back(std::move(child));
+    added->m_name = added->m_heldName.view();
+    (m_lastChild ? m_lastChild->m_nextSibling : m_firstChild) = added;
+    m_lastChild = added;
+    ++m_childCount;
     if (m_rare && !m_rare->childIndex.empty()) {
         m_rare->childIndex.emplace(added->getName(), added);
-    } else if (m_children.size() > scannedChildren) {
+    } else if (m_childCount > scannedChildren) {
         auto& index = rare().childIndex;
-        index.reserve(m_children.size());
-        for (const auto& each : m_children) {
-            index.emplace(each->getName(), each.get());
+        index.reserve(m_childCount);
+        for (auto* each = m_firstChild; each; each = each->m_nextSibling) {
+            index.emplace(each->getName(), each);
         }
     }
     return added;
 }
 
-SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member)
+SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member, Store& nodes)
 {
     auto* node = this;
     for (const auto& token : member.getTargetSegments()) {
-        node = node->getOrCreateChild(token.text);
+        node = node->getOrCreateChild(token.text, nodes);
     }
     return node;
 }
@@ -256,7 +298,7 @@ void SymbolTreeNode::collectAssignedPaths(PathList& out, SymbolTreeNodeList* nod
             nodes->push_back(this);
         }
     }
-    for (const auto& child : m_children) {
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
         child->collectAssignedPaths(out, nodes);
     }
 }
@@ -270,7 +312,7 @@ void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* n
             nodes->insert(nodes->end(), annotations.size(), this);
         }
     }
-    for (const auto& child : m_children) {
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
         child->collectAnnotationPaths(out, nodes);
     }
 }
@@ -279,38 +321,48 @@ void SymbolTreeNode::declare(VarAssignPtr declaration)
 {
     m_declaration = std::move(declaration);
     // Asked of every declaration later, when it is no longer at hand.
-    const auto declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
-    m_valuelessModel = declaredType && declaredType->isModelDeclaration() ? -1 : 0;
+    m_declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
+    m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 
-bool SymbolTreeNode::declaresValuelessModel() const
+bool SymbolTreeNode::ValuelessModels::needsNoAssignment(const ModelDeclaration& model)
+{
+    const auto [answer, added] = m_answers.try_emplace(&model, false);
+    if (added) {
+        answer->second = model.needsNoAssignment();
+    }
+    return answer->second;
+}
+
+bool SymbolTreeNode::declaresValuelessModel(ValuelessModels& models) const
 {
     if (m_valuelessModel < 0) {
-        const auto declaredType = m_declaration->getDeclaredType();
-        const auto model = declaredType ? declaredType->asModelDeclaration() : nullptr;
-        m_valuelessModel = model && model->needsNoAssignment() ? 1 : 0;
+        const auto model = m_declaredType ? m_declaredType->asModelDeclaration() : nullptr;
+        m_valuelessModel = model && models.needsNoAssignment(*model) ? 1 : 0;
     }
     return m_valuelessModel == 1;
 }
 
 void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+                                                      ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
     SymbolTreeNodeList declared;
-    collectValuelessDeclarationPaths(out, path, declared, nodes);
+    collectValuelessDeclarationPaths(out, path, declared, models, nodes);
 }
 
 void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                                       SymbolTreeNodeList& declared,
+                                                      ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
     if (!m_declaration) {
-        for (const auto& child : m_children) {
-            child->collectValuelessDeclarationPaths(out, path, declared, nodes);
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
+            child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
         }
         return;
     }
-    if (declaresValuelessModel()) {
+    if (declaresValuelessModel(models)) {
         // The path is built only here: most declarations are not of valueless models.
         auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
         for (const auto* above : declared) {
@@ -323,8 +375,8 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
         }
     }
     declared.push_back(this);
-    for (const auto& child : m_children) {
-        child->collectValuelessDeclarationPaths(out, path, declared, nodes);
+    for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
+        child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
     }
     declared.pop_back();
 }
@@ -373,7 +425,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
         if (!node) {
             return;
         }
-        types.push_back(node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr);
+        types.push_back(node->m_declaredType);
     }
 }
 
@@ -404,7 +456,7 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
             types.resize(base);
             return false;
         }
-        types[slot] = node->m_declaration ? node->m_declaration->getDeclaredType() : nullptr;
+        types[slot] = node->m_declaredType;
         node = node->m_parent;
     }
     if (node != &root) {
@@ -437,85 +489,120 @@ TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path, const 
 
 void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
 {
-    auto& path = *growth.path;
-    if (path.getSegments().empty()) {
-        return;
-    }
-    // Held apart: the walk below appends to the path.
-    const auto last = path.getSegments().back().node;
-    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
-        declare(last->asVarAssignment());
-        return;
-    }
-    const auto model = last->asModelDeclaration();
-    if (model) {
-        if (isExpanding(growth, *last)) {
-            // The paths of the models being expanded are prefixes of one another: the outermost
-            // is the part they share.
-            const auto token = path.getSegments()[growth.expanding.front() - 1].getToken();
-            growth.reporter.reportError(
-                CircularDependency::create(token.line, token.column, model->getSourceId(),
-                                           describeCycle(path, growth.expanding)));
+    if (growth.pending.empty()) {
+        // At the root: the path holds the root alone.
+        const auto segments = growth.path->getSegments();
+        if (segments.empty()) {
             return;
         }
-        growth.expanding.push_back(path.getSegments().size());
+        if (segments.size() == 1 && segments.back().node->isVarAssignment()) {
+            declare(segments.back().node->asVarAssignment());
+            return;
+        }
     }
-    const auto members = membersOf(last);
-    growBranchesFromMembers(growth, annotationsOf(last), members);
-    growBranchesFromTypes(growth, members);
-    growExtensions(path, last, skipModel, [&] { growBranches(growth, skipModel); });
+    // Held apart: the walk below adds to the pending nodes.
+    const auto last = growth.pending.empty() ? growth.path->getSegments().back().node
+                                             : growth.pending.back().node;
+    const bool model = last->isModelDeclaration();
+    if (model) {
+        if (isExpanding(growth, *last)) {
+            const auto& path = walkingPath(growth);
+            // The length of the path up to the model expanded with `count` nodes pending.
+            const auto lengthWith = [&](std::size_t count) {
+                if (count > 0) {
+                    return growth.pending[count - 1].after;
+                }
+                return growth.pending.empty() ? path.getSegments().size()
+                                              : growth.pending.front().before;
+            };
+            std::vector<std::size_t> lengths;
+            for (const auto count : growth.expanding) {
+                lengths.push_back(lengthWith(count));
+            }
+            // The paths of the models being expanded are prefixes of one another: the outermost
+            // is the part they share.
+            const auto token = path.getSegments()[lengths.front() - 1].getToken();
+            const auto sourceId = static_cast<const ModelDeclaration&>(*last).getSourceId();
+            growth.reporter.reportError(CircularDependency::create(
+                token.line, token.column, sourceId, describeCycle(path, lengths)));
+            return;
+        }
+        growth.expanding.push_back(growth.pending.size());
+        growth.expandingModels.push_back(last.get());
+    }
+    withBodyOf(*last, [&](const auto& annotations, bool skipDoc, const auto& members) {
+        growBranchesFromMembers(growth, annotations, skipDoc, members);
+        growBranchesFromTypes(growth, members);
+    });
+    growExtensions(last, skipModel, [&](const NodePtr& body) {
+        PendingStep step(growth, body);
+        growBranches(growth, skipModel);
+    });
     if (model) {
         growth.expanding.pop_back();
+        growth.expandingModels.pop_back();
     }
 }
 
+template <typename Members>
 void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
                                              const std::vector<AnnotationPtr>& annotations,
-                                             const std::vector<VarAssignPtr>& members)
+                                             bool skipDoc, const Members& members)
 {
     for (const auto& annotation : annotations) {
+        if (!annotation) {
+            continue;
+        }
         const auto& key = annotation->getKey().text;
+        if (skipDoc && key == docAnnotationKey) {
+            continue;
+        }
         // An annotation path ends in a segment named by its key.
         const bool seen = m_rare && std::any_of(m_rare->annotations.begin(),
                                                 m_rare->annotations.end(), [&](const auto& path) {
                                                     return path->getSegments().back().name == key;
                                                 });
         if (!seen) {
+            walkingPath(growth);
             rare().annotations.push_back(TopologicalPath::extend(growth.path, annotation));
         }
     }
-    for (const auto& member : members) {
+    for (const auto& entry : members) {
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
-        const auto node = walkTargetCreating(*member);
+        const auto node = walkTargetCreating(*member, growth.nodes);
         if (member->hasTypeSegments() && !node->m_declaration) {
-            node->declare(member);
+            node->declare(sharedAssignment(entry));
         }
-        if (!member->getAnnotations().empty() || !member->getNestedAssignments().empty()) {
-            Step step(*growth.path, member);
-            node->growBranchesFromMembers(growth, member->getAnnotations(),
-                                          member->getNestedAssignments());
+        const auto& nested = member->getNestedAssignments();
+        if (!member->getAnnotations().empty() || !nested.empty()) {
+            PendingStep step(growth, entry);
+            node->growBranchesFromMembers(growth, member->getAnnotations(), false, nested);
         }
     }
 }
 
-void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members)
+template <typename Members>
+void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& members)
 {
-    for (const auto& member : members) {
+    for (const auto& entry : members) {
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
         const auto type = memberModelType(*member);
-        if (member->getNestedAssignments().empty() && !type) {
+        const auto& nested = member->getNestedAssignments();
+        if (nested.empty() && !type) {
             continue;
         }
         // The member's branch was made with the members: the walk finds it.
-        const auto node = walkTargetCreating(*member);
-        Step step(*growth.path, member);
-        node->growBranchesFromTypes(growth, member->getNestedAssignments());
+        const auto node = walkTargetCreating(*member, growth.nodes);
+        PendingStep step(growth, entry);
+        node->growBranchesFromTypes(growth, nested);
         if (type) {
-            Step typeStep(*growth.path, type);
+            PendingStep typeStep(growth, type);
             node->growBranches(growth, skipModelOf(*member));
         }
     }
@@ -524,37 +611,45 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const std::vector<Var
 void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
-    if (path.getSegments().empty()) {
+    // Read before the walk below appends to the path.
+    const auto segments = path.getSegments();
+    const auto size = segments.size();
+    if (size == 0) {
         return;
     }
-    const auto last = path.getSegments().back().node;
-    if (path.getSegments().size() == 1 && last->isVarAssignment()) {
+    const auto last = segments.back().node;
+    if (size == 1 && last->isVarAssignment()) {
         growth.assigned += m_assignedPath ? 0 : 1;
         m_assignedPath = TopologicalPath::prefix(growth.path, 0);
         return;
     }
-    const auto model = last->asModelDeclaration();
+    const bool model = last->isModelDeclaration();
     if (model) {
         if (isExpanding(growth, *last)) {
             return;
         }
-        growth.expanding.push_back(path.getSegments().size());
+        growth.expandingModels.push_back(last.get());
     }
-    const auto members = membersOf(last);
-    const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
-    growMaxPathsFromTypes(growth, members, found);
-    growExtensions(path, last, skipModel, [&] { growMaxPaths(growth, skipModel); });
+    withBodyOf(*last, [&](const auto&, bool, const auto& members) {
+        const auto found = growMaxPathsFromMembers(growth, members, ++growth.bodies);
+        growMaxPathsFromTypes(growth, members, found);
+    });
+    growExtensions(last, skipModel, [&](const NodePtr& body) {
+        Step step(path, body);
+        growMaxPaths(growth, skipModel);
+    });
     if (model) {
-        growth.expanding.pop_back();
+        growth.expandingModels.pop_back();
     }
 }
 
-std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
-                                                    const std::vector<VarAssignPtr>& members,
+template <typename Members>
+std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth, const Members& members,
                                                     std::uint64_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        const auto& member = members[k];
+        const auto& entry = members[k];
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
@@ -564,14 +659,14 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, member)->toString());
+                                  TopologicalPath::extend(growth.path, entry)->toString());
                 return k;
             }
             overridden = overridden || (node->m_assignedPath && node->m_assignedInBody != body);
         }
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {
-                Step step(*growth.path, member);
+                Step step(*growth.path, entry);
                 node->growMaxPathsFromMembers(growth, member->getNestedAssignments(), body);
             }
             continue;
@@ -583,8 +678,7 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
             continue;
         }
         node->m_seenInBody = body;
-        if (!overridden &&
-            node->assign(TopologicalPath::extend(growth.path, member), growth.tree)) {
+        if (!overridden && node->assign(TopologicalPath::extend(growth.path, entry), growth.tree)) {
             node->m_assignedInBody = body;
             ++growth.assigned;
         }
@@ -592,11 +686,13 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth,
     return members.size();
 }
 
-void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<VarAssignPtr>& members,
+template <typename Members>
+void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& members,
                                            std::size_t found)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
-        const auto& member = members[k];
+        const auto& entry = members[k];
+        const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
             continue;
         }
@@ -611,7 +707,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
             node = node->childNamed(token.text);
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, member)->toString());
+                                  TopologicalPath::extend(growth.path, entry)->toString());
                 return;
             }
             overridden = overridden || node->m_assignedPath;
@@ -620,7 +716,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
         if (member->getNestedAssignments().empty() && !growType) {
             continue;
         }
-        Step step(*growth.path, member);
+        Step step(*growth.path, entry);
         node->growMaxPathsFromTypes(growth, member->getNestedAssignments());
         if (growType) {
             Step typeStep(*growth.path, type);
@@ -629,24 +725,25 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const std::vector<Var
     }
 }
 
-void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter) const
+void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
+                                       ValuelessModels& models) const
 {
     if (!m_declaration) {
-        for (const auto& child : m_children) {
-            child->checkCompleteness(path, reporter);
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
+            child->checkCompleteness(path, reporter, models);
         }
         return;
     }
     if (m_assignedPath) {
         return;
     }
-    if (declaresValuelessModel()) {
+    if (declaresValuelessModel(models)) {
         return;
     }
     path.appendNode(m_declaration);
-    if (!m_children.empty()) {
-        for (const auto& child : m_children) {
-            child->checkCompleteness(path, reporter);
+    if (m_firstChild) {
+        for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
+            child->checkCompleteness(path, reporter, models);
         }
     } else {
         // File, line and column all come from the document holding the position's token.
@@ -666,10 +763,10 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
 }
 
 std::string SymbolTreeNode::describeCycle(const TopologicalPath& path,
-                                          const std::vector<std::size_t>& expanding)
+                                          const std::vector<std::size_t>& lengths)
 {
     std::string text;
-    for (const auto length : expanding) {
+    for (const auto length : lengths) {
         if (!text.empty()) {
             text += ", ";
         }
