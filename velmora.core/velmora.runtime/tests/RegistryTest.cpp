@@ -221,6 +221,10 @@ TEST(RegistryTest, SharedNativesCoverEveryMapButNoObjects)
     registerBinaryOperator(*natives, "Test::operator_-::Real::Real", &leftMinusRight);
     registerUnaryOperator(*natives, "Test::operator_-::Real", &negate);
     natives->addObject(std::make_shared<Object>());
+    const auto itself = std::make_shared<Registry>();
+    registerNatives(*itself, itself);
+    registerTypeFactory(*itself, "Test::Vec", &makeVec);
+    EXPECT_EQ(itself->getTypeFactoryCount(), 1u);
     for (const bool ownFirst : {false, true}) {
         SCOPED_TRACE(ownFirst ? "copied" : "shared");
         Registry context;

@@ -64,6 +64,8 @@ void registerUnaryOperator(Core::Registry& context, const char* key,
 
 void registerNatives(Core::Registry& context, std::shared_ptr<const Core::Registry> natives)
 {
+    if (natives.get() == &context)
+        return; // its own natives over themselves change nothing
     const bool holdsOwn =
         context.m_typeFactories.hasOwnEntries() || context.m_staticFunctions.hasOwnEntries() ||
         context.m_binaryOperators.hasOwnEntries() || context.m_unaryOperators.hasOwnEntries();
