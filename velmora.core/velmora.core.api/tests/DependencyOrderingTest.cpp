@@ -203,6 +203,41 @@ TEST_F(Ordering, AModelReferenceIsFoundByAPathPrefixAsByTheBuiltPrefix)
     EXPECT_THAT(references, ::testing::Not(::testing::Contains("M.b")));
 }
 
+// Paths of one body share their leading segments; ordering types those once and each path's
+// own segments alone. Every path must still hold the types a query from the root gives.
+TEST_F(Ordering, EveryOrderedPathHoldsTheOuterTypesOfAQueryFromTheRoot)
+{
+    // Each scene names its own models: the scenes are read into one context.
+    const std::vector<std::string> scenes = {
+        // siblings in one body, and in the bodies of two attributes of the same type
+        "B:\n    c is Real: 0\n    d is Int: 1\nM:\n    a is B\n    a.c: 1\n    a.d: 2\n"
+        "    e is B\n    e.c: 3\n",
+        // a body reached through a longer target, and siblings under different types
+        "C:\n    x is Real: 1\nD:\n    c is C\n    d is Int: 1\nN:\n    a is D\n"
+        "    a.c.x: 2\n    a.d: 3\n    f is C\n    f.x: 4\n",
+        // a document-level assignment read by the model
+        "k is Int: 2\nE:\n    c is Real: 0\nP:\n    b is E\n    b.c: k\n    n is Int: k\n",
+    };
+    for (const auto& scene : scenes) {
+        order(scene);
+        const auto tree = analysis->getSymbolTree();
+        std::size_t typed = 0;
+        for (const auto& path : tree->getAssignedPaths()) {
+            const auto expected = tree->getOuterTypes(path);
+            std::vector<TypePtr> stored;
+            for (const auto& segment : path->getSegments()) {
+                if (segment.isMember()) {
+                    stored.push_back(segment.outerType);
+                }
+            }
+            EXPECT_EQ(stored, expected) << scene << path->toString();
+            typed += std::count_if(stored.begin(), stored.end(),
+                                   [](const TypePtr& type) { return type != nullptr; });
+        }
+        EXPECT_GT(typed, 0u) << scene;
+    }
+}
+
 TEST_F(Ordering, QueriesStartingAtAPathsNodeAgreeWithQueriesFromTheRoot)
 {
     order("k is Int: 2\nF:\n    .doc: \"no values\"\nB:\n    c is Real: 0\n    .unit: \"m\"\n"

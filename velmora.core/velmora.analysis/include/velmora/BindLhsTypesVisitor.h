@@ -47,6 +47,10 @@ private:
     std::vector<VarAssignPtr> m_enclosing;
     // Room for the target declarations of the assignment being bound.
     std::vector<NodePtr> m_declarations;
+    // Room for the full segments of a nested assignment being bound.
+    std::vector<Token> m_nestedFull;
+    // Room for the model types of those declarations (null where a declaration has none).
+    std::vector<ModelDeclPtr> m_declaredTypes;
     // ModelDeclaration::searchesDottedNames of the models asked so far; the pass changes no
     // symbol map, base model or trait.
     std::unordered_map<const ModelDeclaration*, bool> m_searchesDottedNames;

@@ -61,6 +61,17 @@ public:
     static bool holdsModelReference(const SymbolTreeNode* node);
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
                                        const SymbolTreeNode& named) const;
+    // What one pass of setOuterTypes over many paths keeps between them: the node that the
+    // segments of a path's shared part name, once a path of that part was given its outer
+    // types, and room for the types of the next path.
+    struct OuterTypesPass {
+        std::unordered_map<const TopologicalPath*, const SymbolTreeNode*> sharedPartNodes;
+        std::vector<TypePtr> types;
+    };
+    // path->setOuterTypes(getOuterTypes(path, named)), where a path whose shared part another
+    // path of the pass already typed computes and sets the types of its own segments only.
+    void setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeNode& named,
+                       OuterTypesPass& pass) const;
 
 private:
     explicit SymbolTree(std::shared_ptr<ErrorReporter> errorReporter);
@@ -77,8 +88,9 @@ private:
     // path's names do not lead from the root down to `named`.
     template <typename Visit>
     bool readUpwards(const TopologicalPath& path, const SymbolTreeNode& named, Visit&& visit) const;
-    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path,
-                                    const SymbolTreeNode* named) const;
+    // With `readUp`, tells whether the types were read upwards from `named`.
+    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named,
+                                    bool* readUp = nullptr) const;
 
     SymbolTreeNode::Store m_nodes;
     mutable SymbolTreeNode::ValuelessModels m_valuelessModels;

@@ -94,6 +94,9 @@ public:
     // do not name them.
     bool appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
                               std::size_t firstSegment, const SymbolTreeNode& root) const;
+    // For a path for which appendOuterTypesUpTo succeeds from this node: the node that the
+    // path's first `segmentCount` segments name, read upwards from here.
+    const SymbolTreeNode* nodeAbove(const TopologicalPath& path, std::size_t segmentCount) const;
 
     // Records the path, which names this node of `tree`, as this attribute's value unless its
     // value does not convert to the declared type or a value is already recorded; returns the

@@ -92,15 +92,18 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
 {
     const auto& own = assignment->getTargetSegments();
     // Only an assignment nested in another one has names before its own.
-    std::vector<Token> nestedFull;
+    m_nestedFull.clear();
     if (!m_enclosing.empty()) {
-        nestedFull = assignment->getFullSegments();
+        assignment->appendFullSegments(m_nestedFull);
     }
-    const auto& full = m_enclosing.empty() ? own : nestedFull;
+    const std::span<const Token> full = m_enclosing.empty() ? own : std::span(m_nestedFull);
     const std::size_t enclosingNames = full.size() - own.size();
     const bool declares = assignment->getKeywordKind() == TokenType::Is;
     const bool retypes = assignment->getKeywordKind() == TokenType::Becomes;
     bool previousIsModel = true;
+    // The model type of each declaration bound so far, asked again for each later name.
+    auto& types = m_declaredTypes;
+    types.clear();
 
     for (std::size_t d = 0; d < own.size(); ++d) {
         const bool lastName = d + 1 == own.size();
@@ -118,7 +121,7 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
             }
             // Names after the first may be found in the model type of an earlier name.
             for (std::size_t i = 1; !found && i <= d; ++i) {
-                if (const auto type = boundModelType(declarations[i - 1])) {
+                if (const auto& type = types[i - 1]) {
                     found = find(*type, own, i, d);
                 }
             }
@@ -130,8 +133,9 @@ bool BindLhsTypesVisitor::bindTargetDeclarations(const VarAssignPtr& assignment,
                                          assignment->getNamePrefix(d + 1)));
             return false;
         }
-        declarations.push_back(found);
-        previousIsModel = boundModelType(found) != nullptr;
+        types.push_back(boundModelType(found));
+        previousIsModel = types.back() != nullptr;
+        declarations.push_back(std::move(found));
     }
     return true;
 }

@@ -116,13 +116,14 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     // only errors it reports are the writes through references, in path order.
     FindEdgesVisitor edges(tree);
     SymbolTreeNodeList along;
+    SymbolTree::OuterTypesPass outerTypes;
     for (std::size_t k = 0; k < assigned.size(); ++k) {
         const auto& path = assigned[k];
         const auto& node = *assignedNodes[k];
         reportWritesThroughReferences(path, node, *tree, *errorReporter, along);
         edges.visitPath(path, node);
         edges.addDescendantEdges(path, node);
-        path->setOuterTypes(tree->getOuterTypes(path, node));
+        tree->setOuterTypes(path, node, outerTypes);
     }
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());

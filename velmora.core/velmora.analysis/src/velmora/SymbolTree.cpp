@@ -103,7 +103,7 @@ template <typename Visit>
 bool SymbolTree::readUpwards(const TopologicalPath& path, const SymbolTreeNode& named,
                              Visit&& visit) const
 {
-    const auto& segments = path.getSegments();
+    const auto segments = path.getSegments();
     const auto& root = segments.front().node;
     const auto* rootNode = root ? rootNodeOf(root) : nullptr;
     if (!rootNode) {
@@ -112,15 +112,19 @@ bool SymbolTree::readUpwards(const TopologicalPath& path, const SymbolTreeNode& 
     const auto first = rootSegmentCount(path, root, segments.size());
     // Going up the segments, `node` is the node that the segments up to i name.
     const auto* node = &named;
-    for (auto i = segments.size(); i-- > first;) {
-        visit(i + 1, node);
-        if (!segments[i].isMember()) {
-            continue;
+    auto i = segments.size();
+    const auto parts = segments.partsFrom(first);
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        for (auto segment = part->rbegin(); segment != part->rend(); ++segment, --i) {
+            visit(i, node);
+            if (!segment->isMember()) {
+                continue;
+            }
+            if (!node || node == rootNode || node->getName() != segment->name) {
+                return false;
+            }
+            node = node->getParent();
         }
-        if (!node || node == rootNode || node->getName() != segments[i].name) {
-            return false;
-        }
-        node = node->getParent();
     }
     if (node != rootNode) {
         return false;
@@ -292,8 +296,11 @@ std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
 }
 
 std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
-                                            const SymbolTreeNode* named) const
+                                            const SymbolTreeNode* named, bool* readUp) const
 {
+    if (readUp) {
+        *readUp = false;
+    }
     if (!path || path->getSegments().empty()) {
         return {};
     }
@@ -312,10 +319,38 @@ std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
     for (std::size_t i = 0; i < rootSegments; ++i) {
         types.push_back(path->getSegments()[i].getType());
     }
-    if (!named || !named->appendOuterTypesUpTo(types, *path, rootSegments, *node)) {
+    const bool up = named && named->appendOuterTypesUpTo(types, *path, rootSegments, *node);
+    if (!up) {
         node->appendOuterTypes(types, *path, 0, rootSegments);
     }
+    if (readUp) {
+        *readUp = up && rootSegments <= path->getSharedSegmentCount();
+    }
     return types;
+}
+
+void SymbolTree::setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeNode& named,
+                               OuterTypesPass& pass) const
+{
+    const auto* shared = path->getSharedPart();
+    const auto sharedCount = path->getSharedSegmentCount();
+    if (shared) {
+        // The shared segments name the same nodes, and so have the same types, for every path
+        // whose own segments lead up to the node they name.
+        const auto found = pass.sharedPartNodes.find(shared);
+        if (found != pass.sharedPartNodes.end()) {
+            pass.types.clear();
+            if (named.appendOuterTypesUpTo(pass.types, *path, sharedCount, *found->second) &&
+                path->setOwnOuterTypes(pass.types)) {
+                return;
+            }
+        }
+    }
+    bool readUp = false;
+    path->setOuterTypes(outerTypes(path, &named, &readUp));
+    if (readUp && shared && path->getSharedPart() == shared) {
+        pass.sharedPartNodes.emplace(shared, named.nodeAbove(*path, sharedCount));
+    }
 }
 
 } // namespace velmora

@@ -284,7 +284,7 @@ const SymbolTreeNode* SymbolTreeNode::nodeInRange(const TopologicalPath& path,
     const auto* node = this;
     for (std::size_t i = firstSegment; i < end && node; ++i) {
         if (segments[i].isMember()) {
-            node = node->childNamed(segments[i].name.str());
+            node = node->childNamed(segments[i].name.view());
         }
     }
     return node;
@@ -421,7 +421,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
             types.push_back(segment.getType());
             continue;
         }
-        node = node->childNamed(segment.name.str());
+        node = node->childNamed(segment.name.view());
         if (!node) {
             return;
         }
@@ -433,37 +433,56 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
                                           std::size_t firstSegment,
                                           const SymbolTreeNode& root) const
 {
-    const auto& segments = path.getSegments();
-    const auto begin = std::min(firstSegment, segments.size());
+    const auto segments = path.getSegments();
+    const auto parts = segments.partsFrom(std::min(firstSegment, segments.size()));
     const auto base = types.size();
-    types.resize(base + static_cast<std::size_t>(std::count_if(
-                            segments.begin() + static_cast<std::ptrdiff_t>(begin), segments.end(),
-                            [](const auto& segment) { return segment.isMember(); })));
+    auto members = base;
+    for (const auto& part : parts) {
+        members += static_cast<std::size_t>(std::count_if(
+            part.begin(), part.end(), [](const auto& segment) { return segment.isMember(); }));
+    }
+    types.resize(members);
     // Filled from the back, going up from this node.
     auto slot = types.size();
     const auto* node = this;
-    for (auto i = segments.size(); i-- > begin;) {
-        const auto& segment = segments[i];
-        if (!segment.isMember()) {
-            continue;
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+        for (auto segment = part->rbegin(); segment != part->rend(); ++segment) {
+            if (!segment->isMember()) {
+                continue;
+            }
+            --slot;
+            if (segment->node && segment->node->isAnnotation()) {
+                types[slot] = segment->getType();
+                continue;
+            }
+            if (!node || node == &root || node->getName() != segment->name) {
+                types.resize(base);
+                return false;
+            }
+            types[slot] = node->m_declaredType;
+            node = node->m_parent;
         }
-        --slot;
-        if (segment.node && segment.node->isAnnotation()) {
-            types[slot] = segment.getType();
-            continue;
-        }
-        if (!node || node == &root || node->getName() != segment.name) {
-            types.resize(base);
-            return false;
-        }
-        types[slot] = node->m_declaredType;
-        node = node->m_parent;
     }
     if (node != &root) {
         types.resize(base);
         return false;
     }
     return true;
+}
+
+const SymbolTreeNode* SymbolTreeNode::nodeAbove(const TopologicalPath& path,
+                                                std::size_t segmentCount) const
+{
+    const auto segments = path.getSegments();
+    const auto* node = this;
+    for (const auto& part : segments.partsFrom(std::min(segmentCount, segments.size()))) {
+        for (const auto& segment : part) {
+            if (segment.isMember() && !(segment.node && segment.node->isAnnotation())) {
+                node = node->m_parent;
+            }
+        }
+    }
+    return node;
 }
 
 TopologicalPathPtr SymbolTreeNode::assign(const TopologicalPathPtr& path, const SymbolTree& tree)

@@ -3,10 +3,12 @@
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -199,6 +201,18 @@ public:
         const_iterator begin() const { return {m_parts, 0}; }
         const_iterator end() const { return {m_parts, m_size}; }
 
+        // The segments from `first` on, in the two parts the list reads in place: a loop over
+        // them pays no indexing through both parts.
+        std::array<std::span<const Segment>, 2> partsFrom(std::size_t first) const
+        {
+            const std::size_t sharedCount = m_parts.sharedCount;
+            const std::size_t ownFirst = first > sharedCount ? first - sharedCount : 0;
+            const std::size_t sharedFirst = first < sharedCount ? first : sharedCount;
+            return {
+                std::span<const Segment>(m_parts.shared + sharedFirst, sharedCount - sharedFirst),
+                std::span<const Segment>(m_parts.own + ownFirst, m_size - sharedCount - ownFirst)};
+        }
+
     private:
         Parts m_parts;
         std::size_t m_size = 0;
@@ -228,6 +242,11 @@ public:
     // to where it was, even past a node that follows itself.
     void truncate(std::size_t segmentCount);
     void setOuterTypes(std::vector<TypePtr> types);
+    // The same for the path's own member segments only, after the segments it shares, which
+    // another path of the same walk already gave their types; the types are moved out of the
+    // span. False, setting nothing, for a path that shares no segments or when the count of
+    // types is not the own members' count.
+    bool setOwnOuterTypes(std::span<TypePtr> types);
 
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
@@ -251,6 +270,10 @@ public:
                         : SegmentList(nullptr, 0, m_segments);
     }
     std::uint64_t getMemberCount() const { return m_memberCount; }
+    // The leading segments the path shares with the other paths extended from the same state of
+    // a walk (null when it holds all its segments), and their count.
+    const TopologicalPath* getSharedPart() const { return m_shared.get(); }
+    std::size_t getSharedSegmentCount() const { return m_shared ? m_shared->m_segments.size() : 0; }
     TypePtr getType() const;
     ExprPtr getValue() const;
     // The last segment's node is an assignment that writes a type. Not for empty paths.

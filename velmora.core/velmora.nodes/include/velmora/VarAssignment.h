@@ -49,6 +49,8 @@ public:
     std::string getNamePrefix(std::size_t count) const;
     // The target tokens of every enclosing assignment, outermost first, then the own ones.
     std::vector<Token> getFullSegments() const;
+    // Appends the full segments to `segments`.
+    void appendFullSegments(std::vector<Token>& segments) const;
     // The dotted path from the model (or document) to the target: "a.b.c" for c nested in b in a.
     std::string getFullName() const;
     // The full name without its last name.

@@ -223,7 +223,10 @@ bool ModelDeclaration::searchSymbolMaps(Visit&& visit) const
 VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> segments,
                                                         std::size_t first, std::size_t last) const
 {
-    const std::string name = joinSegmentRange(segments, first, last);
+    // A single name is looked up as its token's text, without a joined copy.
+    const bool single = first < segments.size() && std::min(last, segments.size() - 1) == first;
+    const std::string joined = single ? std::string() : joinSegmentRange(segments, first, last);
+    const std::string& name = single ? segments[first].text : joined;
     // Most tables hold no dotted name, which a dotted name is then not looked up in.
     const bool dotted = name.find('.') != std::string::npos;
     VarAssignPtr found;

@@ -478,6 +478,26 @@ void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
     m_unbound = false;
 }
 
+bool TopologicalPath::setOwnOuterTypes(std::span<TypePtr> types)
+{
+    const auto ownMembers = static_cast<std::size_t>(
+        std::count_if(m_segments.begin(), m_segments.end(),
+                      [](const Segment& segment) { return segment.isMember(); }));
+    if (!m_shared || types.size() != ownMembers) {
+        return false;
+    }
+    std::size_t k = 0;
+    for (auto& segment : m_segments) {
+        if (segment.isMember()) {
+            segment.outerType = std::move(types[k++]);
+        }
+    }
+    m_shared->m_unbound = false;
+    thaw();
+    m_unbound = false;
+    return true;
+}
+
 void TopologicalPath::addDependent(const TopologicalPathPtr& other)
 {
     const auto self = shared_from_this();

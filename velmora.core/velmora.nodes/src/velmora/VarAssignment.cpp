@@ -111,11 +111,18 @@ std::string VarAssignment::getNamePrefix(std::size_t count) const
 
 std::vector<Token> VarAssignment::getFullSegments() const
 {
-    std::vector<Token> segments =
-        m_parentAssignment ? m_parentAssignment->getFullSegments() : std::vector<Token>();
+    std::vector<Token> segments;
+    appendFullSegments(segments);
+    return segments;
+}
+
+void VarAssignment::appendFullSegments(std::vector<Token>& segments) const
+{
+    if (m_parentAssignment) {
+        m_parentAssignment->appendFullSegments(segments);
+    }
     const auto target = getTargetSegments();
     segments.insert(segments.end(), target.begin(), target.end());
-    return segments;
 }
 
 std::string VarAssignment::getFullName() const
