@@ -124,6 +124,128 @@ TEST(RegistryTest, ReachableObjectsComeOnceInTheOrderFirstReached)
               (std::vector<std::shared_ptr<Object>>{root, one, two, shared}));
 }
 
+template <int N>
+Any nativeAnswer(std::vector<Any>)
+{
+    return Any(static_cast<double>(N));
+}
+
+// nativeAnswer<N> for N in 1..6; 0 stands for nothing registered.
+StaticFunction answerOf(int n)
+{
+    static const StaticFunction answers[] = {nullptr,          &nativeAnswer<1>, &nativeAnswer<2>,
+                                             &nativeAnswer<3>, &nativeAnswer<4>, &nativeAnswer<5>,
+                                             &nativeAnswer<6>};
+    return answers[n];
+}
+
+// Shared natives: `base` holds a=1, b=2; `layered` reads through to `base` and replaces b with
+// 3 and adds c=4, so it answers a=1, b=3, c=4.
+struct SharedNatives {
+    std::shared_ptr<Registry> base = std::make_shared<Registry>();
+    std::shared_ptr<Registry> layered = std::make_shared<Registry>();
+
+    SharedNatives()
+    {
+        registerStaticFunction(*base, "T::a", answerOf(1));
+        registerStaticFunction(*base, "T::b", answerOf(2));
+        registerNatives(*layered, base);
+        registerStaticFunction(*layered, "T::b", answerOf(3));
+        registerStaticFunction(*layered, "T::c", answerOf(4));
+    }
+};
+
+TEST(RegistryTest, SharedNativesKeepTheOrderOfRegistration)
+{
+    // A step registers `base` ('B'), `layered` ('L') or one key of the registry's own ('o').
+    struct Step {
+        char what;
+        const char* key = nullptr;
+        int answer = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        int a, b, c;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"natives only", {{'B'}}, 1, 2, 0, 2},
+        {"own keys before are replaced, others kept",
+         {{'o', "T::a", 5}, {'o', "T::c", 6}, {'B'}},
+         1,
+         2,
+         6,
+         3},
+        {"an own key after replaces a native", {{'B'}, {'o', "T::a", 5}}, 5, 2, 0, 2},
+        {"a new key after is counted", {{'B'}, {'o', "T::c", 6}}, 1, 2, 6, 3},
+        {"natives twice", {{'B'}, {'B'}}, 1, 2, 0, 2},
+        {"natives again replace a key after",
+         {{'B'}, {'o', "T::a", 5}, {'o', "T::c", 6}, {'B'}},
+         1,
+         2,
+         6,
+         3},
+        {"layered natives", {{'L'}}, 1, 3, 4, 3},
+        {"layered natives over their base", {{'B'}, {'L'}}, 1, 3, 4, 3},
+        {"the base over layered natives", {{'L'}, {'B'}}, 1, 2, 4, 3},
+        {"layered natives over an own key", {{'o', "T::c", 6}, {'L'}}, 1, 3, 4, 3},
+        {"an own key after layered natives", {{'L'}, {'o', "T::b", 5}}, 1, 5, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SharedNatives natives;
+        Registry context;
+        for (const auto& step : c.steps) {
+            if (step.what == 'B')
+                registerNatives(context, natives.base);
+            else if (step.what == 'L')
+                registerNatives(context, natives.layered);
+            else
+                registerStaticFunction(context, step.key, answerOf(step.answer));
+        }
+        EXPECT_EQ(context.findStaticFunction("T::a"), answerOf(c.a));
+        EXPECT_EQ(context.findStaticFunction("T::b"), answerOf(c.b));
+        EXPECT_EQ(context.findStaticFunction("T::c"), answerOf(c.c));
+        EXPECT_EQ(context.getStaticFunctionCount(), c.count);
+        EXPECT_EQ(natives.base->getStaticFunctionCount(), 2u);
+        EXPECT_EQ(natives.base->findStaticFunction("T::c"), nullptr);
+    }
+}
+
+TEST(RegistryTest, SharedNativesCoverEveryMapButNoObjects)
+{
+    auto natives = std::make_shared<Registry>();
+    registerTypeFactory(*natives, "Test::Vec", &makeVec);
+    registerStaticFunction(*natives, "Test::Vec::make", &first);
+    registerBinaryOperator(*natives, "Test::operator_-::Real::Real", &leftMinusRight);
+    registerUnaryOperator(*natives, "Test::operator_-::Real", &negate);
+    natives->addObject(std::make_shared<Object>());
+    const auto itself = std::make_shared<Registry>();
+    registerNatives(*itself, itself);
+    registerTypeFactory(*itself, "Test::Vec", &makeVec);
+    EXPECT_EQ(itself->getTypeFactoryCount(), 1u);
+    for (const bool ownFirst : {false, true}) {
+        SCOPED_TRACE(ownFirst ? "copied" : "shared");
+        Registry context;
+        if (ownFirst)
+            registerTypeFactory(context, "Test::Body", &makeBody);
+        registerNatives(context, natives);
+        EXPECT_EQ(context.findTypeFactory("Test::Vec"), &makeVec);
+        EXPECT_EQ(context.findStaticFunction("Test::Vec::make"), &first);
+        EXPECT_EQ(context.findBinaryOperator("Test::operator_-::Real::Real"), &leftMinusRight);
+        EXPECT_EQ(context.findUnaryOperator("Test::operator_-::Real"), &negate);
+        EXPECT_EQ(context.getTypeFactoryCount(), ownFirst ? 2u : 1u);
+        EXPECT_EQ(context.getStaticFunctionCount(), 1u);
+        EXPECT_EQ(context.getBinaryOperatorCount(), 1u);
+        EXPECT_EQ(context.getUnaryOperatorCount(), 1u);
+        EXPECT_TRUE(context.getObjects().empty());
+        registerTypeFactory(context, "Test::Vec", &makeBody);
+        EXPECT_EQ(context.findTypeFactory("Test::Vec"), &makeBody);
+        EXPECT_EQ(natives->findTypeFactory("Test::Vec"), &makeVec);
+    }
+}
+
 Any vecLength(Object* self, std::vector<Any> arguments)
 {
     auto* vec = dynamic_cast<Vec*>(self);

@@ -13,7 +13,8 @@ namespace velmora {
 // so that model text names the built-in types without a bundle path of its own. The
 // directories are found once per process, as velmora/BuiltinBundleLocation.h says: the source
 // tree's for the programs of the build tree, else those of the install prefix. They are shared
-// bundle paths, whose model files the process reads, parses and analyses once.
+// bundle paths, whose model files the process reads, parses and analyses once. The natives
+// are registered once per process and shared by every registry (velmora::registerNatives).
 void registerBuiltinBundles(Core::Api::VelmoraContext& context);
 
 } // namespace velmora

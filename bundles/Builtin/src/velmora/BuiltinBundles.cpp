@@ -3,8 +3,10 @@
 #include "velmora/BuiltinBundleList.h"
 #include "velmora/BuiltinBundleLocation.h"
 #include "velmora/Log.h"
+#include "velmora/Registry.h"
 #include "velmora/VelmoraContext.h"
 
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -54,15 +56,28 @@ const std::vector<std::string>& modelDirectories()
     return directories;
 }
 
+std::shared_ptr<const Core::Registry> makeBuiltinNatives()
+{
+    auto natives = std::make_shared<Core::Registry>();
+    for (const auto& bundle : builtinBundles)
+        bundle.registerBundle(*natives);
+    return natives;
+}
+
+// Registered once per process, in the order of builtinBundles; never changed afterwards.
+const std::shared_ptr<const Core::Registry>& builtinNatives()
+{
+    static const std::shared_ptr<const Core::Registry> natives = makeBuiltinNatives();
+    return natives;
+}
+
 } // namespace
 
 void registerBuiltinBundles(Core::Api::VelmoraContext& context)
 {
-    const auto& directories = modelDirectories();
-    for (std::size_t i = 0; i < std::size(builtinBundles); ++i) {
-        builtinBundles[i].registerBundle(context.getRegistry());
-        context.appendSharedBundlePath(directories[i]);
-    }
+    registerNatives(context.getRegistry(), builtinNatives());
+    for (const auto& directory : modelDirectories())
+        context.appendSharedBundlePath(directory);
 }
 
 } // namespace velmora

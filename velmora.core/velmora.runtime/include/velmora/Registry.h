@@ -7,12 +7,12 @@
 
 #include "velmora/Any.h"
 #include "velmora/MethodTable.h"
+#include "velmora/NativeMap.h"
 #include "velmora/Object.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace velmora::Core {
@@ -45,6 +45,12 @@ void registerBinaryOperator(Core::Registry& context, const char* key,
                             Core::BinaryOperatorFunction function);
 void registerUnaryOperator(Core::Registry& context, const char* key,
                            Core::UnaryOperatorFunction function);
+
+// Registers every native of `natives` as if each of its keys were registered now, one after the
+// other: they replace the context's earlier entries of the same keys, and later registrations
+// replace them. When the context holds no natives yet, `natives` is shared rather than copied:
+// lookups read through to it, so it must not change afterwards. Objects are not registered.
+void registerNatives(Core::Registry& context, std::shared_ptr<const Core::Registry> natives);
 
 } // namespace velmora
 
@@ -81,11 +87,14 @@ private:
                                                 Core::BinaryOperatorFunction);
     friend void velmora::registerUnaryOperator(Core::Registry&, const char*,
                                                Core::UnaryOperatorFunction);
+    friend void velmora::registerNatives(Core::Registry&, std::shared_ptr<const Core::Registry>);
 
-    std::unordered_map<std::string, TypeFactory> m_typeFactories;
-    std::unordered_map<std::string, StaticFunction> m_staticFunctions;
-    std::unordered_map<std::string, BinaryOperatorFunction> m_binaryOperators;
-    std::unordered_map<std::string, UnaryOperatorFunction> m_unaryOperators;
+    NativeMap<TypeFactory> m_typeFactories;
+    NativeMap<StaticFunction> m_staticFunctions;
+    NativeMap<BinaryOperatorFunction> m_binaryOperators;
+    NativeMap<UnaryOperatorFunction> m_unaryOperators;
+    // The registry whose natives the maps above read through to, kept alive here.
+    std::shared_ptr<const Registry> m_shared;
     ObjectSet m_objects;
     std::vector<std::shared_ptr<Object>> m_objectOrder;
 };
