@@ -1,9 +1,9 @@
 # Runs the README's two commands in order, scripts/run-example.sh then scripts/test.sh, in a
 # sandbox under SANDBOX where the installing, building, format check, fuzzing and ctest are
 # stand-ins that record their arguments and the tool prints its own. Checks that the example's
-# standard output is the tool's alone (the engine view of the WAM scene, then its simulation), that the
-# test script sets again every option the example's configuration left in the same tree and
-# turns the tests on, and that every ctest call fails when it finds no test.
+# standard output is the tool's alone (the engine view of the WAM scene, then its simulation),
+# that the test script sets again every option the example's configuration left in the same tree
+# and turns the tests on, and that every ctest call fails when it finds no test.
 file(REMOVE_RECURSE ${SANDBOX})
 file(MAKE_DIRECTORY ${SANDBOX}/scripts ${SANDBOX}/bin ${SANDBOX}/build/tools/velmora-cli)
 file(COPY ${SOURCE_DIR}/scripts/run-example.sh ${SOURCE_DIR}/scripts/test.sh

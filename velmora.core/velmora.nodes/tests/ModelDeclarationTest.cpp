@@ -227,6 +227,23 @@ TEST_F(Models, FindAssignmentBySegments)
     }
 }
 
+TEST(ModelSegmentRanges, CountTheTokensJoinedIntoTheName)
+{
+    const auto tokens = test::path("q.a.b");
+    const std::vector<std::tuple<std::string, std::size_t, std::size_t, std::size_t>> cases = {
+        {"one token", 1, 1, 1},
+        {"two tokens", 1, 2, 2},
+        {"a last index past the end is cut", 1, 7, 2},
+        {"one token at the end, cut", 2, 7, 1},
+        {"first after last", 2, 1, 0},
+        {"first past the end", 3, 5, 0},
+    };
+    for (const auto& [description, first, last, expected] : cases) {
+        EXPECT_EQ(ModelDeclaration::segmentRangeSize(tokens, first, last), expected) << description;
+    }
+    EXPECT_EQ(ModelDeclaration::segmentRangeSize({}, 0, 0), 0u);
+}
+
 // A model searches dotted names when a symbol map on its base chain, or on the base chain of
 // one of its bound traits, holds one; only then can findAssignmentBySegments find a name of two
 // or more segments.

@@ -9,8 +9,6 @@
 #include "velmora/TraitImpl.h"
 #include "velmora/VarAssignment.h"
 
-#include <algorithm>
-
 namespace velmora {
 
 namespace {
@@ -193,9 +191,7 @@ VarAssignPtr BindLhsTypesVisitor::find(const ModelDeclaration& model,
                                        std::span<const Token> segments, std::size_t first,
                                        std::size_t last)
 {
-    // The model joins tokens first..last, cut at the end of the list, with dots.
-    const bool dotted = first < segments.size() && std::min(last, segments.size() - 1) > first;
-    if (dotted) {
+    if (ModelDeclaration::segmentRangeSize(segments, first, last) > 1) {
         const auto [known, added] = m_searchesDottedNames.try_emplace(&model, false);
         if (added) {
             known->second = model.searchesDottedNames();

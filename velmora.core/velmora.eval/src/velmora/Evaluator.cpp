@@ -54,19 +54,9 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
     // The name of an object created on the way: the root's name and the member names up to
     // the segment; built only when an object is created.
     const auto instanceName = [&](std::size_t last) {
-        const std::string rootName = segments.front().isConstModel()
-                                         ? segments.front().getFullName()
-                                     : root->getDeclaration() ? root->getDeclaration()->getName()
-                                                              : root->getName();
-        std::size_t length = rootName.size();
-        for (std::size_t i = 1; i <= last; ++i) {
-            if (segments[i].isMember()) {
-                length += 1 + segments[i].name.view().size();
-            }
-        }
-        std::string name;
-        name.reserve(length);
-        name += rootName;
+        std::string name = segments.front().isConstModel() ? segments.front().getFullName()
+                           : root->getDeclaration()        ? root->getDeclaration()->getName()
+                                                           : root->getName();
         for (std::size_t i = 1; i <= last; ++i) {
             if (segments[i].isMember()) {
                 name += '.';
@@ -199,12 +189,7 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
             object && object->getDeclaration() && object->getDeclaration()->isConst();
         if (object && !isConst) {
             if (object->getName().empty()) {
-                std::string name;
-                name.reserve(holder->getName().size() + 1 + member.size());
-                name += holder->getName();
-                name += '.';
-                name += member;
-                object->setName(std::move(name));
+                object->setName(holder->getName() + "." + member);
             }
             // The root is held by nobody, also when a member refers to it, and an object that
             // owns the holder is referred to, not held (setDynamic holds it weakly). An object

@@ -5,6 +5,7 @@
 #include "velmora/Token.h"
 #include "velmora/Type.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
@@ -106,6 +107,15 @@ public:
     // and its base chain, then along this model's base chain.
     VarAssignPtr findAssignmentBySegments(std::span<const Token> segments, std::size_t first,
                                           std::size_t last) const;
+    // The count of tokens first..last (inclusive, cut at the end of the list) that
+    // findAssignmentBySegments joins into the name it looks up.
+    static std::size_t segmentRangeSize(std::span<const Token> segments, std::size_t first,
+                                        std::size_t last)
+    {
+        return first > last || first >= segments.size()
+                   ? 0
+                   : std::min(last, segments.size() - 1) + 1 - first;
+    }
     // Whether one of the symbol maps findAssignmentBySegments searches holds a dotted name;
     // when none does, it finds no name of two or more segments.
     bool searchesDottedNames() const;

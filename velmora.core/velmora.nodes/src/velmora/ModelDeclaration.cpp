@@ -35,11 +35,8 @@ bool isMemberNamed(const NodePtr& member, const std::string& name)
 // range holds no token.
 std::string joinSegmentRange(std::span<const Token> segments, std::size_t first, std::size_t last)
 {
-    if (segments.empty() || first > last || first >= segments.size()) {
-        return {};
-    }
-    const std::size_t end = std::min(last, segments.size() - 1) + 1;
-    return segmentsToString(segments.subspan(first, end - first));
+    const std::size_t count = ModelDeclaration::segmentRangeSize(segments, first, last);
+    return count == 0 ? std::string() : segmentsToString(segments.subspan(first, count));
 }
 
 } // namespace
@@ -224,7 +221,7 @@ VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> s
                                                         std::size_t first, std::size_t last) const
 {
     // A single name is looked up as its token's text, without a joined copy.
-    const bool single = first < segments.size() && std::min(last, segments.size() - 1) == first;
+    const bool single = segmentRangeSize(segments, first, last) == 1;
     const std::string joined = single ? std::string() : joinSegmentRange(segments, first, last);
     const std::string& name = single ? segments[first].text : joined;
     // Most tables hold no dotted name, which a dotted name is then not looked up in.
