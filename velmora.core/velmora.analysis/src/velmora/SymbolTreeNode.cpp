@@ -212,7 +212,6 @@ SymbolTreeNode& SymbolTreeNode::Store::make()
 struct SymbolTreeNode::Rare {
     std::unordered_map<std::string_view, SymbolTreeNode*> childIndex;
     std::vector<TopologicalPathPtr> annotations;
-    std::string longName;
 };
 
 SymbolTreeNode::Rare& SymbolTreeNode::rare()
@@ -244,13 +243,7 @@ SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store&
     }
     auto* added = &nodes.make();
     added->m_parent = this;
-    added->m_heldName = SegmentName(name);
-    if (added->m_heldName.viewsText()) {
-        auto& kept = added->rare().longName;
-        kept = name;
-        added->m_heldName = SegmentName(kept);
-    }
-    added->m_name = added->m_heldName.view();
+    added->m_name = SegmentName(name);
     (m_lastChild ? m_lastChild->m_nextSibling : m_firstChild) = added;
     m_lastChild = added;
     ++m_childCount;
@@ -365,6 +358,12 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
     if (declaresValuelessModel(models)) {
         // The path is built only here: most declarations are not of valueless models.
         auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
+        std::size_t segmentCount = path.getSegments().size() - path.getSharedSegmentCount() +
+                                   m_declaration->getTargetSegments().size();
+        for (const auto* above : declared) {
+            segmentCount += above->m_declaration->getTargetSegments().size();
+        }
+        valueless->reserveSegments(segmentCount);
         for (const auto* above : declared) {
             valueless->appendNode(above->m_declaration);
         }

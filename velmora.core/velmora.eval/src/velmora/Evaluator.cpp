@@ -224,7 +224,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 
 std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelDeclaration)
 {
-    const auto& paths = modelDeclaration->getSortedAssignments();
+    // Each path is let go of once evaluated: the objects take the room the paths leave.
+    auto paths = modelDeclaration->takeSortedAssignments();
     if (auto document = modelDeclaration->getOwningDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }
@@ -232,16 +233,17 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
     root->setName(modelDeclaration->getName());
     m_walk.clear();
 
-    for (const auto& path : paths) {
-        if (!path->isValid() || path->getSegments().empty()) {
+    for (auto& path : paths) {
+        const auto evaluated = std::move(path);
+        if (!evaluated->isValid() || evaluated->getSegments().empty()) {
             continue;
         }
-        const auto& first = path->getSegments().front().node;
+        const auto& first = evaluated->getSegments().front().node;
         if (first->isVarAssignment() &&
             static_cast<const velmora::VarAssignment&>(*first).isTopLevel()) {
             continue;
         }
-        if (!evalPath(root, path)) {
+        if (!evalPath(root, evaluated)) {
             m_walk.clear();
             return nullptr;
         }

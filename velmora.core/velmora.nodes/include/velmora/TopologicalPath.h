@@ -236,6 +236,8 @@ public:
     std::size_t parentSegmentCount() const;
 
     void appendNode(const NodePtr& node);
+    // Room for the path's own segments to grow to `segmentCount` without moving.
+    void reserveSegments(std::size_t segmentCount) { m_segments.reserve(segmentCount); }
     // Removes the trailing segments of the last segment's node.
     void popNode();
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
