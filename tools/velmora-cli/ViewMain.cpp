@@ -41,12 +41,9 @@ int main(int argc, char** argv)
     kvoOSG::logSceneGraphNotifications();
 
     kvo::AutoInit engine;
-    kvoOSG::ExampleApplicationRef app = new kvoOSG::ExampleApplication();
-    app->setSceneLoader([&commandLine](kvoOSG::ExampleApplication& application) {
-        velmora::cli::loadViewedModel(application, commandLine);
-    });
+    kvoOSG::ExampleApplicationRef app;
     try {
-        app->reloadScene();
+        app = velmora::cli::makeModelViewer(commandLine);
     } catch (const std::exception& e) {
         std::cerr << "velmora: " << e.what() << '\n';
         return 1;

@@ -48,4 +48,14 @@ void loadViewedModel(kvoOSG::ExampleApplication& app, const CommandLine& command
         keyPriority);
 }
 
+kvoOSG::ExampleApplicationRef makeModelViewer(const CommandLine& commandLine)
+{
+    kvoOSG::ExampleApplicationRef app = new kvoOSG::ExampleApplication();
+    app->setSceneLoader([&commandLine](kvoOSG::ExampleApplication& application) {
+        loadViewedModel(application, commandLine);
+    });
+    app->reloadScene();
+    return app;
+}
+
 } // namespace velmora::cli

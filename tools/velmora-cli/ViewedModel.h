@@ -21,4 +21,8 @@ inline constexpr int collisionGeometriesKey = 'c';
 // raises passes to the caller, after the errors reported before it.
 void loadViewedModel(kvoOSG::ExampleApplication& app, const CommandLine& commandLine);
 
+// A viewer application whose scene loader is loadViewedModel on the command line, which must
+// outlive it, with the model loaded; what the first load raises passes to the caller.
+kvoOSG::ExampleApplicationRef makeModelViewer(const CommandLine& commandLine);
+
 } // namespace velmora::cli

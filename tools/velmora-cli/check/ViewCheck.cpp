@@ -201,8 +201,8 @@ bool everyBodyShows(const std::vector<const kvo::RigidBody*>& bodies, const osg:
         }
         const Footprint print = footprint(box, camera);
         const auto [drawn, all] = drawnPixels(image, print, camera.getClearColor());
-        std::printf("body %s: %d of %d pixels drawn%s\n", body->getName().str().c_str(), drawn,
-                    all, print.inside ? "" : ", not all in the picture");
+        std::printf("body %s: %d of %d pixels drawn%s\n", body->getName().str().c_str(), drawn, all,
+                    print.inside ? "" : ", not all in the picture");
         shows = shows && print.inside && all > 0 && drawn * 20 >= all;
     }
     return shows;
@@ -210,8 +210,8 @@ bool everyBodyShows(const std::vector<const kvo::RigidBody*>& bodies, const osg:
 
 bool blank(const osg::Image& image, const osg::Vec4& background)
 {
-    const auto [drawn, all] = drawnPixels(image, Footprint{0, 0, width - 1, height - 1, true},
-                                          background);
+    const auto [drawn, all] =
+        drawnPixels(image, Footprint{0, 0, width - 1, height - 1, true}, background);
     std::printf("%d of %d pixels drawn after hiding\n", drawn, all);
     return drawn == 0;
 }
@@ -239,18 +239,14 @@ int main(int argc, char** argv)
         return skipped;
     }
     const std::string picture = argv[2];
-    const std::string hiddenPicture =
-        picture.substr(0, picture.rfind(".png")) + "-hidden.png";
+    const std::string hiddenPicture = picture.substr(0, picture.rfind(".png")) + "-hidden.png";
 
     velmora::cli::CommandLine commandLine;
     commandLine.modelFile = argv[1];
     kvo::AutoInit init;
-    kvoOSG::ExampleApplicationRef app = new kvoOSG::ExampleApplication();
-    app->setSceneLoader([&commandLine](kvoOSG::ExampleApplication& application) {
-        velmora::cli::loadViewedModel(application, commandLine);
-    });
+    kvoOSG::ExampleApplicationRef app;
     try {
-        app->reloadScene();
+        app = velmora::cli::makeModelViewer(commandLine);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
