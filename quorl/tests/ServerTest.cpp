@@ -161,6 +161,17 @@ TEST_F(ServerTest, aTypeOutsideZeroToSixThrowsWithTheRequestPending)
     EXPECT_EQ(client.receive(), bytes("08 05 1A 02 6E 6F"));
 }
 
+// The client's reset request is received as one and answered.
+void expectServed(Server& server, Client& client)
+{
+    client.send(bytes("08 04"));
+    const auto request = receiveWithin(server);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->messageType(), protobuf::ResetMessageType);
+    EXPECT_TRUE(server.sendBytes("answered"));
+    EXPECT_EQ(client.receive(), "answered");
+}
+
 TEST_F(ServerTest, aRequestOfSeveralFramesIsReadWholeAndRefusedWithTheRequestPending)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> receivers = {
@@ -194,12 +205,7 @@ TEST_F(ServerTest, aRequestOfSeveralFramesIsReadWholeAndRefusedWithTheRequestPen
             EXPECT_EQ(client.receive(), "refused");
 
             // Nothing of it is left for the next request.
-            client.send(bytes("08 04"));
-            const auto next = receiveWithin(m_server);
-            ASSERT_NE(next, nullptr);
-            EXPECT_EQ(next->messageType(), protobuf::ResetMessageType);
-            EXPECT_TRUE(m_server.sendBytes("next"));
-            EXPECT_EQ(client.receive(), "next");
+            expectServed(m_server, client);
         }
     }
 }
@@ -316,12 +322,7 @@ TEST(ServerReopenTest, aReopenedServerDropsWhatWasPendingAndServesItsEndpoints)
         EXPECT_EQ(flags(server), awaitingRequest);
 
         Client next(endpoint);
-        next.send(bytes("08 04"));
-        const auto request = receiveWithin(server);
-        ASSERT_NE(request, nullptr);
-        EXPECT_EQ(request->messageType(), protobuf::ResetMessageType);
-        EXPECT_TRUE(server.sendBytes("answered"));
-        EXPECT_EQ(next.receive(), "answered");
+        expectServed(server, next);
     }
 }
 
