@@ -171,6 +171,10 @@ private:
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel(ValuelessModels& models) const;
+    // Appends to a path that names the nearest declared node above this one (or the root) the
+    // segments of the declaration's target names that name this node and the undeclared nodes
+    // between: a dotted declaration (a.b becomes B) names a too, which a path holds already.
+    void appendDeclaration(TopologicalPath& path) const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                           SymbolTreeNodeList& declared, ValuelessModels& models,

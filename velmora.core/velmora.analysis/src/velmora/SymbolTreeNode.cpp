@@ -125,6 +125,74 @@ TopologicalPath& walkingPath(SymbolTreeNode::Growth& growth)
     return path;
 }
 
+// Whether a member of a body grows a branch of its own below another member's: its target
+// reaches through the other's (a.b beside a) and it brings a type or a block.
+bool growsBelow(const VarAssignment& inner, const VarAssignment& outer)
+{
+    const auto& innerTarget = inner.getTargetSegments();
+    const auto& outerTarget = outer.getTargetSegments();
+    return innerTarget.size() > outerTarget.size() &&
+           std::equal(outerTarget.begin(), outerTarget.end(), innerTarget.begin(),
+                      [](const Token& a, const Token& b) { return a.text == b.text; });
+}
+
+// The indexes of the members whose targets reach through more than one name and that bring a
+// type or a block: the only ones whose growth comes before another member's.
+template <typename Members>
+std::vector<std::size_t> dottedGrowingMembers(const Members& members)
+{
+    std::vector<std::size_t> dotted;
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const auto* member = assignmentIn(members[k]);
+        if (member && member->isValid() && member->getTargetSegments().size() > 1 &&
+            (member->hasTypeSegments() || !member->getNestedAssignments().empty())) {
+            dotted.push_back(k);
+        }
+    }
+    return dotted;
+}
+
+// Calls `grow(k)` for member k after the later members that grow below it (growsBelow), each
+// the same way; marks those in `done`. False as soon as `grow` returns false.
+template <typename Members, typename Grow>
+bool growAfterMembersBelow(const Members& members, std::size_t k,
+                           const std::vector<std::size_t>& dotted, std::vector<bool>& done,
+                           Grow& grow)
+{
+    if (const auto* outer = assignmentIn(members[k]); outer && outer->isValid()) {
+        for (const auto j : dotted) {
+            const auto* inner = assignmentIn(members[j]);
+            if (j > k && !done[j] && growsBelow(*inner, *outer)) {
+                done[j] = true;
+                if (!growAfterMembersBelow(members, j, dotted, done, grow)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return grow(k);
+}
+
+// Calls `grow(k)` for every member k of a body in the order in which the members' types grow
+// into the tree, until it returns false. That is the members' order, but a member that reaches
+// below another (a.b becomes B, or a.b: with a block, beside a is A) grows just before that
+// other, as it would when written in the other's block: the first to reach a node gives it its
+// declaration and values, so what B brings to a.b wins over what A's members bring to b.
+template <typename Members, typename Grow>
+void forEachInGrowthOrder(const Members& members, Grow&& grow)
+{
+    const auto dotted = dottedGrowingMembers(members);
+    std::vector<bool> done(dotted.empty() ? 0 : members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        const bool go = dotted.empty() ? grow(k)
+                        : done[k]      ? true
+                                       : growAfterMembersBelow(members, k, dotted, done, grow);
+        if (!go) {
+            return;
+        }
+    }
+}
+
 // The model to stop at when growing a member's type: with "becomes", the type that the
 // re-typed attribute had before.
 ModelDeclPtr skipModelOf(const VarAssignment& member)
@@ -325,6 +393,21 @@ void SymbolTreeNode::declare(VarAssignPtr declaration)
     m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 
+void SymbolTreeNode::appendDeclaration(TopologicalPath& path) const
+{
+    const auto names = m_declaration->getTargetSegments().size();
+    // A root's own segments begin every path of its tree.
+    if (!m_parent) {
+        return;
+    }
+    std::size_t below = 1;
+    for (const auto* above = m_parent; above->m_parent && !above->m_declaration;
+         above = above->m_parent) {
+        ++below;
+    }
+    path.appendNode(m_declaration, names - std::min(below, names));
+}
+
 bool SymbolTreeNode::ValuelessModels::needsNoAssignment(const ModelDeclaration& model)
 {
     const auto [answer, added] = m_answers.try_emplace(&model, false);
@@ -366,9 +449,9 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, Topological
         // The path is built only here: most declarations are not of valueless models.
         auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
         for (const auto* above : declared) {
-            valueless->appendNode(above->m_declaration);
+            above->appendDeclaration(*valueless);
         }
-        valueless->appendNode(m_declaration);
+        appendDeclaration(*valueless);
         out.push_back(std::move(valueless));
         if (nodes) {
             nodes->push_back(this);
@@ -606,15 +689,16 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
 template <typename Members>
 void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& members)
 {
-    for (const auto& entry : members) {
+    forEachInGrowthOrder(members, [&](std::size_t k) {
+        const auto& entry = members[k];
         const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
-            continue;
+            return true;
         }
         const auto type = memberModelType(*member);
         const auto& nested = member->getNestedAssignments();
         if (nested.empty() && !type) {
-            continue;
+            return true;
         }
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member, growth.nodes);
@@ -624,7 +708,8 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& member
             PendingStep typeStep(growth, type);
             node->growBranches(growth, skipModelOf(*member));
         }
-    }
+        return true;
+    });
 }
 
 void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
@@ -709,16 +794,16 @@ template <typename Members>
 void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& members,
                                            std::size_t found)
 {
-    for (std::size_t k = 0; k < members.size(); ++k) {
+    forEachInGrowthOrder(members, [&](std::size_t k) {
         const auto& entry = members[k];
         const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
-            continue;
+            return true;
         }
         // A member that grows nothing is walked only to find a missing branch.
         const auto type = memberModelType(*member);
         if (k < found && member->getNestedAssignments().empty() && (!type || type->isTrait())) {
-            continue;
+            return true;
         }
         auto* node = this;
         bool overridden = false;
@@ -727,13 +812,13 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
                                   TopologicalPath::extend(growth.path, entry)->toString());
-                return;
+                return false;
             }
             overridden = overridden || node->m_assignedPath;
         }
         const bool growType = type && !type->isTrait() && !overridden;
         if (member->getNestedAssignments().empty() && !growType) {
-            continue;
+            return true;
         }
         Step step(*growth.path, entry);
         node->growMaxPathsFromTypes(growth, member->getNestedAssignments());
@@ -741,7 +826,8 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
             Step typeStep(*growth.path, type);
             node->growMaxPaths(growth, skipModelOf(*member));
         }
-    }
+        return true;
+    });
 }
 
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
@@ -759,7 +845,8 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
     if (declaresValuelessModel(models)) {
         return;
     }
-    path.appendNode(m_declaration);
+    const auto length = path.getSegments().size();
+    appendDeclaration(path);
     if (m_firstChild) {
         for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
             child->checkCompleteness(path, reporter, models);
@@ -778,7 +865,7 @@ void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& rep
         reporter.reportError(MissingAssignmentError::create(position.line, position.column,
                                                             sourceId, path.toMemberString()));
     }
-    path.popNode();
+    path.truncate(length);
 }
 
 std::string SymbolTreeNode::describeCycle(const TopologicalPath& path,
