@@ -136,61 +136,60 @@ bool growsBelow(const VarAssignment& inner, const VarAssignment& outer)
                       [](const Token& a, const Token& b) { return a.text == b.text; });
 }
 
-// The indexes of the members whose targets reach through more than one name and that bring a
-// type or a block: the only ones whose growth comes before another member's.
-template <typename Members>
-std::vector<std::size_t> dottedGrowingMembers(const Members& members)
+// Whether a member's target reaches through more than one name and it brings a type or a block:
+// only such a member grows before another member.
+template <typename Entry>
+bool isDottedGrowing(const Entry& entry)
 {
-    std::vector<std::size_t> dotted;
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        const auto* member = assignmentIn(members[k]);
-        if (member && member->isValid() && member->getTargetSegments().size() > 1 &&
-            (member->hasTypeSegments() || !member->getNestedAssignments().empty())) {
-            dotted.push_back(k);
-        }
-    }
-    return dotted;
+    const auto* member = assignmentIn(entry);
+    return member && member->getTargetSegments().size() > 1 && member->isValid() &&
+           (member->hasTypeSegments() || !member->getNestedAssignments().empty());
 }
 
-// Calls `grow(k)` for member k after the later members that grow below it (growsBelow), each
-// the same way; marks those in `done`. False as soon as `grow` returns false.
-template <typename Members, typename Grow>
-bool growAfterMembersBelow(const Members& members, std::size_t k,
-                           const std::vector<std::size_t>& dotted, std::vector<bool>& done,
-                           Grow& grow)
+// Appends to `order` the later members that grow below member k (growsBelow), each after those
+// that grow below it, then k; marks the members it appends in `done`.
+template <typename Members>
+void appendAfterMembersBelow(const Members& members, std::size_t k,
+                             const std::vector<std::size_t>& dotted, std::vector<bool>& done,
+                             std::vector<std::size_t>& order)
 {
+    done[k] = true;
     if (const auto* outer = assignmentIn(members[k]); outer && outer->isValid()) {
         for (const auto j : dotted) {
-            const auto* inner = assignmentIn(members[j]);
-            if (j > k && !done[j] && growsBelow(*inner, *outer)) {
-                done[j] = true;
-                if (!growAfterMembersBelow(members, j, dotted, done, grow)) {
-                    return false;
-                }
+            if (j > k && !done[j] && growsBelow(*assignmentIn(members[j]), *outer)) {
+                appendAfterMembersBelow(members, j, dotted, done, order);
             }
         }
     }
-    return grow(k);
+    order.push_back(k);
 }
 
-// Calls `grow(k)` for every member k of a body in the order in which the members' types grow
-// into the tree, until it returns false. That is the members' order, but a member that reaches
-// below another (a.b becomes B, or a.b: with a block, beside a is A) grows just before that
-// other, as it would when written in the other's block: the first to reach a node gives it its
-// declaration and values, so what B brings to a.b wins over what A's members bring to b.
-template <typename Members, typename Grow>
-void forEachInGrowthOrder(const Members& members, Grow&& grow)
+// The order in which the types of a body's members grow into the tree, as member indexes; empty
+// for the members' own order, which nearly every body keeps. A member that reaches below another
+// (a.b becomes B, or a.b: with a block, beside a is A) grows just before that other, as it would
+// when written in the other's block: the first to reach a node gives it its declaration and
+// values, so what B brings to a.b wins over what A's members bring to b.
+template <typename Members>
+std::vector<std::size_t> growthOrder(const Members& members)
 {
-    const auto dotted = dottedGrowingMembers(members);
-    std::vector<bool> done(dotted.empty() ? 0 : members.size());
+    std::vector<std::size_t> dotted;
     for (std::size_t k = 0; k < members.size(); ++k) {
-        const bool go = dotted.empty() ? grow(k)
-                        : done[k]      ? true
-                                       : growAfterMembersBelow(members, k, dotted, done, grow);
-        if (!go) {
-            return;
+        if (isDottedGrowing(members[k])) {
+            dotted.push_back(k);
         }
     }
+    std::vector<std::size_t> order;
+    if (dotted.empty()) {
+        return order;
+    }
+    std::vector<bool> done(members.size());
+    order.reserve(members.size());
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (!done[k]) {
+            appendAfterMembersBelow(members, k, dotted, done, order);
+        }
+    }
+    return order;
 }
 
 // The model to stop at when growing a member's type: with "becomes", the type that the
@@ -689,16 +688,17 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
 template <typename Members>
 void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& members)
 {
-    forEachInGrowthOrder(members, [&](std::size_t k) {
-        const auto& entry = members[k];
+    const auto order = growthOrder(members);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto& entry = members[order.empty() ? i : order[i]];
         const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
-            return true;
+            continue;
         }
         const auto type = memberModelType(*member);
         const auto& nested = member->getNestedAssignments();
         if (nested.empty() && !type) {
-            return true;
+            continue;
         }
         // The member's branch was made with the members: the walk finds it.
         const auto node = walkTargetCreating(*member, growth.nodes);
@@ -708,8 +708,7 @@ void SymbolTreeNode::growBranchesFromTypes(Growth& growth, const Members& member
             PendingStep typeStep(growth, type);
             node->growBranches(growth, skipModelOf(*member));
         }
-        return true;
-    });
+    }
 }
 
 void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
@@ -794,16 +793,18 @@ template <typename Members>
 void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& members,
                                            std::size_t found)
 {
-    forEachInGrowthOrder(members, [&](std::size_t k) {
+    const auto order = growthOrder(members);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const auto k = order.empty() ? i : order[i];
         const auto& entry = members[k];
         const auto* member = assignmentIn(entry);
         if (!member || !member->isValid()) {
-            return true;
+            continue;
         }
         // A member that grows nothing is walked only to find a missing branch.
         const auto type = memberModelType(*member);
         if (k < found && member->getNestedAssignments().empty() && (!type || type->isTrait())) {
-            return true;
+            continue;
         }
         auto* node = this;
         bool overridden = false;
@@ -812,13 +813,13 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
             if (!node) {
                 VELMORA_LOG_ERROR("Missing branch for {}",
                                   TopologicalPath::extend(growth.path, entry)->toString());
-                return false;
+                return;
             }
             overridden = overridden || node->m_assignedPath;
         }
         const bool growType = type && !type->isTrait() && !overridden;
         if (member->getNestedAssignments().empty() && !growType) {
-            return true;
+            continue;
         }
         Step step(*growth.path, entry);
         node->growMaxPathsFromTypes(growth, member->getNestedAssignments());
@@ -826,8 +827,7 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
             Step typeStep(*growth.path, type);
             node->growMaxPaths(growth, skipModelOf(*member));
         }
-        return true;
-    });
+    }
 }
 
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,
