@@ -51,6 +51,8 @@ public:
 
     SymbolTreeNode(const SymbolTreeNode&) = delete;
     SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
+    // Where the held-apart part is complete: every file that lets go of a tree's nodes can.
+    ~SymbolTreeNode();
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
