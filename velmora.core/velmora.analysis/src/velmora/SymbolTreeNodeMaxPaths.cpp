@@ -9,6 +9,28 @@
 
 namespace velmora {
 
+namespace {
+
+// The node that the member's target names reach from `node`, with `visit` called on each node on
+// the way; null, with an error log, when a name has no child (the growth of branches made none).
+template <typename Entry, typename Visit>
+SymbolTreeNode* reachTarget(SymbolTreeNode* node, const SymbolTreeNode::Growth& growth,
+                            const Entry& entry, const VarAssignment& member, Visit&& visit)
+{
+    for (const auto& token : member.getTargetSegments()) {
+        node = node->childNamed(token.text);
+        if (!node) {
+            VELMORA_LOG_ERROR("Missing branch for {}",
+                              TopologicalPath::extend(growth.path, entry)->toString());
+            return nullptr;
+        }
+        visit(*node);
+    }
+    return node;
+}
+
+} // namespace
+
 void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
 {
     auto& path = *growth.path;
@@ -54,16 +76,12 @@ std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth, const Member
         if (!member || !member->isValid()) {
             continue;
         }
-        auto* node = this;
         bool overridden = false;
-        for (const auto& token : member->getTargetSegments()) {
-            node = node->childNamed(token.text);
-            if (!node) {
-                VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, entry)->toString());
-                return k;
-            }
-            overridden = overridden || (node->m_assignedPath && node->m_assignedInBody != body);
+        auto* node = reachTarget(this, growth, entry, *member, [&](const SymbolTreeNode& on) {
+            overridden = overridden || (on.m_assignedPath && on.m_assignedInBody != body);
+        });
+        if (!node) {
+            return k;
         }
         if (!member->getValue()) {
             if (!member->getNestedAssignments().empty() && !overridden) {
@@ -104,16 +122,12 @@ void SymbolTreeNode::growMaxPathsFromTypes(Growth& growth, const Members& member
         if (k < found && member->getNestedAssignments().empty() && (!type || type->isTrait())) {
             continue;
         }
-        auto* node = this;
         bool overridden = false;
-        for (const auto& token : member->getTargetSegments()) {
-            node = node->childNamed(token.text);
-            if (!node) {
-                VELMORA_LOG_ERROR("Missing branch for {}",
-                                  TopologicalPath::extend(growth.path, entry)->toString());
-                return;
-            }
-            overridden = overridden || node->m_assignedPath;
+        auto* node = reachTarget(this, growth, entry, *member, [&](const SymbolTreeNode& on) {
+            overridden = overridden || on.m_assignedPath;
+        });
+        if (!node) {
+            return;
         }
         const bool growType = type && !type->isTrait() && !overridden;
         if (member->getNestedAssignments().empty() && !growType) {
