@@ -253,6 +253,8 @@ private:
     // Records one engine material per const model material; error 19 for a material that is
     // owned or not const. Default materials are skipped.
     void createEngineMaterial(const MaterialPtr& material);
+    // mapMaterial, with error 25 at the material's density when that is negative or not finite.
+    kvo::MaterialRef mapCheckedMaterial(velmora::Physics::Charges::Material& material);
     // createEngineMaterial of each direct contact geometry's material.
     void createGeometryMaterials(const velmora::Core::Object& holder);
     // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a

@@ -51,6 +51,8 @@ public:
 
     SymbolTreeNode(const SymbolTreeNode&) = delete;
     SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
+    // Where the held-apart part is complete: every file that lets go of a tree's nodes can.
+    ~SymbolTreeNode();
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
@@ -172,6 +174,10 @@ private:
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel(ValuelessModels& models) const;
+    // Appends to a path that names the nearest declared node above this one (or the root) the
+    // segments of the declaration's target names that name this node and the undeclared nodes
+    // between: a dotted declaration (a.b becomes B) names a too, which a path holds already.
+    void appendDeclaration(TopologicalPath& path) const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                           SymbolTreeNodeList& declared, ValuelessModels& models,
