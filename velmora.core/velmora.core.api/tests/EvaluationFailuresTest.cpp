@@ -3,11 +3,14 @@
 
 #include "LoadFixture.h"
 
+#include "velmora/AnalysisContext.h"
+#include "velmora/DependencyOrdering.h"
 #include "velmora/Document.h"
 #include "velmora/DocumentContext.h"
 #include "velmora/Evaluator.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/VelmoraContextInternal.h"
+#include "velmora/VelmoraCoreApi.h"
 
 namespace velmora::test {
 namespace {
@@ -26,7 +29,13 @@ TEST(EvaluationFailures, AWalkToAMemberOfNoKnownTypeIsAnErrorAtItsName)
     const auto model =
         internal.getDocuments().back()->document->findDeclaration("M", NodeType::ModelDeclaration);
     ASSERT_TRUE(model);
-    const auto typed = model->asModelDeclaration()->getSortedAssignments().back();
+    // The evaluation took the ordered paths over; ordering the model again gives them back.
+    const auto declaration = model->asModelDeclaration();
+    const auto analysis = Core::Api::analyze(*loaded.context, declaration);
+    ASSERT_TRUE(analysis);
+    orderAssignments(declaration, analysis->takeSymbolTree(), analysis->getErrorReporter());
+    ASSERT_FALSE(declaration->getSortedAssignments().empty());
+    const auto typed = declaration->getSortedAssignments().back();
     ASSERT_EQ(typed->toMemberString(), "M.a.x");
     auto untyped = TopologicalPath::create(model);
     for (std::size_t i = 1; i < typed->getSegments().size(); ++i) {
