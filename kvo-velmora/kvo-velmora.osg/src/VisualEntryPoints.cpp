@@ -25,6 +25,10 @@ void requireRootAndMapper(const Result& result, const osg::Group* root, const ch
         throw std::invalid_argument(std::string(function) +
                                     " needs a scene root and a load result with its mapper");
     }
+    if (!result.to_kvo_mapper()->getSimulation()) {
+        throw std::invalid_argument(std::string(function) +
+                                    " needs the simulation of the load result, which is gone");
+    }
 }
 
 void addTrackVisuals(const VelmoraToKvoMapper& mapper, osg::Group* root)

@@ -13,6 +13,7 @@
 #include "kvoOSG/ExampleApplication.h"
 #include "kvoUtil/TrimeshDeformer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +101,23 @@ Scene is Physics3D.System:
     EXPECT_THROW(addVisuals(Result(assembly.get(), scene, {}, nullptr), root.get()),
                  std::invalid_argument);
     EXPECT_THROW(addDeformableVisualUpdaters(result(), nullptr), std::invalid_argument);
+}
+
+// The result's mapper observes its simulation: once that is gone, the entry points refuse the
+// result rather than add to it.
+TEST_F(EntryPointsTest, AResultWhoseSimulationIsGoneIsRefused)
+{
+    load("Scene is Physics3D.System\n");
+    simulation = nullptr;
+    EXPECT_EQ(toKvoMapper->getSimulation(), nullptr);
+    const Result gone = result();
+    EXPECT_THAT([&] { addVisuals(gone, root.get()); },
+                ::testing::ThrowsMessage<std::invalid_argument>(
+                    "addVisuals needs the simulation of the load result, which is gone"));
+    EXPECT_THAT([&] { addDeformableVisualUpdaters(gone, root.get()); },
+                ::testing::ThrowsMessage<std::invalid_argument>(
+                    "addDeformableVisualUpdaters needs the simulation of the load result, which "
+                    "is gone"));
 }
 
 TEST_F(EntryPointsTest, TrackNodesAreDrawnOnlyWhenSomethingWasMapped)

@@ -20,7 +20,7 @@ namespace kvovelmora {
 // errors the build reported to standard output, one a line in red, as the engine side formats
 // them. When something was mapped (the builder's result), every node of every mapped track gets
 // the visual of its body too. Returns the builder's result. std::invalid_argument for a null
-// root or a result without a mapper.
+// root, a result without a mapper, or one whose simulation is gone.
 bool addVisuals(Result result, osg::Group* osg_root, bool debug_render_frames = false);
 
 // What a viewer shows of a load result: the visuals addVisuals builds, every node of every mapped
@@ -38,8 +38,8 @@ ViewerVisuals addViewerVisuals(Result result, osg::Group* osg_root);
 
 // For every mesh deformer among the engine listeners the result's mapper made, in their order: a
 // visual of the deformed mesh under the root and its updater, added to the mapper's simulation
-// at priority 50. Each call adds them anew. std::invalid_argument for a null root or a result
-// without a mapper.
+// at priority 50. Each call adds them anew. std::invalid_argument for a null root, a result
+// without a mapper, or one whose simulation is gone.
 void addDeformableVisualUpdaters(Result result, osg::Group* osg_root);
 
 // Registers a FileChangedListener of the file with the application, which holds it from then
