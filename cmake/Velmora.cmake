@@ -51,12 +51,13 @@ endfunction()
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
 # Where an install puts the libraries' headers (one include tree for all of them), its data
-# (the built-in bundles' model folders, one subfolder per bundle named after it) and the CMake
-# package, under the prefix in the GNU layout.
+# (the built-in bundles' model folders, one subfolder per bundle named after it, and the
+# remote-control link's message schema) and the CMake package, under the prefix in the GNU layout.
 include(GNUInstallDirs)
 set(VELMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KvoVelmora)
 set(VELMORA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/KvoVelmora)
 set(VELMORA_INSTALL_BUNDLEDIR ${VELMORA_INSTALL_DATADIR}/bundles)
+set(VELMORA_INSTALL_PROTODIR ${VELMORA_INSTALL_DATADIR}/proto)
 set(VELMORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KvoVelmora)
 
 # velmora_install_library(<target> <export name>)
@@ -131,4 +132,30 @@ function(velmora_add_tests target)
   velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS})
   target_compile_definitions(${target} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# velmora_add_display_test(<name> COMMAND <command...>)
+# A test that draws in a window. Where xvfb-run is there it runs under a virtual X server of its
+# own, whose number starts at one of the process's own: runs that start together (here and in
+# other build trees) would otherwise race for the same free number; the server does not reset
+# when a window closes, so the next window of the run finds it. Without xvfb-run it runs as it
+# is, and a program that finds no display skips itself with exit code 77. Under the sanitizers
+# the leak checker is off for it: it stops every thread of the process to scan it, and the
+# software renderer's threads make its tracer crash now and then, and a GL driver unloaded with
+# the display takes its pointers to what it allocated with it.
+find_program(VELMORA_XVFB_RUN xvfb-run)
+function(velmora_add_display_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
+  if(VELMORA_XVFB_RUN)
+    add_test(NAME ${name}
+             COMMAND sh -c "exec \"$0\" -a -n $((100 + $$ % 800)) -s '-screen 0 640x480x24 -noreset' \"$@\""
+                     ${VELMORA_XVFB_RUN} ${ARG_COMMAND})
+  else()
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+  endif()
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  if(VELMORA_SANITIZE)
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1:halt_on_error=1")
+  endif()
 endfunction()

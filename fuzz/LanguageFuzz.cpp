@@ -5,7 +5,7 @@
 // export, a second load, steps), which costs each of its runs several times this one.
 //
 // Besides crashes, hangs and sanitizer reports, only the runtime errors of ExpectedRaises.h are
-// accepted.
+// accepted; and a load that gives no object tree must have reported an error.
 
 #include "ExpectedRaises.h"
 
@@ -17,6 +17,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -32,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velmora::Core::Api::VelmoraContext context({});
     velmora::registerBuiltinBundles(context);
     velmora::Plugins::Urdf::registerUrdfPlugin(context);
-    velmora::fuzz::loadAcceptingExpectedRaises(
-        [&] { velmora::Core::Api::loadModelFromString(text, std::nullopt, context); });
+    velmora::fuzz::loadAcceptingExpectedRaises([&] {
+        if (!velmora::Core::Api::loadModelFromString(text, std::nullopt, context) &&
+            !context.hasErrors()) {
+            std::fputs("the load gave no object tree and reported no error\n", stderr);
+            std::abort();
+        }
+    });
     return 0;
 }

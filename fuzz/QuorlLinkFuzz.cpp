@@ -6,8 +6,10 @@
 // after its step. A sensor request runs the output listener between steps.
 //
 // The input is a sequence of frames, each one byte of length and that many bytes (a last frame
-// cut short keeps what there is). Besides crashes, hangs, leaks and sanitizer reports, it aborts
-// when a frame is not answered exactly once before the next, and when anything leaves a frame.
+// cut short keeps what there is). Right after a frame, a byte 255 is no length: it joins the next
+// frame to the same request, as a peer's request of several frames. Besides crashes, hangs, leaks
+// and sanitizer reports, it aborts when a request is not answered exactly once before the next,
+// and when anything leaves a frame.
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
@@ -112,23 +114,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    constexpr std::uint8_t moreFrames = 255;
     Link& at = link();
     std::size_t next = 0;
     while (next < size) {
-        const std::size_t length = std::min<std::size_t>(data[next], size - next - 1);
-        const std::string frame(reinterpret_cast<const char*>(data + next + 1), length);
-        next += 1 + length;
+        std::size_t frames = 0;
+        for (bool more = true; more && next < size; ++frames) {
+            const std::size_t length = std::min<std::size_t>(data[next], size - next - 1);
+            std::string frame(reinterpret_cast<const char*>(data + next + 1), length);
+            next += 1 + length;
+            more = next < size && data[next] == moreFrames;
+            next += more ? 1 : 0;
+            at.scripted->frames.emplace_back(std::move(frame), more);
+        }
 
-        at.scripted->frames.push_back(frame);
         try {
             if (!at.input->frame(*at.simulation)) {
-                fail("a frame was not handled", std::to_string(frame.size()) + " bytes");
+                fail("a request was not handled", std::to_string(frames) + " frames");
             }
         } catch (const std::exception& error) {
             fail("an exception left the frame", error.what());
         }
-        if (at.scripted->replies.size() != 1) {
-            fail("a frame was not answered exactly once",
+        if (at.scripted->replies.size() != 1 || !at.scripted->frames.empty()) {
+            fail("a request was not answered exactly once, or not read whole",
                  std::to_string(at.scripted->replies.size()) + " replies");
         }
         // Let go of as checked: a run that keeps what it allocated makes libFuzzer rerun it

@@ -3,6 +3,7 @@
 // keys, the window shows the scene, and run() ends at a stop request.
 
 #include "kvoOSG/ViewerWindow.h"
+#include "kvoCollide/Box.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoOSG/AutoSteppingKey.h"
 #include "kvoOSG/ExampleApplication.h"
@@ -11,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <osg/Camera>
+#include <osg/ComputeBoundsVisitor>
 #include <osg/Image>
 #include <osgGA/EventQueue>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvoOSG {
 namespace {
@@ -100,6 +103,71 @@ TEST_F(ViewerWindowTest, AKeyOfTheWindowReachesTheApplicationAndTheSceneIsDrawn)
     // The ball fills a good part of the picture.
     EXPECT_GT(pixelsUnlikeTheFirst(*picture), width * height / 50);
     EXPECT_FALSE(window.done());
+}
+
+// The pixels the scene's bounding box covers in the window's first frame.
+osg::BoundingBox drawnBounds(ExampleApplication& app, int width, int height)
+{
+    ViewerWindow window(app, width, height);
+    window.frame();
+    osg::ComputeBoundsVisitor bounds;
+    app.getSceneRoot()->accept(bounds);
+    const osg::Camera& camera = *window.getViewer().getCamera();
+    const osg::Matrixd toPixels = camera.getViewMatrix() * camera.getProjectionMatrix() *
+                                  camera.getViewport()->computeWindowMatrix();
+    osg::BoundingBox drawn;
+    for (unsigned int i = 0; i < 8; ++i) {
+        drawn.expandBy(osg::Vec3d(bounds.getBoundingBox().corner(i)) * toPixels);
+    }
+    return drawn;
+}
+
+TEST_F(ViewerWindowTest, TheCameraStartsWithTheWholeSceneInViewSeenFromAbove)
+{
+    struct Part {
+        kvoCollide::ShapeRef shape;
+        kvo::Vec3 position;
+    };
+    const struct {
+        const char* what;
+        std::vector<Part> parts;
+        // The least share of the picture's width and height the scene spans.
+        float across;
+        float up;
+    } cases[] = {
+        {"a long bar and a ball far from the origin",
+         {{new kvoCollide::Box({5, 0.2, 0.2}), {20, 30, 1}},
+          {new kvoCollide::Sphere(0.5), {28, 30, 1}}},
+         0.5f,
+         0.0f},
+        // A floor seen from its side would be a line.
+        {"a floor", {{new kvoCollide::Box({2, 2, 0.1}), {0, 0, -0.1}}}, 0.4f, 0.25f},
+    };
+    constexpr int width = 160;
+    constexpr int height = 120;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->setSceneLoader([&c](ExampleApplication& application) {
+            kvoSDK::AssemblyRef scene = new kvoSDK::Assembly();
+            for (const auto& [shape, position] : c.parts) {
+                kvo::RigidBodyRef body = new kvo::RigidBody("part");
+                body->add(new kvoCollide::Geometry(shape.get()), false);
+                body->setMotionControl(kvo::RigidBody::STATIC);
+                body->getFrame()->setLocalTranslate(position);
+                scene->add(body.get());
+                createVisual(body.get(), application.getSceneRoot());
+            }
+            application.getSimulation()->add(scene.get());
+        });
+        app->reloadScene();
+        const osg::BoundingBox drawn = drawnBounds(*app, width, height);
+        EXPECT_GE(drawn.xMin(), 0.0f);
+        EXPECT_LE(drawn.xMax(), static_cast<float>(width));
+        EXPECT_GE(drawn.yMin(), 0.0f);
+        EXPECT_LE(drawn.yMax(), static_cast<float>(height));
+        EXPECT_GT(drawn.xMax() - drawn.xMin(), c.across * width);
+        EXPECT_GT(drawn.yMax() - drawn.yMin(), c.up * height);
+    }
 }
 
 TEST_F(ViewerWindowTest, RunEndsWithTheStopCodeOnceAStopIsRequested)

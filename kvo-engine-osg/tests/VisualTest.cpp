@@ -2,6 +2,7 @@
 // where the object is, with its colour, material and texture; axes.
 
 #include "NodeTree.h"
+#include "TempFolder.h"
 
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
@@ -20,9 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <numbers>
 
 namespace kvoOSG {
@@ -150,18 +148,7 @@ TEST(VisualTest, NothingIsMadeWithoutObjectRootOrForAnUndrawnSensor)
     EXPECT_TRUE(test::drawablesOf(*empty).empty());
 }
 
-class TextureTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("kvo-osg-texture-" + std::to_string(getpid()));
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
-    std::filesystem::path m_dir;
-};
+using TextureTest = test::TempFolderTest;
 
 TEST_F(TextureTest, MaterialGivesDiffuseColourAndTextureToTheDrawable)
 {

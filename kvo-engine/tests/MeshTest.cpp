@@ -54,6 +54,10 @@ TEST(MeshTest, TrimeshFromDataRefusesWhatWouldReadOutOfRange)
     for (const auto& c : refused) {
         EXPECT_FALSE(TrimeshReaderWriter::createTrimesh(c.vertices, c.indices, 64, c.transform))
             << c.what;
+        // Render data of a mesh read by other means is refused alike.
+        EXPECT_FALSE(
+            TrimeshReaderWriter::createRenderData(MeshData{c.vertices, c.indices}, c.transform))
+            << c.what;
     }
     const auto mesh = TrimeshReaderWriter::createTrimesh(
         triangle, {0, 1, 2, 2, 1, 0}, 64, kvo::Matrix3x3::diagonal(2, 3, 4), {1, 1, 1});
@@ -61,6 +65,11 @@ TEST(MeshTest, TrimeshFromDataRefusesWhatWouldReadOutOfRange)
     EXPECT_EQ(mesh->getVertices(), (Points{{1, 1, 1}, {3, 1, 1}, {1, 4, 1}}));
     EXPECT_EQ(mesh->getNumTriangles(), 2u);
     EXPECT_EQ(mesh->getOptions(), 64u);
+    const auto data = TrimeshReaderWriter::createRenderData(
+        MeshData{triangle, {0, 1, 2}}, kvo::Matrix3x3::diagonal(2, 3, 4), {1, 1, 1});
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->getVertices(), (Points{{1, 1, 1}, {3, 1, 1}, {1, 4, 1}}));
+    EXPECT_EQ(data->getNormals(), (Points{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}));
 }
 
 TEST(MeshTest, ObjTextReadsVerticesAndFacesAsFans)
@@ -276,6 +285,11 @@ TEST_F(MeshFileTest, OnlyRegularFilesWithinTheLimitAreRead)
         EXPECT_FALSE(TrimeshReaderWriter::createRenderData(path)) << path;
     }
     EXPECT_TRUE(fs::exists(m_dir / "zero.stl"));
+    // What is no file to read, whatever its format; a regular file of another format is one.
+    for (const auto& path : {refused[0], refused[1], refused[2], big, std::string()}) {
+        EXPECT_FALSE(TrimeshReaderWriter::isMeshFileWithinLimit(path)) << path;
+    }
+    EXPECT_TRUE(TrimeshReaderWriter::isMeshFileWithinLimit((m_dir / "part.ply").string()));
 }
 
 TEST_F(MeshFileTest, ExportedMeshReadsBackExactly)

@@ -1,8 +1,8 @@
 // KvoToVelmoraMapper: the exporter of engine assemblies as model documents and text, made for a
-// simulation (None: none) with a way of writing triangle meshes, or for an export folder of mesh
-// files. Dispatch tries the simulation form first, so None as first argument is always the
-// simulation form. A trimesh mode or naming rule that is none of the enumerators is stored as
-// given and refused by the export (RuntimeError).
+// simulation (None: none), which it holds by an engine reference, with a way of writing triangle
+// meshes, or for an export folder of mesh files. Dispatch tries the simulation form first, so
+// None as first argument is always the simulation form. A trimesh mode or naming rule that is
+// none of the enumerators is stored as given and refused by the export (RuntimeError).
 
 %include "ExportTypes.i"
 

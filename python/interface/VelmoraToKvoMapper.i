@@ -1,7 +1,8 @@
 // VelmoraToKvoMapper: the mapper of evaluated models into engine assemblies, made by hand. A
-// mapper made without a simulation or error reporter refuses to map (RuntimeError).
+// mapper made without a simulation or error reporter refuses to map (RuntimeError); one whose
+// simulation is gone is one without (it observes its simulation, which it does not hold).
 // getEventListeners and getTracksMap are views of the mapper's own lists, which keep the mapper
-// alive; the reference results keep what they hold alive on their own.
+// alive; the simulation and the reference results keep what they hold alive on their own.
 
 %{
 #include "kvovelmora/VelmoraToKvoMapper.h"
@@ -11,6 +12,13 @@
 // does (the mapper then has none).
 %typemap(typecheck, precedence=SWIG_TYPECHECK_POINTER, noblock=1) std::shared_ptr< kvovelmora::KvoCache > kvo_cache {
   $1 = $input != Py_None && SWIG_CheckState(SWIG_ConvertPtr($input, 0, $descriptor(std::shared_ptr< kvovelmora::KvoCache > *), 0));
+}
+
+// The simulation as a new engine reference of its own (None for none, or once it is gone), so
+// that it lives on when the mapper goes.
+%typemap(out, noblock=1) kvoSDK::Simulation *getSimulation {
+  if ($1) $1->ref();
+  $result = SWIG_NewPointerObj($1, $descriptor, $1 ? SWIG_POINTER_OWN : 0);
 }
 
 %typemap(out, noblock=1) std::vector< kvo::ref_ptr< kvoSDK::EventListener > > const & {
@@ -51,4 +59,5 @@ public:
 // Freed also when the module is used without its class layer (OwnedHolders.i).
 %init %{
   kvovelmora::python::deleteHoldersOf<kvovelmora::VelmoraToKvoMapper>("kvovelmora::VelmoraToKvoMapper *");
+  kvovelmora::python::unrefHeldOf<kvoSDK::Simulation>("kvoSDK::Simulation *");
 %}

@@ -263,7 +263,7 @@ void scripted_request(const std::shared_ptr<quorl::Server>& server, PyObject* fr
     Py_ssize_t size = 0;
     if (PyBytes_AsStringAndSize(frame, &data, &size) != 0)
         throw kvovelmora::python::PythonError();
-    scripted(server).frames.emplace_back(data, static_cast<std::size_t>(size));
+    scripted(server).frames.emplace_back(std::string(data, static_cast<std::size_t>(size)));
     if (take)
         scripted(server).receive(false);
 }

@@ -5,7 +5,7 @@ controller side is a pyzmq request socket with Messaging_pb2. Both forms: a cont
 and then runs frames until the reply came, and a controller thread.
 
 Run also as a script against an install: test_python_controller.py <folder of the install's
-modules> <folder of Messaging_pb2>; it prints "controlled".
+modules, Messaging_pb2 among them>; it prints "controlled".
 """
 
 import gc
@@ -15,7 +15,7 @@ import threading
 import time
 
 if __name__ == "__main__":
-    sys.path[:0] = sys.argv[1:3]
+    sys.path.insert(0, sys.argv[1])
 
 import pytest
 import zmq
@@ -239,7 +239,7 @@ def test_the_adapter_going_first_leaves_the_application_answering():
 
 
 if __name__ == "__main__":
-    for module in (api, KvoVelmoraPyApi, kvoengine):
+    for module in (api, KvoVelmoraPyApi, kvoengine, pb):
         if not module.__file__.startswith(sys.argv[1]):
             sys.exit(f"{module.__name__} came from {module.__file__}, not from {sys.argv[1]}")
     drive(single_threaded)

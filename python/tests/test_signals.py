@@ -232,6 +232,42 @@ def test_a_queue_lives_while_a_listener_holds_a_share(simulation, motor):
     assert hinge.getAngle() == pytest.approx(4.0 * simulation.getTimeStep(), rel=1e-3)
 
 
+# Where a velocity motor of MotorPlacements.velmora sits: the arm, robot or sub-system holding its
+# input `speed`, and the arm whose joint (the hinge `joint1.mate` there) it drives.
+MOTOR_PLACEMENTS = {
+    "beside the joint": ("beside", "beside"),
+    "inside the joint's system": ("inside", "inside"),
+    "beside the joint of a nested robot": ("cell.beside", "cell.beside"),
+    "inside the joint of a nested robot": ("cell.inside", "cell.inside"),
+    "in the robot holding the joint's arm": ("cell", "cell.bare"),
+    "in a sub-system of the robot holding the joint's arm": ("cell.unit", "cell.held"),
+}
+
+
+def joint_at(assembly, arm):
+    for name in arm.split("."):
+        assembly = assembly.getAssembly(name)
+    return assembly.getAssembly("joint1").getConstraint("mate", False)
+
+
+@pytest.mark.parametrize("placement", MOTOR_PLACEMENTS)
+def test_a_motor_turns_its_joint_wherever_it_is_placed(simulation, placement):
+    holder, driven = MOTOR_PLACEMENTS[placement]
+    result = load_signal_model(simulation, "MotorPlacements.velmora")
+    scene = api.Result_scene(result)
+    inputs = KvoVelmoraPyApi.InputSignalQueue.create()
+    listener = KvoVelmoraPyApi.InputSignalListener(api.Result_assembly(result), inputs)
+    assert simulation.add(listener, api.InputSignalListener_RECOMMENDED_PRIO)
+    assert simulation.setTimeStep(1 / 60)
+    for _ in range(60):
+        inputs.send(kit.real_input_signal(scene, holder + ".speed", 0.5))
+        simulation.stepForward()
+    root = api.Result_assembly(result).get()
+    for _, arm in MOTOR_PLACEMENTS.values():
+        expected = 0.5 if arm == driven else 0.0
+        assert joint_at(root, arm).getAngle() == pytest.approx(expected, rel=0.05, abs=1e-3), arm
+
+
 # (maker of a failing listener, entry, arguments after the listener, the wrapper and line of the
 # record)
 FAILING_CALLBACKS = [

@@ -1,8 +1,9 @@
 #pragma once
 
 // Test support for the server on loopback: endpoints in a temporary folder or on a free local
-// port, a ZeroMQ request client whose every receive is bounded, and a raw TCP requester that
-// speaks the ZeroMQ wire protocol by hand (to send frames no client sends, or to stop reading).
+// port, a ZeroMQ request client whose every receive is bounded, a raw TCP requester that speaks
+// the ZeroMQ wire protocol by hand (to send frames no client sends, or to stop reading), and
+// raw TCP peers that send bytes and leave.
 
 #include "quorl/Server.h"
 
@@ -24,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quorl::test {
 
@@ -83,13 +85,23 @@ public:
         m_socket.connect(endpoint);
     }
 
-    void send(const std::string& frame) { m_socket.send(zmq::buffer(frame)); }
+    void send(const std::string& frame) { send(std::vector<std::string>{frame}); }
+    // One request of these frames.
+    void send(const std::vector<std::string>& frames)
+    {
+        for (std::size_t index = 0; index < frames.size(); ++index) {
+            m_socket.send(zmq::buffer(frames[index]), index + 1 < frames.size()
+                                                          ? zmq::send_flags::sndmore
+                                                          : zmq::send_flags::none);
+        }
+    }
 
-    // The reply, or nothing when none came within the wait limit.
-    std::optional<std::string> receive()
+    // The reply, or nothing when none came within the wait.
+    std::optional<std::string>
+    receive(std::chrono::milliseconds wait = std::chrono::milliseconds(waitLimitMs))
     {
         zmq::pollitem_t item{m_socket.handle(), 0, ZMQ_POLLIN, 0};
-        if (zmq::poll(&item, 1, std::chrono::milliseconds(waitLimitMs)) == 0) {
+        if (zmq::poll(&item, 1, wait) == 0) {
             return std::nullopt;
         }
         zmq::message_t reply;
@@ -129,6 +141,31 @@ inline bool receiveBytesWithin(Server& server, std::string& bytes)
     return false;
 }
 
+// A plain TCP connection to the local port. `receiveBuffer`: the socket's receive buffer in
+// bytes, 0 for the system's.
+inline int connectedSocket(int port, int receiveBuffer = 0)
+{
+    const int peer = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0) {
+        ::setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return peer;
+}
+
+// Connects to the local port, sends the bytes and closes the connection at once.
+inline void sendAndLeave(int port, const std::string& bytes)
+{
+    const int peer = connectedSocket(port);
+    EXPECT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+    ::close(peer);
+}
+
 // A request peer over a plain TCP socket: the ZeroMQ greeting and handshake of a REQ socket
 // (protocol 3.0, no security; the server's READY command fits a short frame), then requests
 // framed by hand. After the handshake it reads only when asked, so the server's replies can be
@@ -137,16 +174,8 @@ class RawRequester {
 public:
     // `receiveBuffer`: the socket's receive buffer in bytes, 0 for the system's.
     RawRequester(int port, int receiveBuffer)
-        : m_socket(::socket(AF_INET, SOCK_STREAM, 0))
+        : m_socket(connectedSocket(port, receiveBuffer))
     {
-        if (receiveBuffer > 0) {
-            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         std::string greeting(64, '\0');
         greeting[0] = '\xFF';
         greeting[9] = '\x7F';

@@ -1,5 +1,6 @@
-// The reply server on loopback: requests received, decoded and answered in turn, the
-// reply-pending flag, ZeroMQ's refusals, frames past the size limit, and stopping.
+// The reply server on loopback: requests received, decoded and answered in turn, requests of
+// several frames, the reply-pending flag, refusals out of turn, frames past the size limit,
+// messages without a routing envelope from peers that have gone, reopening and stopping.
 
 #include "LoopbackSupport.h"
 #include "WireSupport.h"
@@ -13,9 +14,11 @@
 #include <zmq.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorl {
@@ -158,6 +161,55 @@ TEST_F(ServerTest, aTypeOutsideZeroToSixThrowsWithTheRequestPending)
     EXPECT_EQ(client.receive(), bytes("08 05 1A 02 6E 6F"));
 }
 
+// The client's reset request is received as one and answered.
+void expectServed(Server& server, Client& client)
+{
+    client.send(bytes("08 04"));
+    const auto request = receiveWithin(server);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->messageType(), protobuf::ResetMessageType);
+    EXPECT_TRUE(server.sendBytes("answered"));
+    EXPECT_EQ(client.receive(), "answered");
+}
+
+TEST_F(ServerTest, aRequestOfSeveralFramesIsReadWholeAndRefusedWithTheRequestPending)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> receivers = {
+        {"receive", [&] { receiveWithin(m_server); }},
+        {"receiveBytes",
+         [&] {
+             std::string buffer(2, '.');
+             receiveBytesWithin(m_server, buffer);
+         }},
+    };
+    const std::vector<std::vector<std::string>> requests = {
+        {"", "x"},
+        {bytes("08 06"), bytes("08 06")},
+        {"a", "", "b", ""},
+    };
+    Client client(m_endpoint);
+    for (const auto& [what, receiveOne] : receivers) {
+        for (const std::vector<std::string>& frames : requests) {
+            SCOPED_TRACE(std::string(what) + ", " + std::to_string(frames.size()) + " frames");
+            client.send(frames);
+            try {
+                receiveOne();
+                ADD_FAILURE() << "received";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), "A request of " +
+                                                         std::to_string(frames.size()) +
+                                                         " frames - a request is one frame");
+            }
+            EXPECT_EQ(flags(m_server), replyPending);
+            EXPECT_TRUE(m_server.sendBytes("refused"));
+            EXPECT_EQ(client.receive(), "refused");
+
+            // Nothing of it is left for the next request.
+            expectServed(m_server, client);
+        }
+    }
+}
+
 TEST_F(ServerTest, blockingReceiveWaitsForTheFrame)
 {
     Client client(m_endpoint);
@@ -190,6 +242,7 @@ TEST_F(ServerTest, afterStopNothingButStopAndTheFlagAnswers)
         {"receiveBytes", [&] { m_server.receiveBytes(buffer); }},
         {"receive", [&] { m_server.receive(false); }},
         {"blockingReceive", [&] { m_server.blockingReceive(); }},
+        {"reopen", [&] { m_server.reopen(); }},
     };
     for (const auto& [what, call] : calls) {
         SCOPED_TRACE(what);
@@ -251,6 +304,79 @@ TEST(ServerFrameSizeTest, framesUpToTheLimitArriveLargerOnesCloseTheConnection)
     EXPECT_TRUE(request->isWellFormed());
     EXPECT_EQ(request->serializeToBytes(), frame);
     EXPECT_EQ(request->messageType(), protobuf::ErrorMessageType);
+}
+
+TEST(ServerReopenTest, aReopenedServerDropsWhatWasPendingAndServesItsEndpoints)
+{
+    test::TemporaryFolder folder;
+    const std::vector<std::string> endpoints = {folder.ipcEndpoint("reopened"),
+                                                test::tcpEndpoint(test::freePort())};
+    for (const std::string& endpoint : endpoints) {
+        SCOPED_TRACE(endpoint);
+        Server server;
+        server.bind(endpoint);
+        Client dropped(endpoint);
+        dropped.send(bytes("08 06"));
+        ASSERT_NE(receiveWithin(server), nullptr);
+        server.reopen();
+        EXPECT_EQ(flags(server), awaitingRequest);
+
+        Client next(endpoint);
+        expectServed(server, next);
+    }
+}
+
+// Answers the request waiting, whatever it holds: true when there was one.
+bool answerAny(Server& server)
+{
+    bool received = false;
+    try {
+        received = server.receive(false) != nullptr;
+    } catch (const std::runtime_error&) {
+        received = true;
+    }
+    return received && server.sendBytes(bytes("08 05"));
+}
+
+TEST(ServerDepartedPeersTest, theirMessagesWithoutEnvelopeCostTheNextControllerNoReply)
+{
+    const std::vector<std::pair<const char*, std::function<void(int)>>> departures = {
+        {"a dealer's message of two frames, without the empty delimiter",
+         [](int port) {
+             zmq::context_t context;
+             zmq::socket_t dealer(context, zmq::socket_type::dealer);
+             // Closing waits until the message is out.
+             dealer.set(zmq::sockopt::linger, test::waitLimitMs);
+             dealer.connect(test::tcpEndpoint(port));
+             dealer.send(zmq::str_buffer("a"), zmq::send_flags::sndmore);
+             dealer.send(zmq::str_buffer("b"), zmq::send_flags::none);
+         }},
+        // Bytes that are no greeting of the current wire protocol read as frames of the first:
+        // each its length (its flags byte counted), its flags (1: more frames follow), its
+        // bytes. An empty routing id, then "a" with more after it, then "b".
+        {"a raw connection's bytes, read as two frames without the empty delimiter",
+         [](int port) { test::sendAndLeave(port, bytes("01 00 02 01 61 02 00 62")); }},
+    };
+    for (const auto& [what, depart] : departures) {
+        SCOPED_TRACE(what);
+        const int port = test::freePort();
+        Server server;
+        server.bind(test::tcpEndpoint(port));
+        depart(port);
+        // Time for the server's I/O thread to see the peers gone before anything is read.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+        Client controller(test::tcpEndpoint(port));
+        controller.send(bytes("08 06"));
+        std::optional<std::string> reply;
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(test::waitLimitMs);
+        while (!reply && std::chrono::steady_clock::now() < end) {
+            answerAny(server);
+            reply = controller.receive(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(reply, bytes("08 05"));
+    }
 }
 
 } // namespace

@@ -5,21 +5,15 @@
 #include "LoadProgress.h"
 #include "SimulationRun.h"
 #include "TextFile.h"
+#include "ToolContext.h"
+#include "ToolLog.h"
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
-#include "kvovelmora/KvoVelmoraErrorFormatter.h"
-#include "velmora/BuiltinBundles.h"
-#include "velmora/DependencyHint.h"
-#include "velmora/Log.h"
-#include "velmora/Plugins/Urdf/UrdfPlugin.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
-
-#include <spdlog/sinks/stdout_color_sinks.h>
-#include <spdlog/spdlog.h>
 
 #include <linux/mman.h>
 #include <malloc.h>
@@ -124,33 +118,6 @@ int writeOutput(std::string_view text)
     return 1;
 }
 
-// The errors, at most `maxErrors` of them, then one line with the count of those left out. The
-// engine side's formatter knows the mapper's errors too. A type of a built-in bundle not found
-// in a bundle that does not depend on it gets one hint line after the first such error.
-void printErrors(const velmora::Core::Api::VelmoraContext& context, const velmora::Errors& errors,
-                 std::size_t maxErrors)
-{
-    kvovelmora::KvoVelmoraErrorFormatter formatter;
-    const auto hint = velmora::findDependencyHint(context, errors);
-    const std::size_t shown = std::min(errors.size(), maxErrors);
-    for (std::size_t i = 0; i < shown; ++i) {
-        std::cerr << formatter.format(*errors[i]) << '\n';
-        if (hint && hint->afterError == i)
-            std::cerr << "velmora: hint: " << hint->text << '\n';
-    }
-    if (shown < errors.size())
-        std::cerr << "velmora: " << errors.size() - shown << " more errors not shown\n";
-}
-
-// Log records as a user reads them: "velmora: warning: <text>", with the source position of
-// the call at the debug and trace levels.
-void useToolLogFormat(const std::string& level)
-{
-    const bool developer = level == "debug" || level == "trace";
-    velmora::log::logger().set_pattern(developer ? "velmora: %^%l%$: %v (%s:%#)"
-                                                 : "velmora: %^%l%$: %v");
-}
-
 // Writes the mapped top assembly as model text to the export file, or to standard output for
 // "-"; a value model text cannot hold or a file that cannot be written is a message and exit
 // code 1.
@@ -192,11 +159,11 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
         result.emplace(kvovelmora::mapToResult(simulation.get(), context, root, nullptr,
                                                commandLine.modelFile));
     } catch (const std::exception& e) {
-        printErrors(context, context.getErrors(), commandLine.maxErrors);
+        velmora::cli::printErrors(context, context.getErrors(), commandLine.maxErrors);
         std::cerr << "velmora: " << e.what() << '\n';
         return 1;
     }
-    printErrors(context, result->errors(), commandLine.maxErrors);
+    velmora::cli::printErrors(context, result->errors(), commandLine.maxErrors);
     simulation->add(result->assembly().get());
     int exitCode = result->errors().empty() && root ? 0 : 1;
     if (commandLine.check)
@@ -253,28 +220,19 @@ int main(int argc, char** argv)
 
     // Standard output carries the object tree alone: the library's log lines go to standard
     // error, beside the errors.
-    spdlog::set_default_logger(spdlog::stderr_color_mt("velmora"));
     try {
-        log::setLevel(commandLine.logLevel);
+        cli::useToolLog(commandLine.logLevel);
     } catch (const std::runtime_error& e) {
         return usageError(std::string("--log-level ") + e.what());
     }
-    useToolLogFormat(commandLine.logLevel);
 
     reserveHeap();
-    // The context lives until the process ends: its objects and trees are never released one
-    // by one (see the end).
-    auto& context = *new Core::Api::VelmoraContext(commandLine.bundlePaths);
     // The check maps the model as the engine modes do, so that it fails where they would.
     const bool engineMode = commandLine.check || commandLine.engine ||
                             commandLine.simulateSeconds || commandLine.exportFile;
-    registerBuiltinBundles(context);
-    if (engineMode)
-        kvovelmora::register_plugins(context);
-    else
-        Plugins::Urdf::registerUrdfPlugin(context);
-    if (commandLine.uuidNamespace)
-        context.setUuidv5Namespace(*commandLine.uuidNamespace);
+    // The context lives until the process ends: its objects and trees are never released one
+    // by one (see the end).
+    auto& context = *cli::makeToolContext(commandLine, engineMode).release();
     std::shared_ptr<Core::Object> root;
     std::string tree;
     std::optional<std::string> raised;
@@ -308,7 +266,7 @@ int main(int argc, char** argv)
         std::fflush(nullptr);
         std::_Exit(exitCode);
     }
-    printErrors(context, context.getErrors(), commandLine.maxErrors);
+    cli::printErrors(context, context.getErrors(), commandLine.maxErrors);
     if (raised) {
         std::cerr << "velmora: " << *raised << '\n';
     } else {

@@ -1,9 +1,13 @@
 #pragma once
 
 // A window over a viewer application's scene: the scene graph's viewer on the application's
-// scene root, seen through a trackball camera, whose key presses and releases go to the
-// application's keyboard (ExampleApplication::keyboard). Each frame of the window runs one frame
-// of the application, then draws. Escape, or closing the window, ends it.
+// scene root, lit by a light at the camera, seen through a trackball camera, whose key presses
+// and releases go to the application's keyboard (ExampleApplication::keyboard). The camera's
+// home, where it starts and where the space bar takes it back, looks at the centre of what the
+// scene shows when the window opens, from the front (-y), somewhat from above and from the side
+// (+x), far enough for the sphere around the scene's bounding box, a tenth wider, to fill the
+// narrower angle of the view. Each frame of the window runs one frame of the application, then
+// draws. Escape, or closing the window, ends it.
 
 #include <osg/ref_ptr>
 #include <osgViewer/Viewer>

@@ -3,10 +3,13 @@
 #include "kvoOSG/ExampleApplication.h"
 #include "velmora/Log.h"
 
+#include <osg/ComputeBoundsVisitor>
 #include <osg/GraphicsContext>
 #include <osgGA/GUIEventHandler>
 #include <osgGA/TrackballManipulator>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -45,6 +48,30 @@ private:
     ExampleApplication& m_app;
 };
 
+// The home of a camera with the vertical angle of view given (degrees) over a scene.
+osg::ref_ptr<osgGA::TrackballManipulator> homedTrackball(osg::Node& scene, double fovy,
+                                                         double aspect)
+{
+    osg::ref_ptr<osgGA::TrackballManipulator> trackball = new osgGA::TrackballManipulator();
+    osg::ComputeBoundsVisitor bounds;
+    scene.accept(bounds);
+    const osg::BoundingBox& box = bounds.getBoundingBox();
+    if (!box.valid()) {
+        return trackball;
+    }
+    constexpr double margin = 1.1;
+    constexpr double smallestRadius = 1e-3;
+    const double halfHeight = osg::DegreesToRadians(fovy) / 2.0;
+    const double halfWidth = std::atan(std::tan(halfHeight) * aspect);
+    const double distance = std::max(static_cast<double>(box.radius()), smallestRadius) * margin /
+                            std::sin(std::min(halfHeight, halfWidth));
+    osg::Vec3d direction(0.3, -1.0, 0.45);
+    direction.normalize();
+    const osg::Vec3d centre = box.center();
+    trackball->setHomePosition(centre + direction * distance, centre, osg::Z_AXIS);
+    return trackball;
+}
+
 } // namespace
 
 ViewerWindow::ViewerWindow(ExampleApplication& app, int width, int height)
@@ -70,13 +97,18 @@ ViewerWindow::ViewerWindow(ExampleApplication& app, int width, int height)
         throw std::runtime_error(std::string("No window can be opened on display ") + display);
     }
     m_viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    constexpr double fovy = 30.0;
+    const double aspect = static_cast<double>(width) / height;
     osg::Camera* camera = m_viewer->getCamera();
     camera->setGraphicsContext(context.get());
     camera->setViewport(0, 0, width, height);
-    camera->setProjectionMatrixAsPerspective(30.0, static_cast<double>(width) / height, 0.1,
-                                             1000.0);
+    camera->setProjectionMatrixAsPerspective(fovy, aspect, 0.1, 1000.0);
+    // The light moves with the camera, shining from a little above it, so that what faces up
+    // is lit as well as what faces the camera.
+    m_viewer->setLightingMode(osg::View::HEADLIGHT);
+    m_viewer->getLight()->setPosition(osg::Vec4(0.0f, 0.5f, 1.0f, 0.0f));
     m_viewer->setSceneData(app.getSceneRoot());
-    m_viewer->setCameraManipulator(new osgGA::TrackballManipulator());
+    m_viewer->setCameraManipulator(homedTrackball(*app.getSceneRoot(), fovy, aspect));
     m_viewer->addEventHandler(new KeyForwarder(app));
     m_viewer->realize();
     if (!m_viewer->isRealized()) {

@@ -39,6 +39,14 @@ public:
     static kvoCollide::RenderDataRef
     createRenderData(const std::string& path, const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
                      const kvo::Vec3& translation = kvo::Vec3());
+    // The same of a mesh read by other means (a file format this class does not read): null
+    // where createTrimesh refuses the data.
+    static kvoCollide::RenderDataRef createRenderData(const MeshData& mesh,
+                                                      const kvo::Matrix3x3& transform,
+                                                      const kvo::Vec3& translation = kvo::Vec3());
+    // Whether the path names a regular file of at most kvo::defaults::maxMeshFileBytes, the
+    // files the readers read.
+    static bool isMeshFileWithinLimit(const std::string& path);
 
     // The text of an .obj file: "v" lines (every other line is skipped) and "f" lines, whose
     // polygons become fans; "a/b/c" takes a, negative indices count back from the last vertex.

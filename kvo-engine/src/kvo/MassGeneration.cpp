@@ -20,6 +20,9 @@ struct WeighedGeometries {
     SolidMass solid;
     // The first geometry whose triangle mesh weighed as its convex hull; null for none.
     const kvoCollide::Geometry* hullGeometry = nullptr;
+    // Whether a geometry of a shape with a volume weighed nothing as its material's density is
+    // zero: a massless shape.
+    bool massless = false;
 };
 
 // The solids of the geometries whose mass switch is on, with their materials' densities, in the
@@ -39,6 +42,7 @@ WeighedGeometries weigh(const kvoCollide::GeometryRefVector& geometries)
         const auto shapeSolid = kvoCollide::internal::shapeSolid(*shape);
         const SolidMass solid = kvoCollide::internal::scaledBy(shapeSolid.solid, density);
         if (!(solid.mass > 0.0) || !std::isfinite(solid.mass)) {
+            weighed.massless = weighed.massless || (density == 0.0 && shapeSolid.solid.mass > 0.0);
             continue;
         }
         const AffineMatrix4x4 inBody = shape->getLocalTransform() * geometry->getLocalTransform();
@@ -75,9 +79,13 @@ void RigidBody::updateMassProperties()
     if (!(solid.mass > 0.0) || !std::isfinite(solid.mass)) {
         properties.setGeneratedMask(0);
         if (dynamic) {
-            VELMORA_LOG_WARN("Rigid body '{}' has no geometry that weighs anything: its mass "
-                             "properties stay as they were (mass {} kg)",
-                             m_name.str(), properties.getMass());
+            VELMORA_LOG_WARN("Rigid body '{}' {}: its mass properties stay as they were (mass {} "
+                             "kg)",
+                             m_name.str(),
+                             weighed.massless ? "weighs nothing, as its geometries' material has "
+                                                "a density of zero (massless shapes)"
+                                              : "has no geometry that weighs anything",
+                             properties.getMass());
         }
         return;
     }

@@ -199,8 +199,8 @@ std::optional<MeshData> readAsciiStl(std::string_view text)
     return mesh;
 }
 
-// The file's bytes when it is a regular file of at most the mesh limit.
-std::optional<std::string> readMeshFile(const std::filesystem::path& path)
+// The size of a regular file of at most the mesh limit; none for any other path.
+std::optional<std::uintmax_t> meshFileSize(const std::filesystem::path& path)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
@@ -210,12 +210,22 @@ std::optional<std::string> readMeshFile(const std::filesystem::path& path)
     if (error || size > kvo::defaults::maxMeshFileBytes) {
         return std::nullopt;
     }
+    return size;
+}
+
+// The file's bytes when it is a regular file of at most the mesh limit.
+std::optional<std::string> readMeshFile(const std::filesystem::path& path)
+{
+    const auto size = meshFileSize(path);
+    if (!size) {
+        return std::nullopt;
+    }
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         return std::nullopt;
     }
     // Read no more than the limit allows, even if the file grew since its size was taken.
-    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::string bytes(static_cast<std::size_t>(*size), '\0');
     stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (stream.gcount() != static_cast<std::streamsize>(bytes.size())) {
         return std::nullopt;
@@ -313,6 +323,15 @@ std::vector<kvo::Vec3> vertexNormals(const MeshData& mesh)
     return normals;
 }
 
+// Render data of a placed mesh, with its vertex normals.
+kvoCollide::RenderDataRef renderDataOf(MeshData mesh)
+{
+    auto normals = vertexNormals(mesh);
+    kvoCollide::RenderDataRef data = new kvoCollide::RenderData();
+    data->setMesh(std::move(mesh.vertices), std::move(mesh.indices), std::move(normals));
+    return data;
+}
+
 } // namespace
 
 kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo::Vec3>& vertices,
@@ -346,13 +365,20 @@ kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const std::strin
                                                                 const kvo::Vec3& translation)
 {
     auto mesh = readPlacedMesh(path, transform, translation);
-    if (!mesh) {
-        return nullptr;
-    }
-    auto normals = vertexNormals(*mesh);
-    kvoCollide::RenderDataRef data = new kvoCollide::RenderData();
-    data->setMesh(std::move(mesh->vertices), std::move(mesh->indices), std::move(normals));
-    return data;
+    return mesh ? renderDataOf(std::move(*mesh)) : nullptr;
+}
+
+kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const MeshData& mesh,
+                                                                const kvo::Matrix3x3& transform,
+                                                                const kvo::Vec3& translation)
+{
+    auto placed = placeMesh(mesh.vertices, mesh.indices, transform, translation);
+    return placed ? renderDataOf(std::move(*placed)) : nullptr;
+}
+
+bool TrimeshReaderWriter::isMeshFileWithinLimit(const std::string& path)
+{
+    return meshFileSize(path).has_value();
 }
 
 std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)

@@ -24,18 +24,14 @@ std::string_view enclosingPath(std::string_view path, std::string_view name)
                                      : std::string_view();
 }
 
-void enterControllers(const kvoSDK::Assembly& assembly, const std::string& prefix,
-                      SecondaryConstraintMap& map)
+void enterControllers(const kvoSDK::Assembly& assembly, SecondaryConstraintMap& map)
 {
     for (const auto& sub : assembly.getAssemblies()) {
-        const std::string path = prefix + sub->getName().str();
-        map.addAssembly(path);
-        enterControllers(*sub, path + ".", map);
+        enterControllers(*sub, map);
     }
-    const std::string assemblyPath = prefix.empty() ? prefix : prefix.substr(0, prefix.size() - 1);
-    const auto enter = [&](kvo::ElementaryConstraint& controller) {
+    const auto enter = [&map](kvo::ElementaryConstraint& controller) {
         if (controller.getEnable() && !controller.getName().empty()) {
-            map.insert(assemblyPath, controller.getName().str(), &controller);
+            map.insert(controller.getName().str(), &controller);
         }
     };
     for (const auto& constraint : assembly.getConstraints()) {
@@ -82,40 +78,17 @@ void collectOutputs(const velmora::Core::Object& object, Outputs& outputs,
 
 } // namespace
 
-void SecondaryConstraintMap::insert(const std::string& assemblyPath, const std::string& name,
-                                    kvo::ElementaryConstraint* controller)
+void SecondaryConstraintMap::insert(const std::string& name, kvo::ElementaryConstraint* controller)
 {
-    const bool atPath =
-        m_byPath.try_emplace(assemblyPath.empty() ? name : assemblyPath + "." + name, controller)
-            .second;
-    const bool byName = m_byName.try_emplace(name, controller).second;
-    m_controllers += atPath || byName ? 1 : 0;
-}
-
-void SecondaryConstraintMap::addAssembly(const std::string& assemblyPath)
-{
-    m_assemblies.insert(assemblyPath);
+    m_byName.try_emplace(name, controller);
 }
 
 kvo::ElementaryConstraint* SecondaryConstraintMap::find(const velmora::Core::Object& object) const
 {
-    const std::string name = engineName(object);
-    const std::string path = enginePath(object);
-    const std::string_view enclosing = enclosingPath(path, name);
-    if (enclosing.empty() ||
-        m_assemblies.contains(absl::string_view(enclosing.data(), enclosing.size()))) {
-        return atPath(path);
-    }
-    return firstNamed(name);
+    return named(enginePath(object));
 }
 
-kvo::ElementaryConstraint* SecondaryConstraintMap::atPath(const std::string& path) const
-{
-    const auto found = m_byPath.find(path);
-    return found != m_byPath.end() ? found->second.get() : nullptr;
-}
-
-kvo::ElementaryConstraint* SecondaryConstraintMap::firstNamed(const std::string& name) const
+kvo::ElementaryConstraint* SecondaryConstraintMap::named(const std::string& name) const
 {
     const auto found = m_byName.find(name);
     return found != m_byName.end() ? found->second.get() : nullptr;
@@ -125,7 +98,7 @@ SecondaryConstraintMap getNamedSecondaryConstraints(const kvoSDK::Assembly* asse
 {
     SecondaryConstraintMap map;
     if (assembly) {
-        enterControllers(*assembly, "", map);
+        enterControllers(*assembly, map);
     }
     return map;
 }
@@ -179,7 +152,7 @@ getKvoDriveTrainConnector(const std::vector<kvoPowerLine::ConnectorRef>& connect
                           std::shared_ptr<velmora::Core::Object> interaction)
 {
     kvoPowerLine::ConnectorRef found =
-        interaction ? findConnector(connectors, engineName(*interaction)) : nullptr;
+        interaction ? findConnector(connectors, enginePath(*interaction)) : nullptr;
     if (!found) {
         VELMORA_LOG_ERROR("No kvo power line connector mapped from interaction name: " +
                           (interaction ? interaction->getName() : std::string("null")));

@@ -86,7 +86,7 @@ void VelmoraToKvoMapper::mapActuators()
         if (!actuator) {
             continue;
         }
-        actuator->setName(mapName(engineName(*object)));
+        actuator->setName(mapName(enginePath(*object)));
         m_powerLine->add(actuator.get());
 
         const auto connector =

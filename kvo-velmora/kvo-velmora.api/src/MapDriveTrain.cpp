@@ -117,7 +117,7 @@ kvoPowerLine::UnitRef VelmoraToKvoMapper::mapRotationalBody(const RotationalBody
     } else {
         unit = new kvoPowerLine::RotationalUnit();
     }
-    unit->setName(mapName(engineName(*body)));
+    unit->setName(mapName(enginePath(*body)));
     if (const auto inertia = body->inertia()) {
         unit->setInertia(inertia->inertia());
     }
@@ -167,7 +167,7 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapGear(const GearPtr& gear, cons
         }
     }
     engineGear->setGearRatio(gear->ratio());
-    engineGear->setName(mapName(engineName(*gear)));
+    engineGear->setName(mapName(enginePath(*gear)));
     connectBetweenShafts(*gear, *engineGear, name, system);
     return engineGear;
 }
@@ -183,7 +183,7 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapGearBox(const GearBoxPtr& gear
             dampingFromDissipation(gearBox->dissipation(), gearBox->flexibility())) {
         engineGearBox->setDamping(*damping);
     }
-    engineGearBox->setName(mapName(engineName(*gearBox)));
+    engineGearBox->setName(mapName(enginePath(*gearBox)));
     connectBetweenShafts(*gearBox, *engineGearBox, name, system);
     engineGearBox->setGear(mapGearBoxGear(gearBox, engineGearBox, gearBox->initial_gear()));
     return engineGearBox;
@@ -246,7 +246,7 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapDifferential(const Differentia
     } else {
         reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
     }
-    engineDifferential->setName(mapName(engineName(*differential)));
+    engineDifferential->setName(mapName(enginePath(*differential)));
     return engineDifferential;
 }
 
@@ -270,7 +270,7 @@ VelmoraToKvoMapper::mapTorqueConverter(const TorqueConverterPtr& converter, cons
                                                          pair->multiplier());
         }
     }
-    engineConverter->setName(mapName(engineName(*converter)));
+    engineConverter->setName(mapName(enginePath(*converter)));
     connectBetweenShafts(*converter, *engineConverter, name, system);
     return engineConverter;
 }
@@ -288,7 +288,7 @@ kvoPowerLine::ConnectorRef VelmoraToKvoMapper::mapClutch(const ClutchPtr& clutch
     } else {
         engineClutch->setManualMode(true);
     }
-    engineClutch->setName(mapName(engineName(*clutch)));
+    engineClutch->setName(mapName(enginePath(*clutch)));
     connectBetweenShafts(*clutch, *engineClutch, name, system);
     engineClutch->setTorqueCapacity(clutch->torque_capacity());
     engineClutch->setFraction(clutch->initial_engagement_fraction());
@@ -322,7 +322,7 @@ kvoPowerLine::UnitRef VelmoraToKvoMapper::mapCombustionEngine(const CombustionEn
     } else {
         reportErrorFromKey(name, velmora::kvoerror::InteractionWithoutRigidBody, *system);
     }
-    engineUnit->setName(mapName(engineName(*engine)));
+    engineUnit->setName(mapName(enginePath(*engine)));
     return engineUnit;
 }
 

@@ -3,6 +3,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "ValueText.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -24,7 +25,11 @@
 #include "velmora/Physics3D/Charges/Sphere.h"
 #include "velmora/Physics3D/Charges/TriMesh.h"
 
+#include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
 
 namespace kvovelmora {
 
@@ -50,6 +55,27 @@ std::vector<kvo::Vec3> engineVertices(velmora::Core::MemberRefs<velmora::Math::V
 bool isAbsolutePath(const std::string& path)
 {
     return !path.empty() && path.front() == '/';
+}
+
+// A size of a shape as the model names it ("size.x", "radius"), with its value; `zeroAllowed`
+// for a capsule's height, whose shape is then a sphere.
+struct ShapeSize {
+    const char* name;
+    double value;
+    bool zeroAllowed = false;
+};
+
+// "size.y = -0.5" for the first size the engine cannot build a shape of (not a positive,
+// finite number); nothing when it can.
+std::optional<std::string> firstUnbuildableSize(std::initializer_list<ShapeSize> sizes)
+{
+    for (const auto& size : sizes) {
+        const bool least = size.zeroAllowed ? size.value >= 0.0 : size.value > 0.0;
+        if (!least || !std::isfinite(size.value)) {
+            return valueText(size.name, size.value);
+        }
+    }
+    return std::nullopt;
 }
 
 // Appends a geometry for each of the holder's direct members of kind T that no geometry was
@@ -100,20 +126,39 @@ VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
 {
     MemberIndex& holder = membersOf(object);
     kvoCollide::GeometryRefVector result;
-    mapGeometriesOfKind<Charges::Box>(holder, m_geometries, result,
-                                      [this](const Charges::Box& box) { return mapBox(box); });
+    // A shape the engine cannot build is an error at the shape; its geometry is made all the
+    // same, as the mapping goes on.
+    const auto requireBuildable = [this](const Charges::ContactGeometry& shape,
+                                         std::initializer_list<ShapeSize> sizes) {
+        if (const auto size = firstUnbuildableSize(sizes)) {
+            reportAt(velmora::kvoerror::ShapeSizeNotPositive, shape, shape.getName() + "." + *size);
+        }
+    };
+    mapGeometriesOfKind<Charges::Box>(
+        holder, m_geometries, result, [this, &requireBuildable](const Charges::Box& box) {
+            const auto* size = box.size_ref();
+            requireBuildable(box, {{"size.x", size ? size->x() : 0.0},
+                                   {"size.y", size ? size->y() : 0.0},
+                                   {"size.z", size ? size->z() : 0.0}});
+            return mapBox(box);
+        });
     mapGeometriesOfKind<Charges::Cylinder>(
-        holder, m_geometries, result, [this](const Charges::Cylinder& cylinder) {
+        holder, m_geometries, result, [this, &requireBuildable](const Charges::Cylinder& cylinder) {
+            requireBuildable(cylinder,
+                             {{"radius", cylinder.radius()}, {"height", cylinder.height()}});
             return makeGeometry(new kvoCollide::Cylinder(cylinder.radius(), cylinder.height()),
                                 cylinder);
         });
     mapGeometriesOfKind<Charges::Capsule>(
-        holder, m_geometries, result, [this](const Charges::Capsule& capsule) {
+        holder, m_geometries, result, [this, &requireBuildable](const Charges::Capsule& capsule) {
+            requireBuildable(capsule,
+                             {{"radius", capsule.radius()}, {"height", capsule.height(), true}});
             return makeGeometry(new kvoCollide::Capsule(capsule.radius(), capsule.height()),
                                 capsule);
         });
     mapGeometriesOfKind<Charges::Sphere>(
-        holder, m_geometries, result, [this](const Charges::Sphere& sphere) {
+        holder, m_geometries, result, [this, &requireBuildable](const Charges::Sphere& sphere) {
+            requireBuildable(sphere, {{"radius", sphere.radius()}});
             return makeGeometry(new kvoCollide::Sphere(sphere.radius()), sphere);
         });
     mapGeometriesOfKind<Charges::ExternalTriMeshGeometry>(

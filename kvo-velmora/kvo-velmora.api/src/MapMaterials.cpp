@@ -3,6 +3,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "ValueText.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
 #include "velmora/Log.h"
@@ -10,6 +11,8 @@
 #include "velmora/Physics/Charges/LinearElasticMaterial.h"
 #include "velmora/Physics3D/Charges/ContactGeometry.h"
 #include "velmora/Terrain/TerrainMaterial.h"
+
+#include <cmath>
 
 namespace kvovelmora {
 
@@ -38,6 +41,18 @@ kvo::MaterialRef VelmoraToKvoMapper::mapMaterial(velmora::Physics::Charges::Mate
     return engineMaterial;
 }
 
+kvo::MaterialRef
+VelmoraToKvoMapper::mapCheckedMaterial(velmora::Physics::Charges::Material& material)
+{
+    // Zero is a massless material; what is below or not finite weighs nothing the engine knows.
+    const double density = material.density();
+    if (!(density >= 0.0) || !std::isfinite(density)) {
+        reportAtMember(velmora::kvoerror::MaterialDensityInvalid, "density", material,
+                       valueText(material.getName() + ".density", density));
+    }
+    return mapMaterial(material);
+}
+
 void VelmoraToKvoMapper::createEngineMaterial(const MaterialPtr& material)
 {
     if (!material || isEngineDefault(*material)) {
@@ -49,7 +64,7 @@ void VelmoraToKvoMapper::createEngineMaterial(const MaterialPtr& material)
         return;
     }
     if (!m_materials.count(material)) {
-        m_materials.emplace(material, mapMaterial(*material));
+        m_materials.emplace(material, mapCheckedMaterial(*material));
     }
 }
 

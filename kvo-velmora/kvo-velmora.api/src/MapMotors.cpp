@@ -41,6 +41,14 @@ namespace Interactions = velmora::Physics3D::Interactions;
 // An effort motor is a target-speed controller held at speed 0 that always applies its effort.
 constexpr double effortMotorCompliance = 1e-16;
 
+// A controller hangs on the joint it acts on, which may be of another system than its
+// interaction: it is named by its interaction's engine path, by which the signal listeners find
+// it wherever it hangs.
+kvo::Name controllerName(const velmora::Core::Object& interaction)
+{
+    return VelmoraToKvoMapper::mapName(enginePath(interaction));
+}
+
 // The own controller of a controller's class on a one- or two-degree-of-freedom joint.
 template <typename Controller>
 Controller* ownController(const kvo::Constraint1DOF& joint)
@@ -77,8 +85,7 @@ void appendController(kvo::Constraint& joint, kvo::Angle::Type angleType, const 
         if (angle->getType() == angleType) {
             const kvo::ref_ptr<Controller> controller =
                 new Controller(kvo::ConstraintAngleBasedData(pair, angle.get()));
-            joint.addSecondaryConstraint(VelmoraToKvoMapper::mapName(engineName(interaction)),
-                                         controller.get());
+            joint.addSecondaryConstraint(controllerName(interaction), controller.get());
             configure(*controller, interaction);
             return;
         }
@@ -132,7 +139,7 @@ void configureVelocityMotor(kvo::TargetSpeedController& controller,
                             motor.zero_speed_spring_flexibility_ref());
     }
     setEffortRange(controller, motor);
-    controller.setName(VelmoraToKvoMapper::mapName(engineName(motor)));
+    controller.setName(controllerName(motor));
 }
 
 // A torque or force motor: the default effort held within the effort bounds, the minimum
@@ -146,7 +153,7 @@ void configureEffortMotor(kvo::TargetSpeedController& controller,
     controller.setSpeed(0.0);
     const double effort = std::max(motor.min_effort(), std::min(motor.max_effort(), defaultEffort));
     controller.setForceRange(effort, effort, 0);
-    controller.setName(VelmoraToKvoMapper::mapName(engineName(motor)));
+    controller.setName(controllerName(motor));
 }
 
 void configureTorqueMotor(kvo::TargetSpeedController& controller,
@@ -178,7 +185,7 @@ void configureRange(kvo::RangeController& controller,
     controller.setRange(std::min(range.start(), range.end()), std::max(range.start(), range.end()));
     // Set after the flexibility, so that a free flexibility's zero force range does not stay.
     setEffortRange(controller, range);
-    controller.setName(VelmoraToKvoMapper::mapName(engineName(range)));
+    controller.setName(controllerName(range));
 }
 
 template <typename Spring>
@@ -187,7 +194,7 @@ void configureSpring(kvo::LockController& controller, const Spring& spring, doub
     configureElasticRow(controller, spring);
     setEffortRange(controller, spring);
     controller.setPosition(position);
-    controller.setName(VelmoraToKvoMapper::mapName(engineName(spring)));
+    controller.setName(controllerName(spring));
 }
 
 void configureTorsionSpring(kvo::LockController& controller,

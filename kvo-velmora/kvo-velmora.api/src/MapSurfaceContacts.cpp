@@ -195,7 +195,7 @@ kvo::MaterialRef VelmoraToKvoMapper::contactEngineMaterial(const MaterialPtr& ma
     }
     // A material on no geometry: made once and recorded, so that one model material stays one
     // engine material for every contact model that names it.
-    const kvo::MaterialRef made = mapMaterial(*material);
+    const kvo::MaterialRef made = mapCheckedMaterial(*material);
     m_simulation->getMaterialManager()->add(made.get());
     m_materials.emplace(material, made);
     return made;

@@ -172,7 +172,7 @@ void VelmoraToKvoMapper::mapBoxLinks(kvoVehicle::Track& track,
     if (const auto material = box->material(); material && !material->is_default_material()) {
         auto found = m_materials.find(material);
         if (found == m_materials.end()) {
-            found = m_materials.emplace(material, mapMaterial(*material)).first;
+            found = m_materials.emplace(material, mapCheckedMaterial(*material)).first;
         }
         track.setMaterial(found->second.get());
     }

@@ -106,7 +106,7 @@ void OutputSignalListener::sendCombustionEngineTorque(
     const std::shared_ptr<Signals::Output>& output)
 {
     const auto* unit = m_powerLine ? dynamic_cast<const kvoDriveTrain::CombustionEngine*>(
-                                         m_powerLine->getUnit(kvo::Name(engineName(*engine))))
+                                         m_powerLine->getUnit(kvo::Name(enginePath(*engine))))
                                    : nullptr;
     if (!unit) {
         logCorruptOutput(*output);

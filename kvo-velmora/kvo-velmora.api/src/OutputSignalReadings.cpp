@@ -162,7 +162,7 @@ kvoPowerLine::RotationalUnit* OutputReadings::rotationalUnit(const Object& objec
 {
     return m_listener.m_powerLine
                ? dynamic_cast<kvoPowerLine::RotationalUnit*>(
-                     m_listener.m_powerLine->getUnit(kvo::Name(engineName(object))))
+                     m_listener.m_powerLine->getUnit(kvo::Name(enginePath(object))))
                : nullptr;
 }
 
@@ -443,7 +443,7 @@ void OutputReadings::readRelativeVelocity(const OutputPtr& output, const ObjectP
 void OutputReadings::readTorqueConverterTorque(const OutputPtr& output, const ObjectPtr& source,
                                                bool pump)
 {
-    const kvo::Name name(engineName(*source));
+    const kvo::Name name(enginePath(*source));
     bool found = false;
     for (const auto& each : m_connectors) {
         const auto* converter = dynamic_cast<const kvoDriveTrain::TorqueConverter*>(each.get());

@@ -55,12 +55,25 @@ bool QuorlInputListener::preFrame(const kvo::TimeStamp& time)
     if (m_server->mustSend()) {
         return false;
     }
+    try {
+        const bool handled = receiveAndHandle(time);
+        m_socketFailing = false;
+        return handled;
+    } catch (const zmq::error_t& error) {
+        reopenAfter(error);
+        return false;
+    }
+}
+
+bool QuorlInputListener::receiveAndHandle(const kvo::TimeStamp& time)
+{
     std::unique_ptr<quorl::Message> message;
     std::optional<std::string> refused;
     try {
         message = m_server->receive(false);
     } catch (const std::runtime_error& error) {
-        // A type the link does not know: the request is pending, and is answered below.
+        // A request of several frames, or of a type the link does not know: it is pending, and
+        // is answered below.
         refused = error.what();
     }
     autostepOffCallback();
@@ -75,6 +88,21 @@ bool QuorlInputListener::preFrame(const kvo::TimeStamp& time)
     }
     handle(*message, time);
     return true;
+}
+
+void QuorlInputListener::reopenAfter(const zmq::error_t& error)
+{
+    // A socket that keeps failing (a stopped server) is logged once, not in every frame.
+    const auto level =
+        std::exchange(m_socketFailing, true) ? spdlog::level::debug : spdlog::level::err;
+    SPDLOG_LOGGER_CALL(&velmora::log::logger(), level,
+                       "Remote-control socket failed: {} - reopening it", error.what());
+    try {
+        m_server->reopen();
+    } catch (const zmq::error_t& again) {
+        SPDLOG_LOGGER_CALL(&velmora::log::logger(), level, "Remote-control socket not reopened: {}",
+                           again.what());
+    }
 }
 
 void QuorlInputListener::handle(const quorl::Message& message, const kvo::TimeStamp& time)

@@ -143,7 +143,7 @@ void applyDriveTrainTorque(kvoPowerLine::PowerLine& powerLine,
     for (const auto& charge : motor.charges()) {
         const auto holder = charge ? charge->getOwner() : nullptr;
         auto* unit = holder ? dynamic_cast<kvoPowerLine::RotationalUnit*>(
-                                  powerLine.getUnit(kvo::Name(engineName(*holder))))
+                                  powerLine.getUnit(kvo::Name(enginePath(*holder))))
                             : nullptr;
         if (!unit) {
             logCorruptInput(target);
@@ -187,7 +187,7 @@ void applyFraction(const SignalTargets& targets, const Signals::FractionInput& t
     const kvoPowerLine::PowerLine& powerLine = *targets.powerLine;
     if (engine) {
         auto* unit = dynamic_cast<kvoDriveTrain::CombustionEngine*>(
-            powerLine.getUnit(kvo::Name(engineName(*engine))));
+            powerLine.getUnit(kvo::Name(enginePath(*engine))));
         if (unit) {
             unit->setThrottle(value);
         } else {
@@ -195,7 +195,7 @@ void applyFraction(const SignalTargets& targets, const Signals::FractionInput& t
         }
     } else if (clutch) {
         const kvoPowerLine::ConnectorRef connector =
-            findConnector(powerLine.getConnectors(), engineName(*clutch));
+            findConnector(powerLine.getConnectors(), enginePath(*clutch));
         if (!connector) {
             return;
         }

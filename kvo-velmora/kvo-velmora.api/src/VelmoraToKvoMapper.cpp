@@ -83,7 +83,7 @@ kvoSDK::AssemblyRef VelmoraToKvoMapper::mapObject(const std::shared_ptr<Object>&
     if (!object) {
         throw std::runtime_error("VelmoraToKvoMapper::mapObject was given no object to map");
     }
-    if (m_simulation == nullptr) {
+    if (!m_simulation) {
         throw std::runtime_error("VelmoraToKvoMapper needs a simulation to map into");
     }
     if (!m_errorReporter) {

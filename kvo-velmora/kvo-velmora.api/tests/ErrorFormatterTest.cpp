@@ -69,9 +69,15 @@ const std::vector<CodeCase> codeCases{
      "velmora::kvoerror::MateConnectorAxisWithoutDirection"},
     {23, "A joint's two connectors must not sit on one body",
      "Joint chassis has both its connectors on one body", "velmora::kvoerror::JointOnOneBody"},
+    {24, "A shape's size, radius and height must be positive, finite numbers",
+     "Shape size chassis must be a positive, finite number",
+     "velmora::kvoerror::ShapeSizeNotPositive"},
+    {25, "A material's density must be zero or a positive, finite number",
+     "Material density chassis must be zero or a positive, finite number",
+     "velmora::kvoerror::MaterialDensityInvalid"},
     // Codes the engine side does not know go to the language's formatter.
     {0, unknownPlain + "0", unknownParameter + "0", ""},
-    {24, unknownPlain + "24", unknownParameter + "24", ""},
+    {26, unknownPlain + "26", unknownParameter + "26", ""},
     {20001, "Type not found", "Type \"chassis\" not found", "SemanticError::TypeNotFound"},
     {10001, "Expected declaration name", unknownParameter + "10001", ""},
 };

@@ -9,9 +9,11 @@
 
 #include "kvo/AutoInit.h"
 #include "kvo/LockJoint.h"
+#include "kvo/Material.h"
 #include "kvo/MergedBody.h"
 #include "kvo/ObserverFrame.h"
 #include "kvo/UuidGenerator.h"
+#include "kvo/observer_ptr.h"
 #include "kvoPowerLine/Connector.h"
 #include "kvoPowerLine/PowerLine.h"
 #include "kvoPowerLine/RotationalUnit.h"
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +71,24 @@ TEST(ExportDocument, AnEmptyAssemblyIsARootSystemModelWithItsSevenTransformMembe
     assembly->setName("");
     EXPECT_EQ(modelNames(exporter.assemblyToDocument(assembly)),
               std::vector<std::string>{assembly->getUuid().str()});
+}
+
+// The exporter holds its simulation: what the caller drops first lives on for the export, whose
+// materials it writes, and goes with the exporter.
+TEST(ExportDocument, TheExporterKeepsItsSimulation)
+{
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
+    kvo::ref_ptr<kvo::Material> steel = new kvo::Material("steel");
+    simulation->getMaterialManager()->add(steel.get());
+    const kvo::observer_ptr<kvoSDK::Simulation> watched(simulation);
+    auto exporter =
+        std::make_unique<KvoToVelmoraMapper>(simulation.get(), KvoToVelmoraTrimeshMode::INLINE);
+    simulation = nullptr;
+    ASSERT_TRUE(watched.valid());
+    const kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("scene"));
+    EXPECT_NE(exporter->assemblyToVelmora(assembly).find("steel is "), std::string::npos);
+    exporter.reset();
+    EXPECT_FALSE(watched.valid());
 }
 
 struct RefusedExportCase {

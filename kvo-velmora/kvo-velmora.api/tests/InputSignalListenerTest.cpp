@@ -1,12 +1,13 @@
 // The input-signal listener's life: what its construction logs, signals queued before it is
 // added, when a signal sent at each point of a step is applied, repeated targets, the
-// drive-train torque kept on its motor, robot input signals, and listeners that lost or never
-// had their assembly or queue.
+// drive-train torque kept on its motor, like-named drive-train parts of two systems, robot input
+// signals, and listeners that lost or never had their assembly or queue.
 
 #include "SignalSupport.h"
 
 #include "kvo/TargetSpeedController.h"
 #include "kvoDriveTrain/CombustionEngine.h"
+#include "kvoDriveTrain/Gear.h"
 #include "kvoPowerLine/RotationalUnit.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 #include "velmora/LogCapture.h"
@@ -19,6 +20,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -266,6 +268,38 @@ TEST_F(RobotSignalsTest, AGroupOfTheWrongSizeGivesNothing)
                                    "targets - will not propagate value signals!"});
     EXPECT_EQ(motor("right", "joint1").getSpeed(), 0.0);
     EXPECT_FALSE(motor("right", "joint2").getEnable());
+}
+
+class LikeDriveTrainsTest : public test::ApiTest {};
+
+// The like-named parts of two drive trains share the one power line: a gear ratio and a throttle
+// sent to one system reach its own gear and engine, and leave the other's as they were.
+TEST_F(LikeDriveTrainsTest, EachInputReachesThePartOfItsOwnSystem)
+{
+    const std::vector<std::string> drives{"front", "rear"};
+    for (const std::string& driven : drives) {
+        SCOPED_TRACE(driven);
+        test::LoadedFixture model(testing::likeDriveTrainsFixture, bundlePath());
+        for (const auto& [input, value] : {std::pair{".ratio", 3.0}, {".throttle", 0.7}}) {
+            model.queue->send(velmora::Physics::Signals::RealInputSignal::create(
+                value, model.member<velmora::Physics::Signals::Input>(driven + input)));
+        }
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        model.simulation->stepForward();
+        EXPECT_TRUE(capture.texts().empty());
+        kvoPowerLine::PowerLine& powerLine = *findPowerLine(*model.result.assembly());
+        for (const std::string& drive : drives) {
+            const bool sent = drive == driven;
+            const auto* gear = dynamic_cast<const kvoDriveTrain::Gear*>(
+                findConnector(powerLine.getConnectors(), drive + ".gear").get());
+            const auto* engine = dynamic_cast<const kvoDriveTrain::CombustionEngine*>(
+                powerLine.getUnit(kvo::Name(drive + ".engine")));
+            ASSERT_NE(gear, nullptr) << drive;
+            ASSERT_NE(engine, nullptr) << drive;
+            EXPECT_EQ(gear->getGearRatio(), sent ? 3.0 : 1.0) << drive;
+            EXPECT_EQ(engine->getThrottle(), sent ? 0.7 : 0.0) << drive;
+        }
+    }
 }
 
 TEST(InputSignalListenerTest, WithoutItsAssemblyTheListenerPassesOverWhatNeedsIt)

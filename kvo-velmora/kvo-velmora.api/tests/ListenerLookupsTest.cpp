@@ -1,4 +1,4 @@
-// The lookups of the signal listeners: the controllers' map by engine path and by name, engine
+// The lookups of the signal listeners: the controllers' map by the names of their engine paths, engine
 // objects along the path of like-named systems, the drive-train connectors by name, and the
 // outputs a scene declares, in the order they are sent.
 
@@ -18,24 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvovelmora {
 namespace {
 
 using test::HandBuiltEngine;
-
-// The one-degree-of-freedom joint at an engine path below the assembly.
-kvo::Constraint1DOF* jointAt(const kvoSDK::Assembly& root, const std::string& path)
-{
-    const kvoSDK::Assembly* at = &root;
-    std::string rest = path;
-    for (auto dot = rest.find('.'); at && dot != std::string::npos; dot = rest.find('.')) {
-        at = at->getAssembly(kvo::Name(rest.substr(0, dot)));
-        rest.erase(0, dot + 1);
-    }
-    return at ? at->getConstraint1DOF(kvo::Name(rest)) : nullptr;
-}
+using test::jointAt;
 
 // The two-arm fixture mapped into an engine.
 class TwoArmsLookupTest : public test::ApiTest {
@@ -49,7 +39,11 @@ protected:
     const Result* result = &arms.result;
 };
 
-TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByPathAndTheFirstByName)
+class MotorPlacementsLookupTest : public test::ApiTest {};
+
+// The mapper names controllers by their interactions' engine paths ("sub.m"); the map holds the
+// enabled, named ones of every joint of every sub-assembly by name, wherever each hangs.
+TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByNameTheSubAssembliesFirst)
 {
     HandBuiltEngine engine("Scene");
     kvo::Hinge& hinge = engine.joint();
@@ -57,12 +51,12 @@ TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByPathAndTheFirstByN
     hinge.getMotor1D()->setName("m");
     hinge.getRange1D()->setEnable(true); // unnamed: not entered
     engine.controller<kvo::LockController>("later")->setEnable(false);
-    kvo::TargetSpeedController* second = engine.controller<kvo::TargetSpeedController>("second");
+    kvo::TargetSpeedController* second = engine.controller<kvo::TargetSpeedController>("sub.m");
 
     HandBuiltEngine sub("sub", false);
     HandBuiltEngine deep("deep", false);
-    kvo::RangeController* subM = sub.controller<kvo::RangeController>("m");
-    kvo::RangeController* deepM = deep.controller<kvo::RangeController>("m");
+    kvo::RangeController* subM = sub.controller<kvo::RangeController>("sub.m");
+    kvo::RangeController* deepM = deep.controller<kvo::RangeController>("sub.deep.m");
     sub.assembly->add(deep.assembly.get());
     engine.assembly->add(sub.assembly.get());
 
@@ -71,23 +65,21 @@ TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByPathAndTheFirstByN
     cylinder->getMotor1D(0)->setEnable(true);
     cylinder->getMotor1D(0)->setName("slide");
     cylinder->getLock1D(1)->setEnable(true);
-    cylinder->getLock1D(1)->setName("turn");
+    cylinder->getLock1D(1)->setName("sub.deep.turn");
     deep.assembly->add(cylinder.get());
 
     const SecondaryConstraintMap map = getNamedSecondaryConstraints(engine.assembly.get());
-    EXPECT_EQ(map.size(), 6u);
-    EXPECT_EQ(map.atPath("m"), hinge.getMotor1D());
-    EXPECT_EQ(map.atPath("second"), second);
-    EXPECT_EQ(map.atPath("sub.m"), subM);
-    EXPECT_EQ(map.atPath("sub.deep.m"), deepM);
-    EXPECT_EQ(map.atPath("sub.deep.slide"), cylinder->getMotor1D(0));
-    EXPECT_EQ(map.atPath("sub.deep.turn"), cylinder->getLock1D(1));
-    // By name, sub-assemblies come first, the deepest before the one holding it.
-    EXPECT_EQ(map.firstNamed("m"), deepM);
-    EXPECT_EQ(map.firstNamed("second"), second);
-    EXPECT_EQ(map.atPath("later"), nullptr);
-    EXPECT_EQ(map.firstNamed("later"), nullptr);
-    EXPECT_EQ(map.atPath("deep.m"), nullptr) << "paths start at the map's assembly";
+    EXPECT_EQ(map.size(), 5u);
+    EXPECT_EQ(map.named("m"), hinge.getMotor1D());
+    EXPECT_EQ(map.named("sub.deep.m"), deepM);
+    // A controller is found by its name in whichever assembly it hangs.
+    EXPECT_EQ(map.named("slide"), cylinder->getMotor1D(0));
+    EXPECT_EQ(map.named("sub.deep.turn"), cylinder->getLock1D(1));
+    // Of two of one name, the sub-assembly's comes first.
+    EXPECT_EQ(map.named("sub.m"), subM);
+    EXPECT_NE(map.named("sub.m"), second);
+    EXPECT_EQ(map.named("later"), nullptr);
+    EXPECT_EQ(map.named("deep.m"), nullptr);
 
     // Listing the joints' controllers made none of those nobody asked for.
     int listed = 0;
@@ -96,8 +88,8 @@ TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByPathAndTheFirstByN
 
     // The map is fixed when built: a controller enabled later stays out of it.
     hinge.getSecondaryConstraint(kvo::Name("later"))->setEnable(true);
-    EXPECT_EQ(map.firstNamed("later"), nullptr);
-    EXPECT_NE(getNamedSecondaryConstraints(engine.assembly.get()).firstNamed("later"), nullptr);
+    EXPECT_EQ(map.named("later"), nullptr);
+    EXPECT_NE(getNamedSecondaryConstraints(engine.assembly.get()).named("later"), nullptr);
 
     EXPECT_TRUE(getNamedSecondaryConstraints(nullptr).empty());
     EXPECT_TRUE(getNamedSecondaryConstraints(HandBuiltEngine("empty").assembly.get()).empty());
@@ -192,6 +184,27 @@ TEST_F(TwoArmsLookupTest, LikeNamedObjectsAreFoundAlongTheirPaths)
         const auto link = member(std::string(arm) + ".link2");
         EXPECT_EQ(findEngineObject(root, *link, &kvoSDK::Assembly::getRigidBody),
                   root.getAssembly(kvo::Name(arm))->getRigidBody("link2"));
+    }
+}
+
+// A motor drives the joint its connectors meet, whichever system holds the one or the other: the
+// map finds the joint's motor for it, from the root and from the assembly of a robot above both.
+TEST_F(MotorPlacementsLookupTest, AMotorIsFoundOnTheJointItDrivesWhereverEitherIsPlaced)
+{
+    const test::LoadedFixture model(testing::motorPlacementsFixture, bundlePath());
+    const kvoSDK::Assembly& root = *model.result.assembly();
+    const kvoSDK::Assembly& cell = *root.getAssembly("cell");
+    const SecondaryConstraintMap fromRoot = getNamedSecondaryConstraints(&root);
+    const SecondaryConstraintMap fromCell = getNamedSecondaryConstraints(&cell);
+    for (const test::MotorPlacement& placement : test::motorPlacements) {
+        SCOPED_TRACE(placement.title);
+        const kvo::Constraint1DOF* joint = jointAt(root, placement.joint());
+        ASSERT_NE(joint, nullptr);
+        const auto motor = model.member(placement.motor);
+        EXPECT_EQ(fromRoot.find(*motor), joint->getMotor1D());
+        if (std::string_view(placement.motor).starts_with("cell.")) {
+            EXPECT_EQ(fromCell.find(*motor), joint->getMotor1D());
+        }
     }
 }
 

@@ -209,6 +209,32 @@ TEST_F(LoadApiTest, TheMappersErrorsFollowTheLanguagesAndCarryTheSourceId)
     EXPECT_EQ(printed, boldRed(notInitialised));
 }
 
+// A motor that re-types a sub-system's interaction through a dotted target, inside a system
+// held by another: the tree evaluates, and only the motor's missing connectors are an error.
+TEST_F(LoadApiTest, ADottedRetypingInAHeldSystemReportsOnlyTheMotorsMissingConnectors)
+{
+    const std::string text = "Inner is Physics3D.System:\n"
+                             "    m is Physics.Interactions.Interaction1DOF\n"
+                             "Outer is Physics3D.System:\n"
+                             "    sub is Inner\n"
+                             "    sub.m becomes Physics3D.Interactions.RotationalVelocityMotor:\n"
+                             "        gain: 5\n"
+                             "Top is Physics3D.System:\n"
+                             "    o is Outer\n";
+    const std::string motorError = "<no file>:5:9 Interaction must have at least one "
+                                   "mateconnector belonging to a RigidBody";
+    velmora::log::LogCapture capture(spdlog::level::err);
+    std::optional<Result> loaded;
+    EXPECT_EQ(
+        printedBy([&] { loaded.emplace(load_from_string(simulation.get(), text, bundlePath())); }),
+        boldRed(motorError));
+    EXPECT_EQ(get_error_strings(loaded->errors()), std::vector<std::string>{motorError});
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{});
+    ASSERT_TRUE(loaded->scene());
+    EXPECT_EQ(loaded->scene()->resolveObjectPath("o.sub.m")->getTypeNames().back(),
+              "velmora::Physics3D::Interactions::RotationalVelocityMotor");
+}
+
 // A body a plug-in made of an imported file has no line of its own: its errors name the file and
 // the element, the body's path in the model and, for a scene file's entry, its uuid.
 TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)

@@ -126,8 +126,9 @@ TEST_F(MapDriveTrainTest, MatesJoinTheUnitsOfTheirShaftsAtTheSidesOfTheirConnect
         {"[b.output, a.input]", {"b/1"}, {"a/0"}},
         {"[a.input, b.output]", {"a/0"}, {"b/1"}},
         {"[a.output, a.input]", {"a/1"}, {"a/0"}},
-        // The shafts map serves the whole mapping: a sub-system's shaft is found.
-        {"[sub.c.output, b.input]", {"c/1"}, {"b/0"}},
+        // The shafts map serves the whole mapping: a sub-system's shaft is found; on the one
+        // power line its unit is named by its engine path.
+        {"[sub.c.output, b.input]", {"sub.c/1"}, {"b/0"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.charges);

@@ -185,6 +185,59 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
     }
 }
 
+// A shape the engine cannot build, of a size, radius or height that is not a positive, finite
+// number, is an error at the shape; a capsule of height zero is a sphere. The geometry is made
+// all the same.
+TEST_F(MapGeometriesTest, AShapeOfASizeThatIsNotPositiveAndFiniteIsAnErrorAtTheShape)
+{
+    struct Dimension {
+        const char* shape;
+        const char* name;
+        bool zeroAllowed;
+    };
+    const Dimension dimensions[]{{"Box", "size.x", false},      {"Box", "size.y", false},
+                                 {"Box", "size.z", false},      {"Sphere", "radius", false},
+                                 {"Cylinder", "radius", false}, {"Cylinder", "height", false},
+                                 {"Capsule", "radius", false},  {"Capsule", "height", true}};
+    struct Value {
+        const char* text;
+        const char* formatted;
+    };
+    const Value values[]{{"0", "0"},
+                         {"-0.5", "-0.5"},
+                         {"Math.Functions.inf() - Math.Functions.inf()", "nan"},
+                         {"Math.Functions.inf()", "inf"}};
+    struct Case {
+        std::string title;
+        std::string members;
+        std::vector<std::string> errors;
+    };
+    std::vector<Case> cases;
+    for (const auto& dimension : dimensions) {
+        for (const auto& value : values) {
+            const std::string cart = "cart" + std::to_string(cases.size());
+            const bool zero = std::string(value.text) == "0";
+            cases.push_back({fmt::format("{} {} {}", dimension.shape, dimension.name, value.text),
+                             fmt::format("    shape is Physics3D.Charges.{}:\n        {}: {}\n",
+                                         dimension.shape, dimension.name, value.text),
+                             zero && dimension.zeroAllowed
+                                 ? std::vector<std::string>{}
+                                 : std::vector<std::string>{fmt::format(
+                                       "Shape size Scene.{}.shape.{} = {} must be a positive, "
+                                       "finite number",
+                                       cart, dimension.name, value.formatted)}});
+        }
+    }
+    cases.push_back({"a box of the bundle's size", "    shape is Physics3D.Charges.Box\n", {}});
+    std::vector<std::vector<std::string>> errorsByCart;
+    const auto assembly = mapCartRows(mapper, cases, errorsByCart);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(errorsByCart[i], cases[i].errors);
+        EXPECT_EQ(geometriesOf(*assembly, "cart" + std::to_string(i)).size(), 1u);
+    }
+}
+
 // Within a kind, the order the body lists its members in.
 TEST_F(MapGeometriesTest, KindsComeInAFixedOrderWhateverTheTextSays)
 {

@@ -115,6 +115,51 @@ TEST_F(MapMaterialsTest, OnlyConstModelsAreMaterialsOfTheirOwn)
     }
 }
 
+// A density below zero or not finite is an error at the material's density; zero makes a
+// massless material, whose body keeps its mass properties with a warning that says why.
+TEST_F(MapMaterialsTest, ADensityMustBeZeroOrPositiveAndFinite)
+{
+    struct Case {
+        const char* density;
+        std::vector<std::string> errors;
+        std::vector<std::string> warnings;
+    };
+    const auto refused = [](const std::string& value) {
+        return std::vector<std::string>{"<no file>:2:5 Material density Heavy.density = " + value +
+                                        " must be zero or a positive, finite number"};
+    };
+    const std::vector<std::string> unweighed{
+        "Rigid body 'cart' has no geometry that weighs anything: its mass properties stay as "
+        "they were (mass 1 kg)"};
+    const Case cases[]{
+        {"7800", {}, {}},
+        {"0",
+         {},
+         {"Rigid body 'cart' weighs nothing, as its geometries' material has a density of zero "
+          "(massless shapes): its mass properties stay as they were (mass 1 kg)"}},
+        {"-50", refused("-50"), unweighed},
+        {"Math.Functions.inf() - Math.Functions.inf()", refused("nan"), unweighed},
+        {"Math.Functions.inf()", refused("inf"), unweighed},
+        {"Math.Functions.neg_inf()", refused("-inf"), unweighed},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.density);
+        const auto root = scenes.load(std::string("const Heavy is Physics.Charges.Material:\n"
+                                                  "    density: ") +
+                                      row.density +
+                                      "\n"
+                                      "Scene is Physics3D.System:\n"
+                                      "    cart is Physics3D.Bodies.RigidBody:\n"
+                                      "        plate is Physics3D.Charges.Box:\n"
+                                      "            material: Heavy\n");
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        own.mapObject(root);
+        EXPECT_EQ(errorsOf(own), row.errors);
+        EXPECT_EQ(capture.texts(spdlog::level::warn), row.warnings);
+    }
+}
+
 TEST_F(MapMaterialsTest, ALibraryMaterialThroughAConstModelIsRecorded)
 {
     const auto root = scenes.load(R"(const ground_soil is Terrain.MaterialLibrary.sand_1

@@ -256,7 +256,7 @@ TEST_F(MapMotorsTest, AnInteractionWithoutConnectorsGetsAJointWithoutBodiesAndEr
 }
 
 // A sub-system's interactions are mapped before its parent's: the deeper one takes the own
-// controller.
+// controller. Each controller is named by its interaction's engine path.
 TEST_F(MapMotorsTest, ASubSystemsInteractionTakesTheOwnControllerFirst)
 {
     const std::string text =
@@ -268,7 +268,7 @@ TEST_F(MapMotorsTest, ASubSystemsInteractionTakesTheOwnControllerFirst)
                                      "        start: -2\n        end: 2\n"));
     assembly = mapper.mapObject(scenes.load(text));
     const auto& hinge = joint("hinge");
-    EXPECT_EQ(hinge.getRange1D()->getName().str(), "range");
+    EXPECT_EQ(hinge.getRange1D()->getName().str(), "limits.range");
     EXPECT_EQ(hinge.getRange1D()->getRange(), kvo::RangeReal(-1.0, 1.0));
     const auto* outer = secondary<kvo::RangeController>(hinge, "outer");
     ASSERT_NE(outer, nullptr);

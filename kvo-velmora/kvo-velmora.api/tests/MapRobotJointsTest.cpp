@@ -115,7 +115,8 @@ TEST_F(MapRobotJointsTest, AJointsLimitsBecomeTheRangeOfItsOwnJoint)
         const auto* joint = robotJoint(*assembly, row.joint);
         ASSERT_NE(joint, nullptr);
         const auto* range = joint->getRange1D();
-        EXPECT_EQ(range->getName().str(), "range");
+        // Named by the range's engine path, by which the signal listeners find it.
+        EXPECT_EQ(range->getName().str(), std::string("arm.") + row.joint + ".range");
         EXPECT_TRUE(range->getEnable());
         EXPECT_EQ(range->getRange(), row.range);
         EXPECT_EQ(range->getDof().kind, row.kind);

@@ -145,6 +145,19 @@ TEST_F(MapperTest, MissingInputsRaiseAClearError)
                 ThrowsMessage<std::runtime_error>(HasSubstr("needs an error reporter")));
 }
 
+// The mapper observes its simulation, which it does not hold: once the simulation is gone, the
+// mapper is one without.
+TEST_F(MapperTest, AMapperWhoseSimulationIsGoneIsOneWithout)
+{
+    kvoSDK::SimulationRef gone = new kvoSDK::Simulation();
+    VelmoraToKvoMapper made(gone.get(), "model.velmora");
+    gone = nullptr;
+    EXPECT_EQ(made.getSimulation(), nullptr);
+    EXPECT_THAT([&] { made.mapObject(scenes.load("Scene is Physics3D.System\n")); },
+                ::testing::ThrowsMessage<std::runtime_error>(
+                    "VelmoraToKvoMapper needs a simulation to map into"));
+}
+
 // A body held by an object that is no system is not mapped; the error stands where the user's
 // model made it, not at the bundle's declaration of rigid bodies.
 TEST_F(MapperTest, ABodyOutsideASystemIsReportedWhereTheUserMadeIt)

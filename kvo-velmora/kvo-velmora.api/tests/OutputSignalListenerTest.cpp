@@ -1,16 +1,19 @@
 // The output-signal listener itself: what it reports when built on what it cannot reach, how it
-// refills its queue, its robot outputs, and the operations its readings share (the World
-// connector, the Euler angles of a rotation, observer frames found by their connector's body).
+// refills its queue, its robot outputs, like-named drive-train parts of two systems, and the
+// operations its readings share (the World connector, the Euler angles of a rotation, observer
+// frames found by their connector's body).
 
 #include "SignalSupport.h"
 
 #include "kvo/EulerAngles.h"
 #include "kvo/Hinge.h"
+#include "kvoDriveTrain/Gear.h"
 #include "kvovelmora/OutputSignalListener.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 #include "velmora/LogCapture.h"
 #include "velmora/Math/Quat.h"
 #include "velmora/Physics/Signals/Output.h"
+#include "velmora/Physics/Signals/RealValue.h"
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
 #include "velmora/Physics/Signals/Vec3Value.h"
 #include "velmora/Robotics/Signals/RobotOutputSignal.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -273,6 +277,35 @@ Scene is Physics3D.System:
     EXPECT_EQ(findObserverFrame(*other.member("ghost"), result.assembly().get()), nullptr);
     EXPECT_EQ(capture.texts(),
               std::vector<std::string>{"Could not find observer frame with name ghost"});
+}
+
+// The like-named gears of two drive trains on the one power line: each ratio output reads the
+// gear of its own system.
+TEST_F(OutputSignalListenerTest, LikeNamedDriveTrainPartsAreReadInTheirOwnSystems)
+{
+    test::LoadedFixture model(testing::likeDriveTrainsFixture, bundlePath());
+    const auto outputs = OutputSignalQueue::create();
+    const OutputSignalListenerRef listener(
+        new OutputSignalListener(model.result.assembly().get(), model.result.scene(), outputs));
+    const kvoPowerLine::PowerLine& powerLine = *findPowerLine(*model.result.assembly());
+    const std::pair<std::string, double> ratios[] = {{"front", 2.0}, {"rear", 3.0}};
+    for (const auto& [drive, ratio] : ratios) {
+        auto* gear = dynamic_cast<kvoDriveTrain::Gear*>(
+            findConnector(powerLine.getConnectors(), drive + ".gear").get());
+        ASSERT_NE(gear, nullptr) << drive;
+        gear->setGearRatio(ratio);
+    }
+    listener->syncOutputSignals();
+    for (const auto& [drive, ratio] : ratios) {
+        const auto output = model.member<Signals::Output>(drive + ".ratio_out");
+        const auto signals = outputs->getSignals();
+        const auto found = std::find_if(signals.begin(), signals.end(), [&](const auto& signal) {
+            return signal->source() == output;
+        });
+        ASSERT_NE(found, signals.end()) << drive;
+        const auto* value = dynamic_cast<Signals::ValueOutputSignal&>(**found).value().get();
+        EXPECT_EQ(dynamic_cast<const Signals::RealValue&>(*value).value(), ratio) << drive;
+    }
 }
 
 } // namespace

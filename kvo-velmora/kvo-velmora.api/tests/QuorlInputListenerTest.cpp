@@ -1,12 +1,13 @@
 // The remote-control input listener, frame by frame on a scripted server: every kind of request
 // and every frame a peer can send (undeclared types, frames cut short, replies sent as requests)
 // gets exactly one reply of the expected kind, or none until the step for a control message,
-// with the callbacks and log lines it asks for; and control messages into robot input signals
-// in values mode and list mode.
+// with the callbacks and log lines it asks for; a socket that fails, on a bound server; and
+// control messages into robot input signals in values mode and list mode.
 
 #include "QuorlSupport.h"
 #include "SignalSupport.h"
 
+#include "LoopbackSupport.h"
 #include "kvovelmora/QuorlInputListener.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 #include "velmora/LogCapture.h"
@@ -14,11 +15,14 @@
 #include "velmora/Robotics/Signals/RobotInputSignal.h"
 
 #include <gtest/gtest.h>
+#include <zmq.hpp>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -329,6 +333,93 @@ TEST_F(QuorlInputListenerTest, AListenerWithoutServerReceivesNothingAndSaysSoOnc
     EXPECT_EQ(capture.texts(),
               std::vector<std::string>{"Remote-control input listener without a server - receiving "
                                        "nothing"});
+}
+
+// A bound server whose socket fails once, in its next receive or its next send.
+class FailingOnceServer : public quorl::Server {
+public:
+    bool failReceive = false;
+    bool failSend = false;
+
+protected:
+    std::optional<quorl::Frame> receiveFrame(bool block) override
+    {
+        if (std::exchange(failReceive, false)) {
+            throw zmq::error_t(ETERM);
+        }
+        return quorl::Server::receiveFrame(block);
+    }
+    bool sendFrame(const std::string& bytes) override
+    {
+        if (std::exchange(failSend, false)) {
+            throw zmq::error_t(EFSM);
+        }
+        return quorl::Server::sendFrame(bytes);
+    }
+};
+
+struct SocketFailure {
+    const char* where;
+    bool receive;
+    std::string log;
+};
+
+TEST(QuorlInputListenerSocket, AFailureIsLoggedAndTheSocketReopenedForTheNextController)
+{
+    const std::vector<SocketFailure> failures = {
+        {"receive", true, "Remote-control socket failed: Context was terminated - reopening it"},
+        {"send", false,
+         "Remote-control socket failed: Operation cannot be accomplished in current state - "
+         "reopening it"},
+    };
+    for (const SocketFailure& failure : failures) {
+        SCOPED_TRACE(failure.where);
+        quorl::test::TemporaryFolder folder;
+        const std::string endpoint = folder.ipcEndpoint("link");
+        auto failing = std::make_shared<FailingOnceServer>();
+        failing->bind(endpoint);
+        std::shared_ptr<quorl::Server> server = failing;
+        test::RecordingListener listener(server, twoArmsModel().root(), InputSignalQueue::create(),
+                                         0.01, true);
+        {
+            quorl::test::Client lost(endpoint);
+            lost.send("");
+            failing->failReceive = failure.receive;
+            failing->failSend = !failure.receive;
+            velmora::log::LogCapture capture(spdlog::level::warn);
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while ((failing->failReceive || failing->failSend) &&
+                   std::chrono::steady_clock::now() < end) {
+                EXPECT_FALSE(listener.preFrame(0.0));
+            }
+            EXPECT_EQ(capture.texts(spdlog::level::err), std::vector<std::string>{failure.log});
+            EXPECT_TRUE(server->mustReceive());
+        }
+
+        quorl::test::Client next(endpoint);
+        next.send("");
+        EXPECT_TRUE(test::handled(listener, 0.0));
+        const auto reply = next.receive();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(replyType(*reply), Protobuf::HandshakeMessageType);
+    }
+}
+
+TEST(QuorlInputListenerSocket, AStoppedServerIsLoggedOnceNotInEveryFrame)
+{
+    std::shared_ptr<quorl::Server> server = std::make_shared<quorl::Server>();
+    server->stop();
+    test::RecordingListener listener(server, twoArmsModel().root(), InputSignalQueue::create(),
+                                     0.01, true);
+    velmora::log::LogCapture capture(spdlog::level::debug);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FALSE(listener.preFrame(0.0));
+    }
+    const std::vector<std::string> once = {
+        "Remote-control socket failed: Socket operation on non-socket - reopening it",
+        "Remote-control socket not reopened: Socket operation on non-socket"};
+    EXPECT_EQ(capture.texts(spdlog::level::err), once);
+    EXPECT_EQ(capture.texts(spdlog::level::debug).size(), 4u);
 }
 
 TEST(QuorlRobotNames, TheLastNameComponentIsTheTextAfterTheLastDot)

@@ -1,8 +1,9 @@
 // The remote-control link in lock-step with the stepped two-arm fixture: a request client on
 // loopback plays the controller and the test plays the viewer (each frame the input listener's
 // preFrame, then one step while it lets the simulation step). The handshake, controls in both
-// modes, sensor requests and resets; a controller that goes away in the middle of a step; and a
-// long run of malformed frames among valid controls, each answered exactly once.
+// modes, sensor requests and resets; a controller that goes away in the middle of a step; requests
+// of several frames among empty and valid ones; and a long run of malformed frames among valid
+// controls, each answered exactly once.
 
 #include "QuorlSupport.h"
 #include "SignalSupport.h"
@@ -36,10 +37,14 @@ protected:
                               outputs, outputSignals.get(), arms.simulation->getTimeStep(), true);
     }
 
-    // Sends the frame, runs frames until it was handled, and answers the reply.
+    // Sends the request, runs frames until it was handled, and answers the reply.
     std::optional<std::string> exchange(Client& client, const std::string& frame)
     {
-        client.send(frame);
+        return exchange(client, std::vector<std::string>{frame});
+    }
+    std::optional<std::string> exchange(Client& client, const std::vector<std::string>& frames)
+    {
+        client.send(frames);
         if (!test::handled(*adapter.made, 0.0, arms.simulation.get())) {
             ADD_FAILURE() << "the request was not handled";
             return std::nullopt;
@@ -167,6 +172,45 @@ TEST_F(QuorlLinkTest, AControllerGoneInTheMiddleOfAStepLeavesTheLinkServingTheNe
         exchange(next, test::controlFrame("objects { key: 'left' value { values: [1, 0, 0] } }"));
     ASSERT_TRUE(sensors);
     EXPECT_EQ(test::replyType(*sensors), Protobuf::SensorMessageType);
+}
+
+// A request of the frames, with the reply it is to get and whether it steps the simulation.
+struct RequestInARow {
+    std::vector<std::string> frames;
+    Protobuf::MessageType reply;
+    bool steps;
+};
+
+TEST_F(QuorlLinkTest, RequestsOfSeveralFramesAmongEmptyAndValidOnesGetOneReplyEach)
+{
+    const std::string control =
+        test::controlFrame("objects { key: 'left' value { values: [1, 0, 0] } }");
+    const std::vector<RequestInARow> requests = {
+        {{"", "x"}, Protobuf::ErrorMessageType, false},
+        {{""}, Protobuf::HandshakeMessageType, false},
+        {{control}, Protobuf::SensorMessageType, true},
+        {{control, control}, Protobuf::ErrorMessageType, false},
+        {{bytes("08 06")}, Protobuf::SensorMessageType, false},
+        {{"", "", ""}, Protobuf::ErrorMessageType, false},
+        {{control, ""}, Protobuf::ErrorMessageType, false},
+        {{control}, Protobuf::SensorMessageType, true},
+    };
+    for (std::size_t index = 0; index < requests.size(); ++index) {
+        const RequestInARow& request = requests[index];
+        SCOPED_TRACE(index);
+        const double before = time();
+        const auto reply = exchange(controller, request.frames);
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(test::replyType(*reply), request.reply);
+        EXPECT_NEAR(time(), before + (request.steps ? step() : 0.0), 1e-9);
+        if (request.frames.size() > 1) {
+            EXPECT_EQ(test::errorText(*reply), "A request of " +
+                                                   std::to_string(request.frames.size()) +
+                                                   " frames - a request is one frame");
+        }
+    }
+    // Nothing of a request is left to be read as another.
+    EXPECT_FALSE(adapter.made->preFrame(time()));
 }
 
 // One kind of frame of the load test, with the reply it is to get.

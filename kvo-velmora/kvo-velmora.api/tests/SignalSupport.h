@@ -110,6 +110,42 @@ inline InputSignalPtr boolean(const std::string& target, bool value)
     return velmora::Physics::Signals::BoolInputSignal::create(value, rigInput(target));
 }
 
+// The one-degree-of-freedom joint at an engine path below the assembly; null for none.
+inline kvo::Constraint1DOF* jointAt(const kvoSDK::Assembly& root, const std::string& path)
+{
+    const kvoSDK::Assembly* at = &root;
+    std::string rest = path;
+    for (auto dot = rest.find('.'); at && dot != std::string::npos; dot = rest.find('.')) {
+        at = at->getAssembly(kvo::Name(rest.substr(0, dot)));
+        rest.erase(0, dot + 1);
+    }
+    return at ? at->getConstraint1DOF(kvo::Name(rest)) : nullptr;
+}
+
+// The velocity motors of the motor-placement fixture (SignalFixtures.h): where each sits, the
+// arm, robot or sub-system that holds its input `speed` and output `torque`, and the arm whose joint it
+// drives (the hinge `joint1.mate` there).
+struct MotorPlacement {
+    const char* title;
+    const char* motor;
+    const char* holder;
+    const char* arm;
+
+    std::string input() const { return std::string(holder) + ".speed"; }
+    std::string torque() const { return std::string(holder) + ".torque"; }
+    std::string joint() const { return std::string(arm) + ".joint1.mate"; }
+};
+inline constexpr MotorPlacement motorPlacements[] = {
+    {"beside the joint", "beside.drive", "beside", "beside"},
+    {"inside the joint's system", "inside.joint1.actuator", "inside", "inside"},
+    {"beside the joint of a nested robot", "cell.beside.drive", "cell.beside", "cell.beside"},
+    {"inside the joint of a nested robot", "cell.inside.joint1.actuator", "cell.inside",
+     "cell.inside"},
+    {"in the robot holding the joint's arm", "cell.drive", "cell", "cell.bare"},
+    {"in a sub-system of the robot holding the joint's arm", "cell.unit.drive", "cell.unit",
+     "cell.held"},
+};
+
 // An engine assembly built by hand: named `name`, holding the power line unless told not to,
 // and a hinge "joint" to which controllers are added by name.
 struct HandBuiltEngine {
@@ -216,10 +252,7 @@ struct LoadedFixture {
     // A joint of an arm of the two-arm fixture: the hinge "mate" of the joint's assembly.
     kvo::Constraint1DOF& mate(const std::string& arm, const std::string& joint) const
     {
-        return *result.assembly()
-                    ->getAssembly(kvo::Name(arm))
-                    ->getAssembly(kvo::Name(joint))
-                    ->getConstraint1DOF("mate");
+        return *jointAt(*result.assembly(), arm + "." + joint + ".mate");
     }
 
     // Steps with the signal sent before each step; answers the time stepped.

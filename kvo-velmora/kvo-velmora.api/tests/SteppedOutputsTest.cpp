@@ -136,5 +136,22 @@ TEST_F(SteppedOutputsTest, EachRobotOutputReadsItsOwnArm)
     EXPECT_NEAR(model.mate("right", "joint1").getAngle(), 0.0, 1e-3);
 }
 
+// Each motor's torque output reads the motor of the joint it drives, wherever the motor sits
+// (SignalSupport.h): after a step, one signal of that controller's torque.
+TEST_F(SteppedOutputsTest, AMotorsTorqueIsReadWhereverItIsPlaced)
+{
+    ObservedFixture model(testing::motorPlacementsFixture, bundlePath());
+    const auto input = model.member<Signals::Input>(test::motorPlacements[0].input());
+    model.run(5, [&] { return Signals::RealInputSignal::create(0.5, input); });
+    for (const test::MotorPlacement& placement : test::motorPlacements) {
+        SCOPED_TRACE(placement.title);
+        const auto torque = model.valueOf<Signals::RealValue>(placement.torque());
+        ASSERT_NE(torque, nullptr);
+        EXPECT_EQ(torque->value(), test::jointAt(*model.result.assembly(), placement.joint())
+                                       ->getMotor1D()
+                                       ->getCurrentForce(0));
+    }
+}
+
 } // namespace
 } // namespace kvovelmora

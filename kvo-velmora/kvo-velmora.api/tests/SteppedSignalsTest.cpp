@@ -81,5 +81,27 @@ TEST_F(SteppedSignalsTest, EachSpeedInputDrivesItsOwnJointAlone)
     }
 }
 
+// A speed signal of 0.5 rad/s for one second (60 steps of 1/60 s) turns the joint its motor
+// drives by 0.5 rad and leaves every other joint alone, wherever the motor sits: beside the
+// robot joint (a system of its own), inside it, or a level above.
+TEST_F(SteppedSignalsTest, AMotorTurnsItsJointWhereverItIsPlaced)
+{
+    for (const test::MotorPlacement& driven : test::motorPlacements) {
+        SCOPED_TRACE(driven.title);
+        test::LoadedFixture model(testing::motorPlacementsFixture, bundlePath(), true);
+        ASSERT_TRUE(model.simulation->setTimeStep(1.0 / 60.0));
+        const auto input = model.member<Signals::Input>(driven.input());
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        model.run(60, [&] { return Signals::RealInputSignal::create(0.5, input); });
+        EXPECT_TRUE(capture.texts().empty());
+        for (const test::MotorPlacement& placement : test::motorPlacements) {
+            const double expected = &placement == &driven ? 0.5 : 0.0;
+            EXPECT_NEAR(test::jointAt(*model.result.assembly(), placement.joint())->getAngle(),
+                        expected, 0.05 * expected + 1e-3)
+                << placement.arm;
+        }
+    }
+}
+
 } // namespace
 } // namespace kvovelmora

@@ -8,6 +8,7 @@
 #include "velmora/Annotation.h"
 #include "velmora/Log.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kvovelmora {
@@ -57,6 +58,9 @@ bool VelmoraToOsgMapper::map(std::shared_ptr<velmora::Core::Object> scene)
         for (const auto& [visual, geometry] : m_pendingGeometries) {
             kvoOSG::createVisual(geometry.get(), m_root, visualDetail, false, true);
         }
+    }
+    if (m_drawCollisionGeometries) {
+        drawCollisionGeometries();
     }
     if (system) {
         mapDebugRenderFrames(system);
@@ -113,7 +117,7 @@ bool VelmoraToOsgMapper::mapBody(const RigidBodyPtr& body)
         }
         kvoCollide::GeometryRef geometry = new kvoCollide::Geometry();
         configureGeometry(*visual, *geometry);
-        engineBody->add(geometry.get(), false);
+        addOwnGeometry(*engineBody, *geometry);
         m_handledGeometries.insert(visual);
         m_pendingGeometries.emplace_back(visual, geometry);
         result = true;
@@ -122,6 +126,7 @@ bool VelmoraToOsgMapper::mapBody(const RigidBodyPtr& body)
         addMarker(*engineBody);
     }
     m_mappedBodies.insert(body);
+    m_bodiesToShow.push_back(engineBody);
     return result;
 }
 
@@ -144,7 +149,7 @@ bool VelmoraToOsgMapper::mapCachedShape(const VisualGeometryPtr& visual, kvo::Ri
         clone->setRenderData(cached->first->getRenderData());
         kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(clone.get(), cached->second);
         configureGeometry(*visual, *geometry);
-        body.add(geometry.get(), false);
+        addOwnGeometry(body, *geometry);
         cache->flagAsConsumed(uuid);
         kvoOSG::createVisual(geometry.get(), m_root, visualDetail, false, true);
         m_handledGeometries.insert(visual);
@@ -173,10 +178,38 @@ void VelmoraToOsgMapper::addMarker(kvo::RigidBody& body)
 {
     kvoCollide::GeometryRef marker =
         new kvoCollide::Geometry(kvoCollide::ShapeRef(new kvoCollide::Sphere(markerRadius)).get());
-    body.add(marker.get(), false);
+    addOwnGeometry(body, *marker);
     makeDrawingOnly(*marker);
     marker->setSensor(true, false);
     kvoOSG::createVisual(marker.get(), m_root, visualDetail, false, true);
+}
+
+void VelmoraToOsgMapper::addOwnGeometry(kvo::RigidBody& body, kvoCollide::Geometry& geometry)
+{
+    body.add(&geometry, false);
+    m_ownGeometries.insert(&geometry);
+}
+
+void VelmoraToOsgMapper::drawCollisionGeometries()
+{
+    for (const auto& body : m_bodiesToShow) {
+        const auto& geometries = body->getGeometries();
+        const bool showsVisual =
+            std::any_of(geometries.begin(), geometries.end(), [this](const auto& geometry) {
+                return m_ownGeometries.contains(geometry.get()) && geometry->getShape() &&
+                       !geometry->isSensor();
+            });
+        if (showsVisual && !m_bodiesWithUnreadMeshes.contains(body.get())) {
+            continue;
+        }
+        for (const auto& geometry : geometries) {
+            if (!m_ownGeometries.contains(geometry.get())) {
+                m_collisionGeometryNodes.emplace_back(
+                    kvoOSG::createVisual(geometry.get(), m_root, visualDetail, false, true));
+            }
+        }
+    }
+    m_bodiesToShow.clear();
 }
 
 kvo::RigidBodyRef

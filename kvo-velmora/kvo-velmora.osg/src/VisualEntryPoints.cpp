@@ -25,6 +25,31 @@ void requireRootAndMapper(const Result& result, const osg::Group* root, const ch
         throw std::invalid_argument(std::string(function) +
                                     " needs a scene root and a load result with its mapper");
     }
+    if (!result.to_kvo_mapper()->getSimulation()) {
+        throw std::invalid_argument(std::string(function) +
+                                    " needs the simulation of the load result, which is gone");
+    }
+}
+
+void addTrackVisuals(const VelmoraToKvoMapper& mapper, osg::Group* root)
+{
+    for (const auto& [system, track] : mapper.getTracksMap()) {
+        for (const auto& node : track->getNodes()) {
+            kvoOSG::createVisual(node->getRigidBody(), root, 1.0f, false);
+        }
+    }
+}
+
+// The nodes of the geometries of the assembly and its sub-assemblies that are on no body.
+void addFreeGeometryVisuals(const kvoSDK::Assembly& assembly, osg::Group* root,
+                            std::vector<osg::ref_ptr<osg::Node>>& nodes)
+{
+    for (const auto& geometry : assembly.getGeometries()) {
+        nodes.emplace_back(kvoOSG::createVisual(geometry.get(), root, 1.0f, false, true));
+    }
+    for (const auto& child : assembly.getAssemblies()) {
+        addFreeGeometryVisuals(*child, root, nodes);
+    }
 }
 
 } // namespace
@@ -43,13 +68,24 @@ bool addVisuals(Result result, osg::Group* osg_root, bool debug_render_frames)
         fmt::print(fmt::fg(fmt::rgb(255, 0, 0)), "{}\n", text);
     }
     if (mapped) {
-        for (const auto& [system, track] : mapper->getTracksMap()) {
-            for (const auto& node : track->getNodes()) {
-                kvoOSG::createVisual(node->getRigidBody(), osg_root, 1.0f, false);
-            }
-        }
+        addTrackVisuals(*mapper, osg_root);
     }
     return mapped;
+}
+
+ViewerVisuals addViewerVisuals(Result result, osg::Group* osg_root)
+{
+    requireRootAndMapper(result, osg_root, "addViewerVisuals");
+    const auto reporter = std::make_shared<velmora::ErrorReporter>();
+    VelmoraToOsgMapper builder(result.to_kvo_mapper(), osg_root, reporter, false);
+    builder.setDrawCollisionGeometries(true);
+    builder.map(result.scene());
+    ViewerVisuals visuals{builder.getCollisionGeometryNodes(), reporter->getErrors()};
+    if (result.assembly()) {
+        addFreeGeometryVisuals(*result.assembly(), osg_root, visuals.collisionGeometries);
+    }
+    addTrackVisuals(*result.to_kvo_mapper(), osg_root);
+    return visuals;
 }
 
 void addDeformableVisualUpdaters(Result result, osg::Group* osg_root)

@@ -8,8 +8,8 @@
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/RenderMaterial.h"
 #include "kvoCollide/Sphere.h"
+#include "kvoOSG/MeshFile.h"
 #include "kvoUtil/ConvexReaderWriter.h"
-#include "kvoUtil/TrimeshReaderWriter.h"
 #include "velmora/Document.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
@@ -122,27 +122,42 @@ void VelmoraToOsgMapper::mapExternalTriMeshGeometry(const Visual::ExternalTriMes
 {
     const std::string path = mesh.path();
     VELMORA_LOG_DEBUG("External obj file path: {}", path);
-    const ErrorPosition position = meshErrorPosition(mesh);
     if (!isAbsoluteVisualPath(path)) {
+        const ErrorPosition position = meshErrorPosition(mesh);
         m_errorReporter->reportError(velmora::StringParameterError::create(
             velmora::kvoerror::PathNotAbsolute, position.token.line, position.token.column,
             position.sourceId, path));
+        m_bodiesWithUnreadMeshes.insert(geometry.getRigidBody());
         return;
     }
     const auto* scale = mesh.scale_ref();
     const kvo::Vec3 factors =
         scale ? VelmoraToKvoMapper::mapVec3(*scale, 1.0) : kvo::Vec3(1.0, 1.0, 1.0);
-    const kvoCollide::RenderDataRef data = kvoUtil::TrimeshReaderWriter::createRenderData(
-        path, kvo::Matrix3x3::diagonal(factors.x, factors.y, factors.z));
+    const kvoCollide::RenderDataRef data =
+        kvoOSG::readRenderData(path, kvo::Matrix3x3::diagonal(factors.x, factors.y, factors.z));
     if (!data) {
-        m_errorReporter->reportError(
-            velmora::Error::create(velmora::kvoerror::InvalidObjFile, position.token.line,
-                                   position.token.column, position.sourceId));
+        reportUnreadMesh(mesh, geometry);
         return;
     }
     kvoCollide::ShapeRef carrier = new kvoCollide::Sphere(0.0);
     carrier->setRenderData(data.get());
     geometry.add(carrier.get());
+}
+
+void VelmoraToOsgMapper::reportUnreadMesh(const Visual::ExternalTriMeshGeometry& mesh,
+                                          const kvoCollide::Geometry& geometry)
+{
+    m_bodiesWithUnreadMeshes.insert(geometry.getRigidBody());
+    if (!m_drawCollisionGeometries) {
+        const ErrorPosition position = meshErrorPosition(mesh);
+        m_errorReporter->reportError(
+            velmora::Error::create(velmora::kvoerror::InvalidObjFile, position.token.line,
+                                   position.token.column, position.sourceId));
+    } else if (m_unreadMeshFiles.insert(mesh.path()).second) {
+        VELMORA_LOG_WARN("Cannot read the visual mesh {}: collision geometries are drawn in its "
+                         "place",
+                         mesh.path());
+    }
 }
 
 void VelmoraToOsgMapper::mapMaterials() const

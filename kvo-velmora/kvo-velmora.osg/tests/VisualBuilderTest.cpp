@@ -4,6 +4,7 @@
 
 #include "OsgFixture.h"
 
+#include "Collada.h"
 #include "TempTree.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Convex.h"
@@ -200,15 +201,20 @@ TEST_F(VisualBuilderTest, ExternalMeshPathsGiveErrorsAtTheirDeclaration)
     const velmora::test::TempTree files;
     const std::string mesh =
         files.write("cup.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\n").string();
+    const std::string collada =
+        files.write("cup.dae", kvoOSG::test::collada(kvoOSG::test::colladaTriangle)).string();
     const std::string missing = (files.root() / "missing.obj").string();
     const struct {
         std::string path;
         std::string error;
         std::string drawn;
+        kvo::Vec3 second;
     } cases[] = {
-        {mesh, "", "Mesh of 2 triangles, shared"},
-        {"meshes/cup.obj", "<no file>:3:5 Path meshes/cup.obj is not absolute", ""},
-        {missing, "<no file>:3:5 Invalid .obj file", ""},
+        {mesh, "", "Mesh of 2 triangles, shared", {2, 0, 0}},
+        // Through the scene graph's plug-in.
+        {collada, "", "Mesh of 1 triangles, shared", {2, 0, 4}},
+        {"meshes/cup.obj", "<no file>:3:5 Path meshes/cup.obj is not absolute", "", {}},
+        {missing, "<no file>:3:5 Invalid .obj file", "", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
@@ -232,11 +238,97 @@ Scene is Physics3D.System:
         EXPECT_EQ(shape != nullptr, c.error.empty());
         if (shape) {
             EXPECT_EQ(engineShape(shape), "Sphere 0");
-            EXPECT_EQ(shape->getRenderData()->getVertices()[1], kvo::Vec3(2, 0, 0));
+            EXPECT_EQ(shape->getRenderData()->getVertices()[1], c.second);
         }
         EXPECT_EQ(describeAll(*childNamed(*root, "look")),
                   c.drawn.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.drawn});
     }
+}
+
+TEST_F(VisualBuilderTest, BodiesThatShowNoVisualOfTheirOwnShowTheirCollisionGeometries)
+{
+    const velmora::test::TempTree files;
+    const std::string cup = files.write("cup.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n").string();
+    const std::string missing = (files.root() / "missing.dae").string();
+    const struct {
+        std::string body;
+        std::string visuals;
+        bool drawn;
+    } cases[] = {
+        {"bare", "", true},
+        {"looked", "look is Visuals.Geometries.Sphere", false},
+        {"meshed",
+         "look is Visuals.Geometries.ExternalTriMeshGeometry:\n            path: \"" + cup + "\"",
+         false},
+        // A visual without a shape shows nothing.
+        {"shapeless", "look is Visuals.Geometries.TriMeshGeometry", true},
+        // A visual mesh that is not read, beside one that shows.
+        {"unread",
+         "look is Visuals.Geometries.Sphere\n        mesh is "
+         "Visuals.Geometries.ExternalTriMeshGeometry:\n            path: \"" +
+             missing + "\"",
+         true},
+        {"relative",
+         "mesh is Visuals.Geometries.ExternalTriMeshGeometry:\n            path: \"cup.obj\"",
+         true},
+    };
+    std::string text = "Scene is Physics3D.System:\n";
+    std::vector<std::string> drawn;
+    for (const auto& c : cases) {
+        text += "    " + c.body + " is Physics3D.Bodies.RigidBody:\n        " + c.body +
+                "_hull is Physics3D.Charges.Box\n        " + c.body +
+                "_tip is Physics3D.Charges.Sphere\n        " + c.visuals + "\n";
+        if (c.drawn) {
+            drawn.insert(drawn.end(), {c.body + "_hull", c.body + "_tip"});
+        }
+    }
+    for (const bool collisionGeometries : {false, true}) {
+        SCOPED_TRACE(collisionGeometries);
+        startOver();
+        velmora::log::LogCapture log(spdlog::level::warn);
+        load(text);
+        builder->setDrawCollisionGeometries(collisionGeometries);
+        EXPECT_TRUE(builder->map(scene));
+        std::vector<std::string> names;
+        for (const auto& node : builder->getCollisionGeometryNodes()) {
+            names.push_back(node->getName());
+            EXPECT_TRUE(root->containsNode(node.get()));
+        }
+        EXPECT_EQ(names, collisionGeometries ? drawn : std::vector<std::string>{});
+        // The mesh not read is an error when nothing is drawn in its place, else a warning.
+        const std::string relative = "Physics3D.Bodies.RigidBody:28:9 Path cup.obj is not absolute";
+        const std::vector<std::string> withUnread = {
+            "Physics3D.Bodies.RigidBody:23:9 Invalid .obj file", relative};
+        EXPECT_EQ(errors(), collisionGeometries ? std::vector<std::string>{relative} : withUnread);
+        EXPECT_EQ(log.texts(spdlog::level::warn),
+                  collisionGeometries
+                      ? std::vector<std::string>{"Cannot read the visual mesh " + missing +
+                                                 ": collision geometries are drawn in its place"}
+                      : std::vector<std::string>{});
+    }
+}
+
+TEST_F(VisualBuilderTest, AVisualMeshNotReadIsOneWarningForAllItsBodies)
+{
+    const velmora::test::TempTree files;
+    const std::string missing = (files.root() / "missing.dae").string();
+    velmora::log::LogCapture log(spdlog::level::warn);
+    load(R"(Cart is Physics3D.Bodies.RigidBody:
+    hull is Physics3D.Charges.Box
+    look is Visuals.Geometries.ExternalTriMeshGeometry:
+        path: ")" +
+         missing +
+         R"("
+
+Scene is Physics3D.System:
+    left is Cart
+    right is Cart
+)");
+    builder->setDrawCollisionGeometries(true);
+    EXPECT_TRUE(builder->map(scene));
+    EXPECT_EQ(errors(), std::vector<std::string>{});
+    EXPECT_EQ(log.texts(spdlog::level::warn).size(), 1u);
+    EXPECT_EQ(builder->getCollisionGeometryNodes().size(), 2u);
 }
 
 TEST_F(VisualBuilderTest, MeshDeclaredInABlockTakesItsOwnDeclarationToken)

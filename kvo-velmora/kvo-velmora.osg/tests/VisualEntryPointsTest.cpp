@@ -13,6 +13,7 @@
 #include "kvoOSG/ExampleApplication.h"
 #include "kvoUtil/TrimeshDeformer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,26 @@ protected:
             [](const auto& listener) {
                 return dynamic_cast<const kvoUtil::TrimeshDeformer*>(listener.get()) != nullptr;
             }));
+    }
+
+    // The vehicle scene with the chassis's visual from the shape cache alone, so that nothing
+    // waits for a shape, and without the terrain, as it would be mapped.
+    std::string vehicleWithACachedChassis() const
+    {
+        kvoCollide::TrimeshRef cached =
+            new kvoCollide::Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, 0);
+        cached->setRenderData(new kvoCollide::RenderData());
+        cache->writeCollisionShape(cached);
+        std::string text = vehicleScene;
+        const std::string box = "        visual is Visuals.Geometries.Box:\n"
+                                "            size: Math.Vec3.from_xyz(2.0, 1.0, 0.5)\n";
+        text.replace(text.find(box), box.size(),
+                     "        visual is Visuals.Geometries.TriMeshGeometry:\n"
+                     "            .uuid: \"" +
+                         cached->getUuid().str() + "\"\n");
+        const auto ground = text.find("    ground is");
+        text.erase(ground, text.find("    chassis is") - ground);
+        return text;
     }
 
     const velmora::test::TempTree files;
@@ -82,28 +103,30 @@ Scene is Physics3D.System:
     EXPECT_THROW(addDeformableVisualUpdaters(result(), nullptr), std::invalid_argument);
 }
 
+// The result's mapper observes its simulation: once that is gone, the entry points refuse the
+// result rather than add to it.
+TEST_F(EntryPointsTest, AResultWhoseSimulationIsGoneIsRefused)
+{
+    load("Scene is Physics3D.System\n");
+    simulation = nullptr;
+    EXPECT_EQ(toKvoMapper->getSimulation(), nullptr);
+    const Result gone = result();
+    EXPECT_THAT([&] { addVisuals(gone, root.get()); },
+                ::testing::ThrowsMessage<std::invalid_argument>(
+                    "addVisuals needs the simulation of the load result, which is gone"));
+    EXPECT_THAT([&] { addDeformableVisualUpdaters(gone, root.get()); },
+                ::testing::ThrowsMessage<std::invalid_argument>(
+                    "addDeformableVisualUpdaters needs the simulation of the load result, which "
+                    "is gone"));
+}
+
 TEST_F(EntryPointsTest, TrackNodesAreDrawnOnlyWhenSomethingWasMapped)
 {
-    // The chassis's visual from the shape cache alone: nothing waits for a shape.
-    kvoCollide::TrimeshRef cached =
-        new kvoCollide::Trimesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, 0);
-    cached->setRenderData(new kvoCollide::RenderData());
-    cache->writeCollisionShape(cached);
-    std::string cachedScene = vehicleScene;
-    // The chassis's box becomes a mesh of the cache; the terrain goes, as it would be mapped.
-    const std::string box = "        visual is Visuals.Geometries.Box:\n"
-                            "            size: Math.Vec3.from_xyz(2.0, 1.0, 0.5)\n";
-    cachedScene.replace(cachedScene.find(box), box.size(),
-                        "        visual is Visuals.Geometries.TriMeshGeometry:\n"
-                        "            .uuid: \"" +
-                            cached->getUuid().str() + "\"\n");
-    const auto ground = cachedScene.find("    ground is");
-    cachedScene.erase(ground, cachedScene.find("    chassis is") - ground);
     const struct {
         std::string text;
         bool mapped;
         std::size_t nodes;
-    } cases[] = {{cachedScene, false, 0}, {vehicleScene, true, 60}};
+    } cases[] = {{vehicleWithACachedChassis(), false, 0}, {vehicleScene, true, 60}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mapped);
         startOver();
@@ -113,6 +136,46 @@ TEST_F(EntryPointsTest, TrackNodesAreDrawnOnlyWhenSomethingWasMapped)
         EXPECT_NE(childNamed(*root, "visual"), nullptr);
         // Track nodes' bodies have no names.
         EXPECT_EQ(childrenNamed(*root, "").size(), c.nodes);
+    }
+}
+
+TEST_F(EntryPointsTest, TheViewerGetsCollisionGeometriesOfBodiesAndSystemsAndTheErrorsBack)
+{
+    load(R"(Scene is Physics3D.System:
+    ground is Physics3D.Charges.Box
+    cart is Physics3D.Bodies.RigidBody:
+        hull is Physics3D.Charges.Box
+        left is Visuals.Geometries.ExternalTriMeshGeometry:
+            path: "meshes/left.obj"
+    parked is Physics3D.Bodies.RigidBody:
+        shell is Physics3D.Charges.Box
+        look is Visuals.Geometries.Sphere
+)");
+    ViewerVisuals visuals;
+    EXPECT_EQ(StandardOutput::printedBy([&] { visuals = addViewerVisuals(result(), root.get()); }),
+              "");
+    std::vector<std::string> names;
+    for (const auto& node : visuals.collisionGeometries) {
+        names.push_back(node->getName());
+    }
+    // The body of a visual that shows keeps to it; the system's own geometry is drawn.
+    EXPECT_EQ(names, (std::vector<std::string>{"hull", "ground"}));
+    EXPECT_EQ(get_error_strings(visuals.errors),
+              std::vector<std::string>{
+                  "Physics3D.Bodies.RigidBody:5:9 Path meshes/left.obj is not absolute"});
+    EXPECT_NE(childNamed(*root, "look"), nullptr);
+    EXPECT_TRUE(childrenNamed(*root, "shell").empty());
+
+    EXPECT_THROW(addViewerVisuals(result(), nullptr), std::invalid_argument);
+}
+
+TEST_F(EntryPointsTest, TheViewerGetsTrackNodesWhetherOrNotSomethingWasMapped)
+{
+    for (const std::string& text : {vehicleWithACachedChassis(), std::string(vehicleScene)}) {
+        startOver();
+        load(text);
+        addViewerVisuals(result(), root.get());
+        EXPECT_EQ(childrenNamed(*root, "").size(), 60u);
     }
 }
 

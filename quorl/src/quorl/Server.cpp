@@ -7,23 +7,40 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 
 namespace quorl {
+
+namespace {
+
+// The next part of a message whose first part was received: ZeroMQ hands a message over whole,
+// so it is there at once. Whether further parts follow.
+bool nextPart(zmq::socket_t& socket, zmq::message_t& part)
+{
+    return socket.recv(part, zmq::recv_flags::dontwait) && part.more();
+}
+
+} // namespace
 
 Server::Server()
 {
     google::protobuf::internal::VerifyVersion(GOOGLE_PROTOBUF_VERSION,
                                               GOOGLE_PROTOBUF_MIN_LIBRARY_VERSION, "Server");
     routeProtobufLog();
-    m_context = std::make_unique<zmq::context_t>();
-    m_socket = std::make_unique<zmq::socket_t>(*m_context, zmq::socket_type::rep);
-    // A larger frame would be copied whole and parsed twice; ZeroMQ drops it on arrival.
-    m_socket->set(zmq::sockopt::maxmsgsize, maxFrameSize);
+    open();
 }
 
 Server::~Server()
 {
     stop();
+}
+
+void Server::open()
+{
+    m_context = std::make_unique<zmq::context_t>();
+    m_socket = std::make_unique<zmq::socket_t>(*m_context, zmq::socket_type::router);
+    // A larger frame would be copied whole and parsed twice; ZeroMQ drops it on arrival.
+    m_socket->set(zmq::sockopt::maxmsgsize, maxFrameSize);
 }
 
 zmq::socket_t& Server::socket()
@@ -34,18 +51,18 @@ zmq::socket_t& Server::socket()
     return *m_socket;
 }
 
+void Server::checkTurn(bool replying)
+{
+    socket();
+    if (m_replyPending != replying) {
+        throw zmq::error_t(EFSM);
+    }
+}
+
 void Server::bind(const std::string& endpoint)
 {
     socket().bind(endpoint);
-}
-
-bool Server::sent(const void* data, std::size_t size)
-{
-    if (!socket().send(zmq::const_buffer(data, size), zmq::send_flags::none)) {
-        return false;
-    }
-    m_replyPending = false;
-    return true;
+    m_endpoints.push_back(m_socket->get(zmq::sockopt::last_endpoint));
 }
 
 bool Server::send(const Message& message)
@@ -55,18 +72,94 @@ bool Server::send(const Message& message)
 
 bool Server::sendBytes(const std::string& bytes)
 {
-    return sent(bytes.empty() ? nullptr : bytes.data(), bytes.size());
+    checkTurn(true);
+    if (!sendFrame(bytes)) {
+        return false;
+    }
+    m_replyPending = false;
+    return true;
+}
+
+bool Server::sendFrame(const std::string& bytes)
+{
+    zmq::socket_t& out = socket();
+    // Copies, so that a send that would block can be tried again; a router socket drops a reply
+    // to a peer that has gone or reads nothing more instead of blocking.
+    for (zmq::message_t& hop : m_envelope) {
+        zmq::message_t copy;
+        copy.copy(hop);
+        out.send(copy, zmq::send_flags::sndmore);
+    }
+    if (!out.send(zmq::const_buffer(bytes.empty() ? nullptr : bytes.data(), bytes.size()),
+                  zmq::send_flags::none)) {
+        return false;
+    }
+    m_envelope.clear();
+    return true;
+}
+
+bool Server::receiveEnvelope(zmq::recv_flags flags)
+{
+    zmq::socket_t& in = socket();
+    while (true) {
+        m_envelope.clear();
+        zmq::message_t part;
+        if (!in.recv(part, flags)) {
+            return false;
+        }
+        // The envelope ends with the first empty part; every part of it has more after it. A
+        // message whose last part comes first has none, and is dropped.
+        bool more = part.more();
+        while (more) {
+            const bool delimiter = part.size() == 0;
+            m_envelope.push_back(std::move(part));
+            if (delimiter) {
+                return true;
+            }
+            more = nextPart(in, part);
+        }
+    }
+}
+
+std::optional<Frame> Server::receiveFrame(bool block)
+{
+    zmq::socket_t& in = socket();
+    if (!m_inRequest &&
+        !receiveEnvelope(block ? zmq::recv_flags::none : zmq::recv_flags::dontwait)) {
+        return std::nullopt;
+    }
+    zmq::message_t part;
+    m_inRequest = nextPart(in, part);
+    return Frame(part.to_string(), m_inRequest);
+}
+
+std::optional<std::string> Server::receiveRequest(bool block)
+{
+    checkTurn(false);
+    std::optional<Frame> first = receiveFrame(block);
+    if (!first) {
+        return std::nullopt;
+    }
+    m_replyPending = true;
+    std::size_t frames = 1;
+    for (bool more = first->more; more; ++frames) {
+        const std::optional<Frame> next = receiveFrame(false);
+        more = next && next->more;
+    }
+    if (frames > 1) {
+        throw std::runtime_error("A request of " + std::to_string(frames) +
+                                 " frames - a request is one frame");
+    }
+    return std::move(first->bytes);
 }
 
 bool Server::receiveBytes(std::string& bytes)
 {
-    zmq::message_t frame;
-    if (!socket().recv(frame, zmq::recv_flags::dontwait)) {
+    const std::optional<std::string> frame = receiveRequest(false);
+    if (!frame) {
         return false;
     }
-    m_replyPending = true;
-    const std::size_t count = std::min(bytes.size(), frame.size());
-    std::copy_n(frame.data<char>(), count, bytes.begin());
+    std::copy_n(frame->begin(), std::min(bytes.size(), frame->size()), bytes.begin());
     return true;
 }
 
@@ -82,17 +175,27 @@ bool Server::mustReceive() const
 
 std::unique_ptr<Message> Server::receive(bool block)
 {
-    zmq::message_t frame;
-    if (!socket().recv(frame, block ? zmq::recv_flags::none : zmq::recv_flags::dontwait)) {
-        return nullptr;
-    }
-    m_replyPending = true;
-    return messageFromBytes(frame.to_string());
+    const std::optional<std::string> frame = receiveRequest(block);
+    return frame ? messageFromBytes(*frame) : nullptr;
 }
 
 std::unique_ptr<Message> Server::blockingReceive()
 {
     return receive(true);
+}
+
+void Server::reopen()
+{
+    // A stopped server stays stopped.
+    socket();
+    stop();
+    open();
+    m_envelope.clear();
+    m_inRequest = false;
+    m_replyPending = false;
+    for (const std::string& endpoint : m_endpoints) {
+        m_socket->bind(endpoint);
+    }
 }
 
 void Server::stop()

@@ -5,6 +5,7 @@
 #include "velmora/AnalysisContext.h"
 #include "velmora/DependencyOrdering.h"
 #include "velmora/Document.h"
+#include "velmora/Evaluator.h"
 #include "velmora/Expression.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/SymbolTree.h"
@@ -344,6 +345,33 @@ TEST_F(Ordering, ARetypedAttributeTakesTheValuesOfItsNewType)
     const auto paths = analysis->getSymbolTree()->getAssignedPaths();
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths.front()->toString(), "M.a.B.v");
+}
+
+// The ordering and the evaluation let go of what they are done with: the tree handed over once
+// the edges are found, each ordered path once it is evaluated. The order is the same.
+TEST_F(Ordering, TheTreeAndThePathsGoOnceServed)
+{
+    const auto document =
+        context.getInternal().parseString("M:\n    y is Real: x + 1\n    x is Real: 1\n");
+    model = document->findLastMemberOfKind(NodeType::ModelDeclaration)->asModelDeclaration();
+    analysis = Core::Api::analyze(context, model);
+    const std::weak_ptr<SymbolTree> tree = analysis->getSymbolTree();
+    orderAssignments(model, analysis->takeSymbolTree(), analysis->getErrorReporter());
+    EXPECT_TRUE(tree.expired());
+    std::vector<std::weak_ptr<TopologicalPath>> paths;
+    std::vector<std::string> names;
+    for (const auto& path : model->getSortedAssignments()) {
+        paths.push_back(path);
+        names.push_back(path->toMemberString());
+    }
+    EXPECT_THAT(names, ElementsAre("M.x", "M.y"));
+
+    Core::Evaluator evaluator(context.getInternal().getRegistry(), analysis->getErrorReporter());
+    const auto root = evaluator.evalModel(model);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->getDynamic("y").asReal(), 2.0);
+    EXPECT_TRUE(model->getSortedAssignments().empty());
+    EXPECT_TRUE(std::ranges::all_of(paths, [](const auto& path) { return path.expired(); }));
 }
 
 } // namespace

@@ -16,6 +16,12 @@ std::string engineName(const velmora::Core::Object& object);
 // sub-assemblies made for them), outermost first, and the object's own, joined with ".". An
 // object without an owner gives its engine name; owners of other kinds (a body holding a
 // connector) add nothing.
+//
+// The one rule the mapper and the signal listeners share: an engine object the mapper puts into
+// the assembly of its model object's system (a body, a joint, a sub-assembly) is named by its
+// engine name and found along the path; one the engine holds elsewhere (a controller hangs on
+// the joint it acts on, which may be of another system; units and connectors are all on the one
+// power line) is named by the whole path and found by it.
 std::string enginePath(const velmora::Core::Object& object);
 
 } // namespace kvovelmora

@@ -1,12 +1,17 @@
 #pragma once
 
 // How the signal listeners find the engine objects of model objects again: by the names the
-// mapper gave them, never through the mapper's maps. A model object is looked for along its
-// engine path (enginePath, EngineName.h): from the listener's assembly down the sub-assemblies
-// of its enclosing systems, then by its engine name there, so that like-named objects of two
-// systems (the "actuator" of each robot joint) stay apart. Where the path leaves the listener's
-// assembly (a listener on a sub-assembly), the object is looked for by its engine name alone,
-// the first found in the listener's assembly. Nothing here throws.
+// mapper gave them, never through the mapper's maps, and by one rule, the model object's engine
+// path (enginePath, EngineName.h), so that like-named objects of two systems (the "actuator" of
+// each robot joint) stay apart. An object the mapper puts into the assembly of its own system (a
+// body, a joint, a sub-assembly, an observer frame) is looked for along that path: from the
+// listener's assembly down the sub-assemblies of its enclosing systems, then by its engine name
+// there; where the path leaves the listener's assembly (a listener on a sub-assembly), by its
+// engine name alone, the first found in the listener's assembly. A controller hangs on the joint
+// it acts on, which may belong to another system (a motor beside a robot joint drives the hinge
+// inside the joint's own system), and the units and connectors of every system are on the one
+// power line: the mapper names those by their model objects' engine paths, and they are found by
+// those names wherever they are. Nothing here throws.
 
 #include "kvovelmora/EngineName.h"
 
@@ -19,7 +24,6 @@
 #include "velmora/Physics/Signals/Output.h"
 
 #include <absl/container/flat_hash_map.h>
-#include <absl/container/flat_hash_set.h>
 
 #include <cstddef>
 #include <memory>
@@ -31,36 +35,26 @@ namespace kvovelmora {
 
 // The named, enabled controllers of an assembly's joints (motors, ranges, locks and friction: a
 // joint's own ones, which the mapper gives the first motor, range or spring of a mate, and the
-// secondary ones it adds for later ones), held by counted references, so that they stay valid
-// while the map lives. Fixed when built: a controller disabled then, or added later, is never in
-// it.
+// secondary ones it adds for later ones) by name, held by counted references, so that they stay
+// valid while the map lives. Fixed when built: a controller disabled then, or added later, is
+// never in it.
 class SecondaryConstraintMap {
 public:
-    // Enters a controller at the engine path of its joint's assembly (below the assembly the map
-    // was built from; empty at its top) and its name; an entry already at that path, or already
-    // of that name, stays.
-    void insert(const std::string& assemblyPath, const std::string& name,
-                kvo::ElementaryConstraint* controller);
-    // Notes that the assembly at the path (as above, not empty) is below the map's assembly.
-    void addAssembly(const std::string& assemblyPath);
+    // Enters a controller under its name; an entry already of that name stays.
+    void insert(const std::string& name, kvo::ElementaryConstraint* controller);
 
-    // The controller made for the model object: the one at its engine path when the path's
-    // assemblies are below the map's assembly, else the first of its engine name. Null for none.
+    // The controller made for the model object: the one named by its engine path. Null for none.
     kvo::ElementaryConstraint* find(const velmora::Core::Object& object) const;
-    // The controller at an engine path, and the first of a name (sub-assemblies before the
-    // assembly holding them, in the engine's order); null for none.
-    kvo::ElementaryConstraint* atPath(const std::string& path) const;
-    kvo::ElementaryConstraint* firstNamed(const std::string& name) const;
+    // The first controller of the name (sub-assemblies before the assembly holding them, in the
+    // engine's order); null for none.
+    kvo::ElementaryConstraint* named(const std::string& name) const;
 
     // The number of controllers entered.
-    std::size_t size() const { return m_controllers; }
-    bool empty() const { return m_controllers == 0; }
+    std::size_t size() const { return m_byName.size(); }
+    bool empty() const { return m_byName.empty(); }
 
 private:
-    absl::flat_hash_map<std::string, kvo::ElementaryConstraintRef> m_byPath;
     absl::flat_hash_map<std::string, kvo::ElementaryConstraintRef> m_byName;
-    absl::flat_hash_set<std::string> m_assemblies;
-    std::size_t m_controllers = 0;
 };
 
 // The map of the assembly (empty for null): every sub-assembly first, completely and in the
@@ -100,7 +94,7 @@ T* findEngineObject(const kvoSDK::Assembly& root, const velmora::Core::Object& o
 kvoPowerLine::ConnectorRef findConnector(const std::vector<kvoPowerLine::ConnectorRef>& connectors,
                                          const std::string& name);
 
-// The first connector of the list named like the interaction (its engine name, exact text).
+// The first connector of the list named like the interaction (its engine path, exact text).
 // None: logs "No kvo power line connector mapped from interaction name: " and the interaction's
 // (dotted) name, "null" for none, and answers null.
 kvoPowerLine::ConnectorRef

@@ -15,10 +15,13 @@
 // - a sensor request runs the sensor-request callback, which answers it with the current state.
 //
 // Every request gets exactly one reply, and nothing a peer sends throws out of `preFrame`: a
-// frame of a type the link does not know, a frame that did not parse whole (nothing of it is
-// applied), a handshake or sensor message (replies, not requests) and a sensor request that the
-// callback left unanswered are each answered with an error message. Only ZeroMQ's own failures
-// (zmq::error_t) leave `preFrame`.
+// request of several frames, a frame of a type the link does not know, a frame that did not parse
+// whole (nothing of it is applied), a handshake or sensor message (replies, not requests) and a
+// sensor request that the callback left unanswered are each answered with an error message. A
+// receive or send that fails in ZeroMQ (zmq::error_t) is logged as an error, "Remote-control
+// socket failed: <ZeroMQ's text> - reopening it", and the server's socket is opened afresh on its
+// endpoints (what was pending on it is lost); failures in a row after the first are logged at
+// debug level. Nothing of it leaves `preFrame` either.
 //
 // The listener is no engine listener: the viewer, or whoever plays its part, calls `preFrame`
 // before every frame, and the four callbacks let it switch auto-stepping, stop and reload. They
@@ -56,8 +59,8 @@ public:
     virtual ~QuorlInputListener();
 
     // Handles at most one request. True when one was received and handled; false while a reply
-    // is still pending (nothing else happens then), when nothing arrived, and without a server
-    // (one warning per listener).
+    // is still pending (nothing else happens then), when nothing arrived, when the socket failed,
+    // and without a server (one warning per listener).
     virtual bool preFrame(const kvo::TimeStamp& time);
 
     // Called in every frame in which the listener was free to receive.
@@ -104,6 +107,8 @@ public:
     }
 
 private:
+    bool receiveAndHandle(const kvo::TimeStamp& time);
+    void reopenAfter(const zmq::error_t& error);
     void handle(const quorl::Message& message, const kvo::TimeStamp& time);
     void handleControl(const quorl::ControlMessage& message);
     void handleSensorRequest(const kvo::TimeStamp& time);
@@ -117,6 +122,7 @@ private:
     SensorRequestCallback m_sensorRequestCallback;
     ControlReplyCheck m_controlReplyCheck;
     bool m_warnedWithoutServer = false;
+    bool m_socketFailing = false;
 };
 
 using RobotInputPtr = std::shared_ptr<velmora::Robotics::Signals::RobotInput>;

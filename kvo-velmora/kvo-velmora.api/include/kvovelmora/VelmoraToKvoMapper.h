@@ -26,6 +26,7 @@
 #include "kvo/SlackLockJoint.h"
 #include "kvo/SlackPrismaticJoint.h"
 #include "kvo/Vec3.h"
+#include "kvo/observer_ptr.h"
 #include "kvoCollide/Geometry.h"
 #include "kvoDriveTrain/GearBox.h"
 #include "kvoDriveTrain/VelocityConstraint.h"
@@ -103,7 +104,9 @@ public:
 
     // A mapper without a simulation or an error reporter can be made, but maps nothing:
     // mapObject raises std::runtime_error, and so does every other function that reports an
-    // error without a reporter.
+    // error without a reporter. The simulation is observed, not held (a load's Result, which
+    // holds the mapper, leaves the simulation to its owner): once it is gone, the mapper is one
+    // without a simulation.
     VelmoraToKvoMapper(kvoSDK::Simulation* simulation, std::string sourceId,
                        std::shared_ptr<KvoCache> kvoCache = nullptr,
                        std::shared_ptr<VelmoraMaterialManager> materialManager = nullptr,
@@ -115,7 +118,8 @@ public:
     // or an error reporter.
     kvoSDK::AssemblyRef mapObject(const std::shared_ptr<velmora::Core::Object>& object);
 
-    kvoSDK::Simulation* getSimulation() const { return m_simulation; }
+    // Null without a simulation, or once it is gone.
+    kvoSDK::Simulation* getSimulation() const { return m_simulation.get(); }
     const kvoPowerLine::PowerLineRef& getPowerLine() const { return m_powerLine; }
     const std::shared_ptr<velmora::ErrorReporter>& getErrorReporter() const
     {
@@ -253,6 +257,8 @@ private:
     // Records one engine material per const model material; error 19 for a material that is
     // owned or not const. Default materials are skipped.
     void createEngineMaterial(const MaterialPtr& material);
+    // mapMaterial, with error 25 at the material's density when that is negative or not finite.
+    kvo::MaterialRef mapCheckedMaterial(velmora::Physics::Charges::Material& material);
     // createEngineMaterial of each direct contact geometry's material.
     void createGeometryMaterials(const velmora::Core::Object& holder);
     // The geometries of the holder's members that carry a "uuid" of a cached shape (only with a
@@ -462,7 +468,7 @@ private:
     void addSuctionCupListeners(const velmora::Robotics::EndEffectors::SixDofSuctionCup& cup,
                                 kvoModel::SuctionCup& engineCup, kvoModel::SuctionGripper& gripper);
 
-    kvoSDK::Simulation* m_simulation;
+    kvo::observer_ptr<kvoSDK::Simulation> m_simulation;
     kvoPowerLine::PowerLineRef m_powerLine;
     std::string m_sourceId;
     std::shared_ptr<velmora::ErrorReporter> m_errorReporter;

@@ -7,7 +7,8 @@
 // puts a renderer on every mapped terrain; and it draws axes at connectors annotated
 // "kvo_debug_render_frame" and, with debug render frames on, marker spheres, axes at every mate's
 // connectors and sectors of rotational ranges. Mesh paths that are not absolute (error 5) and
-// mesh files that cannot be read (error 6) go to the error reporter; the rest is logged.
+// mesh files that cannot be read (error 6) go to the error reporter; the rest is logged. For a
+// viewer, it also draws the collision geometries of the bodies that show no visual of their own.
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -28,6 +29,8 @@
 #include "velmora/Visuals/Geometries/Geometry.h"
 
 #include <osg/Group>
+#include <osg/Node>
+#include <osg/ref_ptr>
 
 #include <memory>
 #include <string>
@@ -54,6 +57,18 @@ public:
     // renderer was added; visuals of cached shapes alone leave it false. A body or connector
     // this builder has handled before is skipped.
     bool map(std::shared_ptr<velmora::Core::Object> scene);
+
+    // Whether map draws collision geometries too: every body that shows no visual of the
+    // model's (it declares none, or none got a shape) or one of whose visual meshes cannot be
+    // read gets a node of each of its other geometries, those the engine mapper made of its
+    // collision geometries. A visual mesh file that cannot be read is then one warning naming
+    // the file instead of error 6. Off unless set.
+    void setDrawCollisionGeometries(bool draw) { m_drawCollisionGeometries = draw; }
+    // The nodes of the collision geometries drawn, in the order drawn.
+    const std::vector<osg::ref_ptr<osg::Node>>& getCollisionGeometryNodes() const
+    {
+        return m_collisionGeometryNodes;
+    }
 
 private:
     // Where an error about a mesh is placed: the last target token of the assignment that
@@ -82,6 +97,15 @@ private:
     static void makeDrawingOnly(kvoCollide::Geometry& geometry);
     // The marker of a body that got no new visual: a sensor sphere of radius 0.001.
     void addMarker(kvo::RigidBody& body);
+    // Adds a geometry of the builder's own to the body.
+    void addOwnGeometry(kvo::RigidBody& body, kvoCollide::Geometry& geometry);
+    // The collision geometries of the bodies mapped since the last call that show no visual of
+    // their own, or that have a visual mesh that could not be read.
+    void drawCollisionGeometries();
+    // Where a visual mesh of the geometry's body could not be read: error 6 at the mesh, or, when
+    // collision geometries are drawn, one warning per file.
+    void reportUnreadMesh(const velmora::Visuals::Geometries::ExternalTriMeshGeometry& mesh,
+                          const kvoCollide::Geometry& geometry);
 
     // The shapes of the pending geometries, by the visual's class.
     void mapShapes();
@@ -118,6 +142,16 @@ private:
     // The engine geometries made without a shape yet, in the order made.
     std::vector<std::pair<VisualGeometryPtr, kvoCollide::GeometryRef>> m_pendingGeometries;
     std::unordered_set<RigidBodyPtr> m_mappedBodies;
+
+    bool m_drawCollisionGeometries = false;
+    // Every engine geometry the builder added to a body.
+    std::unordered_set<const kvoCollide::Geometry*> m_ownGeometries;
+    // The engine bodies mapped whose collision geometries are not yet looked at, in the order
+    // mapped.
+    std::vector<kvo::RigidBodyRef> m_bodiesToShow;
+    std::unordered_set<const kvo::RigidBody*> m_bodiesWithUnreadMeshes;
+    std::unordered_set<std::string> m_unreadMeshFiles;
+    std::vector<osg::ref_ptr<osg::Node>> m_collisionGeometryNodes;
 };
 
 } // namespace kvovelmora

@@ -95,9 +95,10 @@ public:
     void keepSettledChains(SettledChains chains) { m_settledChains = std::move(chains); }
     const std::shared_ptr<ErrorReporter>& getErrorReporter() const { return m_errorReporter; }
     const std::shared_ptr<SymbolTree>& getSymbolTree() const { return m_symbolTree; }
-    // Frees the symbol tree once the assignments are ordered: the ordered paths live on in the
-    // model, and the evaluation that follows reuses the tree's memory instead of growing the heap.
-    void releaseSymbolTree() { m_symbolTree.reset(); }
+    // Hands the symbol tree over to the dependency ordering, which frees it as soon as the edges
+    // are found: the ordered paths live on in the model, and what follows reuses the tree's
+    // memory instead of growing the heap.
+    std::shared_ptr<SymbolTree> takeSymbolTree() { return std::move(m_symbolTree); }
 
     // The only primitive type nodes of the run.
     const PrimitiveTypePtr Real;

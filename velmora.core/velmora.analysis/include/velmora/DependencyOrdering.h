@@ -11,8 +11,9 @@ namespace velmora {
 // and every nested attribute after the attribute holding it, and stores the result in the
 // model (valueless declarations first, then the assignments, then the annotations). Reports
 // writes through references (20019) and dependency cycles (20008); paths on or behind a cycle
-// are listed last with their valid flag cleared.
-void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
+// are listed last with their valid flag cleared. The tree is let go of once the edges are found
+// (freed, when the caller handed it over): sorting needs only the paths.
+void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
                       const std::shared_ptr<ErrorReporter>& errorReporter);
 
 } // namespace velmora

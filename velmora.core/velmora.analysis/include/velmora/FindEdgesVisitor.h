@@ -21,6 +21,7 @@ public:
     // The joins made so far, in the order made: vertices of the dependency graph that name no
     // attribute (their paths have no segments) and are evaluated as nothing.
     const PathList& getJoins() const { return m_joinOrder; }
+    PathList takeJoins() { return std::move(m_joinOrder); }
 
     // Visits the value of the path, which names `node`, if it has one.
     void visitPath(const TopologicalPathPtr& path, const SymbolTreeNode& node);

@@ -24,7 +24,7 @@ using SymbolTreeNodeList = std::vector<const SymbolTreeNode*>;
 // holds, by name; model, trait and base-model boundaries leave no node of their own. It knows
 // the assignment that first declared it with a type and the assignment whose value it takes.
 // A tree has a node per attribute of the model: what few nodes need (an index of many children,
-// annotations, a long name) is held apart, so that each node takes fewer cache lines.
+// annotations) is held apart, so that each node takes fewer cache lines.
 class SymbolTreeNode {
 public:
     // Owns the nodes of one tree, made in blocks: a node costs no allocation of its own, and
@@ -51,11 +51,13 @@ public:
 
     SymbolTreeNode(const SymbolTreeNode&) = delete;
     SymbolTreeNode& operator=(const SymbolTreeNode&) = delete;
+    // Where the held-apart part is complete: every file that lets go of a tree's nodes can.
+    ~SymbolTreeNode();
 
     const VarAssignPtr& getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
-    std::string_view getName() const { return m_name; }
+    std::string_view getName() const { return m_name.view(); }
     // The node holding this attribute; null for a root.
     const SymbolTreeNode* getParent() const { return m_parent; }
     // The child of that name, or null; the lookup of every walk over the tree.
@@ -147,6 +149,7 @@ public:
 private:
     SymbolTreeNode() = default;
 
+    // `name` is a target token's text, which a new child's long name views.
     SymbolTreeNode* getOrCreateChild(const std::string& name, Store& nodes);
     // The held-apart part, made on first need.
     struct Rare;
@@ -171,6 +174,10 @@ private:
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel(ValuelessModels& models) const;
+    // Appends to a path that names the nearest declared node above this one (or the root) the
+    // segments of the declaration's target names that name this node and the undeclared nodes
+    // between: a dotted declaration (a.b becomes B) names a too, which a path holds already.
+    void appendDeclaration(TopologicalPath& path) const;
     // `declared` holds the declared nodes from the root down to this one, exclusive.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                           SymbolTreeNodeList& declared, ValuelessModels& models,
@@ -190,11 +197,10 @@ private:
     SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
     // Set when the node becomes a child, for walks upwards: the holder, and the name, read in
-    // place by every lookup; it views the node's own copy (held in m_heldName, or for a long
-    // name in m_rare).
+    // place by every lookup. A long name views the text of the target token that made the node:
+    // the documents outlive the tree.
     SymbolTreeNode* m_parent = nullptr;
-    SegmentName m_heldName;
-    std::string_view m_name;
+    SegmentName m_name;
     // Whether the declared type is a model that needs no assignment: 0 for no declaration or
     // no model type (noted with the declaration), -1 for a model not yet asked, else 1 or 0.
     mutable std::int8_t m_valuelessModel = 0;

@@ -45,26 +45,30 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
 
 // Kahn's algorithm over the edges stored in the paths and joins, appending the paths to
 // `sorted` in order; a join, ready when all it joins is, gives nothing to the output. Ready
-// vertices form a stack: the one pushed last is taken first.
+// vertices form a stack: the one pushed last is taken first. The lists hold every vertex, so the
+// stack holds them by address.
 void sortByDependencies(const PathList& assigned, const PathList& joins, PathList& sorted)
 {
+    std::size_t vertexCount = 0;
     for (const auto* vertices : {&assigned, &joins}) {
+        vertexCount += vertices->size();
         for (const auto& vertex : *vertices) {
             for (const auto& dependent : vertex->getDependents()) {
                 dependent->addInDegree(1);
             }
         }
     }
-    PathList ready;
+    std::vector<TopologicalPath*> ready;
+    ready.reserve(vertexCount);
     for (const auto* vertices : {&assigned, &joins}) {
         for (const auto& vertex : *vertices) {
             if (vertex->getInDegree() == 0) {
-                ready.push_back(vertex);
+                ready.push_back(vertex.get());
             }
         }
     }
     while (!ready.empty()) {
-        const auto vertex = ready.back();
+        auto* const vertex = ready.back();
         ready.pop_back();
         for (const auto& dependent : vertex->getDependents()) {
             if (dependent->getInDegree() == 0) {
@@ -72,18 +76,18 @@ void sortByDependencies(const PathList& assigned, const PathList& joins, PathLis
             }
             dependent->addInDegree(-1);
             if (dependent->getInDegree() == 0) {
-                ready.push_back(dependent);
+                ready.push_back(dependent.get());
             }
         }
         if (!vertex->getSegments().empty()) {
-            sorted.push_back(vertex);
+            sorted.push_back(vertex->shared_from_this());
         }
     }
 }
 
 } // namespace
 
-void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
+void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
                       const std::shared_ptr<ErrorReporter>& errorReporter)
 {
     if (!model || !tree) {
@@ -113,21 +117,28 @@ void orderAssignments(const ModelDeclPtr& model, const SymbolTreePtr& tree,
     output.reserve(output.size() + assigned.size() + annotations.size());
 
     // One pass over the assigned paths does all the work on each while it is at hand; the
-    // only errors it reports are the writes through references, in path order.
-    FindEdgesVisitor edges(tree);
-    SymbolTreeNodeList along;
-    SymbolTree::OuterTypesPass outerTypes;
-    for (std::size_t k = 0; k < assigned.size(); ++k) {
-        const auto& path = assigned[k];
-        const auto& node = *assignedNodes[k];
-        reportWritesThroughReferences(path, node, *tree, *errorReporter, along);
-        edges.visitPath(path, node);
-        edges.addDescendantEdges(path, node);
-        tree->setOuterTypes(path, node, outerTypes);
+    // only errors it reports are the writes through references, in path order. The sort needs
+    // only the paths and their edges: the tree goes first.
+    PathList joins;
+    {
+        FindEdgesVisitor edges(tree);
+        SymbolTreeNodeList along;
+        SymbolTree::OuterTypesPass outerTypes;
+        for (std::size_t k = 0; k < assigned.size(); ++k) {
+            const auto& path = assigned[k];
+            const auto& node = *assignedNodes[k];
+            reportWritesThroughReferences(path, node, *tree, *errorReporter, along);
+            edges.visitPath(path, node);
+            edges.addDescendantEdges(path, node);
+            tree->setOuterTypes(path, node, outerTypes);
+        }
+        joins = edges.takeJoins();
     }
+    SymbolTreeNodeList().swap(assignedNodes);
+    tree.reset();
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
-    sortByDependencies(assigned, edges.getJoins(), output);
+    sortByDependencies(assigned, joins, output);
     if (output.size() - static_cast<std::size_t>(sortedBegin) < assigned.size()) {
         const std::unordered_set<const TopologicalPath*> ordered = [&output, sortedBegin] {
             std::unordered_set<const TopologicalPath*> set;

@@ -58,8 +58,7 @@ std::shared_ptr<Object> analyzeAndEvaluate(VelmoraContext& context, const DocPtr
     if (!analysis) {
         return nullptr;
     }
-    orderAssignments(model, analysis->getSymbolTree(), analysis->getErrorReporter());
-    analysis->releaseSymbolTree();
+    orderAssignments(model, analysis->takeSymbolTree(), analysis->getErrorReporter());
 
     context.enterPhase(LoadPhase::Evaluation);
     Evaluator evaluator(internal.getRegistry(), analysis->getErrorReporter());

@@ -23,6 +23,7 @@ public:
     virtual ~Evaluator() = default;
 
     // The root object, or empty when an object on the way to a member cannot be found or made.
+    // Takes the model's sorted paths: a model is evaluated once per ordering.
     std::shared_ptr<Object> evalModel(const velmora::ModelDeclPtr& modelDeclaration);
 
     // The object reached by walking the members of the path's first `segmentCount` segments

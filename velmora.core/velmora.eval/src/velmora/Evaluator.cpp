@@ -91,6 +91,14 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         m_walk.push_back(
             WalkStep{segments[i].node.get(), segments[i].index, current.get(), current});
     };
+    // A walk that cannot go on ends the evaluation: it says where, at the member's name.
+    const auto stuckAt = [&](const velmora::TopologicalPath::Segment& segment) {
+        const auto token = segment.getToken();
+        m_errorReporter->reportError(velmora::Error::create(velmora::RuntimeError::NotInstantiated,
+                                                            token.line, token.column,
+                                                            segment.getSourceId()));
+        return nullptr;
+    };
     for (std::size_t i = taken; i < end; ++i) {
         const auto& segment = segments[i];
         if (segment.isModelOrTrait()) {
@@ -103,8 +111,8 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
             const auto outerType = segment.outerType;
             const auto model = outerType ? outerType->asModelDeclaration() : nullptr;
             if (!model) {
-                VELMORA_LOG_ERROR("target type of {} in {} not found", member, path.toString(end));
-                return nullptr;
+                VELMORA_LOG_DEBUG("target type of {} in {} not found", member, path.toString(end));
+                return stuckAt(segment);
             }
             const auto created = m_expressionEvaluator->createInstance(
                 model, current, segment.node ? segment.node->asVarAssignment() : nullptr);
@@ -119,11 +127,7 @@ std::shared_ptr<Object> Evaluator::walkMembers(const std::shared_ptr<Object>& ro
         current = value.asObject();
         if (!current) {
             // A reference whose object is gone: nothing can be reached through it.
-            const auto token = segment.getToken();
-            m_errorReporter->reportError(
-                velmora::Error::create(velmora::RuntimeError::NotInstantiated, token.line,
-                                       token.column, segment.getSourceId()));
-            return nullptr;
+            return stuckAt(segment);
         }
         keep(i);
     }
@@ -224,7 +228,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 
 std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelDeclaration)
 {
-    const auto& paths = modelDeclaration->getSortedAssignments();
+    // Each path is let go of once evaluated: the objects take the room the paths leave.
+    auto paths = modelDeclaration->takeSortedAssignments();
     if (auto document = modelDeclaration->getOwningDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }
@@ -232,16 +237,17 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
     root->setName(modelDeclaration->getName());
     m_walk.clear();
 
-    for (const auto& path : paths) {
-        if (!path->isValid() || path->getSegments().empty()) {
+    for (auto& path : paths) {
+        const auto evaluated = std::move(path);
+        if (!evaluated->isValid() || evaluated->getSegments().empty()) {
             continue;
         }
-        const auto& first = path->getSegments().front().node;
+        const auto& first = evaluated->getSegments().front().node;
         if (first->isVarAssignment() &&
             static_cast<const velmora::VarAssignment&>(*first).isTopLevel()) {
             continue;
         }
-        if (!evalPath(root, path)) {
+        if (!evalPath(root, evaluated)) {
             m_walk.clear();
             return nullptr;
         }

@@ -80,6 +80,11 @@ public:
     {
         m_sortedAssignments = std::move(paths);
     }
+    // Hands the sorted paths over (to the evaluation, which lets go of each once evaluated).
+    std::vector<std::shared_ptr<TopologicalPath>> takeSortedAssignments()
+    {
+        return std::move(m_sortedAssignments);
+    }
 
     // The namespace of the owning document (after unbind: the namespace it had) and the plain
     // name, joined with `separator`; the plain name alone without a namespace.

@@ -227,15 +227,17 @@ public:
     // The leading segments shared by every path of a non-empty set.
     static TopologicalPathPtr commonPrefix(const TopologicalPathSet& paths);
 
-    // Appends the segments a node contributes; returns the number of member segments.
-    static std::uint64_t appendSegments(const NodePtr& node, Segments& segments);
+    // Appends the segments a node contributes; returns the number of member segments. For an
+    // assignment, only those of its target names from `firstName` on.
+    static std::uint64_t appendSegments(const NodePtr& node, Segments& segments,
+                                        std::size_t firstName = 0);
 
     // The path of the object in whose body the last assignment is written.
     TopologicalPathPtr parent() const;
     // The number of leading segments that make up parent(), without building it.
     std::size_t parentSegmentCount() const;
 
-    void appendNode(const NodePtr& node);
+    void appendNode(const NodePtr& node, std::size_t firstName = 0);
     // Removes the trailing segments of the last segment's node.
     void popNode();
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns

@@ -334,17 +334,18 @@ TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths
     return firstSegments(first, k);
 }
 
-std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& segments)
+std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& segments,
+                                              std::size_t firstName)
 {
     if (!node) {
         return 0;
     }
     if (node->isVarAssignment()) {
         const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
-        for (std::size_t i = 0; i < target.size(); ++i) {
+        for (std::size_t i = firstName; i < target.size(); ++i) {
             segments.push_back(Segment{node, nullptr, SegmentName(target[i].text), i});
         }
-        return target.size();
+        return target.size() - std::min(firstName, target.size());
     }
     if (node->isModelDeclaration() || node->isTraitImpl()) {
         segments.push_back(Segment{node, nullptr, SegmentName(), 0});
@@ -397,10 +398,10 @@ std::size_t TopologicalPath::parentSegmentCount() const
     return i + 1;
 }
 
-void TopologicalPath::appendNode(const NodePtr& node)
+void TopologicalPath::appendNode(const NodePtr& node, std::size_t firstName)
 {
     thaw();
-    m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments));
+    m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments, firstName));
     m_unbound = false;
 }
 

@@ -101,7 +101,8 @@ public:
         const ControllerNames* names;
     };
 
-    // The simulation (may be null) is not owned.
+    // The simulation (may be null) is held by an engine reference, so that it lives as long as
+    // the exporter.
     KvoToVelmoraMapper(kvoSDK::Simulation* simulation, KvoToVelmoraTrimeshMode trimeshMode,
                        std::uint32_t precision = 6, bool discardRigidBodyPositions = false,
                        bool regenerateShapeUuids = false,
@@ -305,7 +306,7 @@ private:
     // Raises the runtime error of a value that model text cannot hold.
     [[noreturn]] void refuse(const std::string& what, const std::string& path) const;
 
-    kvoSDK::Simulation* m_simulation = nullptr;
+    kvoSDK::SimulationRef m_simulation;
     KvoToVelmoraTrimeshMode m_trimeshMode;
     bool m_objRelativePath = false;
     std::filesystem::path m_exportFolder;

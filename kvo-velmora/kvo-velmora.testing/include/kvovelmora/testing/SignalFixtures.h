@@ -17,6 +17,16 @@
 //   with the outputs `swing_angle`, `swing_speed` (the hinge's angle and speed), `bob_position`
 //   (Position3DOutput of the bob), `top_position` and `top_acceleration` (mate-connector outputs
 //   of `bob.top` relative to the world).
+// - MotorPlacements.velmora: one-joint arms whose hinge `joint1.mate` is driven by a velocity
+//   motor (gain 1e8) placed beside the joint (`drive` of the arm `beside`), inside it
+//   (`joint1.actuator` of the arm `inside`), and, in the robot `cell` that holds an arm of each
+//   kind, by the robot's own `drive` on the joint of its arm `bare`, and by the motor `drive` of
+//   its sub-system `unit` on the joint of its arm `held`; each motor behind the input `speed` and
+//   the output `torque` of its arm, robot or sub-system.
+
+// - LikeDriveTrains.velmora: the like drive trains `front` and `rear`, each the shafts `shaft`
+//   and `out` joined by the gear `gear` and driven by the combustion engine `engine`, with the
+//   inputs `ratio` and `throttle` and the output `ratio_out` (the gear's ratio).
 //
 // All declare their system `Scene` last and load with the built-in bundles alone.
 
@@ -28,6 +38,8 @@ namespace kvovelmora::testing {
 inline constexpr std::string_view motorSceneFixture = "MotorScene.velmora";
 inline constexpr std::string_view twoArmsFixture = "TwoArms.velmora";
 inline constexpr std::string_view pendulumFixture = "Pendulum.velmora";
+inline constexpr std::string_view motorPlacementsFixture = "MotorPlacements.velmora";
+inline constexpr std::string_view likeDriveTrainsFixture = "LikeDriveTrains.velmora";
 
 // The absolute path of a fixture file.
 std::string signalFixturePath(std::string_view file);

@@ -1,0 +1,64 @@
+"""A remote controller in Python drives the left arm of the two-arm fixture over the link, in
+lock-step with the viewer application's frames: the simulation side and the controller (a pyzmq
+request socket with the link's messages, Messaging_pb2) in one script. Prints the simulated time
+and the left arm's joint angles after the last control.
+
+Run with an install's modules on the path (see the README), optionally with the link's address
+(tcp://127.0.0.1:5555 without one); the model is the checkout's, found from this file:
+    PYTHONPATH=<prefix>/lib/python3.11/dist-packages python3 examples/python/remote_control.py
+"""
+
+import pathlib
+import sys
+
+import zmq
+
+import kvoengine
+import KvoVelmoraPyApi as velmora
+import Messaging_pb2 as pb
+
+models = pathlib.Path(__file__).resolve().parents[2] / "kvo-velmora/kvo-velmora.testing/models"
+address = sys.argv[1] if len(sys.argv) > 1 else "tcp://127.0.0.1:5555"
+app, adapter = kvoengine.ExampleApplication(), velmora.OsgQuorlAdapter()
+
+
+def load(app):
+    simulation = app.getSimulation()
+    # TwoArms.velmora: the arms left and right, each with the inputs speed1, speed2 and hold.
+    result = velmora.load_from_file(simulation, str(models / "TwoArms.velmora"), str(models))
+    simulation.add(result.assembly())
+    inputs = velmora.InputSignalQueue.create()
+    outputs = velmora.OutputSignalQueue.create()
+    reading = velmora.OutputSignalListener(result.assembly(), result.scene(), outputs)
+    simulation.add(velmora.InputSignalListener(result.assembly(), inputs),
+                   velmora.InputSignalListener_RECOMMENDED_PRIO)
+    simulation.add(reading, velmora.OutputSignalListener_RECOMMENDED_PRIO)
+    adapter.add_listeners(app, simulation, address, result.scene(), inputs, outputs, reading)
+
+
+app.setSceneLoader(load)
+app.reloadScene()
+
+controller = zmq.Context().socket(zmq.REQ)
+controller.setsockopt(zmq.LINGER, 0)
+controller.connect(address)
+
+
+def exchange(message):
+    controller.send(message.SerializeToString())
+    while not controller.poll(1):        # one frame at a time until the reply
+        app.frame()
+    frame = controller.recv()
+    kind = pb.Message.FromString(frame).messageType
+    return {pb.HandshakeMessageType: pb.HandshakeMessage,
+            pb.SensorMessageType: pb.SensorMessage}[kind].FromString(frame)
+
+
+exchange(pb.HandshakeInitMessage(messageType=pb.HandshakeInitMessageType,
+                                 version=pb.CURRENT_VERSION))
+left = pb.ControlMessage.Object(values=[0.5, -0.5, 0.0])    # speed1, speed2, hold
+left.controlEvents["hold"] = True
+for _ in range(60):
+    sensors = exchange(pb.ControlMessage(messageType=pb.ControlMessageType,
+                                         objects={"left": left}))
+print(sensors.simVars.simulatedTime, list(sensors.objects["left"].angleSensors))
