@@ -69,6 +69,16 @@ std::string deepInheritance(std::size_t size)
     return text;
 }
 
+std::string tooDeepChain(std::size_t size)
+{
+    std::string text = "M0:\n    x0 is Real: 0\n";
+    auto out = std::back_inserter(text);
+    for (std::size_t level = 1; level <= size; ++level) {
+        fmt::format_to(out, "M{0} is M{1}:\n    x{0} is Real: {0}\n", level, level - 1);
+    }
+    return text;
+}
+
 namespace {
 
 // A model "Probe" with `size` groups of three members; `members` is the format of one group,
