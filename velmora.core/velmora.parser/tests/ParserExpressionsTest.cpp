@@ -3,6 +3,8 @@
 
 #include "ParserTestSupport.h"
 
+#include "velmora/ErrorFormatter.h"
+
 #include <string>
 
 namespace velmora::test {
@@ -149,7 +151,7 @@ TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
 
     const Parsed refused = parseText(value(100000));
     ASSERT_EQ(refused.errors.size(), 1u);
-    EXPECT_EQ(refused.errors[0].code, 10016u);
+    EXPECT_EQ(refused.errors[0].code, 10027u);
     EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
 }
 
@@ -169,7 +171,7 @@ TEST(ParserExpressions, LongChainsAreBoundedToo)
         const Parsed refused =
             parseText("M:\n    x: " + head + repeat(link, 100000) + "\n    y: 2\n");
         ASSERT_EQ(refused.errors.size(), 1u) << link;
-        EXPECT_EQ(refused.errors[0].code, 10016u);
+        EXPECT_EQ(refused.errors[0].code, 10027u);
         EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
         const Parsed accepted =
             parseText("M:\n    x: " + head + repeat(link, Parser::maxNestingDepth - 1) + "\n");
@@ -186,11 +188,68 @@ TEST(ParserExpressions, NestedBlocksAreBounded)
     text += std::string(2 * Parser::maxNestingDepth + 1, ' ') + "b: 1\nN\n";
     const Parsed parsed = parseText(text);
     ASSERT_EQ(parsed.errors.size(), 1u);
-    EXPECT_EQ(parsed.errors[0].code, 10016u);
+    EXPECT_EQ(parsed.errors[0].code, 10027u);
     const auto& members = parsed.document->getMembers();
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1]->asModelDeclaration()->getName(), "N");
 }
+
+// Text nested one level past the bound, refused at its first token past it.
+struct PastTheBoundCase {
+    const char* name;
+    std::string text;
+    std::uint64_t line;
+    std::uint64_t column;
+};
+
+std::string blocksOfDepth(std::size_t depth)
+{
+    std::string text = "M:\n";
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += std::string(4 * level, ' ') + "a:\n";
+    }
+    return text + std::string(4 * depth, ' ') + "b: 1\n";
+}
+
+void PrintTo(const PastTheBoundCase& pastCase, std::ostream* out)
+{
+    *out << pastCase.name;
+}
+
+class PastTheNestingBound : public testing::TestWithParam<PastTheBoundCase> {};
+
+TEST_P(PastTheNestingBound, IsRefusedAtItsFirstTokenWithTheBoundNamed)
+{
+    const auto& pastCase = GetParam();
+    ErrorReporter reporter;
+    Parser::parse(pastCase.text, "m.velmora", reporter);
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    ErrorFormatter formatter;
+    EXPECT_EQ(formatter.format(*reporter.getErrors()[0]),
+              "m.velmora:" + std::to_string(pastCase.line) + ":" + std::to_string(pastCase.column) +
+                  " Nested deeper than " + std::to_string(Parser::maxNestingDepth) +
+                  " levels of brackets, operators and indented blocks");
+}
+
+// The value after "x: " begins in column 8 of line 2; the block of line k + 1 in column 4k + 1;
+// a line that goes on inside brackets in column 9.
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PastTheNestingBound,
+    testing::Values(
+        PastTheBoundCase{"IndentedBlocks", blocksOfDepth(Parser::maxNestingDepth + 2),
+                         Parser::maxNestingDepth + 3, 4 * (Parser::maxNestingDepth + 2) + 1},
+        PastTheBoundCase{"Parentheses",
+                         "M:\n    x: " + repeat("(", Parser::maxNestingDepth) + "1" +
+                             repeat(")", Parser::maxNestingDepth) + "\n",
+                         2, 8 + Parser::maxNestingDepth},
+        PastTheBoundCase{"ParenthesesOverLines",
+                         "M:\n    x: " + repeat("(\n        ", Parser::maxNestingDepth) + "1" +
+                             repeat(")", Parser::maxNestingDepth) + "\n",
+                         2 + Parser::maxNestingDepth, 9},
+        PastTheBoundCase{"Operators",
+                         "M:\n    x: 1" + repeat(" + 1", Parser::maxNestingDepth) + "\n", 2,
+                         8 + 4 * Parser::maxNestingDepth - 2}),
+    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::test
