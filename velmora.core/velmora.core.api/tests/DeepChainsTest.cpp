@@ -11,47 +11,43 @@
 
 #include <iterator>
 #include <ostream>
+#include <string_view>
 
 namespace velmora::test {
 namespace {
 
+// `head`, then `link` for each level i from `first` to `last`, with i in place of {0} and i - 1
+// in place of {1}.
+std::string chain(std::string head, std::size_t first, std::size_t last, std::string_view link)
+{
+    auto out = std::back_inserter(head);
+    for (std::size_t i = first; i <= last; ++i) {
+        fmt::format_to(out, fmt::runtime(link), i, i - 1);
+    }
+    return head;
+}
+
 // M0 holds x; each M{i} extends M{i-1}. The model loaded is the last, M{levels}.
 std::string inheritanceChain(std::size_t levels)
 {
-    std::string text = "M0:\n    x is Real: 1\n";
-    auto out = std::back_inserter(text);
-    for (std::size_t i = 1; i <= levels; ++i) {
-        fmt::format_to(out, "M{} is M{}\n", i, i - 1);
-    }
-    return text;
+    return chain("M0:\n    x is Real: 1\n", 1, levels, "M{0} is M{1}\n");
 }
 
 // M0 holds x0; each M{i} extends M{i-1} with a member x{i} of its own, and M{redeclaring}
 // declares x0 again, which the analysis would report were the chain not refused first.
 std::string inheritanceChainWithMembers(std::size_t levels, std::size_t redeclaring)
 {
-    std::string text = "M0:\n    x0 is Real: 0\n";
-    auto out = std::back_inserter(text);
-    for (std::size_t i = 1; i <= levels; ++i) {
-        fmt::format_to(out, "M{0} is M{1}:\n    x{0} is Real: {0}\n", i, i - 1);
-        if (i == redeclaring) {
-            text += "    x0 is Real: 1\n";
-        }
-    }
-    return text;
+    constexpr std::string_view link = "M{0} is M{1}:\n    x{0} is Real: {0}\n";
+    return chain("M0:\n    x0 is Real: 0\n", 1, redeclaring, link) + "    x0 is Real: 1\n" +
+           chain("", redeclaring + 1, levels, link);
 }
 
 // The trait T0 holds x; each trait T{i} extends T{i-1}, and U implements T{levels}. The model
 // loaded, the last, uses none of them.
 std::string unusedTraitChain(std::size_t levels)
 {
-    std::string text = "trait T0:\n    x is Real: 1\n";
-    auto out = std::back_inserter(text);
-    for (std::size_t i = 1; i <= levels; ++i) {
-        fmt::format_to(out, "trait T{} is T{}\n", i, i - 1);
-    }
-    fmt::format_to(out, "U:\n    with T{}\n    y is Real: 1\nMain:\n    y is Real: 1\n", levels);
-    return text;
+    return chain("trait T0:\n    x is Real: 1\n", 1, levels, "trait T{0} is T{1}\n") +
+           fmt::format("U:\n    with T{}\n    y is Real: 1\nMain:\n    y is Real: 1\n", levels);
 }
 
 // Each C{i} holds a C{i+1}; C{levels} holds x. The model loaded is C0.

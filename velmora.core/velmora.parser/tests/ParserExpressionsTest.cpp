@@ -128,15 +128,6 @@ struct NestingCase {
 
 class NestingBound : public testing::TestWithParam<NestingCase> {};
 
-std::string repeat(const std::string& text, std::size_t count)
-{
-    std::string result;
-    for (std::size_t i = 0; i < count; ++i) {
-        result += text;
-    }
-    return result;
-}
-
 TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
 {
     const NestingCase& nesting = GetParam();
@@ -194,62 +185,19 @@ TEST(ParserExpressions, NestedBlocksAreBounded)
     EXPECT_EQ(members[1]->asModelDeclaration()->getName(), "N");
 }
 
-// Text nested one level past the bound, refused at its first token past it.
-struct PastTheBoundCase {
-    const char* name;
-    std::string text;
-    std::uint64_t line;
-    std::uint64_t column;
-};
-
-std::string blocksOfDepth(std::size_t depth)
+// The refusal of text nested past the bound names the bound.
+TEST(ParserExpressions, TheNestingRefusalNamesTheBound)
 {
-    std::string text = "M:\n";
-    for (std::size_t level = 1; level < depth; ++level) {
-        text += std::string(4 * level, ' ') + "a:\n";
-    }
-    return text + std::string(4 * depth, ' ') + "b: 1\n";
-}
-
-void PrintTo(const PastTheBoundCase& pastCase, std::ostream* out)
-{
-    *out << pastCase.name;
-}
-
-class PastTheNestingBound : public testing::TestWithParam<PastTheBoundCase> {};
-
-TEST_P(PastTheNestingBound, IsRefusedAtItsFirstTokenWithTheBoundNamed)
-{
-    const auto& pastCase = GetParam();
     ErrorReporter reporter;
-    Parser::parse(pastCase.text, "m.velmora", reporter);
+    Parser::parse("M:\n    x: " + repeat("(", Parser::maxNestingDepth) + "1" +
+                      repeat(")", Parser::maxNestingDepth) + "\n",
+                  "m.velmora", reporter);
     ASSERT_EQ(reporter.getErrors().size(), 1u);
-    ErrorFormatter formatter;
-    EXPECT_EQ(formatter.format(*reporter.getErrors()[0]),
-              "m.velmora:" + std::to_string(pastCase.line) + ":" + std::to_string(pastCase.column) +
+    EXPECT_EQ(ErrorFormatter().format(*reporter.getErrors()[0]),
+              "m.velmora:2:" + std::to_string(8 + Parser::maxNestingDepth) +
                   " Nested deeper than " + std::to_string(Parser::maxNestingDepth) +
                   " levels of brackets, operators and indented blocks");
 }
-
-// The value after "x: " begins in column 8 of line 2; the block of line k + 1 in column 4k + 1;
-// a line that goes on inside brackets in column 9.
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, PastTheNestingBound,
-    testing::Values(
-        PastTheBoundCase{"IndentedBlocks", blocksOfDepth(Parser::maxNestingDepth + 2),
-                         Parser::maxNestingDepth + 3, 4 * (Parser::maxNestingDepth + 2) + 1},
-        PastTheBoundCase{"Parentheses",
-                         "M:\n    x: " + repeat("(", Parser::maxNestingDepth) + "1" +
-                             repeat(")", Parser::maxNestingDepth) + "\n",
-                         2, 8 + Parser::maxNestingDepth},
-        PastTheBoundCase{"ParenthesesOverLines",
-                         "M:\n    x: " + repeat("(\n        ", Parser::maxNestingDepth) + "1" +
-                             repeat(")", Parser::maxNestingDepth) + "\n",
-                         2 + Parser::maxNestingDepth, 9},
-        PastTheBoundCase{"Operators",
-                         "M:\n    x: 1" + repeat(" + 1", Parser::maxNestingDepth) + "\n", 2,
-                         8 + 4 * Parser::maxNestingDepth - 2}),
-    [](const auto& testInfo) { return testInfo.param.name; });
 
 } // namespace
 } // namespace velmora::test
