@@ -487,7 +487,8 @@ kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const MeshData& 
                                                                 const kvo::Matrix3x3& transform,
                                                                 const kvo::Vec3& translation)
 {
-    auto placed = placeMesh(mesh.vertices, mesh.indices, transform, translation);
+    std::string refusal;
+    auto placed = placeMesh(mesh.vertices, mesh.indices, transform, translation, refusal);
     return placed ? renderDataOf(std::move(*placed)) : nullptr;
 }
 
