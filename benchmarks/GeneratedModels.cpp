@@ -51,21 +51,39 @@ std::string wideModel(std::size_t size)
     return text;
 }
 
+namespace {
+
+// Chain `chain` of `depth` models, each extending the one before with a member of its own.
+void appendChain(std::string& text, std::size_t chain, std::size_t depth)
+{
+    auto out = std::back_inserter(text);
+    fmt::format_to(out, "Level{}_0:\n    v0 is Real: 1\n\n", chain);
+    for (std::size_t level = 1; level < depth; ++level) {
+        fmt::format_to(out, "Level{0}_{1} is Level{0}_{2}:\n    v{1} is Real: v{2} + 1\n\n", chain,
+                       level, level - 1);
+    }
+}
+
+} // namespace
+
 std::string deepInheritance(std::size_t size)
 {
     std::string text;
-    auto out = std::back_inserter(text);
     for (std::size_t chain = 0; chain < size; ++chain) {
-        fmt::format_to(out, "Level{}_0:\n    v0 is Real: 1\n\n", chain);
-        for (std::size_t level = 1; level < inheritanceDepth; ++level) {
-            fmt::format_to(out, "Level{0}_{1} is Level{0}_{2}:\n    v{1} is Real: v{2} + 1\n\n",
-                           chain, level, level - 1);
-        }
+        appendChain(text, chain, inheritanceDepth);
     }
+    auto out = std::back_inserter(text);
     fmt::format_to(out, "Tower:\n");
     for (std::size_t chain = 0; chain < size; ++chain) {
         fmt::format_to(out, "    top{0} is Level{0}_{1}\n", chain, inheritanceDepth - 1);
     }
+    return text;
+}
+
+std::string tooDeepChain(std::size_t size)
+{
+    std::string text;
+    appendChain(text, 0, size + 1);
     return text;
 }
 

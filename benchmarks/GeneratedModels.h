@@ -20,6 +20,10 @@ std::string wideModel(std::size_t size);
 // most derived model of every chain.
 std::string deepInheritance(std::size_t size);
 
+// One chain of `size` models, each extending the one before with a member of its own: from
+// some 500 models on deeper than a load takes, so that the load refuses it.
+std::string tooDeepChain(std::size_t size);
+
 // One model with `size` vectors made, added, multiplied and measured by Math natives.
 std::string mathModel(std::size_t size);
 // The same members as mathModel computed on Reals alone, for a load without the built-in

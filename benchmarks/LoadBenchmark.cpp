@@ -1,8 +1,9 @@
 // Time and throughput of tokenizing, parsing, the whole load (parse, analysis, ordering,
-// evaluation, initialisation) and releasing a loaded context, over generated models at sizes N,
-// 4N, 16N and 64N. Each benchmark also fits the growth of its time to O(N): the whole load must
-// stay linear in the model size. Besides, what the built-in bundles add to a load and the load of
-// the WAM scene, each on a process's first load and on a later one.
+// evaluation, initialisation), releasing a loaded context and refusing a chain of models too
+// deep to load, over generated models at sizes N, 4N, 16N and 64N. Each benchmark also fits the
+// growth of its time to O(N): the whole load must stay linear in the model size. Besides, what
+// the built-in bundles add to a load and the load of the WAM scene, each on a process's first
+// load and on a later one.
 
 #include "GeneratedModels.h"
 #include "Minimum.h"
@@ -111,6 +112,22 @@ void releasing(benchmark::State& state, Generator generate)
     finish(state, text);
 }
 
+// A load that must be refused, and the release of its context: marked failed when the load
+// reports no error.
+void refusing(benchmark::State& state, Generator generate)
+{
+    const auto text = generate(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        velmora::Core::Api::VelmoraContext context(std::vector<std::string>{});
+        const auto root = velmora::Core::Api::loadModelFromString(text, std::nullopt, context);
+        if (root || !context.hasErrors()) {
+            state.SkipWithError("the generated model was not refused");
+            break;
+        }
+    }
+    finish(state, text);
+}
+
 // Each timed release waits for an untimed load; a fixed count keeps the run short.
 constexpr benchmark::IterationCount releasingIterations = 20;
 
@@ -138,6 +155,8 @@ VELMORA_LOAD_BENCHMARKS(assembly_first, velmora::benchmarks::assemblyFirst, 100)
 VELMORA_LOAD_BENCHMARKS(dependency_chain, velmora::benchmarks::dependencyChain, 250);
 VELMORA_LOAD_BENCHMARKS(wide_model, velmora::benchmarks::wideModel, 125);
 VELMORA_LOAD_BENCHMARKS(deep_inheritance, velmora::benchmarks::deepInheritance, 4);
+// A chain far deeper than a load takes is refused before any work that grows faster than it.
+BENCHMARK_CAPTURE(refusing, too_deep_chain, velmora::benchmarks::tooDeepChain)->Apply(sizes<625>);
 
 // What the built-in bundles add to a load: a small model calling Math natives with them,
 // against a model of the same size without them.

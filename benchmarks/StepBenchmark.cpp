@@ -22,6 +22,10 @@
 //   pile of 1000 needs room for 16,000 rows at least, and MuJoCo 2.2.2 does not make the data
 //   of a model that large (its matrices of rows by rows for 8,400 rows already take 2 GB): that
 //   run is skipped with MuJoCo's message.
+// - The first step of N unit boxes 2 m apart in a row, which share no contact: the step that
+//   builds the solver's world, over a fresh scene for each iteration (built with the clock
+//   stopped), at 10,000, 20,000 and 40,000 boxes, timed per box. No MuJoCo peer: its model is
+//   built by its load.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
@@ -223,6 +227,16 @@ std::unique_ptr<KvoScene> kvoRobot(const Robot& robot)
     return scene;
 }
 
+std::unique_ptr<KvoScene> kvoRow(long boxes)
+{
+    auto scene = std::make_unique<KvoScene>();
+    for (long i = 0; i < boxes; ++i) {
+        addBox(*scene->assembly, kvo::Vec3(0.5, 0.5, 0.5),
+               kvo::Vec3(2.0 * static_cast<double>(i), 0, 0));
+    }
+    return scene;
+}
+
 template <typename Make, typename Key>
 KvoScene& cachedKvoScene(const Key& key, Make make)
 {
@@ -254,6 +268,21 @@ void BM_KvoPile(benchmark::State& state)
     stepKvo(state, cachedKvoScene(state.range(0), [&] { return kvoPile(state.range(0)); }));
 }
 
+void BM_KvoFirstStep(benchmark::State& state)
+{
+    const velmora::benchmarks::QuietLog quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<KvoScene> scene = kvoRow(state.range(0));
+        state.ResumeTiming();
+        scene->simulation->stepForward();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_KvoRobot(benchmark::State& state, const Robot* robot)
 {
     const velmora::benchmarks::QuietLog quiet;
@@ -282,6 +311,7 @@ void falling(benchmark::internal::Benchmark* benchmark)
 
 BENCHMARK(BM_KvoChain)->Apply(falling);
 BENCHMARK(BM_KvoPile)->Apply(sizes);
+BENCHMARK(BM_KvoFirstStep)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Counts with callgrind the instructions a benchmarked function executes per element, at each
-# size: the benchmark BENCHMARK/SIZE runs with a tiny minimum time (one iteration, beside any
-# warm-up call of its own) under callgrind, which counts only inside FUNCTION (its whole name as
-# callgrind writes it, parameters included) and writes one profile per call; the last call's
-# count is divided by ELEMENTS-PER-SIZE times the size.
+# size: the benchmark BENCHMARK/SIZE (and whatever follows in its name: iterations, repeats)
+# runs with a tiny minimum time (one iteration, beside any warm-up call of its own) under
+# callgrind, which counts only inside FUNCTION (its whole name as callgrind writes it, parameters
+# included) and writes one profile per call; the last call's count is divided by
+# ELEMENTS-PER-SIZE times the size.
 #
 #     benchmarks/callgrind-per-element.sh PROGRAM BENCHMARK FUNCTION ELEMENTS-PER-SIZE SIZE...
 #
@@ -20,7 +21,7 @@ for size in "$@"; do
   rm -f "$work"/out*
   valgrind --tool=callgrind --callgrind-out-file="$work/out" --collect-atstart=no \
     --toggle-collect="$function" --dump-after="$function" "$program" \
-    --benchmark_filter="^$benchmark/$size\$" --benchmark_min_time=0.000001 \
+    --benchmark_filter="^$benchmark/$size(/.*)?\$" --benchmark_min_time=0.000001 \
     > "$work/log" 2> "$work/valgrind"
   calls=0
   last=0

@@ -100,6 +100,18 @@ void askControlMessage(const quorl::ControlMessage& message)
 
 } // namespace
 
+// AddressSanitizer keeps the stack of every allocation, each distinct one for good. It takes
+// them by frame pointers, which the system's protobuf library does not keep: past the
+// allocation's caller the frames it finds there are whatever the stack holds, so nearly every
+// allocation of a parse left a stack of its own, and the target grew by 300 MB every million
+// runs with a live heap of 32 MB. The allocation's caller alone stays in reports. Freed blocks
+// wait in a quarantine, 256 MB by default, to catch late uses; a run frees far less than the
+// quarantine below, so a use of a block freed within the run is still caught.
+extern "C" const char* __asan_default_options()
+{
+    return "malloc_context_size=2:quarantine_size_mb=16";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // Invalid UTF-8 is logged at every frame that holds it.

@@ -1,4 +1,4 @@
-// A step whose bodies overlap in more pairs than the backend's bound is refused with the count and
+// A step whose bodies overlap in more pairs than the backend's bound is refused with the bound and
 // changes nothing; one in which the heap runs out is an error of the step, not a null the solver
 // writes through.
 
@@ -51,13 +51,12 @@ TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
         const char* what;
         int bodies;
         std::size_t bound;
-        // The pairs the refusal names; 0 for a step that runs.
-        std::size_t refusedPairs;
+        bool refused;
     };
     const Case cases[] = {
-        {"a thousand boxes in one place", 1000, BulletBackend::defaultMaxOverlappingPairs, 499500},
-        {"fifty boxes in one place, a bound of a thousand pairs", 50, 1000, 1225},
-        {"fifty boxes in one place, a bound of their pairs", 50, 1225, 0},
+        {"a thousand boxes in one place", 1000, BulletBackend::defaultMaxOverlappingPairs, true},
+        {"fifty boxes in one place, a bound of a thousand pairs", 50, 1000, true},
+        {"fifty boxes in one place, a bound of their 1225 pairs", 50, 1225, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,7 +66,7 @@ TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
         scene.simulation->setPhysicsBackend(backend);
         const auto piled = boxes(scene, c.bodies, [](int) { return kvo::Vec3(); });
         const State before = stateOf(scene, piled);
-        if (c.refusedPairs == 0) {
+        if (!c.refused) {
             EXPECT_NO_THROW(scene.simulation->stepForward());
             continue;
         }
@@ -76,9 +75,8 @@ TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
             ADD_FAILURE() << "the step ran";
         } catch (const kvoSDK::StepError& error) {
             EXPECT_EQ(std::string(error.what()),
-                      "the step is refused: the bodies' boxes overlap in " +
-                          std::to_string(c.refusedPairs) + " pairs, more than the " +
-                          std::to_string(c.bound) + " a step takes");
+                      "the step is refused: the bodies' boxes overlap in more than the " +
+                          std::to_string(c.bound) + " pairs a step takes");
         }
         EXPECT_EQ(stateOf(scene, piled), before);
         // Spread apart, the same bodies step on.

@@ -1,5 +1,6 @@
-// Triangle meshes and convex shapes from data and files: what is refused, how .obj and both
-// STL forms read, and that an exported mesh reads back exactly.
+// Triangle meshes and convex shapes from data and files: what is refused and what a refused file
+// is said to lack, how .obj and both STL forms read, and that an exported mesh reads back
+// exactly.
 
 #include "kvo/Defaults.h"
 #include "kvo/UuidGenerator.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
@@ -290,6 +292,51 @@ TEST_F(MeshFileTest, OnlyRegularFilesWithinTheLimitAreRead)
         EXPECT_FALSE(TrimeshReaderWriter::isMeshFileWithinLimit(path)) << path;
     }
     EXPECT_TRUE(TrimeshReaderWriter::isMeshFileWithinLimit((m_dir / "part.ply").string()));
+}
+
+// Each refused file gives one error line that names it and why, the line of an .obj fault with
+// it and the form an STL file was read as.
+TEST_F(MeshFileTest, ARefusedFileIsNamedWithWhy)
+{
+    const std::string square = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n";
+    fs::create_directories(m_dir / "folder.obj");
+    ASSERT_EQ(mkfifo((m_dir / "fifo.obj").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", m_dir / "zero.stl");
+    const auto big = write("big.stl", "solid");
+    fs::resize_file(big, kvo::defaults::maxMeshFileBytes + 1);
+    const struct {
+        std::string path;
+        std::string why;
+    } cases[] = {
+        {(m_dir / "missing.obj").string(), "it does not exist"},
+        {(m_dir / "folder.obj").string(), "it is a folder"},
+        {(m_dir / "fifo.obj").string(), "it is a FIFO"},
+        {(m_dir / "zero.stl").string(), "it is a device"},
+        {big, "it has 268435457 bytes, more than the 268435456 a mesh file may have"},
+        {write("part.ply", square + "f 1 2 3\n"), "only .obj and .stl files are read"},
+        {write("past.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\nf 1 2 3\n"),
+         "line 4: the face index 99 is past the 3 vertices"},
+        {write("word.obj", square + "f 1 2 x\n"), "line 5: the face corner x names no vertex"},
+        {write("back.obj", "f -1 -2 -3\n" + square), "line 1: the face index -1 counts back past "
+                                                     "the first vertex"},
+        {write("corners.obj", square + "\nf 1 2\n"), "line 6: a face needs three corners"},
+        {write("short.obj", "v 1 2\n"), "line 1: a vertex needs three numbers"},
+        {write("faceless.obj", square), "it holds no triangle"},
+        {write("nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"), "vertex 2 is not finite"},
+        {write("empty.stl", ""), "read as ASCII STL, it does not begin with \"solid\""},
+        {write("open.stl", "solid t\n vertex 0 0 0\n vertex 1 0 0\nendsolid t\n"),
+         "read as ASCII STL, its 2 corners make no whole triangles"},
+        {write("none.stl", binaryStl("solid", {})), "read as binary STL, it holds no vertex"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> line{"Mesh file " + c.path + " is refused: " + c.why};
+        velmora::log::LogCapture log(spdlog::level::err);
+        EXPECT_FALSE(TrimeshReaderWriter::createTrimesh(c.path, 64)) << c.path;
+        EXPECT_EQ(log.texts(spdlog::level::err), line);
+        log.clear();
+        EXPECT_FALSE(TrimeshReaderWriter::createRenderData(c.path)) << c.path;
+        EXPECT_EQ(log.texts(spdlog::level::err), line);
+    }
 }
 
 TEST_F(MeshFileTest, ExportedMeshReadsBackExactly)

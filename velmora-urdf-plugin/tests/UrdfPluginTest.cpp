@@ -110,6 +110,82 @@ TEST(UrdfPlugin, TheDocumentDeclaresTheRobotThenItsLinksInNameOrder)
     }
 }
 
+// What a link, a joint or the robot becomes stands where its element begins, so that an error
+// about it names that line of the file; a link's inertial, collision and visual elements have
+// lines of their own.
+TEST(UrdfPlugin, MembersStandAtTheElementsTheyComeFrom)
+{
+    const std::string text =
+        "<robot name=\"arm\">\n"
+        "  <link name=\"base\">\n"
+        "    <inertial>\n"
+        "      <mass value=\"1\"/>\n"
+        "      <inertia ixx=\"1\" iyy=\"1\" izz=\"1\" ixy=\"0\" ixz=\"0\" "
+        "iyz=\"0\"/>\n"
+        "    </inertial>\n"
+        "    <collision><geometry><box size=\"1 1 1\"/></geometry></collision>\n"
+        "\t<visual><geometry><sphere radius=\"1\"/></geometry></visual>\n"
+        "  </link>\n"
+        "  <link name=\"tip\"/>\n"
+        "  <joint name=\"j\" type=\"fixed\">\n"
+        "    <parent link=\"base\"/><child link=\"tip\"/>\n"
+        "  </joint>\n"
+        "</robot>\n";
+    UrdfPlugin plugin;
+    ErrorReporter reporter;
+    const auto document = unboundAtExit(plugin.parse(text, nullptr, reporter));
+    ASSERT_TRUE(document);
+    const auto model = [&](const std::string& name) {
+        for (const auto& member : document->getMembers()) {
+            if (const auto declaration = member->asModelDeclaration();
+                declaration && declaration->getName() == name) {
+                return declaration;
+            }
+        }
+        return ModelDeclPtr{};
+    };
+    // The last token of the target of the first member of `owner` whose target is `target`.
+    const auto placeOf = [&](const std::string& owner, const std::string& target) {
+        for (const auto& member : model(owner)->getMembers()) {
+            const auto assignment = member->asVarAssignment();
+            std::string path;
+            for (const auto& segment : assignment->getTargetSegments()) {
+                path += (path.empty() ? "" : ".") + segment.text;
+            }
+            if (path == target) {
+                const auto& last = assignment->getTargetSegments().back();
+                return SourcePosition{last.line, last.column};
+            }
+        }
+        return SourcePosition{};
+    };
+    const auto robotName = model("arm")->getNameToken();
+    EXPECT_EQ((SourcePosition{robotName.line, robotName.column}), (SourcePosition{1, 1}));
+    const auto linkName = model("base")->getNameToken();
+    EXPECT_EQ((SourcePosition{linkName.line, linkName.column}), (SourcePosition{2, 3}));
+    const struct {
+        std::string owner;
+        std::string target;
+        SourcePosition place;
+    } cases[] = {
+        {"arm", "base", {2, 3}},
+        {"base", "inertia.mass", {3, 5}},
+        {"base", "contact_geometry", {7, 5}},
+        // A tab counts one column.
+        {"base", "visual", {8, 2}},
+        {"arm", "j", {11, 3}},
+        {"arm", "j.links", {11, 3}},
+        {"base", "j_mc", {11, 3}},
+        {"tip", "j_mc", {11, 3}},
+        {"arm", "tip.inertia.mass", {10, 3}},
+        {"arm", "base_tip_kinematic_lock", {2, 3}},
+        {"arm", "reference_body", {2, 3}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(placeOf(c.owner, c.target), c.place) << c.owner << " " << c.target;
+    }
+}
+
 TEST(UrdfPlugin, EveryParseStartsFromEmptyTables)
 {
     UrdfPlugin plugin;

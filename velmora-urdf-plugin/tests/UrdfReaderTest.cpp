@@ -129,7 +129,7 @@ TEST(UrdfReader, UrdfdomsConsoleIsTakenInOnlyWhileReading)
     const auto handlerBefore = console_bridge::getOutputHandler();
     const auto levelBefore = console_bridge::getLogLevel();
     log::LogCapture capture(spdlog::level::debug);
-    EXPECT_TRUE(readUrdf("<robot name=\"r\"><link name=\"a\"/></robot>"));
+    EXPECT_TRUE(readUrdf("<robot name=\"r\"><link name=\"a\"/></robot>").model);
     EXPECT_TRUE(capture.contains("URDF reader: urdfdom: successfully added a new link 'a'"));
     try {
         readUrdf("<robot name=\"r\"><link name=\"a\"><inertial><mass value=\"x\"/></inertial>"

@@ -32,10 +32,13 @@ public:
     // solver then starts from an empty world at the next step).
     void step(kvoSDK::Simulation& simulation, double timeStep) override;
 
-    // The most pairs of overlapping bodies a step takes; default defaultMaxOverlappingPairs.
+    // The most pairs of overlapping bodies a step takes; default defaultMaxOverlappingPairs. A
+    // pair of bodies deep in each other holds up to about 8 KB in the step (a contact manifold
+    // of four points, its algorithms, and the solver's three rows for each point): the default
+    // keeps a step under 400 MB.
     void setMaxOverlappingPairs(std::size_t pairs);
     std::size_t getMaxOverlappingPairs() const { return m_maxOverlappingPairs; }
-    static constexpr std::size_t defaultMaxOverlappingPairs = 250'000;
+    static constexpr std::size_t defaultMaxOverlappingPairs = 30'000;
 
 private:
     class World;

@@ -2,6 +2,7 @@
 
 #include "Articulation.h"
 #include "Bodies.h"
+#include "Broadphase.h"
 #include "Collisions.h"
 #include "ContactRules.h"
 #include "ContactSolver.h"
@@ -13,8 +14,6 @@
 #include "SolverWorld.h"
 #include "kvoBullet/BulletBackend.h"
 #include "kvoSDK/Simulation.h"
-
-#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <memory>
 #include <set>
@@ -37,8 +36,6 @@ public:
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
     void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
-    // The pairs of bodies whose boxes overlap now, counted without being held.
-    std::size_t overlappingPairs() { return countOverlappingPairs(m_broadphase); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -93,7 +90,7 @@ private:
     // Declared in construction order: the world uses all before it.
     CollisionConfiguration m_configuration;
     Dispatcher m_dispatcher;
-    btDbvtBroadphase m_broadphase;
+    Broadphase m_broadphase;
     ContactSolver m_solver;
     SolverWorld m_world;
     std::unique_ptr<btCompoundShape> m_anchorShape;

@@ -47,7 +47,6 @@ BulletBackend::World::~World()
 
 void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
 {
-    m_pairBound.takeRefusal();
     m_frames.clear();
     sync(simulation);
     // A kinematic node that starts or stops moving changes what stands on it.
@@ -57,10 +56,6 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     if (m_dirty) {
         rebuild();
     }
-    // Bodies new to the world were paired as they came: all of them in it, the count holds.
-    if (m_pairBound.takeRefusal()) {
-        throw PairBound::Exceeded();
-    }
     const btVector3 gravity = toBullet(simulation.getUniformGravity());
     if (gravity != m_world.getGravity()) {
         m_world.setGravity(gravity);
@@ -68,9 +63,7 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     pushState(timeStep);
     m_dispatcher.setTimeStep(timeStep);
     m_dispatcher.lookAhead();
-    m_pairBound.setRaising(true);
     m_world.stepSimulation(timeStep, 0, timeStep);
-    m_pairBound.setRaising(false);
     writeBack(timeStep);
     writeJointStates();
 }
@@ -101,11 +94,9 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
     } catch (const PairBound::Exceeded&) {
         // Raised from inside the broad phase, before anything moved: the bodies were not
         // written back, and the solver's world is let go of.
-        const std::size_t pairs = m_world->overlappingPairs();
         m_world.reset();
-        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in " +
-                                std::to_string(pairs) + " pairs, more than the " +
-                                std::to_string(m_maxOverlappingPairs) + " a step takes");
+        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in more than the " +
+                                std::to_string(m_maxOverlappingPairs) + " pairs a step takes");
     } catch (const std::bad_alloc&) {
         m_world.reset();
         throw kvoSDK::StepError("the step is refused: the heap is spent");

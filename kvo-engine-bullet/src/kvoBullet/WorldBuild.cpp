@@ -14,6 +14,7 @@ namespace kvoBullet {
 
 void BulletBackend::World::teardown()
 {
+    m_broadphase.dropPairs(&m_dispatcher);
     for (auto& joint : m_joints) {
         if (joint->rowsInWorld) {
             m_world.removeMultiBodyConstraint(joint->rows.get());

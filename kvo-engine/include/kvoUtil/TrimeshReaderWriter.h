@@ -29,7 +29,9 @@ public:
                                                 const kvo::Vec3& translation = kvo::Vec3());
     // Reads a .obj or .stl file (by extension, in any case); null as above, and for a file that
     // is not a regular file of at most kvo::defaults::maxMeshFileBytes, or that does not parse.
-    // Nothing a file names (material libraries) is opened.
+    // A refused file is named on an error line with why: what it is instead of a regular file,
+    // the line of an .obj fault (a face index past the vertices too), the form an STL file was
+    // read as. Nothing a file names (material libraries) is opened.
     static kvoCollide::TrimeshRef createTrimesh(const std::string& path, std::uint32_t options,
                                                 const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
                                                 const kvo::Vec3& translation = kvo::Vec3());

@@ -4,6 +4,8 @@
 #include "kvoUtil/ReplaceFile.h"
 #include "velmora/Log.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -19,13 +21,14 @@ namespace {
 constexpr std::uint64_t maxMeshIndex = std::numeric_limits<std::uint32_t>::max();
 
 // Whether a mesh of so many vertices and triangles is within the caps; when not, says so with
-// the numbers.
-bool withinCaps(std::size_t vertices, std::size_t triangles)
+// the numbers, and puts the fault in `refusal`.
+bool withinCaps(std::size_t vertices, std::size_t triangles, std::string& refusal)
 {
     if (vertices <= kvo::defaults::maxMeshVertices &&
         triangles <= kvo::defaults::maxMeshTriangles) {
         return true;
     }
+    refusal = "the mesh is beyond the caps";
     VELMORA_LOG_ERROR("A triangle mesh of {} vertices and {} triangles is refused: a mesh has at "
                       "most {} vertices and {} triangles",
                       vertices, triangles, kvo::defaults::maxMeshVertices,
@@ -88,51 +91,108 @@ std::optional<kvo::Vec3> parseVertex(Words& words)
 }
 
 // An .obj face corner: the vertex index before any "/", 1-based or counting back when negative.
-std::optional<std::uint32_t> parseCorner(std::string_view word, std::size_t vertexCount)
+// None, with the fault in `refusal`, for a word that names no vertex index.
+std::optional<std::uint32_t> parseCorner(std::string_view word, std::size_t vertexCount,
+                                         std::string& refusal)
 {
     const auto index = parseNumber<std::int64_t>(word.substr(0, word.find('/')));
     if (!index || *index == 0) {
+        refusal = fmt::format("the face corner {} names no vertex", word);
         return std::nullopt;
     }
     const auto count = static_cast<std::int64_t>(vertexCount);
     const std::int64_t zeroBased = *index > 0 ? *index - 1 : count + *index;
-    if (zeroBased < 0 || static_cast<std::uint64_t>(zeroBased) > maxMeshIndex) {
+    if (zeroBased < 0) {
+        refusal = fmt::format("the face index {} counts back past the first vertex", *index);
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(zeroBased) > maxMeshIndex) {
+        refusal = fmt::format("the face index {} is past the largest a mesh may have", *index);
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(zeroBased);
 }
 
-// corners: the face's corners, a buffer kept from line to line.
-bool readObjLine(std::string_view line, MeshData& mesh, std::vector<std::uint32_t>& corners)
+// What the .obj reader keeps from line to line.
+struct ObjReading {
+    MeshData mesh;
+    // The corners of the current face.
+    std::vector<std::uint32_t> corners;
+    // The largest index a face names, and the first line that names it: a face may name a
+    // vertex that comes later, so whether it is past the vertices is known only at the end.
+    std::uint32_t largestIndex = 0;
+    std::size_t largestIndexLine = 0;
+};
+
+// False, with the fault in `refusal`, for a line that cannot be read.
+bool readObjLine(std::string_view line, std::size_t lineNumber, ObjReading& reading,
+                 std::string& refusal)
 {
+    auto& mesh = reading.mesh;
     Words words(line);
     const auto keyword = words.next();
     if (keyword == "v") {
         const auto vertex = parseVertex(words);
-        if (!vertex || !withinCaps(mesh.vertices.size() + 1, mesh.indices.size() / 3)) {
+        if (!vertex) {
+            refusal = "a vertex needs three numbers";
+            return false;
+        }
+        if (!withinCaps(mesh.vertices.size() + 1, mesh.indices.size() / 3, refusal)) {
             return false;
         }
         mesh.vertices.push_back(*vertex);
     } else if (keyword == "f") {
+        auto& corners = reading.corners;
         corners.clear();
         for (auto word = words.next(); !word.empty(); word = words.next()) {
-            const auto corner = parseCorner(word, mesh.vertices.size());
+            const auto corner = parseCorner(word, mesh.vertices.size(), refusal);
             if (!corner) {
                 return false;
             }
             corners.push_back(*corner);
         }
         if (corners.size() < 3) {
+            refusal = "a face needs three corners";
             return false;
         }
-        if (!withinCaps(mesh.vertices.size(), mesh.indices.size() / 3 + corners.size() - 2)) {
+        if (!withinCaps(mesh.vertices.size(), mesh.indices.size() / 3 + corners.size() - 2,
+                        refusal)) {
             return false;
         }
         for (std::size_t i = 1; i + 1 < corners.size(); ++i) {
             mesh.indices.insert(mesh.indices.end(), {corners[0], corners[i], corners[i + 1]});
         }
+        const auto largest = *std::max_element(corners.begin(), corners.end());
+        if (reading.largestIndexLine == 0 || largest > reading.largestIndex) {
+            reading.largestIndex = largest;
+            reading.largestIndexLine = lineNumber;
+        }
     }
     return true;
+}
+
+// The mesh of an .obj text; none, with the fault and the line it stands on in `refusal`, for a
+// line that cannot be read. A face index past the vertices is left to the mesh check, but named
+// here with its line.
+std::optional<MeshData> parseObj(std::string_view text, std::string& refusal)
+{
+    ObjReading reading;
+    std::size_t start = 0;
+    for (std::size_t lineNumber = 1; start <= text.size(); ++lineNumber) {
+        const auto end = std::min(text.find('\n', start), text.size());
+        if (!readObjLine(text.substr(start, end - start), lineNumber, reading, refusal)) {
+            refusal = fmt::format("line {}: {}", lineNumber, refusal);
+            return std::nullopt;
+        }
+        start = end + 1;
+    }
+    const auto vertices = reading.mesh.vertices.size();
+    if (reading.largestIndexLine != 0 && reading.largestIndex >= vertices) {
+        refusal = fmt::format("line {}: the face index {} is past the {} vertices",
+                              reading.largestIndexLine, std::uint64_t{reading.largestIndex} + 1,
+                              vertices);
+    }
+    return std::move(reading.mesh);
 }
 
 std::uint32_t littleEndian32(std::string_view bytes, std::size_t offset)
@@ -154,11 +214,11 @@ bool isBinaryStl(std::string_view bytes)
                std::uint64_t{littleEndian32(bytes, 80)} * stlTriangleBytes;
 }
 
-std::optional<MeshData> readBinaryStl(std::string_view bytes)
+std::optional<MeshData> readBinaryStl(std::string_view bytes, std::string& refusal)
 {
     MeshData mesh;
     const std::size_t triangles = (bytes.size() - stlHeaderBytes) / stlTriangleBytes;
-    if (!withinCaps(3 * triangles, triangles)) {
+    if (!withinCaps(3 * triangles, triangles, refusal)) {
         return std::nullopt;
     }
     mesh.vertices.reserve(triangles * 3);
@@ -178,10 +238,11 @@ std::optional<MeshData> readBinaryStl(std::string_view bytes)
     return mesh;
 }
 
-std::optional<MeshData> readAsciiStl(std::string_view text)
+std::optional<MeshData> readAsciiStl(std::string_view text, std::string& refusal)
 {
     Words words(text);
     if (words.next() != "solid") {
+        refusal = "it does not begin with \"solid\"";
         return std::nullopt;
     }
     MeshData mesh;
@@ -190,7 +251,11 @@ std::optional<MeshData> readAsciiStl(std::string_view text)
             continue;
         }
         const auto vertex = parseVertex(words);
-        if (!vertex || !withinCaps(mesh.vertices.size() + 1, mesh.vertices.size() / 3 + 1)) {
+        if (!vertex) {
+            refusal = fmt::format("vertex {} needs three numbers", mesh.vertices.size() + 1);
+            return std::nullopt;
+        }
+        if (!withinCaps(mesh.vertices.size() + 1, mesh.vertices.size() / 3 + 1, refusal)) {
             return std::nullopt;
         }
         mesh.indices.push_back(static_cast<std::uint32_t>(mesh.vertices.size()));
@@ -199,35 +264,71 @@ std::optional<MeshData> readAsciiStl(std::string_view text)
     return mesh;
 }
 
-// The size of a regular file of at most the mesh limit; none for any other path.
-std::optional<std::uintmax_t> meshFileSize(const std::filesystem::path& path)
+// The mesh of STL bytes, binary or ASCII by their size; none, with the fault in `refusal`.
+std::optional<MeshData> parseStl(std::string_view bytes, std::string& refusal)
+{
+    return isBinaryStl(bytes) ? readBinaryStl(bytes, refusal) : readAsciiStl(bytes, refusal);
+}
+
+// What kind of file other than a regular one the status is of.
+std::string_view kindOfFile(std::filesystem::file_type type)
+{
+    switch (type) {
+    case std::filesystem::file_type::directory:
+        return "a folder";
+    case std::filesystem::file_type::fifo:
+        return "a FIFO";
+    case std::filesystem::file_type::block:
+    case std::filesystem::file_type::character:
+        return "a device";
+    case std::filesystem::file_type::socket:
+        return "a socket";
+    default:
+        return "no regular file";
+    }
+}
+
+// The size of a regular file of at most the mesh limit; none, with the fault in `refusal`, for
+// any other path.
+std::optional<std::uintmax_t> meshFileSize(const std::filesystem::path& path, std::string& refusal)
 {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        refusal = "it does not exist";
+        return std::nullopt;
+    }
+    if (error || status.type() != std::filesystem::file_type::regular) {
+        refusal = error ? "its kind cannot be read: " + error.message()
+                        : fmt::format("it is {}", kindOfFile(status.type()));
         return std::nullopt;
     }
     const auto size = std::filesystem::file_size(path, error);
     if (error || size > kvo::defaults::maxMeshFileBytes) {
+        refusal = error ? "its size cannot be read"
+                        : fmt::format("it has {} bytes, more than the {} a mesh file may have",
+                                      size, kvo::defaults::maxMeshFileBytes);
         return std::nullopt;
     }
     return size;
 }
 
-// The file's bytes when it is a regular file of at most the mesh limit.
-std::optional<std::string> readMeshFile(const std::filesystem::path& path)
+// The file's bytes when it is a regular file of at most the mesh limit; none, with the fault in
+// `refusal`, otherwise.
+std::optional<std::string> readMeshFile(const std::filesystem::path& path, std::string& refusal)
 {
-    const auto size = meshFileSize(path);
+    const auto size = meshFileSize(path, refusal);
     if (!size) {
         return std::nullopt;
     }
     std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        return std::nullopt;
-    }
     // Read no more than the limit allows, even if the file grew since its size was taken.
     std::string bytes(static_cast<std::size_t>(*size), '\0');
-    stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (stream.gcount() != static_cast<std::streamsize>(bytes.size())) {
+    if (stream) {
+        stream.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    if (!stream || stream.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        refusal = "it cannot be read";
         return std::nullopt;
     }
     return bytes;
@@ -248,57 +349,70 @@ void appendNumber(std::string& line, double value)
     line.append(buffer, result.ptr);
 }
 
-// The mesh with each vertex placed; none for what would read out of range or is not finite
-// (see createTrimesh).
+// The mesh with each vertex placed; none, with the fault in `refusal`, for what would read out
+// of range or is not finite (see createTrimesh).
 std::optional<MeshData> placeMesh(const std::vector<kvo::Vec3>& vertices,
                                   const std::vector<std::uint32_t>& indices,
-                                  const kvo::Matrix3x3& transform, const kvo::Vec3& translation)
+                                  const kvo::Matrix3x3& transform, const kvo::Vec3& translation,
+                                  std::string& refusal)
 {
-    if (vertices.empty() || indices.empty() || indices.size() % 3 != 0 ||
-        !withinCaps(vertices.size(), indices.size() / 3)) {
+    if (vertices.empty() || indices.empty()) {
+        refusal = vertices.empty() ? "it holds no vertex" : "it holds no triangle";
+        return std::nullopt;
+    }
+    if (indices.size() % 3 != 0) {
+        refusal = fmt::format("its {} corners make no whole triangles", indices.size());
+        return std::nullopt;
+    }
+    if (!withinCaps(vertices.size(), indices.size() / 3, refusal)) {
         return std::nullopt;
     }
     const auto count = vertices.size();
-    if (std::any_of(indices.begin(), indices.end(), [count](auto i) { return i >= count; })) {
+    if (const auto past =
+            std::find_if(indices.begin(), indices.end(), [count](auto i) { return i >= count; });
+        past != indices.end()) {
+        refusal = fmt::format("the index {} is past the {} vertices", *past, count);
         return std::nullopt;
     }
     MeshData placed{{}, indices};
     placed.vertices.reserve(vertices.size());
     for (const auto& vertex : vertices) {
-        if (!vertex.isFinite()) {
-            return std::nullopt;
-        }
         placed.vertices.push_back(transform.preMult(vertex) + translation);
-        if (!placed.vertices.back().isFinite()) {
+        if (!vertex.isFinite() || !placed.vertices.back().isFinite()) {
+            refusal = fmt::format("vertex {} is not finite{}", placed.vertices.size(),
+                                  vertex.isFinite() ? " once placed" : "");
             return std::nullopt;
         }
     }
     return placed;
 }
 
-// The placed mesh of an .obj or .stl file; none, with a debug line for a file that is refused
-// before it is parsed, as createTrimesh says.
+// The placed mesh of an .obj or .stl file; none, with an error line that names the file and
+// why, for a file that createTrimesh refuses.
 std::optional<MeshData> readPlacedMesh(const std::string& path, const kvo::Matrix3x3& transform,
                                        const kvo::Vec3& translation)
 {
     const std::filesystem::path file(path);
     const auto extension = lowercase(file.extension().string());
+    std::string refusal;
+    std::optional<MeshData> placed;
     if (extension != ".obj" && extension != ".stl") {
-        VELMORA_LOG_DEBUG("Mesh file {} is neither .obj nor .stl", path);
-        return std::nullopt;
+        refusal = "only .obj and .stl files are read";
+    } else if (const auto bytes = readMeshFile(file, refusal)) {
+        const bool obj = extension == ".obj";
+        const auto mesh = obj ? parseObj(*bytes, refusal) : parseStl(*bytes, refusal);
+        if (mesh && refusal.empty()) {
+            placed = placeMesh(mesh->vertices, mesh->indices, transform, translation, refusal);
+        }
+        if (!placed && !obj) {
+            refusal = fmt::format("read as {} STL, {}", isBinaryStl(*bytes) ? "binary" : "ASCII",
+                                  refusal);
+        }
     }
-    const auto bytes = readMeshFile(file);
-    if (!bytes) {
-        VELMORA_LOG_DEBUG("Mesh file {} is not a readable regular file within the size limit",
-                          path);
-        return std::nullopt;
+    if (!placed) {
+        VELMORA_LOG_ERROR("Mesh file {} is refused: {}", path, refusal);
     }
-    const auto mesh = extension == ".obj" ? TrimeshReaderWriter::readObj(*bytes)
-                                          : TrimeshReaderWriter::readStl(*bytes);
-    if (!mesh) {
-        return std::nullopt;
-    }
-    return placeMesh(mesh->vertices, mesh->indices, transform, translation);
+    return placed;
 }
 
 // One normal per vertex: the unit sum of the normals of its triangles, each as long as the
@@ -340,7 +454,8 @@ kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo:
                                                           const kvo::Matrix3x3& transform,
                                                           const kvo::Vec3& translation)
 {
-    auto placed = placeMesh(vertices, indices, transform, translation);
+    std::string refusal;
+    auto placed = placeMesh(vertices, indices, transform, translation, refusal);
     if (!placed) {
         return nullptr;
     }
@@ -372,36 +487,27 @@ kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const MeshData& 
                                                                 const kvo::Matrix3x3& transform,
                                                                 const kvo::Vec3& translation)
 {
-    auto placed = placeMesh(mesh.vertices, mesh.indices, transform, translation);
+    std::string refusal;
+    auto placed = placeMesh(mesh.vertices, mesh.indices, transform, translation, refusal);
     return placed ? renderDataOf(std::move(*placed)) : nullptr;
 }
 
 bool TrimeshReaderWriter::isMeshFileWithinLimit(const std::string& path)
 {
-    return meshFileSize(path).has_value();
+    std::string refusal;
+    return meshFileSize(path, refusal).has_value();
 }
 
 std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)
 {
-    MeshData mesh;
-    std::vector<std::uint32_t> corners;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const auto end = std::min(text.find('\n', start), text.size());
-        if (!readObjLine(text.substr(start, end - start), mesh, corners)) {
-            return std::nullopt;
-        }
-        start = end + 1;
-    }
-    return mesh;
+    std::string refusal;
+    return parseObj(text, refusal);
 }
 
 std::optional<MeshData> TrimeshReaderWriter::readStl(std::string_view bytes)
 {
-    if (isBinaryStl(bytes)) {
-        return readBinaryStl(bytes);
-    }
-    return readAsciiStl(bytes);
+    std::string refusal;
+    return parseStl(bytes, refusal);
 }
 
 bool TrimeshReaderWriter::exportTrimesh(const kvoCollide::Trimesh* trimesh, const std::string& path)

@@ -1,13 +1,15 @@
 // Where a mapping error stands in the user's text: the member that set the value at fault, in
 // the block of an object declared inline, through a dotted target from an owner or in the
-// model's declaration, else the declaration of the object; an imported file's position names
-// the element the error is about.
+// model's declaration, else the declaration of the object. A position in an imported file
+// that gives no line (a scene file) names the element the error is about and stands at the
+// import, in the file that imports it.
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
+#include "velmora/Import.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
@@ -146,6 +148,20 @@ std::optional<std::string> entryUuid(const Object& object)
     return std::nullopt;
 }
 
+// The import that brought in the document of `sourceId`, found from the declarations of the
+// object and its owners; null for none.
+velmora::ImportPtr importOf(const Object& object, const std::string& sourceId)
+{
+    for (const Object* each = &object; each; each = each->getOwner().get()) {
+        const velmora::ModelDeclPtr& declaration = each->getDeclaration();
+        const velmora::DocPtr document = declaration ? declaration->getOwningDocument() : nullptr;
+        if (document && document->getSourceId() == sourceId) {
+            return document->getImport();
+        }
+    }
+    return nullptr;
+}
+
 // The source id of the document that holds an assignment, nested ones included.
 std::string assignmentSourceId(const velmora::VarAssignPtr& assignment)
 {
@@ -209,6 +225,11 @@ VelmoraToKvoMapper::Position VelmoraToKvoMapper::inImportedFile(Position positio
     std::string element = object.getName();
     if (const std::optional<std::string> uuid = entryUuid(object)) {
         element += ", entry " + *uuid;
+    }
+    // A file that gives no line is placed by its import, in the file that imports it.
+    if (const velmora::ImportPtr import = importOf(object, position.sourceId)) {
+        return {import->getPathToken(),
+                import->getSourceId() + " (" + position.sourceId + ": " + element + ")"};
     }
     position.sourceId += " (" + element + ")";
     return position;

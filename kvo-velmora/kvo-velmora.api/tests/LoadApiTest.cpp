@@ -235,9 +235,11 @@ TEST_F(LoadApiTest, ADottedRetypingInAHeldSystemReportsOnlyTheMotorsMissingConne
               "velmora::Physics3D::Interactions::RotationalVelocityMotor");
 }
 
-// A body a plug-in made of an imported file has no line of its own: its errors name the file and
-// the element, the body's path in the model and, for a scene file's entry, its uuid.
-TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)
+// A body a plug-in made of an imported file stands where the file gives it: a robot
+// description's element (of the link, or of its collision for a mesh), or else, for a scene
+// file, the import in the model, with the file, the body's path in the model and its entry's
+// uuid named.
+TEST_F(LoadApiTest, ErrorsOfImportedBodiesStandAtTheirElementOrTheImport)
 {
     kvoSDK::SimulationRef source = new kvoSDK::Simulation();
     kvoSDK::AssemblyRef saved = new kvoSDK::Assembly("saved");
@@ -247,19 +249,31 @@ TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)
     saved->add(body.get());
     const auto scene = files.write("saved.akvo", "").string();
     ASSERT_TRUE(kvoIO::writeFile(scene, source.get(), saved.get()));
-    const auto urdf =
+    const auto negative =
         files
             .write("robot.urdf", "<robot name=\"r\"><link name=\"base\"><inertial><mass "
                                  "value=\"-1\"/><inertia ixx=\"1\" iyy=\"1\" izz=\"1\" ixy=\"0\" "
                                  "ixz=\"0\" iyz=\"0\"/></inertial><collision><geometry><box "
                                  "size=\"1 1 1\"/></geometry></collision></link></robot>")
             .string();
+    const auto missingMesh =
+        files
+            .write("meshes.urdf", "<robot name=\"r\">\n"
+                                  "  <link name=\"base\">\n"
+                                  "    <collision>\n"
+                                  "      <geometry><mesh filename=\"missing.obj\"/></geometry>\n"
+                                  "    </collision>\n"
+                                  "  </link>\n"
+                                  "</robot>\n")
+            .string();
     const struct {
         std::string file;
-        std::string element;
+        std::string error;
     } cases[] = {
-        {urdf, "Scene.arm.base"},
-        {scene, "Scene.arm.heavy, entry " + body->getUuid().str()},
+        {negative, negative + ":1:17 A rigid body's mass cannot be negative"},
+        {missingMesh, missingMesh + ":3:5 Invalid .obj file"},
+        {scene, "<no file> (" + scene + ": Scene.arm.heavy, entry " + body->getUuid().str() +
+                    "):1:8 A rigid body's mass cannot be negative"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -268,9 +282,7 @@ TEST_F(LoadApiTest, ErrorsOfImportedBodiesNameTheFileAndTheElement)
             "import \"" + c.file +
                 "\" as Robots.Arm\n\nScene is Physics3D.System:\n    arm is Robots.Arm\n",
             bundlePath());
-        EXPECT_EQ(get_error_strings(loaded.errors()),
-                  std::vector<std::string>{c.file + " (" + c.element +
-                                           "):0:0 A rigid body's mass cannot be negative"});
+        EXPECT_EQ(get_error_strings(loaded.errors()), std::vector<std::string>{c.error});
     }
 }
 

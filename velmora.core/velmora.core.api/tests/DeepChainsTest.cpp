@@ -1,5 +1,6 @@
 // Chains of models deeper than the symbol tree may grow are refused with a numbered error at the
-// model where they first go too deep, never a crash; chains within the limit load.
+// model where they first go too deep, never a crash, whether the model loaded uses them or not;
+// chains within the limit load.
 
 #include "LoadFixture.h"
 
@@ -10,19 +11,43 @@
 
 #include <iterator>
 #include <ostream>
+#include <string_view>
 
 namespace velmora::test {
 namespace {
 
+// `head`, then `link` for each level i from `first` to `last`, with i in place of {0} and i - 1
+// in place of {1}.
+std::string chain(std::string head, std::size_t first, std::size_t last, std::string_view link)
+{
+    auto out = std::back_inserter(head);
+    for (std::size_t i = first; i <= last; ++i) {
+        fmt::format_to(out, fmt::runtime(link), i, i - 1);
+    }
+    return head;
+}
+
 // M0 holds x; each M{i} extends M{i-1}. The model loaded is the last, M{levels}.
 std::string inheritanceChain(std::size_t levels)
 {
-    std::string text = "M0:\n    x is Real: 1\n";
-    auto out = std::back_inserter(text);
-    for (std::size_t i = 1; i <= levels; ++i) {
-        fmt::format_to(out, "M{} is M{}\n", i, i - 1);
-    }
-    return text;
+    return chain("M0:\n    x is Real: 1\n", 1, levels, "M{0} is M{1}\n");
+}
+
+// M0 holds x0; each M{i} extends M{i-1} with a member x{i} of its own, and M{redeclaring}
+// declares x0 again, which the analysis would report were the chain not refused first.
+std::string inheritanceChainWithMembers(std::size_t levels, std::size_t redeclaring)
+{
+    constexpr std::string_view link = "M{0} is M{1}:\n    x{0} is Real: {0}\n";
+    return chain("M0:\n    x0 is Real: 0\n", 1, redeclaring, link) + "    x0 is Real: 1\n" +
+           chain("", redeclaring + 1, levels, link);
+}
+
+// The trait T0 holds x; each trait T{i} extends T{i-1}, and U implements T{levels}. The model
+// loaded, the last, uses none of them.
+std::string unusedTraitChain(std::size_t levels)
+{
+    return chain("trait T0:\n    x is Real: 1\n", 1, levels, "trait T{0} is T{1}\n") +
+           fmt::format("U:\n    with T{}\n    y is Real: 1\nMain:\n    y is Real: 1\n", levels);
 }
 
 // Each C{i} holds a C{i+1}; C{levels} holds x. The model loaded is C0.
@@ -57,6 +82,19 @@ const std::vector<ChainCase> chainCases = {
     {"InheritanceOfTenThousand", inheritanceChain(10000), {}, "<no file>:514:1 " + tooDeep},
     // C9744 is the first of 256 models above the last one; each model takes two lines.
     {"CompositionOfTenThousand", compositionChain(10000), "C0", "<no file>:19489:1 " + tooDeep},
+    // M512 stands on line 2 * 512 + 1; the chain is refused before its members are compared
+    // with those of its bases.
+    {"InheritanceWithMembersOfTenThousand",
+     inheritanceChainWithMembers(10000, 1000),
+     {},
+     "<no file>:1025:1 " + tooDeep},
+    // A model that is not loaded is measured too: the analysis of its files walks it.
+    {"UnusedInheritanceOfTenThousand",
+     inheritanceChain(10000) + "Main:\n    y is Real: 1\n",
+     {},
+     "<no file>:514:1 " + tooDeep},
+    // T512, on line 514, is refused before the trait is taken over by U, a step per base trait.
+    {"UnusedTraitOfAHundredThousand", unusedTraitChain(100000), {}, "<no file>:514:7 " + tooDeep},
 };
 
 void PrintTo(const ChainCase& c, std::ostream* out)

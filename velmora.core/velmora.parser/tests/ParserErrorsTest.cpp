@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
 // An error either spans one token (from its first byte to just after its last) or is
 // zero-width at one position.
 struct SpanCase {
-    const char* text;
+    std::string text;
     std::uint64_t code;
     SourcePosition from;
     SourcePosition to;
@@ -189,7 +189,7 @@ struct SpanCase {
 
 void PrintTo(const SpanCase& spanCase, std::ostream* out)
 {
-    *out << testing::PrintToString(std::string(spanCase.text));
+    *out << testing::PrintToString(spanCase.text.substr(0, 40));
 }
 
 class ErrorSpans : public testing::TestWithParam<SpanCase> {};
@@ -221,6 +221,40 @@ INSTANTIATE_TEST_SUITE_P(Spans, ErrorSpans,
                                          SpanCase{"M:\n    x.y\nN\n", 10008, {2, 8}, {2, 8}},
                                          SpanCase{"M:\n    x: [1, 2,]\n", 10016, {2, 14}, {2, 14}},
                                          SpanCase{"x is Real: 1 2\n", 10016, {1, 14}, {1, 14}}));
+
+// Text nested one level past the bound is refused at its first token past it.
+std::string blocksOfDepth(std::size_t depth)
+{
+    std::string text = "M:\n";
+    for (std::size_t level = 1; level < depth; ++level) {
+        text += std::string(4 * level, ' ') + "a:\n";
+    }
+    return text + std::string(4 * depth, ' ') + "b: 1\n";
+}
+
+constexpr std::uint64_t bound = Parser::maxNestingDepth;
+
+// The value after "x: " begins in column 8 of line 2; the block of line k + 1 in column 4k + 1;
+// a line that goes on inside brackets in column 9.
+INSTANTIATE_TEST_SUITE_P(PastTheNestingBound, ErrorSpans,
+                         testing::Values(SpanCase{blocksOfDepth(bound + 2),
+                                                  10027,
+                                                  {bound + 3, 4 * bound + 9},
+                                                  {bound + 3, 4 * bound + 10}},
+                                         SpanCase{"M:\n    x: " + repeat("(", bound) + "1" +
+                                                      repeat(")", bound) + "\n",
+                                                  10027,
+                                                  {2, 8 + bound},
+                                                  {2, 9 + bound}},
+                                         SpanCase{"M:\n    x: " + repeat("(\n        ", bound) +
+                                                      "1" + repeat(")", bound) + "\n",
+                                                  10027,
+                                                  {2 + bound, 9},
+                                                  {2 + bound, 10}},
+                                         SpanCase{"M:\n    x: 1" + repeat(" + 1", bound) + "\n",
+                                                  10027,
+                                                  {2, 4 * bound + 6},
+                                                  {2, 4 * bound + 7}}));
 
 // The text is lexed as it is parsed, holding a short stretch of tokens at a time. A text far
 // longer than that stretch keeps the order of a text lexed whole: its lexical faults before its

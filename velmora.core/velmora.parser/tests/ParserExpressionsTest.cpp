@@ -3,6 +3,8 @@
 
 #include "ParserTestSupport.h"
 
+#include "velmora/ErrorFormatter.h"
+
 #include <string>
 
 namespace velmora::test {
@@ -126,15 +128,6 @@ struct NestingCase {
 
 class NestingBound : public testing::TestWithParam<NestingCase> {};
 
-std::string repeat(const std::string& text, std::size_t count)
-{
-    std::string result;
-    for (std::size_t i = 0; i < count; ++i) {
-        result += text;
-    }
-    return result;
-}
-
 TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
 {
     const NestingCase& nesting = GetParam();
@@ -149,7 +142,7 @@ TEST_P(NestingBound, AcceptsTheBoundAndRefusesDeeperText)
 
     const Parsed refused = parseText(value(100000));
     ASSERT_EQ(refused.errors.size(), 1u);
-    EXPECT_EQ(refused.errors[0].code, 10016u);
+    EXPECT_EQ(refused.errors[0].code, 10027u);
     EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
 }
 
@@ -169,7 +162,7 @@ TEST(ParserExpressions, LongChainsAreBoundedToo)
         const Parsed refused =
             parseText("M:\n    x: " + head + repeat(link, 100000) + "\n    y: 2\n");
         ASSERT_EQ(refused.errors.size(), 1u) << link;
-        EXPECT_EQ(refused.errors[0].code, 10016u);
+        EXPECT_EQ(refused.errors[0].code, 10027u);
         EXPECT_EQ(print(refused.document), "M:\n    y: 2\n\n");
         const Parsed accepted =
             parseText("M:\n    x: " + head + repeat(link, Parser::maxNestingDepth - 1) + "\n");
@@ -186,10 +179,24 @@ TEST(ParserExpressions, NestedBlocksAreBounded)
     text += std::string(2 * Parser::maxNestingDepth + 1, ' ') + "b: 1\nN\n";
     const Parsed parsed = parseText(text);
     ASSERT_EQ(parsed.errors.size(), 1u);
-    EXPECT_EQ(parsed.errors[0].code, 10016u);
+    EXPECT_EQ(parsed.errors[0].code, 10027u);
     const auto& members = parsed.document->getMembers();
     ASSERT_EQ(members.size(), 2u);
     EXPECT_EQ(members[1]->asModelDeclaration()->getName(), "N");
+}
+
+// The refusal of text nested past the bound names the bound.
+TEST(ParserExpressions, TheNestingRefusalNamesTheBound)
+{
+    ErrorReporter reporter;
+    Parser::parse("M:\n    x: " + repeat("(", Parser::maxNestingDepth) + "1" +
+                      repeat(")", Parser::maxNestingDepth) + "\n",
+                  "m.velmora", reporter);
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    EXPECT_EQ(ErrorFormatter().format(*reporter.getErrors()[0]),
+              "m.velmora:2:" + std::to_string(8 + Parser::maxNestingDepth) +
+                  " Nested deeper than " + std::to_string(Parser::maxNestingDepth) +
+                  " levels of brackets, operators and indented blocks");
 }
 
 } // namespace

@@ -57,6 +57,17 @@ inline Parsed parseText(const std::string& text, const std::string& sourceId = "
     return result;
 }
 
+// `text` `count` times over.
+inline std::string repeat(const std::string& text, std::size_t count)
+{
+    std::string result;
+    result.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 inline std::string print(const NodePtr& node)
 {
     NodeToStringVisitor printer;

@@ -197,9 +197,10 @@ private:
         std::string sourceId;
     };
     Position declarationPosition(const velmora::Core::Object& object) const;
-    // A position in a document that a plug-in made of an imported file has no line: the file is
-    // named with the element beside it (the object's path in the model, and a scene file
-    // entry's uuid where the model has one).
+    // A position in a document that a plug-in made of an imported file without lines: the file
+    // is named with the element beside it (the object's path in the model, and a scene file
+    // entry's uuid where the model has one), at the import's path in the importing file when
+    // the document keeps its import.
     Position inImportedFile(Position position, const velmora::Core::Object& object) const;
     // Where the assignment of `key` in the object's declaration (or in the models it extends)
     // is; empty when no assignment has that name.

@@ -26,8 +26,12 @@ enum class AnalysisPass {
     BindExpressionTypes,
 };
 
-// Runs the passes in their order, from the first up to and including `last`, over the
-// documents in list order; each pass visits every document before the next one begins.
+// Runs the passes in their order, from `first` up to and including `last`, over the documents
+// in list order; each pass visits every document before the next one begins.
+void runAnalysisPasses(const std::shared_ptr<AnalysisContext>& context,
+                       const std::vector<DocPtr>& documents, AnalysisPass first, AnalysisPass last);
+
+// Runs the passes in their order, from the first up to and including `last`.
 void runAnalysisPasses(const std::shared_ptr<AnalysisContext>& context,
                        const std::vector<DocPtr>& documents,
                        AnalysisPass last = AnalysisPass::BindExpressionTypes);

@@ -22,6 +22,8 @@ inline constexpr std::size_t maxNestingDepth = 512;
 // models lead to, not those) and returns false when it reported any. The models are walked
 // with a stack of their own, each once, so a chain of any length is measured without
 // recursion. A model met again along its own chain (a cycle, reported elsewhere) adds nothing.
+// Only the declared types need to be bound (bases, the models of traits, attribute types): the
+// check comes before the passes whose work grows with the depth of every model.
 bool checkNestingDepth(const std::vector<NodePtr>& roots, ErrorReporter& reporter);
 
 } // namespace velmora::Analysis

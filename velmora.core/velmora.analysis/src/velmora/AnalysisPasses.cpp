@@ -76,12 +76,18 @@ void runPass(AnalysisPass pass, const std::shared_ptr<AnalysisContext>& context,
 } // namespace
 
 void runAnalysisPasses(const std::shared_ptr<AnalysisContext>& context,
-                       const std::vector<DocPtr>& documents, AnalysisPass last)
+                       const std::vector<DocPtr>& documents, AnalysisPass first, AnalysisPass last)
 {
-    for (auto pass = AnalysisPass::BindOwningModelAndDocument; pass <= last;
+    for (auto pass = first; pass <= last;
          pass = static_cast<AnalysisPass>(static_cast<int>(pass) + 1)) {
         runPass(pass, context, documents);
     }
+}
+
+void runAnalysisPasses(const std::shared_ptr<AnalysisContext>& context,
+                       const std::vector<DocPtr>& documents, AnalysisPass last)
+{
+    runAnalysisPasses(context, documents, AnalysisPass::BindOwningModelAndDocument, last);
 }
 
 } // namespace velmora::Analysis

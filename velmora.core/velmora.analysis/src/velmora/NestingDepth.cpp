@@ -13,16 +13,16 @@ namespace velmora::Analysis {
 
 namespace {
 
-// A body that the tree takes over (a model or a trait implementation) and how many segments
-// the path gains on the way to it.
+// A model that the tree takes over (a base, a trait or an attribute's type) and how many
+// segments the path gains on the way to it.
 struct Reach {
-    const Node* body;
+    const ModelDeclaration* model;
     std::size_t segments;
 };
 
 struct Measured {
     std::size_t depth = 0;
-    // Whether a limit error was reported at this body or below it.
+    // Whether a limit error was reported at this model or below it.
     bool refused = false;
 };
 
@@ -43,35 +43,24 @@ std::size_t collectMemberReaches(const VarAssignment& member, std::size_t level,
     return deepest;
 }
 
-// The bodies one step from `body`, and the depth of its members alone.
-std::size_t collectReaches(const Node& body, std::vector<Reach>& reaches)
+// The models one step from `model`, and the depth of its members alone. A trait takes over its
+// model's members and base chain, each one segment further, as the model itself would.
+std::size_t collectReaches(const ModelDeclaration& model, std::vector<Reach>& reaches)
 {
+    for (const auto& trait : model.getTraits()) {
+        if (const auto traitModel = trait && trait->isValid() ? trait->getTraitModel() : nullptr) {
+            reaches.push_back({traitModel.get(), 1});
+        }
+    }
+    if (const auto& base = model.getBaseModel()) {
+        reaches.push_back({base.get(), 1});
+    }
     std::size_t deepest = 0;
-    const auto addMembers = [&](const std::vector<NodePtr>& members) {
-        for (const auto& member : members) {
-            const auto assignment = member ? member->asVarAssignment() : nullptr;
-            if (assignment && assignment->isValid()) {
-                deepest = std::max(deepest, collectMemberReaches(*assignment, 1, reaches));
-            }
+    for (const auto& member : model.getMembers()) {
+        const auto assignment = member ? member->asVarAssignment() : nullptr;
+        if (assignment && assignment->isValid()) {
+            deepest = std::max(deepest, collectMemberReaches(*assignment, 1, reaches));
         }
-    };
-    if (body.isModelDeclaration()) {
-        const auto* model = static_cast<const ModelDeclaration*>(&body);
-        for (const auto& trait : model->getTraits()) {
-            if (trait && trait->isValid()) {
-                reaches.push_back({trait.get(), 1});
-            }
-        }
-        if (const auto& base = model->getBaseModel()) {
-            reaches.push_back({base.get(), 1});
-        }
-        addMembers(model->getMembers());
-    } else if (body.isTraitImpl()) {
-        const auto* trait = static_cast<const TraitImpl*>(&body);
-        if (const auto base = trait->getBaseTrait(); base && base->isValid()) {
-            reaches.push_back({base.get(), 1});
-        }
-        addMembers(trait->getMembers());
     }
     return deepest;
 }
@@ -82,9 +71,12 @@ public:
         : m_reporter(reporter)
     {}
 
-    // Measures the body and everything it reaches; true when a limit error was reported there.
-    bool refused(const Node& root)
+    // Measures the model and everything it reaches; true when a limit error was reported there.
+    bool refused(const ModelDeclaration& root)
     {
+        if (const auto found = m_measured.find(&root); found != m_measured.end()) {
+            return found->second.refused;
+        }
         enter(root);
         while (!m_stack.empty()) {
             auto& frame = m_stack.back();
@@ -93,10 +85,10 @@ public:
                 continue;
             }
             const auto reach = frame.reaches[frame.next++];
-            if (const auto found = m_measured.find(reach.body); found != m_measured.end()) {
+            if (const auto found = m_measured.find(reach.model); found != m_measured.end()) {
                 fold(frame, reach, found->second);
-            } else if (!m_open.count(reach.body)) {
-                enter(*reach.body);
+            } else if (!m_open.count(reach.model)) {
+                enter(*reach.model);
             }
         }
         return m_measured.at(&root).refused;
@@ -104,35 +96,33 @@ public:
 
 private:
     struct Frame {
-        const Node* body;
+        const ModelDeclaration* model;
         std::vector<Reach> reaches;
         std::size_t next = 0;
         Measured measured;
     };
 
-    void enter(const Node& body)
+    void enter(const ModelDeclaration& model)
     {
-        Frame frame{&body, {}, 0, {}};
-        frame.measured.depth = collectReaches(body, frame.reaches);
-        m_open.insert(&body);
+        Frame frame{&model, {}, 0, {}};
+        frame.measured.depth = collectReaches(model, frame.reaches);
+        m_open.insert(&model);
         m_stack.push_back(std::move(frame));
     }
 
-    // Records the body on top of the stack and folds it into the one that reached it.
+    // Records the model on top of the stack and folds it into the one that reached it.
     void leave()
     {
         auto frame = std::move(m_stack.back());
         m_stack.pop_back();
-        m_open.erase(frame.body);
-        if (frame.body->isModelDeclaration() && frame.measured.depth > maxNestingDepth &&
-            !frame.measured.refused) {
-            const auto* model = static_cast<const ModelDeclaration*>(frame.body);
-            const auto& name = model->getNameToken();
+        m_open.erase(frame.model);
+        if (frame.measured.depth > maxNestingDepth && !frame.measured.refused) {
+            const auto& name = frame.model->getNameToken();
             m_reporter.reportError(Error::create(SemanticError::ModelsNestedTooDeeply, name.line,
-                                                 name.column, model->getSourceId()));
+                                                 name.column, frame.model->getSourceId()));
             frame.measured.refused = true;
         }
-        const auto& measured = m_measured.emplace(frame.body, frame.measured).first->second;
+        const auto& measured = m_measured.emplace(frame.model, frame.measured).first->second;
         if (!m_stack.empty()) {
             auto& parent = m_stack.back();
             fold(parent, parent.reaches[parent.next - 1], measured);
@@ -147,8 +137,8 @@ private:
 
     ErrorReporter& m_reporter;
     std::vector<Frame> m_stack;
-    std::unordered_set<const Node*> m_open;
-    std::unordered_map<const Node*, Measured> m_measured;
+    std::unordered_set<const ModelDeclaration*> m_open;
+    std::unordered_map<const ModelDeclaration*, Measured> m_measured;
 };
 
 } // namespace
@@ -158,8 +148,8 @@ bool checkNestingDepth(const std::vector<NodePtr>& roots, ErrorReporter& reporte
     DepthWalk walk(reporter);
     bool anyRefused = false;
     for (const auto& root : roots) {
-        if (root && root->isModelDeclaration()) {
-            anyRefused = walk.refused(*root) || anyRefused;
+        if (const auto model = root ? root->asModelDeclaration() : nullptr) {
+            anyRefused = walk.refused(*model) || anyRefused;
         }
     }
     return !anyRefused;

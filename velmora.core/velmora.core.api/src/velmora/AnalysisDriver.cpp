@@ -12,6 +12,7 @@
 #include "velmora/VelmoraContextInternal.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velmora::Core::Api {
 
@@ -56,13 +57,25 @@ std::shared_ptr<Analysis::AnalysisContext> analyze(VelmoraContext& context,
             documents.push_back(documentContext->document);
         }
     }
-    Analysis::runAnalysisPasses(analysis, documents);
+    // Once the declared types are bound, the bases, traits and attribute types that the symbol
+    // tree follows are known: a model whose tree would grow too deep is refused before the
+    // passes that walk base chains and traits member by member, whose work would grow with the
+    // square of the chain. Every model of the documents is measured, the chosen one or not.
+    Analysis::runAnalysisPasses(analysis, documents, Analysis::AnalysisPass::BindDeclaredTypes);
+    const auto roots = model ? analysis->collectSymbolTreeRoots(model) : std::vector<NodePtr>{};
+    auto measured = roots;
+    for (const auto& document : documents) {
+        const auto& members = document->getMembers();
+        std::copy_if(members.begin(), members.end(), std::back_inserter(measured),
+                     [](const NodePtr& member) { return member->isModelDeclaration(); });
+    }
+    if (!Analysis::checkNestingDepth(measured, *analysis->getErrorReporter())) {
+        return nullptr;
+    }
+    Analysis::runAnalysisPasses(analysis, documents, Analysis::AnalysisPass::BindExtendedSymbols,
+                                Analysis::AnalysisPass::BindExpressionTypes);
 
     if (model) {
-        const auto roots = analysis->collectSymbolTreeRoots(model);
-        if (!Analysis::checkNestingDepth(roots, *analysis->getErrorReporter())) {
-            return nullptr;
-        }
         analysis->buildSymbolTree(roots);
         analysis->getSymbolTree()->checkCompleteness();
     }

@@ -247,6 +247,7 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
             continue;
         }
         assignImportedNamespace(*document, *import);
+        document->setImport(import);
         m_documents.push_back(std::make_shared<DocumentContext>(documentBundle(bundle),
                                                                 file.string(), text, document));
     }

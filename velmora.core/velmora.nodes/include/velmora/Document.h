@@ -2,6 +2,7 @@
 
 #include "velmora/Node.h"
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -37,6 +38,11 @@ public:
     NodePtr findLastMemberOfKind(NodeType kind) const;
 
     std::string getSourceId() const { return m_sourceId; }
+
+    // The import that brought a plug-in's document in, which places it in the importing file;
+    // empty for a parsed file, and once the importing document is gone.
+    ImportPtr getImport() const { return m_import.lock(); }
+    void setImport(const ImportPtr& import) { m_import = import; }
 
     // Namespace segments, outermost first; empty outside any bundle directory.
     const std::vector<std::string>& getNamespace() const { return m_namespace; }
@@ -105,6 +111,7 @@ private:
     std::string m_sourceId;
     std::vector<std::string> m_namespace;
     std::vector<NodePtr> m_members;
+    std::weak_ptr<Import> m_import;
     // Empty when no symbol is registered; possibly shared with documents that copied it.
     std::shared_ptr<SymbolMap> m_symbols;
     std::shared_ptr<const SymbolMap> m_foreignSymbols;

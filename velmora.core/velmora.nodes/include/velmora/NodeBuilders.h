@@ -2,7 +2,7 @@
 
 // Value nodes built in code rather than parsed, shared by the writers that turn other formats
 // (robot descriptions, engine assemblies) into model documents. Every token is made at line 0,
-// column 0.
+// column 0, but for the tokens a caller gives.
 
 #include "velmora/Node.h"
 #include "velmora/Token.h"
@@ -40,8 +40,10 @@ VarAssignPtr valueAssignment(std::vector<Token> target, Token value);
 // path: token, the path split at every ".".
 VarAssignPtr valueAssignment(std::string_view path, Token value);
 // name is Type.Path, a member declared of a type, with no value and nothing nested.
+VarAssignPtr typedMember(Token name, std::vector<Token> type);
 VarAssignPtr typedMember(const std::string& name, std::vector<Token> type);
 // name is Base.Path, a model declaration without qualifier, annotations, traits or members.
+ModelDeclPtr modelDeclaration(Token name, std::vector<Token> extends);
 ModelDeclPtr modelDeclaration(const std::string& name, std::vector<Token> extends);
 
 } // namespace velmora

@@ -89,16 +89,26 @@ VarAssignPtr valueAssignment(std::string_view path, Token value)
     return valueAssignment(pathTokens(path), std::move(value));
 }
 
+VarAssignPtr typedMember(Token name, std::vector<Token> type)
+{
+    return VarAssignment::create({std::move(name)}, Token::keyword(TokenType::Is), std::move(type),
+                                 {}, {}, nullptr);
+}
+
 VarAssignPtr typedMember(const std::string& name, std::vector<Token> type)
 {
-    return VarAssignment::create({Token::identifier(name)}, Token::keyword(TokenType::Is),
-                                 std::move(type), {}, {}, nullptr);
+    return typedMember(Token::identifier(name), std::move(type));
+}
+
+ModelDeclPtr modelDeclaration(Token name, std::vector<Token> extends)
+{
+    return ModelDeclaration::create(Token::none(), std::move(name), Token::none(),
+                                    std::move(extends), {}, {}, {}, {});
 }
 
 ModelDeclPtr modelDeclaration(const std::string& name, std::vector<Token> extends)
 {
-    return ModelDeclaration::create(Token::none(), Token::identifier(name), Token::none(),
-                                    std::move(extends), {}, {}, {}, {});
+    return modelDeclaration(Token::identifier(name), std::move(extends));
 }
 
 } // namespace velmora

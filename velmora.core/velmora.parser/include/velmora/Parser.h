@@ -14,8 +14,9 @@ namespace velmora {
 class Parser {
 public:
     // How deeply brackets, unary minus, operator chains and nested assignment blocks may
-    // nest. Deeper text is reported as an invalid expression (10016) and skipped, so that
-    // no syntax tree is deeper than walking it recursively can bear.
+    // nest. Deeper text is reported (10027, whose text names this limit) at the first token
+    // past it and skipped, so that no syntax tree is deeper than walking it recursively can
+    // bear.
     static constexpr std::size_t maxNestingDepth = 256;
 
     // Tokenizes and parses `source`. Errors go to `reporter` under `sourceId`, which is

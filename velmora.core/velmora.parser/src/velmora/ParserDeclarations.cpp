@@ -321,7 +321,7 @@ void ParserImpl::parseNestedBlock(Column column, std::vector<AnnotationPtr>& ann
 {
     const NestingLevel level(m_nesting);
     if (level.tooDeep()) {
-        reportAtCurrent(SyntaxError::InvalidExpression);
+        reportAtCurrent(SyntaxError::NestedTooDeeply);
         skipIndentedLines(column);
         return;
     }

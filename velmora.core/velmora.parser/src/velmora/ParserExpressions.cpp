@@ -64,7 +64,7 @@ ParserImpl::Parsed ParserImpl::parseUnary(Line& line, BracketStack& stack)
 {
     const NestingLevel level(m_nesting);
     if (level.tooDeep()) {
-        reportAtCurrent(SyntaxError::InvalidExpression);
+        reportAtCurrent(SyntaxError::NestedTooDeeply);
         return {};
     }
     if (!check_expr(TokenType::Minus, line, stack)) {
@@ -260,7 +260,7 @@ ParserImpl::Parsed ParserImpl::parseBracketList(Line& line, BracketStack& stack,
 ParserImpl::Parsed ParserImpl::deeper(ExprPtr node, std::size_t childDepth, const Token& at)
 {
     if (childDepth + 1 > Parser::maxNestingDepth) {
-        reportAtToken(SyntaxError::InvalidExpression, at);
+        reportAtToken(SyntaxError::NestedTooDeeply, at);
         return {};
     }
     return {std::move(node), childDepth + 1};

@@ -51,16 +51,6 @@ const JointType& jointTypeOf(int type)
     return unknownJointType;
 }
 
-std::vector<Token> identifiers(const std::vector<std::string>& texts)
-{
-    std::vector<Token> tokens;
-    tokens.reserve(texts.size());
-    for (const auto& text : texts) {
-        tokens.push_back(Token::identifier(text));
-    }
-    return tokens;
-}
-
 // [first, second] with placeholder brackets.
 ExprPtr pair(ExprPtr first, ExprPtr second)
 {
@@ -104,24 +94,26 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
     const auto connector = name + "_mc";
     const auto& parentName = joint->parent_link_name;
     const auto& childName = joint->child_link_name;
+    const auto position = m_elementPositions.joints.find(joint->name);
+    setPosition(position == m_elementPositions.joints.end() ? SourcePosition{} : position->second);
 
     append(robot, valueAssignment(identifiers({name, "links"}),
-                                  pair(Constant::create(Token::identifier(parentName)),
-                                       Constant::create(Token::identifier(childName)))));
+                                  pair(Constant::create(identifier(parentName)),
+                                       Constant::create(identifier(childName)))));
     const auto parent = m_linkDeclarations.find(parentName);
     if (parent == m_linkDeclarations.end()) {
         VELMORA_LOG_ERROR("Parent link: {} for joint: {} is not mapped", parentName, joint->name);
         return;
     }
     const auto mateConnector = pathTokens("Physics3D.Charges.MateConnector");
-    append(parent->second, typedMember(connector, mateConnector));
+    append(parent->second, typedMember(identifier(connector), mateConnector));
     const auto child = m_linkDeclarations.find(childName);
     if (child == m_linkDeclarations.end()) {
         VELMORA_LOG_ERROR("Child link: {} for joint: {} is not mapped", childName, joint->name);
         return;
     }
-    append(child->second, typedMember(connector, mateConnector));
-    append(robot, typedMember(name, pathTokens(type.modelType)));
+    append(child->second, typedMember(identifier(connector), mateConnector));
+    append(robot, typedMember(identifier(name), pathTokens(type.modelType)));
     append(robot,
            VarAssignment::create(identifiers({name, "mate", "charges"}), Token::none(), {}, {}, {},
                                  pair(segmentsToExpression(identifiers({parentName, connector})),

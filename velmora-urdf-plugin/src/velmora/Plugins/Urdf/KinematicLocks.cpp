@@ -80,7 +80,7 @@ void UrdfPluginImpl::addKinematicLocks(const ModelDeclPtr& robot)
               });
     for (const auto& root : roots) {
         auto lockName = root->name;
-        std::vector<ExprPtr> bodies{Constant::create(Token::identifier(root->name))};
+        std::vector<std::string> names{root->name};
         if (!root->inertial) {
             addDummyInertia(root->name, robot);
         }
@@ -88,17 +88,22 @@ void UrdfPluginImpl::addKinematicLocks(const ModelDeclPtr& robot)
         for (auto member = first; member != last; ++member) {
             const auto& name = member->second->name;
             lockName += "_" + name;
-            bodies.push_back(Constant::create(Token::identifier(name)));
+            names.push_back(name);
             addDummyInertia(name, robot);
         }
         lockName += "_kinematic_lock";
+        // The lock stands at its root link's element.
+        setPosition(linkPositions(root->name).link);
+        std::vector<ExprPtr> bodies;
+        for (const auto& name : names) {
+            bodies.push_back(Constant::create(identifier(name)));
+        }
         const auto bodiesAssignment =
-            VarAssignment::create({Token::identifier("bodies")}, Token::none(), {}, {}, {},
+            VarAssignment::create({identifier("bodies")}, Token::none(), {}, {}, {},
                                   Array::create(std::move(bodies), Token::none(), Token::none()));
         robot->addMember(VarAssignment::create(
-            {Token::identifier(lockName)}, Token::keyword(TokenType::Is),
-            {Token::identifier("Physics"), Token::identifier("KinematicLock")}, {},
-            {bodiesAssignment}, nullptr));
+            {identifier(lockName)}, Token::keyword(TokenType::Is),
+            identifiers({"Physics", "KinematicLock"}), {}, {bodiesAssignment}, nullptr));
     }
 }
 

@@ -140,16 +140,20 @@ void UrdfPluginImpl::mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr
                              const DocPtr& document)
 {
     const auto& name = link->name;
-    const auto declaration = modelDeclaration(name, typeSegments("Robotics", "Links", "RigidLink"));
+    const auto positions = linkPositions(name);
+    setPosition(positions.link);
+    const auto declaration =
+        modelDeclaration(identifier(name), placed(typeSegments("Robotics", "Links", "RigidLink")));
     m_linkDeclarations.try_emplace(name, declaration);
     document->addMember(declaration);
     declaration->setOwningDocument(document);
 
-    const auto member = typedMember(name, {Token::identifier(name)});
+    const auto member = typedMember(identifier(name), {identifier(name)});
     robot->addMember(member);
     member->setOwningModel(robot);
 
     if (const auto& inertial = link->inertial) {
+        setPosition(positions.inertial);
         addVec3Assignments(inertial->origin.position, cmTransform + ".position", declaration);
         addQuatAssignments(inertial->origin.rotation, cmTransform + ".rotation", declaration);
         const std::pair<const char*, double> values[]{
@@ -171,23 +175,25 @@ void UrdfPluginImpl::mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr
             return;
         }
         const auto assignment =
-            VarAssignment::create({Token::identifier(target)}, Token::keyword(keyword),
-                                  typeSegments(bundle, space, kindName(*geometry)), {},
+            VarAssignment::create({identifier(target)}, Token::keyword(keyword),
+                                  placed(typeSegments(bundle, space, kindName(*geometry))), {},
                                   geometryAssignments(origin, *geometry), nullptr);
         declaration->addMember(assignment);
         assignment->setOwningModel(declaration);
     };
     if (const auto& collision = link->collision) {
+        setPosition(positions.collision);
         addGeometry("contact_geometry", TokenType::Becomes, "Physics3D", "Charges",
                     collision->origin, collision->geometry);
     }
     if (const auto& visual = link->visual) {
+        setPosition(positions.visual);
         addGeometry("visual", TokenType::Is, "Visuals", "Geometries", visual->origin,
                     visual->geometry);
     }
 }
 
-void UrdfPluginImpl::addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot) const
+void UrdfPluginImpl::addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot)
 {
     const std::pair<const char*, const char*> values[]{
         {"inertia.mass", "0.00000000000001"},
@@ -195,10 +201,12 @@ void UrdfPluginImpl::addDummyInertia(const std::string& linkName, const ModelDec
         {"inertia.tensor.e11", "0.000000000001"},
         {"inertia.tensor.e22", "0.000000000001"},
     };
+    setPosition(linkPositions(linkName).link);
     for (const auto& [path, text] : values) {
         auto target = pathTokens(path);
-        target.insert(target.begin(), Token::identifier(linkName));
-        robot->addMember(valueAssignment(std::move(target), Token{TokenType::Number, text, 0, 0}));
+        target.insert(target.begin(), identifier(linkName));
+        robot->addMember(
+            valueAssignment(std::move(target), placed(Token{TokenType::Number, text})));
     }
 }
 

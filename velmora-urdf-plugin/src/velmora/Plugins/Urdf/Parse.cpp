@@ -98,12 +98,12 @@ std::vector<urdf::LinkSharedPtr> linksByName(const urdf::ModelInterface& model)
 
 void UrdfPluginImpl::placeByRoot(const urdf::Link& root, const ModelDeclPtr& robot)
 {
-    robot->addMember(
-        valueAssignment({Token::identifier("reference_body")}, Token::identifier(root.name)));
+    setPosition(linkPositions(root.name).link);
+    robot->addMember(valueAssignment({identifier("reference_body")}, identifier(root.name)));
     if (root.name == worldLink) {
         const auto& declaration = m_linkDeclarations.at(root.name);
         declaration->addMember(
-            valueAssignment({Token::identifier("is_dynamic")}, Token::fromBool(false)));
+            valueAssignment({identifier("is_dynamic")}, placed(Token::fromBool(false))));
     }
 }
 
@@ -123,6 +123,8 @@ void UrdfPluginImpl::clear()
     m_kinematicGroups.clear();
     m_kinematicGroupRoot.clear();
     m_element.clear();
+    m_position = {};
+    m_elementPositions = {};
     m_meshDirectory.reset();
 }
 
@@ -140,15 +142,14 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
         }
     });
     try {
-        const auto model = readUrdf(text);
+        auto [model, positions] = readUrdf(text);
+        m_elementPositions = std::move(positions);
         setMeshDirectory(urdfDirectory(import));
         requireShortName("robot", modelName(import, *model));
 
-        const auto robot = ModelDeclaration::create(
-            Token::none(), Token::identifier(modelName(import, *model)), Token::none(),
-            {Token::identifier("Robotics"), Token::identifier("Robots"),
-             Token::identifier("Robot")},
-            {}, {}, {}, {});
+        setPosition(m_elementPositions.robot);
+        const auto robot = modelDeclaration(identifier(modelName(import, *model)),
+                                            identifiers({"Robotics", "Robots", "Robot"}));
         // Errors about what it declares are placed at the imported file.
         document =
             Document::create(import ? import->getPath() : sourceId, std::vector<NodePtr>{robot});

@@ -4,6 +4,8 @@
 // that turn numbers, strings, vectors and quaternions into assignments, and the mapping of
 // links and joints into model declarations.
 
+#include "UrdfReader.h"
+
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
@@ -16,6 +18,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,7 +53,14 @@ public:
     void setPrecision(std::int32_t precision);
     std::int32_t getPrecision() const { return m_precision; }
 
-    // Writers. Every token is made at line 0, column 0.
+    // Writers. Every token they make stands at the element being mapped (setElement).
+
+    // An identifier token.
+    Token identifier(std::string text) const;
+    // One identifier token per segment of the dotted path.
+    std::vector<Token> pathTokens(std::string_view path) const;
+    // One identifier token per text.
+    std::vector<Token> identifiers(const std::vector<std::string>& texts) const;
 
     // A number token: x in fixed point with exactly `precision` digits after the point, "-"
     // for a negative value (also one that rounds to zero), no exponent. A value that is not
@@ -80,8 +90,8 @@ public:
     void mapLink(const urdf::LinkSharedPtr& link, const ModelDeclPtr& robot,
                  const DocPtr& document);
     // Four fixed assignments of a negligible mass and inertia to the link `linkName`, appended
-    // to the robot.
-    void addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot) const;
+    // to the robot, at the link's element.
+    void addDummyInertia(const std::string& linkName, const ModelDeclPtr& robot);
 
     // Joint mapping and kinematic locks.
 
@@ -114,6 +124,10 @@ public:
     // The URDF element being mapped ("link base", "joint j1"), named by a rejection; empty when
     // none is.
     void setElement(std::string element) { m_element = std::move(element); }
+    // The tokens made from now on stand at `position` (line 0 where the text gives none).
+    void setPosition(SourcePosition position) { m_position = position; }
+    // Where the elements of the text being parsed stand; empty outside parse.
+    const ElementPositions& elementPositions() const { return m_elementPositions; }
     // The directory relative mesh names resolve in: the URDF file's own directory when the
     // import gives its location, none otherwise (names then stay as written).
     void setMeshDirectory(std::optional<std::filesystem::path> directory)
@@ -143,7 +157,13 @@ private:
                     const std::string& prefix) const;
     void appendQuat(std::vector<VarAssignPtr>& out, const urdf::Rotation& q,
                     const std::string& prefix) const;
-    // Empties the three tables and forgets the element and the mesh directory.
+    // The tokens at the position set last.
+    Token placed(Token token) const;
+    std::vector<Token> placed(std::vector<Token> tokens) const;
+    // The positions of the link's elements; all at line 0 for a link the text does not name.
+    ElementPositions::Link linkPositions(const std::string& name) const;
+    // Empties the three tables and forgets the element, its position, the positions of the
+    // text's elements and the mesh directory.
     void clear();
 
     std::int32_t m_precision = defaultPrecision;
@@ -151,6 +171,8 @@ private:
     KinematicGroups m_kinematicGroups;
     std::unordered_map<urdf::LinkSharedPtr, urdf::LinkSharedPtr> m_kinematicGroupRoot;
     std::string m_element;
+    SourcePosition m_position;
+    ElementPositions m_elementPositions;
     std::optional<std::filesystem::path> m_meshDirectory;
 };
 

@@ -150,6 +150,43 @@ std::optional<std::string> linkInJointLoop(const TiXmlDocument& document)
     return std::nullopt;
 }
 
+SourcePosition positionOf(const TiXmlNode* node)
+{
+    if (node == nullptr || node->Row() <= 0 || node->Column() <= 0) {
+        return {};
+    }
+    return {static_cast<std::uint64_t>(node->Row()), static_cast<std::uint64_t>(node->Column())};
+}
+
+// Where the robot element, its links with their first inertial, collision and visual elements,
+// and its joints begin; nothing when the text is not well-formed XML.
+ElementPositions elementPositions(const TiXmlDocument& document)
+{
+    ElementPositions positions;
+    const auto* robot = document.FirstChildElement("robot");
+    if (document.Error() || robot == nullptr) {
+        return positions;
+    }
+    positions.robot = positionOf(robot);
+    for (const auto* link = robot->FirstChildElement("link"); link != nullptr;
+         link = link->NextSiblingElement("link")) {
+        if (const char* name = link->Attribute("name")) {
+            positions.links.try_emplace(
+                name, ElementPositions::Link{positionOf(link),
+                                             positionOf(link->FirstChildElement("inertial")),
+                                             positionOf(link->FirstChildElement("collision")),
+                                             positionOf(link->FirstChildElement("visual"))});
+        }
+    }
+    for (const auto* joint = robot->FirstChildElement("joint"); joint != nullptr;
+         joint = joint->NextSiblingElement("joint")) {
+        if (const char* name = joint->Attribute("name")) {
+            positions.joints.try_emplace(name, positionOf(joint));
+        }
+    }
+    return positions;
+}
+
 // How urdfdom begins its report of an inertial element it could not read.
 constexpr std::string_view unreadInertial = "Could not parse inertial element";
 
@@ -210,15 +247,17 @@ std::size_t elementNestingDepth(std::string_view text)
     return deepest;
 }
 
-urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
+UrdfRead readUrdf(const std::string& text)
 {
     if (const auto depth = elementNestingDepth(text); depth > maximumNesting) {
         throw RejectedUrdf(fmt::format("elements nested {} deep, more than the {} allowed", depth,
                                        maximumNesting));
     }
-    // The XML reader's view of the text: for loops in the joints, and for the position of a
-    // fault when urdfdom rejects the text.
+    // The XML reader's view of the text: for loops in the joints, for the position of a fault
+    // when urdfdom rejects the text, and for where the elements it maps stand.
     TiXmlDocument document;
+    // Columns count a tab as one, as they do in model text.
+    document.SetTabSize(1);
     document.Parse(text.c_str());
     if (const auto link = linkInJointLoop(document)) {
         throw RejectedUrdf(fmt::format("joints form a loop through link [{}]", *link));
@@ -254,7 +293,7 @@ urdf::ModelInterfaceSharedPtr readUrdf(const std::string& text)
     if (!model) {
         throw RejectedUrdf(joinedReasons(errors) + xmlFault(document));
     }
-    return model;
+    return {model, elementPositions(document)};
 }
 
 } // namespace velmora::Plugins::Urdf

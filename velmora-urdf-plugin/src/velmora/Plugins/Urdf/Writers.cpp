@@ -43,10 +43,51 @@ void UrdfPluginImpl::requireFinite(double x, const std::string& what) const
     }
 }
 
+Token UrdfPluginImpl::placed(Token token) const
+{
+    token.line = m_position.line;
+    token.column = m_position.column;
+    return token;
+}
+
+std::vector<Token> UrdfPluginImpl::placed(std::vector<Token> tokens) const
+{
+    for (auto& token : tokens) {
+        token = placed(std::move(token));
+    }
+    return tokens;
+}
+
+Token UrdfPluginImpl::identifier(std::string text) const
+{
+    return placed(Token::identifier(std::move(text)));
+}
+
+std::vector<Token> UrdfPluginImpl::identifiers(const std::vector<std::string>& texts) const
+{
+    std::vector<Token> tokens;
+    tokens.reserve(texts.size());
+    for (const auto& text : texts) {
+        tokens.push_back(identifier(text));
+    }
+    return tokens;
+}
+
+std::vector<Token> UrdfPluginImpl::pathTokens(std::string_view path) const
+{
+    return placed(velmora::pathTokens(path));
+}
+
+ElementPositions::Link UrdfPluginImpl::linkPositions(const std::string& name) const
+{
+    const auto found = m_elementPositions.links.find(name);
+    return found == m_elementPositions.links.end() ? ElementPositions::Link{} : found->second;
+}
+
 Token UrdfPluginImpl::makeNumberToken(double x) const
 {
     requireFinite(x, "a number to write");
-    return numberToken(x, static_cast<std::uint32_t>(m_precision));
+    return placed(numberToken(x, static_cast<std::uint32_t>(m_precision)));
 }
 
 bool UrdfPluginImpl::writesAsZero(double x) const
@@ -63,7 +104,7 @@ Token UrdfPluginImpl::makeStringToken(const std::string& s) const
         throw rejection(fmt::format(
             "the name {} holds a double quote or a line break, which a model string cannot", s));
     }
-    return stringLiteralToken(value);
+    return placed(stringLiteralToken(value));
 }
 
 VarAssignPtr UrdfPluginImpl::makeRealAssignment(const std::string& path, double x) const
@@ -82,16 +123,18 @@ VarAssignPtr UrdfPluginImpl::makeRealAssignment(std::vector<Token> target, doubl
 VarAssignPtr UrdfPluginImpl::makeStringAssignment(const std::string& path,
                                                   const std::string& s) const
 {
-    return valueAssignment(path, makeStringToken(s));
+    return valueAssignment(pathTokens(path), makeStringToken(s));
 }
 
 void UrdfPluginImpl::appendComponents(
     std::vector<VarAssignPtr>& out, const std::string& prefix,
     std::initializer_list<std::pair<const char*, double>> components) const
 {
-    const auto base = pathTokens(prefix);
+    auto target = pathTokens(prefix);
+    target.push_back(identifier({}));
     for (const auto& [name, x] : components) {
-        out.push_back(makeRealAssignment(pathTokens(base, name), x));
+        target.back().text = name;
+        out.push_back(makeRealAssignment(target, x));
     }
 }
 
