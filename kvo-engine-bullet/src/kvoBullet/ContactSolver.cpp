@@ -141,4 +141,90 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     return result;
 }
 
+btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                                      const btContactSolverInfo& info)
+{
+    straighten();
+    return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+}
+
+void ContactSolver::straighten()
+{
+    if (!m_bends) {
+        return;
+    }
+    m_inSolve.resize(m_data.m_deltaVelocities.size());
+    bool touched = false;
+    for (const Bend& bend : *m_bends) {
+        const int offset = bend.body->getCompanionId();
+        touched = touched || offset >= 0;
+        for (int k = 0; offset >= 0 && k < bend.values->size(); ++k) {
+            m_inSolve[offset + k] = (*bend.values)[k];
+        }
+    }
+    if (!touched) {
+        return;
+    }
+    // Rows that share an articulation's coordinates pull its bend each their own way: a few
+    // passes settle them.
+    const int passes = 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const btMultiBodyConstraintArray* rows :
+             {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
+              &m_multiBodyFrictionContactConstraints,
+              &m_multiBodyTorsionalFrictionContactConstraints,
+              &m_multiBodySpinningFrictionContactConstraints}) {
+            for (int i = 0; i < rows->size(); ++i) {
+                if ((*rows)[i].m_appliedImpulse != 0.0) {
+                    straighten((*rows)[i]);
+                }
+            }
+        }
+    }
+    for (const Bend& bend : *m_bends) {
+        const int offset = bend.body->getCompanionId();
+        for (int k = 0; offset >= 0 && k < bend.values->size(); ++k) {
+            (*bend.values)[k] = m_inSolve[offset + k];
+        }
+    }
+}
+
+void ContactSolver::straighten(const btMultiBodySolverConstraint& row)
+{
+    const auto along = [this](const btMultiBody* body, int jacobian, int bend) {
+        double sum = 0.0;
+        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
+            sum += m_data.m_jacobians[jacobian + k] * m_inSolve[bend + k];
+        }
+        return sum;
+    };
+    const auto inverseMass = [this](const btMultiBody* body, int jacobian) {
+        double sum = 0.0;
+        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
+            sum += m_data.m_jacobians[jacobian + k] *
+                   m_data.m_deltaVelocitiesUnitImpulse[jacobian + k];
+        }
+        return sum;
+    };
+    const btMultiBody* a = row.m_multiBodyA;
+    const btMultiBody* b = row.m_multiBodyB;
+    const double inverse = withinOneArticulation(row)
+                               ? sharedInverseMass(row, m_data)
+                               : inverseMass(a, row.m_jacAindex) + inverseMass(b, row.m_jacBindex);
+    if (!(inverse > 0.0)) {
+        return;
+    }
+    const double share = (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
+                          along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
+                         inverse;
+    for (int k = 0; a && k < a->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelAindex + k] -=
+            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex + k];
+    }
+    for (int k = 0; b && k < b->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelBindex + k] -=
+            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex + k];
+    }
+}
+
 } // namespace kvoBullet
