@@ -2,6 +2,9 @@
 
 #include "SpatialMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvoBullet {
 
 using spatial::Mat;
@@ -18,7 +21,8 @@ struct FreeMotion::Link {
     Vec axisL[3];
     Vec velocityA;
     Vec velocityL;
-    Vec biasA; // velocity product of the joint's motion
+    Vec position; // of the centre of mass, in the world
+    Vec biasA;    // velocity product of the joint's motion
     Vec biasL;
     Vec forceA; // bias force, then articulated
     Vec forceL;
@@ -83,6 +87,67 @@ btMatrix3x3 bulletMatrix(const Mat& m)
 FreeMotion::FreeMotion() = default;
 FreeMotion::~FreeMotion() = default;
 
+void FreeMotion::startAt(Link& base, const btQuaternion& worldToBase, const btScalar* velocity)
+{
+    const Mat toBase =
+        spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
+    base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
+                  {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
+                  {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
+    base.velocityA = {velocity[0], velocity[1], velocity[2]};
+    base.velocityL = {velocity[3], velocity[4], velocity[5]};
+}
+
+Vec FreeMotion::follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
+                       Link& link)
+{
+    const btQuaternion& q = source.m_cachedRotParentToThis;
+    link.turn = spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
+    link.offset = link.turn * fromBullet(source.m_cachedRVector);
+    link.position = parent.position + link.offset;
+    Vec jointA;
+    Vec jointL;
+    const btScalar* speeds = velocity + 6 + source.m_dofOffset;
+    for (int k = 0; k < source.m_dofCount; ++k) {
+        link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
+        link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
+        jointA += link.axisA[k] * speeds[k];
+        jointL += link.axisL[k] * speeds[k];
+    }
+    const Vec& w = parent.velocityA;
+    link.velocityA = w + jointA;
+    link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
+    return jointA;
+}
+
+FreeMotion::Energy FreeMotion::energy(const btMultiBody& body, const btQuaternion& worldToBase,
+                                      const btVector3& basePosition, const btScalar* velocity)
+{
+    const int count = body.getNumLinks();
+    m_links.resize(static_cast<std::size_t>(count) + 1);
+    Energy energy;
+    const auto add = [&energy](const Link& link, double mass, const btVector3& moments,
+                               const btVector3& force) {
+        const Vec w = spatial::transposeTimes(link.turn, link.velocityA);
+        energy.kinetic +=
+            0.5 * (mass * spatial::dot(link.velocityL, link.velocityL) + moments.x() * w.x * w.x +
+                   moments.y() * w.y * w.y + moments.z() * w.z * w.z);
+        // The applied forces stay as they are over the step: they have a potential.
+        energy.potential -= spatial::dot(fromBullet(force), link.position);
+    };
+    Link& base = m_links[0];
+    startAt(base, worldToBase, velocity);
+    base.position = fromBullet(basePosition);
+    add(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce());
+    for (int i = 0; i < count; ++i) {
+        const btMultibodyLink& source = body.getLink(i);
+        Link& link = m_links[static_cast<std::size_t>(i) + 1];
+        follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
+        add(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce);
+    }
+    return energy;
+}
+
 void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                                const btScalar* velocity, btScalar* acceleration)
 {
@@ -101,36 +166,18 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
 
     // Outwards: frames, velocities, bias forces.
     Link& base = m_links[0];
-    {
-        const Mat toBase =
-            spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
-        base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
-                      {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
-                      {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
-    }
-    base.velocityA = {velocity[0], velocity[1], velocity[2]};
-    base.velocityL = {velocity[3], velocity[4], velocity[5]};
+    startAt(base, worldToBase, velocity);
     own(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce(), body.getBaseTorque());
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
-        const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
-        const btQuaternion& q = source.m_cachedRotParentToThis;
-        link.turn =
-            spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
-        link.offset = link.turn * fromBullet(source.m_cachedRVector);
-        Vec jointA;
+        const Vec jointA =
+            follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
         Vec jointL;
         const btScalar* speeds = velocity + 6 + source.m_dofOffset;
         for (int k = 0; k < source.m_dofCount; ++k) {
-            link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
-            link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
-            jointA += link.axisA[k] * speeds[k];
             jointL += link.axisL[k] * speeds[k];
         }
-        const Vec& w = parent.velocityA;
-        link.velocityA = w + jointA;
-        link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
         link.biasA = spatial::cross(link.velocityA, jointA);
         link.biasL =
             spatial::cross(link.velocityL, jointA) + spatial::cross(link.velocityA, jointL);
@@ -266,24 +313,83 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     }
 }
 
-void FreeMotion::integrate(btMultiBody& body, double timeStep, int parts,
-                           btAlignedObjectArray<btScalar>& displacement)
+int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts,
+                          btAlignedObjectArray<btScalar>& displacement)
+{
+    keep(body);
+    for (; parts <= maxParts; parts *= 2) {
+        m_strayed = 0.0;
+        if (integrateInParts(body, timeStep, parts, displacement)) {
+            return parts;
+        }
+        restore(body);
+    }
+    return 0;
+}
+
+bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts,
+                                  btAlignedObjectArray<btScalar>& displacement)
 {
     if (parts <= 1) {
-        advance(body, timeStep, displacement);
-        return;
+        return advance(body, timeStep, displacement);
     }
     for (int part = 0; part < parts; ++part) {
-        advance(body, timeStep / parts, m_part);
+        if (!advance(body, timeStep / parts, m_part)) {
+            return false;
+        }
         body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
     }
     displacement.resize(body.getNumDofs() + 6);
     for (int k = 0; k < displacement.size(); ++k) {
         displacement[k] = 0.0;
     }
+    return true;
 }
 
-void FreeMotion::advance(btMultiBody& body, double timeStep,
+void FreeMotion::keep(const btMultiBody& body)
+{
+    m_keptTurn = body.getWorldToBaseRot();
+    m_keptOrigin = body.getBasePos();
+    m_keptPositions.resize(body.getNumPosVars());
+    m_keptFrames.resize(static_cast<std::size_t>(body.getNumLinks()));
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_posVarCount; ++k) {
+            m_keptPositions[link.m_cfgOffset + k] = link.m_jointPos[k];
+        }
+        m_keptFrames[static_cast<std::size_t>(i)] = {link.m_cachedRotParentToThis,
+                                                     link.m_cachedRVector};
+    }
+    const int dofs = body.getNumDofs() + 6;
+    m_keptVelocities.resize(dofs);
+    for (int k = 0; k < dofs; ++k) {
+        m_keptVelocities[k] = body.getVelocityVector()[k];
+    }
+}
+
+void FreeMotion::restore(btMultiBody& body)
+{
+    body.setWorldToBaseRot(m_keptTurn);
+    body.setBasePos(m_keptOrigin);
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_posVarCount; ++k) {
+            link.m_jointPos[k] = m_keptPositions[link.m_cfgOffset + k];
+        }
+        link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
+            m_keptFrames[static_cast<std::size_t>(i)].first;
+        link.m_cachedRVector = link.m_cachedRVector_interpolate =
+            m_keptFrames[static_cast<std::size_t>(i)].second;
+    }
+    const int dofs = body.getNumDofs() + 6;
+    m_part.resize(dofs);
+    for (int k = 0; k < dofs; ++k) {
+        m_part[k] = m_keptVelocities[k] - body.getVelocityVector()[k];
+    }
+    body.applyDeltaVeeMultiDof(&m_part[0], 1.0);
+}
+
+bool FreeMotion::advance(btMultiBody& body, double timeStep,
                          btAlignedObjectArray<btScalar>& displacement)
 {
     const int dofs = body.getNumDofs() + 6;
@@ -319,6 +425,7 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
     for (int k = 0; k < dofs; ++k) {
         v[k] = body.getVelocityVector()[k];
     }
+    const Energy atStart = energy(body, start, body.getBasePos(), v);
 
     // Stage s starts from the start moved by `fractions[s]` of the step at the velocities of
     // stage s - 1.
@@ -342,14 +449,8 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
         }
         accelerations(body, turn, speed, a + stage * dofs);
     }
-    for (int i = 0; i < body.getNumLinks(); ++i) {
-        btMultibodyLink& link = body.getLink(i);
-        link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
-            m_frames[static_cast<std::size_t>(i)].first;
-        link.m_cachedRVector = link.m_cachedRVector_interpolate =
-            m_frames[static_cast<std::size_t>(i)].second;
-    }
-
+    btScalar* end = v + dofs;
+    bool turns = true;
     for (int k = 0; k < dofs; ++k) {
         btScalar moved = 0.0;
         btScalar sped = 0.0;
@@ -359,8 +460,29 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
         }
         displacement[k] = timeStep * moved;
         a[k] = timeStep * sped;
+        end[k] = v[k] + a[k];
+        // The base's travel (3 to 5) may be as fast as it likes.
+        turns = turns && ((k >= 3 && k < 6) || std::abs(end[k]) * timeStep < SIMD_PI);
+    }
+    for (int k = 0; k < positions; ++k) {
+        m_at[k] = m_start[k];
+    }
+    body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
+    const Energy after = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
+                                btVector3(m_at[4], m_at[5], m_at[6]), end);
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        btMultibodyLink& link = body.getLink(i);
+        link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
+            m_frames[static_cast<std::size_t>(i)].first;
+        link.m_cachedRVector = link.m_cachedRVector_interpolate =
+            m_frames[static_cast<std::size_t>(i)].second;
     }
     body.applyDeltaVeeMultiDof(a, 1.0);
+    const double gained =
+        std::abs(after.kinetic + after.potential - atStart.kinetic - atStart.potential);
+    const double strayed = gained / (tolerance * (after.kinetic + atStart.kinetic) + 1e-12);
+    m_strayed = std::max(m_strayed, strayed);
+    return turns && strayed <= 1.0;
 }
 
 } // namespace kvoBullet

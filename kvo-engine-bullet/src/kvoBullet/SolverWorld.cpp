@@ -104,11 +104,19 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     markTouched();
     m_free.resize(m_multiBodies.size());
     m_bent.resize(m_multiBodies.size());
+    m_inParts.resize(m_multiBodies.size());
     m_bends.clear();
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
-        const int parts = std::max(1, body.getUserIndex2());
-        m_motion.integrate(body, info.m_timeStep, parts, m_delta);
+        const int parts = m_motion.integrate(body, info.m_timeStep,
+                                             std::max(1, body.getUserIndex2()), maxParts, m_delta);
+        if (parts == 0) {
+            throw Unfollowed{&body};
+        }
+        m_inParts[i] = parts > 1;
+        // Each of half as many parts strays 32 times as far, in all 16 times: where that stays
+        // well within the tolerance, the next step takes them.
+        body.setUserIndex2(parts > 1 && m_motion.strayed() < 1.0 / 64.0 ? parts / 2 : parts);
         if (body.getUserIndex()) {
             m_scratch_r.resize(body.getNumLinks() + 1);
             m_scratch_v.resize(body.getNumLinks() + 1);
@@ -143,11 +151,10 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         btMultiBody& body = *m_multiBodies[i];
         const int count = body.getNumDofs() + 6;
         const btScalar* velocity = body.getVelocityVector();
-        const bool inParts = body.getUserIndex2() > 1;
         m_delta.resize(count);
         for (int dof = 0; dof < count; ++dof) {
             m_delta[dof] =
-                timeStep * (velocity[dof] - (inParts ? m_free[i][dof] : 0.0)) + m_bent[i][dof];
+                timeStep * (velocity[dof] - (m_inParts[i] ? m_free[i][dof] : 0.0)) + m_bent[i][dof];
         }
         body.addSplitV();
         body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);

@@ -25,8 +25,10 @@ namespace kvoBullet {
 // velocities, runs once at the step's start for each articulation the solver touches (by rows or
 // contact points, or to report the forces its joints carry), and not at all for the others. An
 // articulation's second user index, where above 1, is the number of parts its free motion is
-// integrated in. The bounding boxes of articulation links reach where the links move within the
-// step, as those of solver bodies do, so that contacts are found before the links meet.
+// integrated in by the next step: doubled within a step as long as its free motion needs more,
+// halved for the next where half as many would do. The bounding boxes of articulation links
+// reach where the links move within the step, as those of solver bodies do, so that contacts
+// are found before the links meet.
 //
 // The step takes the links' cached frames in the world as they are: whoever moves an
 // articulation's base or coordinates between steps computes them again (forward kinematics).
@@ -38,6 +40,14 @@ void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations
 
 class SolverWorld : public btMultiBodyDynamicsWorld {
 public:
+    // The most parts a step of an articulation's free motion is integrated in.
+    static constexpr int maxParts = 8192;
+    // Raised from a step in which an articulation's free motion does not keep its energy even in
+    // the most parts (FreeMotion.h): nothing of that step is to be kept.
+    struct Unfollowed {
+        const btMultiBody* body;
+    };
+
     SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
                 btCollisionConfiguration* configuration);
 
@@ -56,6 +66,8 @@ private:
     // and the bend of its free motion's path (zero in parts).
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
+    // Whether each articulation's free motion took more than one part in the step.
+    btAlignedObjectArray<bool> m_inParts;
     std::vector<Bend> m_bends;
     btAlignedObjectArray<btScalar> m_delta;
 };
