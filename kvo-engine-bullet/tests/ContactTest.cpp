@@ -1,6 +1,6 @@
-// Contacts against closed forms: a ball bouncing as its restitution says, a box at rest that
-// neither creeps nor reports a speed, and stacks of boxes with more contacts than a world's
-// pools hold.
+// Contacts against closed forms: a ball bouncing as its restitution says and caught before it
+// sinks in, a box at rest that neither creeps nor reports a speed, and stacks of boxes with more
+// contacts than a world's pools hold.
 
 #include "Scene.h"
 #include "kvoBullet/Collisions.h"
@@ -63,6 +63,53 @@ TEST(ContactTest, ABallReboundsToTheHeightItsRestitutionGives)
         if (c.restitution == 0.0) {
             EXPECT_LT(fastestUp, 0.01);
         }
+    }
+}
+
+TEST(ContactTest, AFallingBallIsCaughtBeforeItSinksIn)
+{
+    // The ball of radius 0.1 falling 1 m onto the ground: at 60 Hz its lowest point comes no
+    // more than 1 mm into the ground, and, with e = 0, it rests touching it (within 1 mm, at
+    // most 0.01 m/s) from the second step after the impact on. Its rebound heights with
+    // e = 1 and e = 0.5 follow e² times the drop within 2% and 5% of it.
+    const double drop = 1.0;
+    const double radius = 0.1;
+    struct Case {
+        double restitution;
+        double tolerance;
+    };
+    for (const Case& c : {Case{0.0, 1e-3}, Case{0.5, 0.05}, Case{1.0, 0.02}}) {
+        SCOPED_TRACE(c.restitution);
+        Scene scene;
+        kvo::RigidBody* ground = scene.ground();
+        kvo::RigidBody* ball =
+            scene.body("ball", new kvoCollide::Sphere(radius), kvo::Vec3(0, 0, radius + drop));
+        const double moment = 0.4 * radius * radius;
+        ball->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        scene.contact(ball, ground)->setRestitution(c.restitution);
+        double deepest = 0.0;
+        double top = 0.0;
+        int impact = -1;
+        for (int step = 0; step < 120; ++step) {
+            const double before = ball->getVelocity().z;
+            scene.simulation->stepForward();
+            const double height = position(ball).z - radius;
+            deepest = std::max(deepest, -height);
+            if (impact < 0 && before < 0.0 && ball->getVelocity().z > before + 1.0) {
+                impact = step;
+            }
+            if (impact >= 0) {
+                top = std::max(top, height);
+            }
+            if (c.restitution == 0.0 && impact >= 0 && step >= impact + 2) {
+                EXPECT_NEAR(height, 0.0, 1e-3) << "step " << step;
+                EXPECT_LT(std::abs(ball->getVelocity().z), 0.01) << "step " << step;
+            }
+        }
+        ASSERT_GE(impact, 0);
+        EXPECT_LT(deepest, 1e-3);
+        EXPECT_NEAR(top, c.restitution * c.restitution * drop, c.tolerance * drop);
     }
 }
 

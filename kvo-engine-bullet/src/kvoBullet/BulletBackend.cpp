@@ -67,8 +67,7 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
         m_world.setGravity(gravity);
     }
     pushState(timeStep);
-    m_dispatcher.setTimeStep(timeStep);
-    m_dispatcher.lookAhead();
+    m_dispatcher.setStep(timeStep, gravity);
     m_pairBound.setRaising(true);
     try {
         m_world.stepSimulation(timeStep, 0, timeStep);
