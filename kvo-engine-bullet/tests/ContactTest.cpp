@@ -1,6 +1,6 @@
 // Contacts against closed forms: a ball bouncing as its restitution says and caught before it
-// sinks in, a box at rest that neither creeps nor reports a speed, and stacks of boxes with more
-// contacts than a world's pools hold.
+// sinks in, a cube landing flat without sliding or turning, a box at rest that neither creeps
+// nor reports a speed, and stacks of boxes with more contacts than a world's pools hold.
 
 #include "Scene.h"
 #include "kvoBullet/Collisions.h"
@@ -110,6 +110,38 @@ TEST(ContactTest, AFallingBallIsCaughtBeforeItSinksIn)
         ASSERT_GE(impact, 0);
         EXPECT_LT(deepest, 1e-3);
         EXPECT_NEAR(top, c.restitution * c.restitution * drop, c.tolerance * drop);
+    }
+}
+
+TEST(ContactTest, ACubeLandingFlatNeitherSlidesNorTurns)
+{
+    // Cubes of 0.1, 0.5 and 2 m, of the default density, dropped flat from 0.2 m onto the
+    // ground at 60 Hz and at 500 Hz: after landing and a second at rest each stands where it
+    // fell within 1e-6 m, its faces along the world's axes within 1e-6 rad.
+    for (const double size : {0.1, 0.5, 2.0}) {
+        for (const double h : {1.0 / 60.0, 2e-3}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            scene.ground();
+            const double half = size / 2.0;
+            const kvo::Vec3 start(0.3, -0.2, half + 0.2);
+            kvo::RigidBody* cube =
+                scene.body("cube", new kvoCollide::Box(kvo::Vec3(half, half, half)), start);
+            const double mass = 1000.0 * size * size * size;
+            cube->getMassProperties()->setMass(mass);
+            const double moment = mass * size * size / 6.0;
+            cube->getMassProperties()->setInertiaTensor(
+                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+            scene.run(1.5);
+            const kvo::Vec3 at = position(cube);
+            EXPECT_NEAR(at.x, start.x, 1e-6);
+            EXPECT_NEAR(at.y, start.y, 1e-6);
+            EXPECT_NEAR(at.z, half, 1e-3);
+            const kvo::Quat q = cube->getFrame()->getRotate();
+            EXPECT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
+                      1e-6);
+        }
     }
 }
 

@@ -5,6 +5,10 @@
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 namespace kvoBullet {
 namespace {
 
@@ -95,6 +99,138 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
 }
 
+// The most normal rows between one pair of solver bodies that are settled together.
+constexpr int maxSettled = 8;
+
+// The velocity along a contact row that the solver bodies' changes so far give it.
+double rowVelocity(const btSolverConstraint& row, const btSolverBody& a, const btSolverBody& b)
+{
+    return row.m_contactNormal1.dot(a.m_deltaLinearVelocity) +
+           row.m_relpos1CrossNormal.dot(a.m_deltaAngularVelocity) +
+           row.m_contactNormal2.dot(b.m_deltaLinearVelocity) +
+           row.m_relpos2CrossNormal.dot(b.m_deltaAngularVelocity);
+}
+
+void applyImpulse(const btSolverConstraint& row, btSolverBody& a, btSolverBody& b, double impulse)
+{
+    a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass(), row.m_angularComponentA,
+                           impulse);
+    b.internalApplyImpulse(row.m_contactNormal2 * b.internalGetInvMass(), row.m_angularComponentB,
+                           impulse);
+}
+
+// Solves the leading `n` rows of `m` x = `rhs` in place (Gaussian elimination with partial
+// pivoting); false when singular.
+bool solveDense(double m[maxSettled][maxSettled], double* rhs, int n)
+{
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row) {
+            if (std::abs(m[row][col]) > std::abs(m[pivot][col])) {
+                pivot = row;
+            }
+        }
+        if (!(std::abs(m[pivot][col]) > 0.0)) {
+            return false;
+        }
+        std::swap(m[pivot], m[col]);
+        std::swap(rhs[pivot], rhs[col]);
+        for (int row = col + 1; row < n; ++row) {
+            const double factor = m[row][col] / m[col][col];
+            for (int k = col; k < n; ++k) {
+                m[row][k] -= factor * m[col][k];
+            }
+            rhs[row] -= factor * rhs[col];
+        }
+    }
+    for (int row = n - 1; row >= 0; --row) {
+        for (int k = row + 1; k < n; ++k) {
+            rhs[row] -= m[row][k] * rhs[k];
+        }
+        rhs[row] /= m[row][row];
+    }
+    return true;
+}
+
+// Starts the normal rows between one pair of solver bodies from the impulses that meet all
+// their targets at once, none pulling, in place of the impulses of the last step: a face
+// landing or resting on another is then held by the impulses the solver's sweeps meet already,
+// whatever order they take the rows in, instead of being tipped by the first row they take. A
+// face touching at more points than it can move along has many such sets of impulses: each
+// row's mixing is stiffened by a trace of its own inverse mass, which picks the one that shares
+// the load evenly. A row whose impulse would pull is let go and the others solved again.
+void settle(btSolverConstraint* rows, int count, btAlignedObjectArray<btSolverBody>& bodies)
+{
+    btSolverBody& a = bodies[rows[0].m_solverBodyIdA];
+    btSolverBody& b = bodies[rows[0].m_solverBodyIdB];
+    for (int i = 0; i < count; ++i) {
+        applyImpulse(rows[i], a, b, -rows[i].m_appliedImpulse);
+        rows[i].m_appliedImpulse = 0.0;
+    }
+    // The change of row i's velocity by a unit impulse of row j.
+    double coupling[maxSettled][maxSettled];
+    for (int j = 0; j < count; ++j) {
+        applyImpulse(rows[j], a, b, 1.0);
+        for (int i = 0; i < count; ++i) {
+            coupling[i][j] = rowVelocity(rows[i], a, b);
+        }
+        applyImpulse(rows[j], a, b, -1.0);
+    }
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < count; ++j) {
+            coupling[i][j] -= rowVelocity(rows[i], a, b);
+        }
+    }
+    bool active[maxSettled];
+    std::fill(active, active + count, true);
+    double impulses[maxSettled] = {};
+    for (int round = 0; round < count; ++round) {
+        int index[maxSettled];
+        int n = 0;
+        for (int i = 0; i < count; ++i) {
+            if (active[i]) {
+                index[n++] = i;
+            }
+        }
+        if (n == 0) {
+            break;
+        }
+        double m[maxSettled][maxSettled];
+        double rhs[maxSettled];
+        for (int r = 0; r < n; ++r) {
+            const btSolverConstraint& row = rows[index[r]];
+            const double inverse = row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv : 0.0;
+            for (int c = 0; c < n; ++c) {
+                m[r][c] = coupling[index[r]][index[c]];
+            }
+            m[r][r] += row.m_cfm * inverse + 1e-9 * coupling[index[r]][index[r]];
+            rhs[r] = row.m_rhs * inverse - rowVelocity(row, a, b);
+        }
+        if (!solveDense(m, rhs, n)) {
+            return;
+        }
+        int pulling = -1;
+        for (int r = 0; r < n; ++r) {
+            if (rhs[r] < 0.0 && (pulling < 0 || rhs[r] < rhs[pulling])) {
+                pulling = r;
+            }
+        }
+        std::fill(impulses, impulses + count, 0.0);
+        for (int r = 0; r < n; ++r) {
+            impulses[index[r]] = rhs[r];
+        }
+        if (pulling < 0) {
+            break;
+        }
+        active[index[pulling]] = false;
+        std::fill(impulses, impulses + count, 0.0);
+    }
+    for (int i = 0; i < count; ++i) {
+        rows[i].m_appliedImpulse = impulses[i];
+        applyImpulse(rows[i], a, b, impulses[i]);
+    }
+}
+
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
@@ -112,6 +248,21 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
                 row.m_relpos2CrossNormal, row.m_angularComponentB);
         retarget(row, approach, info, info.m_splitImpulse);
+    }
+    for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
+        int count = 1;
+        while (first + count < m_tmpSolverContactConstraintPool.size() &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
+                   row.m_solverBodyIdA &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
+                   row.m_solverBodyIdB) {
+            ++count;
+        }
+        if (count > 1 && count <= maxSettled) {
+            settle(&row, count, m_tmpSolverBodyPool);
+        }
+        first += count;
     }
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
