@@ -117,6 +117,35 @@ TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
     }
 }
 
+TEST(JointTest, AnIterativeHingeHoldsALightBobOnItsCircle)
+{
+    // The 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, its hinge
+    // solved iteratively, swung from 1 rad at 60 Hz for 10 s: the bob stays within 1 mm of its
+    // circle.
+    const double length = 1.0;
+    const double start = 1.0;
+    for (const double ratio : {1.0, 100.0, 6250.0, 1e4}) {
+        SCOPED_TRACE(ratio);
+        Scene scene;
+        const kvo::Vec3 hanging(length * std::sin(start), 0, -length * std::cos(start));
+        kvo::RigidBody* bob = scene.body("bob", nullptr, hanging);
+        const double moment = length * length / ratio;
+        bob->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3() - hanging, zToY),
+                                                      nullptr, frameAt(kvo::Vec3(), zToY)));
+        hinge->setSolveType(kvo::Constraint::ITERATIVE);
+        scene.assembly->add(hinge.get());
+        double off = 0.0;
+        for (int step = 0; step < 600; ++step) {
+            scene.simulation->stepForward();
+            const kvo::Vec3 p = position(bob);
+            off = std::max({off, std::abs(p.length() - length), std::abs(p.y)});
+        }
+        EXPECT_LT(off, 1e-3);
+    }
+}
+
 TEST(JointTest, ABallJointedBodyCirclesAtTheConicalPendulumsRate)
 {
     // A body of isotropic inertia 1 m from a ball joint, 0.5 rad off the vertical, turning as a

@@ -1,13 +1,10 @@
 #include "ContactSolver.h"
 
+#include "RowBlocks.h"
 #include "SolverRows.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
-
-#include <algorithm>
-#include <cmath>
-#include <utility>
 
 namespace kvoBullet {
 namespace {
@@ -99,138 +96,6 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
 }
 
-// The most normal rows between one pair of solver bodies that are settled together.
-constexpr int maxSettled = 8;
-
-// The velocity along a contact row that the solver bodies' changes so far give it.
-double rowVelocity(const btSolverConstraint& row, const btSolverBody& a, const btSolverBody& b)
-{
-    return row.m_contactNormal1.dot(a.m_deltaLinearVelocity) +
-           row.m_relpos1CrossNormal.dot(a.m_deltaAngularVelocity) +
-           row.m_contactNormal2.dot(b.m_deltaLinearVelocity) +
-           row.m_relpos2CrossNormal.dot(b.m_deltaAngularVelocity);
-}
-
-void applyImpulse(const btSolverConstraint& row, btSolverBody& a, btSolverBody& b, double impulse)
-{
-    a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass(), row.m_angularComponentA,
-                           impulse);
-    b.internalApplyImpulse(row.m_contactNormal2 * b.internalGetInvMass(), row.m_angularComponentB,
-                           impulse);
-}
-
-// Solves the leading `n` rows of `m` x = `rhs` in place (Gaussian elimination with partial
-// pivoting); false when singular.
-bool solveDense(double m[maxSettled][maxSettled], double* rhs, int n)
-{
-    for (int col = 0; col < n; ++col) {
-        int pivot = col;
-        for (int row = col + 1; row < n; ++row) {
-            if (std::abs(m[row][col]) > std::abs(m[pivot][col])) {
-                pivot = row;
-            }
-        }
-        if (!(std::abs(m[pivot][col]) > 0.0)) {
-            return false;
-        }
-        std::swap(m[pivot], m[col]);
-        std::swap(rhs[pivot], rhs[col]);
-        for (int row = col + 1; row < n; ++row) {
-            const double factor = m[row][col] / m[col][col];
-            for (int k = col; k < n; ++k) {
-                m[row][k] -= factor * m[col][k];
-            }
-            rhs[row] -= factor * rhs[col];
-        }
-    }
-    for (int row = n - 1; row >= 0; --row) {
-        for (int k = row + 1; k < n; ++k) {
-            rhs[row] -= m[row][k] * rhs[k];
-        }
-        rhs[row] /= m[row][row];
-    }
-    return true;
-}
-
-// Starts the normal rows between one pair of solver bodies from the impulses that meet all
-// their targets at once, none pulling, in place of the impulses of the last step: a face
-// landing or resting on another is then held by the impulses the solver's sweeps meet already,
-// whatever order they take the rows in, instead of being tipped by the first row they take. A
-// face touching at more points than it can move along has many such sets of impulses: each
-// row's mixing is stiffened by a trace of its own inverse mass, which picks the one that shares
-// the load evenly. A row whose impulse would pull is let go and the others solved again.
-void settle(btSolverConstraint* rows, int count, btAlignedObjectArray<btSolverBody>& bodies)
-{
-    btSolverBody& a = bodies[rows[0].m_solverBodyIdA];
-    btSolverBody& b = bodies[rows[0].m_solverBodyIdB];
-    for (int i = 0; i < count; ++i) {
-        applyImpulse(rows[i], a, b, -rows[i].m_appliedImpulse);
-        rows[i].m_appliedImpulse = 0.0;
-    }
-    // The change of row i's velocity by a unit impulse of row j.
-    double coupling[maxSettled][maxSettled];
-    for (int j = 0; j < count; ++j) {
-        applyImpulse(rows[j], a, b, 1.0);
-        for (int i = 0; i < count; ++i) {
-            coupling[i][j] = rowVelocity(rows[i], a, b);
-        }
-        applyImpulse(rows[j], a, b, -1.0);
-    }
-    for (int i = 0; i < count; ++i) {
-        for (int j = 0; j < count; ++j) {
-            coupling[i][j] -= rowVelocity(rows[i], a, b);
-        }
-    }
-    bool active[maxSettled];
-    std::fill(active, active + count, true);
-    double impulses[maxSettled] = {};
-    for (int round = 0; round < count; ++round) {
-        int index[maxSettled];
-        int n = 0;
-        for (int i = 0; i < count; ++i) {
-            if (active[i]) {
-                index[n++] = i;
-            }
-        }
-        if (n == 0) {
-            break;
-        }
-        double m[maxSettled][maxSettled];
-        double rhs[maxSettled];
-        for (int r = 0; r < n; ++r) {
-            const btSolverConstraint& row = rows[index[r]];
-            const double inverse = row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv : 0.0;
-            for (int c = 0; c < n; ++c) {
-                m[r][c] = coupling[index[r]][index[c]];
-            }
-            m[r][r] += row.m_cfm * inverse + 1e-9 * coupling[index[r]][index[r]];
-            rhs[r] = row.m_rhs * inverse - rowVelocity(row, a, b);
-        }
-        if (!solveDense(m, rhs, n)) {
-            return;
-        }
-        int pulling = -1;
-        for (int r = 0; r < n; ++r) {
-            if (rhs[r] < 0.0 && (pulling < 0 || rhs[r] < rhs[pulling])) {
-                pulling = r;
-            }
-        }
-        std::fill(impulses, impulses + count, 0.0);
-        for (int r = 0; r < n; ++r) {
-            impulses[index[r]] = rhs[r];
-        }
-        if (pulling < 0) {
-            break;
-        }
-        active[index[pulling]] = false;
-        std::fill(impulses, impulses + count, 0.0);
-    }
-    for (int i = 0; i < count; ++i) {
-        rows[i].m_appliedImpulse = impulses[i];
-        applyImpulse(rows[i], a, b, impulses[i]);
-    }
-}
-
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
@@ -259,8 +124,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                    row.m_solverBodyIdB) {
             ++count;
         }
-        if (count > 1 && count <= maxSettled) {
-            settle(&row, count, m_tmpSolverBodyPool);
+        if (count > 1 && count <= maxBlockRows) {
+            solveTogether(&row, count, m_tmpSolverBodyPool);
         }
         first += count;
     }
@@ -289,13 +154,70 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
+    takeJointBlocks();
     return result;
+}
+
+void ContactSolver::takeJointBlocks()
+{
+    m_jointRows.resize(0);
+    m_jointBlocks.clear();
+    int kept = 0;
+    const int count = m_multiBodyNonContactConstraints.size();
+    for (int first = 0; first < count;) {
+        const btMultiBodySolverConstraint& row = m_multiBodyNonContactConstraints[first];
+        int rows = 1;
+        bool solverBodies = !row.m_multiBodyA && !row.m_multiBodyB;
+        while (first + rows < count &&
+               m_multiBodyNonContactConstraints[first + rows].m_orgConstraint ==
+                   row.m_orgConstraint) {
+            const btMultiBodySolverConstraint& next =
+                m_multiBodyNonContactConstraints[first + rows];
+            solverBodies = solverBodies && !next.m_multiBodyA && !next.m_multiBodyB;
+            ++rows;
+        }
+        const bool block = solverBodies && rows <= maxBlockRows;
+        if (block) {
+            m_jointBlocks.push_back(m_jointRows.size());
+        }
+        for (int i = first; i < first + rows; ++i) {
+            if (block) {
+                m_jointRows.push_back(m_multiBodyNonContactConstraints[i]);
+            } else {
+                m_multiBodyNonContactConstraints[kept++] = m_multiBodyNonContactConstraints[i];
+            }
+        }
+        first += rows;
+    }
+    m_jointBlocks.push_back(m_jointRows.size());
+    m_multiBodyNonContactConstraints.resize(kept);
+}
+
+btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,
+                                             int numBodies, btPersistentManifold** manifolds,
+                                             int numManifolds, btTypedConstraint** constraints,
+                                             int numConstraints, const btContactSolverInfo& info,
+                                             btIDebugDraw* debugDrawer)
+{
+    for (int pass = 0; pass < info.m_numNonContactInnerIterations; ++pass) {
+        for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
+            solveTogether(&m_jointRows[m_jointBlocks[block]],
+                          m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
+        }
+    }
+    return btMultiBodyConstraintSolver::solveSingleIteration(iteration, bodies, numBodies,
+                                                             manifolds, numManifolds, constraints,
+                                                             numConstraints, info, debugDrawer);
 }
 
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
     straighten();
+    for (int i = 0; i < m_jointRows.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_jointRows[i];
+        row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
+    }
     return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
 }
 

@@ -30,6 +30,11 @@ struct Bend {
 //   makes it bounce; a link of an articulation has no such correction and is pushed out by its
 //   velocity.
 //
+// The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
+// between two solver bodies at the start of the solve, are solved together, each joint's rows
+// in every pass over the joints: a joint holds a light body far from its centre of mass as well
+// as a heavy one, and a face landing flat on another lands alike at every corner.
+//
 // Every row that acts in the solve holds its direction's motion over the step to the velocity
 // the solve leaves: the bends handed to the solve are straightened along each such row (the
 // part along it taken out in the articulation's mass metric, as an impulse would take it out of
@@ -46,15 +51,28 @@ protected:
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info,
+                                  btIDebugDraw* debugDrawer) override;
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                            const btContactSolverInfo& info) override;
 
 private:
+    // Takes the rows of joints between solver bodies out of the library's sweeps, into blocks
+    // of their own.
+    void takeJointBlocks();
+
     void straighten();
     // Takes the part of the bends along one row out of them.
     void straighten(const btMultiBodySolverConstraint& row);
 
     std::vector<Bend>* m_bends = nullptr;
+    // The rows of joints between solver bodies, and where each joint's rows start (the last
+    // entry: where they end).
+    btMultiBodyConstraintArray m_jointRows;
+    std::vector<int> m_jointBlocks;
     // The bends laid out as the solver's velocity changes of the articulations it touches.
     btAlignedObjectArray<btScalar> m_inSolve;
 };
