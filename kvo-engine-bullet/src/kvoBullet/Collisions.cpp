@@ -37,9 +37,12 @@ Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
 
 double Dispatcher::near(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    return std::min(
-        body0->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-        body1->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    // As the library's breaking threshold: a share of how far the shape reaches.
+    const auto reaches = [](const btCollisionObject* body) {
+        const Node* node = nodeOf(body);
+        return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
+    };
+    return gContactBreakingThreshold * std::min(reaches(body0), reaches(body1));
 }
 
 double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
@@ -58,8 +61,10 @@ btVector3 Dispatcher::lookAhead(const btCollisionObject* body) const
     if (!node || node->control == kvo::RigidBody::STATIC) {
         return btVector3(0, 0, 0);
     }
-    const btVector3 velocity =
-        node->dynamic() ? node->velocity + m_gravity * m_timeStep : node->velocity;
+    // A link of an articulation falls as its joints let it: its velocity says how.
+    const btVector3 velocity = node->dynamic() && !node->multiBody
+                                   ? node->velocity + m_gravity * m_timeStep
+                                   : node->velocity;
     return 1.5 * m_timeStep * velocity;
 }
 

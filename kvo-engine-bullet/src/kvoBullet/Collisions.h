@@ -41,8 +41,8 @@ public:
 // Dispatches the overlapping pairs of a world whose collision objects carry their nodes
 // (Nodes.h) as user pointers. Pairs the exclusions name are not collided. A pair's contacts are
 // found ahead, where its bodies would stand after half as much again as their motion in the
-// step (their velocities and, on a dynamic body, gravity), each moved along its way without
-// turning, and are then measured where the bodies stand: a contact the step would reach is
+// step (their velocities and, on a dynamic body that no joint of an articulation holds,
+// gravity), each moved along its way without turning, and are then measured where the bodies stand: a contact the step would reach is
 // there at its start, with its distance, so that the body comes no closer than touching
 // instead of sinking into the surface first, and a body landing flat meets every corner of
 // its face at once. The contacts are kept as far apart as the bodies can close within a step.

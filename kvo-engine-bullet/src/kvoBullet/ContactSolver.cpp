@@ -238,20 +238,25 @@ void ContactSolver::straighten()
     if (!touched) {
         return;
     }
+    m_acting.clear();
+    for (const btMultiBodyConstraintArray* rows :
+         {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
+          &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
+          &m_multiBodySpinningFrictionContactConstraints}) {
+        for (int i = 0; i < rows->size(); ++i) {
+            const btMultiBodySolverConstraint& row = (*rows)[i];
+            const double inverse = inverseMass(row);
+            if (row.m_appliedImpulse != 0.0 && inverse > 0.0) {
+                m_acting.push_back({&row, inverse});
+            }
+        }
+    }
     // Rows that share an articulation's coordinates pull its bend each their own way: a few
     // passes settle them.
     const int passes = 4;
     for (int pass = 0; pass < passes; ++pass) {
-        for (const btMultiBodyConstraintArray* rows :
-             {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
-              &m_multiBodyFrictionContactConstraints,
-              &m_multiBodyTorsionalFrictionContactConstraints,
-              &m_multiBodySpinningFrictionContactConstraints}) {
-            for (int i = 0; i < rows->size(); ++i) {
-                if ((*rows)[i].m_appliedImpulse != 0.0) {
-                    straighten((*rows)[i]);
-                }
-            }
+        for (const auto& [row, inverse] : m_acting) {
+            straighten(*row, inverse);
         }
     }
     for (const Bend& bend : *m_bends) {
@@ -262,16 +267,12 @@ void ContactSolver::straighten()
     }
 }
 
-void ContactSolver::straighten(const btMultiBodySolverConstraint& row)
+double ContactSolver::inverseMass(const btMultiBodySolverConstraint& row) const
 {
-    const auto along = [this](const btMultiBody* body, int jacobian, int bend) {
-        double sum = 0.0;
-        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
-            sum += m_data.m_jacobians[jacobian + k] * m_inSolve[bend + k];
-        }
-        return sum;
-    };
-    const auto inverseMass = [this](const btMultiBody* body, int jacobian) {
+    if (withinOneArticulation(row)) {
+        return sharedInverseMass(row, m_data);
+    }
+    const auto side = [this](const btMultiBody* body, int jacobian) {
         double sum = 0.0;
         for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
             sum += m_data.m_jacobians[jacobian + k] *
@@ -279,17 +280,23 @@ void ContactSolver::straighten(const btMultiBodySolverConstraint& row)
         }
         return sum;
     };
+    return side(row.m_multiBodyA, row.m_jacAindex) + side(row.m_multiBodyB, row.m_jacBindex);
+}
+
+void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double inverseMass)
+{
     const btMultiBody* a = row.m_multiBodyA;
     const btMultiBody* b = row.m_multiBodyB;
-    const double inverse = withinOneArticulation(row)
-                               ? sharedInverseMass(row, m_data)
-                               : inverseMass(a, row.m_jacAindex) + inverseMass(b, row.m_jacBindex);
-    if (!(inverse > 0.0)) {
-        return;
-    }
+    const auto along = [this](const btMultiBody* body, int jacobian, int bend) {
+        double sum = 0.0;
+        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
+            sum += m_data.m_jacobians[jacobian + k] * m_inSolve[bend + k];
+        }
+        return sum;
+    };
     const double share = (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
                           along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
-                         inverse;
+                         inverseMass;
     for (int k = 0; a && k < a->getNumDofs() + 6; ++k) {
         m_inSolve[row.m_deltaVelAindex + k] -=
             share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex + k];

@@ -2,6 +2,7 @@
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
+#include <utility>
 #include <vector>
 
 namespace kvoBullet {
@@ -65,16 +66,20 @@ private:
     void takeJointBlocks();
 
     void straighten();
+    // The inverse of the mass a row on articulations moves along its direction.
+    double inverseMass(const btMultiBodySolverConstraint& row) const;
     // Takes the part of the bends along one row out of them.
-    void straighten(const btMultiBodySolverConstraint& row);
+    void straighten(const btMultiBodySolverConstraint& row, double inverseMass);
 
     std::vector<Bend>* m_bends = nullptr;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;
     std::vector<int> m_jointBlocks;
-    // The bends laid out as the solver's velocity changes of the articulations it touches.
+    // The bends laid out as the solver's velocity changes of the articulations it touches, and
+    // the rows that acted in the solve with their inverse masses.
     btAlignedObjectArray<btScalar> m_inSolve;
+    std::vector<std::pair<const btMultiBodySolverConstraint*, double>> m_acting;
 };
 
 } // namespace kvoBullet

@@ -19,6 +19,8 @@ struct FreeMotion::Link {
     Vec offset;   // from the parent's centre of mass to the link's
     Vec axisA[3]; // the joint's motion per unit speed of each coordinate
     Vec axisL[3];
+    Vec jointA; // the joint's motion
+    Vec jointL;
     Vec velocityA;
     Vec velocityL;
     Vec position; // of the centre of mass, in the world
@@ -98,26 +100,25 @@ void FreeMotion::startAt(Link& base, const btQuaternion& worldToBase, const btSc
     base.velocityL = {velocity[3], velocity[4], velocity[5]};
 }
 
-Vec FreeMotion::follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
-                       Link& link)
+void FreeMotion::follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
+                        Link& link)
 {
     const btQuaternion& q = source.m_cachedRotParentToThis;
     link.turn = spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
     link.offset = link.turn * fromBullet(source.m_cachedRVector);
     link.position = parent.position + link.offset;
-    Vec jointA;
-    Vec jointL;
+    link.jointA = Vec{};
+    link.jointL = Vec{};
     const btScalar* speeds = velocity + 6 + source.m_dofOffset;
     for (int k = 0; k < source.m_dofCount; ++k) {
         link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
         link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
-        jointA += link.axisA[k] * speeds[k];
-        jointL += link.axisL[k] * speeds[k];
+        link.jointA += link.axisA[k] * speeds[k];
+        link.jointL += link.axisL[k] * speeds[k];
     }
     const Vec& w = parent.velocityA;
-    link.velocityA = w + jointA;
-    link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
-    return jointA;
+    link.velocityA = w + link.jointA;
+    link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + link.jointL;
 }
 
 FreeMotion::Energy FreeMotion::energy(const btMultiBody& body, const btQuaternion& worldToBase,
@@ -154,33 +155,36 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     const int count = body.getNumLinks();
     m_links.resize(static_cast<std::size_t>(count) + 1);
     // A body's own inertia and the force its motion and the applied forces ask for.
-    const auto own = [](Link& link, double mass, const btVector3& moments, const btVector3& force,
-                        const btVector3& torque) {
+    Energy& energy = m_evaluated;
+    energy = Energy{};
+    // A body's own inertia and the force its motion and the applied forces ask for, and its
+    // energy.
+    const auto own = [&energy](Link& link, double mass, const btVector3& moments,
+                               const btVector3& force, const btVector3& torque) {
         link.a = spatial::turned(link.turn, fromBullet(moments));
         link.b = Mat{};
         link.c = Sym{mass, mass, mass, 0.0, 0.0, 0.0};
         const Vec& w = link.velocityA;
-        link.forceA = spatial::cross(w, link.a * w) - fromBullet(torque);
+        const Vec momentum = link.a * w;
+        link.forceA = spatial::cross(w, momentum) - fromBullet(torque);
         link.forceL = spatial::cross(w, link.velocityL) * mass - fromBullet(force);
+        energy.kinetic +=
+            0.5 * (spatial::dot(w, momentum) + mass * spatial::dot(link.velocityL, link.velocityL));
+        energy.potential -= spatial::dot(fromBullet(force), link.position);
     };
 
     // Outwards: frames, velocities, bias forces.
     Link& base = m_links[0];
     startAt(base, worldToBase, velocity);
+    base.position = fromBullet(body.getBasePos());
     own(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce(), body.getBaseTorque());
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
-        const Vec jointA =
-            follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
-        Vec jointL;
-        const btScalar* speeds = velocity + 6 + source.m_dofOffset;
-        for (int k = 0; k < source.m_dofCount; ++k) {
-            jointL += link.axisL[k] * speeds[k];
-        }
-        link.biasA = spatial::cross(link.velocityA, jointA);
-        link.biasL =
-            spatial::cross(link.velocityL, jointA) + spatial::cross(link.velocityA, jointL);
+        follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
+        link.biasA = spatial::cross(link.velocityA, link.jointA);
+        link.biasL = spatial::cross(link.velocityL, link.jointA) +
+                     spatial::cross(link.velocityA, link.jointL);
         own(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce,
             source.m_appliedTorque);
     }
@@ -191,41 +195,55 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
         Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         const int dofs = source.m_dofCount;
-        double coupling[3][3];
         for (int k = 0; k < dofs; ++k) {
             link.uA[k] = link.a * link.axisA[k] + link.b * link.axisL[k];
             link.uL[k] = spatial::transposeTimes(link.b, link.axisA[k]) + link.c * link.axisL[k];
             link.torque[k] = source.m_jointTorque[k] - spatial::dot(link.axisA[k], link.forceA) -
                              spatial::dot(link.axisL[k], link.forceL);
         }
-        for (int k = 0; k < dofs; ++k) {
-            for (int j = 0; j < dofs; ++j) {
-                coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
-                                 spatial::dot(link.axisL[k], link.uL[j]);
-            }
-        }
-        invert(coupling, dofs, link.inverse);
         // Less what the joint's coordinates take: u D⁻¹ uᵀ and u D⁻¹ (its torques).
         Sym a = link.a;
         Mat b = link.b;
         Sym c = link.c;
         Vec forceA = link.forceA;
         Vec forceL = link.forceL;
-        for (int k = 0; k < dofs; ++k) {
-            Vec wA;
-            Vec wL;
-            double share = 0.0;
-            for (int j = 0; j < dofs; ++j) {
-                const double g = link.inverse[k][j];
-                wA += link.uA[j] * g;
-                wL += link.uL[j] * g;
-                share += g * link.torque[j];
+        if (dofs == 1) {
+            // One coordinate (most joints): D is a number.
+            const double inverse = 1.0 / (spatial::dot(link.axisA[0], link.uA[0]) +
+                                          spatial::dot(link.axisL[0], link.uL[0]));
+            link.inverse[0][0] = inverse;
+            const Vec wA = link.uA[0] * inverse;
+            const Vec wL = link.uL[0] * inverse;
+            a -= spatial::symmetricOuter(link.uA[0], wA);
+            b -= spatial::outer(link.uA[0], wL);
+            c -= spatial::symmetricOuter(link.uL[0], wL);
+            forceA += wA * link.torque[0];
+            forceL += wL * link.torque[0];
+        } else {
+            double coupling[3][3];
+            for (int k = 0; k < dofs; ++k) {
+                for (int j = 0; j < dofs; ++j) {
+                    coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
+                                     spatial::dot(link.axisL[k], link.uL[j]);
+                }
             }
-            a -= spatial::symmetricOuter(link.uA[k], wA);
-            b -= spatial::outer(link.uA[k], wL);
-            c -= spatial::symmetricOuter(link.uL[k], wL);
-            forceA += link.uA[k] * share;
-            forceL += link.uL[k] * share;
+            invert(coupling, dofs, link.inverse);
+            for (int k = 0; k < dofs; ++k) {
+                Vec wA;
+                Vec wL;
+                double share = 0.0;
+                for (int j = 0; j < dofs; ++j) {
+                    const double g = link.inverse[k][j];
+                    wA += link.uA[j] * g;
+                    wL += link.uL[j] * g;
+                    share += g * link.torque[j];
+                }
+                a -= spatial::symmetricOuter(link.uA[k], wA);
+                b -= spatial::outer(link.uA[k], wL);
+                c -= spatial::symmetricOuter(link.uL[k], wL);
+                forceA += link.uA[k] * share;
+                forceL += link.uL[k] * share;
+            }
         }
         forceA += a * link.biasA + b * link.biasL;
         forceL += spatial::transposeTimes(b, link.biasA) + c * link.biasL;
@@ -293,20 +311,28 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Vec aL =
             parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
         const int dofs = source.m_dofCount;
-        double rest[3] = {0.0, 0.0, 0.0};
-        for (int k = 0; k < dofs; ++k) {
-            rest[k] = link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
-        }
         btScalar* out = acceleration + 6 + source.m_dofOffset;
-        for (int k = 0; k < dofs; ++k) {
-            out[k] = 0.0;
-            for (int j = 0; j < dofs; ++j) {
-                out[k] += link.inverse[k][j] * rest[j];
+        if (dofs == 1) {
+            out[0] = link.inverse[0][0] *
+                     (link.torque[0] - spatial::dot(link.uA[0], aA) - spatial::dot(link.uL[0], aL));
+            aA += link.axisA[0] * out[0];
+            aL += link.axisL[0] * out[0];
+        } else {
+            double rest[3] = {0.0, 0.0, 0.0};
+            for (int k = 0; k < dofs; ++k) {
+                rest[k] =
+                    link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
             }
-        }
-        for (int k = 0; k < dofs; ++k) {
-            aA += link.axisA[k] * out[k];
-            aL += link.axisL[k] * out[k];
+            for (int k = 0; k < dofs; ++k) {
+                out[k] = 0.0;
+                for (int j = 0; j < dofs; ++j) {
+                    out[k] += link.inverse[k][j] * rest[j];
+                }
+            }
+            for (int k = 0; k < dofs; ++k) {
+                aA += link.axisA[k] * out[k];
+                aL += link.axisL[k] * out[k];
+            }
         }
         link.accelerationA = aA;
         link.accelerationL = aL;
@@ -425,13 +451,13 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep,
     for (int k = 0; k < dofs; ++k) {
         v[k] = body.getVelocityVector()[k];
     }
-    const Energy atStart = energy(body, start, body.getBasePos(), v);
 
     // Stage s starts from the start moved by `fractions[s]` of the step at the velocities of
     // stage s - 1.
     const int stages = 4;
     const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
     const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
+    Energy atStart;
     for (int stage = 0; stage < stages; ++stage) {
         btScalar* speed = v + stage * dofs;
         btQuaternion turn = start;
@@ -448,9 +474,14 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep,
             turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
         }
         accelerations(body, turn, speed, a + stage * dofs);
+        if (stage == 0) {
+            atStart = m_evaluated;
+        }
     }
+    // The farthest a coordinate turns within the part at its speed at either end (the base's
+    // travel, 3 to 5, aside).
+    double fastest = 0.0;
     btScalar* end = v + dofs;
-    bool turns = true;
     for (int k = 0; k < dofs; ++k) {
         btScalar moved = 0.0;
         btScalar sped = 0.0;
@@ -461,15 +492,27 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep,
         displacement[k] = timeStep * moved;
         a[k] = timeStep * sped;
         end[k] = v[k] + a[k];
-        // The base's travel (3 to 5) may be as fast as it likes.
-        turns = turns && ((k >= 3 && k < 6) || std::abs(end[k]) * timeStep < SIMD_PI);
+        if (k < 3 || k >= 6) {
+            fastest = std::max({fastest, std::abs(v[k]), std::abs(end[k])});
+        }
     }
     for (int k = 0; k < positions; ++k) {
         m_at[k] = m_start[k];
     }
     body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
-    const Energy after = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
+    const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
                                 btVector3(m_at[4], m_at[5], m_at[6]), end);
+    restoreFrames(body);
+    const double gained =
+        std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
+    const double strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
+    body.applyDeltaVeeMultiDof(a, 1.0);
+    m_strayed = std::max(m_strayed, strayed);
+    return fastest * timeStep < SIMD_PI && strayed <= 1.0;
+}
+
+void FreeMotion::restoreFrames(btMultiBody& body) const
+{
     for (int i = 0; i < body.getNumLinks(); ++i) {
         btMultibodyLink& link = body.getLink(i);
         link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
@@ -477,12 +520,6 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep,
         link.m_cachedRVector = link.m_cachedRVector_interpolate =
             m_frames[static_cast<std::size_t>(i)].second;
     }
-    body.applyDeltaVeeMultiDof(a, 1.0);
-    const double gained =
-        std::abs(after.kinetic + after.potential - atStart.kinetic - atStart.potential);
-    const double strayed = gained / (tolerance * (after.kinetic + atStart.kinetic) + 1e-12);
-    m_strayed = std::max(m_strayed, strayed);
-    return turns && strayed <= 1.0;
 }
 
 } // namespace kvoBullet

@@ -45,7 +45,8 @@ public:
     double strayed() const { return m_strayed; }
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
-    // with the base turned by `worldToBase` and the links by their cached frames.
+    // with the base turned by `worldToBase` and the links by their cached frames; the energy
+    // there, the base where the body puts it, is kept for `advance`.
     void accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                        const btScalar* velocity, btScalar* acceleration);
 
@@ -58,10 +59,9 @@ private:
 
     // The base's frame and velocities.
     static void startAt(Link& base, const btQuaternion& worldToBase, const btScalar* velocity);
-    // A link's frame, axes and velocities from its parent's; returns the joint's angular
-    // velocity.
-    static spatial::Vec follow(const btMultibodyLink& source, const Link& parent,
-                               const btScalar* velocity, Link& link);
+    // A link's frame, axes, joint motion and velocities from its parent's.
+    static void follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
+                       Link& link);
     // The articulation's energy where its base stands as given and its links' cached frames put
     // them.
     Energy energy(const btMultiBody& body, const btQuaternion& worldToBase,
@@ -69,6 +69,8 @@ private:
     // One step of the integration, as `integrate` in one part; false when the part does not
     // keep the energy.
     bool advance(btMultiBody& body, double timeStep, btAlignedObjectArray<btScalar>& displacement);
+    // Puts the links' cached frames back to those of the part's start.
+    void restoreFrames(btMultiBody& body) const;
     // Integrates the step in `parts` parts; false, at the first part that does not keep the
     // energy.
     bool integrateInParts(btMultiBody& body, double timeStep, int parts,
@@ -86,6 +88,7 @@ private:
     btAlignedObjectArray<btScalar> m_rates;
     btAlignedObjectArray<btScalar> m_part;
     double m_strayed = 0.0;
+    Energy m_evaluated;
     // Where the articulation stood and how it moved before the step.
     btQuaternion m_keptTurn;
     btVector3 m_keptOrigin;
