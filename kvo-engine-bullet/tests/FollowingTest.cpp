@@ -52,56 +52,41 @@ TEST(FollowingTest, AJointsCoordinateMovesByTheSpeedsItsStepReports)
     // In every step the coordinate's change, over the step, lies between the speeds the joint
     // reports at the step's start and at its end (within 2% of the larger, or 1e-12), whether
     // the joint is solved directly or iteratively, at 60 Hz and at 1 kHz.
+    const double none = std::nan("");
     struct Case {
         const char* name;
-        std::function<kvo::ref_ptr<kvo::Constraint1DOF>(Scene&)> build;
+        bool slider;       // else the rod
+        bool loaded;       // by gravity
+        double startSpeed; // of the coordinate
+        double motorSpeed; // NaN: no motor
+        double compliance;
+        double force;
     };
     const Case cases[] = {
-        {"a rod a motor turns against gravity",
-         [](Scene& scene) {
-             kvo::RigidBody* rod = nullptr;
-             kvo::ref_ptr<kvo::Hinge> hinge = hungRod(scene, rod);
-             drive(*hinge->getMotor1D(), 0.5, 1e-3, 1e30);
-             return hinge;
-         }},
-        {"a rod swinging freely",
-         [](Scene& scene) {
-             kvo::RigidBody* rod = nullptr;
-             kvo::ref_ptr<kvo::Hinge> hinge = hungRod(scene, rod);
-             rod->setAngularVelocity(kvo::Vec3(0, 6, 0));
-             return hinge;
-         }},
-        {"a rod a weak motor cannot hold up",
-         [](Scene& scene) {
-             kvo::RigidBody* rod = nullptr;
-             kvo::ref_ptr<kvo::Hinge> hinge = hungRod(scene, rod);
-             rod->setAngularVelocity(kvo::Vec3(0, 8, 0));
-             drive(*hinge->getMotor1D(), 0.5, 0.0, 2.0);
-             return hinge;
-         }},
-        {"a wheel a motor spins up without a load",
-         [](Scene& scene) {
-             scene.simulation->setUniformGravity(kvo::Vec3());
-             kvo::RigidBody* wheel = scene.body("wheel", nullptr, kvo::Vec3());
-             kvo::ref_ptr<kvo::Hinge> hinge(
-                 new kvo::Hinge(wheel, frameAt(kvo::Vec3()), nullptr, frameAt(kvo::Vec3())));
-             drive(*hinge->getMotor1D(), 4.0, 0.0, 3.0);
-             return hinge;
-         }},
-        {"a slider a motor lifts",
-         [](Scene& scene) {
-             kvo::RigidBody* slider = nullptr;
-             kvo::ref_ptr<kvo::Prismatic> prismatic = verticalSlider(scene, slider);
-             drive(*prismatic->getMotor1D(), 0.3, 1e-3, 1e30);
-             return prismatic;
-         }},
-        {"a slider falling freely",
-         [](Scene& scene) {
-             kvo::RigidBody* slider = nullptr;
-             kvo::ref_ptr<kvo::Prismatic> prismatic = verticalSlider(scene, slider);
-             slider->setVelocity(kvo::Vec3(0, 0, 2));
-             return prismatic;
-         }},
+        {"a rod a motor turns against gravity", false, true, 0.0, 0.5, 1e-3, 1e30},
+        {"a rod swinging freely", false, true, 6.0, none, 0.0, 0.0},
+        {"a rod a weak motor cannot hold up", false, true, 8.0, 0.5, 0.0, 2.0},
+        {"a rod a motor spins up without a load", false, false, 0.0, 4.0, 0.0, 3.0},
+        {"a slider a motor lifts", true, true, 0.0, 0.3, 1e-3, 1e30},
+        {"a slider falling freely", true, true, 2.0, none, 0.0, 0.0},
+    };
+    const auto build = [](Scene& scene, const Case& c) {
+        kvo::RigidBody* body = nullptr;
+        kvo::ref_ptr<kvo::Constraint1DOF> joint;
+        if (c.slider) {
+            joint = verticalSlider(scene, body);
+            body->setVelocity(kvo::Vec3(0, 0, c.startSpeed));
+        } else {
+            joint = hungRod(scene, body);
+            body->setAngularVelocity(kvo::Vec3(0, c.startSpeed, 0));
+        }
+        if (!c.loaded) {
+            scene.simulation->setUniformGravity(kvo::Vec3());
+        }
+        if (!std::isnan(c.motorSpeed)) {
+            drive(*joint->getMotor1D(), c.motorSpeed, c.compliance, c.force);
+        }
+        return joint;
     };
     for (const Case& c : cases) {
         for (const int solveType : {kvo::Constraint::DIRECT, kvo::Constraint::ITERATIVE}) {
@@ -110,7 +95,7 @@ TEST(FollowingTest, AJointsCoordinateMovesByTheSpeedsItsStepReports)
                              << c.name << ", solve type " << solveType << ", step " << h);
                 Scene scene;
                 scene.simulation->setTimeStep(h);
-                const kvo::ref_ptr<kvo::Constraint1DOF> joint = c.build(scene);
+                const kvo::ref_ptr<kvo::Constraint1DOF> joint = build(scene, c);
                 joint->setSolveType(solveType);
                 scene.assembly->add(joint.get());
                 scene.simulation->stepForward();

@@ -73,31 +73,39 @@ TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
     }
 }
 
+// Where a 1 kg bob hung 1 m below a hinge about the world's y axis stands swung out by 1 rad.
+const kvo::Vec3 swungOut(std::sin(1.0), 0, -std::cos(1.0));
+
+// That bob, its own moment of inertia m L² / ratio, on its hinge (not yet in the scene).
+kvo::ref_ptr<kvo::Hinge> swungBob(Scene& scene, double ratio, kvo::RigidBody*& bob)
+{
+    bob = scene.body("bob", nullptr, swungOut);
+    const double moment = 1.0 / ratio;
+    bob->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+    return new kvo::Hinge(bob, frameAt(kvo::Vec3() - swungOut, zToY), nullptr,
+                          frameAt(kvo::Vec3(), zToY));
+}
+
 TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
 {
     // A 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, hung from a hinge
     // to the world and swung from 1 rad at 60 Hz for 10 s: the hinge's locked rows stay closed
     // within 1e-4 m and 1e-4 rad, and the energy stays within 1% of the swing energy
     // m g L (1 - cos 1) of where it started.
-    const double length = 1.0;
-    const double start = 1.0;
     for (const double ratio : {1.0, 10.0, 100.0, 1e3, 1e4}) {
         SCOPED_TRACE(ratio);
         Scene scene;
-        const kvo::Vec3 hanging(length * std::sin(start), 0, -length * std::cos(start));
-        kvo::RigidBody* bob = scene.body("bob", nullptr, hanging);
-        const double moment = length * length / ratio;
-        bob->getMassProperties()->setInertiaTensor(
-            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-        scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - hanging, zToY), nullptr,
-                                           frameAt(kvo::Vec3(), zToY)));
+        kvo::RigidBody* bob = nullptr;
+        scene.assembly->add(swungBob(scene, ratio, bob).get());
+        const double moment = 1.0 / ratio;
         const auto energy = [&] {
             const kvo::Vec3 v = bob->getVelocity();
             const kvo::Vec3 w = bob->getAngularVelocity();
             return 0.5 * (v.x * v.x + v.y * v.y + v.z * v.z) +
                    0.5 * moment * (w.x * w.x + w.y * w.y + w.z * w.z) + g * position(bob).z;
         };
-        const double swing = g * length * (1.0 - std::cos(start));
+        const double swing = g * (1.0 - std::cos(1.0));
         const double first = energy();
         double apart = 0.0;
         double tilted = 0.0;
@@ -106,7 +114,7 @@ TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
             scene.simulation->stepForward();
             // The bob's point on the hinge axis, and the axis, the bob's y axis.
             const kvo::AffineMatrix4x4 frame = bob->getFrame()->getMatrix();
-            apart = std::max(apart, frame.transformPoint(kvo::Vec3() - hanging).length());
+            apart = std::max(apart, frame.transformPoint(kvo::Vec3() - swungOut).length());
             const kvo::Vec3 axis = frame.transformPoint(kvo::Vec3(0, 1, 0)) - position(bob);
             tilted = std::max(tilted, std::acos(std::min(1.0, axis.y / axis.length())));
             drift = std::max(drift, std::abs(energy() - first));
@@ -122,25 +130,18 @@ TEST(JointTest, AnIterativeHingeHoldsALightBobOnItsCircle)
     // The 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, its hinge
     // solved iteratively, swung from 1 rad at 60 Hz for 10 s: the bob stays within 1 mm of its
     // circle.
-    const double length = 1.0;
-    const double start = 1.0;
     for (const double ratio : {1.0, 100.0, 6250.0, 1e4}) {
         SCOPED_TRACE(ratio);
         Scene scene;
-        const kvo::Vec3 hanging(length * std::sin(start), 0, -length * std::cos(start));
-        kvo::RigidBody* bob = scene.body("bob", nullptr, hanging);
-        const double moment = length * length / ratio;
-        bob->getMassProperties()->setInertiaTensor(
-            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(bob, frameAt(kvo::Vec3() - hanging, zToY),
-                                                      nullptr, frameAt(kvo::Vec3(), zToY)));
+        kvo::RigidBody* bob = nullptr;
+        const kvo::ref_ptr<kvo::Hinge> hinge = swungBob(scene, ratio, bob);
         hinge->setSolveType(kvo::Constraint::ITERATIVE);
         scene.assembly->add(hinge.get());
         double off = 0.0;
         for (int step = 0; step < 600; ++step) {
             scene.simulation->stepForward();
             const kvo::Vec3 p = position(bob);
-            off = std::max({off, std::abs(p.length() - length), std::abs(p.y)});
+            off = std::max({off, std::abs(p.length() - 1.0), std::abs(p.y)});
         }
         EXPECT_LT(off, 1e-3);
     }
