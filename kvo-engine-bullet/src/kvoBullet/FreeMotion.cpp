@@ -339,13 +339,13 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     }
 }
 
-int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts,
+int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
                           btAlignedObjectArray<btScalar>& displacement)
 {
     keep(body);
     for (; parts <= maxParts; parts *= 2) {
         m_strayed = 0.0;
-        if (integrateInParts(body, timeStep, parts, displacement)) {
+        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
             return parts;
         }
         restore(body);
@@ -353,14 +353,14 @@ int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int max
     return 0;
 }
 
-bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts,
+bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
                                   btAlignedObjectArray<btScalar>& displacement)
 {
     if (parts <= 1) {
-        return advance(body, timeStep, displacement);
+        return advance(body, timeStep, &pace, displacement);
     }
     for (int part = 0; part < parts; ++part) {
-        if (!advance(body, timeStep / parts, m_part)) {
+        if (!advance(body, timeStep / parts, nullptr, m_part)) {
             return false;
         }
         body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
@@ -415,7 +415,7 @@ void FreeMotion::restore(btMultiBody& body)
     body.applyDeltaVeeMultiDof(&m_part[0], 1.0);
 }
 
-bool FreeMotion::advance(btMultiBody& body, double timeStep,
+bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
                          btAlignedObjectArray<btScalar>& displacement)
 {
     const int dofs = body.getNumDofs() + 6;
@@ -478,34 +478,47 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep,
             atStart = m_evaluated;
         }
     }
-    // The farthest a coordinate turns within the part at its speed at either end (the base's
-    // travel, 3 to 5, aside).
+    // The fastest and the most accelerated a coordinate is at the part's evaluations and end
+    // (the base's travel, 3 to 5, aside).
     double fastest = 0.0;
+    double hardest = 0.0;
     btScalar* end = v + dofs;
     for (int k = 0; k < dofs; ++k) {
         btScalar moved = 0.0;
         btScalar sped = 0.0;
+        const bool turning = k < 3 || k >= 6;
         for (int stage = 0; stage < stages; ++stage) {
             moved += weights[stage] * v[stage * dofs + k];
             sped += weights[stage] * a[stage * dofs + k];
+            if (turning) {
+                fastest = std::max(fastest, std::abs(v[stage * dofs + k]));
+                hardest = std::max(hardest, std::abs(a[stage * dofs + k]));
+            }
         }
         displacement[k] = timeStep * moved;
         a[k] = timeStep * sped;
         end[k] = v[k] + a[k];
-        if (k < 3 || k >= 6) {
-            fastest = std::max({fastest, std::abs(v[k]), std::abs(end[k])});
+        if (turning) {
+            fastest = std::max(fastest, std::abs(end[k]));
         }
     }
-    for (int k = 0; k < positions; ++k) {
-        m_at[k] = m_start[k];
-    }
-    body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
-    const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
-                                btVector3(m_at[4], m_at[5], m_at[6]), end);
     restoreFrames(body);
-    const double gained =
-        std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
-    const double strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
+    double strayed = 0.0;
+    if (!pace || fastest > 1.5 * pace->speed || hardest > 1.5 * pace->acceleration) {
+        for (int k = 0; k < positions; ++k) {
+            m_at[k] = m_start[k];
+        }
+        body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
+        const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
+                                    btVector3(m_at[4], m_at[5], m_at[6]), end);
+        restoreFrames(body);
+        const double gained =
+            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
+        strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
+        if (pace && strayed < 1.0 / 64.0) {
+            *pace = {fastest, hardest};
+        }
+    }
     body.applyDeltaVeeMultiDof(a, 1.0);
     m_strayed = std::max(m_strayed, strayed);
     return fastest * timeStep < SIMD_PI && strayed <= 1.0;

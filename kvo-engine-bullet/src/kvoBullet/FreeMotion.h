@@ -36,7 +36,16 @@ public:
     // its motion (a light link whipping round a heavy one), its energy shows it. Returns the
     // parts used; 0 when even the most do not keep it, the articulation then standing and
     // moving as before.
-    int integrate(btMultiBody& body, double timeStep, int parts, int maxParts,
+    //
+    // `pace` is how fast and how accelerated the articulation moved in the last step in one part
+    // whose energy it kept well within the tolerance, kept by the caller: a step in one part no
+    // faster and no more accelerated than half as much again keeps its energy as that one did,
+    // and is not weighed. A pace of the default weighs every step.
+    struct Pace {
+        double speed = -1.0;
+        double acceleration = -1.0;
+    };
+    int integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
                   btAlignedObjectArray<btScalar>& displacement);
 
     static constexpr double tolerance = 1e-5;
@@ -66,14 +75,15 @@ private:
     // them.
     Energy energy(const btMultiBody& body, const btQuaternion& worldToBase,
                   const btVector3& basePosition, const btScalar* velocity);
-    // One step of the integration, as `integrate` in one part; false when the part does not
-    // keep the energy.
-    bool advance(btMultiBody& body, double timeStep, btAlignedObjectArray<btScalar>& displacement);
+    // One step of the integration, as `integrate` in one part, against the pace of a step in
+    // one part (null in parts); false when the part does not keep the energy.
+    bool advance(btMultiBody& body, double timeStep, Pace* pace,
+                 btAlignedObjectArray<btScalar>& displacement);
     // Puts the links' cached frames back to those of the part's start.
     void restoreFrames(btMultiBody& body) const;
     // Integrates the step in `parts` parts; false, at the first part that does not keep the
     // energy.
-    bool integrateInParts(btMultiBody& body, double timeStep, int parts,
+    bool integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
                           btAlignedObjectArray<btScalar>& displacement);
     // Keeps and restores where the articulation stands and how it moves.
     void keep(const btMultiBody& body);

@@ -105,11 +105,16 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_free.resize(m_multiBodies.size());
     m_bent.resize(m_multiBodies.size());
     m_inParts.resize(m_multiBodies.size());
+    m_paces.resize(m_multiBodies.size());
     m_bends.clear();
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
-        const int parts = m_motion.integrate(body, info.m_timeStep,
-                                             std::max(1, body.getUserIndex2()), maxParts, m_delta);
+        Pace& pace = m_paces[i];
+        if (pace.body != &body) {
+            pace = {&body, {}};
+        }
+        const int parts = m_motion.integrate(
+            body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts, pace.pace, m_delta);
         if (parts == 0) {
             throw Unfollowed{&body};
         }

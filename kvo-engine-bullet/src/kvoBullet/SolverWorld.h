@@ -66,8 +66,14 @@ private:
     // and the bend of its free motion's path (zero in parts).
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
-    // Whether each articulation's free motion took more than one part in the step.
+    // Whether each articulation's free motion took more than one part in the step, and the pace
+    // its energy was last kept at (FreeMotion.h).
     btAlignedObjectArray<bool> m_inParts;
+    struct Pace {
+        const btMultiBody* body = nullptr;
+        FreeMotion::Pace pace;
+    };
+    btAlignedObjectArray<Pace> m_paces;
     std::vector<Bend> m_bends;
     btAlignedObjectArray<btScalar> m_delta;
 };
