@@ -86,12 +86,9 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
 void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
                                            const btDispatcherInfo& info, btDispatcher* dispatcher)
 {
-    // Found ahead, the points of a manifold are told apart as near as a resting contact's;
-    // measured where the bodies stand, they are kept as far as the bodies can close.
-    for (int i = 0; i < getNumManifolds(); ++i) {
-        btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
-        manifold.setContactBreakingThreshold(near(manifold.getBody0(), manifold.getBody1()));
-    }
+    // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
+    // threshold a manifold is made with and left with between steps); measured where the
+    // bodies stand, they are kept as far as the bodies can close.
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
@@ -99,6 +96,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const btCollisionObject* body1 = manifold.getBody1();
         manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        manifold.setContactBreakingThreshold(near(body0, body1));
     }
 }
 
