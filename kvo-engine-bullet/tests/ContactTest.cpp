@@ -1,6 +1,6 @@
-// Contacts against closed forms: a ball bouncing as its restitution says, a box at rest that
-// neither creeps nor reports a speed, and stacks of boxes with more contacts than a world's
-// pools hold.
+// Contacts against closed forms: a ball bouncing as its restitution says, caught before it
+// sinks in, a cube landing flat without sliding or turning, a box at rest that neither creeps
+// nor reports a speed, and stacks of boxes with more contacts than a world's pools hold.
 
 #include "Scene.h"
 #include "kvoBullet/Collisions.h"
@@ -17,51 +17,96 @@
 namespace kvoBullet::test {
 namespace {
 
-TEST(ContactTest, ABallReboundsToTheHeightItsRestitutionGives)
+// A ball of radius 0.1 and 1 kg whose lowest point starts 1 m above the ground, with the given
+// restitution against it.
+kvo::RigidBody* droppedBall(Scene& scene, double restitution)
 {
-    // A ball of radius 0.1 dropped from 1 m onto the stiff default ground rebounds to e² times
-    // that height. The step finds the contact within a step of the ball's path, at most 0.074 m
-    // at the speed of a 1 m fall: the bounce leaves from there, which costs a bounce of e < 1
-    // up to (1 - e²) times that distance. e = 0 stops the ball: it leaves the ground slower than
-    // 0.01 m/s.
+    kvo::RigidBody* ground = scene.ground();
+    kvo::RigidBody* ball = scene.body("ball", new kvoCollide::Sphere(0.1), kvo::Vec3(0, 0, 1.1));
+    const double moment = 0.4 * 0.1 * 0.1;
+    ball->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+    scene.contact(ball, ground)->setRestitution(restitution);
+    return ball;
+}
+
+TEST(ContactTest, ABallReboundsToTheHeightItsRestitutionGivesAndNeverSinksIn)
+{
+    // A ball of radius 0.1 dropped from 1 m onto the stiff default ground at 60 Hz rebounds to
+    // e² times that height, within 2% of the drop for e = 1 and 5% for e = 0.5: the step finds
+    // the contact before the ball reaches it, and the bounce leaves from where the ball is
+    // then, at most a step's fall of 0.074 m above the ground. Its lowest point never comes
+    // 1 mm into the ground. e = 0 stops the ball: from the second step after the impact it
+    // rests touching the ground (within 1 mm) slower than 0.01 m/s.
     const double drop = 1.0;
     const double radius = 0.1;
     struct Case {
         double restitution;
         double tolerance;
     };
-    for (const Case& c : {Case{0.0, 1e-3}, Case{0.5, 0.06}, Case{1.0, 0.02}}) {
+    for (const Case& c : {Case{0.0, 1e-3}, Case{0.5, 0.05}, Case{1.0, 0.02}}) {
         SCOPED_TRACE(c.restitution);
         Scene scene;
-        kvo::RigidBody* ground = scene.ground();
-        kvo::RigidBody* ball =
-            scene.body("ball", new kvoCollide::Sphere(radius), kvo::Vec3(0, 0, radius + drop));
-        const double moment = 0.4 * radius * radius;
-        ball->getMassProperties()->setInertiaTensor(
-            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-        scene.contact(ball, ground)->setRestitution(c.restitution);
-        // Up to the top of the first rebound, or a second after the impact.
-        bool bounced = false;
+        kvo::RigidBody* ball = droppedBall(scene, c.restitution);
+        // Up to the top of the first rebound, or three seconds.
+        int impact = -1;
         double top = 0.0;
-        double fastestUp = 0.0;
+        double deepest = 0.0;
         for (int step = 0; step < 180; ++step) {
             const double before = ball->getVelocity().z;
             scene.simulation->stepForward();
             const double after = ball->getVelocity().z;
-            bounced = bounced || (before < 0.0 && after >= 0.0);
-            if (bounced) {
-                top = std::max(top, position(ball).z - radius);
-                fastestUp = std::max(fastestUp, after);
-                if (after < 0.0 && before >= 0.0) {
-                    break;
-                }
+            const double height = position(ball).z - radius;
+            deepest = std::max(deepest, -height);
+            if (impact < 0 && before < 0.0 && after >= 0.0) {
+                impact = step;
+            }
+            if (impact < 0) {
+                continue;
+            }
+            top = std::max(top, height);
+            if (c.restitution == 0.0 && step >= impact + 2) {
+                ASSERT_NEAR(height, 0.0, 1e-3) << "step " << step;
+                ASSERT_LT(std::abs(after), 0.01) << "step " << step;
+            }
+            if (after < 0.0 && before >= 0.0) {
+                break;
             }
         }
-        ASSERT_TRUE(bounced);
-        const double e2 = c.restitution * c.restitution;
-        EXPECT_NEAR(top, e2 * drop, c.tolerance * drop);
-        if (c.restitution == 0.0) {
-            EXPECT_LT(fastestUp, 0.01);
+        ASSERT_GE(impact, 0);
+        EXPECT_NEAR(top, c.restitution * c.restitution * drop, c.tolerance * drop);
+        EXPECT_LT(deepest, 1e-3);
+    }
+}
+
+TEST(ContactTest, ACubeLandingFlatNeitherSlidesNorTurns)
+{
+    // Cubes of 0.1, 0.5 and 2 m, of the default density, dropped flat from 0.2 m onto the
+    // ground at 60 Hz and at 500 Hz: after landing and a second at rest each stands where it
+    // fell within 1e-6 m, its faces along the world's axes within 1e-6 rad.
+    for (const double size : {0.1, 0.5, 2.0}) {
+        for (const double h : {1.0 / 60.0, 2e-3}) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            scene.ground();
+            const double half = size / 2.0;
+            const kvo::Vec3 start(0.3, -0.2, half + 0.2);
+            kvo::RigidBody* cube =
+                scene.body("cube", new kvoCollide::Box(kvo::Vec3(half, half, half)), start);
+            const double mass = 1000.0 * size * size * size;
+            cube->getMassProperties()->setMass(mass);
+            const double moment = mass * size * size / 6.0;
+            cube->getMassProperties()->setInertiaTensor(
+                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+            scene.run(1.5);
+            const kvo::Vec3 at = position(cube);
+            EXPECT_NEAR(at.x, start.x, 1e-6);
+            EXPECT_NEAR(at.y, start.y, 1e-6);
+            EXPECT_NEAR(at.z, half, 1e-3);
+            const kvo::Quat q = cube->getFrame()->getRotate();
+            EXPECT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
+                      1e-6);
         }
     }
 }

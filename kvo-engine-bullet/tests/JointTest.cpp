@@ -2,7 +2,8 @@
 // ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies
 // together, solve types, joined bodies (and bodies of one system that start overlapping) not
 // colliding, a chain whipping faster than the step stepped in parts, and disabled joints doing
-// nothing.
+// nothing; a light link whipping round a heavy one keeps its joints and energy, or its step
+// is refused.
 
 #include "Scene.h"
 #include "kvo/BallJoint.h"
@@ -13,6 +14,7 @@
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
 #include "kvoCollide/Sphere.h"
+#include "kvoSDK/PhysicsBackend.h"
 #include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvoBullet::test {
@@ -70,31 +73,39 @@ TEST(JointTest, AHingedPendulumSwingsWithItsClosedFormPeriod)
     }
 }
 
+// Where a 1 kg bob hung 1 m below a hinge about the world's y axis stands swung out by 1 rad.
+const kvo::Vec3 swungOut(std::sin(1.0), 0, -std::cos(1.0));
+
+// That bob, its own moment of inertia m L² / ratio, on its hinge (not yet in the scene).
+kvo::ref_ptr<kvo::Hinge> swungBob(Scene& scene, double ratio, kvo::RigidBody*& bob)
+{
+    bob = scene.body("bob", nullptr, swungOut);
+    const double moment = 1.0 / ratio;
+    bob->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+    return new kvo::Hinge(bob, frameAt(kvo::Vec3() - swungOut, zToY), nullptr,
+                          frameAt(kvo::Vec3(), zToY));
+}
+
 TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
 {
     // A 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, hung from a hinge
     // to the world and swung from 1 rad at 60 Hz for 10 s: the hinge's locked rows stay closed
     // within 1e-4 m and 1e-4 rad, and the energy stays within 1% of the swing energy
     // m g L (1 - cos 1) of where it started.
-    const double length = 1.0;
-    const double start = 1.0;
     for (const double ratio : {1.0, 10.0, 100.0, 1e3, 1e4}) {
         SCOPED_TRACE(ratio);
         Scene scene;
-        const kvo::Vec3 hanging(length * std::sin(start), 0, -length * std::cos(start));
-        kvo::RigidBody* bob = scene.body("bob", nullptr, hanging);
-        const double moment = length * length / ratio;
-        bob->getMassProperties()->setInertiaTensor(
-            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-        scene.assembly->add(new kvo::Hinge(bob, frameAt(kvo::Vec3() - hanging, zToY), nullptr,
-                                           frameAt(kvo::Vec3(), zToY)));
+        kvo::RigidBody* bob = nullptr;
+        scene.assembly->add(swungBob(scene, ratio, bob).get());
+        const double moment = 1.0 / ratio;
         const auto energy = [&] {
             const kvo::Vec3 v = bob->getVelocity();
             const kvo::Vec3 w = bob->getAngularVelocity();
             return 0.5 * (v.x * v.x + v.y * v.y + v.z * v.z) +
                    0.5 * moment * (w.x * w.x + w.y * w.y + w.z * w.z) + g * position(bob).z;
         };
-        const double swing = g * length * (1.0 - std::cos(start));
+        const double swing = g * (1.0 - std::cos(1.0));
         const double first = energy();
         double apart = 0.0;
         double tilted = 0.0;
@@ -103,7 +114,7 @@ TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
             scene.simulation->stepForward();
             // The bob's point on the hinge axis, and the axis, the bob's y axis.
             const kvo::AffineMatrix4x4 frame = bob->getFrame()->getMatrix();
-            apart = std::max(apart, frame.transformPoint(kvo::Vec3() - hanging).length());
+            apart = std::max(apart, frame.transformPoint(kvo::Vec3() - swungOut).length());
             const kvo::Vec3 axis = frame.transformPoint(kvo::Vec3(0, 1, 0)) - position(bob);
             tilted = std::max(tilted, std::acos(std::min(1.0, axis.y / axis.length())));
             drift = std::max(drift, std::abs(energy() - first));
@@ -111,6 +122,28 @@ TEST(JointTest, AHingeHoldsALightBobFarFromItWhateverTheMassRatio)
         EXPECT_LT(apart, 1e-4);
         EXPECT_LT(tilted, 1e-4);
         EXPECT_LT(drift, 0.01 * swing);
+    }
+}
+
+TEST(JointTest, AnIterativeHingeHoldsALightBobOnItsCircle)
+{
+    // The 1 m pendulum of a 1 kg bob whose own moment of inertia is m L² / ratio, its hinge
+    // solved iteratively, swung from 1 rad at 60 Hz for 10 s: the bob stays within 1 mm of its
+    // circle.
+    for (const double ratio : {1.0, 100.0, 6250.0, 1e4}) {
+        SCOPED_TRACE(ratio);
+        Scene scene;
+        kvo::RigidBody* bob = nullptr;
+        const kvo::ref_ptr<kvo::Hinge> hinge = swungBob(scene, ratio, bob);
+        hinge->setSolveType(kvo::Constraint::ITERATIVE);
+        scene.assembly->add(hinge.get());
+        double off = 0.0;
+        for (int step = 0; step < 600; ++step) {
+            scene.simulation->stepForward();
+            const kvo::Vec3 p = position(bob);
+            off = std::max({off, std::abs(p.length() - 1.0), std::abs(p.y)});
+        }
+        EXPECT_LT(off, 1e-3);
     }
 }
 
@@ -463,13 +496,120 @@ TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsSteppedInParts)
     const auto lines = capture.texts(spdlog::level::warn);
     ASSERT_FALSE(lines.empty());
     for (const std::string& line : lines) {
-        EXPECT_NE(line.find("half a turn in a step of its free motion: that motion is stepped in"),
-                  std::string::npos)
+        EXPECT_NE(
+            line.find(
+                "faster than a step of its free motion can follow: that motion is stepped in"),
+            std::string::npos)
             << line;
     }
     EXPECT_TRUE(finite);
     EXPECT_LT(apart, 1e-9);
     EXPECT_LT(farthest, (2 * count - 1) * half + 1e-9);
+}
+
+// A double pendulum hung from the world by a hinge about y: two bobs (spheres of 2 cm) on arms
+// of 1 m, the inner of the given mass, the outer of 1 kg, both arms straight at `start` rad
+// from hanging down.
+struct DoublePendulum {
+    kvo::RigidBody* inner;
+    kvo::RigidBody* outer;
+    double innerMass;
+
+    DoublePendulum(Scene& scene, double mass, double start)
+        : innerMass(mass)
+    {
+        const kvo::Vec3 arm(std::sin(start), 0, -std::cos(start));
+        inner = bob(scene, "inner", arm, mass);
+        outer = bob(scene, "outer", arm * 2.0, 1.0);
+        scene.assembly->add(new kvo::Hinge(inner, frameAt(kvo::Vec3() - arm, zToY), nullptr,
+                                           frameAt(kvo::Vec3(), zToY)));
+        scene.assembly->add(new kvo::Hinge(outer, frameAt(kvo::Vec3() - arm, zToY), inner,
+                                           frameAt(kvo::Vec3(), zToY)));
+    }
+
+    static kvo::RigidBody* bob(Scene& scene, const char* name, const kvo::Vec3& at, double mass)
+    {
+        kvo::RigidBody* body = scene.body(name, nullptr, at);
+        body->getMassProperties()->setMass(mass);
+        const double moment = 0.4 * mass * 0.02 * 0.02;
+        body->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+        return body;
+    }
+
+    double energy() const
+    {
+        double sum = 0.0;
+        for (const auto& [body, mass] : {std::pair{inner, innerMass}, std::pair{outer, 1.0}}) {
+            const kvo::Vec3 v = body->getVelocity();
+            const kvo::Vec3 w = body->getAngularVelocity();
+            sum += 0.5 * mass * (v.x * v.x + v.y * v.y + v.z * v.z) +
+                   0.2 * mass * 0.02 * 0.02 * (w.x * w.x + w.y * w.y + w.z * w.z) +
+                   mass * g * position(body).z;
+        }
+        return sum;
+    }
+
+    // How far the two hinges are apart.
+    double apart() const
+    {
+        return std::max(std::abs(position(inner).length() - 1.0),
+                        std::abs((position(outer) - position(inner)).length() - 1.0));
+    }
+};
+
+TEST(JointTest, ALightLinkWhippingRoundAHeavyOneKeepsItsJointsAndItsEnergy)
+{
+    // The double pendulum of a 0.1 g inner bob released from 2 rad: each time its arms snap
+    // straight the light bob whips round at hundreds of radians a second, which a step of its
+    // free motion does not follow; stepped in the parts it needs, at 60 Hz and at 500 Hz, its
+    // hinges hold within 1 mm and its energy within 1% over 10 s.
+    for (const double h : {1.0 / 60.0, 2e-3}) {
+        SCOPED_TRACE(h);
+        Scene scene;
+        scene.simulation->setTimeStep(h);
+        const DoublePendulum pendulum(scene, 1e-4, 2.0);
+        const double first = pendulum.energy();
+        double apart = 0.0;
+        double drift = 0.0;
+        const long steps = std::lround(10.0 / h);
+        for (long step = 0; step < steps; ++step) {
+            scene.simulation->stepForward();
+            apart = std::max(apart, pendulum.apart());
+            drift = std::max(drift, std::abs(pendulum.energy() - first));
+        }
+        EXPECT_LT(apart, 1e-3);
+        EXPECT_LT(drift, 0.01 * std::abs(first));
+    }
+}
+
+TEST(JointTest, AStepWhoseFreeMotionCannotBeFollowedIsRefused)
+{
+    // The double pendulum of a 0.01 mg inner bob stepped by a tenth of a second: even the most
+    // parts of a step do not follow its whip. That step is refused naming the articulation, and
+    // the bodies and the time stay as they were.
+    Scene scene;
+    scene.simulation->setTimeStep(0.1);
+    const DoublePendulum pendulum(scene, 1e-8, 2.0);
+    for (int step = 0; step < 20; ++step) {
+        const kvo::Vec3 inner = position(pendulum.inner);
+        const kvo::Vec3 outer = position(pendulum.outer);
+        const double time = scene.simulation->getTimeStamp();
+        try {
+            scene.simulation->stepForward();
+        } catch (const kvoSDK::StepError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "the step is refused: the articulation of 2 bodies holding Rigid body "
+                      "'inner' moves faster than its free motion can follow in 8192 parts of a "
+                      "step");
+            EXPECT_EQ(position(pendulum.inner), inner);
+            EXPECT_EQ(position(pendulum.outer), outer);
+            EXPECT_EQ(scene.simulation->getTimeStamp(), time);
+            return;
+        }
+        EXPECT_LT(pendulum.apart(), 1e-3);
+    }
+    ADD_FAILURE() << "no step was refused";
 }
 
 TEST(JointTest, ADisabledJointHasNoEffect)

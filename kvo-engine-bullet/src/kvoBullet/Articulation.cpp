@@ -63,7 +63,7 @@ std::vector<std::unique_ptr<Articulation>> planArticulations(const std::vector<N
     std::unordered_map<const Node*, std::vector<Joint*>> edges;
     std::vector<Joint*> anchors;
     for (Joint* joint : joints) {
-        if (!joint->usable || joint->model.tree == TreeJoint::None || joint->takenApart) {
+        if (!joint->usable || joint->model.tree == TreeJoint::None) {
             continue;
         }
         Node* a = joint->node1;
@@ -298,19 +298,6 @@ void placeFromNodes(Articulation& articulation)
     }
     placeLinks(multiBody, articulation.rotations, articulation.origins);
     readIntoNodes(articulation);
-}
-
-bool ranAway(const Articulation& articulation, double timeStep)
-{
-    const btMultiBody& multiBody = *articulation.multiBody;
-    // The base's spin (0-2) and the joint speeds (6 on); the base's travel (3-5) is free.
-    const btScalar* velocity = multiBody.getVelocityVector();
-    for (int i = 0; i < multiBody.getNumDofs() + 6; ++i) {
-        if ((i < 3 || i >= 6) && !(std::abs(velocity[i]) * timeStep < SIMD_PI)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 void readIntoNodes(Articulation& articulation)

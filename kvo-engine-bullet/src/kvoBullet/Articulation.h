@@ -22,9 +22,9 @@ namespace kvoBullet {
 // of the group is a floating base. A still kinematic node (its velocities zero) holds a base
 // as a static one does, for as long as it stays still. A joint that would close a loop, a
 // second joint to the world, and a joint to a moving kinematic node are left to the iterative
-// rows (JointRows.h). An articulation that runs away within a step keeps the state of the step
-// before, and its free motion is integrated in twice as many parts from then on; past 64 parts
-// it is taken apart, and its joints are iterated.
+// rows (JointRows.h). A step of an articulation's free motion is integrated in as many parts as
+// that motion needs to follow its velocities (FreeMotion.h), more from then on; a step whose
+// articulation needs more than the most is refused.
 struct TreeLink {
     Node* node;
     int parent; // -1: the base
@@ -78,11 +78,5 @@ void placeFromNodes(Articulation& articulation);
 // The poses and velocities of the articulation's nodes from its base, its links' cached frames in
 // the world (as placeLinks in SolverWorld.h leaves them after every move) and its velocities.
 void readIntoNodes(Articulation& articulation);
-
-// Whether a step left the articulation turning faster than half a turn per part of the step
-// (the parts its free motion is integrated in) about its base or any joint (a prismatic joint:
-// π per part): a stiffness the explicit integration cannot follow (a long heavy chain whipping)
-// runs it away within a few steps. The base's travel does not count.
-bool ranAway(const Articulation& articulation, double timeStep);
 
 } // namespace kvoBullet

@@ -83,9 +83,11 @@ private:
     // The coordinates, speeds and controller forces the step leaves in the joints, read from
     // the bodies as written back (see JointState.h).
     void writeJointStates();
-    // An articulation that ran away: nothing of its step is written back, and it steps in twice
-    // as many parts from here on, or, past the most, its joints are iterated from the next step.
-    void holdBack(Articulation& articulation, int parts);
+    // Keeps the parts of the articulation's free motion for its joints, with a warning when they
+    // pass the most it took before.
+    void keepParts(const Articulation& articulation);
+    // "articulation of N bodies holding" the first body's label.
+    static std::string describe(const Articulation& articulation);
 
     // Declared in construction order: the world uses all before it.
     CollisionConfiguration m_configuration;

@@ -4,6 +4,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
+#include <algorithm>
 #include <string>
 
 namespace kvoBullet {
@@ -61,9 +62,17 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
         m_world.setGravity(gravity);
     }
     pushState(timeStep);
-    m_dispatcher.setTimeStep(timeStep);
-    m_dispatcher.lookAhead();
-    m_world.stepSimulation(timeStep, 0, timeStep);
+    m_dispatcher.setStep(timeStep, gravity);
+    try {
+        m_world.stepSimulation(timeStep, 0, timeStep);
+    } catch (const SolverWorld::Unfollowed& unfollowed) {
+        const auto articulation = std::find_if(
+            m_articulations.begin(), m_articulations.end(),
+            [&unfollowed](const auto& a) { return a->multiBody.get() == unfollowed.body; });
+        throw kvoSDK::StepError("the step is refused: the " + describe(**articulation) +
+                                " moves faster than its free motion can follow in " +
+                                std::to_string(SolverWorld::maxParts) + " parts of a step");
+    }
     writeBack(timeStep);
     writeJointStates();
 }
@@ -100,6 +109,10 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
     } catch (const std::bad_alloc&) {
         m_world.reset();
         throw kvoSDK::StepError("the step is refused: the heap is spent");
+    } catch (const kvoSDK::StepError&) {
+        // Nothing of the step was written back.
+        m_world.reset();
+        throw;
     }
 }
 

@@ -40,27 +40,42 @@ public:
 
 // Dispatches the overlapping pairs of a world whose collision objects carry their nodes
 // (Nodes.h) as user pointers. Pairs the exclusions name are not collided. A pair's contacts are
-// found as far apart as its bodies can close within a step, so that a body reaches a surface
-// within the step it would pass it (a contact found ahead lets the body come no closer than
-// touching), rather than sinking into it first.
+// found ahead, where its bodies would stand after half as much again as their motion in the
+// step (their velocities and, on a dynamic body that no joint of an articulation holds,
+// gravity), each moved along its way without turning, and are then measured where the bodies stand: a contact the step would reach is
+// there at its start, with its distance, so that the body comes no closer than touching
+// instead of sinking into the surface first, and a body landing flat meets every corner of
+// its face at once. The contacts are kept as far apart as the bodies can close within a step.
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
 
     void setExclusions(const PairExclusions* exclusions) { m_exclusions = exclusions; }
-    void setTimeStep(double timeStep) { m_timeStep = timeStep; }
-    // Sets how far ahead the kept contact manifolds look, from their bodies' speeds now.
-    void lookAhead();
+    void setStep(double timeStep, const btVector3& gravity)
+    {
+        m_timeStep = timeStep;
+        m_gravity = gravity;
+    }
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+    // Collides the pairs ahead, then measures their contacts where the bodies stand.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
     btPersistentManifold* getNewManifold(const btCollisionObject* body0,
                                          const btCollisionObject* body1) override;
 
 private:
+    // How near a contact counts as one, and how far apart it is kept.
+    static double near(const btCollisionObject* body0, const btCollisionObject* body1);
     double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
+    // How far ahead of the body its contacts are found.
+    btVector3 lookAhead(const btCollisionObject* body) const;
+    static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info);
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;
+    btVector3 m_gravity{0, 0, 0};
 };
 
 } // namespace kvoBullet

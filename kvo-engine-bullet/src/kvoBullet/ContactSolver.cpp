@@ -1,5 +1,6 @@
 #include "ContactSolver.h"
 
+#include "RowBlocks.h"
 #include "SolverRows.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
@@ -113,6 +114,21 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                 row.m_relpos2CrossNormal, row.m_angularComponentB);
         retarget(row, approach, info, info.m_splitImpulse);
     }
+    for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
+        int count = 1;
+        while (first + count < m_tmpSolverContactConstraintPool.size() &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
+                   row.m_solverBodyIdA &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
+                   row.m_solverBodyIdB) {
+            ++count;
+        }
+        if (count > 1 && count <= maxBlockRows) {
+            solveTogether(&row, count, m_tmpSolverBodyPool);
+        }
+        first += count;
+    }
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
         Approach approach;
@@ -138,7 +154,157 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
+    takeJointBlocks();
     return result;
+}
+
+void ContactSolver::takeJointBlocks()
+{
+    m_jointRows.resize(0);
+    m_jointBlocks.clear();
+    int kept = 0;
+    const int count = m_multiBodyNonContactConstraints.size();
+    for (int first = 0; first < count;) {
+        const btMultiBodySolverConstraint& row = m_multiBodyNonContactConstraints[first];
+        int rows = 1;
+        bool solverBodies = !row.m_multiBodyA && !row.m_multiBodyB;
+        while (first + rows < count &&
+               m_multiBodyNonContactConstraints[first + rows].m_orgConstraint ==
+                   row.m_orgConstraint) {
+            const btMultiBodySolverConstraint& next =
+                m_multiBodyNonContactConstraints[first + rows];
+            solverBodies = solverBodies && !next.m_multiBodyA && !next.m_multiBodyB;
+            ++rows;
+        }
+        const bool block = solverBodies && rows <= maxBlockRows;
+        if (block) {
+            m_jointBlocks.push_back(m_jointRows.size());
+        }
+        for (int i = first; i < first + rows; ++i) {
+            if (block) {
+                m_jointRows.push_back(m_multiBodyNonContactConstraints[i]);
+            } else {
+                m_multiBodyNonContactConstraints[kept++] = m_multiBodyNonContactConstraints[i];
+            }
+        }
+        first += rows;
+    }
+    m_jointBlocks.push_back(m_jointRows.size());
+    m_multiBodyNonContactConstraints.resize(kept);
+}
+
+btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** bodies,
+                                             int numBodies, btPersistentManifold** manifolds,
+                                             int numManifolds, btTypedConstraint** constraints,
+                                             int numConstraints, const btContactSolverInfo& info,
+                                             btIDebugDraw* debugDrawer)
+{
+    for (int pass = 0; pass < info.m_numNonContactInnerIterations; ++pass) {
+        for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
+            solveTogether(&m_jointRows[m_jointBlocks[block]],
+                          m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
+        }
+    }
+    return btMultiBodyConstraintSolver::solveSingleIteration(iteration, bodies, numBodies,
+                                                             manifolds, numManifolds, constraints,
+                                                             numConstraints, info, debugDrawer);
+}
+
+btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                                      const btContactSolverInfo& info)
+{
+    straighten();
+    for (int i = 0; i < m_jointRows.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_jointRows[i];
+        row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
+    }
+    return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+}
+
+void ContactSolver::straighten()
+{
+    if (!m_bends) {
+        return;
+    }
+    m_inSolve.resize(m_data.m_deltaVelocities.size());
+    bool touched = false;
+    for (const Bend& bend : *m_bends) {
+        const int offset = bend.body->getCompanionId();
+        touched = touched || offset >= 0;
+        for (int k = 0; offset >= 0 && k < bend.values->size(); ++k) {
+            m_inSolve[offset + k] = (*bend.values)[k];
+        }
+    }
+    if (!touched) {
+        return;
+    }
+    m_acting.clear();
+    for (const btMultiBodyConstraintArray* rows :
+         {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
+          &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
+          &m_multiBodySpinningFrictionContactConstraints}) {
+        for (int i = 0; i < rows->size(); ++i) {
+            const btMultiBodySolverConstraint& row = (*rows)[i];
+            const double inverse = inverseMass(row);
+            if (row.m_appliedImpulse != 0.0 && inverse > 0.0) {
+                m_acting.push_back({&row, inverse});
+            }
+        }
+    }
+    // Rows that share an articulation's coordinates pull its bend each their own way: a few
+    // passes settle them.
+    const int passes = 4;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (const auto& [row, inverse] : m_acting) {
+            straighten(*row, inverse);
+        }
+    }
+    for (const Bend& bend : *m_bends) {
+        const int offset = bend.body->getCompanionId();
+        for (int k = 0; offset >= 0 && k < bend.values->size(); ++k) {
+            (*bend.values)[k] = m_inSolve[offset + k];
+        }
+    }
+}
+
+double ContactSolver::inverseMass(const btMultiBodySolverConstraint& row) const
+{
+    if (withinOneArticulation(row)) {
+        return sharedInverseMass(row, m_data);
+    }
+    const auto side = [this](const btMultiBody* body, int jacobian) {
+        double sum = 0.0;
+        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
+            sum += m_data.m_jacobians[jacobian + k] *
+                   m_data.m_deltaVelocitiesUnitImpulse[jacobian + k];
+        }
+        return sum;
+    };
+    return side(row.m_multiBodyA, row.m_jacAindex) + side(row.m_multiBodyB, row.m_jacBindex);
+}
+
+void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double inverseMass)
+{
+    const btMultiBody* a = row.m_multiBodyA;
+    const btMultiBody* b = row.m_multiBodyB;
+    const auto along = [this](const btMultiBody* body, int jacobian, int bend) {
+        double sum = 0.0;
+        for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
+            sum += m_data.m_jacobians[jacobian + k] * m_inSolve[bend + k];
+        }
+        return sum;
+    };
+    const double share = (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
+                          along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
+                         inverseMass;
+    for (int k = 0; a && k < a->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelAindex + k] -=
+            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex + k];
+    }
+    for (int k = 0; b && k < b->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelBindex + k] -=
+            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex + k];
+    }
 }
 
 } // namespace kvoBullet

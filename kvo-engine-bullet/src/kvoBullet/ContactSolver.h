@@ -2,7 +2,18 @@
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
+#include <utility>
+#include <vector>
+
 namespace kvoBullet {
+
+// How an articulation's path over a step bends away from the line its velocity at the step's end
+// takes it along: its free motion's displacement less the step times the free motion's velocity
+// at the end, laid out as its velocities.
+struct Bend {
+    btMultiBody* body;
+    btAlignedObjectArray<btScalar>* values;
+};
 
 // The solver of a world's contacts, joint rows and articulations: sequential impulses, with
 // each contact set up from its point's distance, the bodies' approach and the contact
@@ -19,13 +30,56 @@ namespace kvoBullet {
 //   apart from its velocity (a separate correction of positions), so that sinking in never
 //   makes it bounce; a link of an articulation has no such correction and is pushed out by its
 //   velocity.
+//
+// The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
+// between two solver bodies at the start of the solve, are solved together, each joint's rows
+// in every pass over the joints: a joint holds a light body far from its centre of mass as well
+// as a heavy one, and a face landing flat on another lands alike at every corner.
+//
+// Every row that acts in the solve holds its direction's motion over the step to the velocity
+// the solve leaves: the bends handed to the solve are straightened along each such row (the
+// part along it taken out in the articulation's mass metric, as an impulse would take it out of
+// a velocity), so that a coordinate a motor drives, a bound stops or a contact holds moves by
+// the step times its speed at the step's end.
 class ContactSolver : public btMultiBodyConstraintSolver {
+public:
+    // The bends of the next solve (none: null); straightened by its end.
+    void setBends(std::vector<Bend>* bends) { m_bends = bends; }
+
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
                                           btPersistentManifold** manifolds, int numManifolds,
                                           btTypedConstraint** constraints, int numConstraints,
                                           const btContactSolverInfo& info,
                                           btIDebugDraw* debugDrawer) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info,
+                                  btIDebugDraw* debugDrawer) override;
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                           const btContactSolverInfo& info) override;
+
+private:
+    // Takes the rows of joints between solver bodies out of the library's sweeps, into blocks
+    // of their own.
+    void takeJointBlocks();
+
+    void straighten();
+    // The inverse of the mass a row on articulations moves along its direction.
+    double inverseMass(const btMultiBodySolverConstraint& row) const;
+    // Takes the part of the bends along one row out of them.
+    void straighten(const btMultiBodySolverConstraint& row, double inverseMass);
+
+    std::vector<Bend>* m_bends = nullptr;
+    // The rows of joints between solver bodies, and where each joint's rows start (the last
+    // entry: where they end).
+    btMultiBodyConstraintArray m_jointRows;
+    std::vector<int> m_jointBlocks;
+    // The bends laid out as the solver's velocity changes of the articulations it touches, and
+    // the rows that acted in the solve with their inverse masses.
+    btAlignedObjectArray<btScalar> m_inSolve;
+    std::vector<std::pair<const btMultiBodySolverConstraint*, double>> m_acting;
 };
 
 } // namespace kvoBullet

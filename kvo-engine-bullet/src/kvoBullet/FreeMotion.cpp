@@ -2,6 +2,9 @@
 
 #include "SpatialMath.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvoBullet {
 
 using spatial::Mat;
@@ -16,9 +19,12 @@ struct FreeMotion::Link {
     Vec offset;   // from the parent's centre of mass to the link's
     Vec axisA[3]; // the joint's motion per unit speed of each coordinate
     Vec axisL[3];
+    Vec jointA; // the joint's motion
+    Vec jointL;
     Vec velocityA;
     Vec velocityL;
-    Vec biasA; // velocity product of the joint's motion
+    Vec position; // of the centre of mass, in the world
+    Vec biasA;    // velocity product of the joint's motion
     Vec biasL;
     Vec forceA; // bias force, then articulated
     Vec forceL;
@@ -83,57 +89,102 @@ btMatrix3x3 bulletMatrix(const Mat& m)
 FreeMotion::FreeMotion() = default;
 FreeMotion::~FreeMotion() = default;
 
+void FreeMotion::startAt(Link& base, const btQuaternion& worldToBase, const btScalar* velocity)
+{
+    const Mat toBase =
+        spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
+    base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
+                  {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
+                  {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
+    base.velocityA = {velocity[0], velocity[1], velocity[2]};
+    base.velocityL = {velocity[3], velocity[4], velocity[5]};
+}
+
+void FreeMotion::follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
+                        Link& link)
+{
+    const btQuaternion& q = source.m_cachedRotParentToThis;
+    link.turn = spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
+    link.offset = link.turn * fromBullet(source.m_cachedRVector);
+    link.position = parent.position + link.offset;
+    link.jointA = Vec{};
+    link.jointL = Vec{};
+    const btScalar* speeds = velocity + 6 + source.m_dofOffset;
+    for (int k = 0; k < source.m_dofCount; ++k) {
+        link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
+        link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
+        link.jointA += link.axisA[k] * speeds[k];
+        link.jointL += link.axisL[k] * speeds[k];
+    }
+    const Vec& w = parent.velocityA;
+    link.velocityA = w + link.jointA;
+    link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + link.jointL;
+}
+
+FreeMotion::Energy FreeMotion::energy(const btMultiBody& body, const btQuaternion& worldToBase,
+                                      const btVector3& basePosition, const btScalar* velocity)
+{
+    const int count = body.getNumLinks();
+    m_links.resize(static_cast<std::size_t>(count) + 1);
+    Energy energy;
+    const auto add = [&energy](const Link& link, double mass, const btVector3& moments,
+                               const btVector3& force) {
+        const Vec w = spatial::transposeTimes(link.turn, link.velocityA);
+        energy.kinetic +=
+            0.5 * (mass * spatial::dot(link.velocityL, link.velocityL) + moments.x() * w.x * w.x +
+                   moments.y() * w.y * w.y + moments.z() * w.z * w.z);
+        // The applied forces stay as they are over the step: they have a potential.
+        energy.potential -= spatial::dot(fromBullet(force), link.position);
+    };
+    Link& base = m_links[0];
+    startAt(base, worldToBase, velocity);
+    base.position = fromBullet(basePosition);
+    add(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce());
+    for (int i = 0; i < count; ++i) {
+        const btMultibodyLink& source = body.getLink(i);
+        Link& link = m_links[static_cast<std::size_t>(i) + 1];
+        follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
+        add(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce);
+    }
+    return energy;
+}
+
 void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                                const btScalar* velocity, btScalar* acceleration)
 {
     const int count = body.getNumLinks();
     m_links.resize(static_cast<std::size_t>(count) + 1);
     // A body's own inertia and the force its motion and the applied forces ask for.
-    const auto own = [](Link& link, double mass, const btVector3& moments, const btVector3& force,
-                        const btVector3& torque) {
+    Energy& energy = m_evaluated;
+    energy = Energy{};
+    // A body's own inertia and the force its motion and the applied forces ask for, and its
+    // energy.
+    const auto own = [&energy](Link& link, double mass, const btVector3& moments,
+                               const btVector3& force, const btVector3& torque) {
         link.a = spatial::turned(link.turn, fromBullet(moments));
         link.b = Mat{};
         link.c = Sym{mass, mass, mass, 0.0, 0.0, 0.0};
         const Vec& w = link.velocityA;
-        link.forceA = spatial::cross(w, link.a * w) - fromBullet(torque);
+        const Vec momentum = link.a * w;
+        link.forceA = spatial::cross(w, momentum) - fromBullet(torque);
         link.forceL = spatial::cross(w, link.velocityL) * mass - fromBullet(force);
+        energy.kinetic +=
+            0.5 * (spatial::dot(w, momentum) + mass * spatial::dot(link.velocityL, link.velocityL));
+        energy.potential -= spatial::dot(fromBullet(force), link.position);
     };
 
     // Outwards: frames, velocities, bias forces.
     Link& base = m_links[0];
-    {
-        const Mat toBase =
-            spatial::rotation(worldToBase.x(), worldToBase.y(), worldToBase.z(), worldToBase.w());
-        base.turn = {{{toBase.r[0].x, toBase.r[1].x, toBase.r[2].x},
-                      {toBase.r[0].y, toBase.r[1].y, toBase.r[2].y},
-                      {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
-    }
-    base.velocityA = {velocity[0], velocity[1], velocity[2]};
-    base.velocityL = {velocity[3], velocity[4], velocity[5]};
+    startAt(base, worldToBase, velocity);
+    base.position = fromBullet(body.getBasePos());
     own(base, body.getBaseMass(), body.getBaseInertia(), body.getBaseForce(), body.getBaseTorque());
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
-        const Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
-        const btQuaternion& q = source.m_cachedRotParentToThis;
-        link.turn =
-            spatial::timesTranspose(parent.turn, spatial::rotation(q.x(), q.y(), q.z(), q.w()));
-        link.offset = link.turn * fromBullet(source.m_cachedRVector);
-        Vec jointA;
-        Vec jointL;
-        const btScalar* speeds = velocity + 6 + source.m_dofOffset;
-        for (int k = 0; k < source.m_dofCount; ++k) {
-            link.axisA[k] = link.turn * fromBullet(source.getAxisTop(k));
-            link.axisL[k] = link.turn * fromBullet(source.getAxisBottom(k));
-            jointA += link.axisA[k] * speeds[k];
-            jointL += link.axisL[k] * speeds[k];
-        }
-        const Vec& w = parent.velocityA;
-        link.velocityA = w + jointA;
-        link.velocityL = parent.velocityL + spatial::cross(w, link.offset) + jointL;
-        link.biasA = spatial::cross(link.velocityA, jointA);
-        link.biasL =
-            spatial::cross(link.velocityL, jointA) + spatial::cross(link.velocityA, jointL);
+        follow(source, m_links[static_cast<std::size_t>(source.m_parent + 1)], velocity, link);
+        link.biasA = spatial::cross(link.velocityA, link.jointA);
+        link.biasL = spatial::cross(link.velocityL, link.jointA) +
+                     spatial::cross(link.velocityA, link.jointL);
         own(link, source.m_mass, source.m_inertiaLocal, source.m_appliedForce,
             source.m_appliedTorque);
     }
@@ -144,41 +195,55 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Link& link = m_links[static_cast<std::size_t>(i) + 1];
         Link& parent = m_links[static_cast<std::size_t>(source.m_parent + 1)];
         const int dofs = source.m_dofCount;
-        double coupling[3][3];
         for (int k = 0; k < dofs; ++k) {
             link.uA[k] = link.a * link.axisA[k] + link.b * link.axisL[k];
             link.uL[k] = spatial::transposeTimes(link.b, link.axisA[k]) + link.c * link.axisL[k];
             link.torque[k] = source.m_jointTorque[k] - spatial::dot(link.axisA[k], link.forceA) -
                              spatial::dot(link.axisL[k], link.forceL);
         }
-        for (int k = 0; k < dofs; ++k) {
-            for (int j = 0; j < dofs; ++j) {
-                coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
-                                 spatial::dot(link.axisL[k], link.uL[j]);
-            }
-        }
-        invert(coupling, dofs, link.inverse);
         // Less what the joint's coordinates take: u D⁻¹ uᵀ and u D⁻¹ (its torques).
         Sym a = link.a;
         Mat b = link.b;
         Sym c = link.c;
         Vec forceA = link.forceA;
         Vec forceL = link.forceL;
-        for (int k = 0; k < dofs; ++k) {
-            Vec wA;
-            Vec wL;
-            double share = 0.0;
-            for (int j = 0; j < dofs; ++j) {
-                const double g = link.inverse[k][j];
-                wA += link.uA[j] * g;
-                wL += link.uL[j] * g;
-                share += g * link.torque[j];
+        if (dofs == 1) {
+            // One coordinate (most joints): D is a number.
+            const double inverse = 1.0 / (spatial::dot(link.axisA[0], link.uA[0]) +
+                                          spatial::dot(link.axisL[0], link.uL[0]));
+            link.inverse[0][0] = inverse;
+            const Vec wA = link.uA[0] * inverse;
+            const Vec wL = link.uL[0] * inverse;
+            a -= spatial::symmetricOuter(link.uA[0], wA);
+            b -= spatial::outer(link.uA[0], wL);
+            c -= spatial::symmetricOuter(link.uL[0], wL);
+            forceA += wA * link.torque[0];
+            forceL += wL * link.torque[0];
+        } else {
+            double coupling[3][3];
+            for (int k = 0; k < dofs; ++k) {
+                for (int j = 0; j < dofs; ++j) {
+                    coupling[k][j] = spatial::dot(link.axisA[k], link.uA[j]) +
+                                     spatial::dot(link.axisL[k], link.uL[j]);
+                }
             }
-            a -= spatial::symmetricOuter(link.uA[k], wA);
-            b -= spatial::outer(link.uA[k], wL);
-            c -= spatial::symmetricOuter(link.uL[k], wL);
-            forceA += link.uA[k] * share;
-            forceL += link.uL[k] * share;
+            invert(coupling, dofs, link.inverse);
+            for (int k = 0; k < dofs; ++k) {
+                Vec wA;
+                Vec wL;
+                double share = 0.0;
+                for (int j = 0; j < dofs; ++j) {
+                    const double g = link.inverse[k][j];
+                    wA += link.uA[j] * g;
+                    wL += link.uL[j] * g;
+                    share += g * link.torque[j];
+                }
+                a -= spatial::symmetricOuter(link.uA[k], wA);
+                b -= spatial::outer(link.uA[k], wL);
+                c -= spatial::symmetricOuter(link.uL[k], wL);
+                forceA += link.uA[k] * share;
+                forceL += link.uL[k] * share;
+            }
         }
         forceA += a * link.biasA + b * link.biasL;
         forceL += spatial::transposeTimes(b, link.biasA) + c * link.biasL;
@@ -246,44 +311,111 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Vec aL =
             parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
         const int dofs = source.m_dofCount;
-        double rest[3] = {0.0, 0.0, 0.0};
-        for (int k = 0; k < dofs; ++k) {
-            rest[k] = link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
-        }
         btScalar* out = acceleration + 6 + source.m_dofOffset;
-        for (int k = 0; k < dofs; ++k) {
-            out[k] = 0.0;
-            for (int j = 0; j < dofs; ++j) {
-                out[k] += link.inverse[k][j] * rest[j];
+        if (dofs == 1) {
+            out[0] = link.inverse[0][0] *
+                     (link.torque[0] - spatial::dot(link.uA[0], aA) - spatial::dot(link.uL[0], aL));
+            aA += link.axisA[0] * out[0];
+            aL += link.axisL[0] * out[0];
+        } else {
+            double rest[3] = {0.0, 0.0, 0.0};
+            for (int k = 0; k < dofs; ++k) {
+                rest[k] =
+                    link.torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
             }
-        }
-        for (int k = 0; k < dofs; ++k) {
-            aA += link.axisA[k] * out[k];
-            aL += link.axisL[k] * out[k];
+            for (int k = 0; k < dofs; ++k) {
+                out[k] = 0.0;
+                for (int j = 0; j < dofs; ++j) {
+                    out[k] += link.inverse[k][j] * rest[j];
+                }
+            }
+            for (int k = 0; k < dofs; ++k) {
+                aA += link.axisA[k] * out[k];
+                aL += link.axisL[k] * out[k];
+            }
         }
         link.accelerationA = aA;
         link.accelerationL = aL;
     }
 }
 
-void FreeMotion::integrate(btMultiBody& body, double timeStep, int parts,
-                           btAlignedObjectArray<btScalar>& displacement)
+int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
+                          btAlignedObjectArray<btScalar>& displacement)
+{
+    keep(body);
+    for (; parts <= maxParts; parts *= 2) {
+        m_strayed = 0.0;
+        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
+            return parts;
+        }
+        restore(body);
+    }
+    return 0;
+}
+
+bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
+                                  btAlignedObjectArray<btScalar>& displacement)
 {
     if (parts <= 1) {
-        advance(body, timeStep, displacement);
-        return;
+        return advance(body, timeStep, &pace, displacement);
     }
     for (int part = 0; part < parts; ++part) {
-        advance(body, timeStep / parts, m_part);
+        if (!advance(body, timeStep / parts, nullptr, m_part)) {
+            return false;
+        }
         body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
     }
     displacement.resize(body.getNumDofs() + 6);
     for (int k = 0; k < displacement.size(); ++k) {
         displacement[k] = 0.0;
     }
+    return true;
 }
 
-void FreeMotion::advance(btMultiBody& body, double timeStep,
+void FreeMotion::keep(const btMultiBody& body)
+{
+    m_keptTurn = body.getWorldToBaseRot();
+    m_keptOrigin = body.getBasePos();
+    m_keptPositions.resize(body.getNumPosVars());
+    m_keptFrames.resize(static_cast<std::size_t>(body.getNumLinks()));
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_posVarCount; ++k) {
+            m_keptPositions[link.m_cfgOffset + k] = link.m_jointPos[k];
+        }
+        m_keptFrames[static_cast<std::size_t>(i)] = {link.m_cachedRotParentToThis,
+                                                     link.m_cachedRVector};
+    }
+    const int dofs = body.getNumDofs() + 6;
+    m_keptVelocities.resize(dofs);
+    for (int k = 0; k < dofs; ++k) {
+        m_keptVelocities[k] = body.getVelocityVector()[k];
+    }
+}
+
+void FreeMotion::restore(btMultiBody& body)
+{
+    body.setWorldToBaseRot(m_keptTurn);
+    body.setBasePos(m_keptOrigin);
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_posVarCount; ++k) {
+            link.m_jointPos[k] = m_keptPositions[link.m_cfgOffset + k];
+        }
+        link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
+            m_keptFrames[static_cast<std::size_t>(i)].first;
+        link.m_cachedRVector = link.m_cachedRVector_interpolate =
+            m_keptFrames[static_cast<std::size_t>(i)].second;
+    }
+    const int dofs = body.getNumDofs() + 6;
+    m_part.resize(dofs);
+    for (int k = 0; k < dofs; ++k) {
+        m_part[k] = m_keptVelocities[k] - body.getVelocityVector()[k];
+    }
+    body.applyDeltaVeeMultiDof(&m_part[0], 1.0);
+}
+
+bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
                          btAlignedObjectArray<btScalar>& displacement)
 {
     const int dofs = body.getNumDofs() + 6;
@@ -325,6 +457,7 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
     const int stages = 4;
     const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
     const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
+    Energy atStart;
     for (int stage = 0; stage < stages; ++stage) {
         btScalar* speed = v + stage * dofs;
         btQuaternion turn = start;
@@ -341,7 +474,58 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
             turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
         }
         accelerations(body, turn, speed, a + stage * dofs);
+        if (stage == 0) {
+            atStart = m_evaluated;
+        }
     }
+    // The fastest and the most accelerated a coordinate is at the part's evaluations and end
+    // (the base's travel, 3 to 5, aside).
+    double fastest = 0.0;
+    double hardest = 0.0;
+    btScalar* end = v + dofs;
+    for (int k = 0; k < dofs; ++k) {
+        btScalar moved = 0.0;
+        btScalar sped = 0.0;
+        const bool turning = k < 3 || k >= 6;
+        for (int stage = 0; stage < stages; ++stage) {
+            moved += weights[stage] * v[stage * dofs + k];
+            sped += weights[stage] * a[stage * dofs + k];
+            if (turning) {
+                fastest = std::max(fastest, std::abs(v[stage * dofs + k]));
+                hardest = std::max(hardest, std::abs(a[stage * dofs + k]));
+            }
+        }
+        displacement[k] = timeStep * moved;
+        a[k] = timeStep * sped;
+        end[k] = v[k] + a[k];
+        if (turning) {
+            fastest = std::max(fastest, std::abs(end[k]));
+        }
+    }
+    restoreFrames(body);
+    double strayed = 0.0;
+    if (!pace || fastest > 1.5 * pace->speed || hardest > 1.5 * pace->acceleration) {
+        for (int k = 0; k < positions; ++k) {
+            m_at[k] = m_start[k];
+        }
+        body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
+        const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
+                                    btVector3(m_at[4], m_at[5], m_at[6]), end);
+        restoreFrames(body);
+        const double gained =
+            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
+        strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
+        if (pace && strayed < 1.0 / 64.0) {
+            *pace = {fastest, hardest};
+        }
+    }
+    body.applyDeltaVeeMultiDof(a, 1.0);
+    m_strayed = std::max(m_strayed, strayed);
+    return fastest * timeStep < SIMD_PI && strayed <= 1.0;
+}
+
+void FreeMotion::restoreFrames(btMultiBody& body) const
+{
     for (int i = 0; i < body.getNumLinks(); ++i) {
         btMultibodyLink& link = body.getLink(i);
         link.m_cachedRotParentToThis = link.m_cachedRotParentToThis_interpolate =
@@ -349,18 +533,6 @@ void FreeMotion::advance(btMultiBody& body, double timeStep,
         link.m_cachedRVector = link.m_cachedRVector_interpolate =
             m_frames[static_cast<std::size_t>(i)].second;
     }
-
-    for (int k = 0; k < dofs; ++k) {
-        btScalar moved = 0.0;
-        btScalar sped = 0.0;
-        for (int stage = 0; stage < stages; ++stage) {
-            moved += weights[stage] * v[stage * dofs + k];
-            sped += weights[stage] * a[stage * dofs + k];
-        }
-        displacement[k] = timeStep * moved;
-        a[k] = timeStep * sped;
-    }
-    body.applyDeltaVeeMultiDof(a, 1.0);
 }
 
 } // namespace kvoBullet

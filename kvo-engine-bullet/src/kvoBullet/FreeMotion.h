@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SpatialMath.h"
+
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
 #include <utility>
@@ -25,19 +27,67 @@ public:
     // the joints'), as `btMultiBody::stepPositionsMultiDof` takes it. The links' cached frames
     // are those of the step's start afterwards. In more than one part, each part moves the
     // articulation, which stands where the free motion leaves it, and `displacement` is zero.
-    void integrate(btMultiBody& body, double timeStep, int parts,
-                   btAlignedObjectArray<btScalar>& displacement);
+    //
+    // The step is integrated in `parts` parts, doubled as long as some part does not keep the
+    // articulation's energy (its kinetic energy and the potential of the forces applied to its
+    // links, which stay as they are over the step) within `tolerance` times its kinetic energy
+    // at the part's two ends, or turns a coordinate half a turn or more (a prismatic joint: π m;
+    // the base's travel is free), up to `maxParts`: where the four evaluations of a part miss
+    // its motion (a light link whipping round a heavy one), its energy shows it. Returns the
+    // parts used; 0 when even the most do not keep it, the articulation then standing and
+    // moving as before.
+    //
+    // `pace` is how fast and how accelerated the articulation moved in the last step in one part
+    // whose energy it kept well within the tolerance, kept by the caller: a step in one part no
+    // faster and no more accelerated than half as much again keeps its energy as that one did,
+    // and is not weighed. A pace of the default weighs every step.
+    struct Pace {
+        double speed = -1.0;
+        double acceleration = -1.0;
+    };
+    int integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
+                  btAlignedObjectArray<btScalar>& displacement);
+
+    static constexpr double tolerance = 1e-5;
+    // The most energy a part of the last integration gained or lost, as a share of what the
+    // tolerance allows it.
+    double strayed() const { return m_strayed; }
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
-    // with the base turned by `worldToBase` and the links by their cached frames.
+    // with the base turned by `worldToBase` and the links by their cached frames; the energy
+    // there, the base where the body puts it, is kept for `advance`.
     void accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                        const btScalar* velocity, btScalar* acceleration);
 
 private:
-    // One step of the integration, as `integrate` in one part.
-    void advance(btMultiBody& body, double timeStep, btAlignedObjectArray<btScalar>& displacement);
-
     struct Link;
+    struct Energy {
+        double kinetic = 0.0;
+        double potential = 0.0;
+    };
+
+    // The base's frame and velocities.
+    static void startAt(Link& base, const btQuaternion& worldToBase, const btScalar* velocity);
+    // A link's frame, axes, joint motion and velocities from its parent's.
+    static void follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
+                       Link& link);
+    // The articulation's energy where its base stands as given and its links' cached frames put
+    // them.
+    Energy energy(const btMultiBody& body, const btQuaternion& worldToBase,
+                  const btVector3& basePosition, const btScalar* velocity);
+    // One step of the integration, as `integrate` in one part, against the pace of a step in
+    // one part (null in parts); false when the part does not keep the energy.
+    bool advance(btMultiBody& body, double timeStep, Pace* pace,
+                 btAlignedObjectArray<btScalar>& displacement);
+    // Puts the links' cached frames back to those of the part's start.
+    void restoreFrames(btMultiBody& body) const;
+    // Integrates the step in `parts` parts; false, at the first part that does not keep the
+    // energy.
+    bool integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
+                          btAlignedObjectArray<btScalar>& displacement);
+    // Keeps and restores where the articulation stands and how it moves.
+    void keep(const btMultiBody& body);
+    void restore(btMultiBody& body);
 
     std::vector<Link> m_links;
     // The links' cached frames at the step's start.
@@ -47,6 +97,14 @@ private:
     btAlignedObjectArray<btScalar> m_velocities;
     btAlignedObjectArray<btScalar> m_rates;
     btAlignedObjectArray<btScalar> m_part;
+    double m_strayed = 0.0;
+    Energy m_evaluated;
+    // Where the articulation stood and how it moved before the step.
+    btQuaternion m_keptTurn;
+    btVector3 m_keptOrigin;
+    std::vector<std::pair<btQuaternion, btVector3>> m_keptFrames;
+    btAlignedObjectArray<btScalar> m_keptPositions;
+    btAlignedObjectArray<btScalar> m_keptVelocities;
 };
 
 } // namespace kvoBullet

@@ -167,12 +167,23 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     const btTransform a2 = m_side2.attachment();
     const btMatrix3x3& axes = a2.getBasis();
     const btVector3 offset = m_point1 - m_point2;
+    // Each attachment point turns with its body along an arc, which leaves the line of its
+    // velocity by h² / 2 ω × (ω × r) within the step: the rows take that out as it comes.
+    const double h = info.m_timeStep;
+    const auto arc = [h](const JointSide& side, const btVector3& point) {
+        if (!side.angularVelocity) {
+            return btVector3(0, 0, 0);
+        }
+        const btVector3& w = *side.angularVelocity;
+        return 0.5 * h * h * w.cross(w.cross(point - side.pose->getOrigin()));
+    };
+    const btVector3 drift = arc(m_side1, m_point1) - arc(m_side2, m_point2);
     for (int axis = 0; axis < 3; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
         if (rows.locked) {
             const btVector3 direction = axes.getColumn(axis);
             holdValue({false, direction}, offset.dot(direction), rows.play, rows.compliance,
-                      rows.damping, rows.forceRange, -1);
+                      rows.damping, rows.forceRange, -1, drift.dot(direction));
         }
     }
     // With the main rotation free, the main axes stay aligned: their cross product measures the
@@ -266,7 +277,7 @@ void JointRows::setTarget(const Built& built, double velocity, double cfm, doubl
 }
 
 void JointRows::holdValue(const Direction& direction, double error, double play, double compliance,
-                          double damping, const kvo::RangeReal& force, int owner)
+                          double damping, const kvo::RangeReal& force, int owner, double drift)
 {
     const kvo::RangeReal bounds = sorted(force);
     if (play > 0.0) {
@@ -289,7 +300,7 @@ void JointRows::holdValue(const Direction& direction, double error, double play,
         return;
     }
     const Softness soft = implicitSoftness(compliance, damping, h);
-    setTarget(built, -soft.erp * error / h, soft.cfm, lower, upper);
+    setTarget(built, -(soft.erp * error + drift) / h, soft.cfm, lower, upper);
 }
 
 void JointRows::keepAbove(const Direction& direction, double error, double compliance,

@@ -108,8 +108,10 @@ private:
 
     Built addRow(const Direction& direction, int owner);
     void setTarget(const Built& built, double velocity, double cfm, double lower, double upper);
+    // `drift`: how far the step would carry the value on at the velocities the row holds
+    // to, taken out whole.
     void holdValue(const Direction& direction, double error, double play, double compliance,
-                   double damping, const kvo::RangeReal& force, int owner);
+                   double damping, const kvo::RangeReal& force, int owner, double drift = 0.0);
     void keepAbove(const Direction& direction, double error, double compliance, double damping,
                    double maxForce, int owner, bool projected = false);
     void addControllers(const Direction& rotation, const Direction& translation);

@@ -67,8 +67,6 @@ struct Node {
     // A kinematic node whose velocities are zero, which holds what is joined to it as a static
     // node would.
     bool still = false;
-    // Its articulation ran away in the last step: nothing of that step is written back.
-    bool heldBack = false;
 
     bool dynamic() const { return control == kvo::RigidBody::DYNAMICS; }
     // Whether the node can be a link of an articulation: dynamic, with positive moments.
@@ -119,11 +117,10 @@ struct Joint {
     bool rowsInWorld = false;
     JointState state;
     bool seen = false;
-    // The parts the free motion of the joint's articulation is integrated in, doubled each time
-    // the articulation runs away within a step; past the most, the joint is taken out of the
-    // articulation and its rows are iterated.
+    // The parts the next step of the free motion of the joint's articulation is integrated in,
+    // and the most it has taken, kept while the joint lives (SolverWorld.h).
     int motionParts = 1;
-    bool takenApart = false;
+    int mostParts = 1;
 };
 
 } // namespace kvoBullet

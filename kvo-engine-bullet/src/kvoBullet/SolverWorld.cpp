@@ -103,10 +103,25 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
 
     markTouched();
     m_free.resize(m_multiBodies.size());
-    m_moved.resize(m_multiBodies.size());
+    m_bent.resize(m_multiBodies.size());
+    m_inParts.resize(m_multiBodies.size());
+    m_paces.resize(m_multiBodies.size());
+    m_bends.clear();
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
-        m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), m_moved[i]);
+        Pace& pace = m_paces[i];
+        if (pace.body != &body) {
+            pace = {&body, {}};
+        }
+        const int parts = m_motion.integrate(
+            body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts, pace.pace, m_delta);
+        if (parts == 0) {
+            throw Unfollowed{&body};
+        }
+        m_inParts[i] = parts > 1;
+        // Each of half as many parts strays 32 times as far, in all 16 times: where that stays
+        // well within the tolerance, the next step takes them.
+        body.setUserIndex2(parts > 1 && m_motion.strayed() < 1.0 / 64.0 ? parts / 2 : parts);
         if (body.getUserIndex()) {
             m_scratch_r.resize(body.getNumLinks() + 1);
             m_scratch_v.resize(body.getNumLinks() + 1);
@@ -117,10 +132,14 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
         }
         const int count = body.getNumDofs() + 6;
         m_free[i].resize(count);
+        m_bent[i].resize(count);
         for (int dof = 0; dof < count; ++dof) {
             m_free[i][dof] = body.getVelocityVector()[dof];
+            m_bent[i][dof] = parts > 1 ? 0.0 : m_delta[dof] - info.m_timeStep * m_free[i][dof];
         }
+        m_bends.push_back({&body, &m_bent[i]});
     }
+    m_contacts.setBends(&m_bends);
 }
 
 void SolverWorld::solveConstraints(btContactSolverInfo& info)
@@ -139,7 +158,8 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         const btScalar* velocity = body.getVelocityVector();
         m_delta.resize(count);
         for (int dof = 0; dof < count; ++dof) {
-            m_delta[dof] = m_moved[i][dof] + timeStep * (velocity[dof] - m_free[i][dof]);
+            m_delta[dof] =
+                timeStep * (velocity[dof] - (m_inParts[i] ? m_free[i][dof] : 0.0)) + m_bent[i][dof];
         }
         body.addSplitV();
         body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
@@ -173,9 +193,9 @@ void SolverWorld::updateAabbs()
 }
 
 SolverWorld::SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-                         btMultiBodyConstraintSolver* solver,
-                         btCollisionConfiguration* configuration)
+                         ContactSolver* solver, btCollisionConfiguration* configuration)
     : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, configuration)
+    , m_contacts(*solver)
 {
     delete m_solverMultiBodyIslandCallback;
     m_solverMultiBodyIslandCallback = new OneGroup(solver, dispatcher);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContactSolver.h"
 #include "FreeMotion.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
@@ -13,14 +14,21 @@ namespace kvoBullet {
 // so that no joint row would act: this world hands over the right one.
 //
 // Articulations integrate their free motion (gravity, the turning of their links) with
-// fourth-order Runge-Kutta (FreeMotion.h), and move by that motion plus, by the step, the
-// velocity the constraints' impulses added. The library's own articulated-body pass, whose
-// results the solver reads to turn impulses into velocities, runs once at the step's start for
-// each articulation the solver touches (by rows or contact points, or to report the forces its
-// joints carry), and not at all for the others. An articulation's second user index, where
-// above 1, is the number of parts its free motion is integrated in. The bounding boxes of
-// articulation links reach where the links move within the step, as those of solver bodies do,
-// so that contacts are found before the links meet.
+// fourth-order Runge-Kutta (FreeMotion.h). The constraints' impulses then set the velocities at
+// the step's end, and an articulation moves by the step times those velocities plus the bend of
+// its free motion's path, straightened along every row that acted (ContactSolver.h): where no
+// row acts it follows its free motion's path, and a coordinate a row holds moves by its speed
+// at the step's end. An articulation whose free motion is integrated in parts moves through them
+// as it goes, and by the step times the velocity the impulses added after them.
+//
+// The library's own articulated-body pass, whose results the solver reads to turn impulses into
+// velocities, runs once at the step's start for each articulation the solver touches (by rows or
+// contact points, or to report the forces its joints carry), and not at all for the others. An
+// articulation's second user index, where above 1, is the number of parts its free motion is
+// integrated in by the next step: doubled within a step as long as its free motion needs more,
+// halved for the next where half as many would do. The bounding boxes of articulation links
+// reach where the links move within the step, as those of solver bodies do, so that contacts
+// are found before the links meet.
 //
 // The step takes the links' cached frames in the world as they are: whoever moves an
 // articulation's base or coordinates between steps computes them again (forward kinematics).
@@ -32,8 +40,16 @@ void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations
 
 class SolverWorld : public btMultiBodyDynamicsWorld {
 public:
-    SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-                btMultiBodyConstraintSolver* solver, btCollisionConfiguration* configuration);
+    // The most parts a step of an articulation's free motion is integrated in.
+    static constexpr int maxParts = 8192;
+    // Raised from a step in which an articulation's free motion does not keep its energy even in
+    // the most parts (FreeMotion.h): nothing of that step is to be kept.
+    struct Unfollowed {
+        const btMultiBody* body;
+    };
+
+    SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
+                btCollisionConfiguration* configuration);
 
     void solveExternalForces(btContactSolverInfo& info) override;
     void solveConstraints(btContactSolverInfo& info) override;
@@ -44,11 +60,21 @@ private:
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
 
+    ContactSolver& m_contacts;
     FreeMotion m_motion;
     // Each articulation's velocities after its free motion, before the constraints' impulses,
-    // and the change of its coordinates by the free motion.
+    // and the bend of its free motion's path (zero in parts).
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
-    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_moved;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
+    // Whether each articulation's free motion took more than one part in the step, and the pace
+    // its energy was last kept at (FreeMotion.h).
+    btAlignedObjectArray<bool> m_inParts;
+    struct Pace {
+        const btMultiBody* body = nullptr;
+        FreeMotion::Pace pace;
+    };
+    btAlignedObjectArray<Pace> m_paces;
+    std::vector<Bend> m_bends;
     btAlignedObjectArray<btScalar> m_delta;
 };
 

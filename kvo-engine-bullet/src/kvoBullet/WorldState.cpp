@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace kvoBullet {
-namespace {
-
-// The most parts an articulation's free motion is integrated in before its joints are iterated.
-constexpr int maxParts = 64;
-
-} // namespace
-
 void BulletBackend::World::pushState(double timeStep)
 {
     for (auto& node : m_nodes) {
@@ -73,16 +66,9 @@ void BulletBackend::World::writeBack(double timeStep)
             m_clamped.insert(joint->multiBody);
         }
     }
-    for (auto& node : m_nodes) {
-        node->heldBack = false;
-    }
     for (auto& articulation : m_articulations) {
         btMultiBody& body = *articulation->multiBody;
-        const int parts = std::max(1, body.getUserIndex2());
-        if (ranAway(*articulation, timeStep / parts)) {
-            holdBack(*articulation, parts);
-            continue;
-        }
+        keepParts(*articulation);
         if (m_clamped.count(&body)) {
             placeLinks(body, articulation->rotations, articulation->origins);
         }
@@ -90,8 +76,7 @@ void BulletBackend::World::writeBack(double timeStep)
     }
     m_clamped.clear();
     for (auto& node : m_nodes) {
-        if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody) ||
-            node->heldBack) {
+        if (node->control == kvo::RigidBody::STATIC || (!node->rigid && !node->multiBody)) {
             continue;
         }
         if (btRigidBody* rigid = node->rigid.get()) {
@@ -110,8 +95,7 @@ void BulletBackend::World::writeBack(double timeStep)
         }
     }
     for (Joint* joint : m_order) {
-        if (!joint->rows || (joint->node1 && joint->node1->heldBack) ||
-            (joint->node2 && joint->node2->heldBack)) {
+        if (!joint->rows) {
             continue;
         }
         joint->rows->update(timeStep);
@@ -144,35 +128,32 @@ void BulletBackend::World::writeJointStates()
     }
 }
 
-void BulletBackend::World::holdBack(Articulation& articulation, int parts)
+std::string BulletBackend::World::describe(const Articulation& articulation)
 {
     std::string first;
-    articulation.forEachNode([&first](Node& node) {
-        node.heldBack = true;
+    articulation.forEachNode([&first](const Node& node) {
         if (first.empty()) {
             first = node.members.front()->label();
         }
     });
     const std::size_t count = articulation.links.size() + (articulation.base ? 1 : 0);
-    if (parts < maxParts) {
-        for (const TreeLink& link : articulation.links) {
-            link.joint->motionParts = 2 * parts;
-        }
-        articulation.multiBody->setUserIndex2(2 * parts);
-        placeFromNodes(articulation);
-        VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a "
-                         "turn in a step of its free motion: that motion is stepped in {} "
-                         "parts from here on",
-                         count, first, 2 * parts);
-        return;
-    }
+    return "articulation of " + std::to_string(count) + " bodies holding " + first;
+}
+
+void BulletBackend::World::keepParts(const Articulation& articulation)
+{
+    const int parts = articulation.multiBody->getUserIndex2();
+    int most = 1;
     for (const TreeLink& link : articulation.links) {
-        link.joint->takenApart = true;
+        most = std::max(most, link.joint->mostParts);
+        link.joint->motionParts = parts;
+        link.joint->mostParts = std::max(link.joint->mostParts, parts);
     }
-    VELMORA_LOG_WARN("The articulation of {} bodies holding {} turned more than half a turn "
-                     "in a {}th of a step: its joints are solved iteratively from here on",
-                     count, first, parts);
-    m_dirty = true;
+    if (parts > most) {
+        VELMORA_LOG_WARN("The {} moved faster than a step of its free motion can follow: that "
+                         "motion is stepped in {} parts while it needs them",
+                         describe(articulation), parts);
+    }
 }
 
 } // namespace kvoBullet

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <LinearMath/btAlignedObjectArray.h>
+
+namespace kvoBullet {
+
+// Rows of the solver between the same two solver bodies, solved together: the impulses that
+// meet every row's target at once, within its bounds, in place of the impulses they carried.
+// Row is a contact row or a joint's row on solver bodies (btSolverConstraint or
+// btMultiBodySolverConstraint without articulations). Solving rows one after the other, as the
+// solver's sweeps do, converges slowly where they pull a body each their own way (a joint holding
+// a light body far from its centre of mass turns it at every row) and tips a face landing on
+// another towards the row taken first.
+//
+// A row at its bound that the others would push beyond it stays there and the rest are solved
+// again. Where the rows hold more than their bodies can move along (a face touching at four
+// points), each row's mixing is stiffened by a trace of its own inverse mass, which picks the
+// impulses that share the load evenly.
+inline constexpr int maxBlockRows = 16;
+
+// The rows' impulses solved together; false, nothing changed, when the block's equations are
+// singular.
+template <typename Row>
+bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies);
+
+// The boxed solve of (m + diag(mixing)) x = rhs, lower <= x <= upper, for the leading n rows;
+// false when singular.
+bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
+                const double* upper, int n, double* x);
+
+template <typename Row>
+double rowVelocity(const Row& row, const btSolverBody& a, const btSolverBody& b)
+{
+    return row.m_contactNormal1.dot(a.m_deltaLinearVelocity) +
+           row.m_relpos1CrossNormal.dot(a.m_deltaAngularVelocity) +
+           row.m_contactNormal2.dot(b.m_deltaLinearVelocity) +
+           row.m_relpos2CrossNormal.dot(b.m_deltaAngularVelocity);
+}
+
+template <typename Row>
+void applyImpulse(const Row& row, btSolverBody& a, btSolverBody& b, double impulse)
+{
+    a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass(), row.m_angularComponentA,
+                           impulse);
+    b.internalApplyImpulse(row.m_contactNormal2 * b.internalGetInvMass(), row.m_angularComponentB,
+                           impulse);
+}
+
+template <typename Row>
+bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies)
+{
+    btSolverBody& a = bodies[rows[0].m_solverBodyIdA];
+    btSolverBody& b = bodies[rows[0].m_solverBodyIdB];
+    double m[maxBlockRows][maxBlockRows];
+    double rhs[maxBlockRows] = {};
+    double lower[maxBlockRows] = {};
+    double upper[maxBlockRows] = {};
+    // The change of row i's velocity by a unit impulse of row j, from the bodies as the other
+    // rows leave them.
+    for (int i = 0; i < count; ++i) {
+        applyImpulse(rows[i], a, b, -rows[i].m_appliedImpulse);
+    }
+    for (int i = 0; i < count; ++i) {
+        rhs[i] = rowVelocity(rows[i], a, b);
+    }
+    for (int j = 0; j < count; ++j) {
+        applyImpulse(rows[j], a, b, 1.0);
+        for (int i = 0; i < count; ++i) {
+            m[i][j] = rowVelocity(rows[i], a, b) - rhs[i];
+        }
+        applyImpulse(rows[j], a, b, -1.0);
+    }
+    for (int i = 0; i < count; ++i) {
+        const Row& row = rows[i];
+        const double inverse = row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv : 0.0;
+        m[i][i] += row.m_cfm * inverse + 1e-9 * m[i][i];
+        rhs[i] = row.m_rhs * inverse - rhs[i];
+        lower[i] = row.m_lowerLimit;
+        upper[i] = row.m_upperLimit;
+    }
+    double impulses[maxBlockRows];
+    const bool solved = solveBoxed(m, rhs, lower, upper, count, impulses);
+    for (int i = 0; i < count; ++i) {
+        if (solved) {
+            rows[i].m_appliedImpulse = impulses[i];
+        }
+        applyImpulse(rows[i], a, b, rows[i].m_appliedImpulse);
+    }
+    return solved;
+}
+
+} // namespace kvoBullet
