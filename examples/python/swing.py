@@ -1,5 +1,5 @@
-"""The double pendulum of "Writing a model", loaded and stepped from Python: where the lower rod
-is after each tenth of a second.
+"""The double pendulum of docs/writing-models.md, loaded and stepped from Python: where the lower
+rod is after each tenth of a second.
 
 Run from the source tree, with the modules on the path (see the README):
     python3 examples/python/swing.py
