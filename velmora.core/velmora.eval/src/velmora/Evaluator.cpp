@@ -230,6 +230,9 @@ std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelD
 {
     // Each path is let go of once evaluated: the objects take the room the paths leave.
     auto paths = modelDeclaration->takeSortedAssignments();
+    for (const auto& path : paths) {
+        path->releaseDependents();
+    }
     if (auto document = modelDeclaration->getOwningDocument()) {
         m_expressionEvaluator->setDocument(std::move(document));
     }

@@ -254,6 +254,9 @@ public:
     void addDependent(const TopologicalPathPtr& other);
     // The dependents in the order first added.
     const std::vector<TopologicalPathPtr>& getDependents() const { return m_dependents; }
+    // Lets go of the dependents once the order is found: paths on a dependency cycle hold each
+    // other through them.
+    void releaseDependents();
     std::int64_t getInDegree() const { return m_inDegree; }
     void addInDegree(std::int64_t delta) { m_inDegree += delta; }
 

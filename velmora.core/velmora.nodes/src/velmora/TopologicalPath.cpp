@@ -545,6 +545,11 @@ void TopologicalPath::unbind()
         m_shared->unbind();
     }
     thaw();
+    releaseDependents();
+}
+
+void TopologicalPath::releaseDependents()
+{
     m_dependents.clear();
     if (m_rare) {
         m_rare->dependentIndex.clear();
