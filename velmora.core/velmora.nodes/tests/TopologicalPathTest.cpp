@@ -341,6 +341,110 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
     }
 }
 
+TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkReadTheLeadingPartsTheyShare)
+{
+    // A walk goes down M.a (of type A), extends y there, goes on into x of type B and extends b,
+    // then returns to A and goes down the dotted a.b. A path holds only the segments past the
+    // state extended before it and reads all of its own in order.
+    auto walk = build({"M"});
+    walk->appendNode(nodes.at("a"));
+    walk->appendNode(A);
+    const auto y = TopologicalPath::extend(walk, nodes.at("y"));
+    walk->appendNode(nodes.at("x"));
+    walk->appendNode(B);
+    const auto b = TopologicalPath::extend(walk, nodes.at("b"));
+    walk->truncate(3);
+    walk->appendNode(nodes.at("a.b"));
+    const auto dotted = TopologicalPath::extend(walk, nodes.at("y"));
+    walk->truncate(1);
+    walk->appendNode(nodes.at("b"));
+    const auto fresh = TopologicalPath::extend(walk, nodes.at("x"));
+
+    EXPECT_EQ(b->getSharedPart()->getSharedPart(), y->getSharedPart());
+    EXPECT_EQ(dotted->getSharedPart()->getSharedPart(), y->getSharedPart());
+    EXPECT_EQ(b->getSharedSegmentCount(), 5u);
+    const auto& ab = nodes.at("a.b");
+    struct ReadCase {
+        std::string name;
+        TopologicalPathPtr path;
+        std::vector<NodePtr> nodes;
+        std::uint64_t members;
+    };
+    const std::vector<ReadCase> cases{
+        {"at the first state", y, {M, nodes.at("a"), A, nodes.at("y")}, 2},
+        {"a state further down", b, {M, nodes.at("a"), A, nodes.at("x"), B, nodes.at("b")}, 3},
+        {"back up and down again", dotted, {M, nodes.at("a"), A, ab, ab, nodes.at("y")}, 4},
+        {"back up past every state", fresh, {M, nodes.at("b"), nodes.at("x")}, 2},
+        {"the leading part of the leading part",
+         TopologicalPath::firstSegments(b, 4),
+         {M, nodes.at("a"), A, nodes.at("x")},
+         2},
+        {"up to the end of a leading part",
+         TopologicalPath::firstSegments(b, 3),
+         {M, nodes.at("a"), A},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto segments = c.path->getSegments();
+        EXPECT_EQ(segmentNodes(c.path), c.nodes);
+        EXPECT_EQ(c.path->getMemberCount(), c.members);
+        ASSERT_EQ(segments.size(), c.nodes.size());
+        // Read backwards by index and by iterator, and part by part from every segment on.
+        for (std::size_t i = segments.size(); i-- > 0;) {
+            EXPECT_EQ(segments[i].node, c.nodes[i]) << i;
+            EXPECT_EQ((segments.end() - static_cast<std::ptrdiff_t>(segments.size() - i))->node,
+                      c.nodes[i])
+                << i;
+            std::vector<NodePtr> fromHere;
+            for (const auto part : segments.partsFrom(i)) {
+                for (auto segment = part.rbegin(); segment != part.rend(); ++segment) {
+                    fromHere.insert(fromHere.begin(), segment->node);
+                }
+            }
+            EXPECT_EQ(fromHere,
+                      std::vector<NodePtr>(c.nodes.begin() + static_cast<std::ptrdiff_t>(i),
+                                           c.nodes.end()))
+                << i;
+        }
+    }
+    for (const auto& p : {y, b, dotted, fresh}) {
+        p->unbind();
+    }
+}
+
+TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkShareTheTypesOfTheirLeadingParts)
+{
+    const auto real = PrimitiveType::create(PrimitiveKind::Real);
+    auto walk = build({"M"});
+    walk->appendNode(nodes.at("a"));
+    walk->appendNode(A);
+    const auto y = TopologicalPath::extend(walk, nodes.at("y"));
+    walk->appendNode(nodes.at("x"));
+    walk->appendNode(B);
+    const auto b = TopologicalPath::extend(walk, nodes.at("b"));
+    const auto other = TopologicalPath::extend(walk, nodes.at("y"));
+    // Typing the deeper path types what it shares with y too.
+    b->setOuterTypes({A, B, real});
+    EXPECT_EQ(y->getSegments()[1].outerType, A);
+    EXPECT_EQ(other->getSegments()[3].outerType, B);
+    EXPECT_EQ(other->getSegments()[5].outerType, nullptr);
+    // A path that agrees on the leading parts takes them as they are; one that does not, at any
+    // part of its chain, gets segments of its own and leaves the others' types alone.
+    other->setOuterTypes({A, B, nullptr});
+    y->setOuterTypes({B, real});
+    EXPECT_EQ(y->getSegments()[1].outerType, B);
+    EXPECT_EQ(y->getSharedPart(), nullptr);
+    for (const auto& p : {b, other}) {
+        EXPECT_EQ(p->getSegments()[1].outerType, A);
+        EXPECT_EQ(p->getSegments()[3].outerType, B);
+    }
+    EXPECT_EQ(b->getSegments()[5].outerType, real);
+    for (const auto& p : {y, b, other}) {
+        p->unbind();
+    }
+}
+
 TEST_F(TopologicalPathTest, PathsOfOneWalkTakeTheTypesTheyAgreeOn)
 {
     auto walk = build({"M"});

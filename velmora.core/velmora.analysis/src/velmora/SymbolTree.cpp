@@ -114,8 +114,8 @@ bool SymbolTree::readUpwards(const TopologicalPath& path, const SymbolTreeNode& 
     const auto* node = &named;
     auto i = segments.size();
     const auto parts = segments.partsFrom(first);
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        for (auto segment = part->rbegin(); segment != part->rend(); ++segment, --i) {
+    for (const auto part : parts) {
+        for (auto segment = part.rbegin(); segment != part.rend(); ++segment, --i) {
             visit(i, node);
             if (!segment->isMember()) {
                 continue;

@@ -90,8 +90,8 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
     // Filled from the back, going up from this node.
     auto slot = types.size();
     const auto* node = this;
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        for (auto segment = part->rbegin(); segment != part->rend(); ++segment) {
+    for (const auto part : parts) {
+        for (auto segment = part.rbegin(); segment != part.rend(); ++segment) {
             if (!segment->isMember()) {
                 continue;
             }
