@@ -292,6 +292,26 @@ TEST_F(Ordering, ValuelessDeclarationsComeFirstAndAnnotationsLast)
                 ElementsAre("M.e", "M.e.f", "M.x", "M.colour"));
 }
 
+TEST_F(Ordering, ValuelessDeclarationsBelowOneDeclarationShareTheSegmentsLeadingToIt)
+{
+    order("F:\n    .doc: \"no values\"\nE:\n    f is F\n    g is F\nD:\n    e is E\nM:\n"
+          "    e is E\n    h is F\n    d is D\n    k is E\n");
+    PathList paths;
+    analysis->getSymbolTree()->collectValuelessDeclarationPaths(paths);
+    std::vector<std::string> names;
+    for (const auto& path : paths) {
+        names.push_back(path->toString());
+    }
+    EXPECT_THAT(names, ElementsAre("M.e", "M.e.f", "M.e.g", "M.h", "M.d", "M.d.e", "M.d.e.f",
+                                   "M.d.e.g", "M.k", "M.k.f", "M.k.g"));
+    ASSERT_EQ(paths.size(), 11u);
+    for (const auto& [first, second] :
+         {std::pair{1, 2}, std::pair{6, 7}, std::pair{9, 10}, std::pair{0, 3}, std::pair{0, 8}}) {
+        EXPECT_NE(paths[first]->getSharedPart(), nullptr) << names[first];
+        EXPECT_EQ(paths[first]->getSharedPart(), paths[second]->getSharedPart()) << names[first];
+    }
+}
+
 TEST_F(Ordering, ADerivedValueWinsOverTheBaseValue)
 {
     order("B:\n    x is Int: 1\nM is B:\n    x: 2\n");

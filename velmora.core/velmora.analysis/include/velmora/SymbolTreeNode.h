@@ -74,7 +74,9 @@ public:
     void collectAssignedPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     void collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     // Declarations whose type is a model that needs no assignment; the paths hold the root
-    // segments (`path`) and the declarations' target segments only.
+    // segments (`path`, held by a shared pointer) and the declarations' target segments only.
+    // The paths below one declared node share their leading segments: the walk extends `path`
+    // as it goes and leaves it as it was.
     void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
                                           ValuelessModels& models,
                                           SymbolTreeNodeList* nodes = nullptr) const;
@@ -174,14 +176,16 @@ private:
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel(ValuelessModels& models) const;
+    // The first of the declaration's target names that name this node and the undeclared nodes
+    // between it and the nearest declared node above (or the root): a dotted declaration
+    // (a.b becomes B) names a too, which a path to the node above holds already. All of them,
+    // naming nothing more, for a root, whose own segments begin every path.
+    std::size_t firstDeclaredName() const;
     // Appends to a path that names the nearest declared node above this one (or the root) the
-    // segments of the declaration's target names that name this node and the undeclared nodes
-    // between: a dotted declaration (a.b becomes B) names a too, which a path holds already.
+    // segments of the declaration's names from firstDeclaredName() on.
     void appendDeclaration(TopologicalPath& path) const;
-    // `declared` holds the declared nodes from the root down to this one, exclusive.
-    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
-                                          SymbolTreeNodeList& declared, ValuelessModels& models,
-                                          SymbolTreeNodeList* nodes) const;
+    struct ValuelessWalk;
+    void collectValuelessDeclarationPaths(ValuelessWalk& walk) const;
 
     VarAssignPtr m_declaration;
     // The declaration's declared type, asked of every node on the walks along paths.

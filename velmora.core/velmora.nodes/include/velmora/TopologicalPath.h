@@ -286,7 +286,9 @@ public:
     };
 
     static TopologicalPathPtr create(const NodePtr& node);
-    static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node);
+    // For an assignment, only the segments of its target names from `firstName` on.
+    static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node,
+                                     std::size_t firstName = 0);
     // A full copy for n = 0, otherwise the first n segments.
     static TopologicalPathPtr prefix(const TopologicalPathPtr& path, std::uint64_t n);
     // The first n segments; n = 0 gives an empty path.

@@ -159,13 +159,14 @@ bool TopologicalPath::Segment::operator!=(const Segment& other) const
 namespace {
 
 // How many segments appendSegments adds for the node.
-std::size_t segmentCountOf(const NodePtr& node)
+std::size_t segmentCountOf(const NodePtr& node, std::size_t firstName)
 {
     if (!node) {
         return 0;
     }
     if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getTargetSegments().size();
+        const auto names = static_cast<const VarAssignment&>(*node).getTargetSegments().size();
+        return names - std::min(firstName, names);
     }
     return 1;
 }
@@ -307,15 +308,16 @@ TopologicalPathPtr TopologicalPath::create(const NodePtr& node)
     return path;
 }
 
-TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node)
+TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node,
+                                           std::size_t firstName)
 {
     // The paths extended from one state of a walk (the members of one body) share its segments.
     auto extended = allocate();
     extended->m_shared = path->frozen();
     extended->m_sharedCount = static_cast<std::uint32_t>(extended->m_shared->segmentCount());
-    extended->m_segments.reserve(segmentCountOf(node));
+    extended->m_segments.reserve(segmentCountOf(node, firstName));
     extended->m_memberCount = path->m_memberCount;
-    extended->appendNode(node);
+    extended->appendNode(node, firstName);
     return extended;
 }
 
