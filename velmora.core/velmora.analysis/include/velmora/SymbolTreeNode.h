@@ -129,7 +129,7 @@ public:
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding{};
         std::vector<const Node*> expandingModels{};
-        std::uint64_t bodies = 0;
+        std::uint32_t bodies = 0;
         std::size_t assigned = 0;
         std::vector<Pending> pending{};
         std::size_t synced = 0;
@@ -170,7 +170,7 @@ private:
     // Records the values of one body (`body` names it): returns the index of the first member
     // whose branch is missing (then stops), else the member count.
     template <typename Members>
-    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint64_t body);
+    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint32_t body);
     // The members before `found` are known to have their branches.
     template <typename Members>
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
@@ -211,9 +211,10 @@ private:
     std::uint32_t m_childCount = 0;
     // The body (Growth::bodies) whose assignment the node holds as its value, and the last
     // body that assigned the node at all: an assignment from another body is an outer one,
-    // a second one from the same body a duplicate. 0 for none.
-    std::uint64_t m_assignedInBody = 0;
-    std::uint64_t m_seenInBody = 0;
+    // a second one from the same body a duplicate. 0 for none. 32 bits count the bodies of any
+    // tree that fits in memory (each body costs a node and a path at least).
+    std::uint32_t m_assignedInBody = 0;
+    std::uint32_t m_seenInBody = 0;
 };
 
 } // namespace velmora
