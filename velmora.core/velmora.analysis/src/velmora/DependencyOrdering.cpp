@@ -100,8 +100,8 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
     tree->collectAssignedPaths(assigned, &assignedNodes);
 
     // The output holds the valueless declarations, then the assigned paths in evaluation
-    // order, then the annotations; it is sized once. Outer types do not depend on the order,
-    // so each path gets them while it is at hand.
+    // order, then the annotations; it is sized once, when the tree is gone. Outer types do not
+    // depend on the order, so each path gets them while it is at hand.
     PathList output;
     PathList annotations;
     {
@@ -114,7 +114,6 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
             path->setOuterTypes(tree->getOuterTypes(path, *nodes[k]));
         }
     }
-    output.reserve(output.size() + assigned.size() + annotations.size());
 
     // One pass over the assigned paths does all the work on each while it is at hand; the
     // only errors it reports are the writes through references, in path order. The sort needs
@@ -136,6 +135,7 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
     }
     SymbolTreeNodeList().swap(assignedNodes);
     tree.reset();
+    output.reserve(output.size() + assigned.size() + annotations.size());
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
     sortByDependencies(assigned, joins, output);
