@@ -165,6 +165,24 @@ TEST_F(Ordering, LongNamesAmongManyMembersAreFoundByName)
     }
 }
 
+TEST_F(Ordering, TheTreeKeepsEveryMemberOfAModelOfManyInTheOrderFirstSeen)
+{
+    // Past 16 members a node finds its children by an index, and a new one goes after the
+    // last it keeps there.
+    std::string text = "M:\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        text += "    m" + std::to_string(i) + " is Int: " + std::to_string(i) + "\n";
+        expected.push_back("M.m" + std::to_string(i));
+    }
+    order(text);
+    std::vector<std::string> names;
+    for (const auto& path : analysis->getSymbolTree()->getAssignedPaths()) {
+        names.push_back(path->toMemberString());
+    }
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(Ordering, AModelWithoutAssignedPathsGivesItsDeclarationsAndAnnotations)
 {
     EXPECT_THAT(order("F:\n    .doc: \"no values\"\nM:\n    .colour: \"red\"\n    f is F\n"),

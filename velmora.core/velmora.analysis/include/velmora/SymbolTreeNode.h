@@ -194,10 +194,10 @@ private:
     static constexpr std::size_t scannedChildren = 16;
     // Children in the order in which they were first seen, so every collection over the tree
     // runs in a fixed order: a list from the first through each child's next sibling to the
-    // last, which costs no allocation. Most nodes hold a few children, which a scan finds; a
-    // node of many children keeps an index by name too (in m_rare).
+    // last, which costs no allocation. Most nodes hold a few children, which a scan finds (and
+    // a new child goes where the scan ends); a node of many children keeps an index by name and
+    // its last child too (in m_rare).
     SymbolTreeNode* m_firstChild = nullptr;
-    SymbolTreeNode* m_lastChild = nullptr;
     SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
     // Set when the node becomes a child, for walks upwards: the holder, and the name, read in
