@@ -74,10 +74,10 @@ public:
     void collectAssignedPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     void collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     // Declarations whose type is a model that needs no assignment; the paths hold the root
-    // segments (`path`, held by a shared pointer) and the declarations' target segments only.
-    // The paths below one declared node share their leading segments: the walk extends `path`
-    // as it goes and leaves it as it was.
-    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+    // segments (`path`) and the declarations' target segments only. The paths below one
+    // declared node share their leading segments: the walk extends `path` as it goes and
+    // leaves it as it was.
+    void collectValuelessDeclarationPaths(PathList& out, const TopologicalPathPtr& path,
                                           ValuelessModels& models,
                                           SymbolTreeNodeList* nodes = nullptr) const;
     // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and

@@ -45,8 +45,8 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
 
 // Kahn's algorithm over the edges stored in the paths and joins, appending the paths to
 // `sorted` in order; a join, ready when all it joins is, gives nothing to the output. Ready
-// vertices form a stack: the one pushed last is taken first. The lists hold every vertex, so the
-// stack holds them by address.
+// vertices form a stack: the one pushed last is taken first. The lists and the dependents hold
+// every vertex and stay as they are while sorting, so the stack holds their pointers by address.
 void sortByDependencies(const PathList& assigned, const PathList& joins, PathList& sorted)
 {
     std::size_t vertexCount = 0;
@@ -58,17 +58,17 @@ void sortByDependencies(const PathList& assigned, const PathList& joins, PathLis
             }
         }
     }
-    std::vector<TopologicalPath*> ready;
+    std::vector<const TopologicalPathPtr*> ready;
     ready.reserve(vertexCount);
     for (const auto* vertices : {&assigned, &joins}) {
         for (const auto& vertex : *vertices) {
             if (vertex->getInDegree() == 0) {
-                ready.push_back(vertex.get());
+                ready.push_back(&vertex);
             }
         }
     }
     while (!ready.empty()) {
-        auto* const vertex = ready.back();
+        const auto& vertex = *ready.back();
         ready.pop_back();
         for (const auto& dependent : vertex->getDependents()) {
             if (dependent->getInDegree() == 0) {
@@ -76,11 +76,11 @@ void sortByDependencies(const PathList& assigned, const PathList& joins, PathLis
             }
             dependent->addInDegree(-1);
             if (dependent->getInDegree() == 0) {
-                ready.push_back(dependent.get());
+                ready.push_back(&dependent);
             }
         }
         if (!vertex->getSegments().empty()) {
-            sorted.push_back(vertex->shared_from_this());
+            sorted.push_back(vertex);
         }
     }
 }

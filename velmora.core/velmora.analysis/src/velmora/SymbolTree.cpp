@@ -202,7 +202,7 @@ void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNod
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, m_valuelessModels, nodes);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, path, m_valuelessModels, nodes);
     }
 }
 

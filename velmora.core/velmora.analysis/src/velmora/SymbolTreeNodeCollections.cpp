@@ -81,32 +81,32 @@ void SymbolTreeNode::appendDeclaration(TopologicalPath& path) const
 // declarations are not of valueless models.
 struct SymbolTreeNode::ValuelessWalk {
     PathList& out;
-    TopologicalPath& path;
+    const TopologicalPathPtr& path;
     ValuelessModels& models;
     SymbolTreeNodeList* nodes;
-    std::size_t rootLength = path.getSegments().size();
+    std::size_t rootLength = path->getSegments().size();
     SymbolTreeNodeList declared{};
     std::vector<std::size_t> lengths{};
     std::size_t synced = 0;
 
     void sync()
     {
-        path.truncate(synced == 0 ? rootLength : lengths[synced - 1]);
+        path->truncate(synced == 0 ? rootLength : lengths[synced - 1]);
         lengths.resize(declared.size());
         for (; synced < declared.size(); ++synced) {
-            declared[synced]->appendDeclaration(path);
-            lengths[synced] = path.getSegments().size();
+            declared[synced]->appendDeclaration(*path);
+            lengths[synced] = path->getSegments().size();
         }
     }
 };
 
-void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, const TopologicalPathPtr& path,
                                                       ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
     ValuelessWalk walk{.out = out, .path = path, .models = models, .nodes = nodes};
     collectValuelessDeclarationPaths(walk);
-    path.truncate(walk.rootLength);
+    path->truncate(walk.rootLength);
 }
 
 void SymbolTreeNode::collectValuelessDeclarationPaths(ValuelessWalk& walk) const
@@ -120,8 +120,7 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(ValuelessWalk& walk) const
     if (declaresValuelessModel(walk.models)) {
         // The paths of one body share the walking path's segments up to it.
         walk.sync();
-        walk.out.push_back(TopologicalPath::extend(walk.path.shared_from_this(), m_declaration,
-                                                   firstDeclaredName()));
+        walk.out.push_back(TopologicalPath::extend(walk.path, m_declaration, firstDeclaredName()));
         if (walk.nodes) {
             walk.nodes->push_back(this);
         }

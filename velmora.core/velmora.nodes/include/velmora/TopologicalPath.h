@@ -63,7 +63,7 @@ private:
 // also a vertex of the dependency graph (dependents and in-degree).
 //
 // Paths are made only by the factories below and live in shared pointers.
-class TopologicalPath : public std::enable_shared_from_this<TopologicalPath> {
+class TopologicalPath {
 public:
     struct Segment {
         NodePtr node;

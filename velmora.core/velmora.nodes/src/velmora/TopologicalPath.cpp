@@ -533,8 +533,7 @@ void TopologicalPath::setOwnTypes(std::span<TypePtr> types)
 
 void TopologicalPath::addDependent(const TopologicalPathPtr& other)
 {
-    const auto self = shared_from_this();
-    if (other == self) {
+    if (other.get() == this) {
         auto value = getValue();
         if (value && value->isModelReference()) {
             return;
