@@ -572,14 +572,14 @@ TEST_F(TopologicalPathTest, UnbindAgainReleasesWhatWasBoundSince)
 
 TEST(SegmentNameTest, HoldsOrViewsTextsOfAnyLength)
 {
-    const std::vector<std::string> texts{"", "a", std::string(15, 'n'), std::string(16, 'n'),
+    const std::vector<std::string> texts{"", "a", std::string(11, 'n'), std::string(12, 'n'),
                                          "a_rather_long_attribute_name"};
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         const SegmentName name(text);
         EXPECT_EQ(name.view(), text);
         EXPECT_EQ(name.empty(), text.empty());
-        EXPECT_EQ(name.viewsText(), text.size() > 15);
+        EXPECT_EQ(name.viewsText(), text.size() > 11);
         const std::string copy = text;
         EXPECT_TRUE(name == SegmentName(copy));
         EXPECT_FALSE(name == SegmentName(copy + "x"));

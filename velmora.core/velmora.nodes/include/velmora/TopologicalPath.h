@@ -23,11 +23,11 @@ using TopologicalPathSet = std::unordered_set<TopologicalPathPtr>;
 
 // The name a path segment selects: the text of its node's token (the target name of an
 // assignment, the key of an annotation), or an empty text for model and trait segments. Paths
-// are the bulk of an analysis's memory and every walk reads their names, so a name takes half
-// the room of a string and is read without leaving the segment: a name of up to 15 bytes (nearly
-// every one) is held in place; a longer one views its token's text, which stays readable as long
-// as the node does (a path that releases its nodes keeps copies of such names first,
-// TopologicalPath::unbind).
+// are the bulk of an analysis's memory and every walk reads their names, so a name takes 12
+// bytes, beside the segment's 4-byte index: a name of up to 11 bytes (most of them) is held in
+// place and read without leaving the segment; a longer one views its token's text, which stays
+// readable as long as the node does (a path that releases its nodes keeps copies of such names
+// first, TopologicalPath::unbind).
 class SegmentName {
 public:
     SegmentName() = default;
@@ -50,7 +50,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t capacity = 15;
+    static constexpr std::size_t capacity = 11;
     static constexpr char s_viewing = '\x7f';
     // Held in place: the bytes, then their count in the last byte. Viewing: a pointer to the
     // token's text at the start and s_viewing in the last byte.
@@ -72,7 +72,7 @@ public:
         // The attribute name; empty for model and trait segments.
         SegmentName name;
         // Position of the name in an assignment's target; 1 for an annotation; else 0.
-        std::uint64_t index = 0;
+        std::uint32_t index = 0;
 
         // Asked of every segment by every walk along a path: defined here, to be inlined.
         bool isModelOrTrait() const

@@ -371,7 +371,8 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
     if (node->isVarAssignment()) {
         const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
         for (std::size_t i = firstName; i < target.size(); ++i) {
-            segments.push_back(Segment{node, nullptr, SegmentName(target[i].text), i});
+            segments.push_back(
+                Segment{node, nullptr, SegmentName(target[i].text), static_cast<std::uint32_t>(i)});
         }
         return target.size() - std::min(firstName, target.size());
     }
