@@ -2,6 +2,7 @@
 
 #include "velmora/SymbolTreeNode.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -61,12 +62,22 @@ public:
     static bool holdsModelReference(const SymbolTreeNode* node);
     std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
                                        const SymbolTreeNode& named) const;
-    // What one pass of setOuterTypes over many paths keeps between them: the node that the
-    // segments of a path's shared part name, once a path of that part was given its outer
-    // types, and room for the types of the next path.
+    // What one pass of setOuterTypes over many paths keeps between them: for the shared parts
+    // of the paths typed last, the node that the part's segments name, and room for the types
+    // of the next path. The paths that share a part come one after another, nearly all of
+    // them: a few parts are remembered, not every part of the pass.
     struct OuterTypesPass {
-        std::unordered_map<const TopologicalPath*, const SymbolTreeNode*> sharedPartNodes;
+        static constexpr std::size_t rememberedParts = 8;
+        struct PartNode {
+            const TopologicalPath* part = nullptr;
+            const SymbolTreeNode* node = nullptr;
+        };
+        std::array<PartNode, rememberedParts> partNodes{};
+        std::size_t nextPart = 0;
         std::vector<TypePtr> types;
+
+        const SymbolTreeNode* nodeOf(const TopologicalPath* part) const;
+        void remember(const TopologicalPath* part, const SymbolTreeNode* node);
     };
     // path->setOuterTypes(getOuterTypes(path, named)), where a path whose shared part another
     // path of the pass already typed computes and sets the types of its own segments only.

@@ -337,10 +337,9 @@ void SymbolTree::setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeN
     if (shared) {
         // The shared segments name the same nodes, and so have the same types, for every path
         // whose own segments lead up to the node they name.
-        const auto found = pass.sharedPartNodes.find(shared);
-        if (found != pass.sharedPartNodes.end()) {
+        if (const auto* node = pass.nodeOf(shared)) {
             pass.types.clear();
-            if (named.appendOuterTypesUpTo(pass.types, *path, sharedCount, *found->second) &&
+            if (named.appendOuterTypesUpTo(pass.types, *path, sharedCount, *node) &&
                 path->setOwnOuterTypes(pass.types)) {
                 return;
             }
@@ -349,8 +348,24 @@ void SymbolTree::setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeN
     bool readUp = false;
     path->setOuterTypes(outerTypes(path, &named, &readUp));
     if (readUp && shared && path->getSharedPart() == shared) {
-        pass.sharedPartNodes.emplace(shared, named.nodeAbove(*path, sharedCount));
+        pass.remember(shared, named.nodeAbove(*path, sharedCount));
     }
+}
+
+const SymbolTreeNode* SymbolTree::OuterTypesPass::nodeOf(const TopologicalPath* part) const
+{
+    for (const auto& remembered : partNodes) {
+        if (remembered.part == part) {
+            return remembered.node;
+        }
+    }
+    return nullptr;
+}
+
+void SymbolTree::OuterTypesPass::remember(const TopologicalPath* part, const SymbolTreeNode* node)
+{
+    partNodes[nextPart] = {part, node};
+    nextPart = (nextPart + 1) % rememberedParts;
 }
 
 } // namespace velmora
