@@ -243,7 +243,7 @@ TEST_F(Ordering, EveryOrderedPathHoldsTheOuterTypesOfAQueryFromTheRoot)
         std::size_t typed = 0;
         for (const auto& path : tree->getAssignedPaths()) {
             const auto expected = tree->getOuterTypes(path);
-            std::vector<TypePtr> stored;
+            std::vector<Type*> stored;
             for (const auto& segment : path->getSegments()) {
                 if (segment.isMember()) {
                     stored.push_back(segment.outerType);
@@ -251,7 +251,7 @@ TEST_F(Ordering, EveryOrderedPathHoldsTheOuterTypesOfAQueryFromTheRoot)
             }
             EXPECT_EQ(stored, expected) << scene << path->toString();
             typed += std::count_if(stored.begin(), stored.end(),
-                                   [](const TypePtr& type) { return type != nullptr; });
+                                   [](const Type* type) { return type != nullptr; });
         }
         EXPECT_GT(typed, 0u) << scene;
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace velmora {
@@ -21,6 +22,16 @@ using test::document;
 using test::identifierConstant;
 using test::model;
 using test::path;
+
+// The types as a path holds them: the nodes' own, which the test keeps.
+std::vector<Type*> typesOf(std::initializer_list<TypePtr> types)
+{
+    std::vector<Type*> held;
+    for (const auto& type : types) {
+        held.push_back(type.get());
+    }
+    return held;
+}
 
 // Nodes of the worked examples: models M, N, A and B in namespace N, a trait
 // implementation T, attributes a, b, x and y, a dotted target a.b and a document-level x.
@@ -308,7 +319,7 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
          {M, nodes.at("a"), A, nodes.at("x"), B}},
         {"typed otherwise",
          [&](TopologicalPath& p) {
-             p.setOuterTypes({B, real});
+             p.setOuterTypes(typesOf({B, real}));
          },
          {M, nodes.at("a"), A, nodes.at("x")}},
     };
@@ -319,12 +330,12 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
         walk->appendNode(A);
         const auto x = TopologicalPath::extend(walk, nodes.at("x"));
         const auto y = TopologicalPath::extend(walk, nodes.at("y"));
-        y->setOuterTypes({A, real});
+        y->setOuterTypes(typesOf({A, real}));
         c.change(*x);
         EXPECT_EQ(segmentNodes(x), c.nodes);
         EXPECT_EQ(segmentNodes(y), (std::vector<NodePtr>{M, nodes.at("a"), A, nodes.at("y")}));
-        EXPECT_EQ(y->getSegments()[1].outerType, A);
-        EXPECT_EQ(y->getSegments()[3].outerType, real);
+        EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+        EXPECT_EQ(y->getSegments()[3].outerType, real.get());
         EXPECT_EQ(y->getMemberCount(), 2u);
         // The walk moves on to another body; what was extended before stays.
         walk->truncate(1);
@@ -425,21 +436,21 @@ TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkShareTheTypesOfTheirLeading
     const auto b = TopologicalPath::extend(walk, nodes.at("b"));
     const auto other = TopologicalPath::extend(walk, nodes.at("y"));
     // Typing the deeper path types what it shares with y too.
-    b->setOuterTypes({A, B, real});
-    EXPECT_EQ(y->getSegments()[1].outerType, A);
-    EXPECT_EQ(other->getSegments()[3].outerType, B);
+    b->setOuterTypes(typesOf({A, B, real}));
+    EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(other->getSegments()[3].outerType, B.get());
     EXPECT_EQ(other->getSegments()[5].outerType, nullptr);
     // A path that agrees on the leading parts takes them as they are; one that does not, at any
     // part of its chain, gets segments of its own and leaves the others' types alone.
-    other->setOuterTypes({A, B, nullptr});
-    y->setOuterTypes({B, real});
-    EXPECT_EQ(y->getSegments()[1].outerType, B);
+    other->setOuterTypes(typesOf({A, B, nullptr}));
+    y->setOuterTypes(typesOf({B, real}));
+    EXPECT_EQ(y->getSegments()[1].outerType, B.get());
     EXPECT_EQ(y->getSharedPart(), nullptr);
     for (const auto& p : {b, other}) {
-        EXPECT_EQ(p->getSegments()[1].outerType, A);
-        EXPECT_EQ(p->getSegments()[3].outerType, B);
+        EXPECT_EQ(p->getSegments()[1].outerType, A.get());
+        EXPECT_EQ(p->getSegments()[3].outerType, B.get());
     }
-    EXPECT_EQ(b->getSegments()[5].outerType, real);
+    EXPECT_EQ(b->getSegments()[5].outerType, real.get());
     for (const auto& p : {y, b, other}) {
         p->unbind();
     }
@@ -453,11 +464,11 @@ TEST_F(TopologicalPathTest, PathsOfOneWalkTakeTheTypesTheyAgreeOn)
     const auto x = TopologicalPath::extend(walk, nodes.at("x"));
     const auto y = TopologicalPath::extend(walk, nodes.at("y"));
     const auto real = PrimitiveType::create(PrimitiveKind::Real);
-    x->setOuterTypes({A, real});
-    y->setOuterTypes({A, nullptr});
-    EXPECT_EQ(x->getSegments()[1].outerType, A);
-    EXPECT_EQ(y->getSegments()[1].outerType, A);
-    EXPECT_EQ(x->getSegments()[3].outerType, real);
+    x->setOuterTypes(typesOf({A, real}));
+    y->setOuterTypes(typesOf({A, nullptr}));
+    EXPECT_EQ(x->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(x->getSegments()[3].outerType, real.get());
     EXPECT_EQ(y->getSegments()[3].outerType, nullptr);
     y->unbind();
     x->unbind();
@@ -469,7 +480,7 @@ TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
     auto real = PrimitiveType::create(PrimitiveKind::Real);
     {
         log::LogCapture capture;
-        p->setOuterTypes({A, real, real});
+        p->setOuterTypes(typesOf({A, real, real}));
         EXPECT_EQ(
             capture.texts(spdlog::level::err),
             std::vector<std::string>{
@@ -478,11 +489,11 @@ TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
     for (const auto& segment : p->getSegments()) {
         EXPECT_EQ(segment.outerType, nullptr);
     }
-    p->setOuterTypes({A, real});
+    p->setOuterTypes(typesOf({A, real}));
     EXPECT_EQ(p->getSegments()[0].outerType, nullptr);
-    EXPECT_EQ(p->getSegments()[1].outerType, A);
+    EXPECT_EQ(p->getSegments()[1].outerType, A.get());
     EXPECT_EQ(p->getSegments()[2].outerType, nullptr);
-    EXPECT_EQ(p->getSegments()[3].outerType, real);
+    EXPECT_EQ(p->getSegments()[3].outerType, real.get());
 }
 
 TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
@@ -546,7 +557,7 @@ TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)
 TEST_F(TopologicalPathTest, UnbindReleasesNodesAndDependents)
 {
     auto p = build({"M", "a"});
-    p->setOuterTypes({A});
+    p->setOuterTypes(typesOf({A}));
     p->addDependent(build({"M", "b"}));
     p->unbind();
     for (const auto& segment : p->getSegments()) {

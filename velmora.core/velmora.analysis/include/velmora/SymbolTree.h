@@ -38,7 +38,8 @@ public:
     // The same for the attribute named by the path's first `segmentCount` segments.
     bool isModelReference(const TopologicalPath& path, std::size_t segmentCount) const;
     TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
-    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
+    // The declared types of the path's member segments, held by the documents' bindings.
+    std::vector<Type*> getOuterTypes(const TopologicalPathPtr& path) const;
 
     // The same collections appended to `paths`; with `nodes`, also the node of each path (for
     // an annotation path, the node holding the annotation), so that queries about the paths
@@ -60,8 +61,8 @@ public:
                           const SymbolTreeNode& named) const;
     // Whether the node (which may be null) takes its value from a model reference.
     static bool holdsModelReference(const SymbolTreeNode* node);
-    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
-                                       const SymbolTreeNode& named) const;
+    std::vector<Type*> getOuterTypes(const TopologicalPathPtr& path,
+                                     const SymbolTreeNode& named) const;
     // What one pass of setOuterTypes over many paths keeps between them: for the shared parts
     // of the paths typed last, the node that the part's segments name, and room for the types
     // of the next path. The paths that share a part come one after another, nearly all of
@@ -74,7 +75,7 @@ public:
         };
         std::array<PartNode, rememberedParts> partNodes{};
         std::size_t nextPart = 0;
-        std::vector<TypePtr> types;
+        std::vector<Type*> types;
 
         const SymbolTreeNode* nodeOf(const TopologicalPath* part) const;
         void remember(const TopologicalPath* part, const SymbolTreeNode* node);
@@ -100,8 +101,8 @@ private:
     template <typename Visit>
     bool readUpwards(const TopologicalPath& path, const SymbolTreeNode& named, Visit&& visit) const;
     // With `readUp`, tells whether the types were read upwards from `named`.
-    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named,
-                                    bool* readUp = nullptr) const;
+    std::vector<Type*> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named,
+                                  bool* readUp = nullptr) const;
 
     SymbolTreeNode::Store m_nodes;
     mutable SymbolTreeNode::ValuelessModels m_valuelessModels;

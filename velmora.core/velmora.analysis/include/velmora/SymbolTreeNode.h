@@ -90,13 +90,13 @@ public:
                                            std::size_t startIndex) const;
     // Appends the declared type of every member segment of the path, in order (for an
     // annotation segment the segment's own type).
-    void appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
+    void appendOuterTypes(std::vector<Type*>& types, const TopologicalPath& path,
                           std::size_t limit = 0, std::size_t firstSegment = 0) const;
     // The same as root.appendOuterTypes(types, path, 0, firstSegment) for a path whose member
     // segments from `firstSegment` on, but for annotation segments, name the nodes from `root`
     // down to this node, read upwards from here; returns false, appending nothing, when they
     // do not name them.
-    bool appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
+    bool appendOuterTypesUpTo(std::vector<Type*>& types, const TopologicalPath& path,
                               std::size_t firstSegment, const SymbolTreeNode& root) const;
     // For a path for which appendOuterTypesUpTo succeeds from this node: the node that the
     // path's first `segmentCount` segments name, read upwards from here.
@@ -188,8 +188,9 @@ private:
     void collectValuelessDeclarationPaths(ValuelessWalk& walk) const;
 
     VarAssignPtr m_declaration;
-    // The declaration's declared type, asked of every node on the walks along paths.
-    TypePtr m_declaredType;
+    // The declaration's declared type, asked of every node on the walks along paths; the
+    // declaration's binding holds it.
+    Type* m_declaredType = nullptr;
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 16;
     // Children in the order in which they were first seen, so every collection over the tree

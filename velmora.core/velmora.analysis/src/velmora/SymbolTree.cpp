@@ -284,19 +284,19 @@ TypePtr SymbolTree::getDeclaredType(const TopologicalPathPtr& path) const
     return node->getDeclaration()->getType();
 }
 
-std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
+std::vector<Type*> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
 {
     return outerTypes(path, nullptr);
 }
 
-std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
-                                               const SymbolTreeNode& named) const
+std::vector<Type*> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
+                                             const SymbolTreeNode& named) const
 {
     return outerTypes(path, &named);
 }
 
-std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
-                                            const SymbolTreeNode* named, bool* readUp) const
+std::vector<Type*> SymbolTree::outerTypes(const TopologicalPathPtr& path,
+                                          const SymbolTreeNode* named, bool* readUp) const
 {
     if (readUp) {
         *readUp = false;
@@ -305,7 +305,7 @@ std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
         return {};
     }
     if (path->getSegments().size() == 1) {
-        return {path->getType()};
+        return {path->getType().get()};
     }
     const auto& root = path->getSegments().front().node;
     const auto* node = root ? rootNodeOf(root) : nullptr;
@@ -314,10 +314,10 @@ std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
     }
     // The segments of a document-level assignment root name the root itself.
     const auto rootSegments = rootSegmentCount(*path, root, path->getSegments().size());
-    std::vector<TypePtr> types;
+    std::vector<Type*> types;
     types.reserve(path->getMemberCount());
     for (std::size_t i = 0; i < rootSegments; ++i) {
-        types.push_back(path->getSegments()[i].getType());
+        types.push_back(path->getSegments()[i].getType().get());
     }
     const bool up = named && named->appendOuterTypesUpTo(types, *path, rootSegments, *node);
     if (!up) {

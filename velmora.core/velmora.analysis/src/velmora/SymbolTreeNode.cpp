@@ -100,7 +100,7 @@ void SymbolTreeNode::declare(VarAssignPtr declaration)
 {
     m_declaration = std::move(declaration);
     // Asked of every declaration later, when it is no longer at hand.
-    m_declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
+    m_declaredType = m_declaration ? m_declaration->getDeclaredType().get() : nullptr;
     m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 

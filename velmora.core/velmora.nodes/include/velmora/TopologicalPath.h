@@ -67,8 +67,9 @@ class TopologicalPath {
 public:
     struct Segment {
         NodePtr node;
-        // Set by setOuterTypes on member segments: the declared type of the attribute.
-        TypePtr outerType;
+        // Set by setOuterTypes on member segments: the declared type of the attribute, which the
+        // declaration or the model it belongs to holds; read while the documents are bound.
+        Type* outerType = nullptr;
         // The attribute name; empty for model and trait segments.
         SegmentName name;
         // Position of the name in an assignment's target; 1 for an annotation; else 0.
@@ -312,12 +313,13 @@ public:
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
     // to where it was, even past a node that follows itself.
     void truncate(std::size_t segmentCount);
-    void setOuterTypes(std::vector<TypePtr> types);
+    // The outer types of the member segments in order; the types are held by the documents'
+    // bindings, not by the path.
+    void setOuterTypes(std::span<Type* const> types);
     // The same for the path's own member segments only, after the segments it shares, which
-    // another path of the same walk already gave their types; the types are moved out of the
-    // span. False, setting nothing, for a path that shares no segments or when the count of
-    // types is not the own members' count.
-    bool setOwnOuterTypes(std::span<TypePtr> types);
+    // another path of the same walk already gave their types. False, setting nothing, for a
+    // path that shares no segments or when the count of types is not the own members' count.
+    bool setOwnOuterTypes(std::span<Type* const> types);
 
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
@@ -368,10 +370,9 @@ private:
     // How the outer types of the own member segments fit `types`, given from the first own
     // member on: some other type set, all of them set, or none but theirs set (or no members).
     enum class TypesFit { Differ, Held, Fill };
-    TypesFit typesFit(std::span<const TypePtr> types) const;
-    // Gives the own member segments the types from the first own member on, moved out of the
-    // span.
-    void setOwnTypes(std::span<TypePtr> types);
+    TypesFit typesFit(std::span<Type* const> types) const;
+    // Gives the own member segments the types from the first own member on.
+    void setOwnTypes(std::span<Type* const> types);
     // The segments of this path, frozen for the paths extended from it until they change: the
     // segments past the part frozen last (while that is still the path's leading part), which
     // holds that part as its own leading part.

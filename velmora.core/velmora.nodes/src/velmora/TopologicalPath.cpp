@@ -464,7 +464,7 @@ void TopologicalPath::truncate(std::size_t segmentCount)
     }
 }
 
-void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
+void TopologicalPath::setOuterTypes(std::span<Type* const> types)
 {
     if (types.size() != m_memberCount) {
         VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}",
@@ -476,8 +476,7 @@ void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
     // types already got them with the parts that lead to it.
     const TopologicalPath* typed = nullptr;
     for (const auto* part = m_shared.get(); part && !typed; part = part->m_shared.get()) {
-        const auto fit =
-            part->typesFit(std::span<const TypePtr>(types).subspan(part->leadingMemberCount()));
+        const auto fit = part->typesFit(types.subspan(part->leadingMemberCount()));
         if (fit == TypesFit::Differ) {
             ownSegments();
             break;
@@ -485,13 +484,13 @@ void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
         typed = fit == TypesFit::Held ? part : nullptr;
     }
     for (auto* part = this; part && part != typed; part = part->m_shared.get()) {
-        part->setOwnTypes(std::span<TypePtr>(types).subspan(part->leadingMemberCount()));
+        part->setOwnTypes(types.subspan(part->leadingMemberCount()));
     }
     thaw();
     m_unbound = false;
 }
 
-bool TopologicalPath::setOwnOuterTypes(std::span<TypePtr> types)
+bool TopologicalPath::setOwnOuterTypes(std::span<Type* const> types)
 {
     if (!m_shared || types.size() != m_memberCount - leadingMemberCount()) {
         return false;
@@ -502,7 +501,7 @@ bool TopologicalPath::setOwnOuterTypes(std::span<TypePtr> types)
     return true;
 }
 
-TopologicalPath::TypesFit TopologicalPath::typesFit(std::span<const TypePtr> types) const
+TopologicalPath::TypesFit TopologicalPath::typesFit(std::span<Type* const> types) const
 {
     auto fit = TypesFit::Held;
     std::size_t k = 0;
@@ -521,12 +520,12 @@ TopologicalPath::TypesFit TopologicalPath::typesFit(std::span<const TypePtr> typ
     return k == 0 ? TypesFit::Fill : fit;
 }
 
-void TopologicalPath::setOwnTypes(std::span<TypePtr> types)
+void TopologicalPath::setOwnTypes(std::span<Type* const> types)
 {
     std::size_t k = 0;
     for (auto& segment : m_segments) {
         if (segment.isMember()) {
-            segment.outerType = std::move(types[k++]);
+            segment.outerType = types[k++];
         }
     }
     m_unbound = false;
@@ -571,7 +570,7 @@ void TopologicalPath::unbind()
     keepNames();
     for (auto& segment : m_segments) {
         segment.node.reset();
-        segment.outerType.reset();
+        segment.outerType = nullptr;
     }
     if (m_shared) {
         m_shared->unbind();
