@@ -197,7 +197,7 @@ TEST_F(Ordering, ADocumentLevelAssignmentIsARootOfItsOwn)
     const auto k = document->lookupValueSymbol("k");
     const auto node = analysis->getSymbolTree()->getRootNode(k);
     ASSERT_TRUE(node);
-    EXPECT_EQ(node->getDeclaration(), k->asVarAssignment());
+    EXPECT_EQ(node->getDeclaration(), k->asVarAssignment().get());
     ASSERT_TRUE(node->getAssignedPath());
     EXPECT_EQ(node->getAssignedPath()->getSegments().size(), 1u);
     EXPECT_THAT(readBy(*analysis->getSymbolTree(), "M.x"), ElementsAre("k"));

@@ -54,7 +54,9 @@ public:
     // Where the held-apart part is complete: every file that lets go of a tree's nodes can.
     ~SymbolTreeNode();
 
-    const VarAssignPtr& getDeclaration() const { return m_declaration; }
+    // The assignment that first declared the attribute with a type; its document outlives the
+    // tree.
+    VarAssignment* getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
     std::string_view getName() const { return m_name.view(); }
@@ -158,7 +160,7 @@ private:
     Rare& rare();
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member, Store& nodes);
-    void declare(VarAssignPtr declaration);
+    void declare(VarAssignment& declaration);
     // The growth steps over the members of one body, read in place from the body's own list (a
     // model's or trait implementation's members, which may hold other nodes than assignments,
     // or an assignment's nested assignments); `skipDoc` leaves out the "doc" annotation.
@@ -187,7 +189,7 @@ private:
     struct ValuelessWalk;
     void collectValuelessDeclarationPaths(ValuelessWalk& walk) const;
 
-    VarAssignPtr m_declaration;
+    VarAssignment* m_declaration = nullptr;
     // The declaration's declared type, asked of every node on the walks along paths; the
     // declaration's binding holds it.
     Type* m_declaredType = nullptr;

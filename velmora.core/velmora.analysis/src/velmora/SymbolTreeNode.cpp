@@ -96,11 +96,11 @@ SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member, 
     return node;
 }
 
-void SymbolTreeNode::declare(VarAssignPtr declaration)
+void SymbolTreeNode::declare(VarAssignment& declaration)
 {
-    m_declaration = std::move(declaration);
+    m_declaration = &declaration;
     // Asked of every declaration later, when it is no longer at hand.
-    m_declaredType = m_declaration ? m_declaration->getDeclaredType().get() : nullptr;
+    m_declaredType = declaration.getDeclaredType().get();
     m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 

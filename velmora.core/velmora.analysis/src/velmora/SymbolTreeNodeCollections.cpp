@@ -71,7 +71,7 @@ std::size_t SymbolTreeNode::firstDeclaredName() const
 
 void SymbolTreeNode::appendDeclaration(TopologicalPath& path) const
 {
-    path.appendNode(m_declaration, firstDeclaredName());
+    path.appendNode(m_declaration->asVarAssignment(), firstDeclaredName());
 }
 
 // One collection of the paths of declarations that need no value. The walking path holds the
@@ -120,7 +120,8 @@ void SymbolTreeNode::collectValuelessDeclarationPaths(ValuelessWalk& walk) const
     if (declaresValuelessModel(walk.models)) {
         // The paths of one body share the walking path's segments up to it.
         walk.sync();
-        walk.out.push_back(TopologicalPath::extend(walk.path, m_declaration, firstDeclaredName()));
+        walk.out.push_back(TopologicalPath::extend(walk.path, m_declaration->asVarAssignment(),
+                                                   firstDeclaredName()));
         if (walk.nodes) {
             walk.nodes->push_back(this);
         }
