@@ -33,6 +33,12 @@ std::vector<Type*> typesOf(std::initializer_list<TypePtr> types)
     return held;
 }
 
+std::vector<TopologicalPathPtr> dependentsOf(const TopologicalPathPtr& path)
+{
+    const auto dependents = path->getDependents();
+    return {dependents.begin(), dependents.end()};
+}
+
 // Nodes of the worked examples: models M, N, A and B in namespace N, a trait
 // implementation T, attributes a, b, x and y, a dotted target a.b and a document-level x.
 class TopologicalPathTest : public ::testing::Test {
@@ -506,7 +512,7 @@ TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
     p->addDependent(q);
     p->addDependent(p);
     p->addDependent(p);
-    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{twin, q, p}));
+    EXPECT_EQ(dependentsOf(p), (std::vector<TopologicalPathPtr>{twin, q, p}));
 
     p->addInDegree(1);
     p->addInDegree(1);
@@ -531,12 +537,12 @@ TEST_F(TopologicalPathTest, ManyDependentsAreKeptOnceInTheOrderFirstAdded)
             p->addDependent(dependent);
         }
     }
-    EXPECT_EQ(p->getDependents(), dependents);
+    EXPECT_EQ(dependentsOf(p), dependents);
     p->unbind();
     EXPECT_TRUE(p->getDependents().empty());
     p->addDependent(dependents.front());
     p->addDependent(dependents.front());
-    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{dependents.front()}));
+    EXPECT_EQ(dependentsOf(p), (std::vector<TopologicalPathPtr>{dependents.front()}));
 }
 
 TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)

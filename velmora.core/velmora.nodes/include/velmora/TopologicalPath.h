@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora/CompactVector.h"
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
@@ -96,7 +97,7 @@ public:
         // same kind; every other pair differs by name.
         bool operator!=(const Segment& other) const;
     };
-    using Segments = std::vector<Segment>;
+    using Segments = CompactVector<Segment>;
 
     // The segments of a path in order: those of its leading part (itself a path, which may hold
     // a leading part of its own), then its own. Iterators and the list itself are read-only
@@ -324,7 +325,10 @@ public:
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
     // The dependents in the order first added.
-    const std::vector<TopologicalPathPtr>& getDependents() const { return m_dependents; }
+    std::span<const TopologicalPathPtr> getDependents() const
+    {
+        return {m_dependents.data(), m_dependents.size()};
+    }
     std::int64_t getInDegree() const { return m_inDegree; }
     void addInDegree(std::int64_t delta) { m_inDegree += static_cast<std::int32_t>(delta); }
 
@@ -407,7 +411,7 @@ private:
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.
     static constexpr std::size_t scannedDependents = 8;
-    std::vector<TopologicalPathPtr> m_dependents;
+    CompactVector<TopologicalPathPtr> m_dependents;
     std::int32_t m_inDegree = 0;
     // The count of member segments, the leading part's included.
     std::uint32_t m_memberCount = 0;
