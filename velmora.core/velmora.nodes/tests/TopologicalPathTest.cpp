@@ -79,6 +79,25 @@ protected:
         return result;
     }
 
+    // A walk down M.a (of type A), which extends y there, and on into x of type B, which extends
+    // b: the walk ends in x's type.
+    struct WalkIntoX {
+        TopologicalPathPtr walk;
+        TopologicalPathPtr y;
+        TopologicalPathPtr b;
+    };
+    WalkIntoX walkIntoX()
+    {
+        auto walk = build({"M"});
+        walk->appendNode(nodes.at("a"));
+        walk->appendNode(A);
+        auto y = TopologicalPath::extend(walk, nodes.at("y"));
+        walk->appendNode(nodes.at("x"));
+        walk->appendNode(B);
+        auto b = TopologicalPath::extend(walk, nodes.at("b"));
+        return {walk, y, b};
+    }
+
     static std::vector<NodePtr> segmentNodes(const TopologicalPathPtr& p)
     {
         std::vector<NodePtr> result;
@@ -360,16 +379,9 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
 
 TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkReadTheLeadingPartsTheyShare)
 {
-    // A walk goes down M.a (of type A), extends y there, goes on into x of type B and extends b,
-    // then returns to A and goes down the dotted a.b. A path holds only the segments past the
-    // state extended before it and reads all of its own in order.
-    auto walk = build({"M"});
-    walk->appendNode(nodes.at("a"));
-    walk->appendNode(A);
-    const auto y = TopologicalPath::extend(walk, nodes.at("y"));
-    walk->appendNode(nodes.at("x"));
-    walk->appendNode(B);
-    const auto b = TopologicalPath::extend(walk, nodes.at("b"));
+    // The walk into x returns to A and goes down the dotted a.b. A path holds only the segments
+    // past the state extended before it and reads all of its own in order.
+    const auto [walk, y, b] = walkIntoX();
     walk->truncate(3);
     walk->appendNode(nodes.at("a.b"));
     const auto dotted = TopologicalPath::extend(walk, nodes.at("y"));
@@ -433,13 +445,7 @@ TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkReadTheLeadingPartsTheyShar
 TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkShareTheTypesOfTheirLeadingParts)
 {
     const auto real = PrimitiveType::create(PrimitiveKind::Real);
-    auto walk = build({"M"});
-    walk->appendNode(nodes.at("a"));
-    walk->appendNode(A);
-    const auto y = TopologicalPath::extend(walk, nodes.at("y"));
-    walk->appendNode(nodes.at("x"));
-    walk->appendNode(B);
-    const auto b = TopologicalPath::extend(walk, nodes.at("b"));
+    const auto [walk, y, b] = walkIntoX();
     const auto other = TopologicalPath::extend(walk, nodes.at("y"));
     // Typing the deeper path types what it shares with y too.
     b->setOuterTypes(typesOf({A, B, real}));
