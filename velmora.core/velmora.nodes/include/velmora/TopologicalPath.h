@@ -104,14 +104,14 @@ public:
     // views, valid while the path is neither changed nor freed.
     class SegmentList {
     public:
-        // The segments one path of the chain holds in place: the list's segments from `first`
-        // up to `end`.
+        // The segments one path of the chain holds in place: `count` of the list's segments,
+        // from `first` on.
         struct Part {
             const Segment* data = nullptr;
             std::size_t first = 0;
             std::size_t count = 0;
 
-            explicit Part() = default;
+            Part() = default;
             explicit Part(const TopologicalPath& path)
                 : data(path.m_segments.data())
                 , first(path.m_sharedCount)
@@ -405,8 +405,8 @@ private:
     Segments m_segments;
     // What few paths need, made on first need: copies of the long segment names, made when the
     // nodes they belong to were released (none while such names view their nodes' tokens), the
-    // index of the dependents by identity, and what frozen() gave out while a walking path was
-    // unchanged.
+    // index of the dependents by identity, and the parts frozen() gave out that still lead a
+    // walking path.
     std::unique_ptr<Rare> m_rare;
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.

@@ -444,7 +444,7 @@ void TopologicalPath::popNode()
         }
         m_segments.pop_back();
     }
-    thaw(m_segments.size());
+    thaw(segmentCount());
 }
 
 void TopologicalPath::truncate(std::size_t segmentCount)
