@@ -1,9 +1,10 @@
 // A scene file of many bodies, each with a box, imported by a model and loaded through the
 // loading API: beyond the load of the same model without the import, the load holds a bounded
 // number of bytes per byte of the file, whatever the number of bodies. The most is held while
-// the assignments are ordered: the document the import makes (some 30 bytes per byte of the
-// file), the symbol tree of every attribute of every body and the paths of their assignments
-// (some 50) are alive at once; the evaluation then lets go of each path as it goes.
+// the assignments are ordered, when these are alive at once (in bytes per byte of the file):
+// the document the import makes (some 21) and what the analysis bound in it (4), the symbol tree
+// of every attribute of every body (10) and the paths of their assignments (20), and the list of
+// those paths (2); the evaluation then lets go of the tree, and of each path as it goes.
 
 #include "HeapPeak.h"
 
@@ -30,8 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The bytes a load of the model may hold beyond the bare load for each byte of the scene file
-// (87 when this was written).
-constexpr double boundPerFileByte = 90.0;
+// (58 when this was written).
+constexpr double boundPerFileByte = 60.0;
 
 // A folder holding "scene.kvo", a root assembly of `bodies` bodies on a grid, each with a box
 // of its own, and the two models: "Bare.velmora" and "Import.velmora", which imports the scene.

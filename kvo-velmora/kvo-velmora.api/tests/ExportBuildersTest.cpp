@@ -5,6 +5,7 @@
 
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 
+#include "velmora/Constant.h"
 #include "velmora/VarAssignment.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,23 @@ TEST(ExportBuilders, RealsAreFixedNumbersAndInfinitiesTheMathConstants)
     EXPECT_EQ(line(tenDigits.createRealAssignment("x", 1.5)), "x: 1.5000000000");
     const KvoToVelmoraMapper noDigits(nullptr, KvoToVelmoraTrimeshMode::CACHED, 0);
     EXPECT_EQ(line(noDigits.createRealAssignment("x", 2.5)), "x: 2");
-    EXPECT_EQ(noDigits.createRealToken(-3).text, "-3");
+    EXPECT_EQ(noDigits.createRealConstant(-3)->getToken().text, "-3");
+}
+
+TEST(ExportBuilders, NumbersWrittenAlikeShareTheirConstantWithinOneDocument)
+{
+    KvoToVelmoraMapper exporter(nullptr, KvoToVelmoraTrimeshMode::CACHED, 2);
+    const auto half = exporter.createRealAssignment("a", 0.5)->getValue();
+    EXPECT_EQ(exporter.createPrefixedRealAssignment({velmora::Token::identifier("p")}, "b", 0.5)
+                  ->getValue(),
+              half);
+    EXPECT_EQ(exporter.createRealConstant(0.501), half);
+    EXPECT_NE(exporter.createRealConstant(0.25), half);
+    // Once a document is built, the next one has constants of its own: a document let go of
+    // unbinds its constants.
+    kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly("scene"));
+    exporter.assemblyToDocument(assembly);
+    EXPECT_NE(exporter.createRealConstant(0.5), half);
 }
 
 TEST(ExportBuilders, ValuesModelTextCannotHoldRaiseNamingTheMember)
@@ -94,7 +111,7 @@ TEST(ExportBuilders, ValuesModelTextCannotHoldRaiseNamingTheMember)
                "Cannot write the string \"a\\\"b\" as model text: member path");
     raisesWith([&] { exporter.createStringAssignment("path", "a\nb", true); },
                "Cannot write the string \"a\\nb\" as model text: member path");
-    raisesWith([&] { exporter.createRealToken(inf); }, "Cannot write inf as model text");
+    raisesWith([&] { exporter.createRealConstant(inf); }, "Cannot write inf as model text");
 }
 
 TEST(ExportBuilders, BooleansStringsAndReferences)

@@ -165,6 +165,24 @@ TEST_F(Ordering, LongNamesAmongManyMembersAreFoundByName)
     }
 }
 
+TEST_F(Ordering, TheTreeKeepsEveryMemberOfAModelOfManyInTheOrderFirstSeen)
+{
+    // Past 16 members a node finds its children by an index, and a new one goes after the
+    // last it keeps there.
+    std::string text = "M:\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        text += "    m" + std::to_string(i) + " is Int: " + std::to_string(i) + "\n";
+        expected.push_back("M.m" + std::to_string(i));
+    }
+    order(text);
+    std::vector<std::string> names;
+    for (const auto& path : analysis->getSymbolTree()->getAssignedPaths()) {
+        names.push_back(path->toMemberString());
+    }
+    EXPECT_EQ(names, expected);
+}
+
 TEST_F(Ordering, AModelWithoutAssignedPathsGivesItsDeclarationsAndAnnotations)
 {
     EXPECT_THAT(order("F:\n    .doc: \"no values\"\nM:\n    .colour: \"red\"\n    f is F\n"),
@@ -179,7 +197,7 @@ TEST_F(Ordering, ADocumentLevelAssignmentIsARootOfItsOwn)
     const auto k = document->lookupValueSymbol("k");
     const auto node = analysis->getSymbolTree()->getRootNode(k);
     ASSERT_TRUE(node);
-    EXPECT_EQ(node->getDeclaration(), k->asVarAssignment());
+    EXPECT_EQ(node->getDeclaration(), k->asVarAssignment().get());
     ASSERT_TRUE(node->getAssignedPath());
     EXPECT_EQ(node->getAssignedPath()->getSegments().size(), 1u);
     EXPECT_THAT(readBy(*analysis->getSymbolTree(), "M.x"), ElementsAre("k"));
@@ -225,7 +243,7 @@ TEST_F(Ordering, EveryOrderedPathHoldsTheOuterTypesOfAQueryFromTheRoot)
         std::size_t typed = 0;
         for (const auto& path : tree->getAssignedPaths()) {
             const auto expected = tree->getOuterTypes(path);
-            std::vector<TypePtr> stored;
+            std::vector<Type*> stored;
             for (const auto& segment : path->getSegments()) {
                 if (segment.isMember()) {
                     stored.push_back(segment.outerType);
@@ -233,7 +251,7 @@ TEST_F(Ordering, EveryOrderedPathHoldsTheOuterTypesOfAQueryFromTheRoot)
             }
             EXPECT_EQ(stored, expected) << scene << path->toString();
             typed += std::count_if(stored.begin(), stored.end(),
-                                   [](const TypePtr& type) { return type != nullptr; });
+                                   [](const Type* type) { return type != nullptr; });
         }
         EXPECT_GT(typed, 0u) << scene;
     }
@@ -290,6 +308,26 @@ TEST_F(Ordering, ValuelessDeclarationsComeFirstAndAnnotationsLast)
     EXPECT_THAT(order("F:\n    .doc: \"no values\"\nE:\n    f is F\nM:\n    .colour: \"red\"\n"
                       "    x is Int: 1\n    e is E\n"),
                 ElementsAre("M.e", "M.e.f", "M.x", "M.colour"));
+}
+
+TEST_F(Ordering, ValuelessDeclarationsBelowOneDeclarationShareTheSegmentsLeadingToIt)
+{
+    order("F:\n    .doc: \"no values\"\nE:\n    f is F\n    g is F\nD:\n    e is E\nM:\n"
+          "    e is E\n    h is F\n    d is D\n    k is E\n");
+    PathList paths;
+    analysis->getSymbolTree()->collectValuelessDeclarationPaths(paths);
+    std::vector<std::string> names;
+    for (const auto& path : paths) {
+        names.push_back(path->toString());
+    }
+    EXPECT_THAT(names, ElementsAre("M.e", "M.e.f", "M.e.g", "M.h", "M.d", "M.d.e", "M.d.e.f",
+                                   "M.d.e.g", "M.k", "M.k.f", "M.k.g"));
+    ASSERT_EQ(paths.size(), 11u);
+    for (const auto& [first, second] :
+         {std::pair{1, 2}, std::pair{6, 7}, std::pair{9, 10}, std::pair{0, 3}, std::pair{0, 8}}) {
+        EXPECT_NE(paths[first]->getSharedPart(), nullptr) << names[first];
+        EXPECT_EQ(paths[first]->getSharedPart(), paths[second]->getSharedPart()) << names[first];
+    }
 }
 
 TEST_F(Ordering, ADerivedValueWinsOverTheBaseValue)

@@ -25,8 +25,8 @@ inline std::vector<std::string> texts(std::span<const Token> tokens)
     return result;
 }
 
-inline Token tokenAt(TokenType kind, std::string text, std::uint64_t line = 1,
-                     std::uint64_t column = 1)
+inline Token tokenAt(TokenType kind, std::string text, std::uint32_t line = 1,
+                     std::uint32_t column = 1)
 {
     return Token{kind, std::move(text), line, column};
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 
 namespace velmora {
@@ -21,6 +22,22 @@ using test::document;
 using test::identifierConstant;
 using test::model;
 using test::path;
+
+// The types as a path holds them: the nodes' own, which the test keeps.
+std::vector<Type*> typesOf(std::initializer_list<TypePtr> types)
+{
+    std::vector<Type*> held;
+    for (const auto& type : types) {
+        held.push_back(type.get());
+    }
+    return held;
+}
+
+std::vector<TopologicalPathPtr> dependentsOf(const TopologicalPathPtr& path)
+{
+    const auto dependents = path->getDependents();
+    return {dependents.begin(), dependents.end()};
+}
 
 // Nodes of the worked examples: models M, N, A and B in namespace N, a trait
 // implementation T, attributes a, b, x and y, a dotted target a.b and a document-level x.
@@ -60,6 +77,25 @@ protected:
             result = TopologicalPath::extend(result, nodes.at(names[i]));
         }
         return result;
+    }
+
+    // A walk down M.a (of type A), which extends y there, and on into x of type B, which extends
+    // b: the walk ends in x's type.
+    struct WalkIntoX {
+        TopologicalPathPtr walk;
+        TopologicalPathPtr y;
+        TopologicalPathPtr b;
+    };
+    WalkIntoX walkIntoX()
+    {
+        auto walk = build({"M"});
+        walk->appendNode(nodes.at("a"));
+        walk->appendNode(A);
+        auto y = TopologicalPath::extend(walk, nodes.at("y"));
+        walk->appendNode(nodes.at("x"));
+        walk->appendNode(B);
+        auto b = TopologicalPath::extend(walk, nodes.at("b"));
+        return {walk, y, b};
     }
 
     static std::vector<NodePtr> segmentNodes(const TopologicalPathPtr& p)
@@ -308,7 +344,7 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
          {M, nodes.at("a"), A, nodes.at("x"), B}},
         {"typed otherwise",
          [&](TopologicalPath& p) {
-             p.setOuterTypes({B, real});
+             p.setOuterTypes(typesOf({B, real}));
          },
          {M, nodes.at("a"), A, nodes.at("x")}},
     };
@@ -319,12 +355,12 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
         walk->appendNode(A);
         const auto x = TopologicalPath::extend(walk, nodes.at("x"));
         const auto y = TopologicalPath::extend(walk, nodes.at("y"));
-        y->setOuterTypes({A, real});
+        y->setOuterTypes(typesOf({A, real}));
         c.change(*x);
         EXPECT_EQ(segmentNodes(x), c.nodes);
         EXPECT_EQ(segmentNodes(y), (std::vector<NodePtr>{M, nodes.at("a"), A, nodes.at("y")}));
-        EXPECT_EQ(y->getSegments()[1].outerType, A);
-        EXPECT_EQ(y->getSegments()[3].outerType, real);
+        EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+        EXPECT_EQ(y->getSegments()[3].outerType, real.get());
         EXPECT_EQ(y->getMemberCount(), 2u);
         // The walk moves on to another body; what was extended before stays.
         walk->truncate(1);
@@ -341,6 +377,97 @@ TEST_F(TopologicalPathTest, PathsExtendedFromOneWalkChangeAlone)
     }
 }
 
+TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkReadTheLeadingPartsTheyShare)
+{
+    // The walk into x returns to A and goes down the dotted a.b. A path holds only the segments
+    // past the state extended before it and reads all of its own in order.
+    const auto [walk, y, b] = walkIntoX();
+    walk->truncate(3);
+    walk->appendNode(nodes.at("a.b"));
+    const auto dotted = TopologicalPath::extend(walk, nodes.at("y"));
+    walk->truncate(1);
+    walk->appendNode(nodes.at("b"));
+    const auto fresh = TopologicalPath::extend(walk, nodes.at("x"));
+
+    EXPECT_EQ(b->getSharedPart()->getSharedPart(), y->getSharedPart());
+    EXPECT_EQ(dotted->getSharedPart()->getSharedPart(), y->getSharedPart());
+    EXPECT_EQ(b->getSharedSegmentCount(), 5u);
+    const auto& ab = nodes.at("a.b");
+    struct ReadCase {
+        std::string name;
+        TopologicalPathPtr path;
+        std::vector<NodePtr> nodes;
+        std::uint64_t members;
+    };
+    const std::vector<ReadCase> cases{
+        {"at the first state", y, {M, nodes.at("a"), A, nodes.at("y")}, 2},
+        {"a state further down", b, {M, nodes.at("a"), A, nodes.at("x"), B, nodes.at("b")}, 3},
+        {"back up and down again", dotted, {M, nodes.at("a"), A, ab, ab, nodes.at("y")}, 4},
+        {"back up past every state", fresh, {M, nodes.at("b"), nodes.at("x")}, 2},
+        {"the leading part of the leading part",
+         TopologicalPath::firstSegments(b, 4),
+         {M, nodes.at("a"), A, nodes.at("x")},
+         2},
+        {"up to the end of a leading part",
+         TopologicalPath::firstSegments(b, 3),
+         {M, nodes.at("a"), A},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto segments = c.path->getSegments();
+        EXPECT_EQ(segmentNodes(c.path), c.nodes);
+        EXPECT_EQ(c.path->getMemberCount(), c.members);
+        ASSERT_EQ(segments.size(), c.nodes.size());
+        // Read backwards by index and by iterator, and part by part from every segment on.
+        for (std::size_t i = segments.size(); i-- > 0;) {
+            EXPECT_EQ(segments[i].node, c.nodes[i]) << i;
+            EXPECT_EQ((segments.end() - static_cast<std::ptrdiff_t>(segments.size() - i))->node,
+                      c.nodes[i])
+                << i;
+            std::vector<NodePtr> fromHere;
+            for (const auto part : segments.partsFrom(i)) {
+                for (auto segment = part.rbegin(); segment != part.rend(); ++segment) {
+                    fromHere.insert(fromHere.begin(), segment->node);
+                }
+            }
+            EXPECT_EQ(fromHere,
+                      std::vector<NodePtr>(c.nodes.begin() + static_cast<std::ptrdiff_t>(i),
+                                           c.nodes.end()))
+                << i;
+        }
+    }
+    for (const auto& p : {y, b, dotted, fresh}) {
+        p->unbind();
+    }
+}
+
+TEST_F(TopologicalPathTest, PathsOfLaterStatesOfAWalkShareTheTypesOfTheirLeadingParts)
+{
+    const auto real = PrimitiveType::create(PrimitiveKind::Real);
+    const auto [walk, y, b] = walkIntoX();
+    const auto other = TopologicalPath::extend(walk, nodes.at("y"));
+    // Typing the deeper path types what it shares with y too.
+    b->setOuterTypes(typesOf({A, B, real}));
+    EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(other->getSegments()[3].outerType, B.get());
+    EXPECT_EQ(other->getSegments()[5].outerType, nullptr);
+    // A path that agrees on the leading parts takes them as they are; one that does not, at any
+    // part of its chain, gets segments of its own and leaves the others' types alone.
+    other->setOuterTypes(typesOf({A, B, nullptr}));
+    y->setOuterTypes(typesOf({B, real}));
+    EXPECT_EQ(y->getSegments()[1].outerType, B.get());
+    EXPECT_EQ(y->getSharedPart(), nullptr);
+    for (const auto& p : {b, other}) {
+        EXPECT_EQ(p->getSegments()[1].outerType, A.get());
+        EXPECT_EQ(p->getSegments()[3].outerType, B.get());
+    }
+    EXPECT_EQ(b->getSegments()[5].outerType, real.get());
+    for (const auto& p : {y, b, other}) {
+        p->unbind();
+    }
+}
+
 TEST_F(TopologicalPathTest, PathsOfOneWalkTakeTheTypesTheyAgreeOn)
 {
     auto walk = build({"M"});
@@ -349,11 +476,11 @@ TEST_F(TopologicalPathTest, PathsOfOneWalkTakeTheTypesTheyAgreeOn)
     const auto x = TopologicalPath::extend(walk, nodes.at("x"));
     const auto y = TopologicalPath::extend(walk, nodes.at("y"));
     const auto real = PrimitiveType::create(PrimitiveKind::Real);
-    x->setOuterTypes({A, real});
-    y->setOuterTypes({A, nullptr});
-    EXPECT_EQ(x->getSegments()[1].outerType, A);
-    EXPECT_EQ(y->getSegments()[1].outerType, A);
-    EXPECT_EQ(x->getSegments()[3].outerType, real);
+    x->setOuterTypes(typesOf({A, real}));
+    y->setOuterTypes(typesOf({A, nullptr}));
+    EXPECT_EQ(x->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(y->getSegments()[1].outerType, A.get());
+    EXPECT_EQ(x->getSegments()[3].outerType, real.get());
     EXPECT_EQ(y->getSegments()[3].outerType, nullptr);
     y->unbind();
     x->unbind();
@@ -365,7 +492,7 @@ TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
     auto real = PrimitiveType::create(PrimitiveKind::Real);
     {
         log::LogCapture capture;
-        p->setOuterTypes({A, real, real});
+        p->setOuterTypes(typesOf({A, real, real}));
         EXPECT_EQ(
             capture.texts(spdlog::level::err),
             std::vector<std::string>{
@@ -374,11 +501,11 @@ TEST_F(TopologicalPathTest, OuterTypesNeedOneTypePerMember)
     for (const auto& segment : p->getSegments()) {
         EXPECT_EQ(segment.outerType, nullptr);
     }
-    p->setOuterTypes({A, real});
+    p->setOuterTypes(typesOf({A, real}));
     EXPECT_EQ(p->getSegments()[0].outerType, nullptr);
-    EXPECT_EQ(p->getSegments()[1].outerType, A);
+    EXPECT_EQ(p->getSegments()[1].outerType, A.get());
     EXPECT_EQ(p->getSegments()[2].outerType, nullptr);
-    EXPECT_EQ(p->getSegments()[3].outerType, real);
+    EXPECT_EQ(p->getSegments()[3].outerType, real.get());
 }
 
 TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
@@ -391,7 +518,7 @@ TEST_F(TopologicalPathTest, DependentsAreKeptByIdentity)
     p->addDependent(q);
     p->addDependent(p);
     p->addDependent(p);
-    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{twin, q, p}));
+    EXPECT_EQ(dependentsOf(p), (std::vector<TopologicalPathPtr>{twin, q, p}));
 
     p->addInDegree(1);
     p->addInDegree(1);
@@ -416,12 +543,12 @@ TEST_F(TopologicalPathTest, ManyDependentsAreKeptOnceInTheOrderFirstAdded)
             p->addDependent(dependent);
         }
     }
-    EXPECT_EQ(p->getDependents(), dependents);
+    EXPECT_EQ(dependentsOf(p), dependents);
     p->unbind();
     EXPECT_TRUE(p->getDependents().empty());
     p->addDependent(dependents.front());
     p->addDependent(dependents.front());
-    EXPECT_EQ(p->getDependents(), (std::vector<TopologicalPathPtr>{dependents.front()}));
+    EXPECT_EQ(dependentsOf(p), (std::vector<TopologicalPathPtr>{dependents.front()}));
 }
 
 TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)
@@ -442,7 +569,7 @@ TEST_F(TopologicalPathTest, ModelReferenceIsNotItsOwnDependent)
 TEST_F(TopologicalPathTest, UnbindReleasesNodesAndDependents)
 {
     auto p = build({"M", "a"});
-    p->setOuterTypes({A});
+    p->setOuterTypes(typesOf({A}));
     p->addDependent(build({"M", "b"}));
     p->unbind();
     for (const auto& segment : p->getSegments()) {
@@ -468,14 +595,14 @@ TEST_F(TopologicalPathTest, UnbindAgainReleasesWhatWasBoundSince)
 
 TEST(SegmentNameTest, HoldsOrViewsTextsOfAnyLength)
 {
-    const std::vector<std::string> texts{"", "a", std::string(15, 'n'), std::string(16, 'n'),
+    const std::vector<std::string> texts{"", "a", std::string(11, 'n'), std::string(12, 'n'),
                                          "a_rather_long_attribute_name"};
     for (const auto& text : texts) {
         SCOPED_TRACE(text);
         const SegmentName name(text);
         EXPECT_EQ(name.view(), text);
         EXPECT_EQ(name.empty(), text.empty());
-        EXPECT_EQ(name.viewsText(), text.size() > 15);
+        EXPECT_EQ(name.viewsText(), text.size() > 11);
         const std::string copy = text;
         EXPECT_TRUE(name == SegmentName(copy));
         EXPECT_FALSE(name == SegmentName(copy + "x"));

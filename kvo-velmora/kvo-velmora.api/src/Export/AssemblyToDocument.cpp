@@ -165,7 +165,8 @@ void KvoToVelmoraMapper::printCompleted(const velmora::DocPtr& document,
         return;
     }
     // A model of the registry printed keeps only its place: its memory is let go of now, while
-    // in the cache, rather than with the registry at the end.
+    // in the cache, rather than with the registry at the end; so are the numbers' constants.
+    m_realConstants.clear();
     m_printer->printCompleted(
         *document, *root, [this](const velmora::ModelDeclPtr& model, std::size_t place) {
             const auto registered = m_models.find(model->getName());
@@ -306,6 +307,7 @@ velmora::DocPtr KvoToVelmoraMapper::assemblyToDocument(const kvoSDK::AssemblyRef
     const kvoSDK::Assembly& exported = exportable(assembly);
     const auto document = velmora::Document::create(m_sourceId, {});
     document->addMember(mapAssembly(exported, document, false));
+    m_realConstants.clear();
     return document;
 }
 

@@ -30,12 +30,17 @@ void KvoToVelmoraMapper::refuse(const std::string& what, const std::string& path
                                          what, path, m_writingModel));
 }
 
-velmora::Token KvoToVelmoraMapper::createRealToken(double value) const
+velmora::ConstantPtr KvoToVelmoraMapper::createRealConstant(double value) const
 {
     if (!std::isfinite(value)) {
         refuse(fmt::format("{}", value), "(a number)");
     }
-    return velmora::numberToken(value, m_precision);
+    auto token = velmora::numberToken(value, m_precision);
+    auto& constant = m_realConstants[token.text];
+    if (!constant) {
+        constant = velmora::Constant::create(std::move(token));
+    }
+    return constant;
 }
 
 velmora::VarAssignPtr
@@ -51,9 +56,7 @@ KvoToVelmoraMapper::createPrefixedRealAssignment(const std::vector<velmora::Toke
         refuse("NaN", dotted);
     }
     return velmora::valueAssignment(
-        std::move(target),
-        std::isinf(value) ? infinity(value)
-                          : velmora::Constant::create(velmora::numberToken(value, m_precision)));
+        std::move(target), std::isinf(value) ? infinity(value) : createRealConstant(value));
 }
 
 velmora::VarAssignPtr KvoToVelmoraMapper::createRealAssignment(const std::string& path,

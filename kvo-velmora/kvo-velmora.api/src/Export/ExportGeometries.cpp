@@ -201,9 +201,8 @@ KvoToVelmoraMapper::inlineTrimesh(const kvoCollide::Trimesh& trimesh) const
     for (const auto& vertex : trimesh.getVertices()) {
         vertices.push_back(
             velmora::Call::create(velmora::segmentsToExpression(fromXyz),
-                                  {velmora::Constant::create(createRealToken(vertex.x)),
-                                   velmora::Constant::create(createRealToken(vertex.y)),
-                                   velmora::Constant::create(createRealToken(vertex.z))}));
+                                  {createRealConstant(vertex.x), createRealConstant(vertex.y),
+                                   createRealConstant(vertex.z)}));
     }
     const auto list = [](std::vector<velmora::ExprPtr> elements) {
         return velmora::Array::create(std::move(elements), velmora::Token::none(),

@@ -2,6 +2,7 @@
 
 #include "velmora/SymbolTreeNode.h"
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -37,7 +38,8 @@ public:
     // The same for the attribute named by the path's first `segmentCount` segments.
     bool isModelReference(const TopologicalPath& path, std::size_t segmentCount) const;
     TypePtr getDeclaredType(const TopologicalPathPtr& path) const;
-    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path) const;
+    // The declared types of the path's member segments, held by the documents' bindings.
+    std::vector<Type*> getOuterTypes(const TopologicalPathPtr& path) const;
 
     // The same collections appended to `paths`; with `nodes`, also the node of each path (for
     // an annotation path, the node holding the annotation), so that queries about the paths
@@ -59,14 +61,24 @@ public:
                           const SymbolTreeNode& named) const;
     // Whether the node (which may be null) takes its value from a model reference.
     static bool holdsModelReference(const SymbolTreeNode* node);
-    std::vector<TypePtr> getOuterTypes(const TopologicalPathPtr& path,
-                                       const SymbolTreeNode& named) const;
-    // What one pass of setOuterTypes over many paths keeps between them: the node that the
-    // segments of a path's shared part name, once a path of that part was given its outer
-    // types, and room for the types of the next path.
+    std::vector<Type*> getOuterTypes(const TopologicalPathPtr& path,
+                                     const SymbolTreeNode& named) const;
+    // What one pass of setOuterTypes over many paths keeps between them: for the shared parts
+    // of the paths typed last, the node that the part's segments name, and room for the types
+    // of the next path. The paths that share a part come one after another, nearly all of
+    // them: a few parts are remembered, not every part of the pass.
     struct OuterTypesPass {
-        std::unordered_map<const TopologicalPath*, const SymbolTreeNode*> sharedPartNodes;
-        std::vector<TypePtr> types;
+        static constexpr std::size_t rememberedParts = 8;
+        struct PartNode {
+            const TopologicalPath* part = nullptr;
+            const SymbolTreeNode* node = nullptr;
+        };
+        std::array<PartNode, rememberedParts> partNodes{};
+        std::size_t nextPart = 0;
+        std::vector<Type*> types;
+
+        const SymbolTreeNode* nodeOf(const TopologicalPath* part) const;
+        void remember(const TopologicalPath* part, const SymbolTreeNode* node);
     };
     // path->setOuterTypes(getOuterTypes(path, named)), where a path whose shared part another
     // path of the pass already typed computes and sets the types of its own segments only.
@@ -89,8 +101,8 @@ private:
     template <typename Visit>
     bool readUpwards(const TopologicalPath& path, const SymbolTreeNode& named, Visit&& visit) const;
     // With `readUp`, tells whether the types were read upwards from `named`.
-    std::vector<TypePtr> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named,
-                                    bool* readUp = nullptr) const;
+    std::vector<Type*> outerTypes(const TopologicalPathPtr& path, const SymbolTreeNode* named,
+                                  bool* readUp = nullptr) const;
 
     SymbolTreeNode::Store m_nodes;
     mutable SymbolTreeNode::ValuelessModels m_valuelessModels;

@@ -54,7 +54,9 @@ public:
     // Where the held-apart part is complete: every file that lets go of a tree's nodes can.
     ~SymbolTreeNode();
 
-    const VarAssignPtr& getDeclaration() const { return m_declaration; }
+    // The assignment that first declared the attribute with a type; its document outlives the
+    // tree.
+    VarAssignment* getDeclaration() const { return m_declaration; }
     const TopologicalPathPtr& getAssignedPath() const { return m_assignedPath; }
     // The attribute name; empty for a root.
     std::string_view getName() const { return m_name.view(); }
@@ -74,8 +76,10 @@ public:
     void collectAssignedPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     void collectAnnotationPaths(PathList& out, SymbolTreeNodeList* nodes = nullptr) const;
     // Declarations whose type is a model that needs no assignment; the paths hold the root
-    // segments (`path`) and the declarations' target segments only.
-    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+    // segments (`path`) and the declarations' target segments only. The paths below one
+    // declared node share their leading segments: the walk extends `path` as it goes and
+    // leaves it as it was.
+    void collectValuelessDeclarationPaths(PathList& out, const TopologicalPathPtr& path,
                                           ValuelessModels& models,
                                           SymbolTreeNodeList* nodes = nullptr) const;
     // Follows the names of an identifier chain from `startIndex` on ("this" is skipped) and
@@ -88,13 +92,13 @@ public:
                                            std::size_t startIndex) const;
     // Appends the declared type of every member segment of the path, in order (for an
     // annotation segment the segment's own type).
-    void appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
+    void appendOuterTypes(std::vector<Type*>& types, const TopologicalPath& path,
                           std::size_t limit = 0, std::size_t firstSegment = 0) const;
     // The same as root.appendOuterTypes(types, path, 0, firstSegment) for a path whose member
     // segments from `firstSegment` on, but for annotation segments, name the nodes from `root`
     // down to this node, read upwards from here; returns false, appending nothing, when they
     // do not name them.
-    bool appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
+    bool appendOuterTypesUpTo(std::vector<Type*>& types, const TopologicalPath& path,
                               std::size_t firstSegment, const SymbolTreeNode& root) const;
     // For a path for which appendOuterTypesUpTo succeeds from this node: the node that the
     // path's first `segmentCount` segments name, read upwards from here.
@@ -127,7 +131,7 @@ public:
         TopologicalPathPtr path;
         std::vector<std::size_t> expanding{};
         std::vector<const Node*> expandingModels{};
-        std::uint64_t bodies = 0;
+        std::uint32_t bodies = 0;
         std::size_t assigned = 0;
         std::vector<Pending> pending{};
         std::size_t synced = 0;
@@ -156,7 +160,7 @@ private:
     Rare& rare();
     // The node reached by the member's target names, creating missing ones.
     SymbolTreeNode* walkTargetCreating(const VarAssignment& member, Store& nodes);
-    void declare(VarAssignPtr declaration);
+    void declare(VarAssignment& declaration);
     // The growth steps over the members of one body, read in place from the body's own list (a
     // model's or trait implementation's members, which may hold other nodes than assignments,
     // or an assignment's nested assignments); `skipDoc` leaves out the "doc" annotation.
@@ -168,32 +172,35 @@ private:
     // Records the values of one body (`body` names it): returns the index of the first member
     // whose branch is missing (then stops), else the member count.
     template <typename Members>
-    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint64_t body);
+    std::size_t growMaxPathsFromMembers(Growth& growth, const Members& members, std::uint32_t body);
     // The members before `found` are known to have their branches.
     template <typename Members>
     void growMaxPathsFromTypes(Growth& growth, const Members& members, std::size_t found = 0);
     // The declared type is a model that needs no assignment.
     bool declaresValuelessModel(ValuelessModels& models) const;
+    // The first of the declaration's target names that name this node and the undeclared nodes
+    // between it and the nearest declared node above (or the root): a dotted declaration
+    // (a.b becomes B) names a too, which a path to the node above holds already. All of them,
+    // naming nothing more, for a root, whose own segments begin every path.
+    std::size_t firstDeclaredName() const;
     // Appends to a path that names the nearest declared node above this one (or the root) the
-    // segments of the declaration's target names that name this node and the undeclared nodes
-    // between: a dotted declaration (a.b becomes B) names a too, which a path holds already.
+    // segments of the declaration's names from firstDeclaredName() on.
     void appendDeclaration(TopologicalPath& path) const;
-    // `declared` holds the declared nodes from the root down to this one, exclusive.
-    void collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
-                                          SymbolTreeNodeList& declared, ValuelessModels& models,
-                                          SymbolTreeNodeList* nodes) const;
+    struct ValuelessWalk;
+    void collectValuelessDeclarationPaths(ValuelessWalk& walk) const;
 
-    VarAssignPtr m_declaration;
-    // The declaration's declared type, asked of every node on the walks along paths.
-    TypePtr m_declaredType;
+    VarAssignment* m_declaration = nullptr;
+    // The declaration's declared type, asked of every node on the walks along paths; the
+    // declaration's binding holds it.
+    Type* m_declaredType = nullptr;
     TopologicalPathPtr m_assignedPath;
     static constexpr std::size_t scannedChildren = 16;
     // Children in the order in which they were first seen, so every collection over the tree
     // runs in a fixed order: a list from the first through each child's next sibling to the
-    // last, which costs no allocation. Most nodes hold a few children, which a scan finds; a
-    // node of many children keeps an index by name too (in m_rare).
+    // last, which costs no allocation. Most nodes hold a few children, which a scan finds (and
+    // a new child goes where the scan ends); a node of many children keeps an index by name and
+    // its last child too (in m_rare).
     SymbolTreeNode* m_firstChild = nullptr;
-    SymbolTreeNode* m_lastChild = nullptr;
     SymbolTreeNode* m_nextSibling = nullptr;
     std::unique_ptr<Rare> m_rare;
     // Set when the node becomes a child, for walks upwards: the holder, and the name, read in
@@ -207,9 +214,10 @@ private:
     std::uint32_t m_childCount = 0;
     // The body (Growth::bodies) whose assignment the node holds as its value, and the last
     // body that assigned the node at all: an assignment from another body is an outer one,
-    // a second one from the same body a duplicate. 0 for none.
-    std::uint64_t m_assignedInBody = 0;
-    std::uint64_t m_seenInBody = 0;
+    // a second one from the same body a duplicate. 0 for none. 32 bits count the bodies of any
+    // tree that fits in memory (each body costs a node and a path at least).
+    std::uint32_t m_assignedInBody = 0;
+    std::uint32_t m_seenInBody = 0;
 };
 
 } // namespace velmora

@@ -433,7 +433,8 @@ void BindExpressionTypesVisitor::checkArity(const CallPtr& call)
         // Just after the last argument, or inside the empty parentheses.
         const auto last =
             arguments.empty() ? call->getCallee()->getEndToken() : arguments.back()->getEndToken();
-        const auto column = last.column + last.text.size() + (arguments.empty() ? 1 : 0);
+        const auto column = static_cast<std::uint32_t>(last.column + last.text.size() +
+                                                       (arguments.empty() ? 1 : 0));
         reportError(SemanticError::WrongNumberOfArguments, Token{last.kind, {}, last.line, column});
         call->setValid(false);
     }

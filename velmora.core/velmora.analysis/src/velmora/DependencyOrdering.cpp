@@ -45,8 +45,8 @@ void reportWritesThroughReferences(const TopologicalPathPtr& path, const SymbolT
 
 // Kahn's algorithm over the edges stored in the paths and joins, appending the paths to
 // `sorted` in order; a join, ready when all it joins is, gives nothing to the output. Ready
-// vertices form a stack: the one pushed last is taken first. The lists hold every vertex, so the
-// stack holds them by address.
+// vertices form a stack: the one pushed last is taken first. The lists and the dependents hold
+// every vertex and stay as they are while sorting, so the stack holds their pointers by address.
 void sortByDependencies(const PathList& assigned, const PathList& joins, PathList& sorted)
 {
     std::size_t vertexCount = 0;
@@ -58,17 +58,17 @@ void sortByDependencies(const PathList& assigned, const PathList& joins, PathLis
             }
         }
     }
-    std::vector<TopologicalPath*> ready;
+    std::vector<const TopologicalPathPtr*> ready;
     ready.reserve(vertexCount);
     for (const auto* vertices : {&assigned, &joins}) {
         for (const auto& vertex : *vertices) {
             if (vertex->getInDegree() == 0) {
-                ready.push_back(vertex.get());
+                ready.push_back(&vertex);
             }
         }
     }
     while (!ready.empty()) {
-        auto* const vertex = ready.back();
+        const auto& vertex = *ready.back();
         ready.pop_back();
         for (const auto& dependent : vertex->getDependents()) {
             if (dependent->getInDegree() == 0) {
@@ -76,11 +76,11 @@ void sortByDependencies(const PathList& assigned, const PathList& joins, PathLis
             }
             dependent->addInDegree(-1);
             if (dependent->getInDegree() == 0) {
-                ready.push_back(dependent.get());
+                ready.push_back(&dependent);
             }
         }
         if (!vertex->getSegments().empty()) {
-            sorted.push_back(vertex->shared_from_this());
+            sorted.push_back(vertex);
         }
     }
 }
@@ -100,8 +100,8 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
     tree->collectAssignedPaths(assigned, &assignedNodes);
 
     // The output holds the valueless declarations, then the assigned paths in evaluation
-    // order, then the annotations; it is sized once. Outer types do not depend on the order,
-    // so each path gets them while it is at hand.
+    // order, then the annotations; it is sized once, when the tree is gone. Outer types do not
+    // depend on the order, so each path gets them while it is at hand.
     PathList output;
     PathList annotations;
     {
@@ -114,7 +114,6 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
             path->setOuterTypes(tree->getOuterTypes(path, *nodes[k]));
         }
     }
-    output.reserve(output.size() + assigned.size() + annotations.size());
 
     // One pass over the assigned paths does all the work on each while it is at hand; the
     // only errors it reports are the writes through references, in path order. The sort needs
@@ -136,6 +135,7 @@ void orderAssignments(const ModelDeclPtr& model, SymbolTreePtr tree,
     }
     SymbolTreeNodeList().swap(assignedNodes);
     tree.reset();
+    output.reserve(output.size() + assigned.size() + annotations.size());
 
     const auto sortedBegin = static_cast<std::ptrdiff_t>(output.size());
     sortByDependencies(assigned, joins, output);

@@ -114,8 +114,8 @@ bool SymbolTree::readUpwards(const TopologicalPath& path, const SymbolTreeNode& 
     const auto* node = &named;
     auto i = segments.size();
     const auto parts = segments.partsFrom(first);
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        for (auto segment = part->rbegin(); segment != part->rend(); ++segment, --i) {
+    for (const auto part : parts) {
+        for (auto segment = part.rbegin(); segment != part.rend(); ++segment, --i) {
             visit(i, node);
             if (!segment->isMember()) {
                 continue;
@@ -202,7 +202,7 @@ void SymbolTree::collectValuelessDeclarationPaths(PathList& paths, SymbolTreeNod
 {
     for (const auto& root : m_rootOrder) {
         const auto path = TopologicalPath::create(root);
-        m_roots.at(root)->collectValuelessDeclarationPaths(paths, *path, m_valuelessModels, nodes);
+        m_roots.at(root)->collectValuelessDeclarationPaths(paths, path, m_valuelessModels, nodes);
     }
 }
 
@@ -284,19 +284,19 @@ TypePtr SymbolTree::getDeclaredType(const TopologicalPathPtr& path) const
     return node->getDeclaration()->getType();
 }
 
-std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
+std::vector<Type*> SymbolTree::getOuterTypes(const TopologicalPathPtr& path) const
 {
     return outerTypes(path, nullptr);
 }
 
-std::vector<TypePtr> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
-                                               const SymbolTreeNode& named) const
+std::vector<Type*> SymbolTree::getOuterTypes(const TopologicalPathPtr& path,
+                                             const SymbolTreeNode& named) const
 {
     return outerTypes(path, &named);
 }
 
-std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
-                                            const SymbolTreeNode* named, bool* readUp) const
+std::vector<Type*> SymbolTree::outerTypes(const TopologicalPathPtr& path,
+                                          const SymbolTreeNode* named, bool* readUp) const
 {
     if (readUp) {
         *readUp = false;
@@ -305,7 +305,7 @@ std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
         return {};
     }
     if (path->getSegments().size() == 1) {
-        return {path->getType()};
+        return {path->getType().get()};
     }
     const auto& root = path->getSegments().front().node;
     const auto* node = root ? rootNodeOf(root) : nullptr;
@@ -314,10 +314,10 @@ std::vector<TypePtr> SymbolTree::outerTypes(const TopologicalPathPtr& path,
     }
     // The segments of a document-level assignment root name the root itself.
     const auto rootSegments = rootSegmentCount(*path, root, path->getSegments().size());
-    std::vector<TypePtr> types;
+    std::vector<Type*> types;
     types.reserve(path->getMemberCount());
     for (std::size_t i = 0; i < rootSegments; ++i) {
-        types.push_back(path->getSegments()[i].getType());
+        types.push_back(path->getSegments()[i].getType().get());
     }
     const bool up = named && named->appendOuterTypesUpTo(types, *path, rootSegments, *node);
     if (!up) {
@@ -337,10 +337,9 @@ void SymbolTree::setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeN
     if (shared) {
         // The shared segments name the same nodes, and so have the same types, for every path
         // whose own segments lead up to the node they name.
-        const auto found = pass.sharedPartNodes.find(shared);
-        if (found != pass.sharedPartNodes.end()) {
+        if (const auto* node = pass.nodeOf(shared)) {
             pass.types.clear();
-            if (named.appendOuterTypesUpTo(pass.types, *path, sharedCount, *found->second) &&
+            if (named.appendOuterTypesUpTo(pass.types, *path, sharedCount, *node) &&
                 path->setOwnOuterTypes(pass.types)) {
                 return;
             }
@@ -349,8 +348,24 @@ void SymbolTree::setOuterTypes(const TopologicalPathPtr& path, const SymbolTreeN
     bool readUp = false;
     path->setOuterTypes(outerTypes(path, &named, &readUp));
     if (readUp && shared && path->getSharedPart() == shared) {
-        pass.sharedPartNodes.emplace(shared, named.nodeAbove(*path, sharedCount));
+        pass.remember(shared, named.nodeAbove(*path, sharedCount));
     }
+}
+
+const SymbolTreeNode* SymbolTree::OuterTypesPass::nodeOf(const TopologicalPath* part) const
+{
+    for (const auto& remembered : partNodes) {
+        if (remembered.part == part) {
+            return remembered.node;
+        }
+    }
+    return nullptr;
+}
+
+void SymbolTree::OuterTypesPass::remember(const TopologicalPath* part, const SymbolTreeNode* node)
+{
+    partNodes[nextPart] = {part, node};
+    nextPart = (nextPart + 1) % rememberedParts;
 }
 
 } // namespace velmora

@@ -52,23 +52,37 @@ SymbolTreeNode* SymbolTreeNode::childNamed(std::string_view name) const
 
 SymbolTreeNode* SymbolTreeNode::getOrCreateChild(const std::string& name, Store& nodes)
 {
-    if (auto* found = childNamed(name)) {
-        return found;
+    // The link a new child goes to: after the last child, which the index keeps, or which the
+    // scan for the name reaches.
+    SymbolTreeNode** end = nullptr;
+    const bool indexed = m_rare && !m_rare->childIndex.empty();
+    if (indexed) {
+        if (auto* found = childNamed(name)) {
+            return found;
+        }
+        end = &m_rare->lastChild->m_nextSibling;
+    } else {
+        for (end = &m_firstChild; *end; end = &(*end)->m_nextSibling) {
+            if ((*end)->m_name == name) {
+                return *end;
+            }
+        }
     }
     auto* added = &nodes.make();
     added->m_parent = this;
     added->m_name = SegmentName(name);
-    (m_lastChild ? m_lastChild->m_nextSibling : m_firstChild) = added;
-    m_lastChild = added;
+    *end = added;
     ++m_childCount;
-    if (m_rare && !m_rare->childIndex.empty()) {
+    if (indexed) {
         m_rare->childIndex.emplace(added->getName(), added);
+        m_rare->lastChild = added;
     } else if (m_childCount > scannedChildren) {
         auto& index = rare().childIndex;
         index.reserve(m_childCount);
         for (auto* each = m_firstChild; each; each = each->m_nextSibling) {
             index.emplace(each->getName(), each);
         }
+        m_rare->lastChild = added;
     }
     return added;
 }
@@ -82,11 +96,11 @@ SymbolTreeNode* SymbolTreeNode::walkTargetCreating(const VarAssignment& member, 
     return node;
 }
 
-void SymbolTreeNode::declare(VarAssignPtr declaration)
+void SymbolTreeNode::declare(VarAssignment& declaration)
 {
-    m_declaration = std::move(declaration);
+    m_declaration = &declaration;
     // Asked of every declaration later, when it is no longer at hand.
-    m_declaredType = m_declaration ? m_declaration->getDeclaredType() : nullptr;
+    m_declaredType = declaration.getDeclaredType().get();
     m_valuelessModel = m_declaredType && m_declaredType->isModelDeclaration() ? -1 : 0;
 }
 

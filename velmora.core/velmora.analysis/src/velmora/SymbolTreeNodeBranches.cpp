@@ -66,7 +66,7 @@ void SymbolTreeNode::growBranches(Growth& growth, const ModelDeclPtr& skipModel)
             return;
         }
         if (segments.size() == 1 && segments.back().node->isVarAssignment()) {
-            declare(segments.back().node->asVarAssignment());
+            declare(static_cast<VarAssignment&>(*segments.back().node));
             return;
         }
     }
@@ -144,7 +144,7 @@ void SymbolTreeNode::growBranchesFromMembers(Growth& growth,
         }
         const auto node = walkTargetCreating(*member, growth.nodes);
         if (member->hasTypeSegments() && !node->m_declaration) {
-            node->declare(symboltree::sharedAssignment(entry));
+            node->declare(symboltree::declaredAssignment(entry));
         }
         const auto& nested = member->getNestedAssignments();
         if (!member->getAnnotations().empty() || !nested.empty()) {

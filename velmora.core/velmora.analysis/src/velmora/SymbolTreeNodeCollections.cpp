@@ -55,57 +55,83 @@ void SymbolTreeNode::collectAnnotationPaths(PathList& out, SymbolTreeNodeList* n
     }
 }
 
-void SymbolTreeNode::appendDeclaration(TopologicalPath& path) const
+std::size_t SymbolTreeNode::firstDeclaredName() const
 {
     const auto names = m_declaration->getTargetSegments().size();
-    // A root's own segments begin every path of its tree.
     if (!m_parent) {
-        return;
+        return names;
     }
     std::size_t below = 1;
     for (const auto* above = m_parent; above->m_parent && !above->m_declaration;
          above = above->m_parent) {
         ++below;
     }
-    path.appendNode(m_declaration, names - std::min(below, names));
+    return names - std::min(below, names);
 }
 
-void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
+void SymbolTreeNode::appendDeclaration(TopologicalPath& path) const
+{
+    path.appendNode(m_declaration->asVarAssignment(), firstDeclaredName());
+}
+
+// One collection of the paths of declarations that need no value. The walking path holds the
+// root's segments, then those of the declared nodes from the root down to the node visited (in
+// `declared`, that node excluded), but only of the first `synced` of them, each with the path's
+// length after it: the path is brought up to date only for a path to extend, as most
+// declarations are not of valueless models.
+struct SymbolTreeNode::ValuelessWalk {
+    PathList& out;
+    const TopologicalPathPtr& path;
+    ValuelessModels& models;
+    SymbolTreeNodeList* nodes;
+    std::size_t rootLength = path->getSegments().size();
+    SymbolTreeNodeList declared{};
+    std::vector<std::size_t> lengths{};
+    std::size_t synced = 0;
+
+    void sync()
+    {
+        path->truncate(synced == 0 ? rootLength : lengths[synced - 1]);
+        lengths.resize(declared.size());
+        for (; synced < declared.size(); ++synced) {
+            declared[synced]->appendDeclaration(*path);
+            lengths[synced] = path->getSegments().size();
+        }
+    }
+};
+
+void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, const TopologicalPathPtr& path,
                                                       ValuelessModels& models,
                                                       SymbolTreeNodeList* nodes) const
 {
-    SymbolTreeNodeList declared;
-    collectValuelessDeclarationPaths(out, path, declared, models, nodes);
+    ValuelessWalk walk{.out = out, .path = path, .models = models, .nodes = nodes};
+    collectValuelessDeclarationPaths(walk);
+    path->truncate(walk.rootLength);
 }
 
-void SymbolTreeNode::collectValuelessDeclarationPaths(PathList& out, TopologicalPath& path,
-                                                      SymbolTreeNodeList& declared,
-                                                      ValuelessModels& models,
-                                                      SymbolTreeNodeList* nodes) const
+void SymbolTreeNode::collectValuelessDeclarationPaths(ValuelessWalk& walk) const
 {
     if (!m_declaration) {
         for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
-            child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
+            child->collectValuelessDeclarationPaths(walk);
         }
         return;
     }
-    if (declaresValuelessModel(models)) {
-        // The path is built only here: most declarations are not of valueless models.
-        auto valueless = TopologicalPath::prefix(path.shared_from_this(), 0);
-        for (const auto* above : declared) {
-            above->appendDeclaration(*valueless);
-        }
-        appendDeclaration(*valueless);
-        out.push_back(std::move(valueless));
-        if (nodes) {
-            nodes->push_back(this);
+    if (declaresValuelessModel(walk.models)) {
+        // The paths of one body share the walking path's segments up to it.
+        walk.sync();
+        walk.out.push_back(TopologicalPath::extend(walk.path, m_declaration->asVarAssignment(),
+                                                   firstDeclaredName()));
+        if (walk.nodes) {
+            walk.nodes->push_back(this);
         }
     }
-    declared.push_back(this);
+    walk.declared.push_back(this);
     for (const auto* child = m_firstChild; child; child = child->m_nextSibling) {
-        child->collectValuelessDeclarationPaths(out, path, declared, models, nodes);
+        child->collectValuelessDeclarationPaths(walk);
     }
-    declared.pop_back();
+    walk.declared.pop_back();
+    walk.synced = std::min(walk.synced, walk.declared.size());
 }
 
 void SymbolTreeNode::checkCompleteness(TopologicalPath& path, ErrorReporter& reporter,

@@ -29,15 +29,11 @@ inline const VarAssignment* assignmentIn(const VarAssignPtr& entry)
     return entry.get();
 }
 
-// The same assignment, shared, for an entry that holds one.
-inline VarAssignPtr sharedAssignment(const NodePtr& entry)
+// The same assignment, to be declared, for an entry that holds one.
+template <typename Entry>
+VarAssignment& declaredAssignment(const Entry& entry)
 {
-    return std::static_pointer_cast<VarAssignment>(entry);
-}
-
-inline const VarAssignPtr& sharedAssignment(const VarAssignPtr& entry)
-{
-    return entry;
+    return static_cast<VarAssignment&>(*entry);
 }
 
 // Calls `grow(annotations, skipDoc, members)` with the lists of the body that the last node of

@@ -68,7 +68,7 @@ void SymbolTreeNode::growMaxPaths(Growth& growth, const ModelDeclPtr& skipModel)
 
 template <typename Members>
 std::size_t SymbolTreeNode::growMaxPathsFromMembers(Growth& growth, const Members& members,
-                                                    std::uint64_t body)
+                                                    std::uint32_t body)
 {
     for (std::size_t k = 0; k < members.size(); ++k) {
         const auto& entry = members[k];

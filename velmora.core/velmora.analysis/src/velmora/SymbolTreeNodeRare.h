@@ -11,7 +11,9 @@
 namespace velmora {
 
 struct SymbolTreeNode::Rare {
+    // For a node of many children, the index by name and the last child.
     std::unordered_map<std::string_view, SymbolTreeNode*> childIndex;
+    SymbolTreeNode* lastChild = nullptr;
     std::vector<TopologicalPathPtr> annotations;
 };
 

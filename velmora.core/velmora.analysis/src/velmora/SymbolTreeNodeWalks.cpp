@@ -51,7 +51,7 @@ void SymbolTreeNode::collectMemberAccessPaths(const MemberAccessPtr& access, Pat
     }
 }
 
-void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const TopologicalPath& path,
+void SymbolTreeNode::appendOuterTypes(std::vector<Type*>& types, const TopologicalPath& path,
                                       std::size_t limit, std::size_t firstSegment) const
 {
     const auto& segments = path.getSegments();
@@ -63,7 +63,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
             continue;
         }
         if (segment.node && segment.node->isAnnotation()) {
-            types.push_back(segment.getType());
+            types.push_back(segment.getType().get());
             continue;
         }
         node = node->childNamed(segment.name.view());
@@ -74,7 +74,7 @@ void SymbolTreeNode::appendOuterTypes(std::vector<TypePtr>& types, const Topolog
     }
 }
 
-bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const TopologicalPath& path,
+bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<Type*>& types, const TopologicalPath& path,
                                           std::size_t firstSegment,
                                           const SymbolTreeNode& root) const
 {
@@ -90,14 +90,14 @@ bool SymbolTreeNode::appendOuterTypesUpTo(std::vector<TypePtr>& types, const Top
     // Filled from the back, going up from this node.
     auto slot = types.size();
     const auto* node = this;
-    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
-        for (auto segment = part->rbegin(); segment != part->rend(); ++segment) {
+    for (const auto part : parts) {
+        for (auto segment = part.rbegin(); segment != part.rend(); ++segment) {
             if (!segment->isMember()) {
                 continue;
             }
             --slot;
             if (segment->node && segment->node->isAnnotation()) {
-                types[slot] = segment->getType();
+                types[slot] = segment->getType().get();
                 continue;
             }
             if (!node || node == &root || node->getName() != segment->name) {

@@ -55,12 +55,14 @@ struct SourcePosition {
     friend bool operator==(const SourcePosition&, const SourcePosition&) = default;
 };
 
-// One token: its kind, its text as written, and the position of its first byte.
+// One token: its kind, its text as written, and the position of its first byte. Syntax trees
+// hold many tokens: the line and column take 32 bits each, which hold every position of a text
+// the readers take (at most 512 MiB).
 struct Token {
     TokenType kind = TokenType::Unset;
     std::string text;
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
 
     // Factories for trees built without source text; all give line 0 and column 0.
     static Token fromBool(bool value);

@@ -29,8 +29,8 @@ public:
 
 private:
     TokenType m_kind = TokenType::None;
-    std::uint64_t m_line = 0;
-    std::uint64_t m_column = 0;
+    std::uint32_t m_line = 0;
+    std::uint32_t m_column = 0;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "velmora/CompactVector.h"
 #include "velmora/Node.h"
 #include "velmora/Token.h"
 
@@ -23,11 +24,11 @@ using TopologicalPathSet = std::unordered_set<TopologicalPathPtr>;
 
 // The name a path segment selects: the text of its node's token (the target name of an
 // assignment, the key of an annotation), or an empty text for model and trait segments. Paths
-// are the bulk of an analysis's memory and every walk reads their names, so a name takes half
-// the room of a string and is read without leaving the segment: a name of up to 15 bytes (nearly
-// every one) is held in place; a longer one views its token's text, which stays readable as long
-// as the node does (a path that releases its nodes keeps copies of such names first,
-// TopologicalPath::unbind).
+// are the bulk of an analysis's memory and every walk reads their names, so a name takes 12
+// bytes, beside the segment's 4-byte index: a name of up to 11 bytes (most of them) is held in
+// place and read without leaving the segment; a longer one views its token's text, which stays
+// readable as long as the node does (a path that releases its nodes keeps copies of such names
+// first, TopologicalPath::unbind).
 class SegmentName {
 public:
     SegmentName() = default;
@@ -50,7 +51,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t capacity = 15;
+    static constexpr std::size_t capacity = 11;
     static constexpr char s_viewing = '\x7f';
     // Held in place: the bytes, then their count in the last byte. Viewing: a pointer to the
     // token's text at the start and s_viewing in the last byte.
@@ -63,16 +64,17 @@ private:
 // also a vertex of the dependency graph (dependents and in-degree).
 //
 // Paths are made only by the factories below and live in shared pointers.
-class TopologicalPath : public std::enable_shared_from_this<TopologicalPath> {
+class TopologicalPath {
 public:
     struct Segment {
         NodePtr node;
-        // Set by setOuterTypes on member segments: the declared type of the attribute.
-        TypePtr outerType;
+        // Set by setOuterTypes on member segments: the declared type of the attribute, which the
+        // declaration or the model it belongs to holds; read while the documents are bound.
+        Type* outerType = nullptr;
         // The attribute name; empty for model and trait segments.
         SegmentName name;
         // Position of the name in an assignment's target; 1 for an annotation; else 0.
-        std::uint64_t index = 0;
+        std::uint32_t index = 0;
 
         // Asked of every segment by every walk along a path: defined here, to be inlined.
         bool isModelOrTrait() const
@@ -95,25 +97,40 @@ public:
         // same kind; every other pair differs by name.
         bool operator!=(const Segment& other) const;
     };
-    using Segments = std::vector<Segment>;
+    using Segments = CompactVector<Segment>;
 
-    // The segments of a path in order: the leading ones it shares with the paths extended
-    // from the same walk, then its own. Iterators and the list itself are read-only views,
-    // valid while the path is neither changed nor freed.
+    // The segments of a path in order: those of its leading part (itself a path, which may hold
+    // a leading part of its own), then its own. Iterators and the list itself are read-only
+    // views, valid while the path is neither changed nor freed.
     class SegmentList {
-        // The two parts of the list, read by the list and its iterators alike.
-        struct Parts {
-            const Segment* shared = nullptr;
-            std::size_t sharedCount = 0;
-            const Segment* own = nullptr;
+    public:
+        // The segments one path of the chain holds in place: `count` of the list's segments,
+        // from `first` on.
+        struct Part {
+            const Segment* data = nullptr;
+            std::size_t first = 0;
+            std::size_t count = 0;
 
-            const Segment& at(std::size_t i) const
-            {
-                return i < sharedCount ? shared[i] : own[i - sharedCount];
-            }
+            Part() = default;
+            explicit Part(const TopologicalPath& path)
+                : data(path.m_segments.data())
+                , first(path.m_sharedCount)
+                , count(path.m_segments.size())
+            {}
+            bool holds(std::size_t i) const { return i - first < count; }
+            const Segment& at(std::size_t i) const { return data[i - first]; }
         };
 
-    public:
+        // The part of the chain ending in `path` that holds segment i; the path's own part for
+        // an i past its segments.
+        static Part partOf(const TopologicalPath* path, std::size_t i)
+        {
+            while (i < path->m_sharedCount) {
+                path = path->m_shared.get();
+            }
+            return Part(*path);
+        }
+
         class const_iterator {
         public:
             using iterator_category = std::random_access_iterator_tag;
@@ -123,14 +140,19 @@ public:
             using reference = const Segment&;
 
             const_iterator() = default;
-            const_iterator(const Parts& parts, std::size_t index)
-                : m_parts(parts)
+            const_iterator(const TopologicalPath* path, std::size_t index)
+                : m_path(path)
+                , m_part(path ? partOf(path, index) : Part{})
                 , m_index(index)
             {}
 
-            reference operator*() const { return m_parts.at(m_index); }
-            pointer operator->() const { return &m_parts.at(m_index); }
-            reference operator[](difference_type n) const { return m_parts.at(offset(n)); }
+            reference operator*() const { return m_part.at(m_index); }
+            pointer operator->() const { return &m_part.at(m_index); }
+            reference operator[](difference_type n) const
+            {
+                const auto i = offset(n);
+                return m_part.holds(i) ? m_part.at(i) : partOf(m_path, i).at(i);
+            }
             const_iterator& operator++() { return *this += 1; }
             const_iterator operator++(int)
             {
@@ -148,6 +170,9 @@ public:
             const_iterator& operator+=(difference_type n)
             {
                 m_index = offset(n);
+                if (!m_part.holds(m_index)) {
+                    m_part = partOf(m_path, m_index);
+                }
                 return *this;
             }
             const_iterator& operator-=(difference_type n) { return *this += -n; }
@@ -183,43 +208,89 @@ public:
                 return static_cast<std::size_t>(static_cast<difference_type>(m_index) + n);
             }
 
-            Parts m_parts;
+            const TopologicalPath* m_path = nullptr;
+            Part m_part;
             std::size_t m_index = 0;
         };
 
+        // The parts of the list from its last to its first, each cut to the segments from a
+        // given one on: a loop over them reads the segments in place.
+        class PartsFrom {
+        public:
+            class iterator {
+            public:
+                iterator() = default;
+                iterator(const TopologicalPath* path, std::size_t first)
+                    : m_path(path)
+                    , m_first(first)
+                {}
+
+                std::span<const Segment> operator*() const
+                {
+                    const auto skipped =
+                        m_first > m_path->m_sharedCount ? m_first - m_path->m_sharedCount : 0;
+                    return std::span<const Segment>(m_path->m_segments).subspan(skipped);
+                }
+                iterator& operator++()
+                {
+                    m_path = m_first < m_path->m_sharedCount ? m_path->m_shared.get() : nullptr;
+                    return *this;
+                }
+                friend bool operator==(const iterator& a, const iterator& b)
+                {
+                    return a.m_path == b.m_path;
+                }
+
+            private:
+                const TopologicalPath* m_path = nullptr;
+                std::size_t m_first = 0;
+            };
+
+            PartsFrom(const TopologicalPath* path, std::size_t first)
+                : m_begin(path, first)
+            {}
+            iterator begin() const { return m_begin; }
+            iterator end() const { return {}; }
+
+        private:
+            iterator m_begin;
+        };
+
         SegmentList() = default;
-        SegmentList(const Segment* shared, std::size_t sharedCount, const Segments& own)
-            : m_parts{shared, sharedCount, own.data()}
-            , m_size(sharedCount + own.size())
+        explicit SegmentList(const TopologicalPath& path)
+            : m_path(&path)
+            , m_last(path)
+            , m_size(path.segmentCount())
         {}
 
         std::size_t size() const { return m_size; }
         bool empty() const { return m_size == 0; }
-        const Segment& operator[](std::size_t i) const { return m_parts.at(i); }
-        const Segment& front() const { return m_parts.at(0); }
-        const Segment& back() const { return m_parts.at(m_size - 1); }
-        const_iterator begin() const { return {m_parts, 0}; }
-        const_iterator end() const { return {m_parts, m_size}; }
-
-        // The segments from `first` on, in the two parts the list reads in place: a loop over
-        // them pays no indexing through both parts.
-        std::array<std::span<const Segment>, 2> partsFrom(std::size_t first) const
+        // Reads of nearby segments find them in the part read last.
+        const Segment& operator[](std::size_t i) const
         {
-            const std::size_t sharedCount = m_parts.sharedCount;
-            const std::size_t ownFirst = first > sharedCount ? first - sharedCount : 0;
-            const std::size_t sharedFirst = first < sharedCount ? first : sharedCount;
-            return {
-                std::span<const Segment>(m_parts.shared + sharedFirst, sharedCount - sharedFirst),
-                std::span<const Segment>(m_parts.own + ownFirst, m_size - sharedCount - ownFirst)};
+            if (!m_last.holds(i)) {
+                m_last = partOf(m_path, i);
+            }
+            return m_last.at(i);
         }
+        const Segment& front() const { return (*this)[0]; }
+        const Segment& back() const { return (*this)[m_size - 1]; }
+        const_iterator begin() const { return {m_path, 0}; }
+        const_iterator end() const { return {m_path, m_size}; }
+
+        // The segments from `first` on, part by part from the last.
+        PartsFrom partsFrom(std::size_t first) const { return {m_path, first}; }
 
     private:
-        Parts m_parts;
+        const TopologicalPath* m_path = nullptr;
+        mutable Part m_last;
         std::size_t m_size = 0;
     };
 
     static TopologicalPathPtr create(const NodePtr& node);
-    static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node);
+    // For an assignment, only the segments of its target names from `firstName` on.
+    static TopologicalPathPtr extend(const TopologicalPathPtr& path, const NodePtr& node,
+                                     std::size_t firstName = 0);
     // A full copy for n = 0, otherwise the first n segments.
     static TopologicalPathPtr prefix(const TopologicalPathPtr& path, std::uint64_t n);
     // The first n segments; n = 0 gives an empty path.
@@ -243,22 +314,26 @@ public:
     // Removes every segment after the first `segmentCount`; a walk that appended nodes returns
     // to where it was, even past a node that follows itself.
     void truncate(std::size_t segmentCount);
-    void setOuterTypes(std::vector<TypePtr> types);
+    // The outer types of the member segments in order; the types are held by the documents'
+    // bindings, not by the path.
+    void setOuterTypes(std::span<Type* const> types);
     // The same for the path's own member segments only, after the segments it shares, which
-    // another path of the same walk already gave their types; the types are moved out of the
-    // span. False, setting nothing, for a path that shares no segments or when the count of
-    // types is not the own members' count.
-    bool setOwnOuterTypes(std::span<TypePtr> types);
+    // another path of the same walk already gave their types. False, setting nothing, for a
+    // path that shares no segments or when the count of types is not the own members' count.
+    bool setOwnOuterTypes(std::span<Type* const> types);
 
     // Edge this -> other: `other` is evaluated after this path. Each dependent is kept once.
     void addDependent(const TopologicalPathPtr& other);
     // The dependents in the order first added.
-    const std::vector<TopologicalPathPtr>& getDependents() const { return m_dependents; }
+    std::span<const TopologicalPathPtr> getDependents() const
+    {
+        return {m_dependents.data(), m_dependents.size()};
+    }
     // Lets go of the dependents once the order is found: paths on a dependency cycle hold each
     // other through them.
     void releaseDependents();
     std::int64_t getInDegree() const { return m_inDegree; }
-    void addInDegree(std::int64_t delta) { m_inDegree += delta; }
+    void addInDegree(std::int64_t delta) { m_inDegree += static_cast<std::int32_t>(delta); }
 
     void setValid(std::int32_t flag) { m_valid = flag != 0; }
     bool isValid() const { return m_valid; }
@@ -268,17 +343,12 @@ public:
     // the path keeps copies of those that view their tokens' text.
     void unbind();
 
-    SegmentList getSegments() const
-    {
-        return m_shared ? SegmentList(m_shared->m_segments.data(), m_shared->m_segments.size(),
-                                      m_segments)
-                        : SegmentList(nullptr, 0, m_segments);
-    }
+    SegmentList getSegments() const { return SegmentList(*this); }
     std::uint64_t getMemberCount() const { return m_memberCount; }
-    // The leading segments the path shares with the other paths extended from the same state of
-    // a walk (null when it holds all its segments), and their count.
+    // The leading part the path shares with the other paths extended from the same state of a
+    // walk or from a later one (null when it holds all its segments), and its segment count.
     const TopologicalPath* getSharedPart() const { return m_shared.get(); }
-    std::size_t getSharedSegmentCount() const { return m_shared ? m_shared->m_segments.size() : 0; }
+    std::size_t getSharedSegmentCount() const { return m_sharedCount; }
     TypePtr getType() const;
     ExprPtr getValue() const;
     // The last segment's node is an assignment that writes a type. Not for empty paths.
@@ -299,17 +369,29 @@ protected:
 
 private:
     static TopologicalPathPtr allocate();
-    static TopologicalPathPtr fromSegments(const SegmentList& segments, std::size_t count);
-    // The segments of this path, frozen for the paths extended from it until it changes.
+    // A path of the first `count` segments of `path`, sharing the part of its chain they begin
+    // with.
+    static TopologicalPathPtr leading(const TopologicalPath& path, std::size_t count);
+    std::size_t segmentCount() const { return m_sharedCount + m_segments.size(); }
+    std::uint32_t leadingMemberCount() const { return m_shared ? m_shared->m_memberCount : 0; }
+    // How the outer types of the own member segments fit `types`, given from the first own
+    // member on: some other type set, all of them set, or none but theirs set (or no members).
+    enum class TypesFit { Differ, Held, Fill };
+    TypesFit typesFit(std::span<Type* const> types) const;
+    // Gives the own member segments the types from the first own member on.
+    void setOwnTypes(std::span<Type* const> types);
+    // The segments of this path, frozen for the paths extended from it until they change: the
+    // segments past the part frozen last (while that is still the path's leading part), which
+    // holds that part as its own leading part.
     const TopologicalPathPtr& frozen();
-    // Lets go of what frozen() gave out, once the segments change.
-    void thaw();
+    // Lets go of the frozen parts longer than `kept` segments, once the segments change.
+    void thaw(std::size_t kept = 0);
     // Gives the path a copy of the segments it shares, so that it can change them alone.
     void ownSegments();
     // Whether some segment name of the path views a kept copy instead of its token.
-    bool keepsNames() const { return hasKeptNames() || (m_shared && m_shared->hasKeptNames()); }
+    bool keepsNames() const { return hasKeptNames() || (m_shared && m_shared->keepsNames()); }
     bool hasKeptNames() const;
-    static std::uint64_t countMembers(const SegmentList& segments);
+    static std::uint64_t countMembers(const Segments& segments);
     // Makes the names of `copy`, whose segments come from `source`, independent of `source`'s
     // kept names; nothing to do when `source` keeps none.
     static void keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy);
@@ -319,22 +401,25 @@ private:
     struct Rare;
     Rare& rare();
 
-    // The leading segments, shared with the other paths extended from the same walk; never
-    // changed in length. Null for a path that holds all its segments.
+    // The leading part, shared with the other paths extended from the same walk; never changed
+    // in length. Null for a path that holds all its segments.
     TopologicalPathPtr m_shared;
     // The path's own segments, after the shared ones.
     Segments m_segments;
     // What few paths need, made on first need: copies of the long segment names, made when the
     // nodes they belong to were released (none while such names view their nodes' tokens), the
-    // index of the dependents by identity, and what frozen() gave out while a walking path was
-    // unchanged.
+    // index of the dependents by identity, and the parts frozen() gave out that still lead a
+    // walking path.
     std::unique_ptr<Rare> m_rare;
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.
     static constexpr std::size_t scannedDependents = 8;
-    std::vector<TopologicalPathPtr> m_dependents;
-    std::int64_t m_inDegree = 0;
+    CompactVector<TopologicalPathPtr> m_dependents;
+    std::int32_t m_inDegree = 0;
+    // The count of member segments, the leading part's included.
     std::uint32_t m_memberCount = 0;
+    // The count of segments of the leading part.
+    std::uint32_t m_sharedCount = 0;
     bool m_valid = true;
     bool m_unbound = false;
 };

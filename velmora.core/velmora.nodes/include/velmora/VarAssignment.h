@@ -5,6 +5,7 @@
 #include "velmora/Token.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,8 +116,10 @@ private:
     // The target's names, then the type's: one list, as most assignments have a name of one
     // part and a type of one part.
     std::vector<Token> m_segments;
-    std::size_t m_targetCount = 0;
     KeywordToken m_keyword;
+    // Held beside the keyword, in the room it leaves: a target of more names than 32 bits count
+    // would not fit in memory.
+    std::uint32_t m_targetCount = 0;
     std::vector<NodePtr> m_targetDeclarations;
     TypePtr m_type;
     std::unique_ptr<Block> m_block;

@@ -159,13 +159,14 @@ bool TopologicalPath::Segment::operator!=(const Segment& other) const
 namespace {
 
 // How many segments appendSegments adds for the node.
-std::size_t segmentCountOf(const NodePtr& node)
+std::size_t segmentCountOf(const NodePtr& node, std::size_t firstName)
 {
     if (!node) {
         return 0;
     }
     if (node->isVarAssignment()) {
-        return static_cast<const VarAssignment&>(*node).getTargetSegments().size();
+        const auto names = static_cast<const VarAssignment&>(*node).getTargetSegments().size();
+        return names - std::min(firstName, names);
     }
     return 1;
 }
@@ -175,7 +176,8 @@ std::size_t segmentCountOf(const NodePtr& node)
 struct TopologicalPath::Rare {
     std::vector<std::string> keptNames;
     std::unordered_set<const TopologicalPath*> dependentIndex;
-    TopologicalPathPtr frozen;
+    // The parts frozen() gave out that are still leading parts of the path, shortest first.
+    std::vector<TopologicalPathPtr> frozen;
 };
 
 bool TopologicalPath::hasKeptNames() const
@@ -196,13 +198,24 @@ TopologicalPathPtr TopologicalPath::allocate()
     return makeShared<TopologicalPath>();
 }
 
-TopologicalPathPtr TopologicalPath::fromSegments(const SegmentList& segments, std::size_t count)
+TopologicalPathPtr TopologicalPath::leading(const TopologicalPath& path, std::size_t count)
 {
-    auto path = allocate();
-    path->m_segments.assign(segments.begin(),
-                            segments.begin() + static_cast<std::ptrdiff_t>(count));
-    path->m_memberCount = static_cast<std::uint32_t>(countMembers(path->getSegments()));
-    return path;
+    // The part of the chain whose own segments reach the count: the new path shares what leads
+    // to that part and copies the part's segments up to the count.
+    const TopologicalPath* part = &path;
+    while (count < part->m_sharedCount) {
+        part = part->m_shared.get();
+    }
+    auto result = allocate();
+    result->m_shared = part->m_shared;
+    result->m_sharedCount = part->m_sharedCount;
+    result->m_segments.assign(part->m_segments.begin(),
+                              part->m_segments.begin() +
+                                  static_cast<std::ptrdiff_t>(count - part->m_sharedCount));
+    result->m_memberCount =
+        static_cast<std::uint32_t>(part->leadingMemberCount() + countMembers(result->m_segments));
+    keepNamesOfCopy(path, *result);
+    return result;
 }
 
 void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, TopologicalPath& copy)
@@ -214,19 +227,33 @@ void TopologicalPath::keepNamesOfCopy(const TopologicalPath& source, Topological
 
 const TopologicalPathPtr& TopologicalPath::frozen()
 {
-    auto& frozen = rare().frozen;
-    if (!frozen) {
-        const auto segments = getSegments();
-        frozen = fromSegments(segments, segments.size());
-        keepNamesOfCopy(*this, *frozen);
+    auto& parts = rare().frozen;
+    if (!parts.empty() && parts.back()->segmentCount() == segmentCount()) {
+        return parts.back();
     }
-    return frozen;
+    if (parts.empty() && m_shared && m_segments.empty()) {
+        return m_shared;
+    }
+    const TopologicalPathPtr& before = parts.empty() ? m_shared : parts.back();
+    const std::size_t from = before ? before->segmentCount() : 0;
+    auto part = allocate();
+    part->m_shared = before;
+    part->m_sharedCount = static_cast<std::uint32_t>(from);
+    part->m_segments.assign(m_segments.begin() + static_cast<std::ptrdiff_t>(from - m_sharedCount),
+                            m_segments.end());
+    part->m_memberCount = m_memberCount;
+    keepNamesOfCopy(*this, *part);
+    parts.push_back(std::move(part));
+    return parts.back();
 }
 
-void TopologicalPath::thaw()
+void TopologicalPath::thaw(std::size_t kept)
 {
     if (m_rare) {
-        m_rare->frozen.reset();
+        auto& parts = m_rare->frozen;
+        while (!parts.empty() && parts.back()->segmentCount() > kept) {
+            parts.pop_back();
+        }
     }
 }
 
@@ -243,6 +270,7 @@ void TopologicalPath::ownSegments()
         keepNames();
     }
     m_shared.reset();
+    m_sharedCount = 0;
 }
 
 void TopologicalPath::keepNames()
@@ -266,7 +294,7 @@ void TopologicalPath::keepNames()
     rare().keptNames = std::move(kept);
 }
 
-std::uint64_t TopologicalPath::countMembers(const SegmentList& segments)
+std::uint64_t TopologicalPath::countMembers(const Segments& segments)
 {
     return static_cast<std::uint64_t>(
         std::count_if(segments.begin(), segments.end(),
@@ -280,14 +308,16 @@ TopologicalPathPtr TopologicalPath::create(const NodePtr& node)
     return path;
 }
 
-TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node)
+TopologicalPathPtr TopologicalPath::extend(const TopologicalPathPtr& path, const NodePtr& node,
+                                           std::size_t firstName)
 {
     // The paths extended from one state of a walk (the members of one body) share its segments.
     auto extended = allocate();
     extended->m_shared = path->frozen();
-    extended->m_segments.reserve(segmentCountOf(node));
+    extended->m_sharedCount = static_cast<std::uint32_t>(extended->m_shared->segmentCount());
+    extended->m_segments.reserve(segmentCountOf(node, firstName));
     extended->m_memberCount = path->m_memberCount;
-    extended->appendNode(node);
+    extended->appendNode(node, firstName);
     return extended;
 }
 
@@ -296,6 +326,7 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
     if (n == 0) {
         auto copy = allocate();
         copy->m_shared = path->m_shared;
+        copy->m_sharedCount = path->m_sharedCount;
         copy->m_segments = path->m_segments;
         copy->m_memberCount = path->m_memberCount;
         keepNamesOfCopy(*path, *copy);
@@ -306,10 +337,7 @@ TopologicalPathPtr TopologicalPath::prefix(const TopologicalPathPtr& path, std::
 
 TopologicalPathPtr TopologicalPath::firstSegments(const TopologicalPathPtr& path, std::uint64_t n)
 {
-    const auto segments = path->getSegments();
-    auto first = fromSegments(segments, std::min<std::uint64_t>(n, segments.size()));
-    keepNamesOfCopy(*path, *first);
-    return first;
+    return leading(*path, std::min<std::uint64_t>(n, path->segmentCount()));
 }
 
 TopologicalPathPtr TopologicalPath::commonPrefix(const TopologicalPathSet& paths)
@@ -343,7 +371,8 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
     if (node->isVarAssignment()) {
         const auto& target = static_cast<const VarAssignment&>(*node).getTargetSegments();
         for (std::size_t i = firstName; i < target.size(); ++i) {
-            segments.push_back(Segment{node, nullptr, SegmentName(target[i].text), i});
+            segments.push_back(
+                Segment{node, nullptr, SegmentName(target[i].text), static_cast<std::uint32_t>(i)});
         }
         return target.size() - std::min(firstName, target.size());
     }
@@ -363,9 +392,7 @@ std::uint64_t TopologicalPath::appendSegments(const NodePtr& node, Segments& seg
 
 TopologicalPathPtr TopologicalPath::parent() const
 {
-    auto result = fromSegments(getSegments(), parentSegmentCount());
-    keepNamesOfCopy(*this, *result);
-    return result;
+    return leading(*this, parentSegmentCount());
 }
 
 std::size_t TopologicalPath::parentSegmentCount() const
@@ -400,7 +427,6 @@ std::size_t TopologicalPath::parentSegmentCount() const
 
 void TopologicalPath::appendNode(const NodePtr& node, std::size_t firstName)
 {
-    thaw();
     m_memberCount += static_cast<std::uint32_t>(appendSegments(node, m_segments, firstName));
     m_unbound = false;
 }
@@ -408,7 +434,6 @@ void TopologicalPath::appendNode(const NodePtr& node, std::size_t firstName)
 void TopologicalPath::popNode()
 {
     ownSegments();
-    thaw();
     if (m_segments.empty()) {
         return;
     }
@@ -419,17 +444,18 @@ void TopologicalPath::popNode()
         }
         m_segments.pop_back();
     }
+    thaw(segmentCount());
 }
 
 void TopologicalPath::truncate(std::size_t segmentCount)
 {
-    if (getSegments().size() > segmentCount) {
-        thaw();
+    if (m_rare && this->segmentCount() > segmentCount) {
+        thaw(segmentCount);
     }
-    if (m_shared && m_shared->m_segments.size() > segmentCount) {
+    if (m_sharedCount > segmentCount) {
         ownSegments();
     }
-    segmentCount -= m_shared ? m_shared->m_segments.size() : 0;
+    segmentCount -= m_sharedCount;
     while (m_segments.size() > segmentCount) {
         if (m_segments.back().isMember()) {
             --m_memberCount;
@@ -438,71 +464,76 @@ void TopologicalPath::truncate(std::size_t segmentCount)
     }
 }
 
-void TopologicalPath::setOuterTypes(std::vector<TypePtr> types)
+void TopologicalPath::setOuterTypes(std::span<Type* const> types)
 {
     if (types.size() != m_memberCount) {
         VELMORA_LOG_ERROR("Mismatching length in TopologicalPath::setOuterTypes ({} != {}) for {}",
                           types.size(), m_memberCount, toString());
         return;
     }
-    // The shared segments take the types unless another path sharing them set others: the paths
-    // of one body agree on the types of the attributes that lead to it.
-    std::size_t k = 0;
-    if (m_shared) {
-        auto& shared = *m_shared;
-        bool agree = true;
-        for (const auto& segment : shared.m_segments) {
-            if (segment.isMember()) {
-                const auto& type = types[k++];
-                agree = agree && (!segment.outerType || segment.outerType == type);
-            }
-        }
-        if (agree) {
-            k = 0;
-            for (auto& segment : shared.m_segments) {
-                if (segment.isMember()) {
-                    segment.outerType = std::move(types[k++]);
-                }
-            }
-            shared.m_unbound = false;
-        } else {
+    // The leading parts take the types unless another path sharing them set others: the paths
+    // that share segments agree on the types of the attributes those name. A part that holds the
+    // types already got them with the parts that lead to it.
+    const TopologicalPath* typed = nullptr;
+    for (const auto* part = m_shared.get(); part && !typed; part = part->m_shared.get()) {
+        const auto fit = part->typesFit(types.subspan(part->leadingMemberCount()));
+        if (fit == TypesFit::Differ) {
             ownSegments();
-            k = 0;
+            break;
         }
+        typed = fit == TypesFit::Held ? part : nullptr;
     }
-    for (auto& segment : m_segments) {
-        if (segment.isMember()) {
-            segment.outerType = std::move(types[k++]);
-        }
+    for (auto* part = this; part && part != typed; part = part->m_shared.get()) {
+        part->setOwnTypes(types.subspan(part->leadingMemberCount()));
     }
     thaw();
     m_unbound = false;
 }
 
-bool TopologicalPath::setOwnOuterTypes(std::span<TypePtr> types)
+bool TopologicalPath::setOwnOuterTypes(std::span<Type* const> types)
 {
-    const auto ownMembers = static_cast<std::size_t>(
-        std::count_if(m_segments.begin(), m_segments.end(),
-                      [](const Segment& segment) { return segment.isMember(); }));
-    if (!m_shared || types.size() != ownMembers) {
+    if (!m_shared || types.size() != m_memberCount - leadingMemberCount()) {
         return false;
     }
+    setOwnTypes(types);
+    m_shared->m_unbound = false;
+    thaw();
+    return true;
+}
+
+TopologicalPath::TypesFit TopologicalPath::typesFit(std::span<Type* const> types) const
+{
+    auto fit = TypesFit::Held;
+    std::size_t k = 0;
+    for (const auto& segment : m_segments) {
+        if (segment.isMember()) {
+            const auto& type = types[k++];
+            if (segment.outerType != type) {
+                if (segment.outerType) {
+                    return TypesFit::Differ;
+                }
+                fit = TypesFit::Fill;
+            }
+        }
+    }
+    // Without members the part tells nothing of the parts that lead to it.
+    return k == 0 ? TypesFit::Fill : fit;
+}
+
+void TopologicalPath::setOwnTypes(std::span<Type* const> types)
+{
     std::size_t k = 0;
     for (auto& segment : m_segments) {
         if (segment.isMember()) {
-            segment.outerType = std::move(types[k++]);
+            segment.outerType = types[k++];
         }
     }
-    m_shared->m_unbound = false;
-    thaw();
     m_unbound = false;
-    return true;
 }
 
 void TopologicalPath::addDependent(const TopologicalPathPtr& other)
 {
-    const auto self = shared_from_this();
-    if (other == self) {
+    if (other.get() == this) {
         auto value = getValue();
         if (value && value->isModelReference()) {
             return;
@@ -539,7 +570,7 @@ void TopologicalPath::unbind()
     keepNames();
     for (auto& segment : m_segments) {
         segment.node.reset();
-        segment.outerType.reset();
+        segment.outerType = nullptr;
     }
     if (m_shared) {
         m_shared->unbind();

@@ -36,8 +36,8 @@ VarAssignment::VarAssignment(std::vector<Token> targetSegments, Token keyword,
                              std::vector<AnnotationPtr> annotations,
                              std::vector<VarAssignPtr> nestedAssignments, ExprPtr value)
     : Node(NodeType::VarAssignment)
-    , m_targetCount(targetSegments.size())
     , m_keyword(keyword)
+    , m_targetCount(static_cast<std::uint32_t>(targetSegments.size()))
     , m_value(std::move(value))
 {
     m_segments = joinSegments(std::move(targetSegments), std::move(typeSegments));

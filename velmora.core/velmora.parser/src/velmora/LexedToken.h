@@ -17,8 +17,8 @@ namespace velmora {
 struct LexedToken {
     std::size_t textBegin = 0;
     std::size_t textEnd = 0;
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
     TokenType kind = TokenType::Unset;
 
     Token toToken(const char* source) const

@@ -4,8 +4,11 @@
 
 #include "velmora/ErrorCodes.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -90,18 +93,23 @@ const KeywordTable& keywordTable()
 // Appends the token of the byte range of its text and its position: a LexedToken keeps the
 // range, a Token copies the text. A Token is made in its place in the list and its text
 // copied in there once, rather than built apart and moved in (a second copy of the text).
+// A token's position past the 32 bits a token holds (a text of more than 4 GiB) reads as the
+// last one they hold.
 template <typename T>
 void appendToken(std::vector<T>& tokens, const char* source, std::size_t textBegin,
                  std::size_t textEnd, std::uint64_t line, std::uint64_t column, TokenType kind)
 {
+    constexpr std::uint64_t last = std::numeric_limits<std::uint32_t>::max();
+    const auto heldLine = static_cast<std::uint32_t>(std::min(line, last));
+    const auto heldColumn = static_cast<std::uint32_t>(std::min(column, last));
     if constexpr (std::is_same_v<T, LexedToken>) {
-        tokens.push_back(LexedToken{textBegin, textEnd, line, column, kind});
+        tokens.push_back(LexedToken{textBegin, textEnd, heldLine, heldColumn, kind});
     } else {
         Token& token = tokens.emplace_back();
         token.kind = kind;
         token.text.assign(source + textBegin, textEnd - textBegin);
-        token.line = line;
-        token.column = column;
+        token.line = heldLine;
+        token.column = heldColumn;
     }
 }
 

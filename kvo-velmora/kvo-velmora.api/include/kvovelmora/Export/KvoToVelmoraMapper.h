@@ -142,7 +142,10 @@ public:
     // Value builders. Numbers are written in fixed notation with `precision` digits; paths are
     // split at every ".".
 
-    velmora::Token createRealToken(double value) const;
+    // The constant of a finite number. The numbers of one document share their constants: a
+    // number's constant is a leaf that the analysis binds by its text alone, and an export writes
+    // the same few numbers many times (zeros, ones, the coordinates of a grid).
+    velmora::ConstantPtr createRealConstant(double value) const;
     // Infinities as Math.INF and Math.NEG_INF.
     velmora::VarAssignPtr createRealAssignment(const std::string& path, double value) const;
     // The prefix tokens followed by the path, the value as createRealAssignment writes it.
@@ -311,6 +314,8 @@ private:
     bool m_objRelativePath = false;
     std::filesystem::path m_exportFolder;
     std::uint32_t m_precision;
+    // The constants of the numbers of the document being built, by their text.
+    mutable absl::flat_hash_map<std::string, velmora::ConstantPtr> m_realConstants;
     bool m_discardRigidBodyPositions;
     bool m_regenerateShapeUuids;
     KvoToVelmoraMaterialNamingRule m_materialNamingRule;
