@@ -2,6 +2,7 @@
 // built-in bundles: the heap a load takes grows with the chain, not with its square.
 
 #include "HeapPeak.h"
+#include "ScratchFolder.h"
 
 #include "velmora/BuiltinBundles.h"
 #include "velmora/VelmoraContext.h"
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -24,39 +24,35 @@ namespace fs = std::filesystem;
 class Chain {
 public:
     explicit Chain(std::size_t bundles)
-        : m_folder(fs::temp_directory_path() /
-                   ("velmora-chain-" + std::to_string(::getpid()) + "-" + std::to_string(bundles)))
+        : m_folder("chain-" + std::to_string(bundles))
     {
-        fs::remove_all(m_folder);
         for (std::size_t i = 0; i < bundles; ++i) {
             const std::string name = "B" + std::to_string(i);
-            fs::create_directories(m_folder / name);
-            std::ofstream(m_folder / name / "config.velmora")
+            fs::create_directories(m_folder.path() / name);
+            std::ofstream(m_folder.path() / name / "config.velmora")
                 << "config is BundleConfig:\n    name: \"" << name << "\"\n    version: \"1.0\"\n"
                 << (i > 0 ? "    dependencies: [\"B" + std::to_string(i - 1) + "\"]\n" : "");
-            std::ofstream(m_folder / name / ("M" + std::to_string(i) + ".velmora"))
+            std::ofstream(m_folder.path() / name / ("M" + std::to_string(i) + ".velmora"))
                 << "M" << i << ":\n    x" << i << " is Real: " << i << ".0\n";
         }
-        std::ofstream(m_folder / "Top.velmora")
+        std::ofstream(m_folder.path() / "Top.velmora")
             << "Top is B" << bundles - 1 << ".M" << bundles - 1 << "\n";
     }
-    ~Chain() { fs::remove_all(m_folder); }
-
     // The most the heap held beyond what it held before, while the top model loaded.
     std::size_t loadPeak() const
     {
-        velmora::Core::Api::VelmoraContext context({m_folder.string()});
+        velmora::Core::Api::VelmoraContext context({m_folder.path().string()});
         velmora::registerBuiltinBundles(context);
         const std::size_t before = velmora::Testing::heapInUse();
         velmora::Testing::resetHeapPeak();
-        const auto root = velmora::Core::Api::loadModelFromFile((m_folder / "Top.velmora").string(),
-                                                                "Top", context);
+        const auto root = velmora::Core::Api::loadModelFromFile(
+            (m_folder.path() / "Top.velmora").string(), "Top", context);
         EXPECT_TRUE(root && context.getErrors().empty());
         return velmora::Testing::heapPeak() - before;
     }
 
 private:
-    fs::path m_folder;
+    velmora::Testing::ScratchFolder m_folder;
 };
 
 TEST(BundleChainMemory, TheHeapOfALoadGrowsWithTheChainNotItsSquare)

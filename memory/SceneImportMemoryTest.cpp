@@ -7,6 +7,7 @@
 // those paths (2); the evaluation then lets go of the tree, and of each path as it goes.
 
 #include "HeapPeak.h"
+#include "ScratchFolder.h"
 
 #include "kvo/AutoInit.h"
 #include "kvo/RigidBody.h"
@@ -24,7 +25,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -39,11 +39,8 @@ constexpr double boundPerFileByte = 60.0;
 class ImportedScene {
 public:
     explicit ImportedScene(std::size_t bodies)
-        : m_folder(fs::temp_directory_path() /
-                   ("velmora-import-" + std::to_string(::getpid()) + "-" + std::to_string(bodies)))
+        : m_folder("import-" + std::to_string(bodies))
     {
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
         kvoSDK::SimulationRef simulation = new kvoSDK::Simulation();
         kvoSDK::AssemblyRef assembly = new kvoSDK::Assembly("scene");
         for (std::size_t i = 0; i < bodies; ++i) {
@@ -59,13 +56,11 @@ public:
         std::string error;
         EXPECT_TRUE(kvoIO::writeFile(scenePath(), simulation.get(), assembly.get(), &error))
             << error;
-        std::ofstream(m_folder / "Bare.velmora") << "Top is Physics3D.System\n";
-        std::ofstream(m_folder / "Import.velmora")
+        std::ofstream(m_folder.path() / "Bare.velmora") << "Top is Physics3D.System\n";
+        std::ofstream(m_folder.path() / "Import.velmora")
             << "import @\"scene.kvo\"\n\nTop is Physics3D.System:\n    scene is scene\n";
     }
-    ~ImportedScene() { fs::remove_all(m_folder); }
-
-    std::string scenePath() const { return (m_folder / "scene.kvo").string(); }
+    std::string scenePath() const { return (m_folder.path() / "scene.kvo").string(); }
 
     // The most the heap held beyond what it held before, while the model of `file` loaded
     // and mapped; the assembly it mapped has `bodies` bodies.
@@ -76,8 +71,8 @@ public:
         velmora::Testing::resetHeapPeak();
         {
             const auto result =
-                kvovelmora::load_from_file(simulation.get(), (m_folder / file).string(),
-                                           m_folder.string(), kvovelmora::OptParams());
+                kvovelmora::load_from_file(simulation.get(), (m_folder.path() / file).string(),
+                                           m_folder.path().string(), kvovelmora::OptParams());
             EXPECT_TRUE(result.errors().empty());
             EXPECT_EQ(countBodies(*result.assembly()), bodies);
         }
@@ -94,7 +89,7 @@ private:
         return count;
     }
 
-    fs::path m_folder;
+    velmora::Testing::ScratchFolder m_folder;
 };
 
 TEST(SceneImportMemory, BoundedBytesPerByteOfTheFileBeyondTheBareLoad)
