@@ -26,6 +26,8 @@
 //   builds the solver's world, over a fresh scene for each iteration (built with the clock
 //   stopped), at 10,000, 20,000 and 40,000 boxes, timed per box. No MuJoCo peer: its model is
 //   built by its load.
+// - The same rows taken down after their first step: the solver's world let go of with the
+//   scene, at the same sizes, timed per box.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
@@ -283,6 +285,19 @@ void BM_KvoFirstStep(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_KvoTeardown(benchmark::State& state)
+{
+    const velmora::benchmarks::QuietLog quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<KvoScene> scene = kvoRow(state.range(0));
+        scene->simulation->stepForward();
+        state.ResumeTiming();
+        scene.reset();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void BM_KvoRobot(benchmark::State& state, const Robot* robot)
 {
     const velmora::benchmarks::QuietLog quiet;
@@ -312,6 +327,7 @@ void falling(benchmark::internal::Benchmark* benchmark)
 BENCHMARK(BM_KvoChain)->Apply(falling);
 BENCHMARK(BM_KvoPile)->Apply(sizes);
 BENCHMARK(BM_KvoFirstStep)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
+BENCHMARK(BM_KvoTeardown)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
 

@@ -62,7 +62,7 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
         m_world.setGravity(gravity);
     }
     pushState(timeStep);
-    m_dispatcher.setStep(timeStep, gravity);
+    m_dispatcher.setStep(timeStep, gravity, m_world.getCollisionObjectArray());
     try {
         m_world.stepSimulation(timeStep, 0, timeStep);
     } catch (const SolverWorld::Unfollowed& unfollowed) {

@@ -35,37 +35,50 @@ Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
     setNearCallback(collideAhead);
 }
 
-double Dispatcher::near(const btCollisionObject* body0, const btCollisionObject* body1)
+void Dispatcher::setStep(double timeStep, const btVector3& gravity,
+                         const btCollisionObjectArray& objects)
 {
-    // As the library's breaking threshold: a share of how far the shape reaches.
-    const auto reaches = [](const btCollisionObject* body) {
+    m_bodies.resize(objects.size());
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* body = objects[i];
         const Node* node = nodeOf(body);
-        return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
-    };
-    return gContactBreakingThreshold * std::min(reaches(body0), reaches(body1));
+        Motion& motion = m_bodies[i];
+        motion.extent = extent(body);
+        motion.speedBound = node ? node->speedBound : 0.0;
+        motion.ahead = btVector3(0, 0, 0);
+        if (node && node->control != kvo::RigidBody::STATIC) {
+            // A link of an articulation falls as its joints let it: its velocity says how.
+            const btVector3 velocity = node->dynamic() && !node->multiBody
+                                           ? node->velocity + gravity * timeStep
+                                           : node->velocity;
+            motion.ahead = 1.5 * timeStep * velocity;
+        }
+    }
+    m_timeStep = timeStep;
 }
 
-double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
-{
-    const Node* node0 = nodeOf(body0);
-    const Node* node1 = nodeOf(body1);
-    const double closing =
-        ((node0 ? node0->speedBound : 0.0) + (node1 ? node1->speedBound : 0.0)) * m_timeStep;
-    // A margin for the speed a step's forces add, and gravity's share of the way ahead.
-    return near(body0, body1) + 1.5 * closing + (lookAhead(body0) - lookAhead(body1)).length();
-}
-
-btVector3 Dispatcher::lookAhead(const btCollisionObject* body) const
+double Dispatcher::extent(const btCollisionObject* body)
 {
     const Node* node = nodeOf(body);
-    if (!node || node->control == kvo::RigidBody::STATIC) {
-        return btVector3(0, 0, 0);
-    }
-    // A link of an articulation falls as its joints let it: its velocity says how.
-    const btVector3 velocity = node->dynamic() && !node->multiBody
-                                   ? node->velocity + m_gravity * m_timeStep
-                                   : node->velocity;
-    return 1.5 * m_timeStep * velocity;
+    return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
+}
+
+double Dispatcher::near(double extent0, double extent1)
+{
+    // As the library's breaking threshold: a share of how far the shape reaches.
+    return gContactBreakingThreshold * std::min(extent0, extent1);
+}
+
+double Dispatcher::reach(const Motion& body0, const Motion& body1) const
+{
+    const double closing = (body0.speedBound + body1.speedBound) * m_timeStep;
+    // A margin for the speed a step's forces add, and gravity's share of the way ahead.
+    return near(body0.extent, body1.extent) + 1.5 * closing + (body0.ahead - body1.ahead).length();
+}
+
+const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
+{
+    return m_bodies[body->getWorldArrayIndex()];
 }
 
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -76,8 +89,8 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btVector3 at0 = body0->getWorldTransform().getOrigin();
     const btVector3 at1 = body1->getWorldTransform().getOrigin();
-    body0->getWorldTransform().getOrigin() += self.lookAhead(body0);
-    body1->getWorldTransform().getOrigin() += self.lookAhead(body1);
+    body0->getWorldTransform().getOrigin() += self.motionOf(body0).ahead;
+    body1->getWorldTransform().getOrigin() += self.motionOf(body1).ahead;
     defaultNearCallback(pair, dispatcher, info);
     body0->getWorldTransform().setOrigin(at0);
     body1->getWorldTransform().setOrigin(at1);
@@ -94,9 +107,11 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
-        manifold.setContactBreakingThreshold(reach(body0, body1));
+        const Motion& motion0 = motionOf(body0);
+        const Motion& motion1 = motionOf(body1);
+        manifold.setContactBreakingThreshold(reach(motion0, motion1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
-        manifold.setContactBreakingThreshold(near(body0, body1));
+        manifold.setContactBreakingThreshold(near(motion0.extent, motion1.extent));
     }
 }
 
@@ -117,7 +132,7 @@ btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* body0,
 {
     btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
     if (manifold) {
-        manifold->setContactBreakingThreshold(near(body0, body1));
+        manifold->setContactBreakingThreshold(near(extent(body0), extent(body1)));
     }
     return manifold;
 }

@@ -51,11 +51,9 @@ public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
 
     void setExclusions(const PairExclusions* exclusions) { m_exclusions = exclusions; }
-    void setStep(double timeStep, const btVector3& gravity)
-    {
-        m_timeStep = timeStep;
-        m_gravity = gravity;
-    }
+    // Takes the step's length and gravity, and how each of the world's collision objects moves
+    // in it, read from their nodes as they stand.
+    void setStep(double timeStep, const btVector3& gravity, const btCollisionObjectArray& objects);
 
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
     // Collides the pairs ahead, then measures their contacts where the bodies stand.
@@ -65,17 +63,27 @@ public:
                                          const btCollisionObject* body1) override;
 
 private:
+    // What the dispatch reads of a collision object in a step, kept together apart from the
+    // nodes: how far its shape reaches, how fast it moves at most and how far ahead of it its
+    // contacts are found.
+    struct Motion {
+        btVector3 ahead;
+        double extent;
+        double speedBound;
+    };
+
+    static double extent(const btCollisionObject* body);
     // How near a contact counts as one, and how far apart it is kept.
-    static double near(const btCollisionObject* body0, const btCollisionObject* body1);
-    double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
-    // How far ahead of the body its contacts are found.
-    btVector3 lookAhead(const btCollisionObject* body) const;
+    static double near(double extent0, double extent1);
+    double reach(const Motion& body0, const Motion& body1) const;
+    const Motion& motionOf(const btCollisionObject* body) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;
-    btVector3 m_gravity{0, 0, 0};
+    // By the objects' places in the world's array.
+    btAlignedObjectArray<Motion> m_bodies;
 };
 
 } // namespace kvoBullet

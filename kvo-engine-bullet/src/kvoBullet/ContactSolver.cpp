@@ -6,6 +6,8 @@
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
+#include <algorithm>
+
 namespace kvoBullet {
 namespace {
 
@@ -155,6 +157,17 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
     takeJointBlocks();
+    // The fixed solver body, which holds the world's side of a row, takes no impulse.
+    const auto articulationOrFixed = [this](const btMultiBody* body, int solverBody) {
+        return body || !m_tmpSolverBodyPool[solverBody].m_originalBody;
+    };
+    m_rowsOnArticulations = true;
+    for (int i = 0; i < m_multiBodyNonContactConstraints.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_multiBodyNonContactConstraints[i];
+        m_rowsOnArticulations = m_rowsOnArticulations &&
+                                articulationOrFixed(row.m_multiBodyA, row.m_solverBodyIdA) &&
+                                articulationOrFixed(row.m_multiBodyB, row.m_solverBodyIdB);
+    }
     return result;
 }
 
@@ -205,9 +218,42 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                           m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
         }
     }
-    return btMultiBodyConstraintSolver::solveSingleIteration(iteration, bodies, numBodies,
-                                                             manifolds, numManifolds, constraints,
-                                                             numConstraints, info, debugDrawer);
+    if (!m_rowsOnArticulations) {
+        return btMultiBodyConstraintSolver::solveSingleIteration(
+            iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
+            info, debugDrawer);
+    }
+    const btScalar residual = solveArticulationRows(iteration, info.m_numNonContactInnerIterations);
+    btContactSolverInfo rest = info;
+    rest.m_numNonContactInnerIterations = 0;
+    return std::max(residual, btMultiBodyConstraintSolver::solveSingleIteration(
+                                  iteration, bodies, numBodies, manifolds, numManifolds,
+                                  constraints, numConstraints, rest, debugDrawer));
+}
+
+btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
+{
+    const int count = m_multiBodyNonContactConstraints.size();
+    btScalar residual = 0.0;
+    for (int pass = 0; pass < passes; ++pass) {
+        residual = 0.0;
+        for (int j = 0; j < count; ++j) {
+            btMultiBodySolverConstraint& row =
+                m_multiBodyNonContactConstraints[iteration & 1 ? j : count - 1 - j];
+            const btScalar change = resolveSingleConstraintRowGeneric(row);
+            residual = std::max(residual, change * change);
+            for (btMultiBody* body : {row.m_multiBodyA, row.m_multiBodyB}) {
+                if (body) {
+                    body->setPosUpdated(false);
+                }
+            }
+        }
+        // A pass that changed no impulse leaves the next ones nothing to change.
+        if (residual == 0.0) {
+            break;
+        }
+    }
+    return residual;
 }
 
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,

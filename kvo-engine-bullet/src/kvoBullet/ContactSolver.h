@@ -65,6 +65,11 @@ private:
     // of their own.
     void takeJointBlocks();
 
+    // The passes over the rows on articulations alone of one iteration, as the library's sweeps
+    // make them (every row, in the iteration's direction), ending after a pass that changes no
+    // impulse; their residual.
+    btScalar solveArticulationRows(int iteration, int passes);
+
     void straighten();
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
@@ -76,6 +81,10 @@ private:
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;
     std::vector<int> m_jointBlocks;
+    // Whether every row the library's sweeps keep apart from the contacts is on articulations
+    // alone (or the world): they share no body with the rows between solver bodies then, and are
+    // solved before those.
+    bool m_rowsOnArticulations = false;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
     // the rows that acted in the solve with their inverse masses.
     btAlignedObjectArray<btScalar> m_inSolve;

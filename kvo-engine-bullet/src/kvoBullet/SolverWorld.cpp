@@ -192,6 +192,17 @@ void SolverWorld::updateAabbs()
     }
 }
 
+void SolverWorld::removeRigidBody(btRigidBody* body)
+{
+    for (int i = m_nonStaticRigidBodies.size() - 1; i >= 0; --i) {
+        if (m_nonStaticRigidBodies[i] == body) {
+            m_nonStaticRigidBodies.removeAtIndex(i);
+            break;
+        }
+    }
+    btCollisionWorld::removeCollisionObject(body);
+}
+
 SolverWorld::SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                          ContactSolver* solver, btCollisionConfiguration* configuration)
     : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, configuration)

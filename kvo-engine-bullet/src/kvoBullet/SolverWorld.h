@@ -55,6 +55,10 @@ public:
     void solveConstraints(btContactSolverInfo& info) override;
     void integrateTransforms(btScalar timeStep) override;
     void updateAabbs() override;
+    // Takes the body out of the world, its place in the list of moving bodies sought from the
+    // back, where the library seeks it from the front: bodies taken out from the last added back
+    // are each found at once.
+    void removeRigidBody(btRigidBody* body) override;
 
 private:
     // Marks, in their user index, the articulations the solver touches in this step.

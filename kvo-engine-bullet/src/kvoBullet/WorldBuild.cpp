@@ -32,9 +32,10 @@ void BulletBackend::World::teardown()
         m_world.removeMultiBody(articulation->multiBody.get());
     }
     m_articulations.clear();
-    for (auto& node : m_nodes) {
-        if (node->rigid) {
-            m_world.removeRigidBody(node->rigid.get());
+    // The last added first: each is found at the end of the world's lists.
+    for (auto node = m_nodes.rbegin(); node != m_nodes.rend(); ++node) {
+        if ((*node)->rigid) {
+            m_world.removeRigidBody((*node)->rigid.get());
         }
     }
     m_nodes.clear();
