@@ -12,10 +12,9 @@
 //   runs away (MuJoCo's resets the state at 3.75 s); the chain of 1000, pulled taut by its own
 //   weight, runs away after 0.7 s. Ours then steps the chain's motion in parts.
 // - A pile of N boxes 0.4 m wide in columns of eight on a static ground, stepped for 20 seconds
-//   before it is timed. The columns stand 30 apart in a square grid and never meet, so that
-//   every size does the same work per box: a column topples at a time of its own, from seconds
-//   to minutes after the start, its boxes rolling up to 13 from where it stood; columns 0.6
-//   apart fell onto each other, and the larger piles did more work per box (after the fall,
+//   before it is timed. The columns stand 30 apart in a square grid and could not meet even
+//   should one fall, so that every size does the same work per box; columns 0.6 apart that
+//   fell onto each other made the larger piles do more work per box (after the fall,
 //   2.6 overlapping pairs, 1.8 contact manifolds and 4.9 contact points per box and step at 16
 //   columns against 1.5, 1.25 and 4.0 for one). MuJoCo: free boxes on a box, with room for
 //   eight contacts of four constraint rows per box. A resting box takes four contacts, so the

@@ -98,6 +98,16 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
 }
 
+// Whether the contact rows between two solver bodies start from impulses solved together: only
+// where one of the two takes no impulse (the ground, a kinematic body), so that the rows hold the
+// other body's whole support from that side. Between two moving bodies the impulses carried from
+// the last step also hold what the bodies beyond lean on them; starting those rows from this
+// step's velocities alone rocks a column of boxes until it topples.
+bool startsSolvedTogether(const btSolverBody& a, const btSolverBody& b)
+{
+    return a.internalGetInvMass().isZero() || b.internalGetInvMass().isZero();
+}
+
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
@@ -126,7 +136,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                    row.m_solverBodyIdB) {
             ++count;
         }
-        if (count > 1 && count <= maxBlockRows) {
+        if (count > 1 && count <= maxBlockRows &&
+            startsSolvedTogether(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                 m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
             solveTogether(&row, count, m_tmpSolverBodyPool);
         }
         first += count;

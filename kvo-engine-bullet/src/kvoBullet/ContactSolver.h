@@ -32,9 +32,11 @@ struct Bend {
 //   velocity.
 //
 // The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
-// between two solver bodies at the start of the solve, are solved together, each joint's rows
-// in every pass over the joints: a joint holds a light body far from its centre of mass as well
-// as a heavy one, and a face landing flat on another lands alike at every corner.
+// between a solver body and one that takes no impulse at the start of the solve, are solved
+// together, each joint's rows in every pass over the joints: a joint holds a light body far from
+// its centre of mass as well as a heavy one, and a face landing flat on the ground lands alike
+// at every corner. Contacts between two moving bodies start from the last step's impulses,
+// which also hold what leans on them from beyond: a column of boxes stands.
 //
 // Every row that acts in the solve holds its direction's motion over the step to the velocity
 // the solve leaves: the bends handed to the solve are straightened along each such row (the

@@ -6,6 +6,9 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "kvovelmora/EngineName.h"
+#include "kvovelmora/KvoVelmoraErrors.h"
+
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
 #include "velmora/Document.h"

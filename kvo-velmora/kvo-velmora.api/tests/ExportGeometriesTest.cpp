@@ -12,6 +12,7 @@
 #include "kvoCollide/Trimesh.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
 #include "velmora/Annotation.h"
+#include "velmora/Expression.h"
 #include "velmora/LogCapture.h"
 
 #include <gtest/gtest.h>

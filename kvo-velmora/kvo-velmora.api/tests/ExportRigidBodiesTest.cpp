@@ -4,6 +4,7 @@
 #include "ExportSupport.h"
 
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
+#include "velmora/VarAssignment.h"
 
 #include <gtest/gtest.h>
 

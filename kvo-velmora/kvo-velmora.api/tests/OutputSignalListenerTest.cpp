@@ -16,6 +16,8 @@
 #include "velmora/Physics/Signals/RealValue.h"
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
 #include "velmora/Physics/Signals/Vec3Value.h"
+#include "velmora/Physics3D/Charges/MateConnector.h"
+#include "velmora/Physics3D/Signals/MateConnector/Output.h"
 #include "velmora/Robotics/Signals/RobotOutputSignal.h"
 
 #include <gtest/gtest.h>
