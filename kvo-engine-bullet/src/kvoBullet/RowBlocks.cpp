@@ -2,33 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 namespace kvoBullet {
 namespace {
 
-// A block's size: an int, or a compile-time constant (std::integral_constant) for the sizes most
-// blocks have, over which the loops unroll.
-template <typename Solve>
-bool bySize(int n, Solve solve)
-{
-    switch (n) {
-    case 2:
-        return solve(std::integral_constant<int, 2>());
-    case 3:
-        return solve(std::integral_constant<int, 3>());
-    case 4:
-        return solve(std::integral_constant<int, 4>());
-    default:
-        return solve(n);
-    }
-}
-
 // Solves the leading `n` rows of `m` x = `rhs` in place (Gaussian elimination with partial
-// pivoting); false when singular. The entries below the diagonal are left as they were.
-template <typename Size>
-bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, Size n)
+// pivoting); false when singular.
+bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, int n)
 {
     for (int col = 0; col < n; ++col) {
         int pivot = col;
@@ -40,13 +21,11 @@ bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, Size n)
         if (!(std::abs(m[pivot][col]) > 0.0)) {
             return false;
         }
-        if (pivot != col) {
-            std::swap_ranges(m[pivot] + col, m[pivot] + n, m[col] + col);
-            std::swap(rhs[pivot], rhs[col]);
-        }
+        std::swap(m[pivot], m[col]);
+        std::swap(rhs[pivot], rhs[col]);
         for (int row = col + 1; row < n; ++row) {
             const double factor = m[row][col] / m[col][col];
-            for (int k = col + 1; k < n; ++k) {
+            for (int k = col; k < n; ++k) {
                 m[row][k] -= factor * m[col][k];
             }
             rhs[row] -= factor * rhs[col];
@@ -61,9 +40,10 @@ bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, Size n)
     return true;
 }
 
-template <typename Size>
-bool solveBoxedIn(const double m[maxBlockRows][maxBlockRows], const double* rhs,
-                  const double* lower, const double* upper, Size n, double* x)
+} // namespace
+
+bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
+                const double* upper, int n, double* x)
 {
     // Each round solves the rows not yet held at a bound, the held ones' impulses moved to the
     // right-hand side, and holds the one that passes its bound the farthest.
@@ -90,7 +70,7 @@ bool solveBoxedIn(const double m[maxBlockRows][maxBlockRows], const double* rhs,
                 reduced[r][c] = m[index[r]][index[c]];
             }
         }
-        if (!(free == n ? solveDense(reduced, solution, n) : solveDense(reduced, solution, free))) {
+        if (!solveDense(reduced, solution, free)) {
             return false;
         }
         int worst = -1;
@@ -111,14 +91,6 @@ bool solveBoxedIn(const double m[maxBlockRows][maxBlockRows], const double* rhs,
         x[worst] = std::clamp(x[worst], lower[worst], upper[worst]);
     }
     return true;
-}
-
-} // namespace
-
-bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
-                const double* upper, int n, double* x)
-{
-    return bySize(n, [&](auto size) { return solveBoxedIn(m, rhs, lower, upper, size, x); });
 }
 
 } // namespace kvoBullet
