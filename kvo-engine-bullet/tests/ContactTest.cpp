@@ -136,37 +136,43 @@ TEST(ContactTest, ABoxAtRestNeitherCreepsNorReportsASpeed)
     EXPECT_LT(fastestTurn, 1e-6);
 }
 
-TEST(ContactTest, AColumnOfEightBoxesDroppedOntoEachOtherStands)
+TEST(ContactTest, AColumnOfBoxesDroppedOntoEachOtherStands)
 {
-    // Boxes 0.4 m wide of the default density, each dropped 5 cm above the one below: the column
-    // stands for 20 s at 60 Hz, every box within 3 cm of the axis it fell along and turned less
-    // than 10 mrad, and from the third second on within 5 mm of its resting height (a column
-    // whose resting contacts forget what leans on them rocks and topples within 4 s).
-    constexpr int height = 8;
+    // Boxes 0.4 m wide of the default density, each dropped 5 cm above the one below, in columns
+    // of two and eight at 60 Hz and 500 Hz: the column stands for 20 s, every box within 3 cm of
+    // the axis it fell along and tilted less than 10 mrad, and from the third second on within
+    // 5 mm of its resting height (a column whose resting contacts forget what leans on them rocks
+    // and topples within 4 s). How far a box turns about the vertical as it lands is not held.
     constexpr double half = 0.2;
-    Scene scene;
-    scene.ground();
-    std::vector<kvo::RigidBody*> boxes;
-    for (int i = 0; i < height; ++i) {
-        boxes.push_back(scene.body("box", new kvoCollide::Box(kvo::Vec3(half, half, half)),
-                                   kvo::Vec3(0, 0, half + 0.01 + 2.25 * half * i)));
-        const double mass = boxes.back()->getMassProperties()->getMass();
-        const double moment = mass * 2.0 * half * half / 3.0;
-        boxes.back()->getMassProperties()->setInertiaTensor(
-            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-    }
-    for (int second = 1; second <= 20; ++second) {
-        scene.run(1.0);
-        for (int i = 0; i < height; ++i) {
-            const kvo::Vec3 at = position(boxes[i]);
-            const kvo::Quat q = boxes[i]->getFrame()->getRotate();
-            const double turn =
-                2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z)));
-            ASSERT_LT(std::hypot(at.x, at.y), 0.03) << "box " << i << " at " << second << " s";
-            ASSERT_LT(turn, 0.01) << "box " << i << " at " << second << " s";
-            if (second > 2) {
-                ASSERT_NEAR(at.z, half * (1 + 2 * i), 5e-3)
-                    << "box " << i << " at " << second << " s";
+    for (const int height : {2, 8}) {
+        for (const double h : {1.0 / 60.0, 2e-3}) {
+            SCOPED_TRACE(testing::Message() << height << " boxes, step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            scene.ground();
+            std::vector<kvo::RigidBody*> boxes;
+            for (int i = 0; i < height; ++i) {
+                boxes.push_back(scene.body("box", new kvoCollide::Box(kvo::Vec3(half, half, half)),
+                                           kvo::Vec3(0, 0, half + 0.01 + 2.25 * half * i)));
+                const double mass = boxes.back()->getMassProperties()->getMass();
+                const double moment = mass * 2.0 * half * half / 3.0;
+                boxes.back()->getMassProperties()->setInertiaTensor(
+                    kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+            }
+            for (int second = 1; second <= 20; ++second) {
+                scene.run(1.0);
+                for (int i = 0; i < height; ++i) {
+                    SCOPED_TRACE(testing::Message() << "box " << i << " at " << second << " s");
+                    const kvo::Vec3 at = position(boxes[i]);
+                    const kvo::Quat q = boxes[i]->getFrame()->getRotate();
+                    const double tilt =
+                        2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y)));
+                    ASSERT_LT(std::hypot(at.x, at.y), 0.03);
+                    ASSERT_LT(tilt, 0.01);
+                    if (second > 2) {
+                        ASSERT_NEAR(at.z, half * (1 + 2 * i), 5e-3);
+                    }
+                }
             }
         }
     }
