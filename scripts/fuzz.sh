@@ -7,7 +7,8 @@
 # the language target's) and fuzz/seeds (the robot target with fuzz/seeds/urdf and the public robot descriptions of
 # dart-doc, the engine's file readers with fuzz/seeds/kvo_engine_file_fuzz, the decoder with the
 # golden frames of fuzz/seeds/quorl_decode_fuzz and frames written by the Python module
-# Messaging_pb2, the link with the frame sequences of fuzz/seeds/quorl_link_fuzz), and runs each:
+# Messaging_pb2, the link with the frame sequences of fuzz/seeds/quorl_link_fuzz), and runs each,
+# as many side by side as there are cores:
 # scripts/fuzz.sh <seconds per target> [build tree]. Fails on any finding. Given a build tree
 # already configured with clang and -DVELMORA_FUZZ=ON (the sanitizer tree of scripts/test.sh),
 # the targets are built there instead of in a tree of their own.
@@ -50,6 +51,28 @@ mkdir -p "$urdf_seeds"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The targets run side by side, as many at once as there are cores: each still has a core and
+# the whole time to itself, and the run takes its share of the cores' time instead of the sum.
+# Each writes a log of its own, printed whole when it fails and by its closing lines otherwise.
+side_by_side=$(nproc)
+running=0
+failed=()
+finish_one() {
+  local status=0
+  wait -n -p done_pid || status=$?
+  running=$((running - 1))
+  local target="${pid_target[$done_pid]}"
+  local log="$dir/fuzz/log-$target"
+  if [ "$status" -ne 0 ]; then
+    failed+=("$target")
+    echo "== $target failed (exit $status):"
+    cat "$log"
+  else
+    echo "== $target:"
+    tail -n 3 "$log"
+  fi
+}
+declare -A pid_target
 for target in "${targets[@]}"; do
   corpus="$dir/fuzz/corpus-$target"
   artifacts="$dir/fuzz/artifacts-$target"
@@ -84,7 +107,19 @@ for target in "${targets[@]}"; do
     cp -n "$seeds"/* "$round_trip_seeds"/* "$corpus"/
     dict_option=(-dict=fuzz/velmora.dict)
   fi
+  while [ "$running" -ge "$side_by_side" ]; do
+    finish_one
+  done
   "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 "${dict_option[@]}" \
     "${schedule_option[@]}" \
-    -artifact_prefix="$artifacts/" "$corpus"
+    -artifact_prefix="$artifacts/" "$corpus" >"$dir/fuzz/log-$target" 2>&1 &
+  pid_target[$!]="$target"
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do
+  finish_one
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "Fuzz targets with findings: ${failed[*]}"
+  exit 1
+fi
