@@ -1,4 +1,4 @@
-#include "kvovelmora/CallbackFailures.h"
+#include "CallbackFailures.h"
 
 #include "velmora/Log.h"
 

@@ -1,10 +1,9 @@
 #include "kvovelmora/OutputSignalListener.h"
 
+#include "CallbackFailures.h"
 #include "ClassTest.h"
 #include "OutputKinds.h"
 #include "OutputSignalReadings.h"
-
-#include "kvovelmora/CallbackFailures.h"
 
 #include "kvo/EulerAngles.h"
 #include "kvoDriveTrain/CombustionEngine.h"
