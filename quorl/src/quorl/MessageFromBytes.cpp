@@ -93,9 +93,15 @@ Walk spend(google::protobuf::io::CodedInputStream& input, const Descriptor& sche
     return input.ConsumedEntireMessage() ? Walk::whole : Walk::notWireFormat;
 }
 
-// Refuses a frame that would make the parser keep more than maxDecodedParts objects.
+// Refuses a frame that would make the parser keep more than maxDecodedParts objects. Every field
+// takes two bytes of the frame at least (its tag and its value, length or end), and the fields
+// of a message lie inside its own bytes, so a frame of fewer bytes than twice the bound passes
+// unwalked.
 void checkDecodingCost(const std::string& bytes, const Descriptor& schema)
 {
+    if (bytes.size() / 2 <= maxDecodedParts) {
+        return;
+    }
     google::protobuf::io::CodedInputStream input(
         reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
     std::size_t budget = maxDecodedParts;
