@@ -4,7 +4,8 @@
 // for each robot and event name it holds and for one robot and event it lacks.
 //
 // Besides crashes, hangs, leaks and sanitizer reports, it aborts when the decoder raises other
-// than for a type outside 0 to 6, when a well-formed message does not decode from its own bytes
+// than for a type outside 0 to 6 or a frame that would decode into too many parts, when a
+// well-formed message does not decode from its own bytes
 // again as the same type and well formed, and when the control accessors disagree with the
 // message's content.
 
@@ -126,7 +127,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         message = quorl::messageFromBytes(frame);
     } catch (const std::runtime_error& error) {
-        if (std::string_view(error.what()).starts_with("Serializing not implemented for: ")) {
+        const std::string_view text = error.what();
+        if (text.starts_with("Serializing not implemented for: ") ||
+            text.ends_with(" parts - not decoded")) {
             return 0;
         }
         throw;

@@ -2,13 +2,15 @@
 frames, everything from Python: the simulation side loads the model, makes the queues and signal
 listeners and opens the link through OsgQuorlAdapter in the application's scene loader; the
 controller side is a pyzmq request socket with Messaging_pb2. Both forms: a controller that sends
-and then runs frames until the reply came, and a controller thread.
+and then runs frames until the reply came, and a controller thread; and a host whose timer
+signal interrupts system calls.
 
 Run also as a script against an install: test_python_controller.py <folder of the install's
 modules, Messaging_pb2 among them>; it prints "controlled".
 """
 
 import gc
+import signal
 import socket
 import sys
 import threading
@@ -210,6 +212,28 @@ def test_a_python_controller_drives_the_left_arm_in_lock_step(form):
     kind, sensor = seen["after_reset"]
     assert kind == pb.SensorMessageType
     assert sensor.simVars.simulatedTime == pytest.approx(step)
+
+
+def test_a_host_whose_timer_signal_interrupts_system_calls_is_served_throughout():
+    """Python installs its signal handlers without SA_RESTART: a timer of 1 ms interrupts the
+    link's calls into ZeroMQ in the frames and in the steps, and no control goes unanswered."""
+    controls = 3000
+    ticks = []
+    address = f"tcp://127.0.0.1:{free_port()}"
+    scene = Scene(address)
+    context = zmq.Context()
+    controller = Controller(context, address)
+    previous = signal.signal(signal.SIGALRM, lambda *_: ticks.append(1))
+    signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
+    try:
+        replies = single_threaded(scene, controller, [control_frame(i) for i in range(controls)])
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+        controller.close()
+        context.term()
+    assert [reply and reply[0] for reply in replies] == [pb.SensorMessageType] * controls
+    assert ticks
 
 
 def test_the_adapter_going_first_leaves_the_application_answering():

@@ -93,15 +93,15 @@ def test_the_output_listener_is_held_by_engine_references(simulation):
     assert api.delete_QuorlOutputListener(None) is None
 
 
-def test_a_stopped_server_under_last_is_logged_to_the_engine_and_ends_in_system_error(
-        output_queue):
+def test_a_stopped_server_under_last_is_logged_and_raises_nothing(output_queue, capfd):
     listener = KvoVelmoraPyApi.QuorlOutputListener(kit.stopped_server(), output_queue)
     capture = kit.NotifyCapture()
-    with pytest.raises(SystemError):
-        api.QuorlOutputListener_last(listener, 0.5)
-    [(level, wrapper, line, text)] = capture.records()
-    assert (level, wrapper, line) == (4, "_wrap_QuorlOutputListener_last", 83)
-    assert text == "Socket operation on non-socket"
+    capfd.readouterr()
+    assert api.QuorlOutputListener_last(listener, 0.5) is None
+    assert capture.records() == []
+    logged = capfd.readouterr().out
+    assert "Remote-control socket failed: Socket operation on non-socket - reopening it" in logged
+    assert "Remote-control socket not reopened: Socket operation on non-socket" in logged
     with pytest.raises(TypeError, match="in method 'QuorlOutputListener_last', argument 2 of "
                                         "type 'kvo::TimeStamp'"):
         api.QuorlOutputListener_last(listener, "0.5")

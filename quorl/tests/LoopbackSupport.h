@@ -206,6 +206,10 @@ public:
         return write(head + std::string(size, 'x'));
     }
 
+    // Sends bytes framed by the caller. False when the server closed the connection before they
+    // were all written.
+    bool sendFramed(const std::string& bytes) { return write(bytes); }
+
     // Reads until the server closes the connection: the number of bytes read, or nothing when
     // the connection stayed open for the wait limit.
     std::optional<std::size_t> readUntilClosed()

@@ -133,6 +133,86 @@ TEST(MessageFromBytesTest, malformedFramesAreDecodedAndMarkedIllFormed)
     EXPECT_TRUE(messageFromBytes(bytes("08 04") + nested(100))->isWellFormed());
 }
 
+// A field of the number and wire type 2 holding the bytes.
+std::string lengthDelimited(int number, const std::string& content)
+{
+    std::string field(1, static_cast<char>(number << 3 | 2));
+    for (std::size_t size = content.size(); true; size >>= 7) {
+        field += static_cast<char>(size < 0x80 ? size : (size & 0x7F) | 0x80);
+        if (size < 0x80) {
+            break;
+        }
+    }
+    return field + content;
+}
+
+// A control message of `robots` robots, each named by its number and without values: three
+// parts each (the map entry, its key, its value).
+std::string controlOfRobots(int robots)
+{
+    std::string frame = bytes("08 02");
+    for (int robot = 0; robot < robots; ++robot) {
+        frame +=
+            lengthDelimited(2, lengthDelimited(1, std::to_string(robot)) + lengthDelimited(2, ""));
+    }
+    return frame;
+}
+
+// The header followed by `count` copies of a field.
+std::string repeated(const std::string& header, const std::string& field, std::size_t count)
+{
+    std::string frame = bytes(header);
+    for (std::size_t i = 0; i < count; ++i) {
+        frame += bytes(field);
+    }
+    return frame;
+}
+
+struct CostCase {
+    const char* what;
+    std::string frame;
+    // The type named in the refusal; empty for a frame that is decoded.
+    std::string refusedAs;
+};
+
+TEST(MessageFromBytesTest, aFrameThatWouldDecodeIntoTooManyPartsIsRefusedBeforeDecoding)
+{
+    const std::size_t over = maxDecodedParts + 1;
+    const std::string values = lengthDelimited(5, std::string(8 << 20, '\0'));
+    const std::vector<CostCase> cases = {
+        {"a control message of 21845 robots", controlOfRobots(21845), ""},
+        {"a control message of 21846 robots", controlOfRobots(21846), "ControlMessage"},
+        {"unknown varints", repeated("08 04", "28 01", over), "ResetMessage"},
+        {"as many unknown varints as allowed", repeated("08 04", "28 01", over - 1), ""},
+        {"unknown texts", repeated("08 06", "2A 00", over), "SensorRequestMessage"},
+        {"unknown fields of an undeclared type", repeated("08 09", "18 01", over), "Message"},
+        {"a handshake's enumerations, unpacked, cost no part of their own",
+         bytes("08 01") + lengthDelimited(4, lengthDelimited(1, "a") +
+                                                 lengthDelimited(2, repeated("", "10 01", over))),
+         ""},
+        {"a robot's million values, packed",
+         bytes("08 02") + lengthDelimited(2, lengthDelimited(1, "r") + lengthDelimited(2, values)),
+         ""},
+    };
+    for (const CostCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.refusedAs.empty()) {
+            const auto message = messageFromBytes(c.frame);
+            ASSERT_NE(message, nullptr);
+            EXPECT_TRUE(message->isWellFormed());
+            continue;
+        }
+        try {
+            messageFromBytes(c.frame);
+            ADD_FAILURE() << "decoded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "A " + c.refusedAs +
+                          " that decodes into more than 65536 parts - not decoded");
+        }
+    }
+}
+
 std::unique_ptr<ControlMessage> controlMessage(const std::string& text)
 {
     auto message = std::make_unique<protobuf::ControlMessage>();

@@ -1,8 +1,10 @@
 // The reply server on loopback: requests received, decoded and answered in turn, requests of
 // several frames, the reply-pending flag, refusals out of turn, frames past the size limit,
-// messages without a routing envelope from peers that have gone, reopening and stopping.
+// messages without a routing envelope from peers that have gone, reopening and stopping, ports
+// that are refused, and serving under a storm of signals.
 
 #include "LoopbackSupport.h"
+#include "SignalStorm.h"
 #include "WireSupport.h"
 
 #include "quorl/ErrorMessageBuilder.h"
@@ -16,6 +18,8 @@
 #include <cerrno>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -229,6 +233,38 @@ TEST(ServerBindTest, aSecondServerOnATakenAddressThrows)
     EXPECT_EQ(errorNumberOf([&] { second.bind(endpoint); }), EADDRINUSE);
 }
 
+TEST(ServerBindTest, aTcpPortThatIsNoNumberFromOneTo65535IsRefused)
+{
+    const std::vector<std::string> ports = {"99999", "65536", "4294967297", "0",   "-1",
+                                            "12ab",  "",      "+80",        " 80", "1.5"};
+    Server server;
+    for (const std::string& port : ports) {
+        const std::string endpoint = "tcp://127.0.0.1:" + port;
+        SCOPED_TRACE(endpoint);
+        try {
+            server.bind(endpoint);
+            ADD_FAILURE() << "bound";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "The port of " + endpoint + " is no number from 1 to 65535 - not bound");
+        }
+    }
+    const std::string endpoint = test::tcpEndpoint(test::freePort());
+    EXPECT_EQ(server.bind(endpoint), endpoint);
+    Client client(endpoint);
+    expectServed(server, client);
+}
+
+TEST(ServerBindTest, bindAnswersTheEndpointAsBound)
+{
+    Server server;
+    const std::string any = server.bind("tcp://127.0.0.1:*");
+    EXPECT_EQ(any.rfind("tcp://127.0.0.1:", 0), 0u);
+    EXPECT_NE(any, "tcp://127.0.0.1:*");
+    Client client(any);
+    expectServed(server, client);
+}
+
 TEST_F(ServerTest, afterStopNothingButStopAndTheFlagAnswers)
 {
     m_server.stop();
@@ -377,6 +413,149 @@ TEST(ServerDepartedPeersTest, theirMessagesWithoutEnvelopeCostTheNextControllerN
         }
         EXPECT_EQ(reply, bytes("08 05"));
     }
+}
+
+// A request that costs the server much to read, sent in ways a controller's request socket does
+// not; whether it is answered (with the error it makes `receive` throw) or dropped unanswered.
+// `send` answers what has to live until the server has read the request.
+struct CostlyRequest {
+    const char* what;
+    std::function<std::shared_ptr<void>(const std::string&)> send;
+    std::optional<std::string> refusal;
+};
+
+std::shared_ptr<void> sentBy(const std::string& endpoint, const std::vector<std::string>& frames)
+{
+    auto client = std::make_shared<Client>(endpoint);
+    client->send(frames);
+    return client;
+}
+
+// A dealer socket, which sends whatever envelope it is given.
+struct Dealer {
+    zmq::context_t context;
+    zmq::socket_t socket{context, zmq::socket_type::dealer};
+};
+
+TEST(ServerCostlyRequestsTest, eachIsRefusedOrDroppedAndServingGoesOn)
+{
+    const std::string megabyte(std::size_t{1} << 20, 'x');
+    std::string manyParts = bytes("08 02");
+    for (int part = 0; part < 70000; ++part) {
+        manyParts += bytes("12 00");
+    }
+    const std::vector<CostlyRequest> requests = {
+        {"40 frames of a megabyte",
+         [&](const std::string& endpoint) {
+             return sentBy(endpoint, std::vector<std::string>(40, megabyte));
+         },
+         "A request of 40 frames - a request is one frame"},
+        {"a frame that would decode into too many parts",
+         [&](const std::string& endpoint) { return sentBy(endpoint, {manyParts}); },
+         "A ControlMessage that decodes into more than 65536 parts - not decoded"},
+        {"a routing envelope of more parts than are kept",
+         [](const std::string& endpoint) {
+             auto dealer = std::make_shared<Dealer>();
+             dealer->socket.set(zmq::sockopt::linger, test::waitLimitMs);
+             dealer->socket.connect(endpoint);
+             // With the routing id the router adds, one part more than is kept.
+             for (std::size_t hop = 1; hop < Server::maxEnvelopeParts; ++hop) {
+                 dealer->socket.send(zmq::str_buffer("hop"), zmq::send_flags::sndmore);
+             }
+             dealer->socket.send(zmq::str_buffer(""), zmq::send_flags::sndmore);
+             dealer->socket.send(zmq::str_buffer("\x08\x06"), zmq::send_flags::none);
+             return std::shared_ptr<void>(dealer);
+         },
+         std::nullopt},
+    };
+    for (const CostlyRequest& request : requests) {
+        SCOPED_TRACE(request.what);
+        test::TemporaryFolder folder;
+        const std::string endpoint = folder.ipcEndpoint("costly");
+        Server server;
+        server.bind(endpoint);
+        const auto sender = request.send(endpoint);
+        if (request.refusal) {
+            try {
+                receiveWithin(server);
+                ADD_FAILURE() << "received";
+            } catch (const std::runtime_error& error) {
+                EXPECT_EQ(std::string(error.what()), *request.refusal);
+            }
+            EXPECT_EQ(flags(server), replyPending);
+            EXPECT_TRUE(server.sendBytes("refused"));
+        } else {
+            // Time for the message to arrive before the next one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        Client next(endpoint);
+        expectServed(server, next);
+    }
+}
+
+TEST(ServerSignalTest, aBlockingReceiveWaitsThroughSignals)
+{
+    test::TemporaryFolder folder;
+    const std::string endpoint = folder.ipcEndpoint("signalled");
+    Server server;
+    server.bind(endpoint);
+    std::optional<std::string> reply;
+    test::SignalStorm storm;
+    // The request comes while the receive waits.
+    std::thread controller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        Client client(endpoint);
+        client.send(bytes("08 06"));
+        reply = client.receive();
+    });
+    std::unique_ptr<Message> request;
+    EXPECT_NO_THROW(request = server.blockingReceive());
+    if (request) {
+        EXPECT_EQ(request->messageType(), protobuf::SensorRequestMessageType);
+        EXPECT_TRUE(server.sendBytes("answered"));
+    }
+    controller.join();
+    EXPECT_EQ(reply, "answered");
+    EXPECT_GT(test::SignalStorm::count(), 0);
+}
+
+TEST(ServerSignalTest, underASignalStormEveryRequestGetsItsOneReply)
+{
+    constexpr int requests = 3000;
+    test::TemporaryFolder folder;
+    const std::string endpoint = folder.ipcEndpoint("stormed");
+    Server server;
+    server.bind(endpoint);
+    test::SignalStorm storm;
+    int answered = 0;
+    std::thread controller([&] {
+        Client client(endpoint);
+        for (int request = 0; request < requests; ++request) {
+            client.send(std::to_string(request));
+            if (client.receive() != std::to_string(request)) {
+                return;
+            }
+            ++answered;
+        }
+    });
+    // Served without a pause, so that the storm finds the server inside ZeroMQ's calls.
+    int served = 0;
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(test::waitLimitMs);
+    try {
+        while (served < requests && std::chrono::steady_clock::now() < end) {
+            std::string frame(8, '\0');
+            if (server.receiveBytes(frame)) {
+                EXPECT_TRUE(server.sendBytes(frame.c_str()));
+                ++served;
+            }
+        }
+    } catch (const zmq::error_t& error) {
+        ADD_FAILURE() << "request " << served << ": " << error.what();
+    }
+    controller.join();
+    EXPECT_EQ(answered, requests);
+    EXPECT_GT(test::SignalStorm::count(), 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "kvovelmora/OutputSignalListener.h"
 
+#include "CallbackFailures.h"
 #include "ClassTest.h"
 #include "OutputKinds.h"
 #include "OutputSignalReadings.h"
@@ -89,14 +90,20 @@ void OutputSignalListener::syncOutputSignals()
     }
     m_outputQueue->clear();
     OutputReadings readings(*this);
+    // An output that fails sends nothing; the others are served as usual.
+    const auto describe = [](const Signals::Output& output) {
+        return [&output] { return "Output " + output.getName() + " sends nothing"; };
+    };
     for (const auto& output : m_outputs) {
         if (output->enabled()) {
-            readings.send(output);
+            runLoggingFailure([&] { readings.send(output); }, describe(*output));
         }
     }
     for (const auto& output : m_outputs) {
         if (const auto robot = modelPointerAs<velmora::Robotics::Signals::RobotOutput>(output)) {
-            m_outputQueue->send(robot->process(output, m_outputQueue->getSignals()));
+            runLoggingFailure(
+                [&] { m_outputQueue->send(robot->process(output, m_outputQueue->getSignals())); },
+                describe(*output));
         }
     }
 }

@@ -42,11 +42,11 @@ void QuorlAdapter::bind(const std::string& address)
 {
     auto server = std::make_shared<quorl::Server>();
     // A failed bind throws here, and the unbound server goes with the exception.
-    server->bind(address);
+    const std::string bound = server->bind(address);
     m_server = std::move(server);
-    VELMORA_LOG_INFO("Quorl is listening on {}", address);
-    if (!isLocalEndpoint(address)) {
-        VELMORA_LOG_WARN("Quorl is listening on {} - reachable from other hosts", address);
+    VELMORA_LOG_INFO("Quorl is listening on {}", bound);
+    if (!isLocalEndpoint(bound)) {
+        VELMORA_LOG_WARN("Quorl is listening on {} - reachable from other hosts", bound);
     }
 }
 

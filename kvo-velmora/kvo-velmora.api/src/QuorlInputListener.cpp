@@ -55,14 +55,13 @@ bool QuorlInputListener::preFrame(const kvo::TimeStamp& time)
     if (m_server->mustSend()) {
         return false;
     }
-    try {
-        const bool handled = receiveAndHandle(time);
-        m_socketFailing = false;
-        return handled;
-    } catch (const zmq::error_t& error) {
-        reopenAfter(error);
-        return false;
-    }
+    // A socket that keeps failing (a stopped server) is logged once, not in every frame.
+    bool handled = false;
+    const Served served = serveLink(
+        *m_server, [&] { handled = receiveAndHandle(time); }, "Remote-control request failed",
+        m_socketFailing ? spdlog::level::debug : spdlog::level::err);
+    m_socketFailing = served == Served::socketReopened;
+    return handled || served == Served::requestAnswered;
 }
 
 bool QuorlInputListener::receiveAndHandle(const kvo::TimeStamp& time)
@@ -88,21 +87,6 @@ bool QuorlInputListener::receiveAndHandle(const kvo::TimeStamp& time)
     }
     handle(*message, time);
     return true;
-}
-
-void QuorlInputListener::reopenAfter(const zmq::error_t& error)
-{
-    // A socket that keeps failing (a stopped server) is logged once, not in every frame.
-    const auto level =
-        std::exchange(m_socketFailing, true) ? spdlog::level::debug : spdlog::level::err;
-    SPDLOG_LOGGER_CALL(&velmora::log::logger(), level,
-                       "Remote-control socket failed: {} - reopening it", error.what());
-    try {
-        m_server->reopen();
-    } catch (const zmq::error_t& again) {
-        SPDLOG_LOGGER_CALL(&velmora::log::logger(), level, "Remote-control socket not reopened: {}",
-                           again.what());
-    }
 }
 
 void QuorlInputListener::handle(const quorl::Message& message, const kvo::TimeStamp& time)

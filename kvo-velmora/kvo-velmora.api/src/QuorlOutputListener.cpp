@@ -1,5 +1,6 @@
 #include "kvovelmora/QuorlOutputListener.h"
 
+#include "QuorlReplies.h"
 #include "kvovelmora/QuorlInputListener.h"
 
 #include "quorl/ResetMessageBuilder.h"
@@ -163,6 +164,13 @@ void QuorlOutputListener::last(const kvo::TimeStamp& simulated_time)
     if (m_retired || !m_server) {
         return;
     }
+    serveLink(
+        *m_server, [&] { answer(simulated_time); }, "Remote-control reply failed",
+        spdlog::level::err);
+}
+
+void QuorlOutputListener::answer(const kvo::TimeStamp& simulated_time)
+{
     if (m_server->mustReceive()) {
         VELMORA_LOG_WARN("Must recv - skipping signal output");
         return;

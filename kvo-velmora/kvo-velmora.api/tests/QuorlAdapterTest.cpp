@@ -18,6 +18,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,32 @@ TEST_F(QuorlAdapterTest, AFailedBindLeavesNoServerAndTheNextCallBindsAgain)
     adapter->add_listeners(simulation.get(), fresh, armsScene(), inputs, outputs,
                            outputSignals.get(), 0.01, true);
     Client client(fresh);
+    client.send(bytes("08 04"));
+    ASSERT_TRUE(test::handled(*adapter->made, 0.0));
+    const auto reply = client.receive();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(test::replyType(*reply), quorl::protobuf::ResetMessageType);
+}
+
+TEST_F(QuorlAdapterTest, APortThatIsNoNumberFromOneTo65535IsRefusedAndThePortTakenLogged)
+{
+    const auto linkTo = [&](const std::string& address) {
+        adapter->add_listeners(simulation.get(), address, armsScene(), inputs, outputs,
+                               outputSignals.get(), 0.01, true);
+    };
+    for (const std::string address : {"tcp://127.0.0.1:99999", "tcp://127.0.0.1:4294967297"}) {
+        EXPECT_THROW(linkTo(address), std::invalid_argument) << address;
+        EXPECT_EQ(adapter->made, nullptr);
+    }
+    velmora::log::LogCapture capture(spdlog::level::info);
+    linkTo("tcp://127.0.0.1:*");
+    const std::string listening = "Quorl is listening on ";
+    ASSERT_EQ(capture.texts().size(), 1u);
+    const std::string line = capture.texts()[0];
+    ASSERT_EQ(line.rfind(listening + "tcp://127.0.0.1:", 0), 0u) << line;
+    const std::string bound = line.substr(listening.size());
+    EXPECT_NE(bound, "tcp://127.0.0.1:*");
+    Client client(bound);
     client.send(bytes("08 04"));
     ASSERT_TRUE(test::handled(*adapter->made, 0.0));
     const auto reply = client.receive();

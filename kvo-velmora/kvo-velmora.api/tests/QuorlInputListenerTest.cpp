@@ -1,8 +1,8 @@
 // The remote-control input listener, frame by frame on a scripted server: every kind of request
 // and every frame a peer can send (undeclared types, frames cut short, replies sent as requests)
 // gets exactly one reply of the expected kind, or none until the step for a control message,
-// with the callbacks and log lines it asks for; a socket that fails, on a bound server; and
-// control messages into robot input signals in values mode and list mode.
+// with the callbacks and log lines it asks for, also when a callback throws; a socket that fails,
+// on a bound server; and control messages into robot input signals in values mode and list mode.
 
 #include "QuorlSupport.h"
 #include "SignalSupport.h"
@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -333,6 +334,59 @@ TEST_F(QuorlInputListenerTest, AListenerWithoutServerReceivesNothingAndSaysSoOnc
     EXPECT_EQ(capture.texts(),
               std::vector<std::string>{"Remote-control input listener without a server - receiving "
                                        "nothing"});
+}
+
+// An input listener whose callback of the given name throws.
+class ThrowingListener : public QuorlInputListener {
+public:
+    ThrowingListener(std::shared_ptr<quorl::Server>& server,
+                     std::shared_ptr<InputSignalQueue> queue, std::string failing)
+        : QuorlInputListener(server, twoArmsModel().root(), std::move(queue), 0.01, true)
+        , m_failing(std::move(failing))
+    {
+        setSensorRequestCallback([this](const kvo::TimeStamp&) { fail("sensorRequest"); });
+    }
+
+    void autostepOnCallback() override { fail("autostepOn"); }
+    void stopApplicationCallback() override { fail("stopApplication"); }
+    void resetCallback() override { fail("reset"); }
+
+private:
+    void fail(const std::string& callback) const
+    {
+        if (callback == m_failing) {
+            throw std::runtime_error(callback + " failed");
+        }
+    }
+
+    std::string m_failing;
+};
+
+TEST_F(QuorlInputListenerTest, ACallbackThatThrowsCostsItsRequestAnErrorReplyAndNoMore)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"reset", bytes("08 04")},
+        {"stopApplication", bytes("08 05 1A 03 62 61 64")},
+        {"autostepOn", controlFrame("objects { key: 'left' value { values: [1, 0, 0] } }")},
+        {"sensorRequest", bytes("08 06")},
+    };
+    for (const auto& [callback, frame] : cases) {
+        SCOPED_TRACE(callback);
+        ThrowingListener throwing(server, queue, callback);
+        scripted->frames = {frame};
+        scripted->replies.clear();
+        velmora::log::LogCapture capture(spdlog::level::err);
+        bool handled = false;
+        EXPECT_NO_THROW(handled = throwing.preFrame(0.5));
+        EXPECT_TRUE(handled);
+        const std::string line = "Remote-control request failed: " + callback + " failed";
+        ASSERT_FALSE(capture.texts().empty());
+        EXPECT_EQ(capture.texts().back(), line);
+        ASSERT_EQ(scripted->replies.size(), 1u);
+        EXPECT_EQ(errorText(scripted->replies[0]), line);
+        EXPECT_TRUE(server->mustReceive());
+        EXPECT_TRUE(queue->empty());
+    }
 }
 
 // A bound server whose socket fails once, in its next receive or its next send.

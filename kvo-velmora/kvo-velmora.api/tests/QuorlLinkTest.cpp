@@ -2,22 +2,27 @@
 // loopback plays the controller and the test plays the viewer (each frame the input listener's
 // preFrame, then one step while it lets the simulation step). The handshake, controls in both
 // modes, sensor requests and resets; a controller that goes away in the middle of a step; requests
-// of several frames among empty and valid ones; and a long run of malformed frames among valid
-// controls, each answered exactly once.
+// of several frames among empty and valid ones; a long run of malformed frames among valid
+// controls, each answered exactly once; and controls answered under a storm of signals.
 
 #include "QuorlSupport.h"
 #include "SignalSupport.h"
 
 #include "LoopbackSupport.h"
+#include "SignalStorm.h"
 #include "kvo/Constraint1DOF.h"
 #include "kvovelmora/QuorlAdapter.h"
 #include "kvovelmora/testing/SignalFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kvovelmora {
@@ -263,6 +268,42 @@ TEST_F(QuorlLinkTest, MalformedFramesAmongValidControlsAreEachAnsweredOnce)
     velmora::log::logger().set_level(level);
     EXPECT_EQ(answered, 1000);
     EXPECT_FALSE(adapter.made->preFrame(time()));
+}
+
+// A host whose signal handlers interrupt system calls (Python's, with a timer of 1 ms) serves
+// the link as any other: no request is dropped, and nothing leaves a frame.
+TEST_F(QuorlLinkTest, UnderASignalStormEveryControlIsAnsweredAfterItsStep)
+{
+    constexpr int requests = 500;
+    const std::string control =
+        test::controlFrame("objects { key: 'left' value { values: [1, 0, 0] } }");
+    std::atomic<int> answered{0};
+    std::atomic<bool> done{false};
+    quorl::test::SignalStorm storm;
+    std::thread peer([&] {
+        Client client(endpoint);
+        for (int request = 0; request < requests; ++request) {
+            client.send(control);
+            const auto reply = client.receive();
+            if (!reply || test::replyType(*reply) != Protobuf::SensorMessageType) {
+                break;
+            }
+            ++answered;
+        }
+        done = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    try {
+        while (!done && std::chrono::steady_clock::now() < end) {
+            adapter.made->frame(*arms.simulation);
+        }
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << "a frame failed after " << answered << " replies: " << error.what();
+    }
+    peer.join();
+    EXPECT_EQ(answered, requests);
+    EXPECT_NEAR(time(), requests * step(), 1e-9);
+    EXPECT_GT(quorl::test::SignalStorm::count(), 0);
 }
 
 } // namespace

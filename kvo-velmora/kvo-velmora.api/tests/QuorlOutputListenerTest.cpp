@@ -1,7 +1,8 @@
 // The remote-control output listener: the sensor message of a step's output signals (robot
 // objects, their named sensors, the plain signals when no robot signal came), each reading kind
 // of a named sensor, and the answer at the last-step point: sensor values, a requested reset, or
-// nothing without a pending request or once retired.
+// nothing without a pending request or once retired; and failures of the answer, which stay in
+// the listener.
 
 #include "QuorlSupport.h"
 #include "SignalSupport.h"
@@ -29,10 +30,16 @@
 #include "velmora/Robotics/Signals/SensorValues.h"
 
 #include <gtest/gtest.h>
+#include <zmq.hpp>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvovelmora {
@@ -263,6 +270,85 @@ TEST_F(QuorlOutputListenerTest, ARetiredListenerAnswersNoMore)
     EXPECT_TRUE(scripted->replies.empty());
     EXPECT_TRUE(server->mustSend());
     EXPECT_TRUE(capture.texts().empty());
+}
+
+// A scripted server whose next send fails with the exception given.
+class FailingSendServer : public test::ScriptedServer {
+public:
+    std::function<void()> failure;
+
+protected:
+    bool sendFrame(const std::string& bytes) override
+    {
+        if (const auto fail = std::exchange(failure, nullptr)) {
+            fail();
+        }
+        return test::ScriptedServer::sendFrame(bytes);
+    }
+};
+
+struct AnswerFailure {
+    const char* what;
+    std::function<void()> failure;
+    std::vector<std::string> errors;
+    // The error reply that answers the request instead; none when the socket was reopened, and
+    // the request with it dropped.
+    std::optional<std::string> reply;
+};
+
+TEST(QuorlOutputListenerFailures, NothingLeavesTheStepAndARequestLeftPendingIsAnswered)
+{
+    const std::vector<AnswerFailure> failures = {
+        {"a socket failure reopens the socket",
+         [] { throw zmq::error_t(ETERM); },
+         {"Remote-control socket failed: Context was terminated - reopening it"},
+         std::nullopt},
+        {"another failure is answered with an error",
+         [] { throw std::runtime_error("no room"); },
+         {"Remote-control reply failed: no room"},
+         "Remote-control reply failed: no room"},
+        {"a failure of no standard kind",
+         [] { throw 1; },
+         {"Remote-control reply failed: unknown exception"},
+         "Remote-control reply failed: unknown exception"},
+    };
+    for (const AnswerFailure& row : failures) {
+        SCOPED_TRACE(row.what);
+        const auto failing = std::make_shared<FailingSendServer>();
+        std::shared_ptr<quorl::Server> server = failing;
+        QuorlOutputListenerRef listener = new QuorlOutputListener(server, nullptr);
+        failing->frames = {quorl::test::bytes("08 06")};
+        ASSERT_NE(failing->receive(false), nullptr);
+        failing->failure = row.failure;
+        velmora::log::LogCapture capture(spdlog::level::err);
+        EXPECT_NO_THROW(listener->last(0.1));
+        EXPECT_EQ(capture.texts(), row.errors);
+        EXPECT_TRUE(server->mustReceive());
+        if (row.reply) {
+            ASSERT_EQ(failing->replies.size(), 1u);
+            EXPECT_EQ(test::errorText(failing->replies[0]), *row.reply);
+        } else {
+            EXPECT_TRUE(failing->replies.empty());
+        }
+    }
+}
+
+TEST(QuorlOutputListenerFailures, AStoppedServerIsLoggedAndTheStepGoesOn)
+{
+    auto stopped = std::make_shared<test::ScriptedServer>();
+    stopped->frames = {quorl::test::bytes("08 06")};
+    ASSERT_NE(stopped->receive(false), nullptr);
+    stopped->stop();
+    std::shared_ptr<quorl::Server> server = stopped;
+    QuorlOutputListenerRef listener = new QuorlOutputListener(server, nullptr);
+    kvoSDK::SimulationRef simulation = new kvoSDK::Simulation(false);
+    simulation->add(listener.get(), QuorlOutputListener::RECOMMENDED_PRIO);
+    velmora::log::LogCapture capture(spdlog::level::err);
+    EXPECT_NO_THROW(simulation->stepForward());
+    EXPECT_EQ(capture.texts(),
+              (std::vector<std::string>{
+                  "Remote-control socket failed: Socket operation on non-socket - reopening it",
+                  "Remote-control socket not reopened: Socket operation on non-socket"}));
 }
 
 TEST_F(QuorlOutputListenerTest, IsALastStepListenerNamedAfterItsClass)

@@ -230,10 +230,17 @@ struct ListenedEngine {
 // A shared model file (SignalFixtures.h) loaded into a simulation of its own, its assembly
 // added, with an input-signal listener at its priority on the assembly; stepped by the physics
 // backend when asked.
+// The text of a model, for a fixture loaded from text rather than from its file.
+struct ModelText {
+    std::string text;
+};
+
 struct LoadedFixture {
     LoadedFixture(std::string_view fixture, const std::string& bundlePath, bool withPhysics = false)
-        : result(
-              load_from_string(simulation.get(), testing::signalFixtureText(fixture), bundlePath))
+        : LoadedFixture(ModelText{testing::signalFixtureText(fixture)}, bundlePath, withPhysics)
+    {}
+    LoadedFixture(const ModelText& model, const std::string& bundlePath, bool withPhysics = false)
+        : result(load_from_string(simulation.get(), model.text, bundlePath))
     {
         EXPECT_TRUE(result.errors().empty());
         if (withPhysics) {

@@ -11,12 +11,14 @@
 //
 // Underneath is a router socket: the server reads each message whole, keeps its routing envelope
 // (the peer's routing id, any further hops, the empty delimiter) for the reply, and drops a
-// message without such an envelope, as a reply socket does. A reply socket of this ZeroMQ drops
+// message without such an envelope, as a reply socket does, and one whose envelope has more than
+// maxEnvelopeParts parts. A reply socket of this ZeroMQ drops
 // such a message by undoing the reply it began; when its sender has gone, the undo is half done,
 // and the socket sends the next reply as the rest of the dropped one, into the void.
 //
-// Every ZeroMQ failure other than would-block throws zmq::error_t, carrying ZeroMQ's error
-// number and text; the server catches nothing. A frame larger than maxFrameSize is dropped by
+// A call that a signal interrupts (EINTR: a host's signal handler installed without SA_RESTART)
+// is made again, also while a blocking receive waits. Every other ZeroMQ failure than
+// would-block throws zmq::error_t, carrying ZeroMQ's error number and text. A frame larger than maxFrameSize is dropped by
 // ZeroMQ together with the peer's connection, and gets no reply. Operations other than stop on
 // a stopped server throw zmq::error_t(ENOTSOCK). Not safe for concurrent use.
 
@@ -24,6 +26,7 @@
 
 #include <zmq.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -48,6 +51,9 @@ class Server {
 public:
     // The largest frame received: 16 MiB.
     static constexpr std::int64_t maxFrameSize = std::int64_t{16} << 20;
+    // The most parts of a routing envelope kept for the reply, the delimiter counted: a
+    // controller's request socket sends two, each proxy on the way adds one.
+    static constexpr std::size_t maxEnvelopeParts = 32;
 
     // Checks that the protobuf runtime linked in matches the headers the messages were
     // generated with (a mismatch is the protobuf library's fatal error), then makes a context
@@ -56,8 +62,11 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    // Binds the socket to `endpoint`, passed to ZeroMQ unchanged.
-    virtual void bind(const std::string& endpoint);
+    // Binds the socket to `endpoint`, passed to ZeroMQ unchanged, and returns the endpoint as
+    // ZeroMQ resolved it (a port "*" as the port taken). A tcp:// endpoint whose port is neither
+    // a number from 1 to 65535 nor "*" throws std::invalid_argument "The port of <endpoint> is no
+    // number from 1 to 65535 - not bound", and nothing is bound.
+    virtual std::string bind(const std::string& endpoint);
     // Sends the message's bytes as the reply, one frame. True when sent (the reply-pending flag
     // is then cleared), false when the send would block (flag unchanged).
     virtual bool send(const Message& message);

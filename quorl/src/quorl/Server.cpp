@@ -7,17 +7,70 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
+#include <string_view>
+#include <system_error>
 
 namespace quorl {
 
 namespace {
 
+// Runs one ZeroMQ call again for as long as a signal interrupts it: a host's signal handler
+// installed without SA_RESTART makes ZeroMQ fail with EINTR, and the call did nothing then.
+template <typename Call>
+auto uninterrupted(Call&& call)
+{
+    while (true) {
+        try {
+            return call();
+        } catch (const zmq::error_t& error) {
+            if (error.num() != EINTR) {
+                throw;
+            }
+        }
+    }
+}
+
+zmq::recv_result_t receivePart(zmq::socket_t& socket, zmq::message_t& part, zmq::recv_flags flags)
+{
+    return uninterrupted([&] { return socket.recv(part, flags); });
+}
+
+zmq::send_result_t sendPart(zmq::socket_t& socket, zmq::const_buffer bytes, zmq::send_flags flags)
+{
+    return uninterrupted([&] { return socket.send(bytes, flags); });
+}
+
+// Refuses a TCP endpoint whose port is neither a number from 1 to 65535 nor "*" (a free port):
+// ZeroMQ would bind the number modulo 65536, and take a number from the start of other text.
+void checkPort(const std::string& endpoint)
+{
+    constexpr std::string_view tcp = "tcp://";
+    if (!endpoint.starts_with(tcp)) {
+        return;
+    }
+    const std::size_t colon = endpoint.rfind(':');
+    const std::string_view port =
+        colon < tcp.size() ? std::string_view() : std::string_view(endpoint).substr(colon + 1);
+    if (port == "*") {
+        return;
+    }
+    std::uint32_t number = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+    if (port.empty() || error != std::errc() || end != port.data() + port.size() || number < 1 ||
+        number > 65535) {
+        throw std::invalid_argument("The port of " + endpoint +
+                                    " is no number from 1 to 65535 - not bound");
+    }
+}
+
 // The next part of a message whose first part was received: ZeroMQ hands a message over whole,
 // so it is there at once. Whether further parts follow.
 bool nextPart(zmq::socket_t& socket, zmq::message_t& part)
 {
-    return socket.recv(part, zmq::recv_flags::dontwait) && part.more();
+    return receivePart(socket, part, zmq::recv_flags::dontwait) && part.more();
 }
 
 } // namespace
@@ -59,10 +112,13 @@ void Server::checkTurn(bool replying)
     }
 }
 
-void Server::bind(const std::string& endpoint)
+std::string Server::bind(const std::string& endpoint)
 {
-    socket().bind(endpoint);
-    m_endpoints.push_back(m_socket->get(zmq::sockopt::last_endpoint));
+    zmq::socket_t& in = socket();
+    checkPort(endpoint);
+    uninterrupted([&] { in.bind(endpoint); });
+    m_endpoints.push_back(in.get(zmq::sockopt::last_endpoint));
+    return m_endpoints.back();
 }
 
 bool Server::send(const Message& message)
@@ -85,12 +141,10 @@ bool Server::sendFrame(const std::string& bytes)
     zmq::socket_t& out = socket();
     // Copies, so that a send that would block can be tried again; a router socket drops a reply
     // to a peer that has gone or reads nothing more instead of blocking.
-    for (zmq::message_t& hop : m_envelope) {
-        zmq::message_t copy;
-        copy.copy(hop);
-        out.send(copy, zmq::send_flags::sndmore);
+    for (const zmq::message_t& hop : m_envelope) {
+        sendPart(out, zmq::const_buffer(hop.data(), hop.size()), zmq::send_flags::sndmore);
     }
-    if (!out.send(zmq::const_buffer(bytes.empty() ? nullptr : bytes.data(), bytes.size()),
+    if (!sendPart(out, zmq::const_buffer(bytes.empty() ? nullptr : bytes.data(), bytes.size()),
                   zmq::send_flags::none)) {
         return false;
     }
@@ -104,18 +158,22 @@ bool Server::receiveEnvelope(zmq::recv_flags flags)
     while (true) {
         m_envelope.clear();
         zmq::message_t part;
-        if (!in.recv(part, flags)) {
+        if (!receivePart(in, part, flags)) {
             return false;
         }
         // The envelope ends with the first empty part; every part of it has more after it. A
-        // message whose last part comes first has none, and is dropped.
+        // message whose last part comes first has none, and one whose envelope would be longer
+        // than maxEnvelopeParts is read to its end; both are dropped.
         bool more = part.more();
-        while (more) {
+        while (more && m_envelope.size() < maxEnvelopeParts) {
             const bool delimiter = part.size() == 0;
             m_envelope.push_back(std::move(part));
             if (delimiter) {
                 return true;
             }
+            more = nextPart(in, part);
+        }
+        while (more) {
             more = nextPart(in, part);
         }
     }
@@ -194,7 +252,7 @@ void Server::reopen()
     m_inRequest = false;
     m_replyPending = false;
     for (const std::string& endpoint : m_endpoints) {
-        m_socket->bind(endpoint);
+        uninterrupted([&] { m_socket->bind(endpoint); });
     }
 }
 

@@ -7,8 +7,11 @@
 // robot output, enabled or not, gathered from the signals sent before it. Values pass unchanged,
 // in the engine's units. An output that cannot be served logs one line naming it (again at every
 // step while the cause lasts) and sends nothing, except a linear-velocity output, which sends a
-// zero vector; an output whose source is unset sends nothing and logs nothing. Nothing is kept
-// between two calls: the queue holds exactly the signals of the last one.
+// zero vector; an output whose source is unset sends nothing and logs nothing. Nothing throws: an
+// output whose reading fails (a robot output whose angle, speed or torque joint source carries a
+// value of another kind) logs one error, "Output <name> sends nothing: <reason>", at every step
+// while the cause lasts, and sends nothing; the other outputs are served as usual. Nothing is
+// kept between two calls: the queue holds exactly the signals of the last one.
 
 #include "kvovelmora/ListenerLookups.h"
 #include "kvovelmora/SignalQueues.h"

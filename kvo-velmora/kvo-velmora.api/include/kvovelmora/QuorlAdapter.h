@@ -47,10 +47,11 @@ public:
     // Releases the input listener, then the server; output listeners in simulations keep theirs.
     virtual ~QuorlAdapter();
 
-    // The first call binds the server to `quorl_server_addr` (passed to ZeroMQ unchanged; a
-    // warning when it is neither ipc:// nor a loopback address) and logs "Quorl is listening on
-    // <address>" once; a failed bind throws zmq::error_t and leaves no server, so that the next
-    // call binds again. Later calls ignore the address, the time step and the auto-stepping flag.
+    // The first call binds the server to `quorl_server_addr` (passed to ZeroMQ unchanged) and
+    // logs "Quorl is listening on <endpoint>" once, with the endpoint as ZeroMQ bound it (a warning
+    // when it is neither ipc:// nor a loopback address); a failed bind throws (zmq::error_t, or
+    // std::invalid_argument for a TCP port that is no number from 1 to 65535 nor "*") and leaves
+    // no server, so that the next call binds again. Later calls ignore the address, the time step and the auto-stepping flag.
     // Each call adds a new output listener to the simulation at its recommended priority and
     // retires the one of the call before, so that only the newest answers.
     void add_listeners(kvoSDK::Simulation* simulation, const std::string& quorl_server_addr,

@@ -17,11 +17,14 @@
 // Every request gets exactly one reply, and nothing a peer sends throws out of `preFrame`: a
 // request of several frames, a frame of a type the link does not know, a frame that did not parse
 // whole (nothing of it is applied), a handshake or sensor message (replies, not requests) and a
-// sensor request that the callback left unanswered are each answered with an error message. A
-// receive or send that fails in ZeroMQ (zmq::error_t) is logged as an error, "Remote-control
-// socket failed: <ZeroMQ's text> - reopening it", and the server's socket is opened afresh on its
-// endpoints (what was pending on it is lost); failures in a row after the first are logged at
-// debug level. Nothing of it leaves `preFrame` either.
+// sensor request that the callback left unanswered are each answered with an error message. Any
+// other failure while a request is handled (a callback that throws, say) is logged as an error,
+// "Remote-control request failed: <text>", and the request is answered with an error message of
+// that line. A receive or send that fails in ZeroMQ (zmq::error_t; an interrupted call is tried
+// again by the server and is no failure) is logged as an error, "Remote-control socket failed:
+// <ZeroMQ's text> - reopening it", and the server's socket is opened afresh on its endpoints
+// (what was pending on it is lost); failures in a row after the first are logged at debug level.
+// Nothing of it leaves `preFrame` either.
 //
 // The listener is no engine listener: the viewer, or whoever plays its part, calls `preFrame`
 // before every frame, and the four callbacks let it switch auto-stepping, stop and reload. They
@@ -108,7 +111,6 @@ public:
 
 private:
     bool receiveAndHandle(const kvo::TimeStamp& time);
-    void reopenAfter(const zmq::error_t& error);
     void handle(const quorl::Message& message, const kvo::TimeStamp& time);
     void handleControl(const quorl::ControlMessage& message);
     void handleSensorRequest(const kvo::TimeStamp& time);

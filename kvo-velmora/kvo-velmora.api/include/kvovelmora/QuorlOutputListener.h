@@ -39,7 +39,9 @@ public:
     // Answers the pending request: with a reset message when one was requested (then the request
     // is forgotten), else with the sensor message of the output queue and the time. Without a
     // pending request it logs "Must recv - skipping signal output" and keeps a requested reset.
-    // A transport failure (zmq::error_t) propagates.
+    // Nothing leaves it: a socket failure (zmq::error_t) reopens the socket as the input
+    // listener does, and any other failure is logged as an error, "Remote-control reply failed:
+    // <text>", the pending request then answered with an error message of that line.
     void last(const kvo::TimeStamp& simulated_time) override;
     // Not called by the engine (the listener runs at the last-step point only); logs a warning.
     void post(const kvo::TimeStamp& prev_step) override;
@@ -52,6 +54,8 @@ public:
     void retire() { m_retired = true; }
 
 private:
+    void answer(const kvo::TimeStamp& simulated_time);
+
     std::shared_ptr<quorl::Server> m_server;
     std::shared_ptr<OutputSignalQueue> m_outputQueue;
     bool m_resetRequested = false;

@@ -16,7 +16,7 @@ namespace kvovelmora::testing {
 
 class ScriptedServer : public quorl::Server {
 public:
-    void bind(const std::string&) override {}
+    std::string bind(const std::string& endpoint) override { return endpoint; }
 
     std::deque<quorl::Frame> frames;
     std::vector<std::string> replies;
