@@ -1,0 +1,71 @@
+// One bundle of many one-model files, loaded beside the built-in bundles: the heap a load takes
+// grows with the number of files, not with its square.
+
+#include "HeapPeak.h"
+#include "ScratchFolder.h"
+
+#include "velmora/BuiltinBundles.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The bundle "Wide" with the files M0.velmora to M<n-1>.velmora, each declaring one model, and
+// "Top.velmora" in it whose model is the last of them.
+class WideBundle {
+public:
+    explicit WideBundle(std::size_t files)
+        : m_folder("wide-" + std::to_string(files))
+    {
+        std::ofstream(m_folder.path() / "config.velmora")
+            << "config is BundleConfig:\n    name: \"Wide\"\n    version: \"1.0\"\n";
+        for (std::size_t i = 0; i < files; ++i) {
+            std::ofstream(m_folder.path() / ("M" + std::to_string(i) + ".velmora"))
+                << "M" << i << ":\n    x is Real: " << i << ".0\n";
+        }
+        std::ofstream(m_folder.path() / "Top.velmora") << "Top is Wide.M" << files - 1 << "\n";
+    }
+    // The most the heap held beyond what it held before, while the top model loaded.
+    std::size_t loadPeak() const
+    {
+        velmora::Core::Api::VelmoraContext context({});
+        velmora::registerBuiltinBundles(context);
+        const std::size_t before = velmora::Testing::heapInUse();
+        velmora::Testing::resetHeapPeak();
+        const auto root = velmora::Core::Api::loadModelFromFile(
+            (m_folder.path() / "Top.velmora").string(), "Top", context);
+        EXPECT_TRUE(root && context.getErrors().empty());
+        return velmora::Testing::heapPeak() - before;
+    }
+
+private:
+    velmora::Testing::ScratchFolder m_folder;
+};
+
+TEST(BundleFilesMemory, TheHeapOfALoadGrowsWithTheFilesNotTheirSquare)
+{
+    // The built-in bundles are read once per process, by the first load.
+    WideBundle(2).loadPeak();
+    std::size_t peaks[3] = {};
+    const std::size_t counts[3] = {1000, 2000, 4000};
+    for (std::size_t i = 0; i < 3; ++i) {
+        peaks[i] = WideBundle(counts[i]).loadPeak();
+        std::cout << counts[i] << " files: " << peaks[i] << " bytes ("
+                  << static_cast<double>(peaks[i]) / static_cast<double>(counts[i]) << " a file)\n";
+    }
+    const double perSmall = static_cast<double>(peaks[0]) / 1000.0;
+    const double perLarge = static_cast<double>(peaks[2]) / 4000.0;
+    EXPECT_LE(perLarge, 1.5 * perSmall);
+    EXPECT_LE(peaks[2], std::size_t{200} << 20);
+}
+
+} // namespace
