@@ -5,13 +5,17 @@
 #include "../../velmora.bundle/tests/TempTree.h"
 
 #include "velmora/LogCapture.h"
+#include "velmora/ReadFile.h"
 
 #include <gmock/gmock.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace velmora::test {
 namespace {
@@ -210,6 +214,24 @@ TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
         EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
                   path + ":0:0 File " + reason + ": \"" + path + "\"");
     }
+}
+
+// Text longer than a file may be is refused as such a file is, before anything reads it: the
+// text is a mapping of untouched pages, so the test costs no memory.
+TEST(LoadErrors, TextOverTheFileCapGivesNoRootAndOneError)
+{
+    const std::size_t length = maxFileSize + 1;
+    void* pages =
+        ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    Core::Api::VelmoraContext context({});
+    EXPECT_FALSE(Core::Api::loadModelFromString(
+        std::string_view(static_cast<const char*>(pages), length), std::nullopt, context));
+    ::munmap(pages, length);
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(context.getErrors().front()->getErrorCode(), 30013u);
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              "<no file>:0:0 File is larger than 1073741824 bytes: \"<no file>\"");
 }
 
 // A file of the loaded file's bundle that is no regular file is refused at once, never read

@@ -311,11 +311,17 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
     return true;
 }
 
-DocPtr VelmoraContextInternal::parseString(const std::string& text)
+DocPtr VelmoraContextInternal::parseString(std::string_view text)
 {
+    // Text is held to the files' cap, before anything is made of it.
+    if (const auto reason = oversizeReason(text.size()); !reason.empty()) {
+        getErrorReporter()->reportError(velmora::FileNotReadable::create(
+            0, 0, textSourceId, unreadableFileParameter(textSourceId, reason)));
+        return nullptr;
+    }
     auto bundle = defaultBundle(*this);
-    getDocuments().push_back(
-        std::make_shared<velmora::DocumentContext>(documentBundle(bundle), textSourceId, text));
+    getDocuments().push_back(std::make_shared<velmora::DocumentContext>(
+        documentBundle(bundle), textSourceId, std::string(text)));
     parseBundles(bundle);
     // The text just added is the last of its kind: an earlier load's text stays in the context.
     const auto& documents = getDocuments();
