@@ -234,6 +234,40 @@ TEST(LoadErrors, TextOverTheFileCapGivesNoRootAndOneError)
               "<no file>:0:0 File is larger than 1073741824 bytes: \"<no file>\"");
 }
 
+// Lines end at LF, with or without a CR before it. A file or text whose line ends are all CR is
+// one long line: the load says so first, naming the file, rather than only that no model was
+// found.
+TEST(LoadErrors, LineEndingsOfCrOnlyAreNamedAsTheCause)
+{
+    struct Case {
+        std::string name;
+        std::string lineEnd;
+        bool loads;
+    };
+    const std::vector<Case> cases{{"LF", "\n", true}, {"CR LF", "\r\n", true}, {"CR", "\r", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "M:" + c.lineEnd + "    x is Real: 1.0" + c.lineEnd;
+        TempTree tree;
+        const auto file = tree.write("M.velmora", text).string();
+        Loaded fromFile{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}),
+                        nullptr};
+        fromFile.root = Core::Api::loadModelFromFile(file, std::nullopt, *fromFile.context);
+        const auto fromText = loadText(text);
+        for (const auto& [loaded, sourceId] : {std::pair{&std::as_const(fromFile), file},
+                                               std::pair{&fromText, std::string("<no file>")}}) {
+            const auto errors = loaded->errorLines();
+            if (c.loads) {
+                EXPECT_TRUE(loaded->root && errors.empty()) << ::testing::PrintToString(errors);
+            } else {
+                ASSERT_FALSE(errors.empty()) << sourceId;
+                EXPECT_EQ(errors.front(),
+                          sourceId + ":1:1 Line endings are CR only; lines end at LF");
+            }
+        }
+    }
+}
+
 // A file of the loaded file's bundle that is no regular file is refused at once, never read
 // or waited for: it raises like any bundle file that cannot be read.
 TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
@@ -247,9 +281,14 @@ TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
     std::filesystem::create_directories(zeroConfig.parent_path());
     std::filesystem::create_symlink("/dev/zero", zeroConfig);
     const auto zeroModel = tree.write("zero/M.velmora", "M:\n    x: 1\n");
+    tree.bundle("loop", "L");
+    const auto loopModel = tree.write("loop/M.velmora", "M:\n    x: 1\n");
+    const auto loop = tree.path("loop/loop.velmora");
+    std::filesystem::create_symlink(loop, loop);
     const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases{
         {model, fifo},
         {zeroModel, zeroConfig},
+        {loopModel, loop},
     };
     for (const auto& [loaded, refused] : cases) {
         SCOPED_TRACE(refused);
