@@ -1,23 +1,16 @@
 // One bundle of many one-model files, loaded beside the built-in bundles: the heap a load takes
 // grows with the number of files, not with its square.
 
-#include "HeapPeak.h"
+#include "LoadPeak.h"
 #include "ScratchFolder.h"
-
-#include "velmora/BuiltinBundles.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The bundle "Wide" with the files M0.velmora to M<n-1>.velmora, each declaring one model, and
 // "Top.velmora" in it whose model is the last of them.
@@ -37,14 +30,7 @@ public:
     // The most the heap held beyond what it held before, while the top model loaded.
     std::size_t loadPeak() const
     {
-        velmora::Core::Api::VelmoraContext context({});
-        velmora::registerBuiltinBundles(context);
-        const std::size_t before = velmora::Testing::heapInUse();
-        velmora::Testing::resetHeapPeak();
-        const auto root = velmora::Core::Api::loadModelFromFile(
-            (m_folder.path() / "Top.velmora").string(), "Top", context);
-        EXPECT_TRUE(root && context.getErrors().empty());
-        return velmora::Testing::heapPeak() - before;
+        return velmora::Testing::topLoadPeak(m_folder.path() / "Top.velmora", {});
     }
 
 private:
