@@ -14,8 +14,8 @@ namespace {
 
 struct OutermostCase {
     std::string name;
-    // The systems between the outermost one and the joint's system `Sub`: 0 places the joint in
-    // the outermost system itself.
+    // How deep the joint's system `Sub` lies below the outermost one: 0 places the joint in the
+    // outermost system itself, 1 in a sub-system of it.
     int nesting;
     // The body's connector is the first charge.
     bool bodyFirst;
@@ -32,25 +32,26 @@ void PrintTo(const OutermostCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::string hinge(const std::string& extra)
+std::string hingeJoint(const std::string& extra)
 {
     return "    h is Physics3D.Interactions.Hinge:\n        charges: CHARGES\n" + extra;
 }
 
-std::string prismatic(const std::string& extra)
+std::string prismaticJoint(const std::string& extra)
 {
     return "    h is Physics3D.Interactions.Prismatic:\n        charges: CHARGES\n" + extra;
 }
 
-std::string range(const std::string& type)
+std::string jointRange(const std::string& type)
 {
     return "    r is Physics3D.Interactions." + type +
            ":\n        charges: CHARGES\n        start: 0.2\n        end: 1.0\n";
 }
 
 // `Sub` holds the connector `mc` at its origin and the free body `b` with a connector at
-// (1, 0, 0); the outermost system `S` holds `Sub` below `nesting` - 1 systems between.
-std::string model(const OutermostCase& c)
+// (1, 0, 0), and the joint between the two with the charges "CHARGES" stands for; the outermost
+// system `S` holds `Sub` at the case's depth, each system as its member `T`.
+std::string outermostModel(const OutermostCase& c)
 {
     const std::string charges = c.bodyFirst ? "[b.mc, mc]" : "[mc, b.mc]";
     std::string joint = c.jointLines;
@@ -81,7 +82,7 @@ TEST_P(OutermostSystem, StaysWhereItIsAndTheBodyTakesTheStartingValue)
 {
     const auto& c = GetParam();
     Testing::BundleContext bundles;
-    const auto root = bundles.load(model(c));
+    const auto root = bundles.load(outermostModel(c));
     bundles.expectNoErrors();
     ASSERT_TRUE(root);
 
@@ -131,10 +132,10 @@ TEST_P(OutermostSystem, StaysWhereItIsAndTheBodyTakesTheStartingValue)
 std::vector<OutermostCase> outermostCases()
 {
     const std::vector<std::tuple<std::string, std::string, double, double>> joints{
-        {"FromARotationalRange", hinge("") + range("RotationalRange"), 0.2, 0.0},
-        {"FromAnInitialAngle", hinge("        initial_angle: 0.5\n"), 0.5, 0.0},
-        {"FromALinearRange", prismatic("") + range("LinearRange"), 0.0, 0.2},
-        {"FromAnInitialPosition", prismatic("        initial_position: 0.3\n"), 0.0, 0.3},
+        {"FromARotationalRange", hingeJoint("") + jointRange("RotationalRange"), 0.2, 0.0},
+        {"FromAnInitialAngle", hingeJoint("        initial_angle: 0.5\n"), 0.5, 0.0},
+        {"FromALinearRange", prismaticJoint("") + jointRange("LinearRange"), 0.0, 0.2},
+        {"FromAnInitialPosition", prismaticJoint("        initial_position: 0.3\n"), 0.0, 0.3},
     };
     std::vector<OutermostCase> cases;
     for (const int nesting : {0, 1, 2}) {
