@@ -1,12 +1,8 @@
 // A chain of bundles, each depending on the one before and holding one model, loaded beside the
 // built-in bundles: the heap a load takes grows with the chain, not with its square.
 
-#include "HeapPeak.h"
+#include "LoadPeak.h"
 #include "ScratchFolder.h"
-
-#include "velmora/BuiltinBundles.h"
-#include "velmora/VelmoraContext.h"
-#include "velmora/VelmoraCoreApi.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +37,8 @@ public:
     // The most the heap held beyond what it held before, while the top model loaded.
     std::size_t loadPeak() const
     {
-        velmora::Core::Api::VelmoraContext context({m_folder.path().string()});
-        velmora::registerBuiltinBundles(context);
-        const std::size_t before = velmora::Testing::heapInUse();
-        velmora::Testing::resetHeapPeak();
-        const auto root = velmora::Core::Api::loadModelFromFile(
-            (m_folder.path() / "Top.velmora").string(), "Top", context);
-        EXPECT_TRUE(root && context.getErrors().empty());
-        return velmora::Testing::heapPeak() - before;
+        return velmora::Testing::topLoadPeak(m_folder.path() / "Top.velmora",
+                                             {m_folder.path().string()});
     }
 
 private:

@@ -98,7 +98,7 @@ int run(const Options& options)
     std::vector<std::pair<DocPtr, bool>> documents;
     std::vector<std::string> modelFiles;
     for (const auto& documentContext : context.getDocuments()) {
-        const bool own = documentContext->bundle.name == bundle->name;
+        const bool own = documentContext->bundle->name == bundle->name;
         documents.emplace_back(documentContext->document, own);
         if (own) {
             modelFiles.push_back(

@@ -64,6 +64,23 @@ Math::Values::Placement ownPlacement(const Core::Object& object)
     return {};
 }
 
+// The object's own transform object when it is a rigid body or a system; empty for any other
+// object.
+std::shared_ptr<Math::AffineTransform> ownTransform(const Core::Object& object)
+{
+    std::shared_ptr<Math::AffineTransform> transform;
+    if (const auto* body = dynamic_cast<const Bodies::RigidBody*>(&object)) {
+        const auto kinematics = body->kinematics();
+        transform = kinematics ? kinematics->local_transform() : nullptr;
+    } else if (const auto* system = dynamic_cast<const System*>(&object)) {
+        transform = system->local_transform();
+    } else {
+        return nullptr;
+    }
+    required(transform.get(), object);
+    return transform;
+}
+
 std::shared_ptr<System> systemOwnerOf(const Core::Object& object)
 {
     return std::dynamic_pointer_cast<System>(object.getOwner());
@@ -94,6 +111,11 @@ Math::Values::Placement worldSystemPlacement(const Core::Object& object)
 
 std::shared_ptr<Math::AffineTransform> reduceToWorldSystemTransform(const Core::Object& object)
 {
+    if (!systemOwnerOf(object)) {
+        if (auto own = ownTransform(object)) {
+            return own;
+        }
+    }
     const auto placement = worldSystemPlacement(object);
     const auto& [position, rotation] = placement;
     return Math::AffineTransform::from(

@@ -146,22 +146,20 @@ TEST_F(WorldTransform, PlacementValuesAreTheKernelsBitForBit)
     }
 }
 
-TEST_F(WorldTransform, WithoutAnEnclosingSystemANewTransformOfEqualValue)
+// Without an enclosing system the world transform is the object's own: the system's
+// local_transform, the body's kinematics.local_transform. Inside one it is a new transform.
+TEST_F(WorldTransform, WithoutAnEnclosingSystemTheOwnTransformObject)
 {
+    const auto body = rigidBody(m_wheelTransform);
     for (const auto& [object, own] :
          {std::pair<std::shared_ptr<Core::Object>, std::shared_ptr<Math::AffineTransform>>{
               m_outer, m_outerTransform},
-          {rigidBody(m_wheelTransform), m_wheelTransform}}) {
-        const auto world = reduceToWorldSystemTransform(*object);
-        expectSameValues(*world, *own);
-        EXPECT_NE(world, own);
-        EXPECT_NE(world->position(), own->position());
-        EXPECT_NE(world->rotation(), own->rotation());
+          {body, m_wheelTransform}}) {
+        EXPECT_EQ(reduceToWorldSystemTransform(*object), own) << object->getName();
     }
-    // The transform handed out is the caller's: changing it moves nothing in the model.
-    const auto world = reduceToWorldSystemTransform(*m_wheel);
-    world->position()->setDynamic("x", Core::Any(100.0));
-    EXPECT_EQ(m_wheelTransform->position()->x(), 0.0);
+    const auto inside = reduceToWorldSystemTransform(*m_inner);
+    EXPECT_NE(inside, m_innerTransform);
+    EXPECT_NE(inside->position(), m_innerTransform->position());
 }
 
 TEST_F(WorldTransform, TheWalkStopsAtTheFirstOwnerThatIsNoSystem)

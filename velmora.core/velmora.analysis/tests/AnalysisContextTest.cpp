@@ -35,8 +35,8 @@ protected:
                 document->addNamespaceSegment(segment);
             }
         }
-        Bundle::BundleConfig config;
-        config.name = bundle;
+        auto config = std::make_shared<Bundle::BundleConfig>();
+        config->name = bundle;
         documents.push_back(std::make_shared<DocumentContext>(config, sourceId, text, document));
         return document;
     }

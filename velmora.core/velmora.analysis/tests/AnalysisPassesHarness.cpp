@@ -24,8 +24,8 @@ AnalysisRun::AnalysisRun(const std::vector<SourceFile>& files, Step last)
         for (const auto& segment : file.space) {
             document->addNamespaceSegment(segment);
         }
-        Bundle::BundleConfig bundle;
-        bundle.name = file.bundle;
+        auto bundle = std::make_shared<Bundle::BundleConfig>();
+        bundle->name = file.bundle;
         m_documentContexts.push_back(
             std::make_shared<DocumentContext>(bundle, file.sourceId, file.text, document));
         m_documents.push_back(document);

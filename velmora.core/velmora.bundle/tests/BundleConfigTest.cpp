@@ -12,6 +12,7 @@
 namespace velmora::Bundle {
 namespace {
 
+using ::testing::UnorderedElementsAre;
 using ::testing::UnorderedElementsAreArray;
 
 // Replaces every "P" that stands for the source id at the start of an expected message.
@@ -212,6 +213,22 @@ TEST(ReadBundleConfig, SymbolicLinkLoopsEndTheListing)
     const auto bundle = readBundleConfig(config);
     ASSERT_EQ(bundle.files.size(), 1u);
     EXPECT_EQ(std::filesystem::canonical(bundle.files[0]), std::filesystem::canonical(model));
+}
+
+// A link whose kind cannot be read, a loop of links, leads nowhere: it is skipped, unless its
+// name makes it a model file, which is listed so that its read refuses it by its path.
+TEST(ReadBundleConfig, LinksInALoopAreListedOnlyAsModelFiles)
+{
+    test::TempTree tree;
+    const auto config = tree.bundle("b", "B");
+    const auto model = tree.write("b/m.velmora", "");
+    std::filesystem::create_symlink(tree.path("b/loop"), tree.path("b/loop"));
+    std::filesystem::create_symlink(tree.path("b/there"), tree.path("b/back"));
+    std::filesystem::create_symlink(tree.path("b/back"), tree.path("b/there"));
+    std::filesystem::create_symlink(tree.path("b/loop.velmora"), tree.path("b/loop.velmora"));
+
+    const auto bundle = readBundleConfig(config);
+    EXPECT_THAT(bundle.files, UnorderedElementsAre(model, tree.path("b/loop.velmora")));
 }
 
 } // namespace

@@ -16,11 +16,11 @@ namespace {
 
 TEST(DocumentContext, HoldsBundlePathTextAndDocument)
 {
-    Bundle::BundleConfig bundle;
-    bundle.name = "Robots";
+    const auto bundle = std::make_shared<Bundle::BundleConfig>();
+    bundle->name = "Robots";
     const auto context =
         std::make_shared<DocumentContext>(bundle, "/b/arms/x.velmora", "X:\n    a: 1\n");
-    EXPECT_EQ(context->bundle.name, "Robots");
+    EXPECT_EQ(context->bundle, bundle);
     EXPECT_EQ(context->path, std::filesystem::path("/b/arms/x.velmora"));
     EXPECT_EQ(context->path.parent_path(), std::filesystem::path("/b/arms"));
     EXPECT_EQ(context->text, "X:\n    a: 1\n");
@@ -39,8 +39,8 @@ TEST(DocumentContext, ReleasesADocumentThatWasNeverAnalysed)
             import->setDocument(document);
         }
         watched = document;
-        const auto context =
-            std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+        const auto context = std::make_shared<DocumentContext>(
+            std::make_shared<const Bundle::BundleConfig>(), "m.velmora", "", document);
     }
     EXPECT_TRUE(watched.expired());
 }
@@ -65,8 +65,8 @@ TEST(DocumentContext, ReleasesADocumentAnalysedAgainAfterAnUnbind)
     {
         const auto document = Parser::parse("M:\n    a: 1\n", "m.velmora", reporter);
         watched = document;
-        const auto context =
-            std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "m.velmora", "", document);
+        const auto context = std::make_shared<DocumentContext>(
+            std::make_shared<const Bundle::BundleConfig>(), "m.velmora", "", document);
         OwnerBinder binder;
         document->accept(binder);
         document->unbind();

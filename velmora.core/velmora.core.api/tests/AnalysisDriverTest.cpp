@@ -57,8 +57,8 @@ TEST_F(AnalysisDriver, ASecondAnalysisReplacesTheFirstAndBindsTheDocumentsAgain)
 
 TEST_F(AnalysisDriver, ADocumentContextWithoutDocumentEndsTheAnalysis)
 {
-    context.getInternal().getDocuments().push_back(
-        std::make_shared<DocumentContext>(Bundle::BundleConfig{}, "broken.velmora", ""));
+    context.getInternal().getDocuments().push_back(std::make_shared<DocumentContext>(
+        std::make_shared<const Bundle::BundleConfig>(), "broken.velmora", ""));
     log::LogCapture capture;
     EXPECT_FALSE(Core::Api::analyze(context, model));
     EXPECT_TRUE(capture.contains("Corrupt Velmora context"));

@@ -5,13 +5,17 @@
 #include "../../velmora.bundle/tests/TempTree.h"
 
 #include "velmora/LogCapture.h"
+#include "velmora/ReadFile.h"
 
 #include <gmock/gmock.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace velmora::test {
 namespace {
@@ -212,6 +216,58 @@ TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
     }
 }
 
+// Text longer than a file may be is refused as such a file is, before anything reads it: the
+// text is a mapping of untouched pages, so the test costs no memory.
+TEST(LoadErrors, TextOverTheFileCapGivesNoRootAndOneError)
+{
+    const std::size_t length = maxFileSize + 1;
+    void* pages =
+        ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    Core::Api::VelmoraContext context({});
+    EXPECT_FALSE(Core::Api::loadModelFromString(
+        std::string_view(static_cast<const char*>(pages), length), std::nullopt, context));
+    ::munmap(pages, length);
+    ASSERT_EQ(context.getErrors().size(), 1u);
+    EXPECT_EQ(context.getErrors().front()->getErrorCode(), 30013u);
+    EXPECT_EQ(ErrorFormatter().format(*context.getErrors().front()),
+              "<no file>:0:0 File is larger than 1073741824 bytes: \"<no file>\"");
+}
+
+// Lines end at LF, with or without a CR before it. A file or text whose line ends are all CR is
+// one long line: the load says so first, naming the file, rather than only that no model was
+// found.
+TEST(LoadErrors, LineEndingsOfCrOnlyAreNamedAsTheCause)
+{
+    struct Case {
+        std::string name;
+        std::string lineEnd;
+        bool loads;
+    };
+    const std::vector<Case> cases{{"LF", "\n", true}, {"CR LF", "\r\n", true}, {"CR", "\r", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "M:" + c.lineEnd + "    x is Real: 1.0" + c.lineEnd;
+        TempTree tree;
+        const auto file = tree.write("M.velmora", text).string();
+        Loaded fromFile{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}),
+                        nullptr};
+        fromFile.root = Core::Api::loadModelFromFile(file, std::nullopt, *fromFile.context);
+        const auto fromText = loadText(text);
+        for (const auto& [loaded, sourceId] : {std::pair{&std::as_const(fromFile), file},
+                                               std::pair{&fromText, std::string("<no file>")}}) {
+            const auto errors = loaded->errorLines();
+            if (c.loads) {
+                EXPECT_TRUE(loaded->root && errors.empty()) << ::testing::PrintToString(errors);
+            } else {
+                ASSERT_FALSE(errors.empty()) << sourceId;
+                EXPECT_EQ(errors.front(),
+                          sourceId + ":1:1 Line endings are CR only; lines end at LF");
+            }
+        }
+    }
+}
+
 // A file of the loaded file's bundle that is no regular file is refused at once, never read
 // or waited for: it raises like any bundle file that cannot be read.
 TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
@@ -225,9 +281,14 @@ TEST(LoadErrors, ABundleFileThatIsNoRegularFileRaisesAtOnce)
     std::filesystem::create_directories(zeroConfig.parent_path());
     std::filesystem::create_symlink("/dev/zero", zeroConfig);
     const auto zeroModel = tree.write("zero/M.velmora", "M:\n    x: 1\n");
+    tree.bundle("loop", "L");
+    const auto loopModel = tree.write("loop/M.velmora", "M:\n    x: 1\n");
+    const auto loop = tree.path("loop/loop.velmora");
+    std::filesystem::create_symlink(loop, loop);
     const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> cases{
         {model, fifo},
         {zeroModel, zeroConfig},
+        {loopModel, loop},
     };
     for (const auto& [loaded, refused] : cases) {
         SCOPED_TRACE(refused);

@@ -121,7 +121,7 @@ TEST_F(ParseBundlesTest, DocumentsGetNamespacesFromBundleAndDirectories)
     ASSERT_EQ(documents().size(), 3u);
     // Dependencies come first.
     EXPECT_EQ(documents()[0]->path, vec);
-    EXPECT_EQ(documents()[0]->bundle.name, "Math");
+    EXPECT_EQ(documents()[0]->bundle->name, "Math");
     EXPECT_THAT(namespaceOf(top), ElementsAre("Robots"));
     EXPECT_THAT(namespaceOf(left), ElementsAre("Robots", "arms", "left"));
     EXPECT_THAT(namespaceOf(vec), ElementsAre("Math"));
@@ -138,7 +138,8 @@ TEST_F(ParseBundlesTest, DefaultBundleDocumentsHaveNoNamespace)
     bundle.name = "<default>";
     bundle.resolvedDependencies =
         Bundle::FindBundle::resolveBundleConfigFromPaths({tree.path("paths").string()});
-    documents().push_back(std::make_shared<DocumentContext>(bundle, "<no file>", "M:\n    v: 1\n"));
+    documents().push_back(std::make_shared<DocumentContext>(
+        std::make_shared<const Bundle::BundleConfig>(bundle), "<no file>", "M:\n    v: 1\n"));
 
     internal().parseBundles(bundle);
     ASSERT_EQ(documents().size(), 2u);
@@ -186,7 +187,7 @@ TEST_F(ParseBundlesTest, RootReachedThroughItsDependenciesIsParsedOnce)
     ASSERT_EQ(bundle.resolvedDependencies.size(), 2u);
     internal().parseBundles(bundle);
     ASSERT_EQ(documents().size(), 2u);
-    EXPECT_EQ(documentOf(r)->bundle.configPath, bundle.configPath);
+    EXPECT_EQ(documentOf(r)->bundle->configPath, bundle.configPath);
 
     internal().createAnalysisContext();
     const auto analysis = internal().getAnalysisContext();
@@ -377,7 +378,7 @@ TEST_F(ImportTest, PluginGetsTextOrPathAndItsDocumentAnAliasNamespace)
     const auto imported = pluginDocuments();
     ASSERT_EQ(imported.size(), 2u);
     for (const auto& document : imported) {
-        EXPECT_EQ(document->bundle.name, "Lib");
+        EXPECT_EQ(document->bundle->name, "Lib");
         if (document->path.extension() == ".urdf") {
             EXPECT_EQ(document->text, "<robot/>");
             EXPECT_THAT(document->document->getNamespace(), ElementsAre("Lib", "Robots"));
@@ -426,7 +427,8 @@ TEST_F(ImportTest, ImportInTextGivenDirectlyIsPlacedInNoFile)
     Bundle::BundleConfig bundle;
     bundle.name = "<default>";
     documents().push_back(std::make_shared<DocumentContext>(
-        bundle, "<no file>", expand("import \"$/none.urdf\"\nM:\n    a: 1\n")));
+        std::make_shared<const Bundle::BundleConfig>(bundle), "<no file>",
+        expand("import \"$/none.urdf\"\nM:\n    a: 1\n")));
     internal().parseBundles(bundle);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_EQ(errors()[0]->getErrorCode(), 10023u);

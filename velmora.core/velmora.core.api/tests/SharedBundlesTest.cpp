@@ -90,7 +90,7 @@ std::set<const Document*> bundleDocuments(const VelmoraContext& context)
 {
     std::set<const Document*> documents;
     for (const auto& document : context.getDocuments()) {
-        if (document->bundle.name == "Geo" || document->bundle.name == "Paint") {
+        if (document->bundle->name == "Geo" || document->bundle->name == "Paint") {
             documents.insert(document->document.get());
         }
     }

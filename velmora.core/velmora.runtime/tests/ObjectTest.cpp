@@ -205,7 +205,7 @@ TEST_F(ObjectTest, EmptyDynamicObjectIsSkippedWithALog)
     object.extractObjectFieldsTo(fields);
     EXPECT_TRUE(fields.empty());
     EXPECT_EQ(capture.texts(spdlog::level::err),
-              std::vector<std::string>{"Invalid object in m_dynamicFields"});
+              std::vector<std::string>{"Invalid object in __dynamicFields"});
 }
 
 TEST_F(ObjectTest, ExtractEntriesListsTypedFieldsThenDynamicOnes)

@@ -40,7 +40,8 @@ const Bundle::BundleConfig* bundleOf(const Core::Api::VelmoraContext& context,
 {
     for (const auto& document : context.getDocuments()) {
         if (document->path.string() == sourceId) {
-            return document->bundle.name == Bundle::defaultBundleName ? nullptr : &document->bundle;
+            return document->bundle->name == Bundle::defaultBundleName ? nullptr
+                                                                       : document->bundle.get();
         }
     }
     return nullptr;

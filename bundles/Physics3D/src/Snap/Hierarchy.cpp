@@ -88,7 +88,7 @@ std::shared_ptr<SnapFrame> Snap::topFrameBelowAncestor(const Charges::MateConnec
 {
     auto frame = frameOf(first);
     const auto ancestor = commonAncestor(frame, frameOf(second));
-    while (frame && frame->parent && frame->parent != ancestor) {
+    while (frame && frame != ancestor && frame->parent && frame->parent != ancestor) {
         frame = frame->parent;
     }
     return frame;

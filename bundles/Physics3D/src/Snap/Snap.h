@@ -104,7 +104,8 @@ public:
     std::shared_ptr<SnapFrame> frameOf(const Charges::MateConnector& connector,
                                        bool ignoreRedirect = false) const;
     // Climbing from the first connector's frame: the frame whose parent is the common ancestor
-    // of both connectors' frames (the root when the first frame is that ancestor).
+    // of both connectors' frames; the ancestor itself when the first frame is that ancestor, so
+    // that nothing above it (the top-level system least of all) is taken for the first side.
     std::shared_ptr<SnapFrame> topFrameBelowAncestor(const Charges::MateConnector& first,
                                                      const Charges::MateConnector& second) const;
     // The main axis (as a vector) and the position (as a point) of the degree of freedom's

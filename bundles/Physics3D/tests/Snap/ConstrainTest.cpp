@@ -115,6 +115,22 @@ TEST_F(Constrain, ConnectorsMeetAndTheTraceNamesTheMove)
     EXPECT_GE(at<Math::AffineTransform>("mech.a.kinematics.local_transform")->rotation()->w(), 0.0);
 }
 
+// A trace line names the function that wrote it with its full qualified name.
+TEST_F(Constrain, TraceLinesCarryTheQualifiedFunctionName)
+{
+    ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism("Lock", ab, "", "")));
+    ASSERT_NO_FATAL_FAILURE(gather());
+    log::LogCapture capture;
+    constrainA();
+    const auto lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const auto& [line, name] :
+         {std::pair{lines[0], "velmora::Physics3D::Snap::Snap::constrain("},
+          std::pair{lines[1], "velmora::Physics3D::Snap::SnapFrame::updateTransform("}}) {
+        EXPECT_NE(line.function.find(std::string(" ") + name), std::string::npos) << line.function;
+    }
+}
+
 TEST_F(Constrain, UpdateTransformWritesTheObjectsThemselvesAndTraces)
 {
     ASSERT_NO_FATAL_FAILURE(load(constrainedMechanism("Lock", ab, "", "")));

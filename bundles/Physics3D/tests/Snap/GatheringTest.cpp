@@ -187,9 +187,9 @@ TEST_F(Gathering, TopFrameBelowTheAncestor)
               frame("mech.sub"));
     EXPECT_EQ(m_snap.topFrameBelowAncestor(*connector("mech.a.c"), *connector("mech.sub.b.c")),
               frame("mech.a"));
-    // The first frame is the ancestor itself: the climb ends at the root.
+    // The first frame is the ancestor itself: the climb ends there, below the root.
     EXPECT_EQ(m_snap.topFrameBelowAncestor(*connector("mech.sub.b.c"), *connector("mech.sub.b.d")),
-              frame("mech"));
+              frame("mech.sub.b"));
 }
 
 TEST_F(Gathering, ReferenceBodyFrames)

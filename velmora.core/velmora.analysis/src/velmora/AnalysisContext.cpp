@@ -121,10 +121,10 @@ AnalysisContext::groupByBundle(const std::vector<std::shared_ptr<DocumentContext
     for (const auto& context : documents) {
         auto group =
             std::find_if(groups.begin(), groups.end(), [&](const DocumentGroup& candidate) {
-                return candidate.bundleName == context->bundle.name;
+                return candidate.bundleName == context->bundle->name;
             });
         if (group == groups.end()) {
-            group = groups.insert(groups.end(), DocumentGroup{context->bundle.name, {}});
+            group = groups.insert(groups.end(), DocumentGroup{context->bundle->name, {}});
         }
         group->documents.push_back(context);
     }

@@ -4,6 +4,7 @@
 #include "velmora/Node.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace velmora {
@@ -14,15 +15,17 @@ namespace velmora {
 // their document and a document that was never analysed would otherwise keep itself alive.
 // A document that the last analysis already unbound is not walked again.
 struct DocumentContext {
-    DocumentContext(Bundle::BundleConfig bundleConfig, const std::string& filePath,
-                    std::string fileText, DocPtr parsedDocument = {});
+    DocumentContext(std::shared_ptr<const Bundle::BundleConfig> bundleConfig,
+                    const std::string& filePath, std::string fileText, DocPtr parsedDocument = {});
     ~DocumentContext();
     DocumentContext(const DocumentContext&) = delete;
     DocumentContext& operator=(const DocumentContext&) = delete;
 
-    // A copy, without the dependencies resolved for a load (the load keeps those); the bundle
-    // named "<default>" for text given directly and files outside every bundle.
-    Bundle::BundleConfig bundle;
+    // Without the dependencies resolved for a load (the load keeps those); the bundle named
+    // "<default>" for text given directly and files outside every bundle. One record serves all
+    // documents of a bundle: each holding its own copy of the bundle's file list would make a
+    // bundle's memory grow with the square of its files. Never empty.
+    std::shared_ptr<const Bundle::BundleConfig> bundle;
     // "<no file>" for text given directly.
     std::filesystem::path path;
     // Empty for a plug-in document made from a path.

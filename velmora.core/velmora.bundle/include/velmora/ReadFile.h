@@ -6,8 +6,12 @@
 
 namespace velmora {
 
-// The largest file the system reads.
+// The largest file the system reads, and the longest model text it takes.
 inline constexpr std::uintmax_t maxFileSize = std::uintmax_t{1} << 30;
+
+// Why a file or text of `length` bytes is refused: "is larger than <sizeLimit> bytes"; empty
+// when it is at most `sizeLimit` bytes.
+std::string oversizeReason(std::uintmax_t length, std::uintmax_t sizeLimit = maxFileSize);
 
 // A file read whole, or why it was not.
 struct FileRead {

@@ -28,7 +28,11 @@ void traverse(BundleConfig& config, const fs::path& dir, std::set<fs::path>& vis
         if (path == config.configPath) {
             continue;
         }
-        if (entry.is_directory()) {
+        // An entry whose kind cannot be read, such as a loop of symbolic links, is no folder to
+        // list: it is skipped unless its name makes it a model file, whose read then refuses it
+        // by its path.
+        std::error_code unreadable;
+        if (entry.is_directory(unreadable)) {
             traverse(config, path, visited);
             continue;
         }

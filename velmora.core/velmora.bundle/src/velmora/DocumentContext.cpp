@@ -4,8 +4,9 @@
 
 namespace velmora {
 
-DocumentContext::DocumentContext(Bundle::BundleConfig bundleConfig, const std::string& filePath,
-                                 std::string fileText, DocPtr parsedDocument)
+DocumentContext::DocumentContext(std::shared_ptr<const Bundle::BundleConfig> bundleConfig,
+                                 const std::string& filePath, std::string fileText,
+                                 DocPtr parsedDocument)
     : bundle(std::move(bundleConfig))
     , path(filePath)
     , text(std::move(fileText))

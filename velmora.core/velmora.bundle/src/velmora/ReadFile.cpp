@@ -48,11 +48,6 @@ std::string systemReason(const char* failed, int error)
     return std::string("cannot be ") + failed + " (" + std::generic_category().message(error) + ")";
 }
 
-std::string tooLarge(std::uintmax_t sizeLimit)
-{
-    return "is larger than " + std::to_string(sizeLimit) + " bytes";
-}
-
 // Opens the file for reading when it is a regular file of at most `sizeLimit` bytes; otherwise
 // sets `failure`. The open does not block: a FIFO without a writer would wait for one.
 Descriptor openRegular(const std::filesystem::path& path, std::uintmax_t sizeLimit,
@@ -65,13 +60,19 @@ Descriptor openRegular(const std::filesystem::path& path, std::uintmax_t sizeLim
         failure = "is a directory";
     } else if (!S_ISREG(status.st_mode)) {
         failure = "is not a regular file";
-    } else if (static_cast<std::uintmax_t>(status.st_size) > sizeLimit) {
-        failure = tooLarge(sizeLimit);
+    } else {
+        failure = oversizeReason(static_cast<std::uintmax_t>(status.st_size), sizeLimit);
     }
     return file;
 }
 
 } // namespace
+
+std::string oversizeReason(std::uintmax_t length, std::uintmax_t sizeLimit)
+{
+    return length > sizeLimit ? "is larger than " + std::to_string(sizeLimit) + " bytes"
+                              : std::string();
+}
 
 std::string unreadableReason(const std::filesystem::path& path, std::uintmax_t sizeLimit)
 {
@@ -95,8 +96,8 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t sizeL
     std::size_t length = 0;
     for (;;) {
         if (length == content.size()) {
-            if (length > sizeLimit) {
-                return {{}, tooLarge(sizeLimit)};
+            if (auto reason = oversizeReason(length, sizeLimit); !reason.empty()) {
+                return {{}, std::move(reason)};
             }
             content.resize(std::min<std::uintmax_t>(length * 2, sizeLimit + 1));
         }
@@ -112,8 +113,8 @@ FileRead readRegularFile(const std::filesystem::path& path, std::uintmax_t sizeL
         }
         length += static_cast<std::size_t>(count);
     }
-    if (length > sizeLimit) {
-        return {{}, tooLarge(sizeLimit)};
+    if (auto reason = oversizeReason(length, sizeLimit); !reason.empty()) {
+        return {{}, std::move(reason)};
     }
     content.resize(length);
     if (std::string_view(content).starts_with(byteOrderMark)) {

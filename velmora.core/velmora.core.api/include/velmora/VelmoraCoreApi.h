@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmora::Analysis {
 class AnalysisContext;
@@ -37,8 +38,10 @@ std::shared_ptr<Object> loadModelFromFile(const std::string& path,
                                           std::optional<std::string> modelName,
                                           VelmoraContext& context);
 
-// The same for text given directly; its document has the source id "<no file>".
-std::shared_ptr<Object> loadModelFromString(const std::string& text,
+// The same for text given directly; its document has the source id "<no file>". Text longer
+// than a file may be (velmora::maxFileSize) is refused as such a file is (30013), before
+// anything is made of it.
+std::shared_ptr<Object> loadModelFromString(std::string_view text,
                                             std::optional<std::string> modelName,
                                             VelmoraContext& context);
 

@@ -27,7 +27,7 @@ std::shared_ptr<Object> loadModelFromFile(const std::string& path,
     return document ? analyzeAndEvaluate(context, document, std::move(modelName)) : nullptr;
 }
 
-std::shared_ptr<Object> loadModelFromString(const std::string& text,
+std::shared_ptr<Object> loadModelFromString(std::string_view text,
                                             std::optional<std::string> modelName,
                                             VelmoraContext& context)
 {

@@ -46,23 +46,24 @@ Bundle::BundleConfig defaultBundle(const VelmoraContextInternal& context)
     return bundle;
 }
 
-// The bundle as its documents record it: without the dependencies resolved for a load, which
-// only the load itself reads, and which would copy every bundle's file list into each record.
-Bundle::BundleConfig documentBundle(const Bundle::BundleConfig& bundle)
+// The bundle as its documents record it, one record shared by them all: without the
+// dependencies resolved for a load, which only the load itself reads, and which would copy every
+// bundle's file list into the record.
+std::shared_ptr<const Bundle::BundleConfig> documentBundle(const Bundle::BundleConfig& bundle)
 {
-    Bundle::BundleConfig record;
-    record.name = bundle.name;
-    record.configPath = bundle.configPath;
-    record.files = bundle.files;
-    record.version = bundle.version;
-    record.dependencies = bundle.dependencies;
+    auto record = std::make_shared<Bundle::BundleConfig>();
+    record->name = bundle.name;
+    record->configPath = bundle.configPath;
+    record->files = bundle.files;
+    record->version = bundle.version;
+    record->dependencies = bundle.dependencies;
     return record;
 }
 
 // The bundle name, then the directories from the bundle's top directory down to the file.
 void assignNamespace(Document& document, const DocumentContext& context)
 {
-    const auto& bundle = context.bundle;
+    const auto& bundle = *context.bundle;
     if (bundle.name != Bundle::defaultBundleName) {
         document.addNamespaceSegment(bundle.name);
     }
@@ -152,7 +153,7 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
     std::set<fs::path> configPaths;
     std::set<fs::path> held;
     for (const auto& context : m_documents) {
-        const auto& bundleHeld = context->bundle;
+        const auto& bundleHeld = *context->bundle;
         if (!bundleHeld.configPath.empty() && configPaths.insert(bundleHeld.configPath).second) {
             held.insert(configFile(bundleHeld));
         }
@@ -174,21 +175,24 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
     }
     const auto shared = m_sharedBundles ? nullptr : findSharedBundles(toRead);
     std::vector<std::shared_ptr<DocumentContext>> newDocuments;
-    const auto readFiles = [&newDocuments](const Bundle::BundleConfig& source) {
-        for (const auto& file : source.files) {
-            newDocuments.push_back(
-                std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
-        }
-    };
+    const auto readFiles =
+        [&newDocuments](const std::shared_ptr<const Bundle::BundleConfig>& source) {
+            for (const auto& file : source->files) {
+                newDocuments.push_back(
+                    std::make_shared<DocumentContext>(source, file.string(), readFile(file)));
+            }
+        };
     for (const auto& [source, configFile] : toRead) {
         if (const auto* documents = shared ? shared->documentsOf(configFile) : nullptr) {
             newDocuments.insert(newDocuments.end(), documents->begin(), documents->end());
         } else {
-            readFiles(*source);
+            readFiles(documentBundle(*source));
         }
     }
+    // One record of the root bundle for its files and the files it imports.
+    const auto rootRecord = documentBundle(bundle);
     if (rootIsNew) {
-        readFiles(documentBundle(bundle));
+        readFiles(rootRecord);
     }
     m_documents.insert(m_documents.end(), newDocuments.begin(), newDocuments.end());
     if (shared) {
@@ -248,8 +252,8 @@ void VelmoraContextInternal::parseBundles(const Bundle::BundleConfig& bundle)
         }
         assignImportedNamespace(*document, *import);
         document->setImport(import);
-        m_documents.push_back(std::make_shared<DocumentContext>(documentBundle(bundle),
-                                                                file.string(), text, document));
+        m_documents.push_back(
+            std::make_shared<DocumentContext>(rootRecord, file.string(), text, document));
     }
 }
 
@@ -286,7 +290,7 @@ DocPtr VelmoraContextInternal::parseFile(const std::string& pathText)
     const auto workingFolder = fs::current_path(noWorkingFolder);
     const auto sought = (workingFolder / path).lexically_normal();
     for (const auto& documentContext : getDocuments()) {
-        if (documentContext->bundle.name == bundle->name &&
+        if (documentContext->bundle->name == bundle->name &&
             (workingFolder / documentContext->path).lexically_normal() == sought) {
             return documentContext->document;
         }
@@ -307,16 +311,22 @@ bool parseBundle(VelmoraContext& context, Bundle::BundleConfig& bundle)
     return true;
 }
 
-DocPtr VelmoraContextInternal::parseString(const std::string& text)
+DocPtr VelmoraContextInternal::parseString(std::string_view text)
 {
+    // Text is held to the files' cap, before anything is made of it.
+    if (const auto reason = oversizeReason(text.size()); !reason.empty()) {
+        getErrorReporter()->reportError(velmora::FileNotReadable::create(
+            0, 0, textSourceId, unreadableFileParameter(textSourceId, reason)));
+        return nullptr;
+    }
     auto bundle = defaultBundle(*this);
-    getDocuments().push_back(
-        std::make_shared<velmora::DocumentContext>(documentBundle(bundle), textSourceId, text));
+    getDocuments().push_back(std::make_shared<velmora::DocumentContext>(
+        documentBundle(bundle), textSourceId, std::string(text)));
     parseBundles(bundle);
     // The text just added is the last of its kind: an earlier load's text stays in the context.
     const auto& documents = getDocuments();
     for (auto found = documents.rbegin(); found != documents.rend(); ++found) {
-        if ((*found)->bundle.name == Bundle::defaultBundleName && (*found)->path == textSourceId) {
+        if ((*found)->bundle->name == Bundle::defaultBundleName && (*found)->path == textSourceId) {
             return (*found)->document;
         }
     }

@@ -35,9 +35,9 @@ SharedBundles::SharedBundles(const std::vector<BundleFile>& bundles)
     std::vector<std::shared_ptr<DocumentContext>> documents;
     for (const auto& [bundle, configFile] : bundles) {
         auto& own = m_documents[configFile];
+        const auto record = std::make_shared<const Bundle::BundleConfig>(*bundle);
         for (const auto& file : bundle->files) {
-            own.push_back(
-                std::make_shared<DocumentContext>(*bundle, file.string(), readFile(file)));
+            own.push_back(std::make_shared<DocumentContext>(record, file.string(), readFile(file)));
             documents.push_back(own.back());
         }
     }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -49,8 +50,9 @@ public:
     // The parsed document of a model file, or an empty pointer when the file does not exist or
     // its bundle's dependencies are not satisfied.
     DocPtr parseFile(const std::string& path);
-    // The parsed document of model text given directly.
-    DocPtr parseString(const std::string& text);
+    // The parsed document of model text given directly, or an empty pointer when the text is
+    // longer than a file may be.
+    DocPtr parseString(std::string_view text);
     // Reads and parses every model file of the bundle and of its dependencies that the context
     // does not hold yet, and hands the imported files of other formats to their plug-ins; the
     // documents join the document list. On a context that shares no bundles yet, the bundles on

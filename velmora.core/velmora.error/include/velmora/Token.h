@@ -57,7 +57,7 @@ struct SourcePosition {
 
 // One token: its kind, its text as written, and the position of its first byte. Syntax trees
 // hold many tokens: the line and column take 32 bits each, which hold every position of a text
-// the readers take (at most 512 MiB).
+// the loader takes (files and texts of at most 1 GiB).
 struct Token {
     TokenType kind = TokenType::Unset;
     std::string text;

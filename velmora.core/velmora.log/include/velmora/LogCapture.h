@@ -1,7 +1,8 @@
 #pragma once
 
 // Test support: while a LogCapture lives, every line written through the default
-// logger is also recorded here (level and message text without the pattern).
+// logger is also recorded here (level, message text without the pattern, and the name of the
+// function that wrote it, as the writing library's spdlog names functions).
 
 #include <spdlog/common.h>
 
@@ -14,6 +15,7 @@ namespace velmora::log {
 struct CapturedLine {
     spdlog::level::level_enum level;
     std::string text;
+    std::string function;
 };
 
 class LogCapture {

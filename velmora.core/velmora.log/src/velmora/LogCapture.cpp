@@ -25,7 +25,8 @@ public:
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override
     {
-        m_lines.push_back({msg.level, std::string(msg.payload.begin(), msg.payload.end())});
+        m_lines.push_back({msg.level, std::string(msg.payload.begin(), msg.payload.end()),
+                           msg.source.funcname ? msg.source.funcname : ""});
     }
     void flush_() override {}
 

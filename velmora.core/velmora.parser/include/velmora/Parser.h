@@ -20,7 +20,8 @@ public:
     static constexpr std::size_t maxNestingDepth = 256;
 
     // Tokenizes and parses `source`. Errors go to `reporter` under `sourceId`, which is
-    // also the path that import paths written with "@" are resolved against.
+    // also the path that import paths written with "@" are resolved against. Text with a CR
+    // but no LF is reported (10028, at 1:1): its lines are CR-ended, which ends no line.
     static DocPtr parse(const std::string& source, std::string sourceId, ErrorReporter& reporter);
 };
 

@@ -15,6 +15,11 @@ DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorRepor
     // errors all the same.
     ErrorReporter lexical;
     ErrorReporter syntactic;
+    // Lines end at LF (a CR before it is a blank): text whose line ends are all CR is one long
+    // line. That is said first, at the text's start, before the errors it leads to.
+    if (source.find('\n') == std::string::npos && source.find('\r') != std::string::npos) {
+        lexical.reportError(Error::create(SyntaxError::CrOnlyLineEndings, 1, 1, sourceId));
+    }
     ParserImpl parser(source, std::move(sourceId), lexical, syntactic);
     DocPtr document = parser.parseDocument();
     for (const ErrorReporter* part : {&lexical, &syntactic}) {

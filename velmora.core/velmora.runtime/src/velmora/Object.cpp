@@ -127,7 +127,7 @@ void forEachDynamicObject(const DynamicFields& fields, Visit visit)
             continue;
         }
         if (value.heldObject() == nullptr) {
-            VELMORA_LOG_ERROR("Invalid object in m_dynamicFields");
+            VELMORA_LOG_ERROR("Invalid object in __dynamicFields");
             continue;
         }
         visit(value);

@@ -19,9 +19,11 @@ bool isDefaultTransform(const Math::AffineTransform* transform);
 // The transform that maps the object's frame into the world system: the local transform of a
 // rigid body's kinematics or of a system (the identity for any other object), multiplied on the
 // left by the local transform of every enclosing system up to the first owner that is no
-// system. Always a new transform with new parts; an empty position or rotation reads as zero or
-// the identity. A rigid body or system without a local transform, or an enclosing system
-// without one, raises std::runtime_error naming that object.
+// system. For a rigid body or system that no system encloses it is the object's own transform
+// object itself, shared and not copied; otherwise a new transform with new parts, in which an
+// empty position or rotation reads as zero or the identity. A rigid body or system without a
+// local transform, or an enclosing system without one, raises std::runtime_error naming that
+// object.
 std::shared_ptr<Math::AffineTransform> reduceToWorldSystemTransform(const Core::Object& object);
 // The same transform as plain values, bit for bit, without making model objects.
 Math::Values::Placement worldSystemPlacement(const Core::Object& object);
