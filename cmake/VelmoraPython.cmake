@@ -52,12 +52,13 @@ endfunction()
 
 # The interpreter's environment for the Python tests: the modules of the build tree on the path
 # (with the remote-control link's messages, Messaging_pb2, for the tests that play the
-# controller), and, in the sanitizer tree, the sanitizer runtime loaded first (the interpreter is not built
+# controller), the source tree and the `velmora` tool named, and, in the sanitizer tree, the sanitizer runtime loaded first (the interpreter is not built
 # with it) with the leak checker off, since the interpreter keeps what it allocates until exit.
 set(VELMORA_PYTHON_TEST_PATH
     ${PROJECT_BINARY_DIR}/python/module ${PROJECT_BINARY_DIR}/kvo-engine-python/module
     ${PROJECT_BINARY_DIR}/python/testkit/module ${PROJECT_BINARY_DIR}/quorl/generated)
-set(VELMORA_PYTHON_TEST_ENVIRONMENT VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR})
+set(VELMORA_PYTHON_TEST_ENVIRONMENT VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    VELMORA_TOOL=$<TARGET_FILE:velmora>)
 if(VELMORA_SANITIZE)
   # gcc ships the two runtimes apart; clang's address sanitizer runtime holds the undefined
   # behaviour one.

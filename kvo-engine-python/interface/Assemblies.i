@@ -6,6 +6,7 @@
 #include "kvoSDK/Assembly.h"
 #include "kvoVehicle/Track.h"
 
+#include <string>
 #include <vector>
 
 namespace kvoengine {
@@ -45,6 +46,23 @@ PyObject* engineTuple(const std::vector<kvo::ref_ptr<T>>& objects, Wrap wrap)
         PyTuple_SET_ITEM(tuple, static_cast<Py_ssize_t>(i), item);
     }
     return tuple;
+}
+
+// The one object of kind T that `name` names (kvoSDK::Assembly::findNamed), null for none.
+// Raises LookupError listing the keys of all when it names several: picking one would hand out
+// an arbitrary object.
+template <typename T>
+T* uniqueNamed(const kvoSDK::Assembly& assembly, const kvo::Name& name, bool recursive, const char* kind)
+{
+    const auto found = assembly.findNamed<T>(name, recursive);
+    if (found.size() <= 1)
+        return found.empty() ? nullptr : found.front().object;
+    std::string keys;
+    for (const auto& keyed : found)
+        keys += (keys.empty() ? "" : ", ") + keyed.key;
+    PyErr_Format(PyExc_LookupError, "'%s' names %zu %s of the assembly '%s': %s; ask for one by its key",
+                 name.c_str(), found.size(), kind, assembly.getName().c_str(), keys.c_str());
+    throw kvovelmora::python::PythonError();
 }
 
 } // namespace kvoengine
@@ -90,11 +108,23 @@ public:
     const kvo::Name& getName() const;
     const std::vector< kvo::ref_ptr< kvo::RigidBody > >& getRigidBodies() const;
     const std::vector< kvo::ref_ptr< kvoSDK::Assembly > >& getAssemblies() const;
-    // By name; recursively through the sub-assemblies too when `recursive`. None when none has
-    // the name.
-    kvo::RigidBody* getRigidBody(const kvo::Name& name, bool recursive = false) const;
-    kvoSDK::Assembly* getAssembly(const kvo::Name& name, bool recursive = false) const;
-    kvo::Constraint* getConstraint(const kvo::Name& name, bool recursive = false) const;
+    %extend {
+        // By name among the assembly's own objects; with `recursive`, among its sub-assemblies'
+        // too, by name or by key ("arm./j2.mate", the key `velmora --simulate` prints). None
+        // when nothing has the name, LookupError when several have it.
+        kvo::RigidBody* getRigidBody(const kvo::Name& name, bool recursive = false) const
+        {
+            return kvoengine::uniqueNamed<kvo::RigidBody>(*$self, name, recursive, "rigid bodies");
+        }
+        kvoSDK::Assembly* getAssembly(const kvo::Name& name, bool recursive = false) const
+        {
+            return kvoengine::uniqueNamed<kvoSDK::Assembly>(*$self, name, recursive, "assemblies");
+        }
+        kvo::Constraint* getConstraint(const kvo::Name& name, bool recursive = false) const
+        {
+            return kvoengine::uniqueNamed<kvo::Constraint>(*$self, name, recursive, "constraints");
+        }
+    }
     kvoSDK::Assembly* getParent() const;
 };
 

@@ -155,6 +155,28 @@ def test_shape_makers_hand_out_references(make, kind, volume):
     assert len(str(shape.get().getUuid())) == 36
 
 
+# (maker, sizes the language refuses, the size the error names)
+REFUSED_SIZES = [
+    (kvoengine.makeSphere, (-1,), "-1.0"),
+    (kvoengine.makeSphere, (0.0,), "0.0"),
+    (kvoengine.makeSphere, (math.inf,), "inf"),
+    (kvoengine.makeBox, ((math.nan, 1, 1),), "nan"),
+    (kvoengine.makeBox, ((1, -0.0, 1),), "-0.0"),
+    (kvoengine.makeBox, ((1, 1, -math.inf),), "-inf"),
+    (kvoengine.makeCylinder, (1, 0), "0.0"),
+    (kvoengine.makeCylinder, (math.nan, 1), "nan"),
+    (kvoengine.makeCapsule, (-2, 1), "-2.0"),
+    (kvoengine.makeCapsule, (1, math.inf), "inf"),
+]
+
+
+@pytest.mark.parametrize("make, sizes, named", REFUSED_SIZES)
+def test_shape_makers_refuse_what_the_language_refuses(make, sizes, named):
+    with pytest.raises(ValueError) as raised:
+        make(*sizes)
+    assert str(raised.value) == f"Shape size {named} must be a positive, finite number"
+
+
 def test_empty_references_hand_out_none_and_refuse_as_self():
     for holder in [kvoengine.AssemblyRef(), kvoengine.RigidBodyRef(), kvoengine.ShapeRef(),
                    kvoengine.PowerLineRef(), kvoengine.TerrainRef(), kvoengine.GearBoxRef()]:

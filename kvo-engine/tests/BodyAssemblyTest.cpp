@@ -12,6 +12,8 @@
 
 #include <numbers>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace kvo {
 namespace {
@@ -235,6 +237,57 @@ TEST(BodyAssemblyTest, LookupsByNameSearchSubAssembliesDepthFirst)
     deep->add(body.get());
     EXPECT_EQ(root->getRigidBody("wheel", true), body.get());
     EXPECT_EQ(first->getRigidBody("wheel"), nullptr);
+}
+
+// root: first (j1: mate, j2: mate, link), link.
+TEST(BodyAssemblyTest, KeysNameObjectsByTheirPathsAndFindNamedFindsEveryMatch)
+{
+    AssemblyRef root(new Assembly("root"));
+    AssemblyRef first(new Assembly("first"));
+    root->add(first.get());
+    for (const char* joint : {"j1", "j2"}) {
+        AssemblyRef sub(new Assembly(joint));
+        first->add(sub.get());
+        RigidBodyRef mate(new RigidBody("mate"));
+        sub->add(mate.get());
+    }
+    RigidBodyRef inner(new RigidBody("link"));
+    first->add(inner.get());
+    RigidBodyRef outer(new RigidBody("link"));
+    root->add(outer.get());
+
+    const auto keys = [](const auto& keyed) {
+        std::vector<std::string> texts;
+        for (const auto& entry : keyed) {
+            texts.push_back(entry.key);
+        }
+        return texts;
+    };
+    using Keys = std::vector<std::string>;
+    EXPECT_EQ(keys(root->getKeyed<RigidBody>()),
+              (Keys{"first.j1.mate", "first.j2.mate", "first.link", "link"}));
+    EXPECT_EQ(keys(root->getKeyed<Assembly>()), (Keys{"first.j1", "first.j2", "first"}));
+    EXPECT_EQ(root->getKeyed<RigidBody>()[2].object, inner.get());
+
+    struct Case {
+        const char* name;
+        bool recursive;
+        Keys found;
+    };
+    const Case cases[] = {
+        {"mate", true, {"first.j1.mate", "first.j2.mate"}},
+        {"first.j2.mate", true, {"first.j2.mate"}},
+        {"first.j2.mate", false, {}},
+        {"j2.mate", true, {}},
+        {"link", false, {"link"}},
+        {"link", true, {"first.link", "link"}},
+        {"first.link", true, {"first.link"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys(root->findNamed<RigidBody>(Name(c.name), c.recursive)), c.found)
+            << c.name << (c.recursive ? ", recursive" : "");
+    }
+    EXPECT_EQ(keys(root->findNamed<Assembly>(Name("first.j1"), true)), Keys{"first.j1"});
 }
 
 TEST(BodyAssemblyTest, SpaceKeepsDisabledPairsInOrder)

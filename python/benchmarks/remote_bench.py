@@ -39,8 +39,7 @@ os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 
 build = pathlib.Path(sys.argv[1]).resolve()
 source = pathlib.Path(__file__).resolve().parents[2]
-sys.path[:0] = [str(build / "python" / "module"), str(build / "kvo-engine-python" / "module"),
-                str(build / "python" / "testkit" / "module")]
+sys.path[:0] = [str(build / "python" / "module"), str(build / "kvo-engine-python" / "module")]
 
 sys.path.append(str(build / "quorl" / "generated"))
 
@@ -48,7 +47,7 @@ import zmq  # noqa: E402
 
 import _KvoVelmoraPyApi as api  # noqa: E402  (found in the build tree above)
 import KvoVelmoraPyApi  # noqa: E402
-import KvoVelmoraTestKit as kit  # noqa: E402
+import KvoVelmoraSignals  # noqa: E402
 import kvoengine  # noqa: E402
 import Messaging_pb2 as pb  # noqa: E402
 
@@ -83,7 +82,7 @@ def motor_scene():
 def send_and_pop(scene, size):
     """A run of send of `size` signals and one popSignals, with the signals it sends."""
     queue = api.InputSignalQueue_create()
-    signals = [kit.real_input_signal(scene, "drive", float(i)) for i in range(size)]
+    signals = [KvoVelmoraSignals.real_input_signal(scene, "drive", float(i)) for i in range(size)]
 
     def run():
         for signal in signals:

@@ -101,9 +101,31 @@ PyObject* initInstance(PyObject* arguments)
     return SWIG_Py_Void();
 }
 
+// The modules of the process share one type table, held by a capsule that the first module to
+// load makes. Every owned pointer object holds the capsule, so that the table's clean-up at the
+// interpreter's exit, which forgets the classes of its types, comes after the last of them: its
+// deletion needs its class. The runtime knows the capsule only in the module that made it, and a
+// pointer object of another module held none, so that one freed after the clean-up (held in a
+// cycle or by a module to the end) lost its deletion, with "swig/python detected a memory leak
+// of type ..., no destructor found". Each other module takes the capsule at import and holds it
+// for the life of the process.
+void holdTypeTable()
+{
+    if (Swig_Capsule_global != nullptr)
+        return;
+    PyObject* runtime = PyImport_AddModule("swig_runtime_data" SWIG_RUNTIME_VERSION);
+    Swig_Capsule_global = runtime ? PyObject_GetAttrString(runtime, SWIGPY_CAPSULE_ATTR_NAME) : nullptr;
+    if (Swig_Capsule_global == nullptr)
+        PyErr_Clear();
+}
+
 } // namespace kvovelmora::python
 
 #define SWIG_Python_InitShadowInstance kvovelmora::python::initInstance
+%}
+
+%init %{
+  kvovelmora::python::holdTypeTable();
 %}
 
 %exception {

@@ -1,10 +1,10 @@
 // _KvoVelmoraTestKit: what the Python tests need of "another module" of the process, which the
 // system's module leaves to others: classes bound to model holders (the model base, rigid
-// systems and bodies, the signal and value classes), makers of loading contexts, plug-ins, shared material
-// managers, error reporters and engine gear boxes, model members by path, signals aimed at a
-// model's inputs and read from its outputs, a counting step listener, a capture of the engine's
-// message stream, and faults to inject (plug-ins, listeners and a message server that fail). Not
-// installed.
+// systems and bodies; the signal classes are the installed _KvoVelmoraSignals'), makers of
+// loading contexts, plug-ins, shared material managers, error reporters and engine gear boxes,
+// model members by path, output signals made as the output-signal listener makes them, a
+// counting step listener, a capture of the engine's message stream, and faults to inject
+// (plug-ins, listeners and a message server that fail). Not installed.
 
 %module KvoVelmoraTestKit
 
@@ -12,26 +12,21 @@
 %include "ModelHolders.i"
 %include "EngineRefs.i"
 %include "MostDerived.i"
+%include "ModelClasses.i"
 
 %{
 #include "TestKit.h"
 
+#include "kvovelmora/ModelMembers.h"
+
 #include "velmora/Math/Vec3.h"
-#include "velmora/Physics/Signals/BoolValue.h"
-#include "velmora/Physics/Signals/IntValue.h"
-#include "velmora/Physics/Signals/RealValue.h"
+#include "velmora/Physics/Signals/Output.h"
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
-#include "velmora/Physics/Signals/Vec3Value.h"
 %}
 
 %shared_holder(kvovelmora::KvoCache)
 %shared_holder(velmora::Physics3D::System)
 %shared_holder(velmora::Physics3D::Bodies::RigidBody)
-%shared_holder(velmora::Physics::Signals::InputSignal)
-%shared_holder(velmora::Physics::Signals::RealInputSignal)
-%shared_holder(velmora::Physics::Signals::OutputSignal)
-%shared_holder(velmora::Physics::Signals::ValueOutputSignal)
-%shared_holder(velmora::Physics::Signals::Value)
 %shared_holder(kvovelmora::InputSignalQueue)
 %shared_holder(kvovelmora::OutputSignalQueue)
 %shared_holder(quorl::Server)
@@ -54,51 +49,20 @@ using MostDerivedObject = std::shared_ptr<velmora::Core::Object>;
 }
 %}
 
-// Model classes, each with its name and type names; a class's own getters beside.
-%define %model_class(NAMESPACE, NAME, MEMBERS...)
-namespace NAMESPACE {
-%nodefaultctor NAME;
-class NAME {
-public:
-    std::string const & getName() const;
-    %extend {
-        std::vector< std::string > getTypeNames() const { return $self->getTypeNames(); }
-    }
-    MEMBERS
-};
-}
-%enddef
-
 %model_class(velmora::Core, Object, )
 %model_class(velmora::Physics3D, System, )
 %model_class(velmora::Physics3D::Bodies, RigidBody, )
-%model_class(velmora::Physics::Signals, InputSignal, )
-%model_class(velmora::Physics::Signals, RealInputSignal, double value() const;)
-%model_class(velmora::Physics::Signals, OutputSignal, )
-%model_class(velmora::Physics::Signals, ValueOutputSignal, )
-%model_class(velmora::Physics::Signals, Value, )
-
-%template() std::vector< double >;
-%template() std::vector< bool >;
 
 %feature("ref") kvovelmora::testkit::CountingStepListener "if ($this) $this->ref();"
 %feature("unref") kvovelmora::testkit::CountingStepListener "if ($this) $this->unref();"
 
 namespace kvovelmora {
-namespace testkit {
 
-kvovelmora::python::MostDerivedObject member(std::shared_ptr< velmora::Core::Object > const & object,
-                                             std::string const & path);
-std::shared_ptr< velmora::Physics::Signals::RealInputSignal >
-real_input_signal(std::shared_ptr< velmora::Core::Object > const & scene, std::string const & path,
-                  double value);
-kvovelmora::python::MostDerivedObject bool_input_signal(std::shared_ptr< velmora::Core::Object > const & scene,
-                                                       std::string const & path, bool value);
-kvovelmora::python::MostDerivedObject robot_input_signal(std::shared_ptr< velmora::Core::Object > const & scene,
-                                                        std::string const & path,
-                                                        std::vector< double > const & values,
-                                                        std::vector< bool > const & events);
-std::string output_signal_source_name(std::shared_ptr< velmora::Physics::Signals::OutputSignal > const & signal);
+%rename(member) modelMember;
+kvovelmora::python::MostDerivedObject modelMember(std::shared_ptr< velmora::Core::Object > const & object,
+                                                  std::string const & path);
+
+namespace testkit {
 
 std::shared_ptr< velmora::Core::Api::VelmoraContext > make_context(std::vector< std::string > const & bundle_paths);
 std::vector< std::string > context_bundle_paths(std::shared_ptr< velmora::Core::Api::VelmoraContext > const & context);
@@ -154,26 +118,6 @@ class StepEventListener;
 %inline %{
 namespace kvovelmora::testkit {
 
-// The value of a value output signal: a float, int or bool, a 3-tuple for a vector, None
-// without a value.
-PyObject* output_signal_value(const std::shared_ptr<velmora::Physics::Signals::OutputSignal>& signal)
-{
-    using namespace velmora::Physics::Signals;
-    const auto valueSignal = std::dynamic_pointer_cast<ValueOutputSignal>(signal);
-    const std::shared_ptr<Value> value = valueSignal ? valueSignal->value() : nullptr;
-    if (const auto real = std::dynamic_pointer_cast<RealValue>(value))
-        return PyFloat_FromDouble(real->value());
-    if (const auto integer = std::dynamic_pointer_cast<IntValue>(value))
-        return PyLong_FromLongLong(integer->value());
-    if (const auto boolean = std::dynamic_pointer_cast<BoolValue>(value))
-        return PyBool_FromLong(boolean->value());
-    if (const auto vector = std::dynamic_pointer_cast<Vec3Value>(value)) {
-        if (const auto xyz = vector->value())
-            return Py_BuildValue("(ddd)", xyz->x(), xyz->y(), xyz->z());
-    }
-    Py_RETURN_NONE;
-}
-
 // A value output signal read from the output that `path` reaches from `scene` (None for no
 // output), as the output-signal listener makes one: a bool, int or float value (an angle), a
 // 3-tuple (a position), or None for a signal without a value.
@@ -186,7 +130,7 @@ output_signal(const std::shared_ptr<velmora::Core::Object>& scene, PyObject* pat
         const char* text = PyUnicode_AsUTF8(path);
         if (text == nullptr)
             throw kvovelmora::python::PythonError();
-        output = std::dynamic_pointer_cast<Output>(member(scene, text));
+        output = std::dynamic_pointer_cast<Output>(kvovelmora::modelMember(scene, text));
         if (!output)
             throw std::runtime_error(std::string(text) + " reaches no output");
     }

@@ -2,8 +2,6 @@
 
 #include "kvovelmora/KvoPlugin.h"
 
-#include "velmora/Physics/Signals/Input.h"
-#include "velmora/Physics/Signals/Output.h"
 #include "velmora/Plugins/Urdf/UrdfPlugin.h"
 
 #include <optional>
@@ -69,16 +67,6 @@ public:
     bool mustReceive() const override { return false; }
 };
 
-// The input that `path` reaches from `scene`; std::runtime_error when it reaches none.
-std::shared_ptr<velmora::Physics::Signals::Input>
-inputAt(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path)
-{
-    auto input = std::dynamic_pointer_cast<velmora::Physics::Signals::Input>(member(scene, path));
-    if (!input)
-        throw std::runtime_error(path + " reaches no input");
-    return input;
-}
-
 class FailingPlugin : public velmora::Plugin {
 public:
     explicit FailingPlugin(std::string text)
@@ -98,53 +86,6 @@ private:
 };
 
 } // namespace
-
-std::shared_ptr<velmora::Core::Object> member(const std::shared_ptr<velmora::Core::Object>& object,
-                                              const std::string& path)
-{
-    std::shared_ptr<velmora::Core::Object> reached = object;
-    std::string::size_type start = 0;
-    while (reached) {
-        const auto end = path.find('.', start);
-        const std::string name = path.substr(start, end - start);
-        const velmora::Core::Any value = reached->getDynamic(name);
-        if (!value.isObject() || !value.asObject())
-            throw std::runtime_error(path + ": " + name + " is no object member");
-        reached = value.asObject();
-        if (end == std::string::npos)
-            return reached;
-        start = end + 1;
-    }
-    throw std::runtime_error(path + ": no object to start from");
-}
-
-std::shared_ptr<velmora::Physics::Signals::RealInputSignal>
-real_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                  double value)
-{
-    return velmora::Physics::Signals::RealInputSignal::create(value, inputAt(scene, path));
-}
-
-std::shared_ptr<velmora::Physics::Signals::BoolInputSignal>
-bool_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                  bool value)
-{
-    return velmora::Physics::Signals::BoolInputSignal::create(value, inputAt(scene, path));
-}
-
-std::shared_ptr<velmora::Robotics::Signals::RobotInputSignal>
-robot_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                   const std::vector<double>& values, const std::vector<bool>& events)
-{
-    return velmora::Robotics::Signals::RobotInputSignal::create(values, events,
-                                                                inputAt(scene, path));
-}
-
-std::string
-output_signal_source_name(const std::shared_ptr<velmora::Physics::Signals::OutputSignal>& signal)
-{
-    return signal && signal->source() ? signal->source()->getName() : std::string();
-}
 
 std::shared_ptr<velmora::Core::Api::VelmoraContext>
 make_context(const std::vector<std::string>& bundle_paths)

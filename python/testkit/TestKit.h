@@ -2,7 +2,7 @@
 
 // What the Python tests need beside the system's modules: what another module of the process
 // would provide (loading contexts, plug-ins, shared material managers, error reporters, engine
-// gear boxes, model members by path, signals aimed at a model's inputs) and faults to inject.
+// gear boxes) and faults to inject.
 
 #include "kvovelmora/InputSignalListener.h"
 #include "kvovelmora/KvoCache.h"
@@ -16,11 +16,7 @@
 #include "quorl/Server.h"
 #include "velmora/ErrorReporter.h"
 #include "velmora/Object.h"
-#include "velmora/Physics/Signals/BoolInputSignal.h"
-#include "velmora/Physics/Signals/OutputSignal.h"
-#include "velmora/Physics/Signals/RealInputSignal.h"
 #include "velmora/Plugin.h"
-#include "velmora/Robotics/Signals/RobotInputSignal.h"
 #include "velmora/VelmoraContext.h"
 
 #include <cstddef>
@@ -29,30 +25,6 @@
 #include <vector>
 
 namespace kvovelmora::testkit {
-
-// The model object that `path` (member names joined by ".") reaches from `object`;
-// std::runtime_error naming the member when a name reaches no object.
-std::shared_ptr<velmora::Core::Object> member(const std::shared_ptr<velmora::Core::Object>& object,
-                                              const std::string& path);
-
-// A real input signal of `value` aimed at the input that `path` reaches from `scene`;
-// std::runtime_error when it reaches no input.
-std::shared_ptr<velmora::Physics::Signals::RealInputSignal>
-real_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                  double value);
-
-// A Boolean input signal, and a robot input signal of values and control events, aimed at the
-// input that `path` reaches from `scene`; std::runtime_error when it reaches no input.
-std::shared_ptr<velmora::Physics::Signals::BoolInputSignal>
-bool_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                  bool value);
-std::shared_ptr<velmora::Robotics::Signals::RobotInputSignal>
-robot_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
-                   const std::vector<double>& values, const std::vector<bool>& events);
-
-// getName() of the model output the signal was read from; empty without one.
-std::string
-output_signal_source_name(const std::shared_ptr<velmora::Physics::Signals::OutputSignal>& signal);
 
 // A loading context on the bundle paths, with nothing registered.
 std::shared_ptr<velmora::Core::Api::VelmoraContext>

@@ -10,6 +10,7 @@ import pytest
 
 import _KvoVelmoraPyApi as api
 import KvoVelmoraPyApi
+import KvoVelmoraSignals as signals
 import KvoVelmoraTestKit as kit
 import kvoengine
 
@@ -51,7 +52,7 @@ def world():
     w.motor = api.Result_scene(api.load_from_file(w.simulation, str(MOTOR), str(DATA)))
     w.inputs = KvoVelmoraPyApi.InputSignalQueue.create()
     w.outputs = KvoVelmoraPyApi.OutputSignalQueue.create()
-    w.input_signal = kit.real_input_signal(w.motor, "drive.torque_input", 1.0)
+    w.input_signal = signals.real_input_signal(w.motor, "drive.torque_input", 1.0)
     w.output_signal = kit.output_signal(w.motor, "hinge.angle_output", 1.0)
     w.input_listener = KvoVelmoraPyApi.InputSignalListener(w.assembly, w.inputs)
     w.output_listener = KvoVelmoraPyApi.OutputSignalListener(w.assembly, w.scene, w.outputs)

@@ -16,6 +16,7 @@ import zmq
 
 import _KvoVelmoraPyApi as api
 import KvoVelmoraPyApi as K
+import KvoVelmoraSignals as signals
 import KvoVelmoraTestKit as kit
 import kvoengine
 import Messaging_pb2 as pb
@@ -149,7 +150,7 @@ def make_input_listener():
     parts = loaded_parts(MOTOR)
     parts["queue"] = K.InputSignalQueue.create()
     parts["object"] = K.InputSignalListener(parts["assembly"], parts["queue"])
-    parts["queue"].send(kit.real_input_signal(parts["scene"], "drive", 1.0))
+    parts["queue"].send(signals.real_input_signal(parts["scene"], "drive", 1.0))
     return parts
 
 
@@ -328,7 +329,7 @@ OBJECTS = {
          lambda o, k: o.nameWithIndexOrUuid("a.b", 2, k["uuid"])]),
     "InputSignalQueue": (
         make_queue("InputSignalQueue",
-                   lambda scene: kit.real_input_signal(scene, "drive", 1.0)),
+                   lambda scene: signals.real_input_signal(scene, "drive", 1.0)),
         {"signal": ("signal",), "scene": ("signal",) + LOAD},
         [lambda o, k: [signal.value() for signal in o.getSignals()], lambda o, k: o.size() == 1,
          lambda o, k: len(o.popSignals()) == 1, lambda o, k: o.empty()]),
@@ -336,7 +337,7 @@ OBJECTS = {
         make_queue("OutputSignalQueue",
                    lambda scene: kit.output_signal(scene, "hinge_angle", 1.0)),
         {"signal": ("signal",), "scene": ("signal",) + LOAD},
-        [lambda o, k: [kit.output_signal_source_name(s) for s in o.getSignals()],
+        [lambda o, k: [signals.output_signal_source_name(s) for s in o.getSignals()],
          lambda o, k: o.size() == 1, lambda o, k: len(o.popSignals()) == 1,
          lambda o, k: o.empty()]),
     "InputSignalListener": (

@@ -114,7 +114,7 @@ def test_an_assembly_becomes_a_document_and_text_again_and_again(loaded):
 
 def test_a_uuid_met_twice_in_an_export_raises(loaded):
     twins = kit.assembly_with_twin_uuids()
-    uuid = str(twins.get().getRigidBody("twin", False).getUuid())
+    uuid = str(twins.get().getRigidBodies()[0].getUuid())
     exporter = KvoVelmoraPyApi.KvoToVelmoraMapper(None, 1)
     for export in (exporter.assemblyToDocument, exporter.assemblyToVelmora):
         with pytest.raises(RuntimeError) as raised:

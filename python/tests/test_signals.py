@@ -10,6 +10,7 @@ import pytest
 import _KvoVelmoraPyApi as api
 import _kvoengine
 import KvoVelmoraPyApi
+import KvoVelmoraSignals as signals
 import KvoVelmoraTestKit as kit
 
 from conftest import is_bare, load_signal_model, pointer, type_text
@@ -46,9 +47,9 @@ def test_each_create_makes_a_new_empty_queue():
 
 def test_an_input_queue_hands_back_what_was_sent_in_order_as_the_most_derived_classes(arms):
     queue = KvoVelmoraPyApi.InputSignalQueue.create()
-    sent = [kit.real_input_signal(arms, "left.speed1", 0.5),
-            kit.bool_input_signal(arms, "left.hold", True),
-            kit.robot_input_signal(arms, "left.input", [0.5, -0.5], [True])]
+    sent = [signals.real_input_signal(arms, "left.speed1", 0.5),
+            signals.bool_input_signal(arms, "left.hold", True),
+            signals.robot_input_signal(arms, "left.input", [0.5, -0.5], [True])]
     before = [kit.use_count(signal) for signal in sent]
     for signal in sent:
         queue.send(signal)
@@ -60,7 +61,7 @@ def test_an_input_queue_hands_back_what_was_sent_in_order_as_the_most_derived_cl
         "std::shared_ptr< velmora::Robotics::Signals::RobotInputSignal > *"]
     # Shared, not copied: the queue holds one share of each, the list another.
     assert [kit.use_count(signal) for signal in sent] == [count + 2 for count in before]
-    assert isinstance(got[0], kit.RealInputSignal) and got[0].value() == 0.5
+    assert isinstance(got[0], signals.RealInputSignal) and got[0].value() == 0.5
     assert queue.size() == 3
     popped = queue.popSignals()
     assert [type_text(signal) for signal in popped] == [type_text(signal) for signal in got]
@@ -89,8 +90,8 @@ def test_an_output_queue_keeps_value_and_robot_signals(motor):
     queue = KvoVelmoraPyApi.OutputSignalQueue.create()
     queue.send(kit.output_signal(scene, "hinge_angle", 0.25))
     [signal] = queue.getSignals()
-    assert isinstance(signal, kit.ValueOutputSignal)
-    assert kit.output_signal_value(signal) == 0.25
+    assert isinstance(signal, signals.ValueOutputSignal)
+    assert signals.output_signal_value(signal) == 0.25
 
 
 # (entry, its arguments built from an input queue, an output queue and a signal of each kind, the
@@ -130,7 +131,7 @@ WRONG_KINDS = [
 def test_a_queue_or_signal_of_the_wrong_kind_is_refused(motor, entry, arguments, text):
     _, scene = motor
     args = arguments(api.InputSignalQueue_create(), api.OutputSignalQueue_create(),
-                     kit.real_input_signal(scene, "drive", 1.0),
+                     signals.real_input_signal(scene, "drive", 1.0),
                      kit.output_signal(scene, "hinge_angle", 1.0))
     with pytest.raises(TypeError) as raised:
         getattr(api, entry)(*args)
@@ -161,22 +162,22 @@ def test_a_controller_drives_the_motor_and_reads_the_hinge_back(simulation, moto
     assert simulation.add(reading, api.OutputSignalListener_RECOMMENDED_PRIO)
     angles = []
     for speed in [2.0] * 30 + [-1.0] * 30:
-        inputs.send(kit.real_input_signal(scene, "drive", speed))
+        inputs.send(signals.real_input_signal(scene, "drive", speed))
         simulation.stepForward()
         assert inputs.empty()
         [signal] = outputs.getSignals()
-        assert kit.output_signal_source_name(signal) == "Scene.hinge_angle"
-        angles.append(kit.output_signal_value(signal))
+        assert signals.output_signal_source_name(signal) == "Scene.hinge_angle"
+        angles.append(signals.output_signal_value(signal))
     step = simulation.getTimeStep()
     assert angles[29] == pytest.approx(2.0 * 30 * step, rel=1e-3)
     assert angles[59] == pytest.approx(angles[29] - 30 * step, rel=1e-3)
     # Called from Python, the callbacks do what the engine's calls do.
     outputs.clear()
     api.OutputSignalListener_syncOutputSignals(reading)
-    assert kit.output_signal_value(outputs.popSignals()[0]) == pytest.approx(angles[59])
+    assert signals.output_signal_value(outputs.popSignals()[0]) == pytest.approx(angles[59])
     api.OutputSignalListener_post(reading, 0.0)
     assert outputs.size() == 1
-    inputs.send(kit.real_input_signal(scene, "drive", 5.0))
+    inputs.send(signals.real_input_signal(scene, "drive", 5.0))
     api.InputSignalListener_addNotification(applying)
     assert inputs.empty()
 
@@ -192,7 +193,7 @@ def test_a_listener_added_to_a_simulation_outlives_its_python_object(simulation,
     gc.collect()
     hinge = api.Result_assembly(result).get().getConstraint("hinge", True)
     for _ in range(10):
-        inputs.send(kit.real_input_signal(scene, "drive", 3.0))
+        inputs.send(signals.real_input_signal(scene, "drive", 3.0))
         simulation.stepForward()
     assert hinge.getAngle() == pytest.approx(3.0 * 10 * simulation.getTimeStep(), rel=1e-3)
 
@@ -222,7 +223,7 @@ def test_a_queue_lives_while_a_listener_holds_a_share(simulation, motor):
     result, scene = motor
     queue = KvoVelmoraPyApi.InputSignalQueue.create()
     listener = KvoVelmoraPyApi.InputSignalListener(api.Result_assembly(result), queue)
-    queue.send(kit.real_input_signal(scene, "drive", 4.0))
+    queue.send(signals.real_input_signal(scene, "drive", 4.0))
     del queue
     gc.collect()
     # The signal sent before the Python queue went still reaches the motor.
@@ -260,7 +261,7 @@ def test_a_motor_turns_its_joint_wherever_it_is_placed(simulation, placement):
     assert simulation.add(listener, api.InputSignalListener_RECOMMENDED_PRIO)
     assert simulation.setTimeStep(1 / 60)
     for _ in range(60):
-        inputs.send(kit.real_input_signal(scene, holder + ".speed", 0.5))
+        inputs.send(signals.real_input_signal(scene, holder + ".speed", 0.5))
         simulation.stepForward()
     root = api.Result_assembly(result).get()
     for _, arm in MOTOR_PLACEMENTS.values():

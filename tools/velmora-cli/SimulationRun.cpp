@@ -3,32 +3,11 @@
 #include "velmora/JsonText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace velmora::cli {
 
 namespace {
-
-// The bodies and the one-degree-of-freedom joints of an assembly and its sub-assemblies, into
-// the lists given.
-void collect(const kvoSDK::Assembly& assembly, const std::string& prefix, KeyedBodies* bodies,
-             KeyedJoints* joints)
-{
-    for (const auto& child : assembly.getAssemblies()) {
-        collect(*child, prefix + child->getName().str() + ".", bodies, joints);
-    }
-    if (bodies) {
-        for (const auto& body : assembly.getRigidBodies()) {
-            bodies->emplace_back(prefix + body->getName().str(), body.get());
-        }
-    }
-    if (joints) {
-        for (const auto& constraint : assembly.getConstraints()) {
-            if (const auto* joint = dynamic_cast<const kvo::Constraint1DOF*>(constraint.get())) {
-                joints->emplace_back(prefix + joint->getName().str(), joint);
-            }
-        }
-    }
-}
 
 void appendNumbers(std::string& out, std::initializer_list<double> values)
 {
@@ -55,14 +34,20 @@ bool landsOn(double seconds, double nearest, double step)
 KeyedBodies bodiesByKey(const kvoSDK::Assembly& root)
 {
     KeyedBodies bodies;
-    collect(root, "", &bodies, nullptr);
+    for (auto& [key, body] : root.getKeyed<kvo::RigidBody>()) {
+        bodies.emplace_back(std::move(key), body);
+    }
     return bodies;
 }
 
 KeyedJoints jointsByKey(const kvoSDK::Assembly& root)
 {
     KeyedJoints joints;
-    collect(root, "", nullptr, &joints);
+    for (auto& [key, constraint] : root.getKeyed<kvo::Constraint>()) {
+        if (const auto* joint = dynamic_cast<const kvo::Constraint1DOF*>(constraint)) {
+            joints.emplace_back(std::move(key), joint);
+        }
+    }
     return joints;
 }
 

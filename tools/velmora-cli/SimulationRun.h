@@ -19,8 +19,8 @@ using KeyedBodies = std::vector<std::pair<std::string, const kvo::RigidBody*>>;
 using KeyedJoints = std::vector<std::pair<std::string, const kvo::Constraint1DOF*>>;
 
 // The bodies of an assembly and its sub-assemblies, each sub-assembly's before the
-// assembly's own (the order the mapper maps them in), each under its key: the names of the
-// assemblies enclosing it below `root` and its own name, joined with ".".
+// assembly's own (the order the mapper maps them in), each under its key below `root`
+// (kvoSDK::Keyed), by which the assembly's findNamed finds it.
 KeyedBodies bodiesByKey(const kvoSDK::Assembly& root);
 // The joints of one degree of freedom (hinges, prismatics), in the same order, under the same
 // kind of key: the engine path of the model joint they were made for.

@@ -13,6 +13,7 @@
 #include "kvoStream/Serializable.h"
 #include "kvoTerrain/Terrain.h"
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,14 @@ namespace kvoSDK {
 
 class Assembly;
 using AssemblyRef = kvo::ref_ptr<Assembly>;
+
+// An object of an assembly's tree under its key below that assembly: the names of the
+// sub-assemblies leading to it and its own name, joined with "." ("arm./j2.mate").
+template <typename T>
+struct Keyed {
+    std::string key;
+    T* object = nullptr;
+};
 
 // A named tree of engine objects with a frame of its own. Each kind is listed in the order it
 // was added. Bodies, free geometries and sub-assemblies are placed relative to its frame.
@@ -64,6 +73,17 @@ public:
     // The constraint getConstraint finds, when it has one degree of freedom; else null.
     kvo::Constraint1DOF* getConstraint1DOF(const kvo::Name& name, bool recursive = false) const;
 
+    // The objects of one kind (kvo::RigidBody, kvo::Constraint or Assembly) of this assembly and
+    // its sub-assemblies under their keys: each sub-assembly's before the assembly's own, depth
+    // first in add order, as a mapper adds them.
+    template <typename T>
+    std::vector<Keyed<T>> getKeyed() const;
+    // The objects of one kind that `name` names, in the order of getKeyed: this assembly's by
+    // their names and, when recursive, its sub-assemblies' by their names or their keys. More
+    // than one: the name is ambiguous.
+    template <typename T>
+    std::vector<Keyed<T>> findNamed(const kvo::Name& name, bool recursive = false) const;
+
     ~Assembly() override;
 
 private:
@@ -77,6 +97,11 @@ private:
     template <typename T>
     T* find(const std::vector<kvo::ref_ptr<T>> Assembly::*list, const kvo::Name& name,
             bool recursive) const;
+    // The list of objects of kind T (getKeyed).
+    template <typename T>
+    const std::vector<kvo::ref_ptr<T>>& listOf() const;
+    template <typename T>
+    void collectKeyed(const std::string& prefix, std::vector<Keyed<T>>& keyed) const;
 
     kvo::Name m_name;
     kvo::FrameRef m_frame;

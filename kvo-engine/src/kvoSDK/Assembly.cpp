@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <utility>
 
 namespace kvoSDK {
 
@@ -178,5 +179,69 @@ kvo::Constraint1DOF* Assembly::getConstraint1DOF(const kvo::Name& name, bool rec
 {
     return dynamic_cast<kvo::Constraint1DOF*>(getConstraint(name, recursive));
 }
+
+template <>
+const std::vector<kvo::RigidBodyRef>& Assembly::listOf<kvo::RigidBody>() const
+{
+    return m_bodies;
+}
+
+template <>
+const std::vector<kvo::ConstraintRef>& Assembly::listOf<kvo::Constraint>() const
+{
+    return m_constraints;
+}
+
+template <>
+const std::vector<AssemblyRef>& Assembly::listOf<Assembly>() const
+{
+    return m_assemblies;
+}
+
+template <typename T>
+void Assembly::collectKeyed(const std::string& prefix, std::vector<Keyed<T>>& keyed) const
+{
+    for (const auto& assembly : m_assemblies) {
+        assembly->collectKeyed(prefix + assembly->getName().str() + ".", keyed);
+    }
+    for (const auto& item : listOf<T>()) {
+        keyed.push_back({prefix + item->getName().str(), item.get()});
+    }
+}
+
+template <typename T>
+std::vector<Keyed<T>> Assembly::getKeyed() const
+{
+    std::vector<Keyed<T>> keyed;
+    collectKeyed("", keyed);
+    return keyed;
+}
+
+template <typename T>
+std::vector<Keyed<T>> Assembly::findNamed(const kvo::Name& name, bool recursive) const
+{
+    std::vector<Keyed<T>> found;
+    if (!recursive) {
+        for (const auto& item : listOf<T>()) {
+            if (item->getName() == name) {
+                found.push_back({name.str(), item.get()});
+            }
+        }
+        return found;
+    }
+    for (auto& keyed : getKeyed<T>()) {
+        if (keyed.key == name.str() || keyed.object->getName() == name) {
+            found.push_back(std::move(keyed));
+        }
+    }
+    return found;
+}
+
+template std::vector<Keyed<kvo::RigidBody>> Assembly::getKeyed() const;
+template std::vector<Keyed<kvo::Constraint>> Assembly::getKeyed() const;
+template std::vector<Keyed<Assembly>> Assembly::getKeyed() const;
+template std::vector<Keyed<kvo::RigidBody>> Assembly::findNamed(const kvo::Name&, bool) const;
+template std::vector<Keyed<kvo::Constraint>> Assembly::findNamed(const kvo::Name&, bool) const;
+template std::vector<Keyed<Assembly>> Assembly::findNamed(const kvo::Name&, bool) const;
 
 } // namespace kvoSDK

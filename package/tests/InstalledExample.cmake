@@ -1,0 +1,41 @@
+# Runs a Python example of the checkout, EXAMPLE (a script of examples/python that finds its
+# model, MODEL, from its own folder), against the installed prefix's Python modules, PYTHONDIR:
+# a copy of the script and of the model, in the checkout's layout (the model into the folder
+# MODEL_DIR names relative to the checkout) under WORK/<script name>, run by Debian's
+# interpreter with PYTHONDIR alone on its path (no user site packages; neither the source tree
+# nor the build tree on it), with ARGS, in which "<copy>" stands for the copy's folder. Its
+# standard output must match EXPECTED, and the modules it may import (Messaging_pb2 among them)
+# must be the prefix's.
+get_filename_component(script ${EXAMPLE} NAME)
+get_filename_component(name ${EXAMPLE} NAME_WE)
+set(copy ${WORK}/${name})
+file(REMOVE_RECURSE ${copy})
+file(COPY ${EXAMPLE} DESTINATION ${copy}/examples/python)
+file(COPY ${MODEL} DESTINATION ${copy}/${MODEL_DIR})
+string(REPLACE "<copy>" "${copy}" arguments "${ARGS}")
+set(python ${CMAKE_COMMAND} -E env --unset=VELMORA_SOURCE_DIR PYTHONPATH=${PYTHONDIR}
+           /usr/bin/python3 -s)
+
+execute_process(COMMAND ${python} ${copy}/examples/python/${script} ${arguments}
+                WORKING_DIRECTORY ${copy} OUTPUT_VARIABLE output ERROR_VARIABLE errors
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0 OR NOT output MATCHES "${EXPECTED}")
+  message(FATAL_ERROR "${script} (exit ${result}) printed:\n${output}\nnot ${EXPECTED}\n"
+                      "standard error:\n${errors}")
+endif()
+
+set(modules Messaging_pb2 KvoVelmoraPyApi _KvoVelmoraPyApi KvoVelmoraSignals _KvoVelmoraSignals kvoengine)
+list(JOIN modules ", " imports)
+execute_process(COMMAND ${python} -c
+                  "import ${imports}\nfor module in (${imports}): print(module.__file__)"
+                WORKING_DIRECTORY ${copy} OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
+file(REAL_PATH ${PYTHONDIR} installed)
+string(REPLACE "\n" ";" files "${files}")
+foreach(file IN LISTS files)
+  get_filename_component(folder ${file} DIRECTORY)
+  file(REAL_PATH ${folder} folder)
+  if(NOT folder STREQUAL installed)
+    message(FATAL_ERROR "the example imported ${file}, not from ${installed}")
+  endif()
+endforeach()

@@ -1,0 +1,88 @@
+"""Engine objects found from Python by the names `velmora --simulate` prints: every body and joint
+key of its lines is a name the assembly's lookups find, the object whose state the tool printed;
+a name that several objects have raises LookupError naming their keys instead of handing out one
+of them."""
+
+import json
+import os
+import subprocess
+
+import pytest
+
+import _KvoVelmoraPyApi as api
+import kvoengine
+
+from conftest import SIGNAL_MODELS, SOURCE
+
+WAM = SOURCE / "examples" / "wam" / "Scene.velmora"
+# (model, the seconds stepped)
+MODELS = {
+    "the WAM arm": (WAM, 0.5),
+    "motors at every level of nested robots": (SIGNAL_MODELS / "MotorPlacements.velmora", 0.5),
+}
+
+
+def tool_frame(model, seconds):
+    """The last line `velmora --simulate` prints for the model."""
+    completed = subprocess.run([os.environ["VELMORA_TOOL"], "--simulate", str(seconds), str(model)],
+                               capture_output=True, text=True, check=True, timeout=300)
+    return json.loads(completed.stdout.splitlines()[-1])
+
+
+def stepped(model, seconds):
+    """The model loaded, as the tool loads it, and stepped for the seconds: its assembly."""
+    simulation = kvoengine.Simulation()
+    result = api.load_from_file(simulation, str(model), str(model.parent))
+    assert api.Result_errors(result) == ()
+    assembly = api.Result_assembly(result)
+    assert simulation.add(assembly)
+    for _ in range(round(seconds / simulation.getTimeStep())):
+        simulation.stepForward()
+    return simulation, result, assembly.get()
+
+
+@pytest.mark.parametrize("model", MODELS)
+def test_the_names_the_tool_prints_find_what_it_printed(model):
+    path, seconds = MODELS[model]
+    frame = tool_frame(path, seconds)
+    _, _, assembly = stepped(path, seconds)
+    assert frame["joints"] and frame["bodies"]
+    for key, joint in frame["joints"].items():
+        found = assembly.getConstraint(key, True)
+        assert isinstance(found, kvoengine.Constraint1DOF), key
+        assert (found.getAngle(), found.getCurrentSpeed()) == pytest.approx(
+            (joint["angle"], joint["speed"]), abs=1e-9), key
+    for key, body in frame["bodies"].items():
+        assert assembly.getRigidBody(key, True).getPosition() == pytest.approx(
+            body["position"], abs=1e-9), key
+
+
+# (lookup, name, recursive, the error's text or None for a unique find)
+LOOKUPS = [
+    ("getConstraint", "mate", True,
+     "'mate' names 8 constraints of the assembly 'Scene': arm./j2.mate, arm./j3.mate, "
+     "arm./j4.mate, arm./j5.mate, arm./j6.mate, arm./j7.mate, arm./j1.mate, arm./j0.mate; "
+     "ask for one by its key"),
+    ("getConstraint", "arm./j2.mate", True, None),
+    ("getRigidBody", "/wam2", True, None),
+    ("getRigidBody", "arm./wam2", True, None),
+    ("getAssembly", "arm./j2", True, None),
+    ("getAssembly", "/j2", True, None),
+]
+
+
+@pytest.mark.parametrize("lookup, name, recursive, error", LOOKUPS)
+def test_a_lookup_finds_one_object_or_raises(lookup, name, recursive, error):
+    _, _, assembly = stepped(WAM, 0)
+    if error is None:
+        assert getattr(assembly, lookup)(name, recursive) is not None
+        return
+    with pytest.raises(LookupError) as raised:
+        getattr(assembly, lookup)(name, recursive)
+    assert str(raised.value) == error
+
+
+def test_the_path_of_a_key_is_not_a_name_outside_a_recursive_lookup():
+    _, _, assembly = stepped(WAM, 0)
+    assert assembly.getConstraint("arm./j2.mate") is None
+    assert assembly.getConstraint("j2.mate", True) is None
