@@ -3,8 +3,8 @@
 # installed prefix's Python modules, PYTHONDIR: a copy of the script and of the model, in the
 # checkout's layout under WORK/controller, run by Debian's interpreter with PYTHONDIR alone on
 # its path (no user site packages; neither the source tree nor the build tree on it), the link on
-# an endpoint in WORK. Its standard output must match EXPECTED, and the modules it imports
-# (Messaging_pb2 among them) must be the prefix's.
+# an endpoint in WORK. Its standard output, log lines among it, must match EXPECTED, and the
+# modules it imports (Messaging_pb2 among them) must be the prefix's.
 set(copy ${WORK}/controller)
 file(REMOVE_RECURSE ${copy})
 file(COPY ${EXAMPLE} DESTINATION ${copy}/examples/python)
