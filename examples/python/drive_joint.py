@@ -13,6 +13,8 @@ import kvoengine
 import KvoVelmoraPyApi as velmora
 import KvoVelmoraSignals as signals
 
+velmora.set_log_level("warn")    # the library's log lines of warnings and above only
+
 here = pathlib.Path(__file__).resolve().parent
 simulation = kvoengine.Simulation()
 result = velmora.load_from_file(simulation, str(here / "DrivenWam.velmora"), str(here))

@@ -5,7 +5,7 @@ and the left arm's joint angles after the last control.
 
 Run with an install's modules on the path (see the README), optionally with the link's address
 (tcp://127.0.0.1:5555 without one); the model is the checkout's, found from this file:
-    PYTHONPATH=<prefix>/lib/python3.11/dist-packages python3 examples/python/remote_control.py
+    PYTHONPATH=<prefix>/lib/python3.11/dist-packages /usr/bin/python3 examples/python/remote_control.py
 """
 
 import pathlib
@@ -16,6 +16,8 @@ import zmq
 import kvoengine
 import KvoVelmoraPyApi as velmora
 import Messaging_pb2 as pb
+
+velmora.set_log_level("warn")    # the library's log lines of warnings and above only
 
 models = pathlib.Path(__file__).resolve().parents[2] / "kvo-velmora/kvo-velmora.testing/models"
 address = sys.argv[1] if len(sys.argv) > 1 else "tcp://127.0.0.1:5555"
@@ -58,7 +60,9 @@ exchange(pb.HandshakeInitMessage(messageType=pb.HandshakeInitMessageType,
                                  version=pb.CURRENT_VERSION))
 left = pb.ControlMessage.Object(values=[0.5, -0.5, 0.0])    # speed1, speed2, hold
 left.controlEvents["hold"] = True
+right = pb.ControlMessage.Object(values=[0.0, 0.0, 0.0])    # every robot is controlled: this
+right.controlEvents["hold"] = True                           # one holds still
 for _ in range(60):
     sensors = exchange(pb.ControlMessage(messageType=pb.ControlMessageType,
-                                         objects={"left": left}))
+                                         objects={"left": left, "right": right}))
 print(sensors.simVars.simulatedTime, list(sensors.objects["left"].angleSensors))

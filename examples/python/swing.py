@@ -2,13 +2,15 @@
 rod is after each tenth of a second.
 
 Run from the source tree, with the modules on the path (see the README):
-    python3 examples/python/swing.py
+    /usr/bin/python3 examples/python/swing.py
 """
 
 import pathlib
 
 import kvoengine
 import KvoVelmoraPyApi as velmora
+
+velmora.set_log_level("warn")    # the library's log lines of warnings and above only
 
 models = pathlib.Path(__file__).resolve().parents[1] / "first-model"
 

@@ -5,6 +5,10 @@
 #include "TempFolder.h"
 
 #include "kvoOSG/MeshFile.h"
+#include "kvoOSG/NotifyToLog.h"
+#include "velmora/LogCapture.h"
+
+#include <osg/Notify>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +41,34 @@ TEST_F(MeshFileTest, FilesReadByTheirFormatAndPlaced)
         EXPECT_EQ(data->getVertices(), file.vertices) << file.name;
         EXPECT_EQ(data->getIndices(), (std::vector<std::uint32_t>{0, 1, 2})) << file.name;
         EXPECT_EQ(data->getNormals(), (Points{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}})) << file.name;
+    }
+}
+
+// What the COLLADA plug-in warns of while it reads a file names the file: here a triangle of a
+// material symbol the geometry's instance binds to nothing.
+TEST_F(MeshFileTest, ThePlugInsWarningsNameTheFile)
+{
+    const std::string unbound = R"(<triangles count="1" material="paint">
+          <input semantic="VERTEX" source="#part-vertices" offset="0"/>
+          <p>0 1 2</p>
+        </triangles>)";
+    std::string text = test::collada(unbound);
+    const std::string plain = R"(<instance_geometry url="#part"/>)";
+    text.replace(text.find(plain), plain.size(), R"(<instance_geometry url="#part">
+          <bind_material><technique_common>
+            <instance_material symbol="varnish" target="#varnish"/>
+          </technique_common></bind_material>
+        </instance_geometry>)");
+    const auto path = write("unbound.dae", text);
+    velmora::log::LogCapture log(spdlog::level::warn);
+    logSceneGraphNotifications();
+    EXPECT_TRUE(readRenderData(path));
+    osg::setNotifyHandler(new osg::StandardNotifyHandler());
+    osg::setNotifyLevel(osg::NOTICE);
+    const auto warnings = log.texts(spdlog::level::warn);
+    ASSERT_FALSE(warnings.empty());
+    for (const auto& warning : warnings) {
+        EXPECT_EQ(warning.rfind(path + ": ", 0), 0u) << warning;
     }
 }
 

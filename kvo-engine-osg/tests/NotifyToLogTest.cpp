@@ -48,6 +48,30 @@ TEST_F(NotifyToLogTest, EachSeverityIsARecordAtItsLevel)
     }
 }
 
+// While a file is read, its notifications name it, the innermost file of nested reads, with
+// its control characters escaped; before and after, they do not.
+TEST_F(NotifyToLogTest, NotificationsWhileAFileIsReadNameIt)
+{
+    velmora::log::LogCapture log;
+    logSceneGraphNotifications();
+    const auto notified = [&log] {
+        log.clear();
+        osg::notify(osg::WARN) << "Failed to locate <instance_material> with symbol paint\n"
+                               << std::flush;
+        return log.texts();
+    };
+    const std::string text = "Failed to locate <instance_material> with symbol paint";
+    {
+        const NotifyingFile outer("/m/robot.urdf");
+        {
+            const NotifyingFile inner("/m/new\nline.dae");
+            EXPECT_EQ(notified(), std::vector<std::string>{"/m/new\\nline.dae: " + text});
+        }
+        EXPECT_EQ(notified(), std::vector<std::string>{"/m/robot.urdf: " + text});
+    }
+    EXPECT_EQ(notified(), std::vector<std::string>{text});
+}
+
 TEST_F(NotifyToLogTest, TheSceneGraphNotifiesWhatTheLoggerLetsThrough)
 {
     const struct {

@@ -345,7 +345,7 @@ TEST(MassGenerationTest, WhatTheMaskDoesNotAskForStaysAsSet)
 }
 
 // Shapes switched out of the mass, shapes of sizes that are not positive and finite and points
-// that enclose nothing weigh nothing.
+// that enclose nothing weigh nothing: a dynamic body left to weigh by them is warned of.
 TEST(MassGenerationTest, WithoutAGeometryThatWeighsNothingChanges)
 {
     const std::vector<std::string> warned{"Rigid body 'empty' has no geometry that weighs "
@@ -357,6 +357,7 @@ TEST(MassGenerationTest, WithoutAGeometryThatWeighsNothingChanges)
         ShapeRef shape;
         bool massSwitch;
         std::vector<std::string> warnings;
+        std::uint32_t mask = generateAll;
     } cases[] = {
         {"dynamic, mass switched off", RigidBody::DYNAMICS, new kvoCollide::Box({1, 1, 1}), false,
          warned},
@@ -377,11 +378,18 @@ TEST(MassGenerationTest, WithoutAGeometryThatWeighsNothingChanges)
          new kvoCollide::Convex({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}), true, warned},
         {"a height field", RigidBody::DYNAMICS, new kvoCollide::HeightField(2, 2, 1, 1), true,
          warned},
+        // A body whose mass and tensor are set needs nothing to weigh: no warning.
+        {"dynamic, only the centre of mass left to generate",
+         RigidBody::DYNAMICS,
+         new kvoCollide::Box({1, 1, 1}),
+         false,
+         {},
+         MassProperties::CM_OFFSET},
     };
     for (const auto& c : cases) {
         RigidBodyRef body = new RigidBody(Name("empty"));
         body->setMotionControl(c.motion);
-        body->getMassProperties()->setAutoGenerateMask(generateAll);
+        body->getMassProperties()->setAutoGenerateMask(c.mask);
         kvoCollide::GeometryRef geometry = new kvoCollide::Geometry(c.shape.get());
         geometry->setEnableMassProperties(c.massSwitch);
         const velmora::log::LogCapture capture(spdlog::level::warn);

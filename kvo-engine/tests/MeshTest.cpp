@@ -196,6 +196,27 @@ TEST(MeshTest, StlFormIsDecidedBySizeNotByTheHeader)
     EXPECT_EQ(binary->indices, (Indices{0, 1, 2, 3, 4, 5}));
 }
 
+// A UTF-8 byte-order mark before the text is no part of its first line or word.
+TEST(MeshTest, AByteOrderMarkIsPassedOver)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::optional<MeshData> (*read)(std::string_view);
+        std::string text;
+        std::size_t vertices;
+    } cases[] = {
+        {"obj", TrimeshReaderWriter::readObj, mark + "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", 3},
+        {"ascii stl", TrimeshReaderWriter::readStl, mark + asciiTriangle, 3},
+    };
+    for (const auto& c : cases) {
+        const auto mesh = c.read(c.text);
+        ASSERT_TRUE(mesh) << c.what;
+        EXPECT_EQ(mesh->vertices.size(), c.vertices) << c.what;
+        EXPECT_EQ(mesh->vertices.front(), kvo::Vec3(0, 0, 0)) << c.what;
+    }
+}
+
 class MeshFileTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -307,6 +328,7 @@ TEST_F(MeshFileTest, ARefusedFileIsNamedWithWhy)
     const struct {
         std::string path;
         std::string why;
+        std::string shownPath = {}; // the path as the line shows it, when not as it is
     } cases[] = {
         {(m_dir / "missing.obj").string(), "it does not exist"},
         {(m_dir / "folder.obj").string(), "it is a folder"},
@@ -321,6 +343,16 @@ TEST_F(MeshFileTest, ARefusedFileIsNamedWithWhy)
                                                      "the first vertex"},
         {write("corners.obj", square + "\nf 1 2\n"), "line 6: a face needs three corners"},
         {write("short.obj", "v 1 2\n"), "line 1: a vertex needs three numbers"},
+        {write("huge.obj", "v 0 1e999 0\n"),
+         "line 1: the coordinate 1e999 is out of range for a number"},
+        {write("tiny.obj", "v 0 0 -1e-999\n"),
+         "line 1: the coordinate -1e-999 is out of range for a number"},
+        {write("huge.stl", "solid t\n vertex 0 0 0\n vertex 1e999 0 0\n"),
+         "read as ASCII STL, vertex 2: the coordinate 1e999 is out of range for a number"},
+        {write("controls.obj", square + "f 1 2 \x1b[2J\x7f\n"),
+         "line 5: the face corner \\x1b[2J\\x7f names no vertex"},
+        {(m_dir / "new\nline.obj").string(), "it does not exist",
+         (m_dir / "new\\nline.obj").string()},
         {write("faceless.obj", square), "it holds no triangle"},
         {write("nan.obj", "v 0 0 0\nv nan 0 0\nv 0 1 0\nf 1 2 3\n"), "vertex 2 is not finite"},
         {write("empty.stl", ""), "read as ASCII STL, it does not begin with \"solid\""},
@@ -329,7 +361,8 @@ TEST_F(MeshFileTest, ARefusedFileIsNamedWithWhy)
         {write("none.stl", binaryStl("solid", {})), "read as binary STL, it holds no vertex"},
     };
     for (const auto& c : cases) {
-        const std::vector<std::string> line{"Mesh file " + c.path + " is refused: " + c.why};
+        const std::vector<std::string> line{
+            "Mesh file " + (c.shownPath.empty() ? c.path : c.shownPath) + " is refused: " + c.why};
         velmora::log::LogCapture log(spdlog::level::err);
         EXPECT_FALSE(TrimeshReaderWriter::createTrimesh(c.path, 64)) << c.path;
         EXPECT_EQ(log.texts(spdlog::level::err), line);

@@ -4,8 +4,8 @@
 # MODEL_DIR names relative to the checkout) under WORK/<script name>, run by Debian's
 # interpreter with PYTHONDIR alone on its path (no user site packages; neither the source tree
 # nor the build tree on it), with ARGS, in which "<copy>" stands for the copy's folder. Its
-# standard output must match EXPECTED, and the modules it may import (Messaging_pb2 among them)
-# must be the prefix's.
+# standard output, log lines among it, must match EXPECTED, and the modules it may import
+# (Messaging_pb2 among them) must be the prefix's.
 get_filename_component(script ${EXAMPLE} NAME)
 get_filename_component(name ${EXAMPLE} NAME_WE)
 set(copy ${WORK}/${name})

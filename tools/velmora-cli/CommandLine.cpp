@@ -44,16 +44,18 @@ const char* const usageText =
     "  --view                 show the model in a window and step it ('e' pauses and resumes\n"
     "                         the stepping, 'c' hides and shows the collision geometries drawn\n"
     "                         for bodies without visuals, '1' to '9' and 'N' load it again\n"
-    "                         from FILE); exit status 2 without a display\n"
+    "                         from FILE, the space bar takes the camera home, Escape closes\n"
+    "                         the window); exit status 2 without a display\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
     "                         trace, debug, info, warn (default), error, critical or off\n"
     "  --version              print the version and exit\n"
     "  -h, --help             print this help and exit\n"
     "\n"
-    "Exit status: 0 when the model loaded without an error; 1 when an error was reported,\n"
-    "the load raised, the output could not be written or the model could not be exported;\n"
-    "2 for a malformed command line.\n";
+    "Exit status: 0 when the model loaded without an error; 1 when an error was reported or\n"
+    "logged (a body the simulation held still for a state that is not finite, say), the load\n"
+    "raised, the output could not be written or the model could not be exported; 2 for a\n"
+    "malformed command line.\n";
 
 namespace {
 

@@ -12,4 +12,8 @@ namespace velmora::cli {
 // another name.
 void useToolLog(const std::string& level);
 
+// Whether a record of level error or above was logged since useToolLog, whether or not its
+// level is shown.
+bool errorLogged();
+
 } // namespace velmora::cli

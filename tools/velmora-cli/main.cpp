@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -98,6 +99,40 @@ int runViewer(char** argv)
     std::cerr << "velmora: cannot run " << viewer << ": "
               << (error ? error.message() : std::strerror(errno)) << '\n';
     return 1;
+}
+
+// Nothing follows the output, so the process ends at once and hands all its memory back
+// together, instead of freeing the loaded model piece by piece. A run that logged an error
+// fails, whatever else went right.
+[[noreturn]] void endRun(int exitCode)
+{
+    if (velmora::cli::errorLogged()) {
+        exitCode = 1;
+    }
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+// A URDF robot description is no model file: a model imports it. Says so, with the import
+// that would load it, for a FILE that ends in ".urdf" (in any case); false for any other.
+bool refuseUrdf(const std::string& modelFile)
+{
+    const std::filesystem::path path(modelFile);
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension != ".urdf") {
+        return false;
+    }
+    std::cerr << "velmora: " << modelFile
+              << " is a URDF robot description, not a model file: a model imports it, as in\n"
+                 "    import @\""
+              << path.filename().string()
+              << "\" as Robots.Robot\n"
+                 "in a model file beside it, where a member of that type in a Physics3D.System "
+                 "places the robot\n";
+    return true;
 }
 
 int usageError(const std::string& message)
@@ -215,6 +250,8 @@ int main(int argc, char** argv)
         return writeOutput(cli::usageText);
     if (commandLine.version)
         return writeOutput("velmora " VELMORA_VERSION "\n");
+    if (refuseUrdf(commandLine.modelFile))
+        return 1;
     if (commandLine.view)
         return runViewer(argv);
 
@@ -261,10 +298,7 @@ int main(int argc, char** argv)
 
     int exitCode = 1;
     if (engineMode && !raised) {
-        exitCode = runEngine(commandLine, context, root);
-        std::cerr.flush();
-        std::fflush(nullptr);
-        std::_Exit(exitCode);
+        endRun(runEngine(commandLine, context, root));
     }
     cli::printErrors(context, context.getErrors(), commandLine.maxErrors);
     if (raised) {
@@ -274,9 +308,5 @@ int main(int argc, char** argv)
         if (writeOutput(tree) != 0)
             exitCode = 1;
     }
-    // Nothing follows the output, so the process ends at once and hands all its memory back
-    // together, instead of freeing the loaded model piece by piece.
-    std::cerr.flush();
-    std::fflush(nullptr);
-    std::_Exit(exitCode);
+    endRun(exitCode);
 }

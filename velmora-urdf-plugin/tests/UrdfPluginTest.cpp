@@ -284,16 +284,17 @@ std::string massiveLink(const std::string& mass, const std::string& inertiaEleme
            "</inertial></link>";
 }
 
-std::string movingJoint(const std::string& type, const std::string& axis)
+std::string movingJoint(const std::string& type, const std::string& axis,
+                        const std::string& lower = "0", const std::string& upper = "1")
 {
     return "<link name=\"a\"/><link name=\"b\"/><joint name=\"j\" type=\"" + type +
-           "\"><parent link=\"a\"/><child link=\"b\"/><axis xyz=\"" + axis +
-           "\"/><limit lower=\"0\" upper=\"1\" effort=\"1\" velocity=\"1\"/></joint>";
+           "\"><parent link=\"a\"/><child link=\"b\"/><axis xyz=\"" + axis + "\"/><limit lower=\"" +
+           lower + "\" upper=\"" + upper + "\" effort=\"1\" velocity=\"1\"/></joint>";
 }
 
-// A mass or inertia too large for a number, which urdfdom kept as 0, and an axis without a
-// direction (one that writes as zeros), which gave a zero axis and normal, are 10024 naming the
-// element. Negative masses and inertias are numbers: the engine refuses them later.
+// A mass or inertia too large for a number, which urdfdom kept as 0, an axis without a
+// direction (one that writes as zeros), which gave a zero axis and normal, and a range whose
+// lower limit lies above its upper, which no position lies in, are 10024 naming the element. Negative masses and inertias are numbers: the engine refuses them later.
 TEST(UrdfPlugin, NumbersWithoutPhysicalSenseAreRejectedNamingTheElement)
 {
     const std::string readError = "Could not parse inertial element for Link [a]";
@@ -319,6 +320,16 @@ TEST(UrdfPlugin, NumbersWithoutPhysicalSenseAreRejectedNamingTheElement)
         {"a fixed joint's axis is not read",
          "<link name=\"a\"/><link name=\"b\"/><joint name=\"j\" type=\"fixed\"><parent "
          "link=\"a\"/><child link=\"b\"/><axis xyz=\"0 0 0\"/></joint>",
+         ""},
+        {"a revolute joint's lower limit above its upper",
+         movingJoint("revolute", "0 0 1", "1", "-1"),
+         "urdf: joint j: the lower limit 1 lies above the upper limit -1"},
+        {"a prismatic joint's lower limit above its upper",
+         movingJoint("prismatic", "0 0 1", "0.5", "0.25"),
+         "urdf: joint j: the lower limit 0.5 lies above the upper limit 0.25"},
+        {"equal limits", movingJoint("revolute", "0 0 1", "0.5", "0.5"), "",
+         "j.range.start: 0.5000000000"},
+        {"a continuous joint's limits are not read", movingJoint("continuous", "0 0 1", "1", "-1"),
          ""},
         {"a negative mass", massiveLink("-2"), ""},
         {"a negative inertia",

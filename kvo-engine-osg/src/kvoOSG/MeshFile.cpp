@@ -1,5 +1,7 @@
 #include "kvoOSG/MeshFile.h"
 
+#include "kvoOSG/NotifyToLog.h"
+
 #include "kvoUtil/MeshData.h"
 #include "kvoUtil/TrimeshReaderWriter.h"
 
@@ -68,6 +70,8 @@ std::optional<kvoUtil::MeshData> readTriangles(const std::string& path,
     float metres = 1.0f;
     osg::ref_ptr<osgDB::Options> options = new osgDB::Options();
     options->setPluginData("DAE-AssetUnitMeter", &metres);
+    // What its plug-in says while reading names the file.
+    const NotifyingFile naming(path);
     const osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(path, options.get());
     if (!node) {
         return std::nullopt;

@@ -1,5 +1,6 @@
 #include "kvoOSG/NotifyToLog.h"
 
+#include "velmora/EchoedText.h"
 #include "velmora/Log.h"
 
 #include <osg/Notify>
@@ -22,6 +23,9 @@ constexpr std::array<std::pair<osg::NotifySeverity, spdlog::level::level_enum>, 
     {osg::DEBUG_FP, spdlog::level::trace},
 }};
 
+// The innermost file of this thread's notifications; null for none.
+thread_local const NotifyingFile* notifyingFile = nullptr;
+
 spdlog::level::level_enum levelOf(osg::NotifySeverity severity)
 {
     const auto found = std::find_if(levels.begin(), levels.end(), [severity](const auto& pair) {
@@ -37,7 +41,13 @@ public:
         std::string_view text(message ? message : "");
         const auto end = text.find_last_not_of(" \t\r\n");
         text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-        if (!text.empty()) {
+        if (text.empty()) {
+            return;
+        }
+        if (const auto* file = notifyingFile) {
+            SPDLOG_LOGGER_CALL(&velmora::log::logger(), levelOf(severity), "{}: {}",
+                               velmora::escapedControls(file->path()), text);
+        } else {
             SPDLOG_LOGGER_CALL(&velmora::log::logger(), levelOf(severity), "{}", text);
         }
     }
@@ -55,6 +65,18 @@ void logSceneGraphNotifications()
         }
     }
     osg::setNotifyLevel(lowest);
+}
+
+NotifyingFile::NotifyingFile(std::string path)
+    : m_path(std::move(path))
+    , m_outer(notifyingFile)
+{
+    notifyingFile = this;
+}
+
+NotifyingFile::~NotifyingFile()
+{
+    notifyingFile = m_outer;
 }
 
 } // namespace kvoOSG

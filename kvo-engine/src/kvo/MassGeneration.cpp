@@ -78,7 +78,8 @@ void RigidBody::updateMassProperties()
     const SolidMass& solid = weighed.solid;
     if (!(solid.mass > 0.0) || !std::isfinite(solid.mass)) {
         properties.setGeneratedMask(0);
-        if (dynamic) {
+        // Only a mass or a tensor left to generate is missed; a centre of mass stays in place.
+        if (dynamic && (mask & (MassProperties::MASS | MassProperties::INERTIA))) {
             VELMORA_LOG_WARN("Rigid body '{}' {}: its mass properties stay as they were (mass {} "
                              "kg)",
                              m_name.str(),

@@ -2,6 +2,7 @@
 
 #include "kvo/Defaults.h"
 #include "kvoUtil/ReplaceFile.h"
+#include "velmora/EchoedText.h"
 #include "velmora/Log.h"
 
 #include <fmt/format.h>
@@ -64,8 +65,10 @@ private:
     std::size_t m_pos = 0;
 };
 
+// A number word: its value, or none for a word that is no number or one out of the range of T
+// (`outOfRange` then set).
 template <typename T>
-std::optional<T> parseNumber(std::string_view word)
+std::optional<T> parseNumber(std::string_view word, bool* outOfRange = nullptr)
 {
     if (!word.empty() && word.front() == '+') {
         word.remove_prefix(1);
@@ -74,20 +77,40 @@ std::optional<T> parseNumber(std::string_view word)
     const auto* end = word.data() + word.size();
     const auto [ptr, error] = std::from_chars(word.data(), end, value);
     if (word.empty() || error != std::errc() || ptr != end) {
+        if (outOfRange) {
+            *outOfRange = error == std::errc::result_out_of_range && ptr == end;
+        }
         return std::nullopt;
     }
     return value;
 }
 
-std::optional<kvo::Vec3> parseVertex(Words& words)
+// Three coordinates; none for fewer numbers, and with the fault in `refusal` for one out of the
+// range of a number.
+std::optional<kvo::Vec3> parseVertex(Words& words, std::string& refusal)
 {
-    const auto x = parseNumber<double>(words.next());
-    const auto y = parseNumber<double>(words.next());
-    const auto z = parseNumber<double>(words.next());
-    if (!x || !y || !z) {
-        return std::nullopt;
+    double xyz[3];
+    for (double& coordinate : xyz) {
+        const auto word = words.next();
+        bool outOfRange = false;
+        const auto value = parseNumber<double>(word, &outOfRange);
+        if (!value) {
+            if (outOfRange) {
+                refusal = fmt::format("the coordinate {} is out of range for a number",
+                                      velmora::echoed(word));
+            }
+            return std::nullopt;
+        }
+        coordinate = *value;
     }
-    return kvo::Vec3(*x, *y, *z);
+    return kvo::Vec3(xyz[0], xyz[1], xyz[2]);
+}
+
+// The text after a UTF-8 byte-order mark that begins it.
+std::string_view withoutByteOrderMark(std::string_view text)
+{
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    return text.starts_with(mark) ? text.substr(mark.size()) : text;
 }
 
 // An .obj face corner: the vertex index before any "/", 1-based or counting back when negative.
@@ -97,7 +120,7 @@ std::optional<std::uint32_t> parseCorner(std::string_view word, std::size_t vert
 {
     const auto index = parseNumber<std::int64_t>(word.substr(0, word.find('/')));
     if (!index || *index == 0) {
-        refusal = fmt::format("the face corner {} names no vertex", word);
+        refusal = fmt::format("the face corner {} names no vertex", velmora::echoed(word));
         return std::nullopt;
     }
     const auto count = static_cast<std::int64_t>(vertexCount);
@@ -132,9 +155,11 @@ bool readObjLine(std::string_view line, std::size_t lineNumber, ObjReading& read
     Words words(line);
     const auto keyword = words.next();
     if (keyword == "v") {
-        const auto vertex = parseVertex(words);
+        const auto vertex = parseVertex(words, refusal);
         if (!vertex) {
-            refusal = "a vertex needs three numbers";
+            if (refusal.empty()) {
+                refusal = "a vertex needs three numbers";
+            }
             return false;
         }
         if (!withinCaps(mesh.vertices.size() + 1, mesh.indices.size() / 3, refusal)) {
@@ -176,6 +201,7 @@ bool readObjLine(std::string_view line, std::size_t lineNumber, ObjReading& read
 // here with its line.
 std::optional<MeshData> parseObj(std::string_view text, std::string& refusal)
 {
+    text = withoutByteOrderMark(text);
     ObjReading reading;
     std::size_t start = 0;
     for (std::size_t lineNumber = 1; start <= text.size(); ++lineNumber) {
@@ -240,7 +266,7 @@ std::optional<MeshData> readBinaryStl(std::string_view bytes, std::string& refus
 
 std::optional<MeshData> readAsciiStl(std::string_view text, std::string& refusal)
 {
-    Words words(text);
+    Words words(withoutByteOrderMark(text));
     if (words.next() != "solid") {
         refusal = "it does not begin with \"solid\"";
         return std::nullopt;
@@ -250,9 +276,11 @@ std::optional<MeshData> readAsciiStl(std::string_view text, std::string& refusal
         if (word != "vertex") {
             continue;
         }
-        const auto vertex = parseVertex(words);
+        const auto vertex = parseVertex(words, refusal);
         if (!vertex) {
-            refusal = fmt::format("vertex {} needs three numbers", mesh.vertices.size() + 1);
+            refusal = refusal.empty()
+                          ? fmt::format("vertex {} needs three numbers", mesh.vertices.size() + 1)
+                          : fmt::format("vertex {}: {}", mesh.vertices.size() + 1, refusal);
             return std::nullopt;
         }
         if (!withinCaps(mesh.vertices.size() + 1, mesh.vertices.size() / 3 + 1, refusal)) {
@@ -410,7 +438,7 @@ std::optional<MeshData> readPlacedMesh(const std::string& path, const kvo::Matri
         }
     }
     if (!placed) {
-        VELMORA_LOG_ERROR("Mesh file {} is refused: {}", path, refusal);
+        VELMORA_LOG_ERROR("Mesh file {} is refused: {}", velmora::escapedControls(path), refusal);
     }
     return placed;
 }

@@ -3,6 +3,8 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "PhysicalRange.h"
+#include "ValueText.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -15,6 +17,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kvovelmora {
 
@@ -78,6 +83,24 @@ kvo::SPDMatrix3x3 engineTensor(const velmora::Math::Matrix3x3& t)
                                             t.e20(), t.e21(), t.e22()));
 }
 
+// "crate.mass = 1e+308" for the first of the body's mass and inertia diagonal, given or
+// generated, that the engine cannot compute with; nothing when it can.
+std::optional<std::string> massPropertyOutOfRange(const std::string& body,
+                                                  const kvo::MassProperties& properties)
+{
+    const kvo::SPDMatrix3x3& tensor = properties.getInertiaTensor();
+    const std::pair<const char*, double> values[] = {{"mass", properties.getMass()},
+                                                     {"inertia.tensor.e00", tensor(0, 0)},
+                                                     {"inertia.tensor.e11", tensor(1, 1)},
+                                                     {"inertia.tensor.e22", tensor(2, 2)}};
+    for (const auto& [name, value] : values) {
+        if (!isWithinPhysicalRange(value)) {
+            return valueText(body + "." + name, value);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::Assembly& assembly)
@@ -111,6 +134,10 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
     }
     // What the model leaves to the engine comes from the geometries, all of them held now.
     engineBody->updateMassProperties();
+    if (const auto property =
+            massPropertyOutOfRange(body->getName(), *engineBody->getMassProperties())) {
+        reportAt(velmora::kvoerror::MassPropertiesOutOfRange, *body, *property);
+    }
     m_rigidBodies.emplace(body, engineBody);
     mapBodyObserverFrames(*body, assembly);
     return engineBody;

@@ -3,6 +3,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "PhysicalRange.h"
 #include "ValueText.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
@@ -126,40 +127,46 @@ VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
 {
     MemberIndex& holder = membersOf(object);
     kvoCollide::GeometryRefVector result;
-    // A shape the engine cannot build is an error at the shape; its geometry is made all the
-    // same, as the mapping goes on.
+    // A shape the engine cannot build, or whose volume it cannot compute with, is an error at
+    // the shape; its geometry is made all the same, as the mapping goes on.
     const auto requireBuildable = [this](const Charges::ContactGeometry& shape,
-                                         std::initializer_list<ShapeSize> sizes) {
+                                         std::initializer_list<ShapeSize> sizes,
+                                         kvoCollide::GeometryRef geometry) {
         if (const auto size = firstUnbuildableSize(sizes)) {
             reportAt(velmora::kvoerror::ShapeSizeNotPositive, shape, shape.getName() + "." + *size);
+        } else if (const double volume = geometry->getShape()->getVolume();
+                   !isWithinPhysicalRange(volume)) {
+            reportAt(velmora::kvoerror::ShapeVolumeOutOfRange, shape,
+                     valueText(shape.getName(), volume));
         }
+        return geometry;
     };
     mapGeometriesOfKind<Charges::Box>(
         holder, m_geometries, result, [this, &requireBuildable](const Charges::Box& box) {
             const auto* size = box.size_ref();
-            requireBuildable(box, {{"size.x", size ? size->x() : 0.0},
-                                   {"size.y", size ? size->y() : 0.0},
-                                   {"size.z", size ? size->z() : 0.0}});
-            return mapBox(box);
+            return requireBuildable(box,
+                                    {{"size.x", size ? size->x() : 0.0},
+                                     {"size.y", size ? size->y() : 0.0},
+                                     {"size.z", size ? size->z() : 0.0}},
+                                    mapBox(box));
         });
     mapGeometriesOfKind<Charges::Cylinder>(
         holder, m_geometries, result, [this, &requireBuildable](const Charges::Cylinder& cylinder) {
-            requireBuildable(cylinder,
-                             {{"radius", cylinder.radius()}, {"height", cylinder.height()}});
-            return makeGeometry(new kvoCollide::Cylinder(cylinder.radius(), cylinder.height()),
-                                cylinder);
+            return requireBuildable(
+                cylinder, {{"radius", cylinder.radius()}, {"height", cylinder.height()}},
+                makeGeometry(new kvoCollide::Cylinder(cylinder.radius(), cylinder.height()),
+                             cylinder));
         });
     mapGeometriesOfKind<Charges::Capsule>(
         holder, m_geometries, result, [this, &requireBuildable](const Charges::Capsule& capsule) {
-            requireBuildable(capsule,
-                             {{"radius", capsule.radius()}, {"height", capsule.height(), true}});
-            return makeGeometry(new kvoCollide::Capsule(capsule.radius(), capsule.height()),
-                                capsule);
+            return requireBuildable(
+                capsule, {{"radius", capsule.radius()}, {"height", capsule.height(), true}},
+                makeGeometry(new kvoCollide::Capsule(capsule.radius(), capsule.height()), capsule));
         });
     mapGeometriesOfKind<Charges::Sphere>(
         holder, m_geometries, result, [this, &requireBuildable](const Charges::Sphere& sphere) {
-            requireBuildable(sphere, {{"radius", sphere.radius()}});
-            return makeGeometry(new kvoCollide::Sphere(sphere.radius()), sphere);
+            return requireBuildable(sphere, {{"radius", sphere.radius()}},
+                                    makeGeometry(new kvoCollide::Sphere(sphere.radius()), sphere));
         });
     mapGeometriesOfKind<Charges::ExternalTriMeshGeometry>(
         holder, m_geometries, result, [this](const Charges::ExternalTriMeshGeometry& mesh) {

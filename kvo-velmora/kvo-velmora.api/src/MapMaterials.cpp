@@ -3,6 +3,7 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "PhysicalRange.h"
 #include "ValueText.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -44,9 +45,10 @@ kvo::MaterialRef VelmoraToKvoMapper::mapMaterial(velmora::Physics::Charges::Mate
 kvo::MaterialRef
 VelmoraToKvoMapper::mapCheckedMaterial(velmora::Physics::Charges::Material& material)
 {
-    // Zero is a massless material; what is below or not finite weighs nothing the engine knows.
+    // Zero is a massless material; a density out of the range weighs nothing the engine can
+    // compute with.
     const double density = material.density();
-    if (!(density >= 0.0) || !std::isfinite(density)) {
+    if (density != 0.0 && !isWithinPhysicalRange(density)) {
         reportAtMember(velmora::kvoerror::MaterialDensityInvalid, "density", material,
                        valueText(material.getName() + ".density", density));
     }

@@ -158,6 +158,54 @@ TEST_F(MapBodiesTest, MassPropertiesFromWhatTheModelSets)
     }
 }
 
+// Masses, volumes and inertias the engine's steps cannot compute with - beyond 1e150
+// or below 1e-150, where a product of two of them or an inverse overflows or becomes
+// subnormal - are errors at what holds them; the bounds themselves are taken (densities: see
+// MapMaterialsTest).
+TEST_F(MapBodiesTest, MagnitudesTheEngineCannotComputeWithAreErrors)
+{
+    struct Case {
+        const char* title;
+        std::string members;
+        std::vector<std::string> errors;
+    };
+    const std::string box = "    hull is Physics3D.Charges.Box\n";
+    const auto mass = [](std::size_t cart, const std::string& value) {
+        return "Mass property Scene.cart" + std::to_string(cart) + ".mass = " + value +
+               " must lie from 1e-150 to 1e150";
+    };
+    const Case cases[]{
+        {"a mass of 1e308", box + "    inertia.mass: 1e308\n", {mass(0, "1e+308")}},
+        {"a subnormal mass", box + "    inertia.mass: 1e-320\n", {mass(1, "1e-320")}},
+        {"a mass of 1e150", box + "    inertia.mass: 1e150\n", {}},
+        {"a mass of 1e-150 and a tensor",
+         box + "    inertia.mass: 1e-150\n    inertia.tensor: Math.Matrix3x3.diag(1, 1, 1)\n",
+         {}},
+        {"a mass of 1e-150 scales the tensor below the range",
+         box + "    inertia.mass: 1e-150\n",
+         {"Mass property Scene.cart4.inertia.tensor.e00 = 1.6666666666666667e-151 must lie from "
+          "1e-150 to 1e150"}},
+        {"an explicit tensor of 1e300",
+         "    inertia.mass: 1\n    inertia.tensor: Math.Matrix3x3.diag(1e300, 1e300, 1e300)\n",
+         {"Mass property Scene.cart5.inertia.tensor.e00 = 1e+300 must lie from 1e-150 to 1e150"}},
+        {"a box whose volume overflows",
+         "    hull is Physics3D.Charges.Box:\n"
+         "        size: Math.Vec3.from_xyz(1e200, 1e200, 1e200)\n",
+         {"Shape volume Scene.cart6.hull = inf must lie from 1e-150 to 1e150 cubic metres"}},
+        {"a sphere whose volume underflows",
+         "    ball is Physics3D.Charges.Sphere:\n        radius: 1e-60\n",
+         {"Shape volume Scene.cart7.ball = 4.188790204786391e-180 must lie from 1e-150 to 1e150 "
+          "cubic metres",
+          "Mass property Scene.cart7.mass = 4.18879020478639e-177 must lie from 1e-150 to 1e150"}},
+    };
+    std::vector<std::vector<std::string>> errorsByCart;
+    mapCartRows(mapper, cases, errorsByCart);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].title);
+        EXPECT_EQ(errorsByCart[i], cases[i].errors);
+    }
+}
+
 // The errors about a body stand at the member of the scene that made it.
 TEST_F(MapBodiesTest, ARejectedBodyIsNotRecorded)
 {

@@ -115,9 +115,10 @@ TEST_F(MapMaterialsTest, OnlyConstModelsAreMaterialsOfTheirOwn)
     }
 }
 
-// A density below zero or not finite is an error at the material's density; zero makes a
-// massless material, whose body keeps its mass properties with a warning that says why.
-TEST_F(MapMaterialsTest, ADensityMustBeZeroOrPositiveAndFinite)
+// A density below zero, not finite or out of the range the engine computes with (1e-150 to
+// 1e150) is an error at the material's density; zero makes a massless material, whose body
+// keeps its mass properties with a warning that says why.
+TEST_F(MapMaterialsTest, ADensityMustBeZeroOrWithinTheRange)
 {
     struct Case {
         const char* density;
@@ -126,7 +127,13 @@ TEST_F(MapMaterialsTest, ADensityMustBeZeroOrPositiveAndFinite)
     };
     const auto refused = [](const std::string& value) {
         return std::vector<std::string>{"<no file>:2:5 Material density Heavy.density = " + value +
-                                        " must be zero or a positive, finite number"};
+                                        " must be zero or a number from 1e-150 to 1e150"};
+    };
+    const auto outOfRange = [&refused](const std::string& value) {
+        auto errors = refused(value);
+        errors.push_back("<no file>:4:5 Mass property Scene.cart.mass = " + value +
+                         " must lie from 1e-150 to 1e150");
+        return errors;
     };
     const std::vector<std::string> unweighed{
         "Rigid body 'cart' has no geometry that weighs anything: its mass properties stay as "
@@ -141,6 +148,10 @@ TEST_F(MapMaterialsTest, ADensityMustBeZeroOrPositiveAndFinite)
         {"Math.Functions.inf() - Math.Functions.inf()", refused("nan"), unweighed},
         {"Math.Functions.inf()", refused("inf"), unweighed},
         {"Math.Functions.neg_inf()", refused("-inf"), unweighed},
+        {"1e150", {}, {}},
+        // The unit box weighs the density: its body's mass is out of the range too.
+        {"1e308", outOfRange("1e+308"), {}},
+        {"1e-320", outOfRange("1e-320"), {}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.density);

@@ -143,6 +143,11 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
     }
     // A continuous joint turns without end; the range urdfdom fills in would freeze it.
     if (joint->type != urdf::Joint::CONTINUOUS) {
+        // No position lies in a range whose ends are swapped: the joint could never be placed.
+        if (joint->limits->lower > joint->limits->upper) {
+            throw rejection(fmt::format("the lower limit {} lies above the upper limit {}",
+                                        joint->limits->lower, joint->limits->upper));
+        }
         robot->addMember(makeRealAssignment(name + ".range.start", joint->limits->lower));
         robot->addMember(makeRealAssignment(name + ".range.end", joint->limits->upper));
     }
