@@ -35,7 +35,7 @@ public:
 
     // The bound on the pairs of overlapping bodies a step takes: the larger of `pairs` (default
     // defaultMaxOverlappingPairs) and pairsPerBody for each body of the solver's world. Bodies
-    // apart from each other make a few pairs each (about 13 in a block of boxes a little
+    // apart from each other make a few pairs each (up to 13 in a block of boxes a little
     // apart), which step; a pair of bodies deep in each other holds up to about 8 KB in the step
     // (a contact manifold of four points, its algorithms, and the solver's three rows for each
     // point): bodies piled in one place are refused at the default before they hold 400 MB.

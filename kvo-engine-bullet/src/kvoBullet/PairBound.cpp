@@ -6,7 +6,6 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <algorithm>
-
 #include <mutex>
 #include <new>
 

@@ -2,7 +2,7 @@
 
 // The bound on a step's broad phase: the pairs of bodies whose boxes overlap, each of which the
 // solver then holds contact algorithms and a manifold for. Bodies apart from each other make a
-// few pairs each (a block of boxes a little apart about 13 a body, each cheap while its bodies
+// few pairs each (a block of boxes a little apart up to 13 a body, each cheap while its bodies
 // do not touch); bodies piled in one place make n^2 / 2 of them, each with a full manifold.
 
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
@@ -14,10 +14,10 @@ class btCollisionWorld;
 namespace kvoBullet {
 
 // Lets the pair cache hold at most the larger of `least` pairs and BulletBackend::pairsPerBody
-// pairs for each body of the world: a pair beyond raises Exceeded, in the step's broad phase, before anything
-// moves and before any contact is sought; the solver's world is no longer whole then and is let
-// go of. Otherwise it passes what the cache would pass without it (the proxies' filter groups
-// and masks).
+// pairs for each body of the world: a pair beyond raises Exceeded, in the step's broad phase,
+// before anything moves and before any contact is sought; the solver's world is no longer whole
+// then and is let go of. Otherwise it passes what the cache would pass without it (the proxies'
+// filter groups and masks).
 class PairBound : public btOverlapFilterCallback {
 public:
     // The bound the step met.
