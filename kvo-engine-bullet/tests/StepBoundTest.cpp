@@ -45,6 +45,16 @@ State stateOf(const Scene& scene, const std::vector<kvo::RigidBody*>& bodies)
     return state;
 }
 
+// The refusal of a step that met a bound of `pairs` pairs, the bound set being `least`.
+std::string refusal(std::size_t pairs, std::size_t least)
+{
+    return "the step is refused: the bodies' boxes overlap in more than the " +
+           std::to_string(pairs) + " pairs it takes (16 for each body, at least the bound of " +
+           std::to_string(least) +
+           "); raise the bound with BulletBackend::setMaxOverlappingPairs, "
+           "Simulation.setMaxOverlappingPairs in Python or velmora --max-overlapping-pairs";
+}
+
 TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
 {
     struct Case {
@@ -74,9 +84,7 @@ TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
             scene.simulation->stepForward();
             ADD_FAILURE() << "the step ran";
         } catch (const kvoSDK::StepError& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "the step is refused: the bodies' boxes overlap in more than the " +
-                          std::to_string(c.bound) + " pairs a step takes");
+            EXPECT_EQ(std::string(error.what()), refusal(c.bound, c.bound));
         }
         EXPECT_EQ(stateOf(scene, piled), before);
         // Spread apart, the same bodies step on.
@@ -85,6 +93,54 @@ TEST(StepBound, PiledBodiesBeyondTheBoundAreRefusedAndChangeNothing)
         }
         EXPECT_NO_THROW(scene.simulation->stepForward());
         EXPECT_GT(scene.simulation->getTimeStamp(), 0.0);
+    }
+}
+
+// Bodies a little apart make about 13 pairs each, which the bound takes for each body however
+// many they are; a bound set lower than that does not refuse them, and piled at one place
+// amid them, as many bodies are refused by the bound that grows with their count.
+TEST(StepBound, BodiesApartStepWhateverTheirCount)
+{
+    struct Case {
+        const char* what;
+        int side;
+        double gap;
+        std::size_t bound;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a block of 14^3 unit boxes 2 cm apart", 14, 0.02,
+         BulletBackend::defaultMaxOverlappingPairs, false},
+        {"a block of 8^3, a bound of a hundred pairs", 8, 0.02, 100, false},
+        {"a block of 8^3 at one place, a bound of a hundred pairs", 8, -1.0, 100, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.simulation->setUniformGravity(kvo::Vec3());
+        auto backend = std::make_shared<BulletBackend>();
+        backend->setMaxOverlappingPairs(c.bound);
+        scene.simulation->setPhysicsBackend(backend);
+        const int side = c.side;
+        const double spacing = 1.0 + c.gap;
+        const auto block = boxes(scene, side * side * side, [&](int i) {
+            return kvo::Vec3(i % side, i / side % side, i / (side * side)) * spacing;
+        });
+        if (!c.refused) {
+            EXPECT_NO_THROW(scene.simulation->stepForward());
+            EXPECT_GT(scene.simulation->getTimeStamp(), 0.0);
+            continue;
+        }
+        const State before = stateOf(scene, block);
+        // The bodies and the solver's fixed body.
+        const std::size_t bodies = side * side * side + 1;
+        try {
+            scene.simulation->stepForward();
+            ADD_FAILURE() << "the step ran";
+        } catch (const kvoSDK::StepError& error) {
+            EXPECT_EQ(std::string(error.what()), refusal(16 * bodies, c.bound));
+        }
+        EXPECT_EQ(stateOf(scene, block), before);
     }
 }
 

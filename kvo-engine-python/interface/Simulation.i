@@ -22,6 +22,18 @@ public:
                 simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
             return simulation;
         }
+
+        // The bound on the pairs of overlapping bodies a step takes (the larger of `pairs` and
+        // 16 for each body; BulletBackend::setMaxOverlappingPairs). False (and no change) for a
+        // simulation without dynamics.
+        bool setMaxOverlappingPairs(size_t pairs)
+        {
+            auto* backend = dynamic_cast<kvoBullet::BulletBackend*>($self->getPhysicsBackend());
+            if (!backend)
+                return false;
+            backend->setMaxOverlappingPairs(pairs);
+            return true;
+        }
     }
 
     bool hasDynamicsSystem() const;

@@ -99,3 +99,23 @@ print(type(api.Result_assembly(result)).__name__)
                                check=False)
     assert completed.returncode == 0, completed.stderr
     assert completed.stdout == "AssemblyRef\n"
+
+
+def test_bodies_piled_beyond_the_pair_bound_are_refused_until_python_raises_it(simulation):
+    # 250 boxes at one place overlap in 31,125 pairs, beyond the default bound of 30,000.
+    text = "Piled is Physics3D.System:\n" + "".join(
+        f"    b{i} is Physics3D.Bodies.RigidBody:\n        shell is Physics3D.Charges.Box\n"
+        for i in range(250))
+    result = api.load_from_string(simulation, text, str(DATA))
+    assert api.Result_errors(result) == ()
+    assert simulation.add(api.Result_assembly(result))
+    with pytest.raises(RuntimeError, match=r"overlap in more than the 30000 pairs it takes .*"
+                       r"raise the bound with BulletBackend::setMaxOverlappingPairs, "
+                       r"Simulation.setMaxOverlappingPairs in Python or velmora "
+                       r"--max-overlapping-pairs"):
+        simulation.stepForward()
+    assert simulation.getTimeStamp() == 0.0
+    assert simulation.setMaxOverlappingPairs(31125)
+    simulation.stepForward()
+    assert simulation.getTimeStamp() > 0.0
+    assert not kvoengine.Simulation(False).setMaxOverlappingPairs(31125)

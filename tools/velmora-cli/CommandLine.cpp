@@ -37,6 +37,9 @@ const char* const usageText =
     "                         angles and speeds as one JSON object a line instead of the tree\n"
     "  --time-step H          step by H seconds (default the simulation's)\n"
     "  --every N              print every Nth step (default 1) besides the start and the end\n"
+    "  --max-overlapping-pairs N\n"
+    "                         with --simulate: a step takes bodies overlapping in up to N\n"
+    "                         pairs, or 16 for each body if more (default 30000)\n"
     "  --export FILE          map the model into the engine and write its top assembly to\n"
     "                         FILE as model text instead of the tree (meshes inline; \"-\" for\n"
     "                         standard output); sub-assemblies are left out with a warning\n"
@@ -133,6 +136,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
             commandLine.every = count(argument, value());
             if (commandLine.every == 0)
                 throw std::invalid_argument("--every needs a count of at least 1");
+        } else if (argument == "--max-overlapping-pairs") {
+            commandLine.maxOverlappingPairs = count(argument, value());
         } else if (argument == "--view") {
             commandLine.view = true;
         } else if (argument == "--export") {
@@ -175,8 +180,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         1)
         throw std::invalid_argument(
             "--check, --engine, --simulate, --export and --view exclude each other");
-    if ((commandLine.timeStep || commandLine.every != 1) && !commandLine.simulateSeconds)
-        throw std::invalid_argument("--time-step and --every go with --simulate");
+    if ((commandLine.timeStep || commandLine.every != 1 || commandLine.maxOverlappingPairs) &&
+        !commandLine.simulateSeconds)
+        throw std::invalid_argument(
+            "--time-step, --every and --max-overlapping-pairs go with --simulate");
     if (commandLine.precision && !commandLine.exportFile)
         throw std::invalid_argument("--precision goes with --export");
     if (commandLine.simulateSeconds)

@@ -24,6 +24,9 @@ struct CommandLine {
     std::optional<double> simulateSeconds;
     std::optional<double> timeStep;
     std::size_t every = 1;
+    // `--max-overlapping-pairs N`: the physics backend's bound on the pairs of overlapping
+    // bodies a step takes (BulletBackend::setMaxOverlappingPairs).
+    std::optional<std::size_t> maxOverlappingPairs;
     // `--export FILE`: the mapped model written as model text to FILE ("-": standard output),
     // numbers with `precision` digits after the point.
     std::optional<std::string> exportFile;

@@ -186,7 +186,10 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
 {
     static kvo::AutoInit engine;
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
-    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    auto backend = std::make_shared<kvoBullet::BulletBackend>();
+    if (commandLine.maxOverlappingPairs)
+        backend->setMaxOverlappingPairs(*commandLine.maxOverlappingPairs);
+    simulation->setPhysicsBackend(backend);
     if (commandLine.timeStep)
         simulation->setTimeStep(*commandLine.timeStep);
     std::optional<kvovelmora::Result> result;

@@ -27,18 +27,22 @@ public:
 
     // Stepping another simulation than the last one starts from an empty world. Raises
     // kvoSDK::StepError, the simulation's state as it was, for a step whose bodies' boxes overlap
-    // in more pairs than the limit below (each pair holds contact algorithms and points: bodies
-    // piled in one place make n^2 / 2 of them), and for one in which the heap was spent (the
-    // solver then starts from an empty world at the next step).
+    // in more pairs than the bound below (each pair holds contact algorithms and a manifold:
+    // bodies piled in one place make n^2 / 2 of them), its message naming the ways to raise it,
+    // and for one in which the heap was spent (the solver then starts from an empty world at
+    // the next step).
     void step(kvoSDK::Simulation& simulation, double timeStep) override;
 
-    // The most pairs of overlapping bodies a step takes; default defaultMaxOverlappingPairs. A
-    // pair of bodies deep in each other holds up to about 8 KB in the step (a contact manifold
-    // of four points, its algorithms, and the solver's three rows for each point): the default
-    // keeps a step under 400 MB.
+    // The bound on the pairs of overlapping bodies a step takes: the larger of `pairs` (default
+    // defaultMaxOverlappingPairs) and pairsPerBody for each body of the solver's world. Bodies
+    // apart from each other make a few pairs each (up to 13 in a block of boxes a little
+    // apart), which step; a pair of bodies deep in each other holds up to about 8 KB in the step
+    // (a contact manifold of four points, its algorithms, and the solver's three rows for each
+    // point): bodies piled in one place are refused at the default before they hold 400 MB.
     void setMaxOverlappingPairs(std::size_t pairs);
     std::size_t getMaxOverlappingPairs() const { return m_maxOverlappingPairs; }
     static constexpr std::size_t defaultMaxOverlappingPairs = 30'000;
+    static constexpr std::size_t pairsPerBody = 16;
 
 private:
     class World;

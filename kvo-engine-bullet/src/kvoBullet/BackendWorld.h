@@ -35,7 +35,7 @@ public:
     World& operator=(const World&) = delete;
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
-    void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLimit(pairs); }
+    void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLeast(pairs); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;

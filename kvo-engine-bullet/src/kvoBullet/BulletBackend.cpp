@@ -37,6 +37,7 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
         btRigidBody::btRigidBodyConstructionInfo(0.0, nullptr, m_anchorShape.get()));
     m_world.addRigidBody(m_anchor.get(), btBroadphaseProxy::StaticFilter, 0);
     m_pairBound.setCache(m_world.getPairCache());
+    m_pairBound.setWorld(&m_world);
     m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
 }
 
@@ -100,12 +101,16 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
             m_world->bind(simulation);
         }
         m_world->step(simulation, timeStep);
-    } catch (const PairBound::Exceeded&) {
+    } catch (const PairBound::Exceeded& exceeded) {
         // Raised from inside the broad phase, before anything moved: the bodies were not
         // written back, and the solver's world is let go of.
         m_world.reset();
-        throw kvoSDK::StepError("the step is refused: the bodies' boxes overlap in more than the " +
-                                std::to_string(m_maxOverlappingPairs) + " pairs a step takes");
+        throw kvoSDK::StepError(
+            "the step is refused: the bodies' boxes overlap in more than the " +
+            std::to_string(exceeded.pairs) + " pairs it takes (" + std::to_string(pairsPerBody) +
+            " for each body, at least the bound of " + std::to_string(m_maxOverlappingPairs) +
+            "); raise the bound with BulletBackend::setMaxOverlappingPairs, "
+            "Simulation.setMaxOverlappingPairs in Python or velmora --max-overlapping-pairs");
     } catch (const std::bad_alloc&) {
         m_world.reset();
         throw kvoSDK::StepError("the step is refused: the heap is spent");

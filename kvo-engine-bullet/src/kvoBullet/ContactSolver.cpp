@@ -165,6 +165,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         }
         retarget(row, approach, info, false);
     }
+    setUpFreeTurns(info);
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
@@ -181,6 +182,39 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                                 articulationOrFixed(row.m_multiBodyB, row.m_solverBodyIdB);
     }
     return result;
+}
+
+void ContactSolver::setUpFreeTurns(const btContactSolverInfo& info)
+{
+    if (!m_freeTurns) {
+        return;
+    }
+    m_touched.assign(m_tmpSolverBodyPool.size(), 0);
+    const auto touch = [this](const auto& rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
+                if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
+                    m_touched[id] = 1;
+                }
+            }
+        }
+    };
+    touch(m_tmpSolverContactConstraintPool);
+    touch(m_tmpSolverNonContactConstraintPool);
+    touch(m_tmpSolverContactFrictionConstraintPool);
+    touch(m_tmpSolverContactRollingFrictionConstraintPool);
+    touch(m_multiBodyNonContactConstraints);
+    touch(m_multiBodyNormalContactConstraints);
+    touch(m_multiBodyFrictionContactConstraints);
+    touch(m_multiBodyTorsionalFrictionContactConstraints);
+    touch(m_multiBodySpinningFrictionContactConstraints);
+    for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
+        btSolverBody& body = m_tmpSolverBodyPool[id];
+        btRigidBody* rigid = body.m_originalBody;
+        if (!m_touched[id] && rigid && rigid->getInvMass() > 0.0) {
+            m_freeTurns->push_back(turnFreely(body, *rigid, info.m_timeStep));
+        }
+    }
 }
 
 void ContactSolver::takeJointBlocks()

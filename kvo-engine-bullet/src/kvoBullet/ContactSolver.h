@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FreeBodies.h"
+
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
 #include <utility>
@@ -43,10 +45,17 @@ struct Bend {
 // part along it taken out in the articulation's mass metric, as an impulse would take it out of
 // a velocity), so that a coordinate a motor drives, a bound stops or a contact holds moves by
 // the step times its speed at the step's end.
+//
+// A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
+// others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
+// times their angular velocities at its end. Every solver body moves by the step times its
+// velocity at the step's end.
 class ContactSolver : public btMultiBodyConstraintSolver {
 public:
     // The bends of the next solve (none: null); straightened by its end.
     void setBends(std::vector<Bend>* bends) { m_bends = bends; }
+    // Where the next solve puts the turns of the solver bodies that no row touches (none: null).
+    void setFreeTurns(std::vector<FreeTurn>* turns) { m_freeTurns = turns; }
 
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -72,6 +81,9 @@ private:
     // impulse; their residual.
     btScalar solveArticulationRows(int iteration, int passes);
 
+    // Sets up the dynamic solver bodies that no row touches to turn freely.
+    void setUpFreeTurns(const btContactSolverInfo& info);
+
     void straighten();
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
@@ -79,6 +91,9 @@ private:
     void straighten(const btMultiBodySolverConstraint& row, double inverseMass);
 
     std::vector<Bend>* m_bends = nullptr;
+    std::vector<FreeTurn>* m_freeTurns = nullptr;
+    // Whether a row touches each solver body.
+    std::vector<char> m_touched;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;

@@ -1,7 +1,11 @@
 #include "PairBound.h"
 
+#include "kvoBullet/BulletBackend.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -32,10 +36,16 @@ bool PairBound::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseP
     if (!filtersCollide(*proxy0, *proxy1)) {
         return false;
     }
+    if (!m_cache || static_cast<std::size_t>(m_cache->getNumOverlappingPairs()) < m_least) {
+        return true;
+    }
+    const std::size_t bodies =
+        m_world ? static_cast<std::size_t>(m_world->getNumCollisionObjects()) : 0;
+    const std::size_t limit = std::max(m_least, BulletBackend::pairsPerBody * bodies);
     // A pair the cache holds already costs nothing more.
-    if (m_cache && static_cast<std::size_t>(m_cache->getNumOverlappingPairs()) >= m_limit &&
+    if (static_cast<std::size_t>(m_cache->getNumOverlappingPairs()) >= limit &&
         !m_cache->findPair(proxy0, proxy1)) {
-        throw Exceeded();
+        throw Exceeded{limit};
     }
     return true;
 }

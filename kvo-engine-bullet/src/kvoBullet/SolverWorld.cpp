@@ -107,6 +107,8 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_inParts.resize(m_multiBodies.size());
     m_paces.resize(m_multiBodies.size());
     m_bends.clear();
+    m_freeTurns.clear();
+    m_contacts.setFreeTurns(&m_freeTurns);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         Pace& pace = m_paces[i];
@@ -152,6 +154,11 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
 void SolverWorld::integrateTransforms(btScalar timeStep)
 {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const FreeTurn& turn : m_freeTurns) {
+        btTransform pose = turn.body->getWorldTransform();
+        pose.setRotation(turn.end);
+        turn.body->proceedToTransform(pose);
+    }
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         const int count = body.getNumDofs() + 6;

@@ -79,6 +79,7 @@ private:
     };
     btAlignedObjectArray<Pace> m_paces;
     std::vector<Bend> m_bends;
+    std::vector<FreeTurn> m_freeTurns;
     btAlignedObjectArray<btScalar> m_delta;
 };
 

@@ -1,0 +1,31 @@
+#pragma once
+
+// How a solver body that no row or contact touches in a step turns: as a torque-free body, its
+// angular momentum kept in the world and its kinetic energy within the error of a symmetric
+// splitting of the turn (second order in the step, bounded over any number of steps); a body of
+// two or three equal principal moments turns exactly.
+
+#include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <LinearMath/btQuaternion.h>
+
+class btRigidBody;
+
+namespace kvoBullet {
+
+// The turn of a torque-free body over `timeStep`: its principal frame's rotation and its angular
+// velocity (in world terms) at the step's start in, at the step's end out. `inverseMoments` are
+// the inverse principal moments (zero for an axis the body does not turn about).
+void turnFreely(btQuaternion& rotation, btVector3& angularVelocity, const btVector3& inverseMoments,
+                double timeStep);
+
+// The rotation a free body's principal frame ends the step at.
+struct FreeTurn {
+    btRigidBody* body;
+    btQuaternion end;
+};
+
+// Sets up a dynamic solver body no row touches to turn freely over the step: the change of its
+// angular velocity the solve adds, and its rotation at the step's end.
+FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep);
+
+} // namespace kvoBullet
