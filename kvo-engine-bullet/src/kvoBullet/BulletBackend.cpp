@@ -63,6 +63,13 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     }
     pushState(timeStep);
     m_dispatcher.setStep(timeStep, gravity, m_world.getCollisionObjectArray());
+    m_world.holds().clear();
+    for (Joint* joint : m_order) {
+        FreeMotion::Hold hold{};
+        if (joint->rowsInWorld && joint->multiBody && joint->rows->hold(hold)) {
+            m_world.holds().push_back({joint->multiBody, hold});
+        }
+    }
     try {
         m_world.stepSimulation(timeStep, 0, timeStep);
     } catch (const SolverWorld::Unfollowed& unfollowed) {

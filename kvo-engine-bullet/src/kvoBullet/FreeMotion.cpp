@@ -207,7 +207,9 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Sym c = link.c;
         Vec forceA = link.forceA;
         Vec forceL = link.forceL;
-        if (dofs == 1) {
+        if (held(i)) {
+            // Held, the joint passes the link's whole inertia and force on.
+        } else if (dofs == 1) {
             // One coordinate (most joints): D is a number.
             const double inverse = 1.0 / (spatial::dot(link.axisA[0], link.uA[0]) +
                                           spatial::dot(link.axisL[0], link.uL[0]));
@@ -312,7 +314,11 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
             parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
         const int dofs = source.m_dofCount;
         btScalar* out = acceleration + 6 + source.m_dofOffset;
-        if (dofs == 1) {
+        if (held(i)) {
+            out[0] = 0.0;
+            m_holds[static_cast<std::size_t>(m_holdOf[static_cast<std::size_t>(i)])].force =
+                spatial::dot(link.uA[0], aA) + spatial::dot(link.uL[0], aL) - link.torque[0];
+        } else if (dofs == 1) {
             out[0] = link.inverse[0][0] *
                      (link.torque[0] - spatial::dot(link.uA[0], aA) - spatial::dot(link.uL[0], aL));
             aA += link.axisA[0] * out[0];
@@ -339,18 +345,73 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     }
 }
 
-int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
-                          btAlignedObjectArray<btScalar>& displacement)
+bool FreeMotion::held(int link) const
 {
-    keep(body);
-    for (; parts <= maxParts; parts *= 2) {
-        m_strayed = 0.0;
-        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
-            return parts;
-        }
-        restore(body);
+    const std::size_t i = static_cast<std::size_t>(link);
+    return i < m_holdOf.size() && m_holdOf[i] >= 0 &&
+           m_holds[static_cast<std::size_t>(m_holdOf[i])].held;
+}
+
+void FreeMotion::startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
+                              const btScalar* velocity, btScalar* acceleration)
+{
+    for (Holding& holding : m_holds) {
+        holding.held = true;
     }
-    return 0;
+    for (;;) {
+        accelerations(body, worldToBase, velocity, acceleration);
+        const auto out = std::find_if(m_holds.begin(), m_holds.end(), [](const Holding& h) {
+            return h.held && (h.force < h.hold.lower || h.force > h.hold.upper);
+        });
+        if (out == m_holds.end()) {
+            return;
+        }
+        out->held = false;
+    }
+}
+
+double FreeMotion::holdingPower(const btMultiBody& body, const btScalar* velocity) const
+{
+    double power = 0.0;
+    for (const Holding& holding : m_holds) {
+        if (holding.held) {
+            power += holding.force * velocity[6 + body.getLink(holding.hold.link).m_dofOffset];
+        }
+    }
+    return power;
+}
+
+int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
+                          btAlignedObjectArray<btScalar>& displacement,
+                          const std::vector<Hold>& holds)
+{
+    m_holds.clear();
+    m_holdOf.assign(static_cast<std::size_t>(body.getNumLinks()), -1);
+    for (const Hold& hold : holds) {
+        if (body.getLink(hold.link).m_dofCount == 1) {
+            m_holdOf[static_cast<std::size_t>(hold.link)] = static_cast<int>(m_holds.size());
+            m_holds.push_back({hold});
+        }
+    }
+    keep(body);
+    int result = 0;
+    for (; parts <= maxParts && result == 0; parts *= 2) {
+        m_strayed = 0.0;
+        for (Holding& holding : m_holds) {
+            holding.impulse = 0.0;
+        }
+        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
+            result = parts;
+        } else {
+            restore(body);
+        }
+    }
+    for (const Holding& holding : m_holds) {
+        *holding.hold.impulse = result ? holding.impulse : 0.0;
+    }
+    m_holds.clear();
+    m_holdOf.clear();
+    return result;
 }
 
 bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
@@ -458,6 +519,8 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
     const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
     const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
     Energy atStart;
+    // The work of the holds' forces over the part.
+    double work = 0.0;
     for (int stage = 0; stage < stages; ++stage) {
         btScalar* speed = v + stage * dofs;
         btQuaternion turn = start;
@@ -473,9 +536,15 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
             body.stepPositionsMultiDof(step, &m_at[0], before);
             turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
         }
-        accelerations(body, turn, speed, a + stage * dofs);
         if (stage == 0) {
+            startHolding(body, turn, speed, a);
             atStart = m_evaluated;
+        } else {
+            accelerations(body, turn, speed, a + stage * dofs);
+        }
+        work += weights[stage] * timeStep * holdingPower(body, speed);
+        for (Holding& holding : m_holds) {
+            holding.impulse += holding.held ? weights[stage] * timeStep * holding.force : 0.0;
         }
     }
     // The fastest and the most accelerated a coordinate is at the part's evaluations and end
@@ -513,7 +582,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
                                     btVector3(m_at[4], m_at[5], m_at[6]), end);
         restoreFrames(body);
         const double gained =
-            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
+            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential - work);
         strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
         if (pace && strayed < 1.0 / 64.0) {
             *pace = {fastest, hardest};

@@ -45,8 +45,20 @@ public:
         double speed = -1.0;
         double acceleration = -1.0;
     };
+    // A coordinate of a one-coordinate joint that a rigid row holds: its acceleration is kept
+    // at zero in every evaluation of a part, as long as the force that takes lies within
+    // [`lower`, `upper`] at the part's start (weighed again for each part; outside, the
+    // coordinate moves freely through that part). `impulse` receives the force the hold took,
+    // times the time it took it, over the step; its work counts in the energy weighed.
+    struct Hold {
+        int link;
+        double lower;
+        double upper;
+        double* impulse;
+    };
     int integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
-                  btAlignedObjectArray<btScalar>& displacement);
+                  btAlignedObjectArray<btScalar>& displacement,
+                  const std::vector<Hold>& holds = {});
 
     static constexpr double tolerance = 1e-5;
     // The most energy a part of the last integration gained or lost, as a share of what the
@@ -54,8 +66,9 @@ public:
     double strayed() const { return m_strayed; }
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
-    // with the base turned by `worldToBase` and the links by their cached frames; the energy
-    // there, the base where the body puts it, is kept for `advance`.
+    // with the base turned by `worldToBase` and the links by their cached frames, the holds in
+    // force; the energy there, the base where the body puts it, and the holds' forces are kept
+    // for `advance`.
     void accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                        const btScalar* velocity, btScalar* acceleration);
 
@@ -64,6 +77,14 @@ private:
     struct Energy {
         double kinetic = 0.0;
         double potential = 0.0;
+    };
+    // A hold in the integration: whether it holds in the part, and the force it takes at the
+    // last evaluation.
+    struct Holding {
+        Hold hold;
+        bool held = false;
+        double force = 0.0;
+        double impulse = 0.0;
     };
 
     // The base's frame and velocities.
@@ -79,6 +100,14 @@ private:
     // one part (null in parts); false when the part does not keep the energy.
     bool advance(btMultiBody& body, double timeStep, Pace* pace,
                  btAlignedObjectArray<btScalar>& displacement);
+    // Evaluates the accelerations at the part's start with the holds whose force stays within
+    // their range, releasing the others one by one.
+    void startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
+                      const btScalar* velocity, btScalar* acceleration);
+    // The power of the holds' forces at the last evaluation.
+    double holdingPower(const btMultiBody& body, const btScalar* velocity) const;
+    // Whether the link's joint is held in the part.
+    bool held(int link) const;
     // Puts the links' cached frames back to those of the part's start.
     void restoreFrames(btMultiBody& body) const;
     // Integrates the step in `parts` parts; false, at the first part that does not keep the
@@ -90,6 +119,9 @@ private:
     void restore(btMultiBody& body);
 
     std::vector<Link> m_links;
+    std::vector<Holding> m_holds;
+    // Of each link: the index of its hold, -1 for none.
+    std::vector<int> m_holdOf;
     // The links' cached frames at the step's start.
     std::vector<std::pair<btQuaternion, btVector3>> m_frames;
     btAlignedObjectArray<btScalar> m_start;

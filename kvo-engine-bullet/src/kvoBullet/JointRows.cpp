@@ -160,7 +160,17 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     measure();
     if (m_tree) {
         const Direction coordinate{false, btVector3(0, 0, 0), 1.0};
+        const int first = solverRows.size();
         addControllers(coordinate, coordinate);
+        // The held controller's rows act beyond the force its hold already took.
+        for (int i = first; m_held >= 0 && i < solverRows.size(); ++i) {
+            const std::size_t row = static_cast<std::size_t>(i - first);
+            if (m_owners[row] == m_held) {
+                const double taken = m_sign * m_signs[row] * m_heldImpulse;
+                solverRows[i].m_lowerLimit -= taken;
+                solverRows[i].m_upperLimit -= taken;
+            }
+        }
         return;
     }
     const btTransform a1 = m_side1.attachment();
@@ -506,9 +516,70 @@ bool JointRows::clampToRigidRanges()
     return true;
 }
 
+bool JointRows::hold(FreeMotion::Hold& hold)
+{
+    m_held = -1;
+    m_heldImpulse = 0.0;
+    if (!m_tree) {
+        return false;
+    }
+    const btMultiBody& multiBody = *m_side1.multiBody;
+    const int link = m_side1.link;
+    const double value = m_sign * multiBody.getJointPos(link);
+    const double speed = m_sign * multiBody.getJointVel(link);
+    // How near a bound or a lock a coordinate stands on it, and how fast it may move off.
+    const double near = 1e-6;
+    const double still = 1e-6;
+    for (std::size_t i = 0; i < m_model.controllers.size() && m_held < 0; ++i) {
+        const JointController& c = m_model.controllers[i];
+        const kvo::ElementaryConstraint& controller = *c.controller;
+        if (!controller.getEnable() || controller.getCompliance() > rigidCompliance) {
+            continue;
+        }
+        const kvo::RangeReal force = sorted(controller.getForceRange());
+        kvo::RangeReal taken(0.0, 0.0);
+        switch (c.kind) {
+        case ControllerKind::Motor:
+            if (static_cast<const kvo::TargetSpeedController&>(controller).getSpeed() == 0.0) {
+                taken = force;
+                m_held = static_cast<int>(i);
+            }
+            break;
+        case ControllerKind::Range: {
+            const kvo::RangeReal range =
+                sorted(static_cast<const kvo::RangeController&>(controller).getRange());
+            if (value <= range.lower + near && speed <= still) {
+                taken = {0.0, std::max(force.upper, 0.0)};
+                m_held = static_cast<int>(i);
+            } else if (value >= range.upper - near && speed >= -still) {
+                taken = {std::min(force.lower, 0.0), 0.0};
+                m_held = static_cast<int>(i);
+            }
+            break;
+        }
+        case ControllerKind::Lock: {
+            const double position =
+                static_cast<const kvo::LockController&>(controller).getPosition();
+            if (std::abs(value - position) <= near && std::abs(speed) <= still) {
+                taken = force;
+                m_held = static_cast<int>(i);
+            }
+            break;
+        }
+        case ControllerKind::Friction:
+            break;
+        }
+        if (m_held >= 0) {
+            hold = {link, m_sign > 0.0 ? taken.lower : -taken.upper,
+                    m_sign > 0.0 ? taken.upper : -taken.lower, &m_heldImpulse};
+        }
+    }
+    return m_held >= 0;
+}
+
 bool JointRows::heldWithinForceRange(std::size_t controller)
 {
-    double applied = 0.0;
+    double applied = static_cast<int>(controller) == m_held ? m_sign * m_heldImpulse : 0.0;
     for (std::size_t row = 0; row < m_owners.size(); ++row) {
         if (m_owners[row] == static_cast<int>(controller)) {
             applied += m_signs[row] * getAppliedImpulse(static_cast<int>(row));
@@ -528,6 +599,10 @@ void JointRows::update(double timeStep)
     measure();
     m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
+    if (m_held >= 0) {
+        m_state.controllerForces[static_cast<std::size_t>(m_held)] =
+            m_sign * m_heldImpulse / timeStep;
+    }
     btVector3 carried(0, 0, 0);
     for (std::size_t row = 0; row < m_owners.size(); ++row) {
         const double force = getAppliedImpulse(static_cast<int>(row)) / timeStep;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FreeMotion.h"
 #include "JointModel.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
@@ -92,6 +93,13 @@ public:
     // coordinate was within its rigid ranges.
     bool clampToRigidRanges();
 
+    // Whether a rigid controller holds a tree joint's coordinate through the next step's free
+    // motion, where the step starts: a range at a bound the coordinate does not move away from,
+    // a motor at speed 0, or a lock the coordinate stands still on (the first in the model's
+    // order); `hold` is set to it, with the controller's force range. The force the hold took
+    // counts as the controller's: its rows correct what it left, within what its range leaves.
+    bool hold(FreeMotion::Hold& hold);
+
 private:
     // The direction a row acts in: a coordinate of the articulation, or a linear or angular
     // axis in world terms between the two sides.
@@ -148,6 +156,10 @@ private:
     // motor at speed 0 that held within its force range, holds it, kept as a range of no width;
     // NaN for every other controller.
     std::vector<double> m_projectedLocks;
+    // The controller holding the coordinate in the step's free motion (-1: none), and the
+    // impulse the hold took along the articulation's coordinate.
+    int m_held = -1;
+    double m_heldImpulse = 0.0;
 };
 
 } // namespace kvoBullet

@@ -1,6 +1,7 @@
 #include "SolverWorld.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -107,14 +108,25 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_inParts.resize(m_multiBodies.size());
     m_paces.resize(m_multiBodies.size());
     m_bends.clear();
+    const auto byBody = [](const Hold& a, const Hold& b) {
+        return std::less<const btMultiBody*>()(a.body, b.body);
+    };
+    std::stable_sort(m_holds.begin(), m_holds.end(), byBody);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         Pace& pace = m_paces[i];
         if (pace.body != &body) {
             pace = {&body, {}};
         }
-        const int parts = m_motion.integrate(
-            body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts, pace.pace, m_delta);
+        m_bodyHolds.clear();
+        const auto [first, last] =
+            std::equal_range(m_holds.begin(), m_holds.end(), Hold{&body, {}}, byBody);
+        for (auto hold = first; hold != last; ++hold) {
+            m_bodyHolds.push_back(hold->hold);
+        }
+        const int parts =
+            m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts,
+                               pace.pace, m_delta, m_bodyHolds);
         if (parts == 0) {
             throw Unfollowed{&body};
         }

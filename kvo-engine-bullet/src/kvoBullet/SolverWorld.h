@@ -60,6 +60,14 @@ public:
     // are each found at once.
     void removeRigidBody(btRigidBody* body) override;
 
+    // The coordinates rigid rows hold in the next step's free motion, each with its
+    // articulation; filled by the caller before the step.
+    struct Hold {
+        const btMultiBody* body;
+        FreeMotion::Hold hold;
+    };
+    std::vector<Hold>& holds() { return m_holds; }
+
 private:
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
@@ -79,6 +87,8 @@ private:
     };
     btAlignedObjectArray<Pace> m_paces;
     std::vector<Bend> m_bends;
+    std::vector<Hold> m_holds;
+    std::vector<FreeMotion::Hold> m_bodyHolds;
     btAlignedObjectArray<btScalar> m_delta;
 };
 
