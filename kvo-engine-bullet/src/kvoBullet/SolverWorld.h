@@ -14,11 +14,13 @@ namespace kvoBullet {
 // so that no joint row would act: this world hands over the right one.
 //
 // Articulations integrate their free motion (gravity, the turning of their links) with
-// fourth-order Runge-Kutta (FreeMotion.h). The constraints' impulses then set the velocities at
-// the step's end, and an articulation moves by the step times those velocities plus the bend of
-// its free motion's path, straightened along every row that acted (ContactSolver.h): where no
-// row acts it follows its free motion's path, and a coordinate a row holds moves by its speed
-// at the step's end. An articulation whose free motion is integrated in parts moves through them
+// fourth-order Runge-Kutta (FreeMotion.h), the coordinates rigid rows hold (`holds`, filled from
+// the joints' rows, JointRows::hold) held in every evaluation: what moves beyond a held joint
+// moves as beyond a fixed one, and the rows correct only what changes within the step. The
+// constraints' impulses then set the velocities at the step's end, and an articulation moves
+// by the step times those velocities plus the bend of its free motion's path, straightened
+// along every row that held (ContactSolver.h): where no row acts it follows its free motion's
+// path, and a coordinate a row holds moves by its speed at the step's end. An articulation whose free motion is integrated in parts moves through them
 // as it goes, and by the step times the velocity the impulses added after them.
 //
 // The library's own articulated-body pass, whose results the solver reads to turn impulses into
