@@ -1,6 +1,7 @@
 // Joints held by rigid rows and joints with weak rows, in articulations: what swings beyond a
-// held joint keeps its energy, a held motor does not creep under a spinning load, and a weak
-// motor, a spring or a damper acts on a pendulum as the force it is.
+// held joint keeps its energy, as does a loop closed by a joint's rows, a held motor does not
+// creep under a spinning load, and a weak motor, a spring or a damper acts on a pendulum as the
+// force it is.
 
 #include "Scene.h"
 #include "kvo/Hinge.h"
@@ -114,6 +115,52 @@ TEST(HeldJointTest, ABobSwingingBeyondAHeldJointKeepsItsEnergy)
             EXPECT_LT(rise, 0.01 * swing);
             EXPECT_NEAR(position(arm).z, 0.0, 1e-6);
         }
+    }
+}
+
+TEST(HeldJointTest, AParallelogramClosedByJointRowsKeepsItsEnergy)
+{
+    // A four-bar parallelogram hung about y from the world: a crank and a rocker of 1 m (rods
+    // of 1 kg), 2 m apart, joined at their ends by a 2 m coupler of 1 kg, four hinges, the
+    // second to the world closing the loop with rows of its own; released from 1 rad (a swing
+    // of 9.0 J). Over 20 s at 60 Hz and at 1 kHz its energy rises by less than 1% of the swing
+    // and the loop stays closed within 1 mm.
+    const double swing = 2.0 * g * (1.0 - std::cos(1.0));
+    for (const double h : {1.0 / 60.0, 1e-3}) {
+        SCOPED_TRACE(h);
+        Scene scene;
+        scene.simulation->setTimeStep(h);
+        const kvo::Vec3 arm(std::sin(1.0), 0, -std::cos(1.0));
+        const kvo::Vec3 pivot(2, 0, 0);
+        kvo::RigidBody* crank = massive(scene, "crank", arm * 0.5, 1.0, 1.0 / 12.0);
+        kvo::RigidBody* coupler =
+            massive(scene, "coupler", arm + kvo::Vec3(1, 0, 0), 1.0, 4.0 / 12.0);
+        kvo::RigidBody* rocker = massive(scene, "rocker", pivot + arm * 0.5, 1.0, 1.0 / 12.0);
+        const kvo::Vec3 down = kvo::Vec3() - arm * 0.5;
+        scene.assembly->add(
+            new kvo::Hinge(crank, frameAt(down, zToY), nullptr, frameAt(kvo::Vec3(), zToY)));
+        scene.assembly->add(new kvo::Hinge(coupler, frameAt(kvo::Vec3(-1, 0, 0), zToY), crank,
+                                           frameAt(arm * 0.5, zToY)));
+        scene.assembly->add(
+            new kvo::Hinge(rocker, frameAt(down, zToY), nullptr, frameAt(pivot, zToY)));
+        scene.assembly->add(new kvo::Hinge(coupler, frameAt(kvo::Vec3(1, 0, 0), zToY), rocker,
+                                           frameAt(arm * 0.5, zToY)));
+        Energy energy;
+        energy.add(crank, 1.0, 1.0 / 12.0);
+        energy.add(coupler, 1.0, 4.0 / 12.0);
+        energy.add(rocker, 1.0, 1.0 / 12.0);
+        const double first = energy();
+        double rise = 0.0;
+        double gap = 0.0;
+        const long steps = std::lround(20.0 / h);
+        for (long step = 0; step < steps; ++step) {
+            scene.simulation->stepForward();
+            rise = std::max(rise, energy() - first);
+            gap = std::max(gap,
+                           (rocker->getFrame()->getMatrix().transformPoint(down) - pivot).length());
+        }
+        EXPECT_LT(rise, 0.01 * swing);
+        EXPECT_LT(gap, 1e-3);
     }
 }
 

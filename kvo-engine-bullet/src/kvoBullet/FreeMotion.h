@@ -56,9 +56,23 @@ public:
         double upper;
         double* impulse;
     };
+    // A joint that closes a loop through the articulation (on a fixed base) or holds it to the
+    // world, its locked axes rigid: in every evaluation, forces along those axes keep the
+    // accelerations of its two attachment frames together (the joint's own rows then correct
+    // only what the integration leaves); their work counts in the energy weighed. Each side's
+    // frame is on a link (-1: the base) in its principal frame, or, `inWorld`, in the world.
+    struct Loop {
+        static constexpr int inWorld = -2;
+        int link1;
+        btTransform frame1;
+        int link2;
+        btTransform frame2;
+        // Along the second frame's axes, then about them.
+        bool locked[6];
+    };
     int integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
-                  btAlignedObjectArray<btScalar>& displacement,
-                  const std::vector<Hold>& holds = {});
+                  btAlignedObjectArray<btScalar>& displacement, const std::vector<Hold>& holds = {},
+                  const std::vector<Loop>& loops = {});
 
     static constexpr double tolerance = 1e-5;
     // The most energy a part of the last integration gained or lost, as a share of what the
@@ -100,11 +114,32 @@ private:
     // one part (null in parts); false when the part does not keep the energy.
     bool advance(btMultiBody& body, double timeStep, Pace* pace,
                  btAlignedObjectArray<btScalar>& displacement);
+    // A row of a loop in the evaluation: its direction, linear or angular, and its point on
+    // each side (from the side's centre of mass; null sides in the world).
+    struct LoopRow {
+        Link* side1;
+        Link* side2;
+        bool angular;
+        spatial::Vec direction;
+        spatial::Vec arm1;
+        spatial::Vec arm2;
+        // The relative velocity along the row.
+        double speed;
+    };
+    // Adds to the accelerations what the loops' forces make of them.
+    void closeLoops(const btMultiBody& body, btScalar* acceleration);
+    // The accelerations of the links and coordinates that the moments and forces `m_pushA`,
+    // `m_pushL` (on each body, about its centre of mass) make at rest, through the articulated
+    // inertias of the last evaluation, into `m_respondA`, `m_respondL` and `acceleration`.
+    void respond(const btMultiBody& body, btScalar* acceleration);
+    // The base's angular and linear acceleration under the articulated bias force (n, f).
+    static void baseAcceleration(const Link& base, const spatial::Vec& n, const spatial::Vec& f,
+                                 spatial::Vec& angular, spatial::Vec& linear);
     // Evaluates the accelerations at the part's start with the holds whose force stays within
     // their range, releasing the others one by one.
     void startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
                       const btScalar* velocity, btScalar* acceleration);
-    // The power of the holds' forces at the last evaluation.
+    // The power of the holds' and the loops' forces at the last evaluation.
     double holdingPower(const btMultiBody& body, const btScalar* velocity) const;
     // Whether the link's joint is held in the part.
     bool held(int link) const;
@@ -120,6 +155,20 @@ private:
 
     std::vector<Link> m_links;
     std::vector<Holding> m_holds;
+    const std::vector<Loop>* m_loops = nullptr;
+    std::vector<LoopRow> m_loopRows;
+    std::vector<spatial::Vec> m_pushA;
+    std::vector<spatial::Vec> m_pushL;
+    std::vector<spatial::Vec> m_respondA;
+    std::vector<spatial::Vec> m_respondL;
+    std::vector<double> m_respondTorque;
+    // Of each loop row: the coordinates' accelerations a unit force along it makes, and what
+    // that does to every row; the rows' bias accelerations and forces.
+    std::vector<btScalar> m_responses;
+    std::vector<double> m_coupling;
+    std::vector<double> m_loopForces;
+    // The power of the loops' forces at the last evaluation.
+    double m_loopPower = 0.0;
     // Of each link: the index of its hold, -1 for none.
     std::vector<int> m_holdOf;
     // The links' cached frames at the step's start.

@@ -187,7 +187,9 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
         const btVector3& w = *side.angularVelocity;
         return 0.5 * h * h * w.cross(w.cross(point - side.pose->getOrigin()));
     };
-    const btVector3 drift = arc(m_side1, m_point1) - arc(m_side2, m_point2);
+    // A loop's free motion already follows the arcs.
+    const btVector3 drift =
+        m_inLoop ? btVector3(0, 0, 0) : arc(m_side1, m_point1) - arc(m_side2, m_point2);
     for (int axis = 0; axis < 3; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
         if (rows.locked) {
@@ -575,6 +577,39 @@ bool JointRows::hold(FreeMotion::Hold& hold)
         }
     }
     return m_held >= 0;
+}
+
+bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)
+{
+    m_inLoop = false;
+    body = m_side1.multiBody ? m_side1.multiBody : m_side2.multiBody;
+    if (m_tree || !body || !body->hasFixedBase()) {
+        return false;
+    }
+    const auto place = [body](const JointSide& side, int& link, btTransform& frame) {
+        if (side.multiBody == body) {
+            link = side.link;
+            frame = side.frame;
+            return true;
+        }
+        if (side.multiBody || (side.rigid && !side.rigid->isStaticObject())) {
+            return false;
+        }
+        link = FreeMotion::Loop::inWorld;
+        frame = side.attachment();
+        return true;
+    };
+    if (!place(m_side1, loop.link1, loop.frame1) || !place(m_side2, loop.link2, loop.frame2)) {
+        return false;
+    }
+    bool any = false;
+    for (int axis = 0; axis < 6; ++axis) {
+        const AxisRows& rows = m_model.axes[axis];
+        loop.locked[axis] = rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
+        any = any || loop.locked[axis];
+    }
+    m_inLoop = any;
+    return any;
 }
 
 bool JointRows::heldWithinForceRange(std::size_t controller)

@@ -100,6 +100,11 @@ public:
     // counts as the controller's: its rows correct what it left, within what its range leaves.
     bool hold(FreeMotion::Hold& hold);
 
+    // Whether the joint, not a tree joint, closes a loop through an articulation on a fixed
+    // base, or holds one to the world or a static body, with rigid locked axes (no play); `loop`
+    // is set to it, on `body`. Such a joint's rows take no arc out: the free motion follows it.
+    bool loop(const btMultiBody*& body, FreeMotion::Loop& loop);
+
 private:
     // The direction a row acts in: a coordinate of the articulation, or a linear or angular
     // axis in world terms between the two sides.
@@ -158,6 +163,7 @@ private:
     std::vector<double> m_projectedLocks;
     // The controller holding the coordinate in the step's free motion (-1: none), and the
     // impulse the hold took along the articulation's coordinate.
+    bool m_inLoop = false;
     int m_held = -1;
     double m_heldImpulse = 0.0;
 };

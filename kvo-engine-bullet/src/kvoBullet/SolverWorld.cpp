@@ -108,10 +108,11 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_inParts.resize(m_multiBodies.size());
     m_paces.resize(m_multiBodies.size());
     m_bends.clear();
-    const auto byBody = [](const Hold& a, const Hold& b) {
+    const auto byBody = [](const auto& a, const auto& b) {
         return std::less<const btMultiBody*>()(a.body, b.body);
     };
     std::stable_sort(m_holds.begin(), m_holds.end(), byBody);
+    std::stable_sort(m_loops.begin(), m_loops.end(), byBody);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         Pace& pace = m_paces[i];
@@ -124,9 +125,15 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
         for (auto hold = first; hold != last; ++hold) {
             m_bodyHolds.push_back(hold->hold);
         }
+        m_bodyLoops.clear();
+        const auto [from, to] =
+            std::equal_range(m_loops.begin(), m_loops.end(), Loop{&body, {}}, byBody);
+        for (auto loop = from; loop != to; ++loop) {
+            m_bodyLoops.push_back(loop->loop);
+        }
         const int parts =
             m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts,
-                               pace.pace, m_delta, m_bodyHolds);
+                               pace.pace, m_delta, m_bodyHolds, m_bodyLoops);
         if (parts == 0) {
             throw Unfollowed{&body};
         }

@@ -69,6 +69,13 @@ public:
         FreeMotion::Hold hold;
     };
     std::vector<Hold>& holds() { return m_holds; }
+    // The joints that close loops through articulations or hold them to the world, solved as
+    // forces in their free motion; filled alike.
+    struct Loop {
+        const btMultiBody* body;
+        FreeMotion::Loop loop;
+    };
+    std::vector<Loop>& loops() { return m_loops; }
 
 private:
     // Marks, in their user index, the articulations the solver touches in this step.
@@ -91,6 +98,8 @@ private:
     std::vector<Bend> m_bends;
     std::vector<Hold> m_holds;
     std::vector<FreeMotion::Hold> m_bodyHolds;
+    std::vector<Loop> m_loops;
+    std::vector<FreeMotion::Loop> m_bodyLoops;
     btAlignedObjectArray<btScalar> m_delta;
 };
 
