@@ -369,13 +369,6 @@ double JointRows::joinedSpeed(const Direction& direction) const
 void JointRows::addControllers(const Direction& rotation, const Direction& translation)
 {
     const double h = m_info->m_timeStep;
-    const auto driven = [this](bool rotational) {
-        return std::any_of(m_model.controllers.begin(), m_model.controllers.end(),
-                           [rotational](const JointController& c) {
-                               return c.kind == ControllerKind::Motor &&
-                                      c.rotational == rotational && c.controller->getEnable();
-                           });
-    };
     m_projectedLocks.assign(m_model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
@@ -452,10 +445,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
             if (driven(c.rotational)) {
                 break;
             }
-            const auto& friction = static_cast<const kvo::FrictionController&>(controller);
-            const double limit =
-                std::max(largerBound(friction.getMinimumStaticFrictionForceRange()),
-                         std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
+            const double limit = frictionLimit(i);
             if (limit > 0.0) {
                 const Built built = addRow(direction, owner);
                 setTarget(built, 0.0, 0.0, -impulse(limit, h), impulse(limit, h));
@@ -518,6 +508,23 @@ bool JointRows::clampToRigidRanges()
     return true;
 }
 
+bool JointRows::driven(bool rotational) const
+{
+    return std::any_of(m_model.controllers.begin(), m_model.controllers.end(),
+                       [rotational](const JointController& c) {
+                           return c.kind == ControllerKind::Motor && c.rotational == rotational &&
+                                  c.controller->getEnable();
+                       });
+}
+
+double JointRows::frictionLimit(std::size_t controller) const
+{
+    const auto& friction =
+        static_cast<const kvo::FrictionController&>(*m_model.controllers[controller].controller);
+    return std::max(largerBound(friction.getMinimumStaticFrictionForceRange()),
+                    std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
+}
+
 bool JointRows::hold(FreeMotion::Hold& hold)
 {
     m_held = -1;
@@ -535,7 +542,9 @@ bool JointRows::hold(FreeMotion::Hold& hold)
     for (std::size_t i = 0; i < m_model.controllers.size() && m_held < 0; ++i) {
         const JointController& c = m_model.controllers[i];
         const kvo::ElementaryConstraint& controller = *c.controller;
-        if (!controller.getEnable() || controller.getCompliance() > rigidCompliance) {
+        // Friction's rows are rigid whatever its compliance.
+        if (!controller.getEnable() ||
+            (c.kind != ControllerKind::Friction && controller.getCompliance() > rigidCompliance)) {
             continue;
         }
         const kvo::RangeReal force = sorted(controller.getForceRange());
@@ -568,8 +577,14 @@ bool JointRows::hold(FreeMotion::Hold& hold)
             }
             break;
         }
-        case ControllerKind::Friction:
+        case ControllerKind::Friction: {
+            const double limit = frictionLimit(i);
+            if (std::abs(speed) <= still && limit > 0.0 && !driven(c.rotational)) {
+                taken = {-limit, limit};
+                m_held = static_cast<int>(i);
+            }
             break;
+        }
         }
         if (m_held >= 0) {
             hold = {link, m_sign > 0.0 ? taken.lower : -taken.upper,

@@ -95,8 +95,8 @@ public:
 
     // Whether a rigid controller holds a tree joint's coordinate through the next step's free
     // motion, where the step starts: a range at a bound the coordinate does not move away from,
-    // a motor at speed 0, or a lock the coordinate stands still on (the first in the model's
-    // order); `hold` is set to it, with the controller's force range. The force the hold took
+    // a motor at speed 0, a lock the coordinate stands still on, or friction holding it still
+    // (the first in the model's order); `hold` is set to it, with the controller's force range. The force the hold took
     // counts as the controller's: its rows correct what it left, within what its range leaves.
     bool hold(FreeMotion::Hold& hold);
 
@@ -129,6 +129,11 @@ private:
                    double maxForce, int owner, bool projected = false);
     void addControllers(const Direction& rotation, const Direction& translation);
     double joinedSpeed(const Direction& direction) const;
+    // Whether an enabled motor drives the joint's rotation (or translation), which leaves its
+    // friction of that kind out.
+    bool driven(bool rotational) const;
+    // The most force a friction controller holds with.
+    double frictionLimit(std::size_t controller) const;
     // Whether the impulse of a controller's rows in the step stayed within its force range.
     bool heldWithinForceRange(std::size_t controller);
     void measure();
