@@ -56,6 +56,15 @@ struct Energy {
     }
 };
 
+// A rigid motor at speed 0 with force to spare.
+void holdStill(kvo::TargetSpeedController& motor)
+{
+    motor.setEnable(true);
+    motor.setSpeed(0.0);
+    motor.setCompliance(1e-8);
+    motor.setForceRange(kvo::RangeReal(-1e6, 1e6));
+}
+
 enum class Holder { Range, Motor, Friction, SliderStop, Static };
 
 TEST(HeldJointTest, ABobSwingingBeyondAHeldJointKeepsItsEnergy)
@@ -94,11 +103,7 @@ TEST(HeldJointTest, ABobSwingingBeyondAHeldJointKeepsItsEnergy)
                     hinge->getFrictionController()->setEnable(true);
                     hinge->getFrictionController()->setMinimumStaticFrictionForceRange(-1e3, 1e3);
                 } else {
-                    kvo::TargetSpeedController& motor = *hinge->getMotor1D();
-                    motor.setEnable(true);
-                    motor.setSpeed(0.0);
-                    motor.setCompliance(1e-8);
-                    motor.setForceRange(kvo::RangeReal(-1e6, 1e6));
+                    holdStill(*hinge->getMotor1D());
                 }
                 scene.assembly->add(hinge.get());
             }
@@ -183,11 +188,7 @@ TEST(HeldJointTest, AMotorHoldingAnArmUnderASpinningBobDoesNotCreep)
         kvo::RigidBody* arm = massive(scene, "arm", kvo::Vec3(0.5, 0, 0), 5.0, 0.42);
         kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(arm, frameAt(kvo::Vec3(-0.5, 0, 0), zToY),
                                                       nullptr, frameAt(kvo::Vec3(), zToY)));
-        kvo::TargetSpeedController& motor = *hinge->getMotor1D();
-        motor.setEnable(true);
-        motor.setSpeed(0.0);
-        motor.setCompliance(1e-8);
-        motor.setForceRange(kvo::RangeReal(-1e6, 1e6));
+        holdStill(*hinge->getMotor1D());
         scene.assembly->add(hinge.get());
         kvo::RigidBody* bob = scene.body("bob", nullptr, kvo::Vec3(1.0, 0, 0.1));
         bob->getMassProperties()->setMass(0.3);
