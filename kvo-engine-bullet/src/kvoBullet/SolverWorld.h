@@ -15,8 +15,10 @@ namespace kvoBullet {
 //
 // Articulations integrate their free motion (gravity, the turning of their links) with
 // fourth-order Runge-Kutta (FreeMotion.h), the coordinates rigid rows hold (`holds`, filled from
-// the joints' rows, JointRows::hold) held in every evaluation: what moves beyond a held joint
-// moves as beyond a fixed one, and the rows correct only what changes within the step. The
+// the joints' rows, JointRows::hold) held in every evaluation, and the joints whose rows close
+// loops (`loops`, JointRows::loop) solved there as forces: what moves beyond a held joint moves
+// as beyond a fixed one, a loop stays closed, and the rows correct only what changes within the
+// step. The
 // constraints' impulses then set the velocities at the step's end, and an articulation moves
 // by the step times those velocities plus the bend of its free motion's path, straightened
 // along every row that held (ContactSolver.h): where no row acts it follows its free motion's
