@@ -282,13 +282,23 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
             acceleration[k] = 0.0;
         }
     } else {
-        baseAcceleration(base, base.forceA, base.forceL, base.accelerationA, base.accelerationL);
+        const btMatrix3x3 a = bulletMatrix(base.a);
+        const btMatrix3x3 b = bulletMatrix(base.b);
+        const btMatrix3x3 c = bulletMatrix(base.c);
+        const btVector3 n(base.forceA.x, base.forceA.y, base.forceA.z);
+        const btVector3 f(base.forceL.x, base.forceL.y, base.forceL.z);
+        const btMatrix3x3 turning = a.inverse();
+        const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
+        const btVector3 linear = reduced.inverse() * ((turning * n) * b - f);
+        const btVector3 angular = turning * (-n - b * linear);
+        base.accelerationA = fromBullet(angular);
+        base.accelerationL = fromBullet(linear);
         // The velocity of the centre of mass changes by the spatial acceleration and the turn of
         // the velocity with the base.
         const Vec travel = base.accelerationL + spatial::cross(base.velocityA, base.velocityL);
-        acceleration[0] = base.accelerationA.x;
-        acceleration[1] = base.accelerationA.y;
-        acceleration[2] = base.accelerationA.z;
+        acceleration[0] = angular.x();
+        acceleration[1] = angular.y();
+        acceleration[2] = angular.z();
         acceleration[3] = travel.x;
         acceleration[4] = travel.y;
         acceleration[5] = travel.z;
@@ -338,21 +348,6 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     }
 }
 
-void FreeMotion::baseAcceleration(const Link& base, const Vec& n, const Vec& f, Vec& angular,
-                                  Vec& linear)
-{
-    const btMatrix3x3 a = bulletMatrix(base.a);
-    const btMatrix3x3 b = bulletMatrix(base.b);
-    const btMatrix3x3 c = bulletMatrix(base.c);
-    const btVector3 moment(n.x, n.y, n.z);
-    const btVector3 force(f.x, f.y, f.z);
-    const btMatrix3x3 turning = a.inverse();
-    const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
-    const btVector3 l = reduced.inverse() * ((turning * moment) * b - force);
-    linear = fromBullet(l);
-    angular = fromBullet(turning * (-moment - b * l));
-}
-
 void FreeMotion::respond(const btMultiBody& body, btScalar* acceleration)
 {
     const int count = body.getNumLinks();
@@ -383,21 +378,12 @@ void FreeMotion::respond(const btMultiBody& body, btScalar* acceleration)
         m_pushA[up] = m_pushA[up] - forceA - spatial::cross(link.offset, forceL);
         m_pushL[up] = m_pushL[up] - forceL;
     }
-    const Link& base = m_links[0];
+    // The base is fixed.
     for (int k = 0; k < 6; ++k) {
         acceleration[k] = 0.0;
     }
     m_respondA[0] = Vec{};
     m_respondL[0] = Vec{};
-    if (!body.hasFixedBase()) {
-        baseAcceleration(base, Vec{} - m_pushA[0], Vec{} - m_pushL[0], m_respondA[0],
-                         m_respondL[0]);
-        const Vec parts[2] = {m_respondA[0], m_respondL[0]};
-        for (int k = 0; k < 6; ++k) {
-            const Vec& part = parts[k / 3];
-            acceleration[k] = k % 3 == 0 ? part.x : k % 3 == 1 ? part.y : part.z;
-        }
-    }
     // Outwards: accelerations.
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);

@@ -128,13 +128,11 @@ private:
     };
     // Adds to the accelerations what the loops' forces make of them.
     void closeLoops(const btMultiBody& body, btScalar* acceleration);
-    // The accelerations of the links and coordinates that the moments and forces `m_pushA`,
-    // `m_pushL` (on each body, about its centre of mass) make at rest, through the articulated
-    // inertias of the last evaluation, into `m_respondA`, `m_respondL` and `acceleration`.
+    // The accelerations of the links and coordinates of an articulation on a fixed base that the
+    // moments and forces `m_pushA`, `m_pushL` (on each body, about its centre of mass) make at
+    // rest, through the articulated inertias of the last evaluation, into `m_respondA`,
+    // `m_respondL` and `acceleration`.
     void respond(const btMultiBody& body, btScalar* acceleration);
-    // The base's angular and linear acceleration under the articulated bias force (n, f).
-    static void baseAcceleration(const Link& base, const spatial::Vec& n, const spatial::Vec& f,
-                                 spatial::Vec& angular, spatial::Vec& linear);
     // Evaluates the accelerations at the part's start with the holds whose force stays within
     // their range, releasing the others one by one.
     void startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
