@@ -64,6 +64,21 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     }
     pushState(timeStep);
     m_dispatcher.setStep(timeStep, gravity, m_world.getCollisionObjectArray());
+    m_world.holds().clear();
+    m_world.loops().clear();
+    for (Joint* joint : m_order) {
+        FreeMotion::Hold hold{};
+        FreeMotion::Loop loop{};
+        const btMultiBody* body = nullptr;
+        if (!joint->rowsInWorld) {
+            continue;
+        }
+        if (joint->multiBody && joint->rows->hold(hold)) {
+            m_world.holds().push_back({joint->multiBody, hold});
+        } else if (joint->rows->loop(body, loop)) {
+            m_world.loops().push_back({body, loop});
+        }
+    }
     try {
         m_world.stepSimulation(timeStep, 0, timeStep);
     } catch (const SolverWorld::Unfollowed& unfollowed) {

@@ -49,6 +49,20 @@ void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScal
     }
 }
 
+// How far a joint row held its direction to the velocity it asks for: with its impulse within
+// its bounds, by the share of how the row gives under an impulse that its mass, not its
+// compliance, makes; not at all at a bound of its force range or as a spring the step resolves
+// (its impulse fixed).
+double heldShare(const btMultiBodySolverConstraint& row)
+{
+    const bool within =
+        row.m_appliedImpulse > row.m_lowerLimit && row.m_appliedImpulse < row.m_upperLimit;
+    return within ? 1.0 - row.m_cfm : 0.0;
+}
+
+// A row holding this much of its direction is straightened along as a rigid one.
+constexpr double rigidShare = 0.99;
+
 void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
 {
     for (int i = 0; i < rows.size(); ++i) {
@@ -305,7 +319,7 @@ btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
-    straighten();
+    straighten(info.m_timeStep);
     for (int i = 0; i < m_jointRows.size(); ++i) {
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
@@ -313,7 +327,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
 }
 
-void ContactSolver::straighten()
+void ContactSolver::straighten(double timeStep)
 {
     if (!m_bends) {
         return;
@@ -335,11 +349,25 @@ void ContactSolver::straighten()
          {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
           &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
           &m_multiBodySpinningFrictionContactConstraints}) {
+        const bool joints = rows == &m_multiBodyNonContactConstraints;
         for (int i = 0; i < rows->size(); ++i) {
             const btMultiBodySolverConstraint& row = (*rows)[i];
             const double inverse = inverseMass(row);
-            if (row.m_appliedImpulse != 0.0 && inverse > 0.0) {
+            if (row.m_appliedImpulse == 0.0 || inverse <= 0.0) {
+                continue;
+            }
+            const double share = joints ? heldShare(row) : 1.0;
+            if (share >= rigidShare) {
                 m_acting.push_back({&row, inverse});
+            } else if (share > 0.0) {
+                // A soft row straightens the bends by its share, once.
+                straighten(row, inverse, share);
+            } else if (row.m_lowerLimit < row.m_upperLimit &&
+                       (row.m_appliedImpulse <= row.m_lowerLimit ||
+                        row.m_appliedImpulse >= row.m_upperLimit)) {
+                // At a bound of its force range, the row's force acts evenly over the step,
+                // which moves its bodies by half the step times the velocity it adds.
+                shift(row, -0.5 * timeStep * row.m_appliedImpulse);
             }
         }
     }
@@ -348,7 +376,7 @@ void ContactSolver::straighten()
     const int passes = 4;
     for (int pass = 0; pass < passes; ++pass) {
         for (const auto& [row, inverse] : m_acting) {
-            straighten(*row, inverse);
+            straighten(*row, inverse, 1.0);
         }
     }
     for (const Bend& bend : *m_bends) {
@@ -375,7 +403,20 @@ double ContactSolver::inverseMass(const btMultiBodySolverConstraint& row) const
     return side(row.m_multiBodyA, row.m_jacAindex) + side(row.m_multiBodyB, row.m_jacBindex);
 }
 
-void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double inverseMass)
+void ContactSolver::shift(const btMultiBodySolverConstraint& row, double impulse)
+{
+    for (int k = 0; row.m_multiBodyA && k < row.m_multiBodyA->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelAindex + k] +=
+            impulse * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex + k];
+    }
+    for (int k = 0; row.m_multiBodyB && k < row.m_multiBodyB->getNumDofs() + 6; ++k) {
+        m_inSolve[row.m_deltaVelBindex + k] +=
+            impulse * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex + k];
+    }
+}
+
+void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double inverseMass,
+                               double share)
 {
     const btMultiBody* a = row.m_multiBodyA;
     const btMultiBody* b = row.m_multiBodyB;
@@ -386,17 +427,10 @@ void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double in
         }
         return sum;
     };
-    const double share = (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
-                          along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
-                         inverseMass;
-    for (int k = 0; a && k < a->getNumDofs() + 6; ++k) {
-        m_inSolve[row.m_deltaVelAindex + k] -=
-            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex + k];
-    }
-    for (int k = 0; b && k < b->getNumDofs() + 6; ++k) {
-        m_inSolve[row.m_deltaVelBindex + k] -=
-            share * m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex + k];
-    }
+    shift(row, -share *
+                   (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
+                    along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
+                   inverseMass);
 }
 
 } // namespace kvoBullet

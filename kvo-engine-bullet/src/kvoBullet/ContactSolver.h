@@ -40,11 +40,17 @@ struct Bend {
 // at every corner. Contacts between two moving bodies start from the last step's impulses,
 // which also hold what leans on them from beyond: a column of boxes stands.
 //
-// Every row that acts in the solve holds its direction's motion over the step to the velocity
-// the solve leaves: the bends handed to the solve are straightened along each such row (the
-// part along it taken out in the articulation's mass metric, as an impulse would take it out of
-// a velocity), so that a coordinate a motor drives, a bound stops or a contact holds moves by
-// the step times its speed at the step's end.
+// Every contact row that acts in the solve, and every joint row that holds rigidly (its impulse
+// within its bounds, its compliance no more than 1% of how it gives under an impulse), holds its
+// direction's motion over the step to the velocity the solve leaves: the bends handed to the
+// solve are straightened along each such row (the part along it taken out in the
+// articulation's mass metric, as an impulse would take it out of a velocity), so that a
+// coordinate a motor drives, a bound stops or a contact holds moves by the step times its speed
+// at the step's end. A softer joint row within its bounds holds by the share its mass makes of
+// how it gives, and straightens the bends by that share: a weak motor or a damper hardly at
+// all, as the force it is. A spring the step resolves moves its bodies by the step times the
+// velocity it adds, as a spring keeping its energy over a swing does; a row at a bound of its
+// force range, whose force acts evenly over the step, by half that.
 //
 // A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
 // others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
@@ -84,11 +90,13 @@ private:
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
 
-    void straighten();
+    void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
-    // Takes the part of the bends along one row out of them.
-    void straighten(const btMultiBodySolverConstraint& row, double inverseMass);
+    // Takes the part of the bends along one row out of them, or that share of it.
+    void straighten(const btMultiBodySolverConstraint& row, double inverseMass, double share);
+    // Moves the bends by the velocity an impulse along the row adds.
+    void shift(const btMultiBodySolverConstraint& row, double impulse);
 
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;

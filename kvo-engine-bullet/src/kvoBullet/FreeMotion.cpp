@@ -207,7 +207,9 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         Sym c = link.c;
         Vec forceA = link.forceA;
         Vec forceL = link.forceL;
-        if (dofs == 1) {
+        if (held(i)) {
+            // Held, the joint passes the link's whole inertia and force on.
+        } else if (dofs == 1) {
             // One coordinate (most joints): D is a number.
             const double inverse = 1.0 / (spatial::dot(link.axisA[0], link.uA[0]) +
                                           spatial::dot(link.axisL[0], link.uL[0]));
@@ -312,7 +314,11 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
             parent.accelerationL + spatial::cross(parent.accelerationA, link.offset) + link.biasL;
         const int dofs = source.m_dofCount;
         btScalar* out = acceleration + 6 + source.m_dofOffset;
-        if (dofs == 1) {
+        if (held(i)) {
+            out[0] = 0.0;
+            m_holds[static_cast<std::size_t>(m_holdOf[static_cast<std::size_t>(i)])].force =
+                spatial::dot(link.uA[0], aA) + spatial::dot(link.uL[0], aL) - link.torque[0];
+        } else if (dofs == 1) {
             out[0] = link.inverse[0][0] *
                      (link.torque[0] - spatial::dot(link.uA[0], aA) - spatial::dot(link.uL[0], aL));
             aA += link.axisA[0] * out[0];
@@ -337,20 +343,302 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         link.accelerationA = aA;
         link.accelerationL = aL;
     }
+    if (m_loops && !m_loops->empty()) {
+        closeLoops(body, acceleration);
+    }
+}
+
+void FreeMotion::respond(const btMultiBody& body, btScalar* acceleration)
+{
+    const int count = body.getNumLinks();
+    // Inwards: the pushes, less what the joints' coordinates take, passed on to the parents.
+    for (int i = count - 1; i >= 0; --i) {
+        const btMultibodyLink& source = body.getLink(i);
+        const std::size_t at = static_cast<std::size_t>(i) + 1;
+        const std::size_t up = static_cast<std::size_t>(source.m_parent + 1);
+        const Link& link = m_links[at];
+        Vec forceA = Vec{} - m_pushA[at];
+        Vec forceL = Vec{} - m_pushL[at];
+        double* torque = &m_respondTorque[3 * static_cast<std::size_t>(i)];
+        if (!held(i)) {
+            const int dofs = source.m_dofCount;
+            for (int k = 0; k < dofs; ++k) {
+                torque[k] =
+                    -spatial::dot(link.axisA[k], forceA) - spatial::dot(link.axisL[k], forceL);
+            }
+            for (int k = 0; k < dofs; ++k) {
+                double share = 0.0;
+                for (int j = 0; j < dofs; ++j) {
+                    share += link.inverse[k][j] * torque[j];
+                }
+                forceA += link.uA[k] * share;
+                forceL += link.uL[k] * share;
+            }
+        }
+        m_pushA[up] = m_pushA[up] - forceA - spatial::cross(link.offset, forceL);
+        m_pushL[up] = m_pushL[up] - forceL;
+    }
+    // The base is fixed.
+    for (int k = 0; k < 6; ++k) {
+        acceleration[k] = 0.0;
+    }
+    m_respondA[0] = Vec{};
+    m_respondL[0] = Vec{};
+    // Outwards: accelerations.
+    for (int i = 0; i < count; ++i) {
+        const btMultibodyLink& source = body.getLink(i);
+        const std::size_t at = static_cast<std::size_t>(i) + 1;
+        const std::size_t up = static_cast<std::size_t>(source.m_parent + 1);
+        const Link& link = m_links[at];
+        Vec aA = m_respondA[up];
+        Vec aL = m_respondL[up] + spatial::cross(m_respondA[up], link.offset);
+        btScalar* out = acceleration + 6 + source.m_dofOffset;
+        const int dofs = source.m_dofCount;
+        const double* torque = &m_respondTorque[3 * static_cast<std::size_t>(i)];
+        double rest[3] = {0.0, 0.0, 0.0};
+        for (int k = 0; k < dofs; ++k) {
+            rest[k] = held(i)
+                          ? 0.0
+                          : torque[k] - spatial::dot(link.uA[k], aA) - spatial::dot(link.uL[k], aL);
+        }
+        for (int k = 0; k < dofs; ++k) {
+            out[k] = 0.0;
+            for (int j = 0; j < dofs && !held(i); ++j) {
+                out[k] += link.inverse[k][j] * rest[j];
+            }
+        }
+        for (int k = 0; k < dofs; ++k) {
+            aA += link.axisA[k] * out[k];
+            aL += link.axisL[k] * out[k];
+        }
+        m_respondA[at] = aA;
+        m_respondL[at] = aL;
+    }
+}
+
+void FreeMotion::closeLoops(const btMultiBody& body, btScalar* acceleration)
+{
+    const std::size_t bodies = m_links.size();
+    const int dofs = body.getNumDofs() + 6;
+    // Where each side's attachment point is and how it moves and accelerates.
+    struct Side {
+        Link* link = nullptr;
+        Vec arm;
+        Vec velocity;
+        Vec acceleration;
+        Vec turning;
+        Vec turned;
+    };
+    const auto side = [this](int index, const btTransform& frame, Vec* axes) {
+        Side s;
+        Link* link =
+            index == Loop::inWorld ? nullptr : &m_links[static_cast<std::size_t>(index + 1)];
+        for (int c = 0; c < 3; ++c) {
+            const Vec axis = fromBullet(frame.getBasis().getColumn(c));
+            axes[c] = link ? link->turn * axis : axis;
+        }
+        if (!link) {
+            return s;
+        }
+        s.link = link;
+        s.arm = link->turn * fromBullet(frame.getOrigin());
+        const Vec& w = link->velocityA;
+        s.turning = w;
+        s.turned = link->accelerationA;
+        s.velocity = link->velocityL + spatial::cross(w, s.arm);
+        s.acceleration = link->accelerationL + spatial::cross(w, link->velocityL) +
+                         spatial::cross(link->accelerationA, s.arm) +
+                         spatial::cross(w, spatial::cross(w, s.arm));
+        return s;
+    };
+    m_loopRows.clear();
+    m_loopForces.clear();
+    for (const Loop& loop : *m_loops) {
+        Vec axes1[3];
+        Vec axes2[3];
+        const Side one = side(loop.link1, loop.frame1, axes1);
+        const Side two = side(loop.link2, loop.frame2, axes2);
+        for (int k = 0; k < 6; ++k) {
+            if (!loop.locked[k]) {
+                continue;
+            }
+            const Vec& d = axes2[k % 3];
+            const bool angular = k >= 3;
+            const Vec relative = angular ? one.turning - two.turning : one.velocity - two.velocity;
+            const Vec accelerated =
+                angular ? one.turned - two.turned : one.acceleration - two.acceleration;
+            // The rate of change of the row's relative velocity, its direction turning with the
+            // second side.
+            m_loopForces.push_back(spatial::dot(d, accelerated) +
+                                   spatial::dot(spatial::cross(two.turning, d), relative));
+            m_loopRows.push_back(
+                {one.link, two.link, angular, d, one.arm, two.arm, spatial::dot(d, relative)});
+        }
+    }
+    const std::size_t rows = m_loopRows.size();
+    m_responses.assign(rows * static_cast<std::size_t>(dofs), 0.0);
+    m_coupling.assign(rows * rows, 0.0);
+    m_pushA.resize(bodies);
+    m_pushL.resize(bodies);
+    m_respondA.resize(bodies);
+    m_respondL.resize(bodies);
+    m_respondTorque.assign(3 * bodies, 0.0);
+    // What a row's force does along a row: the relative acceleration of its points.
+    const auto along = [this](const LoopRow& row) {
+        const auto at = [this](const Link* link, const Vec& arm) {
+            if (!link) {
+                return Vec{};
+            }
+            const std::size_t i = static_cast<std::size_t>(link - m_links.data());
+            return m_respondL[i] + spatial::cross(m_respondA[i], arm);
+        };
+        const auto turn = [this](const Link* link) {
+            return link ? m_respondA[static_cast<std::size_t>(link - m_links.data())] : Vec{};
+        };
+        return row.angular
+                   ? spatial::dot(row.direction, turn(row.side1) - turn(row.side2))
+                   : spatial::dot(row.direction, at(row.side1, row.arm1) - at(row.side2, row.arm2));
+    };
+    for (std::size_t r = 0; r < rows; ++r) {
+        const LoopRow& row = m_loopRows[r];
+        std::fill(m_pushA.begin(), m_pushA.end(), Vec{});
+        std::fill(m_pushL.begin(), m_pushL.end(), Vec{});
+        const auto push = [this, &row](Link* link, const Vec& arm, double sign) {
+            if (!link) {
+                return;
+            }
+            const std::size_t i = static_cast<std::size_t>(link - m_links.data());
+            if (row.angular) {
+                m_pushA[i] += row.direction * sign;
+            } else {
+                m_pushL[i] += row.direction * sign;
+                m_pushA[i] += spatial::cross(arm, row.direction) * sign;
+            }
+        };
+        push(row.side1, row.arm1, 1.0);
+        push(row.side2, row.arm2, -1.0);
+        respond(body, &m_responses[r * static_cast<std::size_t>(dofs)]);
+        for (std::size_t s = 0; s < rows; ++s) {
+            m_coupling[s * rows + r] = along(m_loopRows[s]);
+        }
+    }
+    // The forces that take the rows' accelerations to zero: eliminated in order, a row whose
+    // pivot vanishes (it repeats what others hold) left without force.
+    std::vector<double>& k = m_coupling;
+    std::vector<double>& f = m_loopForces;
+    for (double& bias : f) {
+        bias = -bias;
+    }
+    double largest = 0.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        largest = std::max(largest, k[r * rows + r]);
+    }
+    std::vector<bool> dropped(rows, false);
+    for (std::size_t p = 0; p < rows; ++p) {
+        const double pivot = k[p * rows + p];
+        if (pivot <= 1e-9 * largest) {
+            dropped[p] = true;
+            continue;
+        }
+        for (std::size_t r = p + 1; r < rows; ++r) {
+            const double factor = k[r * rows + p] / pivot;
+            for (std::size_t c = p; c < rows; ++c) {
+                k[r * rows + c] -= factor * k[p * rows + c];
+            }
+            f[r] -= factor * f[p];
+        }
+    }
+    for (std::size_t p = rows; p-- > 0;) {
+        if (dropped[p]) {
+            f[p] = 0.0;
+            continue;
+        }
+        double rest = f[p];
+        for (std::size_t c = p + 1; c < rows; ++c) {
+            rest -= k[p * rows + c] * f[c];
+        }
+        f[p] = rest / k[p * rows + p];
+    }
+    m_loopPower = 0.0;
+    for (std::size_t r = 0; r < rows; ++r) {
+        m_loopPower += f[r] * m_loopRows[r].speed;
+        for (int q = 0; q < dofs; ++q) {
+            acceleration[q] +=
+                f[r] *
+                m_responses[r * static_cast<std::size_t>(dofs) + static_cast<std::size_t>(q)];
+        }
+    }
+}
+
+bool FreeMotion::held(int link) const
+{
+    const std::size_t i = static_cast<std::size_t>(link);
+    return i < m_holdOf.size() && m_holdOf[i] >= 0 &&
+           m_holds[static_cast<std::size_t>(m_holdOf[i])].held;
+}
+
+void FreeMotion::startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
+                              const btScalar* velocity, btScalar* acceleration)
+{
+    for (Holding& holding : m_holds) {
+        holding.held = true;
+    }
+    for (;;) {
+        accelerations(body, worldToBase, velocity, acceleration);
+        const auto out = std::find_if(m_holds.begin(), m_holds.end(), [](const Holding& h) {
+            return h.held && (h.force < h.hold.lower || h.force > h.hold.upper);
+        });
+        if (out == m_holds.end()) {
+            return;
+        }
+        out->held = false;
+    }
+}
+
+double FreeMotion::holdingPower(const btMultiBody& body, const btScalar* velocity) const
+{
+    double power = m_loops && !m_loops->empty() ? m_loopPower : 0.0;
+    for (const Holding& holding : m_holds) {
+        if (holding.held) {
+            power += holding.force * velocity[6 + body.getLink(holding.hold.link).m_dofOffset];
+        }
+    }
+    return power;
 }
 
 int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
-                          btAlignedObjectArray<btScalar>& displacement)
+                          btAlignedObjectArray<btScalar>& displacement,
+                          const std::vector<Hold>& holds, const std::vector<Loop>& loops)
 {
-    keep(body);
-    for (; parts <= maxParts; parts *= 2) {
-        m_strayed = 0.0;
-        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
-            return parts;
+    m_loops = &loops;
+    m_holds.clear();
+    m_holdOf.assign(static_cast<std::size_t>(body.getNumLinks()), -1);
+    for (const Hold& hold : holds) {
+        if (body.getLink(hold.link).m_dofCount == 1) {
+            m_holdOf[static_cast<std::size_t>(hold.link)] = static_cast<int>(m_holds.size());
+            m_holds.push_back({hold});
         }
-        restore(body);
     }
-    return 0;
+    keep(body);
+    int result = 0;
+    for (; parts <= maxParts && result == 0; parts *= 2) {
+        m_strayed = 0.0;
+        for (Holding& holding : m_holds) {
+            holding.impulse = 0.0;
+        }
+        if (integrateInParts(body, timeStep, parts, pace, displacement)) {
+            result = parts;
+        } else {
+            restore(body);
+        }
+    }
+    for (const Holding& holding : m_holds) {
+        *holding.hold.impulse = result ? holding.impulse : 0.0;
+    }
+    m_holds.clear();
+    m_holdOf.clear();
+    m_loops = nullptr;
+    return result;
 }
 
 bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts, Pace& pace,
@@ -458,6 +746,8 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
     const btScalar fractions[stages] = {0.0, 0.5, 0.5, 1.0};
     const btScalar weights[stages] = {1.0 / 6.0, 1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0};
     Energy atStart;
+    // The work of the holds' forces over the part.
+    double work = 0.0;
     for (int stage = 0; stage < stages; ++stage) {
         btScalar* speed = v + stage * dofs;
         btQuaternion turn = start;
@@ -473,9 +763,15 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
             body.stepPositionsMultiDof(step, &m_at[0], before);
             turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
         }
-        accelerations(body, turn, speed, a + stage * dofs);
         if (stage == 0) {
+            startHolding(body, turn, speed, a);
             atStart = m_evaluated;
+        } else {
+            accelerations(body, turn, speed, a + stage * dofs);
+        }
+        work += weights[stage] * timeStep * holdingPower(body, speed);
+        for (Holding& holding : m_holds) {
+            holding.impulse += holding.held ? weights[stage] * timeStep * holding.force : 0.0;
         }
     }
     // The fastest and the most accelerated a coordinate is at the part's evaluations and end
@@ -513,7 +809,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
                                     btVector3(m_at[4], m_at[5], m_at[6]), end);
         restoreFrames(body);
         const double gained =
-            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential);
+            std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential - work);
         strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
         if (pace && strayed < 1.0 / 64.0) {
             *pace = {fastest, hardest};

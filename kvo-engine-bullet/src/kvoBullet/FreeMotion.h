@@ -45,8 +45,34 @@ public:
         double speed = -1.0;
         double acceleration = -1.0;
     };
+    // A coordinate of a one-coordinate joint that a rigid row holds: its acceleration is kept
+    // at zero in every evaluation of a part, as long as the force that takes lies within
+    // [`lower`, `upper`] at the part's start (weighed again for each part; outside, the
+    // coordinate moves freely through that part). `impulse` receives the force the hold took,
+    // times the time it took it, over the step; its work counts in the energy weighed.
+    struct Hold {
+        int link;
+        double lower;
+        double upper;
+        double* impulse;
+    };
+    // A joint that closes a loop through the articulation (on a fixed base) or holds it to the
+    // world, its locked axes rigid: in every evaluation, forces along those axes keep the
+    // accelerations of its two attachment frames together (the joint's own rows then correct
+    // only what the integration leaves); their work counts in the energy weighed. Each side's
+    // frame is on a link (-1: the base) in its principal frame, or, `inWorld`, in the world.
+    struct Loop {
+        static constexpr int inWorld = -2;
+        int link1;
+        btTransform frame1;
+        int link2;
+        btTransform frame2;
+        // Along the second frame's axes, then about them.
+        bool locked[6];
+    };
     int integrate(btMultiBody& body, double timeStep, int parts, int maxParts, Pace& pace,
-                  btAlignedObjectArray<btScalar>& displacement);
+                  btAlignedObjectArray<btScalar>& displacement, const std::vector<Hold>& holds = {},
+                  const std::vector<Loop>& loops = {});
 
     static constexpr double tolerance = 1e-5;
     // The most energy a part of the last integration gained or lost, as a share of what the
@@ -54,8 +80,9 @@ public:
     double strayed() const { return m_strayed; }
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
-    // with the base turned by `worldToBase` and the links by their cached frames; the energy
-    // there, the base where the body puts it, is kept for `advance`.
+    // with the base turned by `worldToBase` and the links by their cached frames, the holds in
+    // force; the energy there, the base where the body puts it, and the holds' forces are kept
+    // for `advance`.
     void accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
                        const btScalar* velocity, btScalar* acceleration);
 
@@ -64,6 +91,14 @@ private:
     struct Energy {
         double kinetic = 0.0;
         double potential = 0.0;
+    };
+    // A hold in the integration: whether it holds in the part, and the force it takes at the
+    // last evaluation.
+    struct Holding {
+        Hold hold;
+        bool held = false;
+        double force = 0.0;
+        double impulse = 0.0;
     };
 
     // The base's frame and velocities.
@@ -79,6 +114,33 @@ private:
     // one part (null in parts); false when the part does not keep the energy.
     bool advance(btMultiBody& body, double timeStep, Pace* pace,
                  btAlignedObjectArray<btScalar>& displacement);
+    // A row of a loop in the evaluation: its direction, linear or angular, and its point on
+    // each side (from the side's centre of mass; null sides in the world).
+    struct LoopRow {
+        Link* side1;
+        Link* side2;
+        bool angular;
+        spatial::Vec direction;
+        spatial::Vec arm1;
+        spatial::Vec arm2;
+        // The relative velocity along the row.
+        double speed;
+    };
+    // Adds to the accelerations what the loops' forces make of them.
+    void closeLoops(const btMultiBody& body, btScalar* acceleration);
+    // The accelerations of the links and coordinates of an articulation on a fixed base that the
+    // moments and forces `m_pushA`, `m_pushL` (on each body, about its centre of mass) make at
+    // rest, through the articulated inertias of the last evaluation, into `m_respondA`,
+    // `m_respondL` and `acceleration`.
+    void respond(const btMultiBody& body, btScalar* acceleration);
+    // Evaluates the accelerations at the part's start with the holds whose force stays within
+    // their range, releasing the others one by one.
+    void startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
+                      const btScalar* velocity, btScalar* acceleration);
+    // The power of the holds' and the loops' forces at the last evaluation.
+    double holdingPower(const btMultiBody& body, const btScalar* velocity) const;
+    // Whether the link's joint is held in the part.
+    bool held(int link) const;
     // Puts the links' cached frames back to those of the part's start.
     void restoreFrames(btMultiBody& body) const;
     // Integrates the step in `parts` parts; false, at the first part that does not keep the
@@ -90,6 +152,23 @@ private:
     void restore(btMultiBody& body);
 
     std::vector<Link> m_links;
+    std::vector<Holding> m_holds;
+    const std::vector<Loop>* m_loops = nullptr;
+    std::vector<LoopRow> m_loopRows;
+    std::vector<spatial::Vec> m_pushA;
+    std::vector<spatial::Vec> m_pushL;
+    std::vector<spatial::Vec> m_respondA;
+    std::vector<spatial::Vec> m_respondL;
+    std::vector<double> m_respondTorque;
+    // Of each loop row: the coordinates' accelerations a unit force along it makes, and what
+    // that does to every row; the rows' bias accelerations and forces.
+    std::vector<btScalar> m_responses;
+    std::vector<double> m_coupling;
+    std::vector<double> m_loopForces;
+    // The power of the loops' forces at the last evaluation.
+    double m_loopPower = 0.0;
+    // Of each link: the index of its hold, -1 for none.
+    std::vector<int> m_holdOf;
     // The links' cached frames at the step's start.
     std::vector<std::pair<btQuaternion, btVector3>> m_frames;
     btAlignedObjectArray<btScalar> m_start;

@@ -160,7 +160,17 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     measure();
     if (m_tree) {
         const Direction coordinate{false, btVector3(0, 0, 0), 1.0};
+        const int first = solverRows.size();
         addControllers(coordinate, coordinate);
+        // The held controller's rows act beyond the force its hold already took.
+        for (int i = first; m_held >= 0 && i < solverRows.size(); ++i) {
+            const std::size_t row = static_cast<std::size_t>(i - first);
+            if (m_owners[row] == m_held) {
+                const double taken = m_sign * m_signs[row] * m_heldImpulse;
+                solverRows[i].m_lowerLimit -= taken;
+                solverRows[i].m_upperLimit -= taken;
+            }
+        }
         return;
     }
     const btTransform a1 = m_side1.attachment();
@@ -177,7 +187,9 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
         const btVector3& w = *side.angularVelocity;
         return 0.5 * h * h * w.cross(w.cross(point - side.pose->getOrigin()));
     };
-    const btVector3 drift = arc(m_side1, m_point1) - arc(m_side2, m_point2);
+    // A loop's free motion already follows the arcs.
+    const btVector3 drift =
+        m_inLoop ? btVector3(0, 0, 0) : arc(m_side1, m_point1) - arc(m_side2, m_point2);
     for (int axis = 0; axis < 3; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
         if (rows.locked) {
@@ -357,13 +369,6 @@ double JointRows::joinedSpeed(const Direction& direction) const
 void JointRows::addControllers(const Direction& rotation, const Direction& translation)
 {
     const double h = m_info->m_timeStep;
-    const auto driven = [this](bool rotational) {
-        return std::any_of(m_model.controllers.begin(), m_model.controllers.end(),
-                           [rotational](const JointController& c) {
-                               return c.kind == ControllerKind::Motor &&
-                                      c.rotational == rotational && c.controller->getEnable();
-                           });
-    };
     m_projectedLocks.assign(m_model.controllers.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
@@ -440,10 +445,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
             if (driven(c.rotational)) {
                 break;
             }
-            const auto& friction = static_cast<const kvo::FrictionController&>(controller);
-            const double limit =
-                std::max(largerBound(friction.getMinimumStaticFrictionForceRange()),
-                         std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
+            const double limit = frictionLimit(i);
             if (limit > 0.0) {
                 const Built built = addRow(direction, owner);
                 setTarget(built, 0.0, 0.0, -impulse(limit, h), impulse(limit, h));
@@ -506,9 +508,128 @@ bool JointRows::clampToRigidRanges()
     return true;
 }
 
+bool JointRows::driven(bool rotational) const
+{
+    return std::any_of(m_model.controllers.begin(), m_model.controllers.end(),
+                       [rotational](const JointController& c) {
+                           return c.kind == ControllerKind::Motor && c.rotational == rotational &&
+                                  c.controller->getEnable();
+                       });
+}
+
+double JointRows::frictionLimit(std::size_t controller) const
+{
+    const auto& friction =
+        static_cast<const kvo::FrictionController&>(*m_model.controllers[controller].controller);
+    return std::max(largerBound(friction.getMinimumStaticFrictionForceRange()),
+                    std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
+}
+
+bool JointRows::hold(FreeMotion::Hold& hold)
+{
+    m_held = -1;
+    m_heldImpulse = 0.0;
+    if (!m_tree) {
+        return false;
+    }
+    const btMultiBody& multiBody = *m_side1.multiBody;
+    const int link = m_side1.link;
+    const double value = m_sign * multiBody.getJointPos(link);
+    const double speed = m_sign * multiBody.getJointVel(link);
+    // How near a bound or a lock a coordinate stands on it, and how fast it may move off.
+    const double near = 1e-6;
+    const double still = 1e-6;
+    for (std::size_t i = 0; i < m_model.controllers.size() && m_held < 0; ++i) {
+        const JointController& c = m_model.controllers[i];
+        const kvo::ElementaryConstraint& controller = *c.controller;
+        // Friction's rows are rigid whatever its compliance.
+        if (!controller.getEnable() ||
+            (c.kind != ControllerKind::Friction && controller.getCompliance() > rigidCompliance)) {
+            continue;
+        }
+        const kvo::RangeReal force = sorted(controller.getForceRange());
+        kvo::RangeReal taken(0.0, 0.0);
+        switch (c.kind) {
+        case ControllerKind::Motor:
+            if (static_cast<const kvo::TargetSpeedController&>(controller).getSpeed() == 0.0) {
+                taken = force;
+                m_held = static_cast<int>(i);
+            }
+            break;
+        case ControllerKind::Range: {
+            const kvo::RangeReal range =
+                sorted(static_cast<const kvo::RangeController&>(controller).getRange());
+            if (value <= range.lower + near && speed <= still) {
+                taken = {0.0, std::max(force.upper, 0.0)};
+                m_held = static_cast<int>(i);
+            } else if (value >= range.upper - near && speed >= -still) {
+                taken = {std::min(force.lower, 0.0), 0.0};
+                m_held = static_cast<int>(i);
+            }
+            break;
+        }
+        case ControllerKind::Lock: {
+            const double position =
+                static_cast<const kvo::LockController&>(controller).getPosition();
+            if (std::abs(value - position) <= near && std::abs(speed) <= still) {
+                taken = force;
+                m_held = static_cast<int>(i);
+            }
+            break;
+        }
+        case ControllerKind::Friction: {
+            const double limit = frictionLimit(i);
+            if (std::abs(speed) <= still && limit > 0.0 && !driven(c.rotational)) {
+                taken = {-limit, limit};
+                m_held = static_cast<int>(i);
+            }
+            break;
+        }
+        }
+        if (m_held >= 0) {
+            hold = {link, m_sign > 0.0 ? taken.lower : -taken.upper,
+                    m_sign > 0.0 ? taken.upper : -taken.lower, &m_heldImpulse};
+        }
+    }
+    return m_held >= 0;
+}
+
+bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)
+{
+    m_inLoop = false;
+    body = m_side1.multiBody ? m_side1.multiBody : m_side2.multiBody;
+    if (m_tree || !body || !body->hasFixedBase()) {
+        return false;
+    }
+    const auto place = [body](const JointSide& side, int& link, btTransform& frame) {
+        if (side.multiBody == body) {
+            link = side.link;
+            frame = side.frame;
+            return true;
+        }
+        if (side.multiBody || (side.rigid && !side.rigid->isStaticObject())) {
+            return false;
+        }
+        link = FreeMotion::Loop::inWorld;
+        frame = side.attachment();
+        return true;
+    };
+    if (!place(m_side1, loop.link1, loop.frame1) || !place(m_side2, loop.link2, loop.frame2)) {
+        return false;
+    }
+    bool any = false;
+    for (int axis = 0; axis < 6; ++axis) {
+        const AxisRows& rows = m_model.axes[axis];
+        loop.locked[axis] = rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
+        any = any || loop.locked[axis];
+    }
+    m_inLoop = any;
+    return any;
+}
+
 bool JointRows::heldWithinForceRange(std::size_t controller)
 {
-    double applied = 0.0;
+    double applied = static_cast<int>(controller) == m_held ? m_sign * m_heldImpulse : 0.0;
     for (std::size_t row = 0; row < m_owners.size(); ++row) {
         if (m_owners[row] == static_cast<int>(controller)) {
             applied += m_signs[row] * getAppliedImpulse(static_cast<int>(row));
@@ -528,6 +649,10 @@ void JointRows::update(double timeStep)
     measure();
     m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
+    if (m_held >= 0) {
+        m_state.controllerForces[static_cast<std::size_t>(m_held)] =
+            m_sign * m_heldImpulse / timeStep;
+    }
     btVector3 carried(0, 0, 0);
     for (std::size_t row = 0; row < m_owners.size(); ++row) {
         const double force = getAppliedImpulse(static_cast<int>(row)) / timeStep;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FreeMotion.h"
 #include "JointModel.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
@@ -92,6 +93,18 @@ public:
     // coordinate was within its rigid ranges.
     bool clampToRigidRanges();
 
+    // Whether a rigid controller holds a tree joint's coordinate through the next step's free
+    // motion, where the step starts: a range at a bound the coordinate does not move away from,
+    // a motor at speed 0, a lock the coordinate stands still on, or friction holding it still
+    // (the first in the model's order); `hold` is set to it, with the controller's force range. The force the hold took
+    // counts as the controller's: its rows correct what it left, within what its range leaves.
+    bool hold(FreeMotion::Hold& hold);
+
+    // Whether the joint, not a tree joint, closes a loop through an articulation on a fixed
+    // base, or holds one to the world or a static body, with rigid locked axes (no play); `loop`
+    // is set to it, on `body`. Such a joint's rows take no arc out: the free motion follows it.
+    bool loop(const btMultiBody*& body, FreeMotion::Loop& loop);
+
 private:
     // The direction a row acts in: a coordinate of the articulation, or a linear or angular
     // axis in world terms between the two sides.
@@ -116,6 +129,11 @@ private:
                    double maxForce, int owner, bool projected = false);
     void addControllers(const Direction& rotation, const Direction& translation);
     double joinedSpeed(const Direction& direction) const;
+    // Whether an enabled motor drives the joint's rotation (or translation), which leaves its
+    // friction of that kind out.
+    bool driven(bool rotational) const;
+    // The most force a friction controller holds with.
+    double frictionLimit(std::size_t controller) const;
     // Whether the impulse of a controller's rows in the step stayed within its force range.
     bool heldWithinForceRange(std::size_t controller);
     void measure();
@@ -148,6 +166,11 @@ private:
     // motor at speed 0 that held within its force range, holds it, kept as a range of no width;
     // NaN for every other controller.
     std::vector<double> m_projectedLocks;
+    // The controller holding the coordinate in the step's free motion (-1: none), and the
+    // impulse the hold took along the articulation's coordinate.
+    bool m_inLoop = false;
+    int m_held = -1;
+    double m_heldImpulse = 0.0;
 };
 
 } // namespace kvoBullet

@@ -1,6 +1,7 @@
 #include "SolverWorld.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -109,14 +110,32 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_bends.clear();
     m_freeTurns.clear();
     m_contacts.setFreeTurns(&m_freeTurns);
+    const auto byBody = [](const auto& a, const auto& b) {
+        return std::less<const btMultiBody*>()(a.body, b.body);
+    };
+    std::stable_sort(m_holds.begin(), m_holds.end(), byBody);
+    std::stable_sort(m_loops.begin(), m_loops.end(), byBody);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         Pace& pace = m_paces[i];
         if (pace.body != &body) {
             pace = {&body, {}};
         }
-        const int parts = m_motion.integrate(
-            body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts, pace.pace, m_delta);
+        m_bodyHolds.clear();
+        const auto [first, last] =
+            std::equal_range(m_holds.begin(), m_holds.end(), Hold{&body, {}}, byBody);
+        for (auto hold = first; hold != last; ++hold) {
+            m_bodyHolds.push_back(hold->hold);
+        }
+        m_bodyLoops.clear();
+        const auto [from, to] =
+            std::equal_range(m_loops.begin(), m_loops.end(), Loop{&body, {}}, byBody);
+        for (auto loop = from; loop != to; ++loop) {
+            m_bodyLoops.push_back(loop->loop);
+        }
+        const int parts =
+            m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts,
+                               pace.pace, m_delta, m_bodyHolds, m_bodyLoops);
         if (parts == 0) {
             throw Unfollowed{&body};
         }

@@ -14,11 +14,15 @@ namespace kvoBullet {
 // so that no joint row would act: this world hands over the right one.
 //
 // Articulations integrate their free motion (gravity, the turning of their links) with
-// fourth-order Runge-Kutta (FreeMotion.h). The constraints' impulses then set the velocities at
-// the step's end, and an articulation moves by the step times those velocities plus the bend of
-// its free motion's path, straightened along every row that acted (ContactSolver.h): where no
-// row acts it follows its free motion's path, and a coordinate a row holds moves by its speed
-// at the step's end. An articulation whose free motion is integrated in parts moves through them
+// fourth-order Runge-Kutta (FreeMotion.h), the coordinates rigid rows hold (`holds`, filled from
+// the joints' rows, JointRows::hold) held in every evaluation, and the joints whose rows close
+// loops (`loops`, JointRows::loop) solved there as forces: what moves beyond a held joint moves
+// as beyond a fixed one, a loop stays closed, and the rows correct only what changes within the
+// step. The
+// constraints' impulses then set the velocities at the step's end, and an articulation moves
+// by the step times those velocities plus the bend of its free motion's path, straightened
+// along every row that held (ContactSolver.h): where no row acts it follows its free motion's
+// path, and a coordinate a row holds moves by its speed at the step's end. An articulation whose free motion is integrated in parts moves through them
 // as it goes, and by the step times the velocity the impulses added after them.
 //
 // The library's own articulated-body pass, whose results the solver reads to turn impulses into
@@ -60,6 +64,21 @@ public:
     // are each found at once.
     void removeRigidBody(btRigidBody* body) override;
 
+    // The coordinates rigid rows hold in the next step's free motion, each with its
+    // articulation; filled by the caller before the step.
+    struct Hold {
+        const btMultiBody* body;
+        FreeMotion::Hold hold;
+    };
+    std::vector<Hold>& holds() { return m_holds; }
+    // The joints that close loops through articulations or hold them to the world, solved as
+    // forces in their free motion; filled alike.
+    struct Loop {
+        const btMultiBody* body;
+        FreeMotion::Loop loop;
+    };
+    std::vector<Loop>& loops() { return m_loops; }
+
 private:
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
@@ -80,6 +99,10 @@ private:
     btAlignedObjectArray<Pace> m_paces;
     std::vector<Bend> m_bends;
     std::vector<FreeTurn> m_freeTurns;
+    std::vector<Hold> m_holds;
+    std::vector<FreeMotion::Hold> m_bodyHolds;
+    std::vector<Loop> m_loops;
+    std::vector<FreeMotion::Loop> m_bodyLoops;
     btAlignedObjectArray<btScalar> m_delta;
 };
 
