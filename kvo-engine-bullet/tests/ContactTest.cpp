@@ -1,9 +1,12 @@
 // Contacts against closed forms: a ball bouncing as its restitution says, caught before it
-// sinks in, a cube landing flat without sliding or turning, a box at rest that neither creeps
-// nor reports a speed, a column of boxes that stands, and stacks of boxes with more contacts
-// than a world's pools hold.
+// sinks in, an oblique impact acting where the bodies meet, a cube landing flat without sliding
+// or turning, a box at rest that neither creeps nor reports a speed, a column of boxes that
+// stands, a box held on a ramp by its friction or sliding down it, and stacks of boxes with more
+// contacts than a world's pools hold.
 
 #include "Scene.h"
+#include "kvo/BoxFrictionModel.h"
+#include "kvo/IterativeProjectedConeFriction.h"
 #include "kvoBullet/Collisions.h"
 #include "kvoCollide/Sphere.h"
 
@@ -13,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace kvoBullet::test {
@@ -33,50 +37,108 @@ kvo::RigidBody* droppedBall(Scene& scene, double restitution)
 
 TEST(ContactTest, ABallReboundsToTheHeightItsRestitutionGivesAndNeverSinksIn)
 {
-    // A ball of radius 0.1 dropped from 1 m onto the stiff default ground at 60 Hz rebounds to
-    // e² times that height, within 2% of the drop for e = 1 and 5% for e = 0.5: the step finds
-    // the contact before the ball reaches it, and the bounce leaves from where the ball is
-    // then, at most a step's fall of 0.074 m above the ground. Its lowest point never comes
-    // 1 mm into the ground. e = 0 stops the ball: from the second step after the impact it
-    // rests touching the ground (within 1 mm) slower than 0.01 m/s.
+    // A ball of radius 0.1 dropped from 1 m onto the stiff default ground, at 60 Hz and at
+    // 1 kHz, rebounds to e² times that height, within 2% for e = 1 and 5% for e = 0.5: the step
+    // finds the contact before the ball reaches it (at 60 Hz the ball starts the step of the
+    // impact up to 0.074 m above the ground), and the bounce leaves from where the ball meets
+    // the ground. Its lowest point never comes 1 mm into the ground. e = 0 stops the ball: from
+    // the second step after the impact it rests touching the ground (within 1 mm) slower than
+    // 0.01 m/s.
     const double drop = 1.0;
     const double radius = 0.1;
     struct Case {
         double restitution;
+        // Of the rebound's height, in metres.
         double tolerance;
     };
-    for (const Case& c : {Case{0.0, 1e-3}, Case{0.5, 0.05}, Case{1.0, 0.02}}) {
-        SCOPED_TRACE(c.restitution);
-        Scene scene;
-        kvo::RigidBody* ball = droppedBall(scene, c.restitution);
-        // Up to the top of the first rebound, or three seconds.
-        int impact = -1;
-        double top = 0.0;
-        double deepest = 0.0;
-        for (int step = 0; step < 180; ++step) {
-            const double before = ball->getVelocity().z;
-            scene.simulation->stepForward();
-            const double after = ball->getVelocity().z;
-            const double height = position(ball).z - radius;
-            deepest = std::max(deepest, -height);
-            if (impact < 0 && before < 0.0 && after >= 0.0) {
-                impact = step;
+    for (const double h : {1.0 / 60.0, 1e-3}) {
+        for (const Case& c : {Case{0.0, 1e-3}, Case{0.5, 0.05 * 0.25}, Case{1.0, 0.02}}) {
+            SCOPED_TRACE(testing::Message() << "e " << c.restitution << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            kvo::RigidBody* ball = droppedBall(scene, c.restitution);
+            // Up to the top of the first rebound, or three seconds.
+            int impact = -1;
+            double top = 0.0;
+            double deepest = 0.0;
+            const long steps = std::lround(3.0 / h);
+            for (long step = 0; step < steps; ++step) {
+                const double before = ball->getVelocity().z;
+                scene.simulation->stepForward();
+                const double after = ball->getVelocity().z;
+                const double height = position(ball).z - radius;
+                deepest = std::max(deepest, -height);
+                if (impact < 0 && before < 0.0 && after >= 0.0) {
+                    impact = step;
+                }
+                if (impact < 0) {
+                    continue;
+                }
+                top = std::max(top, height);
+                if (c.restitution == 0.0 && step >= impact + 2) {
+                    ASSERT_NEAR(height, 0.0, 1e-3) << "step " << step;
+                    ASSERT_LT(std::abs(after), 0.01) << "step " << step;
+                }
+                if (after < 0.0 && before >= 0.0) {
+                    break;
+                }
             }
-            if (impact < 0) {
-                continue;
-            }
-            top = std::max(top, height);
-            if (c.restitution == 0.0 && step >= impact + 2) {
-                ASSERT_NEAR(height, 0.0, 1e-3) << "step " << step;
-                ASSERT_LT(std::abs(after), 0.01) << "step " << step;
-            }
-            if (after < 0.0 && before >= 0.0) {
-                break;
+            ASSERT_GE(impact, 0);
+            EXPECT_NEAR(top, c.restitution * c.restitution * drop, c.tolerance);
+            EXPECT_LT(deepest, 1e-3);
+        }
+    }
+}
+
+TEST(ContactTest, AnObliqueFrictionlessImpactActsWhereTheBodiesMeet)
+{
+    // Without gravity, a ball (radius 0.1, 1 kg) and a cube (0.2 m, 1 kg) move at (1, 0, -1) m/s
+    // towards the ground without friction, 0.41 m from touching it, and bounce at e = 0.5 and
+    // e = 1, at 60 Hz and at 1 kHz. The contact is found steps ahead, but acts only where they
+    // meet: at every step's end the body stands on its exact path (within 1e-6 m: at 60 Hz a
+    // bounce from where the contact is found would leave up to 44 mm above the ground), and its
+    // angular momentum about the point below where it meets the ground stays as it was (within
+    // 1e-6 of 0.1 kg m²/s).
+    const double h60 = 1.0 / 60.0;
+    for (const bool ball : {true, false}) {
+        for (const double e : {0.5, 1.0}) {
+            for (const double h : {h60, 1e-3}) {
+                SCOPED_TRACE(testing::Message()
+                             << (ball ? "ball" : "cube") << ", e " << e << ", step " << h);
+                Scene scene;
+                scene.simulation->setTimeStep(h);
+                scene.simulation->setUniformGravity(kvo::Vec3(0, 0, 0));
+                kvo::RigidBody* ground = scene.ground();
+                kvo::RigidBody* body =
+                    scene.body("body",
+                               ball ? static_cast<kvoCollide::Shape*>(new kvoCollide::Sphere(0.1))
+                                    : new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)),
+                               kvo::Vec3(0, 0, 0.51));
+                body->getMassProperties()->setMass(1.0);
+                const double moment = ball ? 0.004 : 0.04 / 6.0;
+                body->getMassProperties()->setInertiaTensor(
+                    kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+                kvo::ContactMaterial* material = scene.contact(body, ground);
+                material->setRestitution(e);
+                material->setFrictionCoefficient(0.0);
+                body->setVelocity(kvo::Vec3(1, 0, -1));
+                const kvo::Vec3 below(0.41, 0, 0);
+                const auto momentum = [&] {
+                    const kvo::Vec3 arm = position(body) - below;
+                    const kvo::Vec3 v = body->getVelocity();
+                    return arm.z * v.x - arm.x * v.z;
+                };
+                const long steps = std::lround(1.0 / h);
+                for (long step = 1; step <= steps; ++step) {
+                    scene.simulation->stepForward();
+                    const double t = step * h;
+                    const double z = t < 0.41 ? 0.51 - t : 0.1 + e * (t - 0.41);
+                    ASSERT_NEAR(position(body).x, t, 1e-6) << "step " << step;
+                    ASSERT_NEAR(position(body).z, z, 1e-6) << "step " << step;
+                    ASSERT_NEAR(momentum(), 0.1, 1e-6) << "step " << step;
+                }
             }
         }
-        ASSERT_GE(impact, 0);
-        EXPECT_NEAR(top, c.restitution * c.restitution * drop, c.tolerance * drop);
-        EXPECT_LT(deepest, 1e-3);
     }
 }
 
@@ -174,6 +236,64 @@ TEST(ContactTest, AColumnOfBoxesDroppedOntoEachOtherStands)
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(ContactTest, ABoxBelowItsFrictionAngleStaysOnARamp)
+{
+    // A 0.2 m box of 1 kg on ramps of 20 and 25 degrees, with friction 0.5 against them
+    // (tan 25° = 0.47), with box and with cone friction, at 60 Hz and at 1 kHz: in 30 s it moves
+    // less than 0.1 mm and turns less than 1 mrad. With friction 0.2 it slides down the ramp,
+    // after a second at g (sin − 0.2 cos) times that second within 0.1%, straight down it.
+    struct Case {
+        double degrees;
+        double friction;
+        bool cone;
+    };
+    const std::vector<Case> cases = {{20, 0.5, false}, {20, 0.5, true},  {25, 0.5, false},
+                                     {25, 0.5, true},  {20, 0.2, false}, {25, 0.2, true}};
+    for (const Case& c : cases) {
+        for (const double h : {1.0 / 60.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << c.degrees << " degrees, friction " << c.friction
+                                            << (c.cone ? " (cone)" : " (box)") << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            const double angle = c.degrees * std::numbers::pi / 180.0;
+            const kvo::Quat tilt = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), angle);
+            kvo::RigidBody* ramp = scene.ground(tilt);
+            kvo::RigidBody* box =
+                scene.body("box", new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)),
+                           kvo::Vec3(0.1 * std::sin(angle), 0, 0.1 * std::cos(angle)),
+                           kvo::RigidBody::DYNAMICS, tilt);
+            box->getMassProperties()->setMass(1.0);
+            const double moment = 0.04 / 6.0;
+            box->getMassProperties()->setInertiaTensor(
+                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+            kvo::ContactMaterial* material = scene.contact(box, ramp);
+            material->setFrictionCoefficient(c.friction);
+            if (c.cone) {
+                material->setFrictionModel(new kvo::IterativeProjectedConeFriction());
+            } else {
+                material->setFrictionModel(new kvo::BoxFrictionModel());
+            }
+            const kvo::Vec3 start = position(box);
+            const kvo::Vec3 down(std::cos(angle), 0, -std::sin(angle));
+            const double slope = g * (std::sin(angle) - c.friction * std::cos(angle));
+            if (slope > 0.0) {
+                scene.run(1.0);
+                const kvo::Vec3 v = box->getVelocity();
+                const double along = v.x * down.x + v.y * down.y + v.z * down.z;
+                EXPECT_NEAR(along, slope, 1e-3 * slope);
+                EXPECT_LT((v - down * along).length(), 1e-3 * slope);
+                continue;
+            }
+            scene.run(30.0);
+            EXPECT_LT((position(box) - start).length(), 1e-4);
+            const kvo::Quat q =
+                box->getFrame()->getRotate() * kvo::Quat(-tilt.x, -tilt.y, -tilt.z, tilt.w);
+            EXPECT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
+                      1e-3);
         }
     }
 }

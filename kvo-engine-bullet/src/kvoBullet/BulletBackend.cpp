@@ -29,6 +29,10 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
     // others is held by the same impulses step after step, and neither creeps nor reports
     // a speed.
     m_world.getSolverInfo().m_warmstartingFactor = 1.0;
+    // A contact's friction acts along two fixed directions across its normal, not along the way
+    // its point slides as the step starts: that way turns from step to step, and a face landing
+    // on a moving body would take its friction from whichever corner was met first.
+    m_world.getSolverInfo().m_solverMode |= SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION;
     m_dispatcher.setExclusions(&m_exclusions);
     // A static body of the world, colliding with nothing: the solver's fixed body, which the
     // joints to the world act against, exists in every step.

@@ -4,9 +4,12 @@
 #include "SolverRows.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
 #include <algorithm>
+#include <cmath>
+#include <tuple>
 
 namespace kvoBullet {
 namespace {
@@ -72,6 +75,31 @@ void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacob
     }
 }
 
+// A body that meets a rigid contact within the step and bounces from it. A step moves a body by
+// the step times its velocity at the step's end, after the step's forces: that velocity is its
+// mean over the step, and the body's path between the steps' ends is the one of constant forces
+// whose velocity at a step's end is half a step's forces short of it. On that path the body meets
+// the contact, bounces at the restitution times the speed it meets it with, and the step's forces
+// act on the rest of the way. The velocity it ends the step at, and how far its position is to be
+// moved along the contact's normal from where that velocity takes it over the step.
+struct Meeting {
+    double velocity;
+    double pull;
+};
+
+Meeting meet(double distance, double arriving, double approaching, double h, double restitution)
+{
+    const double pace = (approaching - arriving) / h;
+    const double start = arriving + 0.5 * pace * h;
+    const double root = std::sqrt(std::max(0.0, start * start + 2.0 * pace * distance));
+    const double met = std::min(h, 2.0 * distance / (start + root));
+    const double speed = restitution * (start + pace * met);
+    const double after = h - met;
+    const double velocity = speed - pace * after + 0.5 * pace * h;
+    const double end = speed * after - 0.5 * pace * after * after;
+    return {velocity, end - distance - h * velocity};
+}
+
 template <typename Row>
 void retarget(Row& row, const Approach& approach, const btContactSolverInfo& info, bool split)
 {
@@ -93,14 +121,21 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
     } else {
         const double approaching = -v;
         const double arriving = -approach.arrival;
-        const double bounce = arriving > info.m_restitutionVelocityThreshold
-                                  ? point.m_combinedRestitution * arriving
-                                  : 0.0;
-        if (distance > 0.0) {
-            target = bounce > 0.0 && approaching * h > distance ? bounce : -distance / h;
-        } else if (bounce > 0.0) {
+        const double restitution =
+            arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0;
+        if (distance > 0.0 && restitution > 0.0 && approaching * h > distance) {
+            const Meeting meeting = meet(distance, arriving, approaching, h, restitution);
+            target = meeting.velocity;
+            // A link of an articulation, without the separate correction, bounces from where it
+            // is.
+            if (split) {
+                push = meeting.pull / h;
+            }
+        } else if (distance > 0.0) {
+            target = -distance / h;
+        } else if (restitution > 0.0) {
             // The bounce carries the body out from where it met the contact.
-            target = bounce;
+            target = restitution * arriving;
         } else if (distance < -restingDepth) {
             (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
         }
@@ -112,16 +147,50 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
 }
 
-// Whether the contact rows between two solver bodies start from impulses solved together: only
-// where one of the two takes no impulse (the ground, a kinematic body), so that the rows hold the
-// other body's whole support from that side. Between two moving bodies the impulses carried from
-// the last step also hold what the bodies beyond lean on them; starting those rows from this
-// step's velocities alone rocks a column of boxes until it topples.
-bool startsSolvedTogether(const btSolverBody& a, const btSolverBody& b)
+// Whether one of two solver bodies takes no impulse (the ground, a kinematic body). The contact
+// rows between such a pair start from impulses solved together, so that the rows hold the other
+// body's whole support from that side. Between two moving bodies the impulses carried from the
+// last step also hold what the bodies beyond lean on them; starting those rows from this step's
+// velocities alone rocks a column of boxes until it topples.
+bool oneTakesNoImpulse(const btSolverBody& a, const btSolverBody& b)
 {
     return a.internalGetInvMass().isZero() || b.internalGetInvMass().isZero();
 }
 
+// The inverse inertia of a solver body times an axis (none for the fixed body).
+btVector3 turnOf(const btSolverBody& body, const btVector3& axis)
+{
+    return body.m_originalBody
+               ? body.m_originalBody->getInvInertiaTensorWorld() * axis * body.m_angularFactor
+               : btVector3(0, 0, 0);
+}
+
+// Makes a friction row push body a along `linear` and turn it about `turnA`, body b the other
+// way along `linear` and about `turnB`, towards no relative motion along it, starting from the
+// given impulse (applied to the bodies).
+void aim(btSolverConstraint& row, btSolverBody& a, btSolverBody& b, const btVector3& linear,
+         const btVector3& turnA, const btVector3& turnB, double impulse, double sor)
+{
+    row.m_contactNormal1 = linear;
+    row.m_contactNormal2 = -linear;
+    row.m_relpos1CrossNormal = turnA;
+    row.m_relpos2CrossNormal = turnB;
+    row.m_angularComponentA = turnOf(a, turnA);
+    row.m_angularComponentB = turnOf(b, turnB);
+    const double inverse =
+        linear.dot(a.internalGetInvMass() * linear) + turnA.dot(row.m_angularComponentA) +
+        linear.dot(b.internalGetInvMass() * linear) + turnB.dot(row.m_angularComponentB);
+    const double velocity = linear.dot(a.m_linearVelocity + a.m_externalForceImpulse) +
+                            turnA.dot(a.m_angularVelocity + a.m_externalTorqueImpulse) -
+                            linear.dot(b.m_linearVelocity + b.m_externalForceImpulse) +
+                            turnB.dot(b.m_angularVelocity + b.m_externalTorqueImpulse);
+    row.m_jacDiagABInv = inverse > 0.0 ? sor / inverse : 0.0;
+    row.m_rhs = -velocity * row.m_jacDiagABInv;
+    row.m_cfm = 0.0;
+    row.m_rhsPenetration = 0.0;
+    row.m_appliedImpulse = impulse;
+    applyImpulse(row, a, b, impulse);
+}
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
@@ -140,6 +209,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                 row.m_relpos2CrossNormal, row.m_angularComponentB);
         retarget(row, approach, info, info.m_splitImpulse);
     }
+    gatherFriction(info);
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
         int count = 1;
@@ -151,8 +221,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             ++count;
         }
         if (count > 1 && count <= maxBlockRows &&
-            startsSolvedTogether(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                 m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
+            oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                              m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
             solveTogether(&row, count, m_tmpSolverBodyPool);
         }
         first += count;
@@ -278,17 +348,149 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                           m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
         }
     }
+    // The library's sweep leaves out the friction rows of the contacts between solver bodies:
+    // they follow, bounded by the load their pair carries.
+    const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
+    btScalar residual = 0.0;
     if (!m_rowsOnArticulations) {
-        return btMultiBodyConstraintSolver::solveSingleIteration(
+        residual = btMultiBodyConstraintSolver::solveSingleIteration(
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
+    } else {
+        residual = solveArticulationRows(iteration, info.m_numNonContactInnerIterations);
+        btContactSolverInfo rest = info;
+        rest.m_numNonContactInnerIterations = 0;
+        residual = std::max(residual, btMultiBodyConstraintSolver::solveSingleIteration(
+                                          iteration, bodies, numBodies, manifolds, numManifolds,
+                                          constraints, numConstraints, rest, debugDrawer));
     }
-    const btScalar residual = solveArticulationRows(iteration, info.m_numNonContactInnerIterations);
-    btContactSolverInfo rest = info;
-    rest.m_numNonContactInnerIterations = 0;
-    return std::max(residual, btMultiBodyConstraintSolver::solveSingleIteration(
-                                  iteration, bodies, numBodies, manifolds, numManifolds,
-                                  constraints, numConstraints, rest, debugDrawer));
+    m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(frictionRows);
+    return std::max(residual, solveFriction());
+}
+
+void ContactSolver::gatherFriction(const btContactSolverInfo& info)
+{
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    m_frictionBounds.assign(frictionRows, FrictionBound{});
+    m_patches.clear();
+    for (int i = 0; i < frictionRows; ++i) {
+        m_frictionBounds[i] = {m_tmpSolverContactFrictionConstraintPool[i].m_frictionIndex, 1, 1.0};
+    }
+    // The patches take over the two friction rows of each contact (the solver's friction along
+    // two directions).
+    if (frictionRows != 2 * contacts) {
+        return;
+    }
+    for (int first = 0; first < contacts;) {
+        const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
+        int count = 1;
+        while (first + count < contacts &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
+                   head.m_solverBodyIdA &&
+               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
+                   head.m_solverBodyIdB) {
+            ++count;
+        }
+        if (count > 1 && oneTakesNoImpulse(m_tmpSolverBodyPool[head.m_solverBodyIdA],
+                                           m_tmpSolverBodyPool[head.m_solverBodyIdB])) {
+            patch(first, count, info);
+        }
+        first += count;
+    }
+}
+
+void ContactSolver::patch(int first, int count, const btContactSolverInfo& info)
+{
+    const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
+    btSolverBody& a = m_tmpSolverBodyPool[head.m_solverBodyIdA];
+    btSolverBody& b = m_tmpSolverBodyPool[head.m_solverBodyIdB];
+    // The normal on the second body, away from it (the rows' own are zero on the fixed body).
+    const btVector3 normal =
+        static_cast<const btManifoldPoint*>(head.m_originalContactPoint)->m_normalWorldOnB;
+    btVector3 centreA(0, 0, 0);
+    btVector3 centreB(0, 0, 0);
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        centreA += point.getPositionWorldOnA() / count;
+        centreB += point.getPositionWorldOnB() / count;
+    }
+    double reach = 0.0;
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        const btVector3 arm = point.getPositionWorldOnA() - centreA;
+        reach += (arm - normal * arm.dot(normal)).length() / count;
+    }
+    btVector3 along;
+    btVector3 across;
+    btPlaneSpace1(normal, along, across);
+    // The patch's rows take over the first contact's two friction rows and the second's first.
+    // They start from what they ended the last step at, which every contact point of the patch
+    // keeps (a point new to it keeps nothing). Whatever the library started each row from is
+    // taken back.
+    const int rows = m_tmpSolverContactConstraintPool[first].m_frictionIndex;
+    const int second = m_tmpSolverContactConstraintPool[first + 1].m_frictionIndex;
+    double warmAlong = 0.0;
+    double warmAcross = 0.0;
+    double warmTwist = 0.0;
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        if (point.m_appliedImpulseLateral1 != 0.0 || point.m_appliedImpulseLateral2 != 0.0 ||
+            point.m_prevRHS != 0.0) {
+            warmAlong = info.m_warmstartingFactor * point.m_appliedImpulseLateral1;
+            warmAcross = info.m_warmstartingFactor * point.m_appliedImpulseLateral2;
+            warmTwist = info.m_warmstartingFactor * point.m_prevRHS;
+            break;
+        }
+    }
+    for (int i = first; i < first + count; ++i) {
+        const int index = m_tmpSolverContactConstraintPool[i].m_frictionIndex;
+        for (int k = index; k < index + 2; ++k) {
+            btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[k];
+            applyImpulse(row, a, b, -row.m_appliedImpulse);
+            row.m_appliedImpulse = 0.0;
+            m_frictionBounds[k].reach = 0.0;
+        }
+    }
+    const btVector3 armA = centreA - a.getWorldTransform().getOrigin();
+    const btVector3 armB = centreB - b.getWorldTransform().getOrigin();
+    for (const auto& [row, direction, warm] :
+         {std::tuple{rows, along, warmAlong}, std::tuple{rows + 1, across, warmAcross}}) {
+        aim(m_tmpSolverContactFrictionConstraintPool[row], a, b, direction, armA.cross(direction),
+            armB.cross(-direction), warm, info.m_sor);
+        m_frictionBounds[row] = {first, count, 1.0};
+    }
+    aim(m_tmpSolverContactFrictionConstraintPool[second], a, b, btVector3(0, 0, 0), normal, -normal,
+        warmTwist, info.m_sor);
+    m_frictionBounds[second] = {first, count, reach};
+    m_patches.push_back({first, count, rows, second});
+}
+
+btScalar ContactSolver::solveFriction()
+{
+    btScalar residual = 0.0;
+    for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[i];
+        const FrictionBound& bound = m_frictionBounds[i];
+        double load = 0.0;
+        for (int k = bound.first; k < bound.first + bound.count; ++k) {
+            load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
+        }
+        const double limit = row.m_friction * load * bound.reach;
+        if (limit > 0.0) {
+            row.m_lowerLimit = -limit;
+            row.m_upperLimit = limit;
+            const btScalar change =
+                m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                    m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+            residual = std::max(residual, change * change);
+        }
+    }
+    return residual;
 }
 
 btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
@@ -316,6 +518,29 @@ btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
     return residual;
 }
 
+void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
+{
+    // A contact met within the step pulls its body back onto the bounce's path: its correction
+    // may be negative.
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        if (row.m_rhsPenetration < 0.0) {
+            row.m_lowerLimit = -BT_LARGE_FLOAT;
+        }
+    }
+    btMultiBodyConstraintSolver::solveGroupCacheFriendlySplitImpulseIterations(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        if (row.m_rhsPenetration < 0.0) {
+            row.m_lowerLimit = 0.0;
+        }
+    }
+}
+
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
@@ -324,7 +549,29 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
     }
-    return btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    // Every contact point of a patch keeps what the patch's rows ended at (the library keeps
+    // each point's own rows' impulses on it as it finishes), for the next step to start from
+    // whichever of them stays.
+    m_kept.clear();
+    for (const Patch& patch : m_patches) {
+        const Kept kept{nullptr,
+                        m_tmpSolverContactFrictionConstraintPool[patch.rows].m_appliedImpulse,
+                        m_tmpSolverContactFrictionConstraintPool[patch.rows + 1].m_appliedImpulse,
+                        m_tmpSolverContactFrictionConstraintPool[patch.twist].m_appliedImpulse};
+        for (int i = patch.first; i < patch.first + patch.count; ++i) {
+            m_kept.push_back(kept);
+            m_kept.back().point = static_cast<btManifoldPoint*>(
+                m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        }
+    }
+    const btScalar result =
+        btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    for (const Kept& kept : m_kept) {
+        kept.point->m_appliedImpulseLateral1 = kept.along;
+        kept.point->m_appliedImpulseLateral2 = kept.across;
+        kept.point->m_prevRHS = kept.twist;
+    }
+    return result;
 }
 
 void ContactSolver::straighten(double timeStep)

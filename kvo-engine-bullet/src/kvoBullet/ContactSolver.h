@@ -26,12 +26,19 @@ struct Bend {
 //   stiffness and bounces as the spring and damper make it.
 // - A stiffer one is rigid. A body reaching it within the step comes no closer than touching;
 //   restitution e sends a body that arrives faster than the solver's restitution threshold
-//   back at e times its approach speed, from where it meets the contact, so that e = 1 keeps
-//   its energy and e = 0 stops it; a body that bounces from inside the contact is carried out
-//   by its bounce. A body resting inside it is pushed out, to a hundredth of a millimetre deep,
-//   apart from its velocity (a separate correction of positions), so that sinking in never
-//   makes it bounce; a link of an articulation has no such correction and is pushed out by its
-//   velocity.
+//   back at e times the speed it meets the contact with, from where it meets it within the
+//   step: its position is pulled back onto that path apart from its velocity (a separate
+//   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
+//   found ahead acts only where the bodies meet. A body that bounces from inside the contact is
+//   carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
+//   millimetre deep, by the same correction, so that sinking in never makes it bounce; a link
+//   of an articulation has no such correction, bounces from where it is and is pushed out by
+//   its velocity.
+// - The friction of a body touching the ground (or another body that takes no impulse) at
+//   more than one point acts on its patch as a whole (gatherFriction), starting from where it
+//   ended the last step: a box held on a ramp by its friction neither creeps nor turns.
+//   Elsewhere each contact point has friction along two fixed directions across its normal,
+//   bounded by its own load.
 //
 // The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
 // between a solver body and one that takes no impulse at the start of the solve, are solved
@@ -74,6 +81,10 @@ protected:
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info,
                                   btIDebugDraw* debugDrawer) override;
+    void solveGroupCacheFriendlySplitImpulseIterations(
+        btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+        const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                            const btContactSolverInfo& info) override;
 
@@ -86,6 +97,16 @@ private:
     // make them (every row, in the iteration's direction), ending after a pass that changes no
     // impulse; their residual.
     btScalar solveArticulationRows(int iteration, int passes);
+    // Takes the friction rows of the contacts between two solver bodies touching at more than
+    // one point over: the friction of the pair's patch, along two directions through the
+    // centre of its points and about the normal there, each bounded by the friction of the
+    // patch's whole load (about the normal, at the points' mean distance from the centre). A
+    // face held by its friction holds as long as the whole load's friction holds it, however the
+    // sweeps spread the load over its points, and it neither creeps nor turns.
+    void gatherFriction(const btContactSolverInfo& info);
+    void patch(int first, int count, const btContactSolverInfo& info);
+    // One pass over the friction rows of the contacts between solver bodies; its residual.
+    btScalar solveFriction();
 
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
@@ -102,6 +123,31 @@ private:
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     // Whether a row touches each solver body.
     std::vector<char> m_touched;
+    // The bound of each friction row of the contacts between solver bodies: the friction of the
+    // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
+    struct FrictionBound {
+        int first = 0;
+        int count = 0;
+        double reach = 0.0;
+    };
+    std::vector<FrictionBound> m_frictionBounds;
+    // The patches of this step: their contact rows, and the friction rows they take over (two
+    // from `rows` on, and `twist`).
+    struct Patch {
+        int first;
+        int count;
+        int rows;
+        int twist;
+    };
+    std::vector<Patch> m_patches;
+    // What a patch's rows ended a step at, for each of its contact points.
+    struct Kept {
+        btManifoldPoint* point;
+        double along;
+        double across;
+        double twist;
+    };
+    std::vector<Kept> m_kept;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;
