@@ -27,6 +27,8 @@
 //   built by its load.
 // - The same rows taken down after their first step: the solver's world let go of with the
 //   scene, at the same sizes, timed per box.
+// - The steps after the first of the row of 20,000 boxes falling apart, ten to a repetition, the
+//   same row stepped on by every repetition.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
@@ -297,6 +299,16 @@ void BM_KvoTeardown(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_KvoLaterStep(benchmark::State& state)
+{
+    const velmora::benchmarks::QuietLog quiet;
+    stepKvo(state, cachedKvoScene(state.range(0), [&] {
+                std::unique_ptr<KvoScene> scene = kvoRow(state.range(0));
+                scene->simulation->stepForward();
+                return scene;
+            }));
+}
+
 void BM_KvoRobot(benchmark::State& state, const Robot* robot)
 {
     const velmora::benchmarks::QuietLog quiet;
@@ -327,6 +339,7 @@ BENCHMARK(BM_KvoChain)->Apply(falling);
 BENCHMARK(BM_KvoPile)->Apply(sizes);
 BENCHMARK(BM_KvoFirstStep)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
 BENCHMARK(BM_KvoTeardown)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
+BENCHMARK(BM_KvoLaterStep)->Arg(20'000)->Iterations(10)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
 
