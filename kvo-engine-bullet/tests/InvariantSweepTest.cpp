@@ -23,31 +23,16 @@ constexpr double h240 = 1.0 / 240.0;
 constexpr double h1000 = 1e-3;
 
 const KnownFault knownFaults[] = {
-    {"torque-free spinning body", h60, Invariant::AngularMomentum},
     // Where the chain whips, its free motion is stepped in parts and the hinges' speeds at the
     // step's ends no longer tell how far it went.
     {"chain of 5", h60, Invariant::Follow},
     {"chain of 5", h240, Invariant::Follow},
-    {"four-bar loop", h60, Invariant::Energy},
-    {"four-bar loop", h240, Invariant::Energy},
-    {"four-bar loop", h60, Invariant::Follow},
-    {"four-bar loop", h240, Invariant::Follow},
-    {"four-bar loop", h1000, Invariant::Follow},
-    {"arm on its range bound, bob swinging", h60, Invariant::Energy},
-    {"arm on its range bound, bob swinging", h240, Invariant::Energy},
-    {"arm on its range bound, bob swinging", h1000, Invariant::Energy},
     {"iterative pendulum", h60, Invariant::Energy},
     {"iterative pendulum", h240, Invariant::Energy},
     {"column of 4 boxes", h60, Invariant::Rest},
     {"column of 4 boxes", h240, Invariant::Rest},
     {"column of 4 boxes", h60, Invariant::Follow},
     {"column of 4 boxes", h240, Invariant::Follow},
-    {"box sliding to a stop", h240, Invariant::Follow},
-    {"box on a 20 degree ramp", h60, Invariant::Rest},
-    {"box on a 20 degree ramp", h240, Invariant::Rest},
-    {"box on a 20 degree ramp", h60, Invariant::Follow},
-    {"box on a 20 degree ramp", h240, Invariant::Follow},
-    {"box on a 20 degree ramp", h1000, Invariant::Follow},
 };
 
 // The row's line among the known faults, the list's size for none.
