@@ -23,9 +23,13 @@ MODELS = {
 
 
 def tool_frame(model, seconds):
-    """The last line `velmora --simulate` prints for the model."""
+    """The last line `velmora --simulate` prints for the model. The tool runs without the
+    interpreter's preloaded libraries: in the sanitizer tree it carries a sanitizer runtime of its
+    own, which refuses to start beside the preloaded one."""
+    environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     completed = subprocess.run([os.environ["VELMORA_TOOL"], "--simulate", str(seconds), str(model)],
-                               capture_output=True, text=True, check=True, timeout=300)
+                               capture_output=True, text=True, check=True, timeout=300,
+                               env=environment)
     return json.loads(completed.stdout.splitlines()[-1])
 
 
