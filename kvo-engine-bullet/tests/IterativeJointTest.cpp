@@ -49,8 +49,9 @@ TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyAndItsCircle)
     // A bob hung 1 m below an iterative hinge about the world's y axis, swung from 1 rad for
     // 60 s: its energy where it turns (where the step's velocity carries none of gravity's work)
     // rises by less than 1% of the swing energy over where it started, falls by less than 5%,
-    // and it stays within 1 mm of its circle. The slider: the light bob held by an iterative prismatic joint along the
-    // hinge axis to an arm (1 kg, moment 0.01, 0.5 m below the hinge) on the hinge.
+    // and it stays within 1 mm of its circle. The slider: the light bob held by an iterative
+    // prismatic joint along the hinge axis to an arm (1 kg, moment 0.01, 0.5 m below the hinge)
+    // on the hinge.
     struct Case {
         const char* scene;
         double mass;

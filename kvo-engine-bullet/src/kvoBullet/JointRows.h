@@ -61,9 +61,9 @@ struct JointState {
 //
 // Each row holds a value e (an axis's offset, or a coordinate's offset from a bound, a lock
 // position or a play) as Softness.h says, but for a rigid locked axis of a joint between solver
-// bodies: its row holds the axis's velocity, and the offset is closed by position (close). A range acts at its bound: approaching, its row lets
-// the coordinate reach the bound within the step and no further; a soft range pushes only
-// beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
+// bodies: its row holds the axis's velocity, and the offset is closed by position (close). A
+// range acts at its bound: approaching, its row lets the coordinate reach the bound within the
+// step and no further; a soft range pushes only beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
 // compliance (1 / gain) allows; locked at zero speed, it holds where it stopped. Friction is a
 // motor at speed 0 whose force reaches the larger of its minimum static force range's bounds
 // and its coefficient times the force the joint carried in the last step.
