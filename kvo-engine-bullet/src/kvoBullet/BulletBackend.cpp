@@ -15,6 +15,12 @@ namespace {
 // bodies of very different masses converge slowly, along the light body's lever arm.
 constexpr int jointPasses = 10;
 
+// The most passes that close the joints between solver bodies by position after a step, each a
+// linear step towards their locked axes; joints that share bodies settle over the passes.
+constexpr int closingPasses = 4;
+// An offset this small is closed.
+constexpr double closed = 1e-12;
+
 } // namespace
 
 BulletBackend::World::World(std::size_t maxOverlappingPairs)
@@ -92,6 +98,17 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
         throw kvoSDK::StepError("the step is refused: the " + describe(**articulation) +
                                 " moves faster than its free motion can follow in " +
                                 std::to_string(SolverWorld::maxParts) + " parts of a step");
+    }
+    for (int pass = 0; pass < closingPasses; ++pass) {
+        double open = 0.0;
+        for (Joint* joint : m_order) {
+            if (joint->rowsInWorld) {
+                open = std::max(open, joint->rows->close());
+            }
+        }
+        if (open <= closed) {
+            break;
+        }
     }
     writeBack(timeStep);
     writeJointStates();

@@ -1,5 +1,6 @@
 #include "JointRows.h"
 
+#include "RowBlocks.h"
 #include "Softness.h"
 #include "SolverRows.h"
 #include "kvo/FrictionController.h"
@@ -67,6 +68,14 @@ btVector3 rotationVector(const btQuaternion& first, const btQuaternion& second)
     const btVector3 v(q.x(), q.y(), q.z());
     const double s = v.length();
     return s > 1e-12 ? v * (2.0 * std::atan2(s, q.w()) / s) : v * 2.0;
+}
+
+// Whether the joint's rows hold a locked axis by its velocity alone, its offset closed by
+// position (JointRows::close).
+bool closedByPosition(const AxisRows& rows)
+{
+    return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance &&
+           std::isinf(rows.forceRange.lower) && std::isinf(rows.forceRange.upper);
 }
 
 } // namespace
@@ -148,6 +157,14 @@ void JointRows::measure()
     m_state.angularSpeed = joinedSpeed({true, main});
 }
 
+btVector3 JointRows::turn(const btTransform& a1, const btTransform& a2) const
+{
+    // With the main rotation free, the main axes stay aligned: their cross product measures the
+    // turn about the other two; otherwise the whole rotation between the frames does.
+    return m_model.axes[5].locked ? rotationVector(a1.getRotation(), a2.getRotation())
+                                  : a2.getBasis().getColumn(2).cross(a1.getBasis().getColumn(2));
+}
+
 void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
                                      btMultiBodyJacobianData& data, const btContactSolverInfo& info)
 {
@@ -190,26 +207,26 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     // A loop's free motion already follows the arcs.
     const btVector3 drift =
         m_inLoop ? btVector3(0, 0, 0) : arc(m_side1, m_point1) - arc(m_side2, m_point2);
-    for (int axis = 0; axis < 3; ++axis) {
+    const btVector3 turned = turn(a1, a2);
+    const bool closing = onSolverBodies();
+    for (int axis = 0; axis < 6; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
-        if (rows.locked) {
-            const btVector3 direction = axes.getColumn(axis);
-            holdValue({false, direction}, offset.dot(direction), rows.play, rows.compliance,
-                      rows.damping, rows.forceRange, -1, drift.dot(direction));
+        m_closedRows[static_cast<std::size_t>(axis)] = -1;
+        if (!rows.locked) {
+            continue;
         }
-    }
-    // With the main rotation free, the main axes stay aligned: their cross product measures the
-    // turn about the other two; otherwise the whole rotation between the frames does.
-    const btVector3 turned = m_model.axes[5].locked
-                                 ? rotationVector(a1.getRotation(), a2.getRotation())
-                                 : a2.getBasis().getColumn(2).cross(a1.getBasis().getColumn(2));
-    for (int axis = 3; axis < 6; ++axis) {
-        const AxisRows& rows = m_model.axes[axis];
-        if (rows.locked) {
-            const btVector3 direction = axes.getColumn(axis - 3);
-            holdValue({true, direction}, turned.dot(direction), rows.play, rows.compliance,
-                      rows.damping, rows.forceRange, -1);
+        const bool angular = axis >= 3;
+        const Direction direction{angular, axes.getColumn(axis % 3)};
+        const double along = angular ? 0.0 : drift.dot(direction.axis);
+        if (closing && closedByPosition(rows)) {
+            // Its offset is closed by position after the step (close): the row holds the
+            // velocity alone, rigidly, and its impulse sets how far the axis gives.
+            m_closedRows[static_cast<std::size_t>(axis)] = static_cast<int>(m_owners.size());
+            holdValue(direction, 0.0, 0.0, 0.0, 0.0, rows.forceRange, -1, along);
+            continue;
         }
+        holdValue(direction, (angular ? turned : offset).dot(direction.axis), rows.play,
+                  rows.compliance, rows.damping, rows.forceRange, -1, along);
     }
     addControllers({true, axes.getColumn(2)}, {false, axes.getColumn(2)});
 }
@@ -592,6 +609,122 @@ bool JointRows::hold(FreeMotion::Hold& hold)
         }
     }
     return m_held >= 0;
+}
+
+bool JointRows::onSolverBodies() const
+{
+    return !m_tree && !m_side1.multiBody && !m_side2.multiBody;
+}
+
+double JointRows::close()
+{
+    if (!onSolverBodies()) {
+        return 0.0;
+    }
+    // Each side's body where the step left it, and how it moves under an impulse (not at all for
+    // the world, a static or a kinematic body).
+    struct Side {
+        btRigidBody* rigid = nullptr;
+        btTransform pose = btTransform::getIdentity();
+        double inverseMass = 0.0;
+        btMatrix3x3 inverseInertia{0, 0, 0, 0, 0, 0, 0, 0, 0};
+        btVector3 lever{0, 0, 0};
+        double sign = 1.0;
+    };
+    const auto sideOf = [](const JointSide& joint, double sign) {
+        Side side;
+        side.sign = sign;
+        if (joint.rigid) {
+            side.rigid = joint.rigid;
+            side.pose = joint.rigid->getWorldTransform();
+            side.inverseMass = joint.rigid->getInvMass();
+            const btMatrix3x3& basis = side.pose.getBasis();
+            side.inverseInertia =
+                basis.scaled(joint.rigid->getInvInertiaDiagLocal()) * basis.transpose();
+        }
+        return side;
+    };
+    Side sides[2] = {sideOf(m_side1, 1.0), sideOf(m_side2, -1.0)};
+    if (sides[0].inverseMass <= 0.0 && sides[1].inverseMass <= 0.0) {
+        return 0.0;
+    }
+    const btTransform a1 = sides[0].pose * m_side1.frame;
+    const btTransform a2 = sides[1].pose * m_side2.frame;
+    sides[0].lever = a1.getOrigin() - sides[0].pose.getOrigin();
+    sides[1].lever = a2.getOrigin() - sides[1].pose.getOrigin();
+    const btMatrix3x3& axes = a2.getBasis();
+    const btVector3 offset = a1.getOrigin() - a2.getOrigin();
+    const btVector3 turned = turn(a1, a2);
+    // Each closed axis: its direction, whether it turns, and its offset.
+    Direction directions[6];
+    double errors[6];
+    int count = 0;
+    double open = 0.0;
+    for (int axis = 0; axis < 6; ++axis) {
+        const int row = m_closedRows[static_cast<std::size_t>(axis)];
+        if (row < 0) {
+            continue;
+        }
+        const bool angular = axis >= 3;
+        directions[count] = {angular, axes.getColumn(axis % 3)};
+        // Where the axis rests under the force its row carried: it gives by its compliance.
+        const double rest =
+            -m_model.axes[axis].compliance * getAppliedImpulse(row) / m_info->m_timeStep;
+        errors[count] = (angular ? turned : offset).dot(directions[count].axis) - rest;
+        open = std::max(open, std::abs(errors[count]));
+        ++count;
+    }
+    if (open == 0.0) {
+        return 0.0;
+    }
+    // The turn an impulse along an axis gives a side, per unit of its inverse inertia.
+    const auto turning = [](const Direction& direction, const Side& side) {
+        return direction.angular ? direction.axis : side.lever.cross(direction.axis);
+    };
+    double m[maxBlockRows][maxBlockRows];
+    double rhs[maxBlockRows];
+    double lower[maxBlockRows];
+    double upper[maxBlockRows];
+    for (int i = 0; i < count; ++i) {
+        for (int j = 0; j < count; ++j) {
+            m[i][j] = 0.0;
+            for (const Side& side : sides) {
+                if (!directions[i].angular && !directions[j].angular) {
+                    m[i][j] += side.inverseMass * directions[i].axis.dot(directions[j].axis);
+                }
+                m[i][j] += turning(directions[i], side)
+                               .dot(side.inverseInertia * turning(directions[j], side));
+            }
+        }
+        rhs[i] = -errors[i];
+        lower[i] = -unbounded;
+        upper[i] = unbounded;
+    }
+    double impulses[maxBlockRows];
+    if (!solveBoxed(m, rhs, lower, upper, count, impulses)) {
+        return open;
+    }
+    for (const Side& side : sides) {
+        if (side.inverseMass <= 0.0) {
+            continue;
+        }
+        btVector3 shift(0, 0, 0);
+        btVector3 turn(0, 0, 0);
+        for (int i = 0; i < count; ++i) {
+            if (!directions[i].angular) {
+                shift += directions[i].axis * (side.sign * impulses[i] * side.inverseMass);
+            }
+            turn += side.inverseInertia * turning(directions[i], side) * (side.sign * impulses[i]);
+        }
+        btTransform pose = side.pose;
+        pose.setOrigin(pose.getOrigin() + shift);
+        const double angle = turn.length();
+        if (angle > 0.0) {
+            pose.setRotation((btQuaternion(turn / angle, angle) * pose.getRotation()).normalized());
+        }
+        side.rigid->proceedToTransform(pose);
+    }
+    return open;
 }
 
 bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)

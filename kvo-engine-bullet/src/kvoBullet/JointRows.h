@@ -6,6 +6,7 @@
 #include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
 #include <LinearMath/btTransform.h>
 
+#include <array>
 #include <vector>
 
 class btRigidBody;
@@ -59,9 +60,10 @@ struct JointState {
 //   joint's own).
 //
 // Each row holds a value e (an axis's offset, or a coordinate's offset from a bound, a lock
-// position or a play) as Softness.h says. A range acts at its bound: approaching, its row lets
-// the coordinate reach the bound within the step and no further; a soft range pushes only
-// beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
+// position or a play) as Softness.h says, but for a rigid locked axis of a joint between solver
+// bodies: its row holds the axis's velocity, and the offset is closed by position (close). A
+// range acts at its bound: approaching, its row lets the coordinate reach the bound within the
+// step and no further; a soft range pushes only beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
 // compliance (1 / gain) allows; locked at zero speed, it holds where it stopped. Friction is a
 // motor at speed 0 whose force reaches the larger of its minimum static force range's bounds
 // and its coefficient times the force the joint carried in the last step.
@@ -100,6 +102,15 @@ public:
     // counts as the controller's: its rows correct what it left, within what its range leaves.
     bool hold(FreeMotion::Hold& hold);
 
+    // Moves the solver bodies of a joint that no articulation takes part in onto its rigid locked
+    // axes (no play, no bound on their force), from where the step left them: the axes' offsets
+    // taken out by the displacements that impulses along them would give the bodies, their
+    // velocities untouched; each axis closes to where its compliance lets it give under the force
+    // its row carried. The rows hold those axes' velocities alone, so that what a step leaves
+    // open is never turned into speed. The largest offset found on those axes, in metres and
+    // radians (0 for any other joint).
+    double close();
+
     // Whether the joint, not a tree joint, closes a loop through an articulation on a fixed
     // base, or holds one to the world or a static body, with rigid locked axes (no play); `loop`
     // is set to it, on `body`. Such a joint's rows take no arc out: the free motion follows it.
@@ -119,6 +130,11 @@ private:
         double effectiveMass = 0.0;
     };
 
+    // Whether the joint holds solver bodies or the world alone, not an articulation.
+    bool onSolverBodies() const;
+    // The turn of the first attachment frame from the second about the locked rotation axes, as
+    // a vector in world terms.
+    btVector3 turn(const btTransform& a1, const btTransform& a2) const;
     Built addRow(const Direction& direction, int owner);
     void setTarget(const Built& built, double velocity, double cfm, double lower, double upper);
     // `drift`: how far the step would carry the value on at the velocities the row holds
@@ -162,6 +178,8 @@ private:
     std::vector<int> m_owners;
     std::vector<double> m_signs;
     std::vector<btVector3> m_linear;
+    // Of each axis closed by position in the step: its row (-1: none).
+    std::array<int, 6> m_closedRows{-1, -1, -1, -1, -1, -1};
     // Of each controller: where a rigid lock the coordinate had reached in the step, or a rigid
     // motor at speed 0 that held within its force range, holds it, kept as a range of no width;
     // NaN for every other controller.

@@ -1,0 +1,113 @@
+// Iterative joints between solver bodies: a pendulum swinging on them keeps its energy and its
+// circle, whatever the step.
+
+#include "Scene.h"
+#include "kvo/Hinge.h"
+#include "kvo/Prismatic.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace kvoBullet::test {
+namespace {
+
+// A body of the given mass and the same moment of inertia about every axis, with that inertia.
+struct Weighed {
+    kvo::RigidBody* body;
+    double mass;
+    double moment;
+};
+
+Weighed weighed(Scene& scene, const char* name, const kvo::Vec3& at, double mass, double moment)
+{
+    kvo::RigidBody* body = scene.body(name, nullptr, at);
+    body->getMassProperties()->setMass(mass);
+    body->getMassProperties()->setInertiaTensor(
+        kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+    return {body, mass, moment};
+}
+
+double energy(const std::vector<Weighed>& bodies)
+{
+    double sum = 0.0;
+    for (const Weighed& b : bodies) {
+        const kvo::Vec3 v = b.body->getVelocity();
+        const kvo::Vec3 w = b.body->getAngularVelocity();
+        sum += 0.5 * b.mass * (v.x * v.x + v.y * v.y + v.z * v.z) +
+               0.5 * b.moment * (w.x * w.x + w.y * w.y + w.z * w.z) +
+               b.mass * g * position(b.body).z;
+    }
+    return sum;
+}
+
+TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyAndItsCircle)
+{
+    // A bob hung 1 m below an iterative hinge about the world's y axis, swung from 1 rad for
+    // 60 s: its energy where it turns (where the step's velocity carries none of gravity's work)
+    // rises by less than 1% of the swing energy over where it started, falls by less than 5%,
+    // and it stays within 1 mm of its circle. The slider: the light bob held by an iterative
+    // prismatic joint along the hinge axis to an arm (1 kg, moment 0.01, 0.5 m below the hinge)
+    // on the hinge.
+    struct Case {
+        const char* scene;
+        double mass;
+        double moment;
+        bool slider;
+    };
+    const kvo::Vec3 out(std::sin(1.0), 0, -std::cos(1.0));
+    for (const Case& c :
+         {Case{"light bob", 1.0, 1.6e-4, false}, Case{"heavier bob", 5.0, 0.5, false},
+          Case{"slider", 1.0, 1.6e-4, true}}) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(std::string(c.scene) + " at " + std::to_string(step) + " s");
+            Scene scene;
+            scene.simulation->setTimeStep(step);
+            std::vector<Weighed> bodies{weighed(scene, "bob", out, c.mass, c.moment)};
+            kvo::ref_ptr<kvo::Constraint> joint;
+            if (c.slider) {
+                bodies.push_back(weighed(scene, "arm", out * 0.5, 1.0, 0.01));
+                joint = new kvo::Prismatic(bodies[0].body, frameAt(kvo::Vec3() - out, zToY),
+                                           bodies[1].body, frameAt(out * -0.5, zToY));
+                joint->setSolveType(kvo::Constraint::ITERATIVE);
+                scene.assembly->add(joint.get());
+            }
+            joint = new kvo::Hinge(bodies.back().body,
+                                   frameAt(kvo::Vec3() - position(bodies.back().body), zToY),
+                                   nullptr, frameAt(kvo::Vec3(), zToY));
+            joint->setSolveType(kvo::Constraint::ITERATIVE);
+            scene.assembly->add(joint.get());
+            double swing = 0.0;
+            for (const Weighed& b : bodies) {
+                // Its height over the bottom of its circle.
+                swing += b.mass * g * (position(b.body).z + position(b.body).length());
+            }
+            const double first = energy(bodies);
+            // The energy less where it started at each turn.
+            std::vector<double> turns;
+            double off = 0.0;
+            double along = bodies[0].body->getVelocity().x;
+            const long steps = std::lround(60.0 / step);
+            for (long i = 0; i < steps; ++i) {
+                scene.simulation->stepForward();
+                const kvo::Vec3 p = position(bodies[0].body);
+                off = std::max({off, std::abs(std::hypot(p.x, p.z) - 1.0), std::abs(p.y)});
+                const double v = bodies[0].body->getVelocity().x;
+                if ((v > 0.0) != (along > 0.0)) {
+                    turns.push_back(energy(bodies) - first);
+                }
+                along = v;
+            }
+            ASSERT_GT(turns.size(), 50u);
+            EXPECT_LT(*std::max_element(turns.begin(), turns.end()), 0.01 * swing);
+            EXPECT_GT(*std::min_element(turns.begin(), turns.end()), -0.05 * swing);
+            EXPECT_LT(off, 1e-3);
+        }
+    }
+}
+
+} // namespace
+} // namespace kvoBullet::test
