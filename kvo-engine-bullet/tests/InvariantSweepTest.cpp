@@ -27,6 +27,9 @@ const KnownFault knownFaults[] = {
     // step's ends no longer tell how far it went.
     {"chain of 5", h60, Invariant::Follow},
     {"chain of 5", h240, Invariant::Follow},
+    // A solver body steps by its velocity at the step's end: the iterative pendulum's energy swings
+    // within each swing (4.9 % of it at 60 Hz, highest in the first), and no longer rises from
+    // swing to swing.
     {"iterative pendulum", h60, Invariant::Energy},
     {"iterative pendulum", h240, Invariant::Energy},
     {"column of 4 boxes", h60, Invariant::Rest},
