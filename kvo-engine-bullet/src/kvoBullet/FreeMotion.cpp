@@ -1,5 +1,6 @@
 #include "FreeMotion.h"
 
+#include "Elimination.h"
 #include "SpatialMath.h"
 
 #include <algorithm>
@@ -522,43 +523,12 @@ void FreeMotion::closeLoops(const btMultiBody& body, btScalar* acceleration)
             m_coupling[s * rows + r] = along(m_loopRows[s]);
         }
     }
-    // The forces that take the rows' accelerations to zero: eliminated in order, a row whose
-    // pivot vanishes (it repeats what others hold) left without force.
-    std::vector<double>& k = m_coupling;
-    std::vector<double>& f = m_loopForces;
-    for (double& bias : f) {
+    // The forces that take the rows' accelerations to zero.
+    for (double& bias : m_loopForces) {
         bias = -bias;
     }
-    double largest = 0.0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        largest = std::max(largest, k[r * rows + r]);
-    }
-    std::vector<bool> dropped(rows, false);
-    for (std::size_t p = 0; p < rows; ++p) {
-        const double pivot = k[p * rows + p];
-        if (pivot <= 1e-9 * largest) {
-            dropped[p] = true;
-            continue;
-        }
-        for (std::size_t r = p + 1; r < rows; ++r) {
-            const double factor = k[r * rows + p] / pivot;
-            for (std::size_t c = p; c < rows; ++c) {
-                k[r * rows + c] -= factor * k[p * rows + c];
-            }
-            f[r] -= factor * f[p];
-        }
-    }
-    for (std::size_t p = rows; p-- > 0;) {
-        if (dropped[p]) {
-            f[p] = 0.0;
-            continue;
-        }
-        double rest = f[p];
-        for (std::size_t c = p + 1; c < rows; ++c) {
-            rest -= k[p * rows + c] * f[c];
-        }
-        f[p] = rest / k[p * rows + p];
-    }
+    eliminate(m_coupling, m_loopForces, rows);
+    const std::vector<double>& f = m_loopForces;
     m_loopPower = 0.0;
     for (std::size_t r = 0; r < rows; ++r) {
         m_loopPower += f[r] * m_loopRows[r].speed;
