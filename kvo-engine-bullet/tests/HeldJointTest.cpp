@@ -1,5 +1,5 @@
 // Joints held by rigid rows and joints with weak rows, in articulations: what swings beyond a
-// held joint keeps its energy, as does a loop closed by a joint's rows, a held motor does not
+// held joint keeps its energy, as do loops closed by a joint's rows, a held motor does not
 // creep under a spinning load, and a weak motor, a spring or a damper acts on a pendulum as the
 // force it is.
 
@@ -42,15 +42,23 @@ struct Energy {
         bodies.push_back({body, {mass, moment}});
     }
 
-    double operator()() const
+    double kinetic() const
     {
         double sum = 0.0;
         for (const auto& [body, inertia] : bodies) {
             const kvo::Vec3 v = body->getVelocity();
             const kvo::Vec3 w = body->getAngularVelocity();
             sum += 0.5 * inertia.first * (v.x * v.x + v.y * v.y + v.z * v.z) +
-                   0.5 * inertia.second * (w.x * w.x + w.y * w.y + w.z * w.z) +
-                   inertia.first * g * position(body).z;
+                   0.5 * inertia.second * (w.x * w.x + w.y * w.y + w.z * w.z);
+        }
+        return sum;
+    }
+
+    double operator()() const
+    {
+        double sum = kinetic();
+        for (const auto& [body, inertia] : bodies) {
+            sum += inertia.first * g * position(body).z;
         }
         return sum;
     }
@@ -128,49 +136,132 @@ TEST(HeldJointTest, ABobSwingingBeyondAHeldJointKeepsItsEnergy)
     }
 }
 
-TEST(HeldJointTest, AParallelogramClosedByJointRowsKeepsItsEnergy)
-{
-    // A four-bar parallelogram hung about y from the world: a crank and a rocker of 1 m (rods
-    // of 1 kg), 2 m apart, joined at their ends by a 2 m coupler of 1 kg, four hinges, the
-    // second to the world closing the loop with rows of its own; released from 1 rad (a swing
-    // of 9.0 J). Over 20 s at 60 Hz and at 1 kHz its energy rises by less than 1% of the swing
-    // and the loop stays closed within 1 mm.
-    const double swing = 2.0 * g * (1.0 - std::cos(1.0));
-    for (const double h : {1.0 / 60.0, 1e-3}) {
-        SCOPED_TRACE(h);
-        Scene scene;
-        scene.simulation->setTimeStep(h);
-        const kvo::Vec3 arm(std::sin(1.0), 0, -std::cos(1.0));
-        const kvo::Vec3 pivot(2, 0, 0);
-        kvo::RigidBody* crank = massive(scene, "crank", arm * 0.5, 1.0, 1.0 / 12.0);
-        kvo::RigidBody* coupler =
-            massive(scene, "coupler", arm + kvo::Vec3(1, 0, 0), 1.0, 4.0 / 12.0);
-        kvo::RigidBody* rocker = massive(scene, "rocker", pivot + arm * 0.5, 1.0, 1.0 / 12.0);
-        const kvo::Vec3 down = kvo::Vec3() - arm * 0.5;
-        scene.assembly->add(
-            new kvo::Hinge(crank, frameAt(down, zToY), nullptr, frameAt(kvo::Vec3(), zToY)));
-        scene.assembly->add(new kvo::Hinge(coupler, frameAt(kvo::Vec3(-1, 0, 0), zToY), crank,
-                                           frameAt(arm * 0.5, zToY)));
-        scene.assembly->add(
-            new kvo::Hinge(rocker, frameAt(down, zToY), nullptr, frameAt(pivot, zToY)));
-        scene.assembly->add(new kvo::Hinge(coupler, frameAt(kvo::Vec3(1, 0, 0), zToY), rocker,
-                                           frameAt(arm * 0.5, zToY)));
-        Energy energy;
-        energy.add(crank, 1.0, 1.0 / 12.0);
-        energy.add(coupler, 1.0, 4.0 / 12.0);
-        energy.add(rocker, 1.0, 1.0 / 12.0);
-        const double first = energy();
-        double rise = 0.0;
+// A loop of rods hung about y from the world, one of its joints closing it (or holding it to the
+// world) with rows of its own, and the hinges' attachment points: for each, the point on a body
+// that is to stay at a point on another (the world: null).
+struct Loop {
+    struct Pin {
+        kvo::RigidBody* body;
+        kvo::Vec3 point;
+        kvo::RigidBody* other;
+        kvo::Vec3 at;
+    };
+    Energy energy;
+    std::vector<Pin> pins;
+
+    // How far the hinges stand open.
+    double gap() const
+    {
         double gap = 0.0;
-        const long steps = std::lround(20.0 / h);
-        for (long step = 0; step < steps; ++step) {
-            scene.simulation->stepForward();
-            rise = std::max(rise, energy() - first);
-            gap = std::max(gap,
-                           (rocker->getFrame()->getMatrix().transformPoint(down) - pivot).length());
+        for (const Pin& pin : pins) {
+            const kvo::Vec3 there =
+                pin.other ? pin.other->getFrame()->getMatrix().transformPoint(pin.at) : pin.at;
+            gap = std::max(
+                gap,
+                (pin.body->getFrame()->getMatrix().transformPoint(pin.point) - there).length());
         }
-        EXPECT_LT(rise, 0.01 * swing);
-        EXPECT_LT(gap, 1e-3);
+        return gap;
+    }
+
+    // A rod of 1 kg between two points in the plane y = 0, its moment that of a thin rod about
+    // its middle.
+    kvo::RigidBody* rod(Scene& scene, const char* name, const kvo::Vec3& from, const kvo::Vec3& to)
+    {
+        const double length = (to - from).length();
+        kvo::RigidBody* body = massive(scene, name, (from + to) * 0.5, 1.0, length * length / 12.0);
+        energy.add(body, 1.0, length * length / 12.0);
+        return body;
+    }
+
+    // A hinge about y through the point between two unturned bodies (null: the world).
+    kvo::Hinge* hinge(Scene& scene, kvo::RigidBody* a, kvo::RigidBody* b, const kvo::Vec3& at)
+    {
+        const kvo::Vec3 inA = at - position(a);
+        const kvo::Vec3 inB = b ? at - position(b) : at;
+        auto* hinge = new kvo::Hinge(a, frameAt(inA, zToY), b, frameAt(inB, zToY));
+        scene.assembly->add(hinge);
+        pins.push_back({a, inA, b, inB});
+        return hinge;
+    }
+};
+
+// A four-bar hung from pivots at the origin and 2 m along x: its crank swung out by 1 rad, the
+// rocker's tip below the line between the crank's tip and the second pivot.
+Loop fourBar(Scene& scene, double crank, double coupler, double rocker)
+{
+    const kvo::Vec3 pivot(2, 0, 0);
+    const kvo::Vec3 a(crank * std::sin(1.0), 0, -crank * std::cos(1.0));
+    const kvo::Vec3 b = fourBarMeeting(a, pivot, coupler, rocker);
+    Loop loop;
+    kvo::RigidBody* crankRod = loop.rod(scene, "crank", kvo::Vec3(), a);
+    kvo::RigidBody* couplerRod = loop.rod(scene, "coupler", a, b);
+    kvo::RigidBody* rockerRod = loop.rod(scene, "rocker", pivot, b);
+    loop.hinge(scene, crankRod, nullptr, kvo::Vec3());
+    loop.hinge(scene, couplerRod, crankRod, a);
+    loop.hinge(scene, rockerRod, nullptr, pivot);
+    loop.hinge(scene, couplerRod, rockerRod, b);
+    return loop;
+}
+
+Loop parallelogram(Scene& scene)
+{
+    return fourBar(scene, 1.0, 2.0, 1.0);
+}
+
+// A four-bar that is no parallelogram: its crank turns through the positions where it lines up
+// with the coupler.
+Loop togglingFourBar(Scene& scene)
+{
+    return fourBar(scene, 1.0, 2.2, 1.4);
+}
+
+// Two rods of 1 m lying along x from a hinge to the world, the second hinged to the first's tip;
+// the first hinge is iterative, so that the rods make an articulation on a floating base held to
+// the world by that hinge's rows.
+Loop iterativelyHungDoublePendulum(Scene& scene)
+{
+    Loop loop;
+    kvo::RigidBody* upper = loop.rod(scene, "upper", kvo::Vec3(), kvo::Vec3(1, 0, 0));
+    kvo::RigidBody* lower = loop.rod(scene, "lower", kvo::Vec3(1, 0, 0), kvo::Vec3(2, 0, 0));
+    loop.hinge(scene, upper, nullptr, kvo::Vec3())->setSolveType(kvo::Constraint::ITERATIVE);
+    loop.hinge(scene, lower, upper, kvo::Vec3(1, 0, 0));
+    return loop;
+}
+
+TEST(HeldJointTest, ALoopClosedByJointRowsKeepsItsEnergy)
+{
+    // Released from rest, each loop keeps its energy within 1% of the most kinetic energy it
+    // reaches (its swing) and its hinges closed within 1 mm over 60 s at 60 Hz, 240 Hz and
+    // 1 kHz: the four-bar parallelogram (crank and rocker of 1 m, coupler of 2 m), one that is
+    // no parallelogram (crank 1 m, coupler 2.2 m, rocker 1.4 m) passing through its toggle
+    // positions, and a double pendulum held to the world by an iterative hinge.
+    struct Case {
+        const char* name;
+        Loop (*build)(Scene&);
+    };
+    const Case cases[] = {{"parallelogram", parallelogram},
+                          {"four-bar through its toggle positions", togglingFourBar},
+                          {"double pendulum on an iterative hinge", iterativelyHungDoublePendulum}};
+    for (const Case& c : cases) {
+        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            const Loop loop = c.build(scene);
+            const double first = loop.energy();
+            double drift = 0.0;
+            double swing = 0.0;
+            double gap = 0.0;
+            const long steps = std::lround(60.0 / h);
+            for (long step = 0; step < steps; ++step) {
+                scene.simulation->stepForward();
+                drift = std::max(drift, std::abs(loop.energy() - first));
+                swing = std::max(swing, loop.energy.kinetic());
+                gap = std::max(gap, loop.gap());
+            }
+            EXPECT_LT(drift, 0.01 * swing);
+            EXPECT_LT(gap, 1e-3);
+        }
     }
 }
 

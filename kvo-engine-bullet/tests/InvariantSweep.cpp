@@ -199,6 +199,33 @@ void fourBar(Built& built)
     hingeAt(built, crankB, nullptr, pivotB)->setSolveType(kvo::Constraint::ITERATIVE);
 }
 
+// A four-bar that is no parallelogram: a crank of 1 m swung out by 1 rad, a coupler of 2.2 m and
+// a rocker of 1.4 m hung 2 m from the crank, rods of 1 kg. It passes through its toggle
+// positions, where the crank lines up with the coupler.
+void togglingFourBar(Built& built)
+{
+    const kvo::Vec3 pivot(2, 0, 0);
+    const kvo::Vec3 tip = swung(kvo::Vec3(), 1.0, 1.0);
+    const kvo::Vec3 meeting = test::fourBarMeeting(tip, pivot, 2.2, 1.4);
+    kvo::RigidBody* crank = lump(built, "crank", tip * 0.5, 1.0, 1.0 / 12.0);
+    kvo::RigidBody* coupler = lump(built, "coupler", (tip + meeting) * 0.5, 1.0, 2.2 * 2.2 / 12.0);
+    kvo::RigidBody* rocker = lump(built, "rocker", (pivot + meeting) * 0.5, 1.0, 1.4 * 1.4 / 12.0);
+    hingeAt(built, crank, nullptr, kvo::Vec3());
+    hingeAt(built, coupler, crank, tip);
+    hingeAt(built, rocker, nullptr, pivot);
+    hingeAt(built, coupler, rocker, meeting);
+}
+
+// Two rods of 1 m and 1 kg lying along x, the first hung from the world by an iterative hinge:
+// an articulation on a floating base that the hinge's rows hold to the world.
+void iterativeDoublePendulum(Built& built)
+{
+    kvo::RigidBody* upper = lump(built, "upper", kvo::Vec3(0.5, 0, 0), 1.0, 1.0 / 12.0);
+    kvo::RigidBody* lower = lump(built, "lower", kvo::Vec3(1.5, 0, 0), 1.0, 1.0 / 12.0);
+    hingeAt(built, upper, nullptr, kvo::Vec3())->setSolveType(kvo::Constraint::ITERATIVE);
+    hingeAt(built, lower, upper, kvo::Vec3(1, 0, 0));
+}
+
 // A 2 kg arm of 1 m sticking out along x from a hinge to the world; gravity turns it the
 // positive way.
 kvo::RigidBody* arm(Built& built)
@@ -327,6 +354,8 @@ const SweepScene scenes[] = {
     {"chain of 5", chainOfFive, energy | follow, 0.5 * g*(0.2 + 0.6 + 1.0 + 1.4 + 1.8), 0.0, 20.0},
     {"four-bar loop", fourBar, energy | follow,
      swingEnergy(1.0, 0.3, fourBarAngle) * 2.0 + swingEnergy(1.0, 0.6, fourBarAngle), 0.0, 20.0},
+    // Its swing: the most kinetic energy it reaches.
+    {"four-bar through its toggle positions", togglingFourBar, energy | follow, 8.5, 0.0, 20.0},
     {"arm on its range bound, bob swinging", armOnItsBound, energy | rest | follow,
      swingEnergy(1.0, 0.5, bobAngle), 0.0, 20.0},
     // The arm's weight times its reach.
@@ -334,6 +363,9 @@ const SweepScene scenes[] = {
      20.0},
     {"iterative pendulum", iterativePendulum, energy | follow, swingEnergy(1.0, 1.0, 1.0), 0.0,
      60.0},
+    // Both rods' centres of mass fall from lying along x to hanging straight down.
+    {"iterative double pendulum", iterativeDoublePendulum, energy | follow, g*(0.5 + 1.5), 0.0,
+     20.0},
     // Resting bodies: their weight times their half height.
     {"box resting", boxResting, energy | rest | follow, g * 0.25, 0.0, 20.0},
     {"cylinder on its side", cylinderOnItsSide, energy | rest | follow, g * 0.2, 0.0, 20.0},

@@ -1,7 +1,7 @@
 #pragma once
 
-// A sweep of the step's invariants over a table of small scenes: free bodies, hinged chains, a
-// closed loop, held joints, an iteratively solved pendulum and bodies in contact, each stepped
+// A sweep of the step's invariants over a table of small scenes: free bodies, hinged chains,
+// closed loops, held joints, iteratively solved pendulums and bodies in contact, each stepped
 // at a given time step and checked for what nothing in it may change (Invariants.def). The
 // invariant test runs it briefly; the sweep benchmark runs it long and prints a table.
 

@@ -91,4 +91,18 @@ inline kvo::Vec3 position(const kvo::RigidBody* body)
     return body->getFrame()->getTranslate();
 }
 
+// Where the coupler of a four-bar in the plane y = 0, from its crank's tip, meets the rocker
+// hung from its pivot: at the coupler's and the rocker's lengths, below the line from the tip to
+// the pivot.
+inline kvo::Vec3 fourBarMeeting(const kvo::Vec3& tip, const kvo::Vec3& pivot, double coupler,
+                                double rocker)
+{
+    const kvo::Vec3 across = pivot - tip;
+    const double apart = across.length();
+    const kvo::Vec3 unit = across * (1.0 / apart);
+    const double along = (coupler * coupler - rocker * rocker + apart * apart) / (2.0 * apart);
+    return tip + unit * along +
+           kvo::Vec3(unit.z, 0, -unit.x) * std::sqrt(coupler * coupler - along * along);
+}
+
 } // namespace kvoBullet::test

@@ -15,8 +15,9 @@ namespace {
 // bodies of very different masses converge slowly, along the light body's lever arm.
 constexpr int jointPasses = 10;
 
-// The most passes that close the joints between solver bodies by position after a step, each a
-// linear step towards their locked axes; joints that share bodies settle over the passes.
+// The most passes that close the joints between solver bodies, and those in loops through
+// articulations, by position after a step, each a linear step towards their locked axes; joints
+// that share bodies settle over the passes.
 constexpr int closingPasses = 4;
 // An offset this small is closed.
 constexpr double closed = 1e-12;

@@ -1,5 +1,6 @@
 #include "FreeMotion.h"
 
+#include "Elimination.h"
 #include "SpatialMath.h"
 
 #include <algorithm>
@@ -98,6 +99,21 @@ void FreeMotion::startAt(Link& base, const btQuaternion& worldToBase, const btSc
                   {toBase.r[0].z, toBase.r[1].z, toBase.r[2].z}}};
     base.velocityA = {velocity[0], velocity[1], velocity[2]};
     base.velocityL = {velocity[3], velocity[4], velocity[5]};
+}
+
+void FreeMotion::freeBase(const Link& base, const Vec& forceA, const Vec& forceL, Vec& angular,
+                          Vec& linear)
+{
+    const btMatrix3x3 a = bulletMatrix(base.a);
+    const btMatrix3x3 b = bulletMatrix(base.b);
+    const btMatrix3x3 c = bulletMatrix(base.c);
+    const btVector3 n(forceA.x, forceA.y, forceA.z);
+    const btVector3 f(forceL.x, forceL.y, forceL.z);
+    const btMatrix3x3 turning = a.inverse();
+    const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
+    const btVector3 travel = reduced.inverse() * ((turning * n) * b - f);
+    linear = fromBullet(travel);
+    angular = fromBullet(turning * (-n - b * travel));
 }
 
 void FreeMotion::follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
@@ -282,23 +298,13 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
             acceleration[k] = 0.0;
         }
     } else {
-        const btMatrix3x3 a = bulletMatrix(base.a);
-        const btMatrix3x3 b = bulletMatrix(base.b);
-        const btMatrix3x3 c = bulletMatrix(base.c);
-        const btVector3 n(base.forceA.x, base.forceA.y, base.forceA.z);
-        const btVector3 f(base.forceL.x, base.forceL.y, base.forceL.z);
-        const btMatrix3x3 turning = a.inverse();
-        const btMatrix3x3 reduced = c - b.transposeTimes(turning * b);
-        const btVector3 linear = reduced.inverse() * ((turning * n) * b - f);
-        const btVector3 angular = turning * (-n - b * linear);
-        base.accelerationA = fromBullet(angular);
-        base.accelerationL = fromBullet(linear);
+        freeBase(base, base.forceA, base.forceL, base.accelerationA, base.accelerationL);
         // The velocity of the centre of mass changes by the spatial acceleration and the turn of
         // the velocity with the base.
         const Vec travel = base.accelerationL + spatial::cross(base.velocityA, base.velocityL);
-        acceleration[0] = angular.x();
-        acceleration[1] = angular.y();
-        acceleration[2] = angular.z();
+        acceleration[0] = base.accelerationA.x;
+        acceleration[1] = base.accelerationA.y;
+        acceleration[2] = base.accelerationA.z;
         acceleration[3] = travel.x;
         acceleration[4] = travel.y;
         acceleration[5] = travel.z;
@@ -378,12 +384,18 @@ void FreeMotion::respond(const btMultiBody& body, btScalar* acceleration)
         m_pushA[up] = m_pushA[up] - forceA - spatial::cross(link.offset, forceL);
         m_pushL[up] = m_pushL[up] - forceL;
     }
-    // The base is fixed.
-    for (int k = 0; k < 6; ++k) {
-        acceleration[k] = 0.0;
-    }
+    // The base: held, or moved by what reached it under its articulated inertia.
     m_respondA[0] = Vec{};
     m_respondL[0] = Vec{};
+    if (!body.hasFixedBase()) {
+        freeBase(m_links[0], Vec{} - m_pushA[0], Vec{} - m_pushL[0], m_respondA[0], m_respondL[0]);
+    }
+    acceleration[0] = m_respondA[0].x;
+    acceleration[1] = m_respondA[0].y;
+    acceleration[2] = m_respondA[0].z;
+    acceleration[3] = m_respondL[0].x;
+    acceleration[4] = m_respondL[0].y;
+    acceleration[5] = m_respondL[0].z;
     // Outwards: accelerations.
     for (int i = 0; i < count; ++i) {
         const btMultibodyLink& source = body.getLink(i);
@@ -522,43 +534,12 @@ void FreeMotion::closeLoops(const btMultiBody& body, btScalar* acceleration)
             m_coupling[s * rows + r] = along(m_loopRows[s]);
         }
     }
-    // The forces that take the rows' accelerations to zero: eliminated in order, a row whose
-    // pivot vanishes (it repeats what others hold) left without force.
-    std::vector<double>& k = m_coupling;
-    std::vector<double>& f = m_loopForces;
-    for (double& bias : f) {
+    // The forces that take the rows' accelerations to zero.
+    for (double& bias : m_loopForces) {
         bias = -bias;
     }
-    double largest = 0.0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        largest = std::max(largest, k[r * rows + r]);
-    }
-    std::vector<bool> dropped(rows, false);
-    for (std::size_t p = 0; p < rows; ++p) {
-        const double pivot = k[p * rows + p];
-        if (pivot <= 1e-9 * largest) {
-            dropped[p] = true;
-            continue;
-        }
-        for (std::size_t r = p + 1; r < rows; ++r) {
-            const double factor = k[r * rows + p] / pivot;
-            for (std::size_t c = p; c < rows; ++c) {
-                k[r * rows + c] -= factor * k[p * rows + c];
-            }
-            f[r] -= factor * f[p];
-        }
-    }
-    for (std::size_t p = rows; p-- > 0;) {
-        if (dropped[p]) {
-            f[p] = 0.0;
-            continue;
-        }
-        double rest = f[p];
-        for (std::size_t c = p + 1; c < rows; ++c) {
-            rest -= k[p * rows + c] * f[c];
-        }
-        f[p] = rest / k[p * rows + p];
-    }
+    eliminate(m_coupling, m_loopForces, rows);
+    const std::vector<double>& f = m_loopForces;
     m_loopPower = 0.0;
     for (std::size_t r = 0; r < rows; ++r) {
         m_loopPower += f[r] * m_loopRows[r].speed;

@@ -56,11 +56,12 @@ public:
         double upper;
         double* impulse;
     };
-    // A joint that closes a loop through the articulation (on a fixed base) or holds it to the
-    // world, its locked axes rigid: in every evaluation, forces along those axes keep the
-    // accelerations of its two attachment frames together (the joint's own rows then correct
-    // only what the integration leaves); their work counts in the energy weighed. Each side's
-    // frame is on a link (-1: the base) in its principal frame, or, `inWorld`, in the world.
+    // A joint that closes a loop through the articulation or holds it to the world, its locked
+    // axes rigid: in every evaluation, forces along those axes keep the accelerations of its two
+    // attachment frames together (the joint's own rows then hold the velocities this leaves, and
+    // what the integration leaves open or moving along the axes is closed after the step); their
+    // work counts in the energy weighed. Each side's frame is on a link (-1: the base) in its
+    // principal frame, or, `inWorld`, in the world.
     struct Loop {
         static constexpr int inWorld = -2;
         int link1;
@@ -103,6 +104,10 @@ private:
 
     // The base's frame and velocities.
     static void startAt(Link& base, const btQuaternion& worldToBase, const btScalar* velocity);
+    // The spatial accelerations of a free base under its articulated inertia and the
+    // articulated force `forceA`, `forceL` (the bias: what its inertia must counter).
+    static void freeBase(const Link& base, const spatial::Vec& forceA, const spatial::Vec& forceL,
+                         spatial::Vec& angular, spatial::Vec& linear);
     // A link's frame, axes, joint motion and velocities from its parent's.
     static void follow(const btMultibodyLink& source, const Link& parent, const btScalar* velocity,
                        Link& link);
@@ -128,10 +133,10 @@ private:
     };
     // Adds to the accelerations what the loops' forces make of them.
     void closeLoops(const btMultiBody& body, btScalar* acceleration);
-    // The accelerations of the links and coordinates of an articulation on a fixed base that the
-    // moments and forces `m_pushA`, `m_pushL` (on each body, about its centre of mass) make at
-    // rest, through the articulated inertias of the last evaluation, into `m_respondA`,
-    // `m_respondL` and `acceleration`.
+    // The accelerations of the base, links and coordinates of an articulation that the moments
+    // and forces `m_pushA`, `m_pushL` (on each body, about its centre of mass) make at rest,
+    // through the articulated inertias of the last evaluation, into `m_respondA`, `m_respondL`
+    // and `acceleration`.
     void respond(const btMultiBody& body, btScalar* acceleration);
     // Evaluates the accelerations at the part's start with the holds whose force stays within
     // their range, releasing the others one by one.

@@ -1,8 +1,10 @@
 #include "JointRows.h"
 
+#include "Elimination.h"
 #include "RowBlocks.h"
 #include "Softness.h"
 #include "SolverRows.h"
+#include "SolverWorld.h"
 #include "kvo/FrictionController.h"
 #include "kvo/LockController.h"
 #include "kvo/RangeController.h"
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace kvoBullet {
 namespace {
@@ -76,6 +79,13 @@ bool closedByPosition(const AxisRows& rows)
 {
     return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance &&
            std::isinf(rows.forceRange.lower) && std::isinf(rows.forceRange.upper);
+}
+
+// Whether a locked axis of a joint that closes a loop through an articulation, or holds one to
+// the world, is solved as a force in the articulation's free motion (JointRows::loop).
+bool heldInLoop(const AxisRows& rows)
+{
+    return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
 }
 
 } // namespace
@@ -218,6 +228,16 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
         const bool angular = axis >= 3;
         const Direction direction{angular, axes.getColumn(axis % 3)};
         const double along = angular ? 0.0 : drift.dot(direction.axis);
+        if (m_inLoop && heldInLoop(rows)) {
+            // The free motion keeps the loop: the row holds the velocity it left against what
+            // other rows and contacts change, and the offset is closed by position (close).
+            m_closedRows[static_cast<std::size_t>(axis)] = static_cast<int>(m_owners.size());
+            const Built built = addRow(direction, -1);
+            const kvo::RangeReal bounds = sorted(rows.forceRange);
+            setTarget(built, built.velocity, 0.0, impulse(bounds.lower, h),
+                      impulse(bounds.upper, h));
+            continue;
+        }
         if (closing && closedByPosition(rows)) {
             // Its offset is closed by position after the step (close): the row holds the
             // velocity alone, rigidly, and its impulse sets how far the axis gives.
@@ -616,8 +636,119 @@ bool JointRows::onSolverBodies() const
     return !m_tree && !m_side1.multiBody && !m_side2.multiBody;
 }
 
+double JointRows::closedOffsets(const btTransform& a1, const btTransform& a2, Direction* directions,
+                                double* errors, int& count)
+{
+    const btMatrix3x3& axes = a2.getBasis();
+    const btVector3 offset = a1.getOrigin() - a2.getOrigin();
+    const btVector3 turned = turn(a1, a2);
+    count = 0;
+    double open = 0.0;
+    for (int axis = 0; axis < 6; ++axis) {
+        const int row = m_closedRows[static_cast<std::size_t>(axis)];
+        if (row < 0) {
+            continue;
+        }
+        const bool angular = axis >= 3;
+        directions[count] = {angular, axes.getColumn(axis % 3)};
+        // Where the axis rests under the force its row carried: it gives by its compliance.
+        const double rest =
+            -m_model.axes[axis].compliance * getAppliedImpulse(row) / m_info->m_timeStep;
+        errors[count] = (angular ? turned : offset).dot(directions[count].axis) - rest;
+        open = std::max(open, std::abs(errors[count]));
+        ++count;
+    }
+    return open;
+}
+
+double JointRows::closeLoop()
+{
+    btMultiBody& body = *(m_side1.multiBody ? m_side1.multiBody : m_side2.multiBody);
+    // Each side's attachment frame where the step left it.
+    const auto attachment = [&body](const JointSide& side) {
+        if (side.multiBody != &body) {
+            return side.attachment();
+        }
+        return (side.link < 0 ? body.getBaseWorldTransform()
+                              : body.getLink(side.link).m_cachedWorldTransform) *
+               side.frame;
+    };
+    const btTransform a1 = attachment(m_side1);
+    const btTransform a2 = attachment(m_side2);
+    Direction directions[6];
+    double errors[6];
+    int count = 0;
+    const double open = closedOffsets(a1, a2, directions, errors, count);
+    if (open == 0.0) {
+        return 0.0;
+    }
+    // Each axis's row of the articulation's coordinates, and the coordinates' change an impulse
+    // along it makes.
+    const std::size_t dofs = static_cast<std::size_t>(body.getNumDofs()) + 6;
+    const std::size_t rows = static_cast<std::size_t>(count);
+    m_closing.assign(rows * dofs, 0.0);
+    m_closingResponses.assign(rows * dofs, 0.0);
+    m_jacobian.resize(dofs);
+    for (std::size_t i = 0; i < rows; ++i) {
+        const Direction& d = directions[i];
+        const btVector3 zero(0, 0, 0);
+        btScalar* row = &m_closing[i * dofs];
+        for (const auto& [side, point, sign] : {std::tuple{&m_side1, a1.getOrigin(), 1.0},
+                                                std::tuple{&m_side2, a2.getOrigin(), -1.0}}) {
+            if (side->multiBody != &body) {
+                continue;
+            }
+            body.fillConstraintJacobianMultiDof(
+                side->link, point, d.angular ? d.axis : zero, d.angular ? zero : d.axis,
+                m_jacobian.data(), m_scratchReals, m_scratchVectors, m_scratchMatrices);
+            for (std::size_t k = 0; k < dofs; ++k) {
+                row[k] += sign * m_jacobian[k];
+            }
+        }
+        body.calcAccelerationDeltasMultiDof(row, &m_closingResponses[i * dofs], m_scratchReals,
+                                            m_scratchVectors);
+    }
+    // The impulses that take out the offsets, and those that take out the velocities along the
+    // axes that the free motion's integration left.
+    const btScalar* velocity = body.getVelocityVector();
+    m_coupling.assign(rows * rows, 0.0);
+    m_shifts.assign(rows, 0.0);
+    m_stops.assign(rows, 0.0);
+    for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t j = 0; j < rows; ++j) {
+            for (std::size_t k = 0; k < dofs; ++k) {
+                m_coupling[i * rows + j] +=
+                    m_closing[i * dofs + k] * m_closingResponses[j * dofs + k];
+            }
+        }
+        m_shifts[i] = -errors[i];
+        for (std::size_t k = 0; k < dofs; ++k) {
+            m_stops[i] -= m_closing[i * dofs + k] * velocity[k];
+        }
+    }
+    m_eliminated = m_coupling;
+    eliminate(m_eliminated, m_shifts, rows);
+    eliminate(m_coupling, m_stops, rows);
+    const auto sum = [&](const std::vector<double>& impulses) {
+        m_jacobian.assign(dofs, 0.0);
+        for (std::size_t i = 0; i < rows; ++i) {
+            for (std::size_t k = 0; k < dofs; ++k) {
+                m_jacobian[k] += impulses[i] * m_closingResponses[i * dofs + k];
+            }
+        }
+        return m_jacobian.data();
+    };
+    body.stepPositionsMultiDof(1.0, nullptr, sum(m_shifts));
+    placeLinks(body, m_rotations, m_origins);
+    body.applyDeltaVeeMultiDof(sum(m_stops), 1.0);
+    return open;
+}
+
 double JointRows::close()
 {
+    if (m_inLoop) {
+        return closeLoop();
+    }
     if (!onSolverBodies()) {
         return 0.0;
     }
@@ -652,28 +783,10 @@ double JointRows::close()
     const btTransform a2 = sides[1].pose * m_side2.frame;
     sides[0].lever = a1.getOrigin() - sides[0].pose.getOrigin();
     sides[1].lever = a2.getOrigin() - sides[1].pose.getOrigin();
-    const btMatrix3x3& axes = a2.getBasis();
-    const btVector3 offset = a1.getOrigin() - a2.getOrigin();
-    const btVector3 turned = turn(a1, a2);
-    // Each closed axis: its direction, whether it turns, and its offset.
     Direction directions[6];
     double errors[6];
     int count = 0;
-    double open = 0.0;
-    for (int axis = 0; axis < 6; ++axis) {
-        const int row = m_closedRows[static_cast<std::size_t>(axis)];
-        if (row < 0) {
-            continue;
-        }
-        const bool angular = axis >= 3;
-        directions[count] = {angular, axes.getColumn(axis % 3)};
-        // Where the axis rests under the force its row carried: it gives by its compliance.
-        const double rest =
-            -m_model.axes[axis].compliance * getAppliedImpulse(row) / m_info->m_timeStep;
-        errors[count] = (angular ? turned : offset).dot(directions[count].axis) - rest;
-        open = std::max(open, std::abs(errors[count]));
-        ++count;
-    }
+    const double open = closedOffsets(a1, a2, directions, errors, count);
     if (open == 0.0) {
         return 0.0;
     }
@@ -731,7 +844,7 @@ bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)
 {
     m_inLoop = false;
     body = m_side1.multiBody ? m_side1.multiBody : m_side2.multiBody;
-    if (m_tree || !body || !body->hasFixedBase()) {
+    if (m_tree || !body) {
         return false;
     }
     const auto place = [body](const JointSide& side, int& link, btTransform& frame) {
@@ -753,7 +866,7 @@ bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)
     bool any = false;
     for (int axis = 0; axis < 6; ++axis) {
         const AxisRows& rows = m_model.axes[axis];
-        loop.locked[axis] = rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
+        loop.locked[axis] = heldInLoop(rows);
         any = any || loop.locked[axis];
     }
     m_inLoop = any;

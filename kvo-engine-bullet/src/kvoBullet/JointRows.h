@@ -61,9 +61,11 @@ struct JointState {
 //
 // Each row holds a value e (an axis's offset, or a coordinate's offset from a bound, a lock
 // position or a play) as Softness.h says, but for a rigid locked axis of a joint between solver
-// bodies: its row holds the axis's velocity, and the offset is closed by position (close). A
-// range acts at its bound: approaching, its row lets the coordinate reach the bound within the
-// step and no further; a soft range pushes only beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
+// bodies: its row holds the axis's velocity, and the offset is closed by position (close); and
+// for one of a joint in a loop (loop): its row holds the velocity the free motion left, and the
+// offset is closed by position likewise. A range acts at its bound: approaching, its row lets
+// the coordinate reach the bound within the step and no further; a soft range pushes only
+// beyond it. A motor drives its coordinate's speed within its force range, as stiff as its
 // compliance (1 / gain) allows; locked at zero speed, it holds where it stopped. Friction is a
 // motor at speed 0 whose force reaches the larger of its minimum static force range's bounds
 // and its coefficient times the force the joint carried in the last step.
@@ -107,13 +109,14 @@ public:
     // taken out by the displacements that impulses along them would give the bodies, their
     // velocities untouched; each axis closes to where its compliance lets it give under the force
     // its row carried. The rows hold those axes' velocities alone, so that what a step leaves
-    // open is never turned into speed. The largest offset found on those axes, in metres and
+    // open is never turned into speed. A joint in a loop (loop) moves its articulation onto its
+    // rigid locked axes (closeLoop). The largest offset found on those axes, in metres and
     // radians (0 for any other joint).
     double close();
 
-    // Whether the joint, not a tree joint, closes a loop through an articulation on a fixed
-    // base, or holds one to the world or a static body, with rigid locked axes (no play); `loop`
-    // is set to it, on `body`. Such a joint's rows take no arc out: the free motion follows it.
+    // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
+    // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on
+    // `body`. Such a joint's rows take no arc out: the free motion follows it.
     bool loop(const btMultiBody*& body, FreeMotion::Loop& loop);
 
 private:
@@ -130,6 +133,16 @@ private:
         double effectiveMass = 0.0;
     };
 
+    // The offsets of the axes closed by position, from the attachment frames, each less where
+    // its compliance lets it rest under the force its row carried; `count` of them. The
+    // largest, in metres and radians.
+    double closedOffsets(const btTransform& a1, const btTransform& a2, Direction* directions,
+                         double* errors, int& count);
+    // Moves the articulation of a joint in a loop onto its rigid locked axes, from where the
+    // step left it: the offsets taken out by the change of its coordinates that impulses along
+    // them would give, and the velocities along them that the free motion's integration left
+    // by impulses along them (which takes energy, never gives it). The largest offset found.
+    double closeLoop();
     // Whether the joint holds solver bodies or the world alone, not an articulation.
     bool onSolverBodies() const;
     // The turn of the first attachment frame from the second about the locked rotation axes, as
@@ -165,6 +178,19 @@ private:
     std::vector<btScalar> m_response;
     btAlignedObjectArray<btScalar> m_scratchReals;
     btAlignedObjectArray<btVector3> m_scratchVectors;
+    btAlignedObjectArray<btMatrix3x3> m_scratchMatrices;
+    btAlignedObjectArray<btQuaternion> m_rotations;
+    btAlignedObjectArray<btVector3> m_origins;
+    // Of the axes a loop closes by position: their rows of the articulation's coordinates, what
+    // a unit impulse along each does to them, their coupling (and as eliminated), and the
+    // impulses that close them and that stop the velocities along them.
+    std::vector<btScalar> m_jacobian;
+    std::vector<btScalar> m_closing;
+    std::vector<btScalar> m_closingResponses;
+    std::vector<double> m_coupling;
+    std::vector<double> m_eliminated;
+    std::vector<double> m_shifts;
+    std::vector<double> m_stops;
 
     // Set for the rows being made.
     btMultiBodyConstraintArray* m_rows = nullptr;
