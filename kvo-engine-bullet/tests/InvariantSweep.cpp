@@ -1,5 +1,7 @@
 #include "InvariantSweep.h"
 
+#include "SpeedTrack.h"
+
 #include "kvo/Hinge.h"
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
@@ -366,21 +368,6 @@ BodyState stateOf(const kvo::RigidBody* body)
     return {position(body), orientation(body), body->getVelocity(), body->getAngularVelocity()};
 }
 
-// How far a step's change misses the step times a speed between those reported at its start and
-// its end (the end's as a step that moves by its new velocity, the average as a step that moves by
-// the mean), over the step times the larger speed, and at least a floor: a body at rest that moves
-// by more than 0.01 of the step times 0.01 m/s without saying so misses by more than that.
-double miss(const kvo::Vec3& change, const kvo::Vec3& before, const kvo::Vec3& after, double h)
-{
-    const double floor = 0.01;
-    const kvo::Vec3 span = (after - before) * h;
-    const kvo::Vec3 fromStart = change - before * h;
-    const double along =
-        dot(span, span) > 0.0 ? std::clamp(dot(fromStart, span) / dot(span, span), 0.0, 1.0) : 0.0;
-    return (fromStart - span * along).length() /
-           (h * (std::max(before.length(), after.length()) + floor));
-}
-
 struct SweepTotals {
     double energy = 0.0;
     double mass = 0.0;
@@ -445,12 +432,20 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
     kvoSDK::Simulation& simulation = *built.scene.simulation;
     Figures figures;
     double t = 0.0;
-    const auto worsen = [&figures, &sweepScene, &t](Invariant invariant, double figure) {
+    const auto worsenAt = [&figures, &sweepScene](Invariant invariant, double figure, double when) {
         const auto k = static_cast<std::size_t>(invariant);
         if ((sweepScene.invariants & bit(invariant)) && figure > figures.worst[k]) {
             figures.worst[k] = figure;
-            figures.when[k] = t;
+            figures.when[k] = when;
         }
+    };
+    const auto worsen = [&worsenAt, &t](Invariant invariant, double figure) {
+        worsenAt(invariant, figure, t);
+    };
+    // A step is judged with the next one: its figure counts at its own end.
+    const auto follow = [&worsenAt, &t, step](SpeedTrack& track, const kvo::Vec3& change,
+                                              const kvo::Vec3& speed) {
+        worsenAt(Invariant::Follow, track.step(change, speed), t - step);
     };
     const SweepTotals start = totals(built);
     const kvo::Vec3 gravity = simulation.getUniformGravity();
@@ -459,7 +454,15 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
     std::vector<BodyState> rests;
     std::vector<BodyState> before(built.followed.size());
     std::vector<double> anglesBefore(built.coordinates.size());
-    std::vector<double> speedsBefore(built.coordinates.size());
+    // Each followed body's place and turn, then each coordinate.
+    std::vector<SpeedTrack> tracks;
+    for (const kvo::RigidBody* body : built.followed) {
+        tracks.emplace_back(step, body->getVelocity());
+        tracks.emplace_back(step, body->getAngularVelocity());
+    }
+    for (const kvo::Constraint1DOF* coordinate : built.coordinates) {
+        tracks.emplace_back(step, kvo::Vec3(coordinate->getCurrentSpeed(), 0, 0));
+    }
     const long steps = std::lround(seconds / step);
     for (long i = 0; i < steps; ++i) {
         if (rests.empty() && simulation.getTimeStamp() + 0.5 * step >= sweepScene.restFrom) {
@@ -472,7 +475,6 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
             anglesBefore[k] = built.coordinates[k]->getAngle();
-            speedsBefore[k] = built.coordinates[k]->getCurrentSpeed();
         }
         try {
             simulation.stepForward();
@@ -493,20 +495,18 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
                    (now.angularMomentum - start.angularMomentum).length() /
                        start.angularMomentum.length());
         }
+        auto track = tracks.begin();
         for (std::size_t k = 0; k < built.followed.size(); ++k) {
             const BodyState after = stateOf(built.followed[k]);
-            worsen(Invariant::Follow, miss(after.position - before[k].position, before[k].velocity,
-                                           after.velocity, step));
-            worsen(Invariant::Follow,
-                   miss(rotationVector(after.rotation * conjugate(before[k].rotation)),
-                        before[k].angularVelocity, after.angularVelocity, step));
+            follow(*track++, after.position - before[k].position, after.velocity);
+            follow(*track++, rotationVector(after.rotation * conjugate(before[k].rotation)),
+                   after.angularVelocity);
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
             const double change = std::remainder(built.coordinates[k]->getAngle() - anglesBefore[k],
                                                  2.0 * std::numbers::pi);
-            worsen(Invariant::Follow,
-                   miss(kvo::Vec3(change, 0, 0), kvo::Vec3(speedsBefore[k], 0, 0),
-                        kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0), step));
+            follow(*track++, kvo::Vec3(change, 0, 0),
+                   kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0));
         }
         for (std::size_t k = 0; k < rests.size(); ++k) {
             const BodyState held = stateOf(built.resting[k]);
