@@ -169,17 +169,45 @@ void doublePendulum(Built& built)
     hingeAt(built, lower, upper, elbow);
 }
 
-void chainOfFive(Built& built)
+// Five rods of 0.4 m and 0.5 kg hinged end to end from the world, lying along x and turning
+// about the first hinge as one at the given speed; that hinge.
+kvo::Hinge* chain(Built& built, double turning)
 {
     static const char* const names[] = {"link0", "link1", "link2", "link3", "link4"};
     kvo::RigidBody* previous = nullptr;
+    kvo::Hinge* root = nullptr;
     for (int i = 0; i < 5; ++i) {
         const kvo::Vec3 joint(0.4 * i, 0, 0);
-        kvo::RigidBody* link =
-            lump(built, names[i], joint + kvo::Vec3(0.2, 0, 0), 0.5, 0.5 * 0.16 / 12.0);
-        hingeAt(built, link, previous, joint);
+        const kvo::Vec3 centre = joint + kvo::Vec3(0.2, 0, 0);
+        kvo::RigidBody* link = lump(built, names[i], centre, 0.5, 0.5 * 0.16 / 12.0);
+        link->setAngularVelocity(kvo::Vec3(0, turning, 0));
+        link->setVelocity(kvo::Vec3(0, 0, -turning * centre.x));
+        kvo::Hinge* hinge = hingeAt(built, link, previous, joint);
+        root = root ? root : hinge;
         previous = link;
     }
+    return root;
+}
+
+// Drives the hinge at the speed by a rigid motor of a force range far beyond its load.
+void drive(kvo::Hinge& hinge, double speed)
+{
+    kvo::TargetSpeedController& motor = *hinge.getMotor1D();
+    motor.setEnable(true);
+    motor.setSpeed(speed);
+    motor.setForceRange(kvo::RangeReal(-1e4, 1e4));
+}
+
+void chainOfFive(Built& built)
+{
+    chain(built, 0.0);
+}
+
+// Turned at 0.5 rad/s from the start, its links whipping below the first.
+void chainDrivenAtItsRoot(Built& built)
+{
+    const double speed = 0.5;
+    drive(*chain(built, speed), speed);
 }
 
 // A parallelogram: two cranks of 0.6 m hung 1 m apart and a coupler across their tips, swung
@@ -225,10 +253,7 @@ void armOnItsBound(Built& built)
 void armHeldByAMotor(Built& built)
 {
     kvo::RigidBody* held = arm(built);
-    kvo::TargetSpeedController& motor = *hingeAt(built, held, nullptr, kvo::Vec3())->getMotor1D();
-    motor.setEnable(true);
-    motor.setSpeed(0.0);
-    motor.setForceRange(kvo::RangeReal(-1e4, 1e4));
+    drive(*hingeAt(built, held, nullptr, kvo::Vec3()), 0.0);
     built.resting.push_back(held);
 }
 
@@ -327,6 +352,9 @@ const SweepScene scenes[] = {
      g*(2.0 - 1.5 * std::cos(1.0) - 0.5 * std::cos(2.0)), 0.0, 20.0},
     // Five rods of 0.4 m and 0.5 kg from lying along x to hanging.
     {"chain of 5", chainOfFive, energy | follow, 0.5 * g*(0.2 + 0.6 + 1.0 + 1.4 + 1.8), 0.0, 20.0},
+    // The motor adds and takes energy: the chain's swing energy as above.
+    {"chain of 5 driven at its root", chainDrivenAtItsRoot, follow,
+     0.5 * g*(0.2 + 0.6 + 1.0 + 1.4 + 1.8), 0.0, 20.0},
     {"four-bar loop", fourBar, energy | follow,
      swingEnergy(1.0, 0.3, fourBarAngle) * 2.0 + swingEnergy(1.0, 0.6, fourBarAngle), 0.0, 20.0},
     {"arm on its range bound, bob swinging", armOnItsBound, energy | rest | follow,
