@@ -1,5 +1,7 @@
 #include "InvariantSweep.h"
 
+#include "SpeedTrack.h"
+
 #include "kvo/Hinge.h"
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
@@ -167,17 +169,45 @@ void doublePendulum(Built& built)
     hingeAt(built, lower, upper, elbow);
 }
 
-void chainOfFive(Built& built)
+// Five rods of 0.4 m and 0.5 kg hinged end to end from the world, lying along x and turning
+// about the first hinge as one at the given speed; that hinge.
+kvo::Hinge* chain(Built& built, double turning)
 {
     static const char* const names[] = {"link0", "link1", "link2", "link3", "link4"};
     kvo::RigidBody* previous = nullptr;
+    kvo::Hinge* root = nullptr;
     for (int i = 0; i < 5; ++i) {
         const kvo::Vec3 joint(0.4 * i, 0, 0);
-        kvo::RigidBody* link =
-            lump(built, names[i], joint + kvo::Vec3(0.2, 0, 0), 0.5, 0.5 * 0.16 / 12.0);
-        hingeAt(built, link, previous, joint);
+        const kvo::Vec3 centre = joint + kvo::Vec3(0.2, 0, 0);
+        kvo::RigidBody* link = lump(built, names[i], centre, 0.5, 0.5 * 0.16 / 12.0);
+        link->setAngularVelocity(kvo::Vec3(0, turning, 0));
+        link->setVelocity(kvo::Vec3(0, 0, -turning * centre.x));
+        kvo::Hinge* hinge = hingeAt(built, link, previous, joint);
+        root = root ? root : hinge;
         previous = link;
     }
+    return root;
+}
+
+// Drives the hinge at the speed by a rigid motor of a force range far beyond its load.
+void drive(kvo::Hinge& hinge, double speed)
+{
+    kvo::TargetSpeedController& motor = *hinge.getMotor1D();
+    motor.setEnable(true);
+    motor.setSpeed(speed);
+    motor.setForceRange(kvo::RangeReal(-1e4, 1e4));
+}
+
+void chainOfFive(Built& built)
+{
+    chain(built, 0.0);
+}
+
+// Turned at 0.5 rad/s from the start, its links whipping below the first.
+void chainDrivenAtItsRoot(Built& built)
+{
+    const double speed = 0.5;
+    drive(*chain(built, speed), speed);
 }
 
 // A parallelogram: two cranks of 0.6 m hung 1 m apart and a coupler across their tips, swung
@@ -250,10 +280,7 @@ void armOnItsBound(Built& built)
 void armHeldByAMotor(Built& built)
 {
     kvo::RigidBody* held = arm(built);
-    kvo::TargetSpeedController& motor = *hingeAt(built, held, nullptr, kvo::Vec3())->getMotor1D();
-    motor.setEnable(true);
-    motor.setSpeed(0.0);
-    motor.setForceRange(kvo::RangeReal(-1e4, 1e4));
+    drive(*hingeAt(built, held, nullptr, kvo::Vec3()), 0.0);
     built.resting.push_back(held);
 }
 
@@ -352,6 +379,9 @@ const SweepScene scenes[] = {
      g*(2.0 - 1.5 * std::cos(1.0) - 0.5 * std::cos(2.0)), 0.0, 20.0},
     // Five rods of 0.4 m and 0.5 kg from lying along x to hanging.
     {"chain of 5", chainOfFive, energy | follow, 0.5 * g*(0.2 + 0.6 + 1.0 + 1.4 + 1.8), 0.0, 20.0},
+    // The motor adds and takes energy: the chain's swing energy as above.
+    {"chain of 5 driven at its root", chainDrivenAtItsRoot, follow,
+     0.5 * g*(0.2 + 0.6 + 1.0 + 1.4 + 1.8), 0.0, 20.0},
     {"four-bar loop", fourBar, energy | follow,
      swingEnergy(1.0, 0.3, fourBarAngle) * 2.0 + swingEnergy(1.0, 0.6, fourBarAngle), 0.0, 20.0},
     // Its swing: the most kinetic energy it reaches.
@@ -396,21 +426,6 @@ struct BodyState {
 BodyState stateOf(const kvo::RigidBody* body)
 {
     return {position(body), orientation(body), body->getVelocity(), body->getAngularVelocity()};
-}
-
-// How far a step's change misses the step times a speed between those reported at its start and
-// its end (the end's as a step that moves by its new velocity, the average as a step that moves by
-// the mean), over the step times the larger speed, and at least a floor: a body at rest that moves
-// by more than 0.01 of the step times 0.01 m/s without saying so misses by more than that.
-double miss(const kvo::Vec3& change, const kvo::Vec3& before, const kvo::Vec3& after, double h)
-{
-    const double floor = 0.01;
-    const kvo::Vec3 span = (after - before) * h;
-    const kvo::Vec3 fromStart = change - before * h;
-    const double along =
-        dot(span, span) > 0.0 ? std::clamp(dot(fromStart, span) / dot(span, span), 0.0, 1.0) : 0.0;
-    return (fromStart - span * along).length() /
-           (h * (std::max(before.length(), after.length()) + floor));
 }
 
 struct SweepTotals {
@@ -477,12 +492,20 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
     kvoSDK::Simulation& simulation = *built.scene.simulation;
     Figures figures;
     double t = 0.0;
-    const auto worsen = [&figures, &sweepScene, &t](Invariant invariant, double figure) {
+    const auto worsenAt = [&figures, &sweepScene](Invariant invariant, double figure, double when) {
         const auto k = static_cast<std::size_t>(invariant);
         if ((sweepScene.invariants & bit(invariant)) && figure > figures.worst[k]) {
             figures.worst[k] = figure;
-            figures.when[k] = t;
+            figures.when[k] = when;
         }
+    };
+    const auto worsen = [&worsenAt, &t](Invariant invariant, double figure) {
+        worsenAt(invariant, figure, t);
+    };
+    // A step is judged with the next one: its figure counts at its own end.
+    const auto follow = [&worsenAt, &t, step](SpeedTrack& track, const kvo::Vec3& change,
+                                              const kvo::Vec3& speed) {
+        worsenAt(Invariant::Follow, track.step(change, speed), t - step);
     };
     const SweepTotals start = totals(built);
     const kvo::Vec3 gravity = simulation.getUniformGravity();
@@ -491,7 +514,15 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
     std::vector<BodyState> rests;
     std::vector<BodyState> before(built.followed.size());
     std::vector<double> anglesBefore(built.coordinates.size());
-    std::vector<double> speedsBefore(built.coordinates.size());
+    // Each followed body's place and turn, then each coordinate.
+    std::vector<SpeedTrack> tracks;
+    for (const kvo::RigidBody* body : built.followed) {
+        tracks.emplace_back(step, body->getVelocity());
+        tracks.emplace_back(step, body->getAngularVelocity());
+    }
+    for (const kvo::Constraint1DOF* coordinate : built.coordinates) {
+        tracks.emplace_back(step, kvo::Vec3(coordinate->getCurrentSpeed(), 0, 0));
+    }
     const long steps = std::lround(seconds / step);
     for (long i = 0; i < steps; ++i) {
         if (rests.empty() && simulation.getTimeStamp() + 0.5 * step >= sweepScene.restFrom) {
@@ -504,7 +535,6 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
             anglesBefore[k] = built.coordinates[k]->getAngle();
-            speedsBefore[k] = built.coordinates[k]->getCurrentSpeed();
         }
         try {
             simulation.stepForward();
@@ -525,20 +555,18 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
                    (now.angularMomentum - start.angularMomentum).length() /
                        start.angularMomentum.length());
         }
+        auto track = tracks.begin();
         for (std::size_t k = 0; k < built.followed.size(); ++k) {
             const BodyState after = stateOf(built.followed[k]);
-            worsen(Invariant::Follow, miss(after.position - before[k].position, before[k].velocity,
-                                           after.velocity, step));
-            worsen(Invariant::Follow,
-                   miss(rotationVector(after.rotation * conjugate(before[k].rotation)),
-                        before[k].angularVelocity, after.angularVelocity, step));
+            follow(*track++, after.position - before[k].position, after.velocity);
+            follow(*track++, rotationVector(after.rotation * conjugate(before[k].rotation)),
+                   after.angularVelocity);
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
             const double change = std::remainder(built.coordinates[k]->getAngle() - anglesBefore[k],
                                                  2.0 * std::numbers::pi);
-            worsen(Invariant::Follow,
-                   miss(kvo::Vec3(change, 0, 0), kvo::Vec3(speedsBefore[k], 0, 0),
-                        kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0), step));
+            follow(*track++, kvo::Vec3(change, 0, 0),
+                   kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0));
         }
         for (std::size_t k = 0; k < rests.size(); ++k) {
             const BodyState held = stateOf(built.resting[k]);

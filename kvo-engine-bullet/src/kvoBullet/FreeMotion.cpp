@@ -628,15 +628,18 @@ bool FreeMotion::integrateInParts(btMultiBody& body, double timeStep, int parts,
     if (parts <= 1) {
         return advance(body, timeStep, &pace, displacement);
     }
+    displacement.resize(body.getNumDofs() + 6);
+    for (int k = 0; k < displacement.size(); ++k) {
+        displacement[k] = 0.0;
+    }
     for (int part = 0; part < parts; ++part) {
         if (!advance(body, timeStep / parts, nullptr, m_part)) {
             return false;
         }
         body.stepPositionsMultiDof(1.0, nullptr, &m_part[0]);
-    }
-    displacement.resize(body.getNumDofs() + 6);
-    for (int k = 0; k < displacement.size(); ++k) {
-        displacement[k] = 0.0;
+        for (int k = 0; k < displacement.size(); ++k) {
+            displacement[k] += m_part[k];
+        }
     }
     return true;
 }

@@ -26,7 +26,8 @@ public:
     // change of its coordinates over the step (the base's turn and travel in the world, then
     // the joints'), as `btMultiBody::stepPositionsMultiDof` takes it. The links' cached frames
     // are those of the step's start afterwards. In more than one part, each part moves the
-    // articulation, which stands where the free motion leaves it, and `displacement` is zero.
+    // articulation, which stands where the free motion leaves it, and `displacement` is the sum
+    // of the parts' changes.
     //
     // The step is integrated in `parts` parts, doubled as long as some part does not keep the
     // articulation's energy (its kinetic energy and the potential of the forces applied to its

@@ -105,6 +105,7 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     markTouched();
     m_free.resize(m_multiBodies.size());
     m_bent.resize(m_multiBodies.size());
+    m_made.resize(m_multiBodies.size());
     m_inParts.resize(m_multiBodies.size());
     m_paces.resize(m_multiBodies.size());
     m_bends.clear();
@@ -154,9 +155,11 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
         const int count = body.getNumDofs() + 6;
         m_free[i].resize(count);
         m_bent[i].resize(count);
+        m_made[i].resize(count);
         for (int dof = 0; dof < count; ++dof) {
             m_free[i][dof] = body.getVelocityVector()[dof];
-            m_bent[i][dof] = parts > 1 ? 0.0 : m_delta[dof] - info.m_timeStep * m_free[i][dof];
+            m_bent[i][dof] = m_delta[dof] - info.m_timeStep * m_free[i][dof];
+            m_made[i][dof] = parts > 1 ? m_bent[i][dof] : 0.0;
         }
         m_bends.push_back({&body, &m_bent[i]});
     }
@@ -184,8 +187,8 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         const btScalar* velocity = body.getVelocityVector();
         m_delta.resize(count);
         for (int dof = 0; dof < count; ++dof) {
-            m_delta[dof] =
-                timeStep * (velocity[dof] - (m_inParts[i] ? m_free[i][dof] : 0.0)) + m_bent[i][dof];
+            m_delta[dof] = timeStep * (velocity[dof] - (m_inParts[i] ? m_free[i][dof] : 0.0)) +
+                           (m_bent[i][dof] - m_made[i][dof]);
         }
         body.addSplitV();
         body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);

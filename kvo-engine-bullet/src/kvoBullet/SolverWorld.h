@@ -22,8 +22,10 @@ namespace kvoBullet {
 // constraints' impulses then set the velocities at the step's end, and an articulation moves
 // by the step times those velocities plus the bend of its free motion's path, straightened
 // along every row that held (ContactSolver.h): where no row acts it follows its free motion's
-// path, and a coordinate a row holds moves by its speed at the step's end. An articulation whose free motion is integrated in parts moves through them
-// as it goes, and by the step times the velocity the impulses added after them.
+// path, and a coordinate a row holds moves by its speed at the step's end. An articulation whose
+// free motion is integrated in parts moves through them as it goes, and then by the step times
+// the velocity the impulses added after them and by what the solve straightened of its path's
+// bend (the parts' changes summed), as one integrated in one part does.
 //
 // The library's own articulated-body pass, whose results the solver reads to turn impulses into
 // velocities, runs once at the step's start for each articulation the solver touches (by rows or
@@ -86,9 +88,11 @@ private:
     ContactSolver& m_contacts;
     FreeMotion m_motion;
     // Each articulation's velocities after its free motion, before the constraints' impulses,
-    // and the bend of its free motion's path (zero in parts).
+    // the bend of its free motion's path (straightened by the solve), and the bend its parts
+    // already made where it was integrated in parts (zero in one).
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_made;
     // Whether each articulation's free motion took more than one part in the step, and the pace
     // its energy was last kept at (FreeMotion.h).
     btAlignedObjectArray<bool> m_inParts;

@@ -1,0 +1,70 @@
+#include "SpeedTrack.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvoBullet::sweep {
+namespace {
+
+// How far a change along one axis lies outside what a speed from `start` to `end` covers over a
+// step of h, after the step before it started at `before` (where known) and before the step after
+// it ends at `after`.
+double outside(double change, const std::optional<double>& before, double start, double end,
+               double after, double h)
+{
+    const double mean = (end - start) / h;
+    double lowest = std::min(mean, (after - end) / h);
+    double highest = std::max(mean, (after - end) / h);
+    if (before) {
+        lowest = std::min(lowest, (start - *before) / h);
+        highest = std::max(highest, (start - *before) / h);
+    }
+    const double range = highest - lowest;
+    lowest -= range;
+    highest += range;
+    // Speeding up as fast as it may and then slowing as fast as it may to its end (or the other
+    // way round), the speed covers the trapezoid plus (minus) this.
+    const double bend =
+        range > 0.0 ? 0.5 * h * h * (highest - mean) * (mean - lowest) / (highest - lowest) : 0.0;
+    const double trapezoid = 0.5 * h * (start + end);
+    const double low = std::min({h * start, h * end, trapezoid - bend});
+    const double high = std::max({h * start, h * end, trapezoid + bend});
+    return std::max({low - change, change - high, 0.0});
+}
+
+double along(const kvo::Vec3& v, int axis)
+{
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+} // namespace
+
+SpeedTrack::SpeedTrack(double step, const kvo::Vec3& speed)
+    : m_step(step)
+    , m_start(speed)
+    , m_end(speed)
+{}
+
+double SpeedTrack::step(const kvo::Vec3& change, const kvo::Vec3& speed)
+{
+    double figure = 0.0;
+    if (m_change) {
+        double missed[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::optional<double> before =
+                m_before ? std::optional<double>(along(*m_before, axis)) : std::nullopt;
+            missed[axis] = outside(along(*m_change, axis), before, along(m_start, axis),
+                                   along(m_end, axis), along(speed, axis), m_step);
+        }
+        const double floor = 0.01;
+        figure = std::hypot(missed[0], missed[1], missed[2]) /
+                 (m_step * (std::max(m_start.length(), m_end.length()) + floor));
+        m_before = m_start;
+        m_start = m_end;
+    }
+    m_end = speed;
+    m_change = change;
+    return figure;
+}
+
+} // namespace kvoBullet::sweep
