@@ -1,5 +1,6 @@
 #include "Collisions.h"
 
+#include "LineContact.h"
 #include "Nodes.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -111,6 +112,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const Motion& motion1 = motionOf(body1);
         manifold.setContactBreakingThreshold(reach(motion0, motion1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        holdLineContact(manifold);
         manifold.setContactBreakingThreshold(near(motion0.extent, motion1.extent));
     }
 }
