@@ -102,7 +102,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
 {
     // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
     // threshold a manifold is made with and left with between steps); measured where the
-    // bodies stand, they are kept as far as the bodies can close.
+    // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
