@@ -162,8 +162,9 @@ void holdLineContact(btPersistentManifold& manifold)
     for (const double t : {first, last}) {
         const btVector3 at = start + (end - start) * t;
         const double distance = side * at[k] - face;
+        // A line cut to a point (or a capsule of no height) touches at that point once.
         if (distance > manifold.getContactBreakingThreshold() ||
-            (count == 1 && last - first < SIMD_EPSILON)) {
+            (count == 1 && 2.0 * round.halfLength * (last - first) < SIMD_EPSILON)) {
             continue;
         }
         const btVector3 onRound = boxLeaf.place(at);
