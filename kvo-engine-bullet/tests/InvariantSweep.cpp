@@ -299,16 +299,29 @@ void boxResting(Built& built)
     built.resting.push_back(box);
 }
 
-void cylinderOnItsSide(Built& built)
+// A cylinder of radius 0.2, length 1 and 1 kg lying along its y axis on the ground.
+kvo::RigidBody* cylinderOnTheGround(Built& built)
 {
-    // A cylinder lies along its y axis.
     const double r = 0.2;
     const double across = (3 * r * r + 1.0) / 12.0;
     built.scene.ground();
     kvo::RigidBody* cylinder = solid(built, "cylinder", new kvoCollide::Cylinder(r, 1.0),
                                      kvo::Vec3(0, 0, r), 1.0, kvo::Vec3(across, r * r / 2, across));
     built.followed.push_back(cylinder);
-    built.resting.push_back(cylinder);
+    return cylinder;
+}
+
+void cylinderOnItsSide(Built& built)
+{
+    built.resting.push_back(cylinderOnTheGround(built));
+}
+
+// Rolls across its axis at 0.2 m/s: 4 m in 20 s.
+void cylinderRolling(Built& built)
+{
+    kvo::RigidBody* cylinder = cylinderOnTheGround(built);
+    cylinder->setVelocity(kvo::Vec3(0.2, 0, 0));
+    cylinder->setAngularVelocity(kvo::Vec3(0, 0.2 / 0.2, 0));
 }
 
 // Rolls at 0.5 m/s from 5 m short of the ground's middle: still on it after 20 s.
@@ -399,6 +412,8 @@ const SweepScene scenes[] = {
     // Resting bodies: their weight times their half height.
     {"box resting", boxResting, energy | rest | follow, g * 0.25, 0.0, 20.0},
     {"cylinder on its side", cylinderOnItsSide, energy | rest | follow, g * 0.2, 0.0, 20.0},
+    // Its energy of motion, rolling: (m + I / r²) v² / 2.
+    {"cylinder rolling", cylinderRolling, energy | follow, 0.5 * 1.5 * 0.04, 0.0, 20.0},
     {"ball rolling", ballRolling, energy | follow, 0.5 * 0.25 + 0.5 * 0.016 * 6.25, 0.0, 20.0},
     {"column of 4 boxes", columnOfBoxes, energy | rest | follow, 4.0 * g * 0.25, 0.0, 20.0},
     {"box sliding to a stop", boxSliding, energy | rest | follow, 0.5 * 4.0, 1.0, 20.0},

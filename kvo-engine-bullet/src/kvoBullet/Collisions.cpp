@@ -1,5 +1,6 @@
 #include "Collisions.h"
 
+#include "LineContact.h"
 #include "Nodes.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -101,7 +102,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
 {
     // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
     // threshold a manifold is made with and left with between steps); measured where the
-    // bodies stand, they are kept as far as the bodies can close.
+    // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
@@ -111,6 +112,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const Motion& motion1 = motionOf(body1);
         manifold.setContactBreakingThreshold(reach(motion0, motion1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        holdLineContact(manifold);
         manifold.setContactBreakingThreshold(near(motion0.extent, motion1.extent));
     }
 }

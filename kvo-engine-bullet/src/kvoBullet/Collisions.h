@@ -45,7 +45,9 @@ public:
 // gravity), each moved along its way without turning, and are then measured where the bodies stand: a contact the step would reach is
 // there at its start, with its distance, so that the body comes no closer than touching
 // instead of sinking into the surface first, and a body landing flat meets every corner of
-// its face at once. The contacts are kept as far apart as the bodies can close within a step.
+// its face at once. The contacts are kept as far apart as the bodies can close within a step. A
+// cylinder or capsule against a face of a box then touches it at the ends of its line of contact
+// (LineContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);

@@ -1,0 +1,195 @@
+#include "LineContact.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+#include <cmath>
+#include <utility>
+
+namespace kvoBullet {
+namespace {
+
+// How near the contact's normal must be to the box's face for the contact to be on that face
+// (about 8°), and how near a cylinder's axis may come to the face's normal (45°).
+constexpr double onFace = 0.99;
+constexpr double lyingAlong = 0.7071;
+
+// A shape a contact point lies on, where it stands in the world.
+struct Leaf {
+    const btCollisionShape* shape;
+    btTransform place;
+};
+
+// The shape of a body a manifold's points lie on: the body's own, or the child of its compound
+// the points name.
+bool leafOf(const btCollisionObject* body, int child, Leaf& leaf)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    leaf = {shape, body->getWorldTransform()};
+    if (!shape->isCompound()) {
+        return true;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    if (child < 0 || child >= compound->getNumChildShapes()) {
+        return false;
+    }
+    leaf = {compound->getChildShape(child), leaf.place * compound->getChildTransform(child)};
+    return true;
+}
+
+// A round shape as the solver collides it: a core cylinder (of no radius for a capsule) around
+// a segment, grown by a margin all round.
+struct Round {
+    btVector3 centre;
+    btVector3 axis;
+    double halfLength;
+    double coreRadius;
+    double margin;
+};
+
+bool roundOf(const Leaf& leaf, Round& round)
+{
+    const btMatrix3x3& basis = leaf.place.getBasis();
+    switch (leaf.shape->getShapeType()) {
+    case CYLINDER_SHAPE_PROXYTYPE: {
+        const auto* cylinder = static_cast<const btCylinderShape*>(leaf.shape);
+        const int up = cylinder->getUpAxis();
+        const btVector3 core = cylinder->getHalfExtentsWithoutMargin();
+        round = {leaf.place.getOrigin(), basis.getColumn(up), core[up], core[up == 0 ? 1 : 0],
+                 cylinder->getMargin()};
+        return true;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        const auto* capsule = static_cast<const btCapsuleShape*>(leaf.shape);
+        round = {leaf.place.getOrigin(), basis.getColumn(capsule->getUpAxis()),
+                 capsule->getHalfHeight(), 0.0, capsule->getRadius()};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The point of the manifold nearest the given one on its first body: the new point takes over
+// its material and what the solver kept on it.
+const btManifoldPoint& nearest(const btPersistentManifold& manifold, const btVector3& onA)
+{
+    int best = 0;
+    for (int i = 1; i < manifold.getNumContacts(); ++i) {
+        if ((manifold.getContactPoint(i).getPositionWorldOnA() - onA).length2() <
+            (manifold.getContactPoint(best).getPositionWorldOnA() - onA).length2()) {
+            best = i;
+        }
+    }
+    return manifold.getContactPoint(best);
+}
+
+} // namespace
+
+void holdLineContact(btPersistentManifold& manifold)
+{
+    if (manifold.getNumContacts() == 0) {
+        return;
+    }
+    const btManifoldPoint& found = manifold.getContactPoint(0);
+    Leaf leaf0;
+    Leaf leaf1;
+    if (!leafOf(manifold.getBody0(), found.m_index0, leaf0) ||
+        !leafOf(manifold.getBody1(), found.m_index1, leaf1)) {
+        return;
+    }
+    Round round;
+    const bool roundFirst = roundOf(leaf0, round);
+    const Leaf& boxLeaf = roundFirst ? leaf1 : leaf0;
+    if (!(roundFirst || roundOf(leaf1, round)) ||
+        boxLeaf.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return;
+    }
+    const auto* box = static_cast<const btBoxShape*>(boxLeaf.shape);
+    // The normal on the second body points from it to the first.
+    const btVector3 towardsBox = roundFirst ? -found.m_normalWorldOnB : found.m_normalWorldOnB;
+    const btMatrix3x3& basis = boxLeaf.place.getBasis();
+    const btVector3 inBox = basis.transpose() * towardsBox;
+    const int k = inBox.closestAxis();
+    if (std::abs(inBox[k]) < onFace) {
+        return;
+    }
+    // The face's outward normal, and how far out of the box's centre it lies.
+    const double side = inBox[k] > 0.0 ? -1.0 : 1.0;
+    const btVector3 normal = basis.getColumn(k) * side;
+    const double face = box->getHalfExtentsWithMargin()[k];
+    const double along = -normal.dot(round.axis);
+    btVector3 lowest = round.centre - normal * round.margin;
+    if (round.coreRadius > 0.0) {
+        if (std::abs(along) > lyingAlong) {
+            return;
+        }
+        lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
+    }
+    // The line in the box's frame, cut to the flat part of the face.
+    const btVector3 start = boxLeaf.place.invXform(lowest - round.axis * round.halfLength);
+    const btVector3 end = boxLeaf.place.invXform(lowest + round.axis * round.halfLength);
+    const btVector3 flat = box->getHalfExtentsWithoutMargin();
+    double first = 0.0;
+    double last = 1.0;
+    for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
+        const double run = end[i] - start[i];
+        if (std::abs(run) < SIMD_EPSILON) {
+            if (std::abs(start[i]) > flat[i]) {
+                return;
+            }
+            continue;
+        }
+        double enter = (-flat[i] - start[i]) / run;
+        double leave = (flat[i] - start[i]) / run;
+        if (enter > leave) {
+            std::swap(enter, leave);
+        }
+        first = std::max(first, enter);
+        last = std::min(last, leave);
+    }
+    if (first > last) {
+        return;
+    }
+    btManifoldPoint ends[2];
+    int count = 0;
+    const btTransform& place0 = manifold.getBody0()->getWorldTransform();
+    const btTransform& place1 = manifold.getBody1()->getWorldTransform();
+    for (const double t : {first, last}) {
+        const btVector3 at = start + (end - start) * t;
+        const double distance = side * at[k] - face;
+        // A line cut to a point (or a capsule of no height) touches at that point once.
+        if (distance > manifold.getContactBreakingThreshold() ||
+            (count == 1 && 2.0 * round.halfLength * (last - first) < SIMD_EPSILON)) {
+            continue;
+        }
+        const btVector3 onRound = boxLeaf.place(at);
+        const btVector3 onBox = onRound - normal * distance;
+        const btVector3 onA = roundFirst ? onRound : onBox;
+        const btVector3 onB = roundFirst ? onBox : onRound;
+        btManifoldPoint& point = ends[count++];
+        point = nearest(manifold, onA);
+        point.m_positionWorldOnA = onA;
+        point.m_positionWorldOnB = onB;
+        point.m_localPointA = place0.invXform(onA);
+        point.m_localPointB = place1.invXform(onB);
+        point.m_normalWorldOnB = roundFirst ? normal : -normal;
+        point.setDistance(distance);
+    }
+    while (manifold.getNumContacts() > count) {
+        manifold.removeContactPoint(manifold.getNumContacts() - 1);
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i < manifold.getNumContacts()) {
+            manifold.getContactPoint(i) = ends[i];
+        } else {
+            manifold.addManifoldPoint(ends[i]);
+        }
+    }
+}
+
+} // namespace kvoBullet
