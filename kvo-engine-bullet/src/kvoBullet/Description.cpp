@@ -164,8 +164,9 @@ void putRows(DescriptionWriter& d, const kvo::ElementaryConstraint& rows)
     for (std::size_t row = 0; row < rows.getNumRows(); ++row) {
         put(d, rows.getCompliance(row));
         put(d, rows.getDamping(row));
-        put(d, rows.getForceRange(row).lower);
-        put(d, rows.getForceRange(row).upper);
+        const auto range = rows.getForceRange(row);
+        put(d, range.lower);
+        put(d, range.upper);
     }
 }
 
@@ -228,8 +229,8 @@ JointParts partsOf(const kvo::Constraint& constraint)
         parts.slack2 = cylindrical;
     }
     const auto addBuiltIn =
-        [&parts](const kvo::ElementaryConstraint* motor, const kvo::ElementaryConstraint* range,
-                 const kvo::ElementaryConstraint* lock, const kvo::ElementaryConstraint* friction) {
+        [&parts](kvo::ElementaryConstraint* motor, kvo::ElementaryConstraint* range,
+                 kvo::ElementaryConstraint* lock, kvo::ElementaryConstraint* friction) {
             parts.builtIn.insert(parts.builtIn.end(), {motor, range, lock, friction});
         };
     if (const auto* oneDof = dynamic_cast<const kvo::Constraint1DOF*>(&constraint)) {

@@ -17,11 +17,12 @@ namespace kvoBullet {
 using Description = std::vector<std::uint64_t>;
 
 // The parts of a joint that its class decides, found once: its play, and its built-in
-// controllers (each coordinate's motor, range, lock and friction).
+// controllers (each coordinate's motor, range, lock and friction, all made), which each step
+// reads and writes.
 struct JointParts {
     const kvo::SlackParameters<kvo::Vec3>* slack3 = nullptr;
     const kvo::SlackParameters<kvo::Vec2>* slack2 = nullptr;
-    std::vector<const kvo::ElementaryConstraint*> builtIn;
+    std::vector<kvo::ElementaryConstraint*> builtIn;
 };
 
 JointParts partsOf(const kvo::Constraint& constraint);

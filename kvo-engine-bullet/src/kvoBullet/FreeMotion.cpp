@@ -166,7 +166,7 @@ FreeMotion::Energy FreeMotion::energy(const btMultiBody& body, const btQuaternio
 }
 
 void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
-                               const btScalar* velocity, btScalar* acceleration)
+                               const btScalar* velocity, btScalar* acceleration, bool weigh)
 {
     const int count = body.getNumLinks();
     m_links.resize(static_cast<std::size_t>(count) + 1);
@@ -175,8 +175,8 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
     energy = Energy{};
     // A body's own inertia and the force its motion and the applied forces ask for, and its
     // energy.
-    const auto own = [&energy](Link& link, double mass, const btVector3& moments,
-                               const btVector3& force, const btVector3& torque) {
+    const auto own = [&energy, weigh](Link& link, double mass, const btVector3& moments,
+                                      const btVector3& force, const btVector3& torque) {
         link.a = spatial::turned(link.turn, fromBullet(moments));
         link.b = Mat{};
         link.c = Sym{mass, mass, mass, 0.0, 0.0, 0.0};
@@ -184,9 +184,11 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
         const Vec momentum = link.a * w;
         link.forceA = spatial::cross(w, momentum) - fromBullet(torque);
         link.forceL = spatial::cross(w, link.velocityL) * mass - fromBullet(force);
-        energy.kinetic +=
-            0.5 * (spatial::dot(w, momentum) + mass * spatial::dot(link.velocityL, link.velocityL));
-        energy.potential -= spatial::dot(fromBullet(force), link.position);
+        if (weigh) {
+            energy.kinetic += 0.5 * (spatial::dot(w, momentum) +
+                                     mass * spatial::dot(link.velocityL, link.velocityL));
+            energy.potential -= spatial::dot(fromBullet(force), link.position);
+        }
     };
 
     // Outwards: frames, velocities, bias forces.
@@ -551,13 +553,6 @@ void FreeMotion::closeLoops(const btMultiBody& body, btScalar* acceleration)
     }
 }
 
-bool FreeMotion::held(int link) const
-{
-    const std::size_t i = static_cast<std::size_t>(link);
-    return i < m_holdOf.size() && m_holdOf[i] >= 0 &&
-           m_holds[static_cast<std::size_t>(m_holdOf[i])].held;
-}
-
 void FreeMotion::startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
                               const btScalar* velocity, btScalar* acceleration)
 {
@@ -751,7 +746,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
             startHolding(body, turn, speed, a);
             atStart = m_evaluated;
         } else {
-            accelerations(body, turn, speed, a + stage * dofs);
+            accelerations(body, turn, speed, a + stage * dofs, false);
         }
         work += weights[stage] * timeStep * holdingPower(body, speed);
         for (Holding& holding : m_holds) {

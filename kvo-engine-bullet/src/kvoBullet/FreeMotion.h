@@ -4,6 +4,7 @@
 
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -83,10 +84,10 @@ public:
 
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
     // with the base turned by `worldToBase` and the links by their cached frames, the holds in
-    // force; the energy there, the base where the body puts it, and the holds' forces are kept
-    // for `advance`.
+    // force; the energy there (where `weigh`: only a part's start is weighed), the base where the
+    // body puts it, and the holds' forces are kept for `advance`.
     void accelerations(const btMultiBody& body, const btQuaternion& worldToBase,
-                       const btScalar* velocity, btScalar* acceleration);
+                       const btScalar* velocity, btScalar* acceleration, bool weigh = true);
 
 private:
     struct Link;
@@ -145,8 +146,14 @@ private:
                       const btScalar* velocity, btScalar* acceleration);
     // The power of the holds' and the loops' forces at the last evaluation.
     double holdingPower(const btMultiBody& body, const btScalar* velocity) const;
-    // Whether the link's joint is held in the part.
-    bool held(int link) const;
+    // Whether the link's joint is held in the part: asked of every link in every evaluation, and
+    // answered at once where nothing is held.
+    bool held(int link) const
+    {
+        const auto i = static_cast<std::size_t>(link);
+        return !m_holds.empty() && i < m_holdOf.size() && m_holdOf[i] >= 0 &&
+               m_holds[static_cast<std::size_t>(m_holdOf[i])].held;
+    }
     // Puts the links' cached frames back to those of the part's start.
     void restoreFrames(btMultiBody& body) const;
     // Integrates the step in `parts` parts; false, at the first part that does not keep the

@@ -63,7 +63,9 @@ void measureFromFrames(const kvo::Constraint1DOF& joint, bool rotational, double
 
 } // namespace
 
-void writeJointState(kvo::Constraint1DOF& joint, const std::vector<JointController>& controllers,
+void writeJointState(kvo::Constraint1DOF& joint,
+                     const std::vector<kvo::ElementaryConstraint*>& builtIn,
+                     const std::vector<JointController>& controllers,
                      const std::vector<double>& forces, JointState& state)
 {
     const bool rotational =
@@ -92,7 +94,9 @@ void writeJointState(kvo::Constraint1DOF& joint, const std::vector<JointControll
         }
         controller.setCurrentForce(controller.getEnable() ? force : 0.0);
     };
-    joint.forEachBuiltInController(write);
+    for (kvo::ElementaryConstraint* controller : builtIn) {
+        write(*controller);
+    }
     for (std::size_t i = 0; i < joint.getNumSecondaryConstraints(); ++i) {
         write(*joint.getSecondaryConstraint(i));
     }

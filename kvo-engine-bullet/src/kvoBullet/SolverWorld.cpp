@@ -28,6 +28,16 @@ struct OneGroup : MultiBodyInplaceSolverIslandCallback {
                                       m_multiBodySortedConstraints, m_numMultiBodyConstraints,
                                       *m_solverInfo, m_debugDrawer, m_dispatcher);
     }
+
+    // The world's one group is solved as it comes: the library's solve of what islands left
+    // over after it would solve a group of nothing, setting up and finishing the solver again.
+    void processConstraints(int islandId) override
+    {
+        if (m_bodies.size() || m_manifolds.size() || m_constraints.size() ||
+            m_multiBodyConstraints.size()) {
+            MultiBodyInplaceSolverIslandCallback::processConstraints(islandId);
+        }
+    }
 };
 
 } // namespace

@@ -122,8 +122,8 @@ void BulletBackend::World::writeJointStates()
         JointState& state = joint->state;
         state.measured = state.measured && held && (!joint->multiBody || oneCoordinate);
         if (joint->oneDof) {
-            writeJointState(*joint->oneDof, model.controllers, held ? state.controllerForces : none,
-                            state);
+            writeJointState(*joint->oneDof, joint->parts.builtIn, model.controllers,
+                            held ? state.controllerForces : none, state);
         }
     }
 }
