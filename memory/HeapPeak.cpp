@@ -1,6 +1,6 @@
 // Replaces the global allocation functions to keep the bytes held and their mostHeldBytes: each block is
-// counted by the size the allocator gives it. The nothrow forms are replaced too, so that
-// nothing allocated here is freed by another allocator's delete.
+// counted by the size the allocator gives it. The nothrow and aligned forms are replaced too, so
+// that nothing allocated here is freed by another allocator's delete.
 
 #include "HeapPeak.h"
 
@@ -75,6 +75,25 @@ void operator delete(void* memory, std::size_t) noexcept
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    release(memory);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    if (void* memory = counted(
+            std::aligned_alloc(static_cast<std::size_t>(alignment), size == 0 ? 1 : size))) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    release(memory);
+}
+
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
 {
     release(memory);
 }

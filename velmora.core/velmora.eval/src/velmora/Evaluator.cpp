@@ -228,7 +228,8 @@ bool Evaluator::evalPath(const std::shared_ptr<Object>& root,
 
 std::shared_ptr<Object> Evaluator::evalModel(const velmora::ModelDeclPtr& modelDeclaration)
 {
-    // Each path is let go of once evaluated: the objects take the room the paths leave.
+    // Each path is let go of once evaluated: the slabs of paths it empties go back to the heap,
+    // where the objects take their room in one piece.
     auto paths = modelDeclaration->takeSortedAssignments();
     for (const auto& path : paths) {
         path->releaseDependents();

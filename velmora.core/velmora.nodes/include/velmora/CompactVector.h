@@ -13,8 +13,8 @@ namespace velmora {
 // A vector in 16 bytes instead of 24: the elements' address and two 32-bit counts. For the many
 // small lists of objects that exist by the million (a path's own segments and its dependents),
 // which never hold four billion elements. Elements are moved when the room grows; iterators are
-// pointers, valid until the vector grows or shrinks.
-template <typename T>
+// pointers, valid until the vector grows or shrinks. The room comes from a stateless allocator.
+template <typename T, typename Allocator = std::allocator<T>>
 class CompactVector {
 public:
     using value_type = T;
@@ -53,7 +53,7 @@ public:
     ~CompactVector()
     {
         clear();
-        ::operator delete(m_data);
+        free(m_data, m_capacity);
     }
 
     std::size_t size() const { return m_size; }
@@ -87,7 +87,7 @@ public:
             try {
                 new (room + m_size) T(std::forward<Arguments>(arguments)...);
             } catch (...) {
-                ::operator delete(room);
+                free(room, capacity);
                 throw;
             }
             moveInto(room, capacity);
@@ -116,9 +116,12 @@ public:
     }
 
 private:
-    static T* allocate(std::size_t capacity)
+    static T* allocate(std::size_t capacity) { return Allocator().allocate(capacity); }
+    static void free(T* room, std::size_t capacity)
     {
-        return static_cast<T*>(::operator new(capacity * sizeof(T)));
+        if (room) {
+            Allocator().deallocate(room, capacity);
+        }
     }
     void regrow(std::size_t capacity) { moveInto(allocate(capacity), capacity); }
     // Moves the elements into `room` of `capacity` elements and lets go of the old room.
@@ -126,7 +129,7 @@ private:
     {
         std::uninitialized_move(begin(), end(), room);
         std::destroy(begin(), end());
-        ::operator delete(m_data);
+        free(m_data, m_capacity);
         m_data = room;
         m_capacity = static_cast<std::uint32_t>(capacity);
     }

@@ -7,7 +7,8 @@ namespace velmora {
 
 namespace detail {
 
-// Opens the protected constructors of T to std::make_shared and to nothing else.
+// Opens the protected constructors of T to std::make_shared and std::allocate_shared and to
+// nothing else.
 template <class T>
 struct SharedAllocated final : T {
     template <class... Args>

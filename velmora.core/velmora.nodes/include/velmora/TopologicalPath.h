@@ -2,6 +2,7 @@
 
 #include "velmora/CompactVector.h"
 #include "velmora/Node.h"
+#include "velmora/PathHeap.h"
 #include "velmora/Token.h"
 
 #include <array>
@@ -97,7 +98,7 @@ public:
         // same kind; every other pair differs by name.
         bool operator!=(const Segment& other) const;
     };
-    using Segments = CompactVector<Segment>;
+    using Segments = CompactVector<Segment, PathHeap::Allocator<Segment>>;
 
     // The segments of a path in order: those of its leading part (itself a path, which may hold
     // a leading part of its own), then its own. Iterators and the list itself are read-only
@@ -414,7 +415,7 @@ private:
     // Most paths have a dependent or two, which a scan finds; an index by identity is made
     // only for a path of more than `scannedDependents`, so that adding stays linear.
     static constexpr std::size_t scannedDependents = 8;
-    CompactVector<TopologicalPathPtr> m_dependents;
+    CompactVector<TopologicalPathPtr, PathHeap::Allocator<TopologicalPathPtr>> m_dependents;
     std::int32_t m_inDegree = 0;
     // The count of member segments, the leading part's included.
     std::uint32_t m_memberCount = 0;

@@ -195,7 +195,8 @@ TopologicalPath::Rare& TopologicalPath::rare()
 
 TopologicalPathPtr TopologicalPath::allocate()
 {
-    return makeShared<TopologicalPath>();
+    return std::allocate_shared<detail::SharedAllocated<TopologicalPath>>(
+        PathHeap::Allocator<detail::SharedAllocated<TopologicalPath>>());
 }
 
 TopologicalPathPtr TopologicalPath::leading(const TopologicalPath& path, std::size_t count)
