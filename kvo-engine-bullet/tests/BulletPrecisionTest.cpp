@@ -16,7 +16,7 @@ TEST(BulletPrecisionTest, SolverScalarsAreDoubles)
     EXPECT_EQ(sizeof(btScalar), sizeof(double));
 }
 
-TEST(BulletPrecisionTest, OneStepOfAFreeBodyIsTheSemiImplicitEulerStep)
+TEST(BulletPrecisionTest, OneStepOfAFreeBodyIsItsExactPath)
 {
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
     kvoSDK::AssemblyRef assembly(new kvoSDK::Assembly());
@@ -28,11 +28,11 @@ TEST(BulletPrecisionTest, OneStepOfAFreeBodyIsTheSemiImplicitEulerStep)
     simulation->setPhysicsBackend(std::make_shared<BulletBackend>());
     const double h = simulation->getTimeStep();
     simulation->stepForward();
-    // Velocity first, then the position with the new velocity; a float build would be off by
-    // about 1e-7.
+    // The velocity gravity leaves, and the position on the path under it; a float build would
+    // be off by about 1e-7.
     const double vz = 1.0 - 9.80665 * h;
     EXPECT_NEAR(body->getVelocity().z, vz, 1e-14);
-    EXPECT_NEAR(body->getFrame()->getTranslate().z, 3.0 + vz * h, 1e-14);
+    EXPECT_NEAR(body->getFrame()->getTranslate().z, 3.0 + (1.0 + vz) / 2.0 * h, 1e-14);
     EXPECT_NEAR(body->getFrame()->getTranslate().x, 1.0 + 0.5 * h, 1e-14);
 }
 

@@ -27,21 +27,39 @@
 namespace kvoBullet::test {
 namespace {
 
-TEST(DynamicsTest, FreeFallIsWithinTheIntegratorsFirstOrderError)
+TEST(DynamicsTest, AThrownBodyFliesItsParabola)
 {
-    // Semi-implicit Euler: v_n = -g n h exactly, z_n = z0 - g h² n(n + 1)/2, so after t = n h the
-    // position lies g t h / 2 below z0 - g t²/2.
-    for (double h : {1.0 / 60.0, 1.0 / 100.0, 1.0 / 1000.0}) {
-        SCOPED_TRACE(h);
-        Scene scene;
-        scene.simulation->setTimeStep(h);
-        kvo::RigidBody* body = scene.body("ball", new kvoCollide::Sphere(0.1), kvo::Vec3(0, 0, 10));
-        scene.run(1.0);
-        const double t = scene.simulation->getTimeStamp();
-        EXPECT_NEAR(body->getVelocity().z, -g * t, 1e-9);
-        const double closedForm = 10.0 - g * t * t / 2.0;
-        EXPECT_NEAR(position(body).z, closedForm - g * t * h / 2.0, 1e-9);
-        EXPECT_LE(std::abs(position(body).z - closedForm), g * t * h / 2.0 + 1e-9);
+    // A ball thrown straight up and one thrown obliquely while it spins, stepped at 1/60 s,
+    // 1/240 s and 1 ms for 1 s: at every step's end each stands on x0 + v0 t + g t² / 2 within
+    // 1e-9 m and moves at v0 + g t within 1e-9 m/s (a step by the velocity at its end would
+    // leave it g t h / 2 below, 8.2 cm after 1 s at 60 Hz).
+    struct Throw {
+        const char* what;
+        kvo::Vec3 velocity;
+        kvo::Vec3 spin;
+    };
+    const Throw throws[] = {{"vertical", kvo::Vec3(0, 0, 5), kvo::Vec3()},
+                            {"oblique", kvo::Vec3(3, -2, 4), kvo::Vec3(1, 2, 3)}};
+    const kvo::Vec3 gravity(0, 0, -g);
+    const kvo::Vec3 start(1, 2, 10);
+    for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+        for (const Throw& thrown : throws) {
+            SCOPED_TRACE(testing::Message() << thrown.what << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            kvo::RigidBody* body = scene.body("ball", new kvoCollide::Sphere(0.1), start);
+            body->setVelocity(thrown.velocity);
+            body->setAngularVelocity(thrown.spin);
+            const long steps = std::lround(1.0 / h);
+            for (long step = 1; step <= steps; ++step) {
+                scene.simulation->stepForward();
+                const double t = step * h;
+                const kvo::Vec3 at = start + thrown.velocity * t + gravity * (t * t / 2.0);
+                const kvo::Vec3 velocity = thrown.velocity + gravity * t;
+                ASSERT_LT((position(body) - at).length(), 1e-9) << "step " << step;
+                ASSERT_LT((body->getVelocity() - velocity).length(), 1e-9) << "step " << step;
+            }
+        }
     }
 }
 

@@ -40,6 +40,11 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
     // its point slides as the step starts: that way turns from step to step, and a face landing
     // on a moving body would take its friction from whichever corner was met first.
     m_world.getSolverInfo().m_solverMode |= SOLVER_DISABLE_VELOCITY_DEPENDENT_FRICTION_DIRECTION;
+    // The separate correction of positions (a bounce pulled back onto its path, a body pushed
+    // out of a contact) turns a body as far as it was solved to, as it moves it: turned by a
+    // share of that, the points it was solved at end elsewhere, and a box bouncing on another
+    // with its corners a little apart tips further at every bounce.
+    m_world.getSolverInfo().m_splitImpulseTurnErp = 1.0;
     m_dispatcher.setExclusions(&m_exclusions);
     // A static body of the world, colliding with nothing: the solver's fixed body, which the
     // joints to the world act against, exists in every step.

@@ -75,34 +75,38 @@ void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacob
     }
 }
 
-// A body that meets a rigid contact within the step and bounces from it. A step moves a body by
-// the step times its velocity at the step's end, after the step's forces: that velocity is its
-// mean over the step, and the body's path between the steps' ends is the one of constant forces
-// whose velocity at a step's end is half a step's forces short of it. On that path the body meets
-// the contact, bounces at the restitution times the speed it meets it with, and the step's forces
-// act on the rest of the way. The velocity it ends the step at, and how far its position is to be
-// moved along the contact's normal from where that velocity takes it over the step.
+// A body that meets a rigid contact within the step and bounces from it. On its path of the
+// step's constant forces the body meets the contact, bounces at the restitution times the speed
+// it meets it with, and the step's forces act on the rest of the way. A solver body flies that
+// path from the velocity it starts the step with. A link of an articulation moves by the step
+// times its velocity at the step's end: that velocity is its mean over the step, and its path
+// is the one whose velocity is half a step's forces short of it (`lead`, half a step's forces,
+// is added to the path's velocities). The velocity it ends the step at, and how far its position
+// is to be moved along the contact's normal from where that velocity takes it over the step.
 struct Meeting {
     double velocity;
     double pull;
 };
 
-Meeting meet(double distance, double arriving, double approaching, double h, double restitution)
+Meeting meet(double distance, double arriving, double approaching, double h, double restitution,
+             bool lead)
 {
     const double pace = (approaching - arriving) / h;
-    const double start = arriving + 0.5 * pace * h;
+    const double ahead = lead ? 0.5 * pace * h : 0.0;
+    const double start = arriving + ahead;
     const double root = std::sqrt(std::max(0.0, start * start + 2.0 * pace * distance));
     const double met = std::min(h, 2.0 * distance / (start + root));
     const double speed = restitution * (start + pace * met);
     const double after = h - met;
-    const double velocity = speed - pace * after + 0.5 * pace * h;
+    const double velocity = speed - pace * after + ahead;
     const double end = speed * after - 0.5 * pace * after * after;
     return {velocity, end - distance - h * velocity};
 }
 
 template <typename Row>
-void retarget(Row& row, const Approach& approach, const btContactSolverInfo& info, bool split)
+void retarget(Row& row, const Approach& approach, const btContactSolverInfo& info, bool link)
 {
+    const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
     const double h = info.m_timeStep;
     const double distance = point.getDistance() + info.m_linearSlop;
@@ -124,7 +128,7 @@ void retarget(Row& row, const Approach& approach, const btContactSolverInfo& inf
         const double restitution =
             arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0;
         if (distance > 0.0 && restitution > 0.0 && approaching * h > distance) {
-            const Meeting meeting = meet(distance, arriving, approaching, h, restitution);
+            const Meeting meeting = meet(distance, arriving, approaching, h, restitution, link);
             target = meeting.velocity;
             // A link of an articulation, without the separate correction, bounces from where it
             // is.
@@ -207,7 +211,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                 row.m_relpos1CrossNormal, row.m_angularComponentA);
         addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
                 row.m_relpos2CrossNormal, row.m_angularComponentB);
-        retarget(row, approach, info, info.m_splitImpulse);
+        retarget(row, approach, info, false);
     }
     gatherFriction(info);
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
@@ -247,13 +251,13 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         if (withinOneArticulation(row)) {
             approach.inverseMass = sharedInverseMass(row, m_data);
         }
-        retarget(row, approach, info, false);
+        retarget(row, approach, info, true);
     }
-    setUpFreeTurns(info);
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
     takeJointBlocks();
+    setUpFreeTurns(info);
     // The fixed solver body, which holds the world's side of a row, takes no impulse.
     const auto articulationOrFixed = [this](const btMultiBody* body, int solverBody) {
         return body || !m_tmpSolverBodyPool[solverBody].m_originalBody;
@@ -268,35 +272,59 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     return result;
 }
 
+void ContactSolver::markBodies(bool acting)
+{
+    m_marked.assign(m_tmpSolverBodyPool.size(), 0);
+    const auto mark = [this, acting](const auto& rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (acting && rows[i].m_appliedImpulse == 0.0 && rows[i].m_appliedPushImpulse == 0.0) {
+                continue;
+            }
+            for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
+                if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
+                    m_marked[id] = 1;
+                }
+            }
+        }
+    };
+    mark(m_tmpSolverContactConstraintPool);
+    mark(m_tmpSolverNonContactConstraintPool);
+    mark(m_tmpSolverContactFrictionConstraintPool);
+    mark(m_tmpSolverContactRollingFrictionConstraintPool);
+    mark(m_multiBodyNonContactConstraints);
+    mark(m_jointRows);
+    mark(m_multiBodyNormalContactConstraints);
+    mark(m_multiBodyFrictionContactConstraints);
+    mark(m_multiBodyTorsionalFrictionContactConstraints);
+    mark(m_multiBodySpinningFrictionContactConstraints);
+}
+
 void ContactSolver::setUpFreeTurns(const btContactSolverInfo& info)
 {
     if (!m_freeTurns) {
         return;
     }
-    m_touched.assign(m_tmpSolverBodyPool.size(), 0);
-    const auto touch = [this](const auto& rows) {
-        for (int i = 0; i < rows.size(); ++i) {
-            for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
-                if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
-                    m_touched[id] = 1;
-                }
-            }
-        }
-    };
-    touch(m_tmpSolverContactConstraintPool);
-    touch(m_tmpSolverNonContactConstraintPool);
-    touch(m_tmpSolverContactFrictionConstraintPool);
-    touch(m_tmpSolverContactRollingFrictionConstraintPool);
-    touch(m_multiBodyNonContactConstraints);
-    touch(m_multiBodyNormalContactConstraints);
-    touch(m_multiBodyFrictionContactConstraints);
-    touch(m_multiBodyTorsionalFrictionContactConstraints);
-    touch(m_multiBodySpinningFrictionContactConstraints);
+    markBodies(false);
     for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
         btSolverBody& body = m_tmpSolverBodyPool[id];
         btRigidBody* rigid = body.m_originalBody;
-        if (!m_touched[id] && rigid && rigid->getInvMass() > 0.0) {
+        if (!m_marked[id] && rigid && rigid->getInvMass() > 0.0) {
             m_freeTurns->push_back(turnFreely(body, *rigid, info.m_timeStep));
+        }
+    }
+}
+
+void ContactSolver::findFreeFlights(const btContactSolverInfo& info)
+{
+    if (!m_freeFlights) {
+        return;
+    }
+    markBodies(true);
+    for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
+        const btSolverBody& body = m_tmpSolverBodyPool[id];
+        btRigidBody* rigid = body.m_originalBody;
+        if (!m_marked[id] && rigid && rigid->getInvMass() > 0.0) {
+            m_freeFlights->push_back(flyFreely(body, *rigid, info.m_timeStep));
         }
     }
 }
@@ -545,6 +573,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
                                                       const btContactSolverInfo& info)
 {
     straighten(info.m_timeStep);
+    findFreeFlights(info);
     for (int i = 0; i < m_jointRows.size(); ++i) {
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);

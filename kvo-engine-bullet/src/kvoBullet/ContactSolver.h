@@ -61,14 +61,23 @@ struct Bend {
 //
 // A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
 // others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
-// times their angular velocities at its end. Every solver body moves by the step times its
-// velocity at the step's end.
+// times their angular velocities at its end. A dynamic solver body that no row acts on in the
+// solve flies its exact path under the step's constant forces; one that a row holds moves by the
+// step times its velocity at the step's end, and one that meets a contact within the step bounces
+// from its exact path. A contact that starts to act on a body either stops it where it touches
+// or bounces it from that path, so that the body keeps one path as it goes from flying to being
+// held.
 class ContactSolver : public btMultiBodyConstraintSolver {
 public:
     // The bends of the next solve (none: null); straightened by its end.
     void setBends(std::vector<Bend>* bends) { m_bends = bends; }
-    // Where the next solve puts the turns of the solver bodies that no row touches (none: null).
-    void setFreeTurns(std::vector<FreeTurn>* turns) { m_freeTurns = turns; }
+    // Where the next solve puts the turns of the solver bodies that no row touches, and the
+    // flights of those that no row holds (none: null).
+    void setFreeBodies(std::vector<FreeTurn>* turns, std::vector<FreeFlight>* flights)
+    {
+        m_freeTurns = turns;
+        m_freeFlights = flights;
+    }
 
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -108,8 +117,12 @@ private:
     // One pass over the friction rows of the contacts between solver bodies; its residual.
     btScalar solveFriction();
 
+    // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
+    void markBodies(bool acting);
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
+    // Lets the dynamic solver bodies that no row acted on fly freely.
+    void findFreeFlights(const btContactSolverInfo& info);
 
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
@@ -121,8 +134,9 @@ private:
 
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;
-    // Whether a row touches each solver body.
-    std::vector<char> m_touched;
+    std::vector<FreeFlight>* m_freeFlights = nullptr;
+    // Whether a row touches (or acts on) each solver body.
+    std::vector<char> m_marked;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {

@@ -89,4 +89,9 @@ FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep)
     return {&rigid, rotation};
 }
 
+FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeStep)
+{
+    return {&rigid, -0.5 * timeStep * body.m_externalForceImpulse};
+}
+
 } // namespace kvoBullet

@@ -3,7 +3,8 @@
 // How a solver body that no row or contact touches in a step turns: as a torque-free body, its
 // angular momentum kept in the world and its kinetic energy within the error of a symmetric
 // splitting of the turn (second order in the step, bounded over any number of steps); a body of
-// two or three equal principal moments turns exactly.
+// two or three equal principal moments turns exactly. How one that no row or contact holds (none
+// of them acts on it) moves: along its exact path under the step's constant forces.
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <LinearMath/btQuaternion.h>
@@ -27,5 +28,14 @@ struct FreeTurn {
 // Sets up a dynamic solver body no row touches to turn freely over the step: the change of its
 // angular velocity the solve adds, and its rotation at the step's end.
 FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep);
+
+// How far a free body's path under the step's constant forces ends from where the step takes it
+// by its velocity at the step's end: half a step's worth of the velocity those forces add, back.
+struct FreeFlight {
+    btRigidBody* body;
+    btVector3 bend;
+};
+
+FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeStep);
 
 } // namespace kvoBullet

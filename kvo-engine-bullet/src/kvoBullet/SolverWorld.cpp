@@ -120,7 +120,8 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_paces.resize(m_multiBodies.size());
     m_bends.clear();
     m_freeTurns.clear();
-    m_contacts.setFreeTurns(&m_freeTurns);
+    m_freeFlights.clear();
+    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights);
     const auto byBody = [](const auto& a, const auto& b) {
         return std::less<const btMultiBody*>()(a.body, b.body);
     };
@@ -186,6 +187,11 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
 void SolverWorld::integrateTransforms(btScalar timeStep)
 {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    for (const FreeFlight& flight : m_freeFlights) {
+        btTransform pose = flight.body->getWorldTransform();
+        pose.getOrigin() += flight.bend;
+        flight.body->proceedToTransform(pose);
+    }
     for (const FreeTurn& turn : m_freeTurns) {
         btTransform pose = turn.body->getWorldTransform();
         pose.setRotation(turn.end);

@@ -103,6 +103,7 @@ private:
     btAlignedObjectArray<Pace> m_paces;
     std::vector<Bend> m_bends;
     std::vector<FreeTurn> m_freeTurns;
+    std::vector<FreeFlight> m_freeFlights;
     std::vector<Hold> m_holds;
     std::vector<FreeMotion::Hold> m_bodyHolds;
     std::vector<Loop> m_loops;
