@@ -305,7 +305,7 @@ TEST(ContactTest, ARoundShapeOnItsSideStaysStillOrRollsOnAtItsSpeed)
 {
     // Cylinders and capsules of radius 0.1 and height 0.2 (of the default density), and of
     // radius 0.2 and length 1 weighing 1 kg, lying on the ground along the y axis at 60 Hz,
-    // 240 Hz and 1 kHz: lying still for 30 s each moves less than a millimetre and turns less
+    // 240 Hz and 1 kHz, on a box's face and on a hull's: lying still for 30 s each moves less than a millimetre and turns less
     // than 10 mrad; rolling across its axis at 0.2 m/s for 5 s it keeps that speed within 1 %,
     // never sinks 0.1 mm into the ground and stays within a millimetre of its line; on a ramp of
     // 10 degrees it rolls down, after a second at g sin 10° / (1 + I / (m r²)) times that second
@@ -334,64 +334,71 @@ TEST(ContactTest, ARoundShapeOnItsSideStaysStillOrRollsOnAtItsSpeed)
     enum class Motion { lying, rolling, downhill };
     const char* const motionNames[] = {"lying", "rolling", "rolling downhill"};
     const double angle = 10.0 * std::numbers::pi / 180.0;
-    for (const Case& c : cases) {
-        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
-            for (const Motion motion : {Motion::lying, Motion::rolling, Motion::downhill}) {
-                SCOPED_TRACE(testing::Message()
-                             << c.name << " " << motionNames[int(motion)] << ", step " << h);
-                Scene scene;
-                scene.simulation->setTimeStep(h);
-                const kvo::Quat tilt = kvo::Quat::fromAxisAngle(
-                    kvo::Vec3(0, 1, 0), motion == Motion::downhill ? angle : 0.0);
-                scene.ground(tilt);
-                const double r = c.radius;
-                const kvo::Vec3 normal(std::sin(angle), 0, std::cos(angle));
-                const kvo::Vec3 start =
-                    motion == Motion::downhill ? normal * r : kvo::Vec3(0, 0, r);
-                kvo::RigidBody* body = scene.body("round", c.shape(r, c.height), start,
-                                                  kvo::RigidBody::DYNAMICS, tilt);
-                if (c.mass > 0.0) {
-                    // A solid cylinder's moments about its axis and across it.
-                    const double across = c.mass * (3 * r * r + c.height * c.height) / 12.0;
-                    body->getMassProperties()->setMass(c.mass);
-                    body->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(
-                        kvo::Matrix3x3::diagonal(across, c.mass * r * r / 2.0, across)));
-                }
-                if (motion == Motion::lying) {
-                    scene.run(30.0);
-                    EXPECT_LT((position(body) - start).length(), 1e-3);
-                    const kvo::Quat q = body->getFrame()->getRotate();
-                    EXPECT_LT(2.0 * std::asin(std::min(
-                                        1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
-                              1e-2);
-                } else if (motion == Motion::downhill) {
-                    const kvo::MassProperties& mass = *body->getMassProperties();
-                    const double rolls =
-                        1.0 + mass.getInertiaTensor()(1, 1) / (mass.getMass() * r * r);
-                    const double expected = g * std::sin(angle) / rolls;
-                    scene.run(1.0);
-                    const kvo::Vec3 v = body->getVelocity();
-                    const kvo::Vec3 down(std::cos(angle), 0, -std::sin(angle));
-                    const double along = v.x * down.x + v.y * down.y + v.z * down.z;
-                    EXPECT_NEAR(along, expected, 0.01 * expected);
-                    EXPECT_LT((v - down * along).length(), 0.01 * expected);
-                } else {
-                    body->setVelocity(kvo::Vec3(speed, 0, 0));
-                    body->setAngularVelocity(kvo::Vec3(0, speed / r, 0));
-                    double lowest = r;
-                    double fastest = 0.0;
-                    double slowest = speed;
-                    for (long step = std::lround(5.0 / h); step > 0; --step) {
-                        scene.simulation->stepForward();
-                        lowest = std::min(lowest, position(body).z);
-                        fastest = std::max(fastest, body->getVelocity().length());
-                        slowest = std::min(slowest, body->getVelocity().length());
+    for (const bool onHull : {false, true}) {
+        for (const Case& c : cases) {
+            for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+                for (const Motion motion : {Motion::lying, Motion::rolling, Motion::downhill}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.name << " " << motionNames[int(motion)]
+                                 << (onHull ? " on a hull" : " on a box") << ", step " << h);
+                    Scene scene;
+                    scene.simulation->setTimeStep(h);
+                    const kvo::Quat tilt = kvo::Quat::fromAxisAngle(
+                        kvo::Vec3(0, 1, 0), motion == Motion::downhill ? angle : 0.0);
+                    if (onHull) {
+                        scene.hullGround(tilt);
+                    } else {
+                        scene.ground(tilt);
                     }
-                    EXPECT_LT(fastest, 1.01 * speed);
-                    EXPECT_GT(slowest, 0.99 * speed);
-                    EXPECT_GT(lowest, r - 1e-4);
-                    EXPECT_LT(std::abs(position(body).y), 1e-3);
-                    EXPECT_NEAR(position(body).x, 5.0 * speed, 0.01);
+                    const double r = c.radius;
+                    const kvo::Vec3 normal(std::sin(angle), 0, std::cos(angle));
+                    const kvo::Vec3 start =
+                        motion == Motion::downhill ? normal * r : kvo::Vec3(0, 0, r);
+                    kvo::RigidBody* body = scene.body("round", c.shape(r, c.height), start,
+                                                      kvo::RigidBody::DYNAMICS, tilt);
+                    if (c.mass > 0.0) {
+                        // A solid cylinder's moments about its axis and across it.
+                        const double across = c.mass * (3 * r * r + c.height * c.height) / 12.0;
+                        body->getMassProperties()->setMass(c.mass);
+                        body->getMassProperties()->setInertiaTensor(kvo::SPDMatrix3x3(
+                            kvo::Matrix3x3::diagonal(across, c.mass * r * r / 2.0, across)));
+                    }
+                    if (motion == Motion::lying) {
+                        scene.run(30.0);
+                        EXPECT_LT((position(body) - start).length(), 1e-3);
+                        const kvo::Quat q = body->getFrame()->getRotate();
+                        EXPECT_LT(2.0 * std::asin(std::min(
+                                            1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
+                                  1e-2);
+                    } else if (motion == Motion::downhill) {
+                        const kvo::MassProperties& mass = *body->getMassProperties();
+                        const double rolls =
+                            1.0 + mass.getInertiaTensor()(1, 1) / (mass.getMass() * r * r);
+                        const double expected = g * std::sin(angle) / rolls;
+                        scene.run(1.0);
+                        const kvo::Vec3 v = body->getVelocity();
+                        const kvo::Vec3 down(std::cos(angle), 0, -std::sin(angle));
+                        const double along = v.x * down.x + v.y * down.y + v.z * down.z;
+                        EXPECT_NEAR(along, expected, 0.01 * expected);
+                        EXPECT_LT((v - down * along).length(), 0.01 * expected);
+                    } else {
+                        body->setVelocity(kvo::Vec3(speed, 0, 0));
+                        body->setAngularVelocity(kvo::Vec3(0, speed / r, 0));
+                        double lowest = r;
+                        double fastest = 0.0;
+                        double slowest = speed;
+                        for (long step = std::lround(5.0 / h); step > 0; --step) {
+                            scene.simulation->stepForward();
+                            lowest = std::min(lowest, position(body).z);
+                            fastest = std::max(fastest, body->getVelocity().length());
+                            slowest = std::min(slowest, body->getVelocity().length());
+                        }
+                        EXPECT_LT(fastest, 1.01 * speed);
+                        EXPECT_GT(slowest, 0.99 * speed);
+                        EXPECT_GT(lowest, r - 1e-4);
+                        EXPECT_LT(std::abs(position(body).y), 1e-3);
+                        EXPECT_NEAR(position(body).x, 5.0 * speed, 0.01);
+                    }
                 }
             }
         }

@@ -6,11 +6,13 @@
 #include "kvo/ContactMaterial.h"
 #include "kvoBullet/BulletBackend.h"
 #include "kvoCollide/Box.h"
+#include "kvoCollide/Convex.h"
 #include "kvoSDK/Simulation.h"
 
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <vector>
 
 namespace kvoBullet::test {
 
@@ -50,6 +52,22 @@ struct Scene {
         ground->getGeometries().front()->setLocalTransform(
             kvo::AffineMatrix4x4(kvo::Quat(), kvo::Vec3(0.0, 0.0, -0.5)));
         return ground;
+    }
+
+    // A static hull of the corners of a box 10 × 10 × 1 whose top face is the plane z = 0 turned
+    // by the rotation.
+    kvo::RigidBody* hullGround(const kvo::Quat& rotation = {})
+    {
+        std::vector<kvo::Vec3> corners;
+        for (const double x : {-5.0, 5.0}) {
+            for (const double y : {-5.0, 5.0}) {
+                for (const double z : {-1.0, 0.0}) {
+                    corners.emplace_back(x, y, z);
+                }
+            }
+        }
+        return body("ground", new kvoCollide::Convex(corners), kvo::Vec3(), kvo::RigidBody::STATIC,
+                    rotation);
     }
 
     // A contact material between the first geometries of two bodies, each given a material of

@@ -1,19 +1,23 @@
 #include "LineContact.h"
 
+#include "FacedHull.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <utility>
 
 namespace kvoBullet {
 namespace {
 
-// How near the contact's normal must be to the box's face for the contact to be on that face
+// How near the contact's normal must be to a face's normal for the contact to be on that face
 // (about 8°), and how near a cylinder's axis may come to the face's normal (45°).
 constexpr double onFace = 0.99;
 constexpr double lyingAlong = 0.7071;
@@ -88,6 +92,38 @@ const btManifoldPoint& nearest(const btPersistentManifold& manifold, const btVec
     return manifold.getContactPoint(best);
 }
 
+// The flat face of a box or hull whose outward normal (in the shape's frame) is nearest the
+// direction, within onFace of it; a box's face is written with its sides into the given four.
+bool faceFacing(const btCollisionShape* shape, const btVector3& direction,
+                std::array<FaceEdge, 4>& boxEdges, FlatFace& face)
+{
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const int k = direction.closestAxis();
+        if (std::abs(direction[k]) < onFace) {
+            return false;
+        }
+        btVector3 normal(0, 0, 0);
+        normal[k] = direction[k] > 0.0 ? 1.0 : -1.0;
+        const btVector3 flat = box->getHalfExtentsWithoutMargin();
+        int count = 0;
+        for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
+            btVector3 inward(0, 0, 0);
+            inward[i] = 1.0;
+            boxEdges[count++] = {inward, -flat[i]};
+            boxEdges[count++] = {-inward, -flat[i]};
+        }
+        face = {normal, flat[k], boxEdges};
+        return true;
+    }
+    case CONVEX_HULL_SHAPE_PROXYTYPE:
+        return static_cast<const FacedHull*>(shape)->faceFacing(direction, onFace, face);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void holdLineContact(btPersistentManifold& manifold)
@@ -104,24 +140,21 @@ void holdLineContact(btPersistentManifold& manifold)
     }
     Round round;
     const bool roundFirst = roundOf(leaf0, round);
-    const Leaf& boxLeaf = roundFirst ? leaf1 : leaf0;
-    if (!(roundFirst || roundOf(leaf1, round)) ||
-        boxLeaf.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+    if (!(roundFirst || roundOf(leaf1, round))) {
         return;
     }
-    const auto* box = static_cast<const btBoxShape*>(boxLeaf.shape);
+    const Leaf& flatLeaf = roundFirst ? leaf1 : leaf0;
     // The normal on the second body points from it to the first.
-    const btVector3 towardsBox = roundFirst ? -found.m_normalWorldOnB : found.m_normalWorldOnB;
-    const btMatrix3x3& basis = boxLeaf.place.getBasis();
-    const btVector3 inBox = basis.transpose() * towardsBox;
-    const int k = inBox.closestAxis();
-    if (std::abs(inBox[k]) < onFace) {
+    const btVector3 fromFlat = roundFirst ? found.m_normalWorldOnB : -found.m_normalWorldOnB;
+    const btMatrix3x3& basis = flatLeaf.place.getBasis();
+    std::array<FaceEdge, 4> boxEdges;
+    FlatFace flatFace;
+    if (!faceFacing(flatLeaf.shape, basis.transpose() * fromFlat, boxEdges, flatFace)) {
         return;
     }
-    // The face's outward normal, and how far out of the box's centre it lies.
-    const double side = inBox[k] > 0.0 ? -1.0 : 1.0;
-    const btVector3 normal = basis.getColumn(k) * side;
-    const double face = box->getHalfExtentsWithMargin()[k];
+    // The face's outward normal, and how far out of the shape's origin its surface lies.
+    const btVector3 normal = basis * flatFace.normal;
+    const double face = flatFace.offset + flatLeaf.shape->getMargin();
     const double along = -normal.dot(round.axis);
     btVector3 lowest = round.centre - normal * round.margin;
     if (round.coreRadius > 0.0) {
@@ -130,27 +163,26 @@ void holdLineContact(btPersistentManifold& manifold)
         }
         lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
     }
-    // The line in the box's frame, cut to the flat part of the face.
-    const btVector3 start = boxLeaf.place.invXform(lowest - round.axis * round.halfLength);
-    const btVector3 end = boxLeaf.place.invXform(lowest + round.axis * round.halfLength);
-    const btVector3 flat = box->getHalfExtentsWithoutMargin();
+    // The line in the shape's frame, cut to the flat part of the face.
+    const btVector3 start = flatLeaf.place.invXform(lowest - round.axis * round.halfLength);
+    const btVector3 end = flatLeaf.place.invXform(lowest + round.axis * round.halfLength);
     double first = 0.0;
     double last = 1.0;
-    for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
-        const double run = end[i] - start[i];
+    for (const FaceEdge& edge : flatFace.edges) {
+        const double inside = edge.inward.dot(start) - edge.offset;
+        const double run = edge.inward.dot(end - start);
         if (std::abs(run) < SIMD_EPSILON) {
-            if (std::abs(start[i]) > flat[i]) {
+            if (inside < 0.0) {
                 return;
             }
             continue;
         }
-        double enter = (-flat[i] - start[i]) / run;
-        double leave = (flat[i] - start[i]) / run;
-        if (enter > leave) {
-            std::swap(enter, leave);
+        const double cut = -inside / run;
+        if (run > 0.0) {
+            first = std::max(first, cut);
+        } else {
+            last = std::min(last, cut);
         }
-        first = std::max(first, enter);
-        last = std::min(last, leave);
     }
     if (first > last) {
         return;
@@ -161,13 +193,13 @@ void holdLineContact(btPersistentManifold& manifold)
     const btTransform& place1 = manifold.getBody1()->getWorldTransform();
     for (const double t : {first, last}) {
         const btVector3 at = start + (end - start) * t;
-        const double distance = side * at[k] - face;
+        const double distance = flatFace.normal.dot(at) - face;
         // A line cut to a point (or a capsule of no height) touches at that point once.
         if (distance > manifold.getContactBreakingThreshold() ||
             (count == 1 && 2.0 * round.halfLength * (last - first) < SIMD_EPSILON)) {
             continue;
         }
-        const btVector3 onRound = boxLeaf.place(at);
+        const btVector3 onRound = flatLeaf.place(at);
         const btVector3 onBox = onRound - normal * distance;
         const btVector3 onA = roundFirst ? onRound : onBox;
         const btVector3 onB = roundFirst ? onBox : onRound;

@@ -1,6 +1,7 @@
 #include "Shapes.h"
 
 #include "Convert.h"
+#include "FacedHull.h"
 #include "MeshShape.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
@@ -61,11 +62,12 @@ btCollisionShape* refuse(ShapeBuild& build, const kvoCollide::Shape& shape, cons
 
 btCollisionShape* hull(const std::vector<kvo::Vec3>& points, ShapeStore& store)
 {
-    auto* shape = keep<btConvexHullShape>(store);
+    std::vector<btVector3> corners;
+    corners.reserve(points.size());
     for (const kvo::Vec3& point : points) {
-        shape->addPoint(toBullet(point), false);
+        corners.push_back(toBullet(point));
     }
-    shape->recalcLocalAabb();
+    auto* shape = keep<FacedHull>(store, corners.data(), static_cast<int>(corners.size()));
     shape->setMargin(hullMargin);
     return shape;
 }
@@ -87,9 +89,7 @@ btCollisionShape* reducedHull(const std::vector<kvo::Vec3>& vertices, ShapeStore
         build.hullVertices += vertices.size();
         return hull(vertices, store);
     }
-    auto* shape = keep<btConvexHullShape>(
-        store, reinterpret_cast<const btScalar*>(reduced.getVertexPointer()), reduced.numVertices(),
-        static_cast<int>(sizeof(btVector3)));
+    auto* shape = keep<FacedHull>(store, reduced.getVertexPointer(), reduced.numVertices());
     shape->setMargin(hullMargin);
     build.meshVertices += vertices.size();
     build.hullVertices += static_cast<std::size_t>(reduced.numVertices());
