@@ -518,8 +518,8 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         worsenAt(invariant, figure, t);
     };
     // A step is judged with the next one: its figure counts at its own end.
-    const auto follow = [&worsenAt, &t, step](SpeedTrack& track, const kvo::Vec3& change,
-                                              const kvo::Vec3& speed) {
+    const auto judgeFollow = [&worsenAt, &t, step](SpeedTrack& track, const kvo::Vec3& change,
+                                                   const kvo::Vec3& speed) {
         worsenAt(Invariant::Follow, track.step(change, speed), t - step);
     };
     const SweepTotals start = totals(built);
@@ -573,15 +573,15 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         auto track = tracks.begin();
         for (std::size_t k = 0; k < built.followed.size(); ++k) {
             const BodyState after = stateOf(built.followed[k]);
-            follow(*track++, after.position - before[k].position, after.velocity);
-            follow(*track++, rotationVector(after.rotation * conjugate(before[k].rotation)),
-                   after.angularVelocity);
+            judgeFollow(*track++, after.position - before[k].position, after.velocity);
+            judgeFollow(*track++, rotationVector(after.rotation * conjugate(before[k].rotation)),
+                        after.angularVelocity);
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
             const double change = std::remainder(built.coordinates[k]->getAngle() - anglesBefore[k],
                                                  2.0 * std::numbers::pi);
-            follow(*track++, kvo::Vec3(change, 0, 0),
-                   kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0));
+            judgeFollow(*track++, kvo::Vec3(change, 0, 0),
+                        kvo::Vec3(built.coordinates[k]->getCurrentSpeed(), 0, 0));
         }
         for (std::size_t k = 0; k < rests.size(); ++k) {
             const BodyState held = stateOf(built.resting[k]);
