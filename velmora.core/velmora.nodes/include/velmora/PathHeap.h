@@ -9,12 +9,13 @@
 // that what the evaluation makes next is laid out in one piece.
 
 #include <cstddef>
+#include <limits>
 #include <new>
 
 namespace velmora::PathHeap {
 
 // Room for `bytes`, aligned to 8 bytes, from the calling thread's slab (a piece too large for a
-// slab's page gets a slab of its own).
+// slab's page gets a slab of its own); std::bad_alloc where there is no room for it.
 void* allocate(std::size_t bytes);
 // Gives back a piece of allocate(), from any thread.
 void deallocate(void* piece) noexcept;
@@ -32,6 +33,9 @@ struct Allocator {
 
     T* allocate(std::size_t count)
     {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
         return static_cast<T*>(PathHeap::allocate(count * sizeof(T)));
     }
     void deallocate(T* piece, std::size_t) noexcept { PathHeap::deallocate(piece); }
