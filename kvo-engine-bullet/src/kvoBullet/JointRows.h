@@ -133,11 +133,16 @@ private:
         double effectiveMass = 0.0;
     };
 
-    // The offsets of the axes closed by position, from the attachment frames, each less where
-    // its compliance lets it rest under the force its row carried; `count` of them. The
-    // largest, in metres and radians.
-    double closedOffsets(const btTransform& a1, const btTransform& a2, Direction* directions,
-                         double* errors, int& count);
+    // The axes closed by position, their offsets from the attachment frames (each less where
+    // its compliance lets it rest under the force its row carried), and the largest of those, in
+    // metres and radians.
+    struct Offsets {
+        Direction directions[6];
+        double errors[6];
+        int count = 0;
+        double open = 0.0;
+    };
+    Offsets closedOffsets(const btTransform& a1, const btTransform& a2);
     // Moves the articulation of a joint in a loop onto its rigid locked axes, from where the
     // step left it: the offsets taken out by the change of its coordinates that impulses along
     // them would give, and the velocities along them that the free motion's integration left
