@@ -1,6 +1,6 @@
 // Replaces the global allocation functions to count every allocation of the program. The
-// nothrow forms are replaced too, so that nothing allocated here is freed by another
-// allocator's delete.
+// nothrow and aligned forms are replaced too (the paths of a model take their slabs from the
+// aligned ones), so that nothing allocated here is freed by another allocator's delete.
 
 #include "AllocationCounter.h"
 
@@ -43,6 +43,26 @@ void operator delete(void* memory, std::size_t) noexcept
 }
 
 void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
+
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+    ++count;
+    if (void* memory =
+            std::aligned_alloc(static_cast<std::size_t>(alignment), size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* memory, std::align_val_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
 {
     std::free(memory);
 }
