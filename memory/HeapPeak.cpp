@@ -1,6 +1,6 @@
-// Replaces the global allocation functions to keep the bytes held and their mostHeldBytes: each block is
-// counted by the size the allocator gives it. The nothrow and aligned forms are replaced too, so
-// that nothing allocated here is freed by another allocator's delete.
+// Replaces the global allocation functions to keep the bytes held and the most they came to:
+// each block is counted by the size the allocator gives it. The nothrow and aligned forms are
+// replaced too, so that nothing allocated here is freed by another allocator's delete.
 
 #include "HeapPeak.h"
 

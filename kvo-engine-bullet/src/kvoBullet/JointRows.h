@@ -100,8 +100,9 @@ public:
     // Whether a rigid controller holds a tree joint's coordinate through the next step's free
     // motion, where the step starts: a range at a bound the coordinate does not move away from,
     // a motor at speed 0, a lock the coordinate stands still on, or friction holding it still
-    // (the first in the model's order); `hold` is set to it, with the controller's force range. The force the hold took
-    // counts as the controller's: its rows correct what it left, within what its range leaves.
+    // (the first in the model's order); `hold` is set to it, with the controller's force range.
+    // The force the hold took counts as the controller's: its rows correct what it left, within
+    // what its range leaves.
     bool hold(FreeMotion::Hold& hold);
 
     // Moves the solver bodies of a joint that no articulation takes part in onto its rigid locked
