@@ -4,9 +4,9 @@
 // heap the evaluated objects come from. A load makes paths by the hundred thousand while it
 // analyses a model and lets go of them while the evaluation makes the objects; taken from the
 // common heap, the objects would fill the room each path left and leave the rest of it in as
-// many holes (90,000 after a load of 10,000 bodies), which the allocations of the program after
-// the load then search. A slab goes back to the heap as a whole once nothing in it is held, so
-// that what the evaluation makes next is laid out in one piece.
+// many holes, which the allocations of the program after the load then search. A slab goes back
+// to the heap as a whole once nothing in it is held, so that what the evaluation makes next is
+// laid out in one piece.
 
 #include <cstddef>
 #include <limits>
