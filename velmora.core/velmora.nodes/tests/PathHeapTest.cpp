@@ -1,43 +1,16 @@
 #include "velmora/PathHeap.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-// While set, the aligned allocation functions, where the path heap takes its slabs from, find
-// no room.
-std::atomic<bool> noAlignedRoom{false};
-} // namespace
-
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    const auto align = static_cast<std::size_t>(alignment);
-    if (!noAlignedRoom && size <= std::numeric_limits<std::size_t>::max() - align) {
-        if (void* memory = std::aligned_alloc(align, (size + align - 1) / align * align)) {
-            return memory;
-        }
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* memory, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
-
-void operator delete(void* memory, std::size_t, std::align_val_t) noexcept
-{
-    std::free(memory);
-}
 
 namespace velmora {
 namespace {
@@ -125,14 +98,14 @@ TEST(PathHeapTest, AThreadWhoseNextSlabIsRefusedKeepsItsSlab)
     // allocates once there is room again stay intact, and its end lets go of each slab once.
     std::thread([] {
         auto pieces = fill(8'000, 8'000, 1);
-        noAlignedRoom = true;
+        Testing::refuseAlignedAllocations(true);
         try {
             for (int i = 0; i < 1'000; ++i) {
                 pieces.push_back(fill(8'000, 8'000, 1).front());
             }
         } catch (const std::bad_alloc&) {
         }
-        noAlignedRoom = false;
+        Testing::refuseAlignedAllocations(false);
         for (const auto& piece : pieces) {
             ASSERT_TRUE(intact(piece));
             PathHeap::deallocate(piece.bytes);

@@ -1,6 +1,7 @@
 // Replaces the global allocation functions to count every allocation of the program. The
 // nothrow and aligned forms are replaced too (the paths of a model take their slabs from the
-// aligned ones), so that nothing allocated here is freed by another allocator's delete.
+// aligned ones), so that nothing allocated here is freed by another allocator's delete; the
+// aligned ones find no room while they are told to refuse.
 
 #include "AllocationCounter.h"
 
@@ -12,11 +13,17 @@
 
 namespace {
 std::atomic<long> count{0};
-}
+std::atomic<bool> alignedRefused{false};
+} // namespace
 
 long velmora::Testing::allocationCount()
 {
     return count.load();
+}
+
+void velmora::Testing::refuseAlignedAllocations(bool refuse)
+{
+    alignedRefused = refuse;
 }
 
 void* operator new(std::size_t size)
@@ -54,7 +61,7 @@ void* operator new(std::size_t size, std::align_val_t alignment)
 {
     ++count;
     const auto align = static_cast<std::size_t>(alignment);
-    if (size <= std::numeric_limits<std::size_t>::max() - align) {
+    if (!alignedRefused && size <= std::numeric_limits<std::size_t>::max() - align) {
         if (void* memory = std::aligned_alloc(align, (std::max<std::size_t>(size, 1) + align - 1) /
                                                          align * align)) {
             return memory;
