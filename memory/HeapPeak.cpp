@@ -1,13 +1,15 @@
-// Replaces the global allocation functions to keep the bytes held and their mostHeldBytes: each block is
-// counted by the size the allocator gives it. The nothrow and aligned forms are replaced too, so
-// that nothing allocated here is freed by another allocator's delete.
+// Replaces the global allocation functions to keep the bytes held and the most they came to:
+// each block is counted by the size the allocator gives it. The nothrow and aligned forms are
+// replaced too, so that nothing allocated here is freed by another allocator's delete.
 
 #include "HeapPeak.h"
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 namespace {
@@ -79,11 +81,15 @@ void operator delete(void* memory, const std::nothrow_t&) noexcept
     release(memory);
 }
 
+// aligned_alloc takes a size that is a multiple of the alignment (the sanitizers refuse others).
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
-    if (void* memory = counted(
-            std::aligned_alloc(static_cast<std::size_t>(alignment), size == 0 ? 1 : size))) {
-        return memory;
+    const auto align = static_cast<std::size_t>(alignment);
+    if (size <= std::numeric_limits<std::size_t>::max() - align) {
+        if (void* memory = counted(std::aligned_alloc(
+                align, (std::max<std::size_t>(size, 1) + align - 1) / align * align))) {
+            return memory;
+        }
     }
     throw std::bad_alloc();
 }

@@ -305,11 +305,12 @@ TEST(ContactTest, ARoundShapeOnItsSideStaysStillOrRollsOnAtItsSpeed)
 {
     // Cylinders and capsules of radius 0.1 and height 0.2 (of the default density), and of
     // radius 0.2 and length 1 weighing 1 kg, lying on the ground along the y axis at 60 Hz,
-    // 240 Hz and 1 kHz, on a box's face and on a hull's: lying still for 30 s each moves less than a millimetre and turns less
-    // than 10 mrad; rolling across its axis at 0.2 m/s for 5 s it keeps that speed within 1 %,
-    // never sinks 0.1 mm into the ground and stays within a millimetre of its line; on a ramp of
-    // 10 degrees it rolls down, after a second at g sin 10° / (1 + I / (m r²)) times that second
-    // within 1 %, straight down it.
+    // 240 Hz and 1 kHz, on a box's face and on a hull's, the ground mapped before the round shape
+    // or after it (the two meet in either order): lying still for 30 s each moves less than a
+    // millimetre and turns less than 10 mrad; rolling across its axis at 0.2 m/s for 5 s it keeps
+    // that speed within 1 %, never sinks 0.1 mm into the ground and stays within a millimetre of
+    // its line; on a ramp of 10 degrees it rolls down, after a second at g sin 10° / (1 + I /
+    // (m r²)) times that second within 1 %, straight down it.
     constexpr double speed = 0.2;
     struct Case {
         const char* name;
@@ -334,21 +335,34 @@ TEST(ContactTest, ARoundShapeOnItsSideStaysStillOrRollsOnAtItsSpeed)
     enum class Motion { lying, rolling, downhill };
     const char* const motionNames[] = {"lying", "rolling", "rolling downhill"};
     const double angle = 10.0 * std::numbers::pi / 180.0;
-    for (const bool onHull : {false, true}) {
+    struct Ground {
+        const char* name;
+        bool hull;
+        bool mappedFirst;
+    };
+    const Ground grounds[] = {{"on a box", false, true},
+                              {"on a hull", true, true},
+                              {"on a box mapped after it", false, false},
+                              {"on a hull mapped after it", true, false}};
+    for (const Ground& ground : grounds) {
         for (const Case& c : cases) {
             for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
                 for (const Motion motion : {Motion::lying, Motion::rolling, Motion::downhill}) {
-                    SCOPED_TRACE(testing::Message()
-                                 << c.name << " " << motionNames[int(motion)]
-                                 << (onHull ? " on a hull" : " on a box") << ", step " << h);
+                    SCOPED_TRACE(testing::Message() << c.name << " " << motionNames[int(motion)]
+                                                    << " " << ground.name << ", step " << h);
                     Scene scene;
                     scene.simulation->setTimeStep(h);
                     const kvo::Quat tilt = kvo::Quat::fromAxisAngle(
                         kvo::Vec3(0, 1, 0), motion == Motion::downhill ? angle : 0.0);
-                    if (onHull) {
-                        scene.hullGround(tilt);
-                    } else {
-                        scene.ground(tilt);
+                    const auto map = [&scene, &ground, &tilt] {
+                        if (ground.hull) {
+                            scene.hullGround(tilt);
+                        } else {
+                            scene.ground(tilt);
+                        }
+                    };
+                    if (ground.mappedFirst) {
+                        map();
                     }
                     const double r = c.radius;
                     const kvo::Vec3 normal(std::sin(angle), 0, std::cos(angle));
@@ -356,6 +370,9 @@ TEST(ContactTest, ARoundShapeOnItsSideStaysStillOrRollsOnAtItsSpeed)
                         motion == Motion::downhill ? normal * r : kvo::Vec3(0, 0, r);
                     kvo::RigidBody* body = scene.body("round", c.shape(r, c.height), start,
                                                       kvo::RigidBody::DYNAMICS, tilt);
+                    if (!ground.mappedFirst) {
+                        map();
+                    }
                     if (c.mass > 0.0) {
                         // A solid cylinder's moments about its axis and across it.
                         const double across = c.mass * (3 * r * r + c.height * c.height) / 12.0;

@@ -79,9 +79,9 @@ TEST(HeldJointTest, ABobSwingingBeyondAHeldJointKeepsItsEnergy)
 {
     // A 5 kg arm of 1 m along x, hinged about y at the origin and pressed by gravity onto the
     // upper bound of its range, or held by a rigid motor at speed 0 or by static friction of
-    // 1000 N m, or a 5 kg cart resting on the stop of a vertical slider; a 0.2 kg bob hangs 0.5 m from a hinge about y at the arm's
-    // tip and swings from 1.5 rad (0.91 J). Over 20 s its energy rises by less than 1% of that,
-    // at 60 Hz and at 1 kHz, as beyond a static arm.
+    // 1000 N m, or a 5 kg cart resting on the stop of a vertical slider; a 0.2 kg bob hangs
+    // 0.5 m from a hinge about y at the arm's tip and swings from 1.5 rad (0.91 J). Over 20 s its
+    // energy rises by less than 1% of that, at 60 Hz and at 1 kHz, as beyond a static arm.
     const double swing = 0.2 * g * 0.5 * (1.0 - std::cos(1.5));
     for (const Holder holder :
          {Holder::Range, Holder::Motor, Holder::Friction, Holder::SliderStop, Holder::Static}) {

@@ -47,10 +47,10 @@ FacedHull::FacedHull(const btVector3* points, int count)
     }
 }
 
-bool FacedHull::faceFacing(const btVector3& direction, btScalar nearer, FlatFace& face) const
+bool FacedHull::faceFacing(const btVector3& direction, btScalar leastCosine, FlatFace& face) const
 {
     const Face* best = nullptr;
-    btScalar bestCosine = nearer;
+    btScalar bestCosine = leastCosine;
     for (const Face& candidate : m_faces) {
         const btScalar cosine = candidate.normal.dot(direction);
         if (cosine >= bestCosine) {

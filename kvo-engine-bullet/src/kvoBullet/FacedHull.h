@@ -15,8 +15,8 @@ public:
     FacedHull(const btVector3* points, int count);
 
     // The face whose outward normal is nearest the direction (of unit length, in the hull's
-    // frame); false when no face's normal comes nearer it than the given cosine.
-    bool faceFacing(const btVector3& direction, btScalar nearer, FlatFace& face) const;
+    // frame); false when no face's normal makes a cosine of at least `leastCosine` with it.
+    bool faceFacing(const btVector3& direction, btScalar leastCosine, FlatFace& face) const;
 
 private:
     struct Face {

@@ -636,29 +636,27 @@ bool JointRows::onSolverBodies() const
     return !m_tree && !m_side1.multiBody && !m_side2.multiBody;
 }
 
-double JointRows::closedOffsets(const btTransform& a1, const btTransform& a2, Direction* directions,
-                                double* errors, int& count)
+JointRows::Offsets JointRows::closedOffsets(const btTransform& a1, const btTransform& a2)
 {
     const btMatrix3x3& axes = a2.getBasis();
     const btVector3 offset = a1.getOrigin() - a2.getOrigin();
     const btVector3 turned = turn(a1, a2);
-    count = 0;
-    double open = 0.0;
+    Offsets offsets;
     for (int axis = 0; axis < 6; ++axis) {
         const int row = m_closedRows[static_cast<std::size_t>(axis)];
         if (row < 0) {
             continue;
         }
         const bool angular = axis >= 3;
-        directions[count] = {angular, axes.getColumn(axis % 3)};
+        const int i = offsets.count++;
+        offsets.directions[i] = {angular, axes.getColumn(axis % 3)};
         // Where the axis rests under the force its row carried: it gives by its compliance.
         const double rest =
             -m_model.axes[axis].compliance * getAppliedImpulse(row) / m_info->m_timeStep;
-        errors[count] = (angular ? turned : offset).dot(directions[count].axis) - rest;
-        open = std::max(open, std::abs(errors[count]));
-        ++count;
+        offsets.errors[i] = (angular ? turned : offset).dot(offsets.directions[i].axis) - rest;
+        offsets.open = std::max(offsets.open, std::abs(offsets.errors[i]));
     }
-    return open;
+    return offsets;
 }
 
 double JointRows::closeLoop()
@@ -675,13 +673,11 @@ double JointRows::closeLoop()
     };
     const btTransform a1 = attachment(m_side1);
     const btTransform a2 = attachment(m_side2);
-    Direction directions[6];
-    double errors[6];
-    int count = 0;
-    const double open = closedOffsets(a1, a2, directions, errors, count);
-    if (open == 0.0) {
+    const Offsets offsets = closedOffsets(a1, a2);
+    if (offsets.open == 0.0) {
         return 0.0;
     }
+    const auto& [directions, errors, count, open] = offsets;
     // Each axis's row of the articulation's coordinates, and the coordinates' change an impulse
     // along it makes.
     const std::size_t dofs = static_cast<std::size_t>(body.getNumDofs()) + 6;
@@ -783,13 +779,11 @@ double JointRows::close()
     const btTransform a2 = sides[1].pose * m_side2.frame;
     sides[0].lever = a1.getOrigin() - sides[0].pose.getOrigin();
     sides[1].lever = a2.getOrigin() - sides[1].pose.getOrigin();
-    Direction directions[6];
-    double errors[6];
-    int count = 0;
-    const double open = closedOffsets(a1, a2, directions, errors, count);
-    if (open == 0.0) {
+    const Offsets offsets = closedOffsets(a1, a2);
+    if (offsets.open == 0.0) {
         return 0.0;
     }
+    const auto& [directions, errors, count, open] = offsets;
     // The turn an impulse along an axis gives a side, per unit of its inverse inertia.
     const auto turning = [](const Direction& direction, const Side& side) {
         return direction.angular ? direction.axis : side.lever.cross(direction.axis);

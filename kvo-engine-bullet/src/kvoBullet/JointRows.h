@@ -100,8 +100,9 @@ public:
     // Whether a rigid controller holds a tree joint's coordinate through the next step's free
     // motion, where the step starts: a range at a bound the coordinate does not move away from,
     // a motor at speed 0, a lock the coordinate stands still on, or friction holding it still
-    // (the first in the model's order); `hold` is set to it, with the controller's force range. The force the hold took
-    // counts as the controller's: its rows correct what it left, within what its range leaves.
+    // (the first in the model's order); `hold` is set to it, with the controller's force range.
+    // The force the hold took counts as the controller's: its rows correct what it left, within
+    // what its range leaves.
     bool hold(FreeMotion::Hold& hold);
 
     // Moves the solver bodies of a joint that no articulation takes part in onto its rigid locked
@@ -133,11 +134,16 @@ private:
         double effectiveMass = 0.0;
     };
 
-    // The offsets of the axes closed by position, from the attachment frames, each less where
-    // its compliance lets it rest under the force its row carried; `count` of them. The
-    // largest, in metres and radians.
-    double closedOffsets(const btTransform& a1, const btTransform& a2, Direction* directions,
-                         double* errors, int& count);
+    // The axes closed by position, their offsets from the attachment frames (each less where
+    // its compliance lets it rest under the force its row carried), and the largest of those, in
+    // metres and radians.
+    struct Offsets {
+        Direction directions[6];
+        double errors[6];
+        int count = 0;
+        double open = 0.0;
+    };
+    Offsets closedOffsets(const btTransform& a1, const btTransform& a2);
     // Moves the articulation of a joint in a loop onto its rigid locked axes, from where the
     // step left it: the offsets taken out by the change of its coordinates that impulses along
     // them would give, and the velocities along them that the free motion's integration left

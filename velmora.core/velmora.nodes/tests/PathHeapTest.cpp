@@ -1,10 +1,14 @@
 #include "velmora/PathHeap.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -78,6 +82,39 @@ TEST(PathHeapTest, PiecesNeitherOverlapNorMoveTheirSlabsRecordAndGoBackFromAnyTh
         ASSERT_TRUE(intact(piece));
         PathHeap::deallocate(piece.bytes);
     }
+}
+
+TEST(PathHeapTest, ARequestBeyondMemoryIsRefused)
+{
+    constexpr std::size_t most = std::numeric_limits<std::size_t>::max();
+    EXPECT_THROW(PathHeap::allocate(most), std::bad_alloc);
+    EXPECT_THROW(PathHeap::allocate(most - 4), std::bad_alloc);
+    EXPECT_THROW(PathHeap::Allocator<double>().allocate(most / 4), std::bad_alloc);
+}
+
+TEST(PathHeapTest, AThreadWhoseNextSlabIsRefusedKeepsItsSlab)
+{
+    // A thread fills its slab and is refused the next: its pieces, given back, and what it
+    // allocates once there is room again stay intact, and its end lets go of each slab once.
+    std::thread([] {
+        auto pieces = fill(8'000, 8'000, 1);
+        Testing::refuseAlignedAllocations(true);
+        try {
+            for (int i = 0; i < 1'000; ++i) {
+                pieces.push_back(fill(8'000, 8'000, 1).front());
+            }
+        } catch (const std::bad_alloc&) {
+        }
+        Testing::refuseAlignedAllocations(false);
+        for (const auto& piece : pieces) {
+            ASSERT_TRUE(intact(piece));
+            PathHeap::deallocate(piece.bytes);
+        }
+        for (const auto& piece : fill(8, 8'000, 400)) {
+            ASSERT_TRUE(intact(piece));
+            PathHeap::deallocate(piece.bytes);
+        }
+    }).join();
 }
 
 } // namespace

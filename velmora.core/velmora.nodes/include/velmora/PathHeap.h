@@ -4,17 +4,18 @@
 // heap the evaluated objects come from. A load makes paths by the hundred thousand while it
 // analyses a model and lets go of them while the evaluation makes the objects; taken from the
 // common heap, the objects would fill the room each path left and leave the rest of it in as
-// many holes (90,000 after a load of 10,000 bodies), which the allocations of the program after
-// the load then search. A slab goes back to the heap as a whole once nothing in it is held, so
-// that what the evaluation makes next is laid out in one piece.
+// many holes, which the allocations of the program after the load then search. A slab goes back
+// to the heap as a whole once nothing in it is held, so that what the evaluation makes next is
+// laid out in one piece.
 
 #include <cstddef>
+#include <limits>
 #include <new>
 
 namespace velmora::PathHeap {
 
 // Room for `bytes`, aligned to 8 bytes, from the calling thread's slab (a piece too large for a
-// slab's page gets a slab of its own).
+// slab's page gets a slab of its own); std::bad_alloc where there is no room for it.
 void* allocate(std::size_t bytes);
 // Gives back a piece of allocate(), from any thread.
 void deallocate(void* piece) noexcept;
@@ -32,6 +33,9 @@ struct Allocator {
 
     T* allocate(std::size_t count)
     {
+        if (count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw std::bad_array_new_length();
+        }
         return static_cast<T*>(PathHeap::allocate(count * sizeof(T)));
     }
     void deallocate(T* piece, std::size_t) noexcept { PathHeap::deallocate(piece); }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace velmora::PathHeap {
@@ -71,10 +72,13 @@ thread_local Current current;
 
 void* allocate(std::size_t bytes)
 {
-    const std::size_t size = (bytes + 7) / 8 * 8;
-    if (size > largestPiece) {
-        return makeSlab(sizeof(Slab) + size, 1)->at(sizeof(Slab));
+    if (bytes > largestPiece) {
+        if (bytes > std::numeric_limits<std::size_t>::max() - sizeof(Slab)) {
+            throw std::bad_alloc();
+        }
+        return makeSlab(sizeof(Slab) + bytes, 1)->at(sizeof(Slab));
     }
+    const std::size_t size = (bytes + 7) / 8 * 8;
     Slab* slab = current.slab;
     // A slab whose pieces are all given back is filled again from its start.
     if (slab && slab->held.load(std::memory_order_acquire) == 1) {
@@ -90,10 +94,13 @@ void* allocate(std::size_t bytes)
         offset += sizeof(Page);
     }
     if (!slab || offset + size > slabBytes) {
+        // The full slab is let go of only once its successor is made: a thread whose next slab
+        // cannot be had keeps allocating from, and at its end releases, a slab it still holds.
+        Slab* const next = makeSlab(slabBytes, 1);
         if (slab) {
             release(slab);
         }
-        slab = makeSlab(slabBytes, 1);
+        slab = next;
         current.slab = slab;
         offset = slab->used;
     }

@@ -6,5 +6,7 @@
 namespace velmora::Testing {
 
 long allocationCount();
+// While set, the aligned allocation functions throw std::bad_alloc, as where no room is left.
+void refuseAlignedAllocations(bool refuse);
 
 } // namespace velmora::Testing
