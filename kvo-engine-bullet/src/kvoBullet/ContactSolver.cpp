@@ -1,5 +1,6 @@
 #include "ContactSolver.h"
 
+#include "JointRows.h"
 #include "RowBlocks.h"
 #include "SolverRows.h"
 
@@ -65,6 +66,10 @@ double heldShare(const btMultiBodySolverConstraint& row)
 
 // A row holding this much of its direction is straightened along as a rigid one.
 constexpr double rigidShare = 0.99;
+
+// The passes over the rows that straighten the bends of the bodies that joints' rigid locked axes
+// hold: joints that share bodies settle over them.
+constexpr int heldPasses = 10;
 
 void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
 {
@@ -329,6 +334,76 @@ void ContactSolver::findFreeFlights(const btContactSolverInfo& info)
     }
 }
 
+void ContactSolver::findHeldFlights(const btContactSolverInfo& info)
+{
+    if (!m_heldFlights) {
+        return;
+    }
+    const auto acting = [](const auto& row) {
+        return row.m_appliedImpulse != 0.0 || row.m_appliedPushImpulse != 0.0;
+    };
+    const auto closes = [](const btMultiBodySolverConstraint& row) {
+        return row.m_appliedImpulse != 0.0 &&
+               static_cast<const JointRows*>(row.m_orgConstraint)->closes(row.m_orgDofIndex);
+    };
+    m_heldBends.start(m_tmpSolverBodyPool.size());
+    bool any = false;
+    for (int i = 0; i < m_jointRows.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_jointRows[i];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            const btSolverBody& body = m_tmpSolverBodyPool[id];
+            if (closes(row) && body.m_originalBody && body.m_originalBody->getInvMass() > 0.0) {
+                // Half the step's forces over the step, back.
+                m_heldBends.hold(id, -0.5 * body.m_externalForceImpulse);
+                any = true;
+            }
+        }
+    }
+    if (!any) {
+        return;
+    }
+    for (const btMultiBodyConstraintArray* rows :
+         {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
+          &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
+          &m_multiBodySpinningFrictionContactConstraints}) {
+        for (int i = 0; i < rows->size(); ++i) {
+            const btMultiBodySolverConstraint& row = (*rows)[i];
+            if (acting(row)) {
+                m_heldBends.release(row.m_multiBodyA ? -1 : row.m_solverBodyIdA);
+                m_heldBends.release(row.m_multiBodyB ? -1 : row.m_solverBodyIdB);
+            }
+        }
+    }
+    const auto add = [this, &acting](const auto& row, bool closed) {
+        if (acting(row) &&
+            (m_heldBends.held(row.m_solverBodyIdA) || m_heldBends.held(row.m_solverBodyIdB))) {
+            m_heldBends.add(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                            m_tmpSolverBodyPool[row.m_solverBodyIdB], closed);
+        }
+    };
+    for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
+        for (int i = m_jointBlocks[block]; i < m_jointBlocks[block + 1]; ++i) {
+            add(m_jointRows[i], closes(m_jointRows[i]));
+        }
+        m_heldBends.endBlock();
+    }
+    for (const btConstraintArray* rows :
+         {&m_tmpSolverContactConstraintPool, &m_tmpSolverContactFrictionConstraintPool,
+          &m_tmpSolverContactRollingFrictionConstraintPool, &m_tmpSolverNonContactConstraintPool}) {
+        for (int i = 0; i < rows->size(); ++i) {
+            add((*rows)[i], false);
+            m_heldBends.endBlock();
+        }
+    }
+    m_heldBends.straighten(heldPasses);
+    for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
+        if (m_heldBends.held(id)) {
+            m_heldFlights->push_back(
+                m_heldBends.flight(id, *m_tmpSolverBodyPool[id].m_originalBody, info.m_timeStep));
+        }
+    }
+}
+
 void ContactSolver::takeJointBlocks()
 {
     m_jointRows.resize(0);
@@ -574,6 +649,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
 {
     straighten(info.m_timeStep);
     findFreeFlights(info);
+    findHeldFlights(info);
     for (int i = 0; i < m_jointRows.size(); ++i) {
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
@@ -595,6 +671,13 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     }
     const btScalar result =
         btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    // The held bodies' velocities at the step's end take back the half step of the forces their
+    // axes hold.
+    for (std::size_t i = 0; m_heldFlights && i < m_heldFlights->size(); ++i) {
+        const HeldFlight& flight = (*m_heldFlights)[i];
+        flight.body->setLinearVelocity(flight.body->getLinearVelocity() + flight.velocity);
+        flight.body->setAngularVelocity(flight.body->getAngularVelocity() + flight.angularVelocity);
+    }
     for (const Kept& kept : m_kept) {
         kept.point->m_appliedImpulseLateral1 = kept.along;
         kept.point->m_appliedImpulseLateral2 = kept.across;

@@ -817,17 +817,39 @@ double JointRows::close()
     if (!solveBoxed(m, rhs, lower, upper, count, impulses)) {
         return open;
     }
+    // The velocities of the axes' relative motion; each side's own motion along them.
+    const auto along = [&](const Direction& direction, const Side& side) {
+        if (!side.rigid) {
+            return 0.0;
+        }
+        const double linear =
+            direction.angular ? 0.0 : direction.axis.dot(side.rigid->getLinearVelocity());
+        return side.sign *
+               (linear + turning(direction, side).dot(side.rigid->getAngularVelocity()));
+    };
+    double stops[maxBlockRows];
+    for (int i = 0; i < count; ++i) {
+        rhs[i] = -along(directions[i], sides[0]) - along(directions[i], sides[1]);
+    }
+    if (!solveBoxed(m, rhs, lower, upper, count, stops)) {
+        return open;
+    }
     for (const Side& side : sides) {
         if (side.inverseMass <= 0.0) {
             continue;
         }
         btVector3 shift(0, 0, 0);
         btVector3 turn(0, 0, 0);
+        btVector3 velocity(0, 0, 0);
+        btVector3 angularVelocity(0, 0, 0);
         for (int i = 0; i < count; ++i) {
+            const btVector3 turnedBy = side.inverseInertia * turning(directions[i], side);
             if (!directions[i].angular) {
                 shift += directions[i].axis * (side.sign * impulses[i] * side.inverseMass);
+                velocity += directions[i].axis * (side.sign * stops[i] * side.inverseMass);
             }
-            turn += side.inverseInertia * turning(directions[i], side) * (side.sign * impulses[i]);
+            turn += turnedBy * (side.sign * impulses[i]);
+            angularVelocity += turnedBy * (side.sign * stops[i]);
         }
         btTransform pose = side.pose;
         pose.setOrigin(pose.getOrigin() + shift);
@@ -836,8 +858,15 @@ double JointRows::close()
             pose.setRotation((btQuaternion(turn / angle, angle) * pose.getRotation()).normalized());
         }
         side.rigid->proceedToTransform(pose);
+        side.rigid->setLinearVelocity(side.rigid->getLinearVelocity() + velocity);
+        side.rigid->setAngularVelocity(side.rigid->getAngularVelocity() + angularVelocity);
     }
     return open;
+}
+
+bool JointRows::closes(int row) const
+{
+    return std::find(m_closedRows.begin(), m_closedRows.end(), row) != m_closedRows.end();
 }
 
 bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)
