@@ -155,5 +155,38 @@ TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyWithinEachSwing
     }
 }
 
+TEST(IterativeJointTest, BodiesOnAnIterativeJointRestingOnTheGroundStay)
+{
+    // Two 0.5 m cubes of 1 kg side by side on the ground, joined by an iterative hinge between
+    // their facing sides: the contacts hold them, and the hinge moves neither.
+    for (const double step : timeSteps) {
+        SCOPED_TRACE(step);
+        Scene scene;
+        scene.simulation->setTimeStep(step);
+        scene.ground();
+        const auto cube = [&scene](const char* name, double x) {
+            return scene.body(name, new kvoCollide::Box(kvo::Vec3(0.25, 0.25, 0.25)),
+                              kvo::Vec3(x, 0, 0.25));
+        };
+        kvo::RigidBody* a = cube("a", 0.0);
+        kvo::RigidBody* b = cube("b", 0.52);
+        kvo::ref_ptr<kvo::Hinge> hinge(new kvo::Hinge(a, frameAt(kvo::Vec3(0.26, 0, 0), zToY), b,
+                                                      frameAt(kvo::Vec3(-0.26, 0, 0), zToY)));
+        hinge->setSolveType(kvo::Constraint::ITERATIVE);
+        scene.assembly->add(hinge.get());
+        scene.run(1.0);
+        const kvo::Vec3 restA = position(a);
+        const kvo::Vec3 restB = position(b);
+        double moved = 0.0;
+        const long count = std::lround(10.0 / step);
+        for (long i = 0; i < count; ++i) {
+            scene.simulation->stepForward();
+            moved =
+                std::max({moved, (position(a) - restA).length(), (position(b) - restB).length()});
+        }
+        EXPECT_LT(moved, 1e-9);
+    }
+}
+
 } // namespace
 } // namespace kvoBullet::test

@@ -346,54 +346,53 @@ void ContactSolver::findHeldFlights(const btContactSolverInfo& info)
         return row.m_appliedImpulse != 0.0 &&
                static_cast<const JointRows*>(row.m_orgConstraint)->closes(row.m_orgDofIndex);
     };
+    int first = 0;
+    while (first < m_jointRows.size() && !closes(m_jointRows[first])) {
+        ++first;
+    }
+    if (first == m_jointRows.size()) {
+        return;
+    }
     m_heldBends.start(m_tmpSolverBodyPool.size());
-    bool any = false;
-    for (int i = 0; i < m_jointRows.size(); ++i) {
+    for (int i = first; i < m_jointRows.size(); ++i) {
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
             const btSolverBody& body = m_tmpSolverBodyPool[id];
             if (closes(row) && body.m_originalBody && body.m_originalBody->getInvMass() > 0.0) {
                 // Half the step's forces over the step, back.
                 m_heldBends.hold(id, -0.5 * body.m_externalForceImpulse);
-                any = true;
             }
         }
     }
-    if (!any) {
-        return;
-    }
-    for (const btMultiBodyConstraintArray* rows :
-         {&m_multiBodyNonContactConstraints, &m_multiBodyNormalContactConstraints,
-          &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
-          &m_multiBodySpinningFrictionContactConstraints}) {
-        for (int i = 0; i < rows->size(); ++i) {
-            const btMultiBodySolverConstraint& row = (*rows)[i];
-            if (acting(row)) {
-                m_heldBends.release(row.m_multiBodyA ? -1 : row.m_solverBodyIdA);
-                m_heldBends.release(row.m_multiBodyB ? -1 : row.m_solverBodyIdB);
+    // A body that a contact or a row on an articulation acts on moves by the step times its
+    // velocity at the step's end.
+    const auto release = [this, &acting](const auto& rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (acting(rows[i])) {
+                m_heldBends.release(rows[i].m_solverBodyIdA);
+                m_heldBends.release(rows[i].m_solverBodyIdB);
             }
-        }
-    }
-    const auto add = [this, &acting](const auto& row, bool closed) {
-        if (acting(row) &&
-            (m_heldBends.held(row.m_solverBodyIdA) || m_heldBends.held(row.m_solverBodyIdB))) {
-            m_heldBends.add(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                            m_tmpSolverBodyPool[row.m_solverBodyIdB], closed);
         }
     };
+    release(m_tmpSolverContactConstraintPool);
+    release(m_tmpSolverContactFrictionConstraintPool);
+    release(m_tmpSolverContactRollingFrictionConstraintPool);
+    release(m_tmpSolverNonContactConstraintPool);
+    release(m_multiBodyNonContactConstraints);
+    release(m_multiBodyNormalContactConstraints);
+    release(m_multiBodyFrictionContactConstraints);
+    release(m_multiBodyTorsionalFrictionContactConstraints);
+    release(m_multiBodySpinningFrictionContactConstraints);
     for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
         for (int i = m_jointBlocks[block]; i < m_jointBlocks[block + 1]; ++i) {
-            add(m_jointRows[i], closes(m_jointRows[i]));
+            const btMultiBodySolverConstraint& row = m_jointRows[i];
+            if (acting(row) &&
+                (m_heldBends.held(row.m_solverBodyIdA) || m_heldBends.held(row.m_solverBodyIdB))) {
+                m_heldBends.add(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                m_tmpSolverBodyPool[row.m_solverBodyIdB], closes(row));
+            }
         }
         m_heldBends.endBlock();
-    }
-    for (const btConstraintArray* rows :
-         {&m_tmpSolverContactConstraintPool, &m_tmpSolverContactFrictionConstraintPool,
-          &m_tmpSolverContactRollingFrictionConstraintPool, &m_tmpSolverNonContactConstraintPool}) {
-        for (int i = 0; i < rows->size(); ++i) {
-            add((*rows)[i], false);
-            m_heldBends.endBlock();
-        }
     }
     m_heldBends.straighten(heldPasses);
     for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {

@@ -7,14 +7,13 @@
 // The solve sets the velocity at the step's end from the step's forces and the rows' impulses at
 // its start. The body's path is bent from the line that velocity takes it along, by half the
 // step's forces over the step, back (as a free body's is, FreeBodies.h), less the part of that
-// bend along the rows that act on it (the rows hold their directions' motion to the velocity
-// they leave): the body moves by the velocity that half the step's forces and the rows' impulses
-// give it. The part of the bend that the held axes take out is the half step of the forces they
-// hold, which the velocity at the step's end takes back: closing the axes after the step takes
-// it out again, along the axes where they have turned to by then. What contacts and the other
-// rows take out of the bend is left out, so that they hold as before: a body they hold moves by
-// the step times its velocity at the step's end along them. A body that a row on an articulation
-// acts on moves by the step times its velocity at the step's end.
+// bend along the joint rows that act on it (the rows hold their directions' motion to the
+// velocity they leave): the body moves by the velocity that half the step's forces and the rows'
+// impulses give it. The part of the bend that the held axes take out is the half step of the
+// forces they hold, which the velocity at the step's end takes back: closing the axes after the
+// step takes it out again, along the axes where they have turned to by then. Along the joints'
+// other rows (controllers, soft axes) the body moves by the step times its velocity at the step's
+// end, as does a body that a contact or a row on an articulation acts on.
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 
@@ -33,8 +32,8 @@ struct HeldFlight {
 };
 
 // The bends of the held solver bodies' paths over a step, as velocities (the bend over the step),
-// straightened along the rows that act on them, a joint's rows together and each contact row on
-// its own; the bodies that are not held stand still for them.
+// straightened along the joint rows that act on them, each joint's rows together; the bodies that
+// are not held stand still for them.
 class HeldBends {
 public:
     // Starts over for a pool of solver bodies, none of them held.
