@@ -2,6 +2,9 @@
 
 #include "RowBlocks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvoBullet {
 
 void HeldBends::start(int bodies)
@@ -12,6 +15,7 @@ void HeldBends::start(int bodies)
     m_angular.assign(count, btVector3(0, 0, 0));
     m_rows.clear();
     m_blocks.clear();
+    m_factors.clear();
     m_first = 0;
 }
 
@@ -40,53 +44,89 @@ bool HeldBends::held(int body) const
 void HeldBends::endBlock()
 {
     if (m_rows.size() > m_first) {
-        m_blocks.push_back({static_cast<int>(m_first),
-                            static_cast<int>(m_rows.size() - m_first),
-                            {m_bodies[0], m_bodies[1]}});
+        Block block{static_cast<int>(m_first),
+                    static_cast<int>(m_rows.size() - m_first),
+                    {m_bodies[0], m_bodies[1]},
+                    0};
+        if (factor(block)) {
+            m_blocks.push_back(block);
+        }
     }
     m_first = m_rows.size();
 }
 
-void HeldBends::straighten(const Block& block)
+bool HeldBends::factor(Block& block)
 {
     const BendRow* rows = &m_rows[static_cast<std::size_t>(block.first)];
-    // The bends' velocity along each row, and the change of row i's by a unit impulse of row j,
-    // on the held sides.
-    double m[maxBlockRows][maxBlockRows];
-    double rhs[maxBlockRows];
-    double lower[maxBlockRows];
-    double upper[maxBlockRows];
-    for (int i = 0; i < block.count; ++i) {
-        rhs[i] = 0.0;
-        for (int j = 0; j < block.count; ++j) {
-            m[i][j] = 0.0;
+    const auto n = static_cast<std::size_t>(block.count);
+    block.factors = m_factors.size();
+    m_factors.resize(m_factors.size() + n * n);
+    double* l = &m_factors[block.factors];
+    // The change of row i's velocity by a unit impulse of row j, on the held sides, a trace
+    // stiffer on the diagonal: it is factored as l lᵀ, row by row.
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j <= i; ++j) {
+            double coupling = 0.0;
+            for (int s = 0; s < 2; ++s) {
+                if (block.bodies[s] >= 0) {
+                    const Side& side = rows[i].sides[s];
+                    const Side& other = rows[j].sides[s];
+                    coupling += side.linear.dot(other.linearResponse) +
+                                side.angular.dot(other.angularResponse);
+                }
+            }
+            if (i == j) {
+                coupling += 1e-9 * coupling;
+            }
+            for (std::size_t k = 0; k < j; ++k) {
+                coupling -= l[i * n + k] * l[j * n + k];
+            }
+            if (i == j && !(coupling > 0.0)) {
+                return false;
+            }
+            l[i * n + j] = i == j ? std::sqrt(coupling) : coupling / l[j * n + j];
         }
+    }
+    return true;
+}
+
+bool HeldBends::straighten(const Block& block, double tolerance)
+{
+    const BendRow* rows = &m_rows[static_cast<std::size_t>(block.first)];
+    const auto n = static_cast<std::size_t>(block.count);
+    // The impulses that take the bends' velocity along each row out.
+    double impulses[maxBlockRows];
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        impulses[i] = 0.0;
         for (int s = 0; s < 2; ++s) {
             const int body = block.bodies[s];
-            if (body < 0) {
-                continue;
-            }
-            const Side& side = rows[i].sides[s];
-            rhs[i] -= side.linear.dot(m_linear[static_cast<std::size_t>(body)]) +
-                      side.angular.dot(m_angular[static_cast<std::size_t>(body)]);
-            for (int j = 0; j < block.count; ++j) {
-                const Side& other = rows[j].sides[s];
-                m[i][j] +=
-                    side.linear.dot(other.linearResponse) + side.angular.dot(other.angularResponse);
+            if (body >= 0) {
+                impulses[i] -=
+                    rows[i].sides[s].linear.dot(m_linear[static_cast<std::size_t>(body)]) +
+                    rows[i].sides[s].angular.dot(m_angular[static_cast<std::size_t>(body)]);
             }
         }
-        lower[i] = -BT_LARGE_FLOAT;
-        upper[i] = BT_LARGE_FLOAT;
+        largest = std::max(largest, std::abs(impulses[i]));
     }
-    for (int i = 0; i < block.count; ++i) {
-        m[i][i] += 1e-9 * m[i][i];
+    if (largest <= tolerance) {
+        return false;
     }
-    double impulses[maxBlockRows];
-    if (!solveBoxed(m, rhs, lower, upper, block.count, impulses)) {
-        return;
+    const double* l = &m_factors[block.factors];
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < i; ++k) {
+            impulses[i] -= l[i * n + k] * impulses[k];
+        }
+        impulses[i] /= l[i * n + i];
     }
-    for (int i = 0; i < block.count; ++i) {
-        BendRow& row = m_rows[static_cast<std::size_t>(block.first + i)];
+    for (std::size_t i = n; i-- > 0;) {
+        for (std::size_t k = i + 1; k < n; ++k) {
+            impulses[i] -= l[k * n + i] * impulses[k];
+        }
+        impulses[i] /= l[i * n + i];
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        BendRow& row = m_rows[static_cast<std::size_t>(block.first) + i];
         row.impulse += impulses[i];
         for (int s = 0; s < 2; ++s) {
             const int body = block.bodies[s];
@@ -98,13 +138,22 @@ void HeldBends::straighten(const Block& block)
             }
         }
     }
+    return true;
 }
 
 void HeldBends::straighten(int passes)
 {
-    for (int pass = 0; pass < passes; ++pass) {
+    // A bend this far along a row, against the largest bend, is straight.
+    double largest = 0.0;
+    for (const btVector3& bend : m_linear) {
+        largest = std::max(largest, double(bend.length()));
+    }
+    const double tolerance = 1e-9 * largest;
+    bool changed = true;
+    for (int pass = 0; pass < passes && changed; ++pass) {
+        changed = false;
         for (const Block& block : m_blocks) {
-            straighten(block);
+            changed = straighten(block, tolerance) || changed;
         }
     }
     m_closedLinear.assign(m_held.size(), btVector3(0, 0, 0));

@@ -50,8 +50,8 @@ public:
     // Ends the block of rows gathered.
     void endBlock();
 
-    // Straightens the bends along the blocks, in as many passes over them, and finds what the
-    // held axes took out of them.
+    // Straightens the bends along the blocks, in at most as many passes over them (until one
+    // finds them straight), and finds what the held axes took out of them.
     void straighten(int passes);
 
     // The flight of a held body over the step.
@@ -77,9 +77,17 @@ private:
         int count;
         // The held solver body on each side, -1 for none.
         int bodies[2];
+        // Where the factors of the rows' coupling start.
+        std::size_t factors;
     };
 
-    void straighten(const Block& block);
+    // Factors the coupling of the block's rows through the held bodies they move (symmetric and
+    // positive definite), once for all passes; false when it is singular, and the block is left
+    // out.
+    bool factor(Block& block);
+    // Straightens the bends along the block's rows, unless they stand within the tolerance of
+    // straight; whether it did.
+    bool straighten(const Block& block, double tolerance);
 
     std::vector<char> m_held;
     std::vector<btVector3> m_linear;
@@ -89,6 +97,7 @@ private:
     std::vector<btVector3> m_closedAngular;
     std::vector<BendRow> m_rows;
     std::vector<Block> m_blocks;
+    std::vector<double> m_factors;
     // The sides of the block being gathered.
     int m_bodies[2] = {-1, -1};
     std::size_t m_first = 0;

@@ -794,10 +794,21 @@ double JointRows::close()
     const auto turning = [](const Direction& direction, const Side& side) {
         return direction.angular ? direction.axis : side.lever.cross(direction.axis);
     };
+    // The velocities of the axes' relative motion; each side's own motion along them.
+    const auto along = [&turning](const Direction& direction, const Side& side) {
+        if (!side.rigid) {
+            return 0.0;
+        }
+        const double linear =
+            direction.angular ? 0.0 : direction.axis.dot(side.rigid->getLinearVelocity());
+        return side.sign *
+               (linear + turning(direction, side).dot(side.rigid->getAngularVelocity()));
+    };
+    // The impulses that take out the offsets, and those that take out the velocities along the
+    // axes.
     double m[maxBlockRows][maxBlockRows];
-    double rhs[maxBlockRows];
-    double lower[maxBlockRows];
-    double upper[maxBlockRows];
+    double impulses[maxBlockRows];
+    double stops[maxBlockRows];
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
             m[i][j] = 0.0;
@@ -809,29 +820,11 @@ double JointRows::close()
                                .dot(side.inverseInertia * turning(directions[j], side));
             }
         }
-        rhs[i] = -errors[i];
-        lower[i] = -unbounded;
-        upper[i] = unbounded;
+        impulses[i] = -errors[i];
+        stops[i] = -along(directions[i], sides[0]) - along(directions[i], sides[1]);
     }
-    double impulses[maxBlockRows];
-    if (!solveBoxed(m, rhs, lower, upper, count, impulses)) {
-        return open;
-    }
-    // The velocities of the axes' relative motion; each side's own motion along them.
-    const auto along = [&](const Direction& direction, const Side& side) {
-        if (!side.rigid) {
-            return 0.0;
-        }
-        const double linear =
-            direction.angular ? 0.0 : direction.axis.dot(side.rigid->getLinearVelocity());
-        return side.sign *
-               (linear + turning(direction, side).dot(side.rigid->getAngularVelocity()));
-    };
-    double stops[maxBlockRows];
-    for (int i = 0; i < count; ++i) {
-        rhs[i] = -along(directions[i], sides[0]) - along(directions[i], sides[1]);
-    }
-    if (!solveBoxed(m, rhs, lower, upper, count, stops)) {
+    double* const solved[] = {impulses, stops};
+    if (!solveUnbounded(m, solved, count)) {
         return open;
     }
     for (const Side& side : sides) {
