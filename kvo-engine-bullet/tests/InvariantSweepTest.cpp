@@ -23,11 +23,6 @@ constexpr double h240 = 1.0 / 240.0;
 constexpr double h1000 = 1e-3;
 
 const KnownFault knownFaults[] = {
-    // A solver body steps by its velocity at the step's end: the iterative pendulum's energy swings
-    // within each swing (4.9 % of it at 60 Hz, highest in the first), and no longer rises from
-    // swing to swing.
-    {"iterative pendulum", h60, Invariant::Energy},
-    {"iterative pendulum", h240, Invariant::Energy},
     // The solver's ten iterations leave a column of boxes unsettled, and it rocks on by itself
     // (engine-and-physics.md).
     {"column of 4 boxes", h60, Invariant::Rest},

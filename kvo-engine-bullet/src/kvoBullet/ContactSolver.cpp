@@ -1,5 +1,6 @@
 #include "ContactSolver.h"
 
+#include "JointRows.h"
 #include "RowBlocks.h"
 #include "SolverRows.h"
 
@@ -65,6 +66,10 @@ double heldShare(const btMultiBodySolverConstraint& row)
 
 // A row holding this much of its direction is straightened along as a rigid one.
 constexpr double rigidShare = 0.99;
+
+// The passes over the rows that straighten the bends of the bodies that joints' rigid locked axes
+// hold: joints that share bodies settle over them.
+constexpr int heldPasses = 10;
 
 void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
 {
@@ -329,6 +334,75 @@ void ContactSolver::findFreeFlights(const btContactSolverInfo& info)
     }
 }
 
+void ContactSolver::findHeldFlights(const btContactSolverInfo& info)
+{
+    if (!m_heldFlights) {
+        return;
+    }
+    const auto acting = [](const auto& row) {
+        return row.m_appliedImpulse != 0.0 || row.m_appliedPushImpulse != 0.0;
+    };
+    const auto closes = [](const btMultiBodySolverConstraint& row) {
+        return row.m_appliedImpulse != 0.0 &&
+               static_cast<const JointRows*>(row.m_orgConstraint)->closes(row.m_orgDofIndex);
+    };
+    int first = 0;
+    while (first < m_jointRows.size() && !closes(m_jointRows[first])) {
+        ++first;
+    }
+    if (first == m_jointRows.size()) {
+        return;
+    }
+    m_heldBends.start(m_tmpSolverBodyPool.size());
+    for (int i = first; i < m_jointRows.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_jointRows[i];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            const btSolverBody& body = m_tmpSolverBodyPool[id];
+            if (closes(row) && body.m_originalBody && body.m_originalBody->getInvMass() > 0.0) {
+                // Half the step's forces over the step, back.
+                m_heldBends.hold(id, -0.5 * body.m_externalForceImpulse);
+            }
+        }
+    }
+    // A body that a contact or a row on an articulation acts on moves by the step times its
+    // velocity at the step's end.
+    const auto release = [this, &acting](const auto& rows) {
+        for (int i = 0; i < rows.size(); ++i) {
+            if (acting(rows[i])) {
+                m_heldBends.release(rows[i].m_solverBodyIdA);
+                m_heldBends.release(rows[i].m_solverBodyIdB);
+            }
+        }
+    };
+    release(m_tmpSolverContactConstraintPool);
+    release(m_tmpSolverContactFrictionConstraintPool);
+    release(m_tmpSolverContactRollingFrictionConstraintPool);
+    release(m_tmpSolverNonContactConstraintPool);
+    release(m_multiBodyNonContactConstraints);
+    release(m_multiBodyNormalContactConstraints);
+    release(m_multiBodyFrictionContactConstraints);
+    release(m_multiBodyTorsionalFrictionContactConstraints);
+    release(m_multiBodySpinningFrictionContactConstraints);
+    for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
+        for (int i = m_jointBlocks[block]; i < m_jointBlocks[block + 1]; ++i) {
+            const btMultiBodySolverConstraint& row = m_jointRows[i];
+            if (acting(row) &&
+                (m_heldBends.held(row.m_solverBodyIdA) || m_heldBends.held(row.m_solverBodyIdB))) {
+                m_heldBends.add(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                m_tmpSolverBodyPool[row.m_solverBodyIdB], closes(row));
+            }
+        }
+        m_heldBends.endBlock();
+    }
+    m_heldBends.straighten(heldPasses);
+    for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
+        if (m_heldBends.held(id)) {
+            m_heldFlights->push_back(
+                m_heldBends.flight(id, *m_tmpSolverBodyPool[id].m_originalBody, info.m_timeStep));
+        }
+    }
+}
+
 void ContactSolver::takeJointBlocks()
 {
     m_jointRows.resize(0);
@@ -574,6 +648,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
 {
     straighten(info.m_timeStep);
     findFreeFlights(info);
+    findHeldFlights(info);
     for (int i = 0; i < m_jointRows.size(); ++i) {
         const btMultiBodySolverConstraint& row = m_jointRows[i];
         row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
@@ -595,6 +670,13 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     }
     const btScalar result =
         btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    // The held bodies' velocities at the step's end take back the half step of the forces their
+    // axes hold.
+    for (std::size_t i = 0; m_heldFlights && i < m_heldFlights->size(); ++i) {
+        const HeldFlight& flight = (*m_heldFlights)[i];
+        flight.body->setLinearVelocity(flight.body->getLinearVelocity() + flight.velocity);
+        flight.body->setAngularVelocity(flight.body->getAngularVelocity() + flight.angularVelocity);
+    }
     for (const Kept& kept : m_kept) {
         kept.point->m_appliedImpulseLateral1 = kept.along;
         kept.point->m_appliedImpulseLateral2 = kept.across;

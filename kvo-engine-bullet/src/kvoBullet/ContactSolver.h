@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FreeBodies.h"
+#include "HeldBodies.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
@@ -62,21 +63,25 @@ struct Bend {
 // A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
 // others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
 // times their angular velocities at its end. A dynamic solver body that no row acts on in the
-// solve flies its exact path under the step's constant forces; one that a row holds moves by the
-// step times its velocity at the step's end, and one that meets a contact within the step bounces
-// from its exact path. A contact that starts to act on a body either stops it where it touches
-// or bounces it from that path, so that the body keeps one path as it goes from flying to being
-// held.
+// solve flies its exact path under the step's constant forces; one that a joint's rigid locked
+// axes hold moves as a constrained body under velocity Verlet (HeldBodies.h); one that other rows
+// hold moves by the step times its velocity at the step's end, and one that meets a contact within
+// the step bounces from its exact path. A contact that starts to act on a body either stops it
+// where it touches or bounces it from that path, so that the body keeps one path as it goes from
+// flying to being held.
 class ContactSolver : public btMultiBodyConstraintSolver {
 public:
     // The bends of the next solve (none: null); straightened by its end.
     void setBends(std::vector<Bend>* bends) { m_bends = bends; }
-    // Where the next solve puts the turns of the solver bodies that no row touches, and the
-    // flights of those that no row holds (none: null).
-    void setFreeBodies(std::vector<FreeTurn>* turns, std::vector<FreeFlight>* flights)
+    // Where the next solve puts the turns of the solver bodies that no row touches, the flights
+    // of those that no row holds, and those of the bodies that joints' rigid locked axes hold
+    // (HeldBodies.h; none: null).
+    void setFreeBodies(std::vector<FreeTurn>* turns, std::vector<FreeFlight>* flights,
+                       std::vector<HeldFlight>* held)
     {
         m_freeTurns = turns;
         m_freeFlights = flights;
+        m_heldFlights = held;
     }
 
 protected:
@@ -123,6 +128,8 @@ private:
     void setUpFreeTurns(const btContactSolverInfo& info);
     // Lets the dynamic solver bodies that no row acted on fly freely.
     void findFreeFlights(const btContactSolverInfo& info);
+    // Finds the flights of the dynamic solver bodies that joints' rigid locked axes hold.
+    void findHeldFlights(const btContactSolverInfo& info);
 
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
@@ -135,6 +142,8 @@ private:
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     std::vector<FreeFlight>* m_freeFlights = nullptr;
+    std::vector<HeldFlight>* m_heldFlights = nullptr;
+    HeldBends m_heldBends;
     // Whether a row touches (or acts on) each solver body.
     std::vector<char> m_marked;
     // The bound of each friction row of the contacts between solver bodies: the friction of the

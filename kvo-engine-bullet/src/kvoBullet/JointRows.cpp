@@ -788,10 +788,21 @@ double JointRows::close()
     const auto turning = [](const Direction& direction, const Side& side) {
         return direction.angular ? direction.axis : side.lever.cross(direction.axis);
     };
+    // The velocities of the axes' relative motion; each side's own motion along them.
+    const auto along = [&turning](const Direction& direction, const Side& side) {
+        if (!side.rigid) {
+            return 0.0;
+        }
+        const double linear =
+            direction.angular ? 0.0 : direction.axis.dot(side.rigid->getLinearVelocity());
+        return side.sign *
+               (linear + turning(direction, side).dot(side.rigid->getAngularVelocity()));
+    };
+    // The impulses that take out the offsets, and those that take out the velocities along the
+    // axes.
     double m[maxBlockRows][maxBlockRows];
-    double rhs[maxBlockRows];
-    double lower[maxBlockRows];
-    double upper[maxBlockRows];
+    double impulses[maxBlockRows];
+    double stops[maxBlockRows];
     for (int i = 0; i < count; ++i) {
         for (int j = 0; j < count; ++j) {
             m[i][j] = 0.0;
@@ -803,12 +814,11 @@ double JointRows::close()
                                .dot(side.inverseInertia * turning(directions[j], side));
             }
         }
-        rhs[i] = -errors[i];
-        lower[i] = -unbounded;
-        upper[i] = unbounded;
+        impulses[i] = -errors[i];
+        stops[i] = -along(directions[i], sides[0]) - along(directions[i], sides[1]);
     }
-    double impulses[maxBlockRows];
-    if (!solveBoxed(m, rhs, lower, upper, count, impulses)) {
+    double* const solved[] = {impulses, stops};
+    if (!solveUnbounded(m, solved, count)) {
         return open;
     }
     for (const Side& side : sides) {
@@ -817,11 +827,16 @@ double JointRows::close()
         }
         btVector3 shift(0, 0, 0);
         btVector3 turn(0, 0, 0);
+        btVector3 velocity(0, 0, 0);
+        btVector3 angularVelocity(0, 0, 0);
         for (int i = 0; i < count; ++i) {
+            const btVector3 turnedBy = side.inverseInertia * turning(directions[i], side);
             if (!directions[i].angular) {
                 shift += directions[i].axis * (side.sign * impulses[i] * side.inverseMass);
+                velocity += directions[i].axis * (side.sign * stops[i] * side.inverseMass);
             }
-            turn += side.inverseInertia * turning(directions[i], side) * (side.sign * impulses[i]);
+            turn += turnedBy * (side.sign * impulses[i]);
+            angularVelocity += turnedBy * (side.sign * stops[i]);
         }
         btTransform pose = side.pose;
         pose.setOrigin(pose.getOrigin() + shift);
@@ -830,8 +845,15 @@ double JointRows::close()
             pose.setRotation((btQuaternion(turn / angle, angle) * pose.getRotation()).normalized());
         }
         side.rigid->proceedToTransform(pose);
+        side.rigid->setLinearVelocity(side.rigid->getLinearVelocity() + velocity);
+        side.rigid->setAngularVelocity(side.rigid->getAngularVelocity() + angularVelocity);
     }
     return open;
+}
+
+bool JointRows::closes(int row) const
+{
+    return std::find(m_closedRows.begin(), m_closedRows.end(), row) != m_closedRows.end();
 }
 
 bool JointRows::loop(const btMultiBody*& body, FreeMotion::Loop& loop)

@@ -107,13 +107,19 @@ public:
 
     // Moves the solver bodies of a joint that no articulation takes part in onto its rigid locked
     // axes (no play, no bound on their force), from where the step left them: the axes' offsets
-    // taken out by the displacements that impulses along them would give the bodies, their
-    // velocities untouched; each axis closes to where its compliance lets it give under the force
-    // its row carried. The rows hold those axes' velocities alone, so that what a step leaves
-    // open is never turned into speed. A joint in a loop (loop) moves its articulation onto its
-    // rigid locked axes (closeLoop). The largest offset found on those axes, in metres and
-    // radians (0 for any other joint).
+    // taken out by the displacements that impulses along them would give the bodies; each axis
+    // closes to where its compliance lets it give under the force its row carried. The rows hold
+    // those axes' velocities alone, so that what a step leaves open is never turned into speed.
+    // The velocities along the axes, as they have turned to by the step's end, are then taken
+    // out by impulses along them (which takes energy, never gives it): the half step of the
+    // forces the axes hold that the bodies' velocities took back (HeldBodies.h), and what their
+    // turning leaves along them. A joint in a loop (loop) moves its articulation onto its rigid
+    // locked axes (closeLoop). The largest offset found on those axes, in metres and radians (0
+    // for any other joint).
     double close();
+
+    // Whether the row of the step holds a rigid locked axis whose offset close() closes.
+    bool closes(int row) const;
 
     // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
     // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on

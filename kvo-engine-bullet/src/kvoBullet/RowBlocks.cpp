@@ -7,9 +7,10 @@
 namespace kvoBullet {
 namespace {
 
-// Solves the leading `n` rows of `m` x = `rhs` in place (Gaussian elimination with partial
-// pivoting); false when singular.
-bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, int n)
+// Solves the leading `n` rows of `m` x = `rhs` in place for each of the right-hand sides
+// (Gaussian elimination with partial pivoting); false when singular.
+template <int count>
+bool solveDense(double m[maxBlockRows][maxBlockRows], double* const (&rhs)[count], int n)
 {
     for (int col = 0; col < n; ++col) {
         int pivot = col;
@@ -22,20 +23,26 @@ bool solveDense(double m[maxBlockRows][maxBlockRows], double* rhs, int n)
             return false;
         }
         std::swap(m[pivot], m[col]);
-        std::swap(rhs[pivot], rhs[col]);
+        for (double* side : rhs) {
+            std::swap(side[pivot], side[col]);
+        }
         for (int row = col + 1; row < n; ++row) {
             const double factor = m[row][col] / m[col][col];
             for (int k = col; k < n; ++k) {
                 m[row][k] -= factor * m[col][k];
             }
-            rhs[row] -= factor * rhs[col];
+            for (double* side : rhs) {
+                side[row] -= factor * side[col];
+            }
         }
     }
-    for (int row = n - 1; row >= 0; --row) {
-        for (int k = row + 1; k < n; ++k) {
-            rhs[row] -= m[row][k] * rhs[k];
+    for (double* side : rhs) {
+        for (int row = n - 1; row >= 0; --row) {
+            for (int k = row + 1; k < n; ++k) {
+                side[row] -= m[row][k] * side[k];
+            }
+            side[row] /= m[row][row];
         }
-        rhs[row] /= m[row][row];
     }
     return true;
 }
@@ -70,7 +77,8 @@ bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, c
                 reduced[r][c] = m[index[r]][index[c]];
             }
         }
-        if (!solveDense(reduced, solution, free)) {
+        double* const solutions[] = {solution};
+        if (!solveDense(reduced, solutions, free)) {
             return false;
         }
         int worst = -1;
@@ -91,6 +99,15 @@ bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, c
         x[worst] = std::clamp(x[worst], lower[worst], upper[worst]);
     }
     return true;
+}
+
+bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n)
+{
+    double copy[maxBlockRows][maxBlockRows];
+    for (int i = 0; i < n; ++i) {
+        std::copy(m[i], m[i] + n, copy[i]);
+    }
+    return solveDense(copy, rhs, n);
 }
 
 } // namespace kvoBullet

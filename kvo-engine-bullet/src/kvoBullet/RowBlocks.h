@@ -29,6 +29,10 @@ bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bod
 bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
                 const double* upper, int n, double* x);
 
+// The solve of m x = rhs for the leading n rows, without bounds, for two right-hand sides at once
+// (solved in place, in one elimination); false when singular.
+bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n);
+
 template <typename Row>
 double rowVelocity(const Row& row, const btSolverBody& a, const btSolverBody& b)
 {

@@ -121,7 +121,8 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_bends.clear();
     m_freeTurns.clear();
     m_freeFlights.clear();
-    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights);
+    m_heldFlights.clear();
+    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights, &m_heldFlights);
     const auto byBody = [](const auto& a, const auto& b) {
         return std::less<const btMultiBody*>()(a.body, b.body);
     };
@@ -190,6 +191,16 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
     for (const FreeFlight& flight : m_freeFlights) {
         btTransform pose = flight.body->getWorldTransform();
         pose.getOrigin() += flight.bend;
+        flight.body->proceedToTransform(pose);
+    }
+    for (const HeldFlight& flight : m_heldFlights) {
+        btTransform pose = flight.body->getWorldTransform();
+        pose.getOrigin() += flight.bend;
+        const double angle = flight.turn.length();
+        if (angle > 0.0) {
+            pose.setRotation(
+                (btQuaternion(flight.turn / angle, angle) * pose.getRotation()).normalized());
+        }
         flight.body->proceedToTransform(pose);
     }
     for (const FreeTurn& turn : m_freeTurns) {

@@ -104,6 +104,7 @@ private:
     std::vector<Bend> m_bends;
     std::vector<FreeTurn> m_freeTurns;
     std::vector<FreeFlight> m_freeFlights;
+    std::vector<HeldFlight> m_heldFlights;
     std::vector<Hold> m_holds;
     std::vector<FreeMotion::Hold> m_bodyHolds;
     std::vector<Loop> m_loops;
