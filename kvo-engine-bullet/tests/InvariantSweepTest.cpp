@@ -26,9 +26,9 @@ const KnownFault knownFaults[] = {
     // A solver body steps by its velocity at the step's end: the iterative pendulum's energy swings
     // within each swing (4.9 % of it at 60 Hz, highest in the first), and no longer rises from
     // swing to swing.
-    {"iterative pendulum", h60, Invariant::Energy}, {"iterative pendulum", h240, Invariant::Energy},
-    {"column of 4 boxes", h60, Invariant::Rest},    {"column of 4 boxes", h240, Invariant::Rest},
-    {"column of 4 boxes", h60, Invariant::Follow},  {"column of 4 boxes", h240, Invariant::Follow},
+    {"iterative pendulum", h60, Invariant::Energy},
+    {"iterative pendulum", h240, Invariant::Energy},
+    {"column of 4 boxes", h60, Invariant::Rest},
 };
 
 // The row's line among the known faults, the list's size for none.
