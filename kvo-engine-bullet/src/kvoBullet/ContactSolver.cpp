@@ -302,8 +302,13 @@ void ContactSolver::markBodies(bool acting)
 {
     m_marked.assign(m_tmpSolverBodyPool.size(), 0);
     mark(m_tmpSolverContactConstraintPool, acting);
-    mark(m_tmpSolverNonContactConstraintPool, acting);
     mark(m_tmpSolverContactFrictionConstraintPool, acting);
+    markOtherRows(acting);
+}
+
+void ContactSolver::markOtherRows(bool acting)
+{
+    mark(m_tmpSolverNonContactConstraintPool, acting);
     mark(m_tmpSolverContactRollingFrictionConstraintPool, acting);
     mark(m_multiBodyNonContactConstraints, acting);
     mark(m_jointRows, acting);
@@ -557,14 +562,7 @@ void ContactSolver::settle(bool push, double tolerance)
     // that push bodies out take part in pushing them.
     m_marked.assign(m_tmpSolverBodyPool.size(), 0);
     if (!push) {
-        mark(m_tmpSolverNonContactConstraintPool, false);
-        mark(m_tmpSolverContactRollingFrictionConstraintPool, false);
-        mark(m_multiBodyNonContactConstraints, false);
-        mark(m_jointRows, false);
-        mark(m_multiBodyNormalContactConstraints, false);
-        mark(m_multiBodyFrictionContactConstraints, false);
-        mark(m_multiBodyTorsionalFrictionContactConstraints, false);
-        mark(m_multiBodySpinningFrictionContactConstraints, false);
+        markOtherRows(false);
     }
     const auto moving = [this](int id) {
         return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();

@@ -133,9 +133,11 @@ private:
 
     // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
     void markBodies(bool acting);
-    // Marks the solver bodies that the rows touch (that act on them, if `acting`).
+    // Marks the solver bodies that the rows touch (that act on them, if `acting`); those that
+    // the rows other than the contact and friction rows between solver bodies touch.
     template <typename Rows>
     void mark(const Rows& rows, bool acting);
+    void markOtherRows(bool acting);
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
     // Lets the dynamic solver bodies that no row acted on fly freely.
