@@ -243,6 +243,62 @@ TEST(ContactTest, AColumnOfBoxesDroppedOntoEachOtherStands)
     }
 }
 
+TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
+{
+    // Columns of boxes of the default density, each dropped a gap above the one below, the lowest
+    // raised a little more at each start, with the ground made before or after the boxes: for
+    // 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes 5 cm
+    // apart stand within 30 mm and 10 mrad at 60 Hz and 120 Hz, ten 0.1 m cubes 1 mm apart within
+    // 10 mm and 50 mrad at 120 Hz (a column whose load the solve carries one contact a sweep rocks
+    // by itself and topples).
+    struct Column {
+        int count;
+        double half;
+        double gap;
+        double step;
+        double off;
+        double tilt;
+    };
+    const Column columns[] = {{8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},
+                              {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
+                              {10, 0.05, 0.001, 1.0 / 120.0, 0.01, 0.05}};
+    for (const Column& c : columns) {
+        for (const bool groundFirst : {true, false}) {
+            for (const double raise : {0.0, 2.5e-3, 5.75e-3}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.count << " boxes, step " << c.step
+                             << (groundFirst ? ", ground first" : ", ground last") << ", raised "
+                             << raise);
+                Scene scene;
+                scene.simulation->setTimeStep(c.step);
+                if (groundFirst) {
+                    scene.ground();
+                }
+                std::vector<kvo::RigidBody*> boxes;
+                for (int i = 0; i < c.count; ++i) {
+                    boxes.push_back(scene.body(
+                        "box", new kvoCollide::Box(kvo::Vec3(c.half, c.half, c.half)),
+                        kvo::Vec3(0, 0, c.half + raise + c.gap * (i + 1) + 2 * c.half * i)));
+                }
+                if (!groundFirst) {
+                    scene.ground();
+                }
+                for (int second = 1; second <= 20; ++second) {
+                    scene.run(1.0);
+                    for (int i = 0; i < c.count; ++i) {
+                        SCOPED_TRACE(testing::Message() << "box " << i << " at " << second << " s");
+                        const kvo::Vec3 at = position(boxes[i]);
+                        const kvo::Quat q = boxes[i]->getFrame()->getRotate();
+                        ASSERT_LT(std::hypot(at.x, at.y), c.off);
+                        ASSERT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y))),
+                                  c.tilt);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(ContactTest, ABoxBelowItsFrictionAngleStaysOnARamp)
 {
     // A 0.2 m box of 1 kg on ramps of 20 and 25 degrees, with friction 0.5 against them

@@ -23,12 +23,8 @@ constexpr double h240 = 1.0 / 240.0;
 constexpr double h1000 = 1e-3;
 
 const KnownFault knownFaults[] = {
-    // The solver's ten iterations leave a column of boxes unsettled, and it rocks on by itself
-    // (engine-and-physics.md).
+    // At 60 Hz the column of four still shifts as it settles (engine-and-physics.md).
     {"column of 4 boxes", h60, Invariant::Rest},
-    {"column of 4 boxes", h240, Invariant::Rest},
-    {"column of 4 boxes", h60, Invariant::Follow},
-    {"column of 4 boxes", h240, Invariant::Follow},
 };
 
 // The row's line among the known faults, the list's size for none.

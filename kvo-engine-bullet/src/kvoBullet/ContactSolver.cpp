@@ -19,6 +19,13 @@ namespace {
 // stays a contact from step to step.
 constexpr double restingDepth = 1e-5;
 
+// A contact row has settled when a visit changes its velocity by no more than this share of the
+// largest change a contact asks of the step, and its push when a visit moves its bodies by no
+// more than this share of the resting depth over the step. The visits stop at this many per row.
+constexpr double settledShare = 1e-3;
+constexpr double settledPush = 0.1;
+constexpr std::size_t visitsPerRow = 200;
+
 // A contact's normal velocity before the solve (positive: separating), that velocity without
 // the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
 // pushes, without any softness.
@@ -209,6 +216,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
 {
     const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    m_largestAsk = 0.0;
     for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         Approach approach;
@@ -217,6 +225,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
                 row.m_relpos2CrossNormal, row.m_angularComponentB);
         retarget(row, approach, info, false);
+        if (row.m_jacDiagABInv > 0.0) {
+            m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
+        }
     }
     gatherFriction(info);
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
@@ -277,31 +288,39 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     return result;
 }
 
+template <typename Rows>
+void ContactSolver::mark(const Rows& rows, bool acting)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (acting && rows[i].m_appliedImpulse == 0.0 && rows[i].m_appliedPushImpulse == 0.0) {
+            continue;
+        }
+        for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
+            if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
+                m_marked[id] = 1;
+            }
+        }
+    }
+}
+
 void ContactSolver::markBodies(bool acting)
 {
     m_marked.assign(m_tmpSolverBodyPool.size(), 0);
-    const auto mark = [this, acting](const auto& rows) {
-        for (int i = 0; i < rows.size(); ++i) {
-            if (acting && rows[i].m_appliedImpulse == 0.0 && rows[i].m_appliedPushImpulse == 0.0) {
-                continue;
-            }
-            for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
-                if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
-                    m_marked[id] = 1;
-                }
-            }
-        }
-    };
-    mark(m_tmpSolverContactConstraintPool);
-    mark(m_tmpSolverNonContactConstraintPool);
-    mark(m_tmpSolverContactFrictionConstraintPool);
-    mark(m_tmpSolverContactRollingFrictionConstraintPool);
-    mark(m_multiBodyNonContactConstraints);
-    mark(m_jointRows);
-    mark(m_multiBodyNormalContactConstraints);
-    mark(m_multiBodyFrictionContactConstraints);
-    mark(m_multiBodyTorsionalFrictionContactConstraints);
-    mark(m_multiBodySpinningFrictionContactConstraints);
+    mark(m_tmpSolverContactConstraintPool, acting);
+    mark(m_tmpSolverContactFrictionConstraintPool, acting);
+    markOtherRows(acting);
+}
+
+void ContactSolver::markOtherRows(bool acting)
+{
+    mark(m_tmpSolverNonContactConstraintPool, acting);
+    mark(m_tmpSolverContactRollingFrictionConstraintPool, acting);
+    mark(m_multiBodyNonContactConstraints, acting);
+    mark(m_jointRows, acting);
+    mark(m_multiBodyNormalContactConstraints, acting);
+    mark(m_multiBodyFrictionContactConstraints, acting);
+    mark(m_multiBodyTorsionalFrictionContactConstraints, acting);
+    mark(m_multiBodySpinningFrictionContactConstraints, acting);
 }
 
 void ContactSolver::setUpFreeTurns(const btContactSolverInfo& info)
@@ -595,6 +614,91 @@ btScalar ContactSolver::solveFriction()
     return residual;
 }
 
+btScalar ContactSolver::solveGroupCacheFriendlyIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
+{
+    const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlyIterations(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    settle(false, settledShare * m_largestAsk);
+    return result;
+}
+
+void ContactSolver::settle(bool push, double tolerance)
+{
+    const int rows = m_tmpSolverContactConstraintPool.size();
+    if (rows == 0) {
+        return;
+    }
+    // A moving body that a row other than a contact between solver bodies touches is left to the
+    // sweeps, with every contact on it: they alone solve its rows together. Only the contacts
+    // that push bodies out take part in pushing them.
+    m_marked.assign(m_tmpSolverBodyPool.size(), 0);
+    if (!push) {
+        markOtherRows(false);
+    }
+    const auto moving = [this](int id) {
+        return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
+    };
+    const int bodyCount = m_tmpSolverBodyPool.size();
+    m_rowsOfBody.assign(bodyCount + 1, 0);
+    m_isWaiting.assign(rows, 0);
+    m_waiting.clear();
+    for (int i = 0; i < rows; ++i) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        const int a = row.m_solverBodyIdA;
+        const int b = row.m_solverBodyIdB;
+        if (push ? row.m_rhsPenetration == 0.0
+                 : (m_marked[a] && moving(a)) || (m_marked[b] && moving(b))) {
+            continue;
+        }
+        m_waiting.push_back(i);
+        m_isWaiting[i] = 1;
+        for (const int id : {a, b}) {
+            if (moving(id)) {
+                ++m_rowsOfBody[id];
+            }
+        }
+    }
+    // The counts summed up to where each body's rows end, filled in from there back to where
+    // they start.
+    for (int id = 1; id <= bodyCount; ++id) {
+        m_rowsOfBody[id] += m_rowsOfBody[id - 1];
+    }
+    m_bodyRows.resize(m_rowsOfBody[bodyCount]);
+    for (const int i : m_waiting) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            if (moving(id)) {
+                m_bodyRows[--m_rowsOfBody[id]] = i;
+            }
+        }
+    }
+    const std::size_t bound = visitsPerRow * m_waiting.size();
+    for (std::size_t next = 0; next < m_waiting.size() && next < bound; ++next) {
+        const int index = m_waiting[next];
+        m_isWaiting[index] = 0;
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
+        btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+        btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+        const double change = push ? m_resolveSplitPenetrationImpulse(a, b, row)
+                                   : m_resolveSingleConstraintRowLowerLimit(a, b, row);
+        if (std::abs(change) <= tolerance) {
+            continue;
+        }
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            for (int k = m_rowsOfBody[id]; moving(id) && k < m_rowsOfBody[id + 1]; ++k) {
+                const int other = m_bodyRows[k];
+                if (!m_isWaiting[other]) {
+                    m_isWaiting[other] = 1;
+                    m_waiting.push_back(other);
+                }
+            }
+        }
+    }
+}
+
 btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
 {
     const int count = m_multiBodyNonContactConstraints.size();
@@ -620,10 +724,11 @@ btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
     return residual;
 }
 
-void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(
-    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
-    btIDebugDraw* debugDrawer)
+void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject**, int,
+                                                                  btPersistentManifold**, int,
+                                                                  btTypedConstraint**, int,
+                                                                  const btContactSolverInfo& info,
+                                                                  btIDebugDraw*)
 {
     // A contact met within the step pulls its body back onto the bounce's path: its correction
     // may be negative.
@@ -633,8 +738,9 @@ void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(
             row.m_lowerLimit = -BT_LARGE_FLOAT;
         }
     }
-    btMultiBodyConstraintSolver::solveGroupCacheFriendlySplitImpulseIterations(
-        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    if (info.m_splitImpulse) {
+        settle(true, settledPush * restingDepth / info.m_timeStep);
+    }
     for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         if (row.m_rhsPenetration < 0.0) {

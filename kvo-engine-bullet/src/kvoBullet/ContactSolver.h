@@ -95,6 +95,11 @@ protected:
                                   btTypedConstraint** constraints, int numConstraints,
                                   const btContactSolverInfo& info,
                                   btIDebugDraw* debugDrawer) override;
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                               btPersistentManifold** manifolds, int numManifolds,
+                                               btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info,
+                                               btIDebugDraw* debugDrawer) override;
     void solveGroupCacheFriendlySplitImpulseIterations(
         btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
         int numManifolds, btTypedConstraint** constraints, int numConstraints,
@@ -122,8 +127,22 @@ private:
     // One pass over the friction rows of the contacts between solver bodies; its residual.
     btScalar solveFriction();
 
+    // Visits the contact rows between solver bodies again and again, each only while a visit to
+    // a row on one of its bodies changed that row by more than `tolerance`, until none does or
+    // the visits reach a bound proportional to the rows: after the sweeps, for their velocities
+    // (the rows on a moving body that other rows touch left to the sweeps alone); or, for the
+    // separate correction of positions, in place of its sweeps, the rows that push. A sweep carries
+    // a load or a push one contact further down a column of boxes; the visits carry it down the
+    // whole column where it is still on its way, and leave what has settled alone.
+    void settle(bool push, double tolerance);
+
     // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
     void markBodies(bool acting);
+    // Marks the solver bodies that the rows touch (that act on them, if `acting`); those that
+    // the rows other than the contact and friction rows between solver bodies touch.
+    template <typename Rows>
+    void mark(const Rows& rows, bool acting);
+    void markOtherRows(bool acting);
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
     // Lets the dynamic solver bodies that no row acted on fly freely.
@@ -171,6 +190,14 @@ private:
         double twist;
     };
     std::vector<Kept> m_kept;
+    // The contact rows settle() visits on each solver body (from `m_rowsOfBody[id]` to the next
+    // entry's start), and the rows waiting for a visit, in the order they wait.
+    std::vector<int> m_rowsOfBody;
+    std::vector<int> m_bodyRows;
+    std::vector<int> m_waiting;
+    std::vector<char> m_isWaiting;
+    // The largest change of velocity a contact row between solver bodies asks of the step.
+    double m_largestAsk = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;
