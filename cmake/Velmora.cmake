@@ -100,20 +100,26 @@ endfunction()
 # most tests: that tree may run each program's tests in one process instead.
 option(VELMORA_TESTS_PER_PROGRAM "One CTest test per test program, running all its tests" OFF)
 
-# velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...>)
+# velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...> [COST <cost>])
 # A GoogleTest program whose tests CTest runs one by one (or all at once, see above). Test code
 # is compiled without optimisation whatever the build type: it builds faster, and the code under
-# test keeps its own.
+# test keeps its own. CTest starts the tests of higher COST first; a fresh tree has no times of
+# earlier runs to order them by, and a long test started last runs alone while the other cores
+# idle.
 function(velmora_add_test_executable target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
+  if(NOT ARG_COST)
+    set(ARG_COST 0)
+  endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   velmora_target_defaults(${target})
   target_compile_options(${target} PRIVATE -O0)
   if(VELMORA_TESTS_PER_PROGRAM)
     add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
   else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 
