@@ -78,9 +78,9 @@ bool roundOf(const Leaf& leaf, Round& round)
     }
 }
 
-// The point of the manifold nearest the given one on its first body: the new point takes over
-// its material and what the solver kept on it.
-const btManifoldPoint& nearest(const btPersistentManifold& manifold, const btVector3& onA)
+// The index of the manifold's point nearest the given one on its first body: the new point
+// takes over its material and what the solver kept on it.
+int nearest(const btPersistentManifold& manifold, const btVector3& onA)
 {
     int best = 0;
     for (int i = 1; i < manifold.getNumContacts(); ++i) {
@@ -89,7 +89,7 @@ const btManifoldPoint& nearest(const btPersistentManifold& manifold, const btVec
             best = i;
         }
     }
-    return manifold.getContactPoint(best);
+    return best;
 }
 
 // The flat face of a box or hull whose outward normal (in the shape's frame) is nearest the
@@ -188,6 +188,7 @@ void holdLineContact(btPersistentManifold& manifold)
         return;
     }
     btManifoldPoint ends[2];
+    int from[2] = {-1, -1};
     int count = 0;
     const btTransform& place0 = manifold.getBody0()->getWorldTransform();
     const btTransform& place1 = manifold.getBody1()->getWorldTransform();
@@ -203,14 +204,25 @@ void holdLineContact(btPersistentManifold& manifold)
         const btVector3 onBox = onRound - normal * distance;
         const btVector3 onA = roundFirst ? onRound : onBox;
         const btVector3 onB = roundFirst ? onBox : onRound;
+        from[count] = nearest(manifold, onA);
         btManifoldPoint& point = ends[count++];
-        point = nearest(manifold, onA);
+        point = manifold.getContactPoint(from[count - 1]);
         point.m_positionWorldOnA = onA;
         point.m_positionWorldOnB = onB;
         point.m_localPointA = place0.invXform(onA);
         point.m_localPointB = place1.invXform(onB);
         point.m_normalWorldOnB = roundFirst ? normal : -normal;
         point.setDistance(distance);
+    }
+    // Both ends taking over one point (the other end came within reach) would start the solve
+    // from its push twice: the end farther from it starts from none.
+    if (count == 2 && from[0] == from[1]) {
+        const btVector3 kept = manifold.getContactPoint(from[0]).getPositionWorldOnA();
+        btManifoldPoint& farther = (ends[0].getPositionWorldOnA() - kept).length2() >
+                                           (ends[1].getPositionWorldOnA() - kept).length2()
+                                       ? ends[0]
+                                       : ends[1];
+        farther.m_appliedImpulse = 0.0;
     }
     while (manifold.getNumContacts() > count) {
         manifold.removeContactPoint(manifold.getNumContacts() - 1);

@@ -10,9 +10,11 @@ namespace kvoBullet {
 // part ends, each end with its distance where the bodies stand. A round shape lying on the face
 // rests on both ends of its line at once, one rolling on it is held where it touches now, and no
 // point found at an earlier pose trails behind it. The ends farther than the manifold's breaking
-// threshold are left out. A cylinder whose axis is nearer the face's normal than its face (it
-// stands on an end), a contact at an edge or a corner of the box or hull, or another pair of
-// shapes (a triangle mesh among them) leaves the manifold as it is.
+// threshold are left out. Each end takes over the nearest point found before (its material and
+// what the solver kept on it); where both take over one point, the farther starts from no push.
+// A cylinder whose axis is nearer the face's normal than its face (it stands on an end), a
+// contact at an edge or a corner of the box or hull, or another pair of shapes (a triangle mesh
+// among them) leaves the manifold as it is.
 void holdLineContact(btPersistentManifold& manifold);
 
 } // namespace kvoBullet
