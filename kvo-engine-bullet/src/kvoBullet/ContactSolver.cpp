@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 namespace kvoBullet {
 namespace {
@@ -21,9 +22,13 @@ constexpr double restingDepth = 1e-5;
 
 // A contact row has settled when a visit changes its velocity by no more than this share of the
 // largest change a contact asks of the step, and its push when a visit moves its bodies by no
-// more than this share of the resting depth over the step. The visits stop at this many per row.
+// more than this share of the resting depth over the step. A visit carries a change one level
+// of a pile on, so the visits stop at this many per row and level the pile has, and at most at
+// the second number per row: a column of boxes takes many, and a heap whose bodies all touch the
+// ground and each other few.
 constexpr double settledShare = 1e-3;
 constexpr double settledPush = 0.1;
+constexpr std::size_t visitsPerLevel = 25;
 constexpr std::size_t visitsPerRow = 200;
 
 // A contact's normal velocity before the solve (positive: separating), that velocity without
@@ -675,7 +680,9 @@ void ContactSolver::settle(bool push, double tolerance)
             }
         }
     }
-    const std::size_t bound = visitsPerRow * m_waiting.size();
+    const std::size_t perRow =
+        std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels()));
+    const std::size_t bound = perRow * m_waiting.size();
     for (std::size_t next = 0; next < m_waiting.size() && next < bound; ++next) {
         const int index = m_waiting[next];
         m_isWaiting[index] = 0;
@@ -697,6 +704,53 @@ void ContactSolver::settle(bool push, double tolerance)
             }
         }
     }
+}
+
+int ContactSolver::levels()
+{
+    const auto moving = [this](int id) {
+        return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
+    };
+    const int bodyCount = m_tmpSolverBodyPool.size();
+    m_levels.assign(bodyCount, 0);
+    m_levelQueue.clear();
+    for (const int i : m_waiting) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        const int a = row.m_solverBodyIdA;
+        const int b = row.m_solverBodyIdB;
+        for (const auto& [id, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            if (moving(id) && !moving(other) && m_levels[id] == 0) {
+                m_levels[id] = 1;
+                m_levelQueue.push_back(id);
+            }
+        }
+    }
+    int most = 1;
+    std::size_t next = 0;
+    const auto spread = [&] {
+        for (; next < m_levelQueue.size(); ++next) {
+            const int id = m_levelQueue[next];
+            for (int k = m_rowsOfBody[id]; k < m_rowsOfBody[id + 1]; ++k) {
+                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
+                const int other =
+                    row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
+                if (moving(other) && m_levels[other] == 0) {
+                    m_levels[other] = m_levels[id] + 1;
+                    most = std::max(most, m_levels[other]);
+                    m_levelQueue.push_back(other);
+                }
+            }
+        }
+    };
+    spread();
+    for (int id = 0; id < bodyCount; ++id) {
+        if (moving(id) && m_levels[id] == 0 && m_rowsOfBody[id] < m_rowsOfBody[id + 1]) {
+            m_levels[id] = 1;
+            m_levelQueue.push_back(id);
+            spread();
+        }
+    }
+    return most;
 }
 
 btScalar ContactSolver::solveArticulationRows(int iteration, int passes)

@@ -135,6 +135,10 @@ private:
     // a load or a push one contact further down a column of boxes; the visits carry it down the
     // whole column where it is still on its way, and leave what has settled alone.
     void settle(bool push, double tolerance);
+    // The most levels a change passes through in the rows settle() visits: the moving bodies
+    // touching a body that does not move are the first level, those touching them the next, and
+    // so on (bodies touching none of them start a first level of their own).
+    int levels();
 
     // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
     void markBodies(bool acting);
@@ -196,6 +200,10 @@ private:
     std::vector<int> m_bodyRows;
     std::vector<int> m_waiting;
     std::vector<char> m_isWaiting;
+    // Each moving body's level in the pile settle() visits (levels()), and the bodies a level
+    // is found from.
+    std::vector<int> m_levels;
+    std::vector<int> m_levelQueue;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
