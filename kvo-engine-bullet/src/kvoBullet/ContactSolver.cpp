@@ -643,9 +643,6 @@ void ContactSolver::settle(bool push, double tolerance)
     if (!push) {
         markOtherRows(false);
     }
-    const auto moving = [this](int id) {
-        return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
-    };
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_rowsOfBody.assign(bodyCount + 1, 0);
     m_isWaiting.assign(rows, 0);
@@ -655,13 +652,13 @@ void ContactSolver::settle(bool push, double tolerance)
         const int a = row.m_solverBodyIdA;
         const int b = row.m_solverBodyIdB;
         if (push ? row.m_rhsPenetration == 0.0
-                 : (m_marked[a] && moving(a)) || (m_marked[b] && moving(b))) {
+                 : (m_marked[a] && moves(a)) || (m_marked[b] && moves(b))) {
             continue;
         }
         m_waiting.push_back(i);
         m_isWaiting[i] = 1;
         for (const int id : {a, b}) {
-            if (moving(id)) {
+            if (moves(id)) {
                 ++m_rowsOfBody[id];
             }
         }
@@ -675,7 +672,7 @@ void ContactSolver::settle(bool push, double tolerance)
     for (const int i : m_waiting) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
-            if (moving(id)) {
+            if (moves(id)) {
                 m_bodyRows[--m_rowsOfBody[id]] = i;
             }
         }
@@ -695,7 +692,7 @@ void ContactSolver::settle(bool push, double tolerance)
             continue;
         }
         for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
-            for (int k = m_rowsOfBody[id]; moving(id) && k < m_rowsOfBody[id + 1]; ++k) {
+            for (int k = m_rowsOfBody[id]; moves(id) && k < m_rowsOfBody[id + 1]; ++k) {
                 const int other = m_bodyRows[k];
                 if (!m_isWaiting[other]) {
                     m_isWaiting[other] = 1;
@@ -706,11 +703,13 @@ void ContactSolver::settle(bool push, double tolerance)
     }
 }
 
+bool ContactSolver::moves(int id) const
+{
+    return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
+}
+
 int ContactSolver::levels()
 {
-    const auto moving = [this](int id) {
-        return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
-    };
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_levels.assign(bodyCount, 0);
     m_levelQueue.clear();
@@ -719,7 +718,7 @@ int ContactSolver::levels()
         const int a = row.m_solverBodyIdA;
         const int b = row.m_solverBodyIdB;
         for (const auto& [id, other] : {std::pair{a, b}, std::pair{b, a}}) {
-            if (moving(id) && !moving(other) && m_levels[id] == 0) {
+            if (moves(id) && !moves(other) && m_levels[id] == 0) {
                 m_levels[id] = 1;
                 m_levelQueue.push_back(id);
             }
@@ -734,7 +733,7 @@ int ContactSolver::levels()
                 const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
                 const int other =
                     row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
-                if (moving(other) && m_levels[other] == 0) {
+                if (moves(other) && m_levels[other] == 0) {
                     m_levels[other] = m_levels[id] + 1;
                     most = std::max(most, m_levels[other]);
                     m_levelQueue.push_back(other);
@@ -744,7 +743,7 @@ int ContactSolver::levels()
     };
     spread();
     for (int id = 0; id < bodyCount; ++id) {
-        if (moving(id) && m_levels[id] == 0 && m_rowsOfBody[id] < m_rowsOfBody[id + 1]) {
+        if (moves(id) && m_levels[id] == 0 && m_rowsOfBody[id] < m_rowsOfBody[id + 1]) {
             m_levels[id] = 1;
             m_levelQueue.push_back(id);
             spread();

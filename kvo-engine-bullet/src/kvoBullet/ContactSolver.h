@@ -139,6 +139,8 @@ private:
     // touching a body that does not move are the first level, those touching them the next, and
     // so on (bodies touching none of them start a first level of their own).
     int levels();
+    // Whether the solver body moves (takes impulses).
+    bool moves(int id) const;
 
     // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
     void markBodies(bool acting);
