@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -802,9 +803,123 @@ void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObj
     }
 }
 
+void ContactSolver::findCarries()
+{
+    const int bodies = m_tmpSolverBodyPool.size();
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    m_carries.clear();
+    for (int first = 0; first < contacts;) {
+        const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
+        int count = 0;
+        bool acted = false;
+        for (; first + count < contacts; ++count) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[first + count];
+            if (row.m_solverBodyIdA != head.m_solverBodyIdA ||
+                row.m_solverBodyIdB != head.m_solverBodyIdB) {
+                break;
+            }
+            acted = acted || row.m_appliedImpulse > 0.0;
+        }
+        if (acted && count <= maxBlockRows) {
+            m_carries.push_back({first, count, head.m_solverBodyIdA, head.m_solverBodyIdB});
+        }
+        first += count;
+    }
+    // The pairs' links, each body's from `m_linkStart` on.
+    m_linkStart.assign(bodies + 1, 0);
+    for (const Carry& carry : m_carries) {
+        ++m_linkStart[carry.lower + 1];
+        ++m_linkStart[carry.upper + 1];
+    }
+    for (int id = 0; id < bodies; ++id) {
+        m_linkStart[id + 1] += m_linkStart[id];
+    }
+    m_links.resize(m_linkStart[bodies]);
+    m_carryLevels.assign(m_linkStart.begin(), m_linkStart.end() - 1);
+    for (const Carry& carry : m_carries) {
+        m_links[m_carryLevels[carry.lower]++] = carry.upper;
+        m_links[m_carryLevels[carry.upper]++] = carry.lower;
+    }
+    // Breadth first from the bodies that take no impulse, at level 0: a body's level is the
+    // fewest contacts between it and one of them, whatever order the bodies were made in.
+    constexpr int unreached = std::numeric_limits<int>::max();
+    m_carryLevels.assign(bodies, unreached);
+    m_reached.clear();
+    for (int id = 0; id < bodies; ++id) {
+        if (m_tmpSolverBodyPool[id].internalGetInvMass().isZero()) {
+            m_carryLevels[id] = 0;
+            m_reached.push_back(id);
+        }
+    }
+    for (std::size_t next = 0; next < m_reached.size(); ++next) {
+        const int id = m_reached[next];
+        for (int k = m_linkStart[id]; k < m_linkStart[id + 1]; ++k) {
+            if (m_carryLevels[m_links[k]] == unreached) {
+                m_carryLevels[m_links[k]] = m_carryLevels[id] + 1;
+                m_reached.push_back(m_links[k]);
+            }
+        }
+    }
+    // The pairs of moving bodies between levels, lowest first, a level's in the order of where
+    // their bodies stand. The contacts with a body that takes no impulse were solved together
+    // at the start, and their bounces stay as the sweeps leave them.
+    std::erase_if(m_carries, [this](Carry& carry) {
+        if (m_carryLevels[carry.lower] > m_carryLevels[carry.upper]) {
+            std::swap(carry.lower, carry.upper);
+        }
+        return m_carryLevels[carry.lower] == 0 || m_carryLevels[carry.lower] == m_carryLevels[carry.upper];
+    });
+    const auto place = [this](int id) {
+        const btVector3& at = m_tmpSolverBodyPool[id].getWorldTransform().getOrigin();
+        return std::tuple{at.z(), at.y(), at.x()};
+    };
+    std::sort(m_carries.begin(), m_carries.end(), [&](const Carry& a, const Carry& b) {
+        return std::tuple{m_carryLevels[a.lower], place(a.lower), place(a.upper)} <
+               std::tuple{m_carryLevels[b.lower], place(b.lower), place(b.upper)};
+    });
+}
+
+void ContactSolver::carryLoads()
+{
+    findCarries();
+    const int pairs = m_carries.size();
+    btSolverConstraint rows[maxBlockRows];
+    int carried[maxBlockRows];
+    // Down the levels, then back up.
+    for (int index = 0; index < 2 * pairs; ++index) {
+        const Carry& carry = m_carries[index < pairs ? pairs - 1 - index : index - pairs];
+        int count = 0;
+        bool bounces = false;
+        for (int i = carry.first; i < carry.first + carry.count; ++i) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            // A spring's impulse is its own, not the load's.
+            if (!(row.m_appliedImpulse > 0.0) || !(row.m_jacDiagABInv > 0.0) || row.m_cfm > 0.0) {
+                continue;
+            }
+            Approach approach;
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
+                    row.m_relpos1CrossNormal, row.m_angularComponentA);
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
+                    row.m_relpos2CrossNormal, row.m_angularComponentB);
+            bounces = bounces || row.m_rhs / row.m_jacDiagABInv + approach.velocity > 0.0;
+            carried[count] = i;
+            rows[count++] = row;
+        }
+        if (count == 0 || bounces) {
+            continue;
+        }
+        solveTogether(rows, count, m_tmpSolverBodyPool);
+        for (int k = 0; k < count; ++k) {
+            m_tmpSolverContactConstraintPool[carried[k]].m_appliedImpulse =
+                rows[k].m_appliedImpulse;
+        }
+    }
+}
+
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
+    carryLoads();
     straighten(info.m_timeStep);
     findFreeFlights(info);
     findHeldFlights(info);
