@@ -48,9 +48,9 @@ public:
 // landing flat meets every corner of its face at once. Of two moving bodies each is moved by
 // its motion less any part of it away from the other: the gap closes by both their moves
 // towards each other, and a box falling onto one that lands within the step (both falling alike
-// at its start) meets it there, where moving both alike would find them apart. The contacts are kept as far apart as the bodies can close within a step. A
-// cylinder or capsule against a face of a box then touches it at the ends of its line of contact
-// (LineContact.h).
+// at its start) meets it there, where moving both alike would find them apart. The contacts are
+// kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
+// of a box then touches it at the ends of its line of contact (LineContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
