@@ -30,8 +30,11 @@ struct Bend {
 //   back at e times the speed it meets the contact with, from where it meets it within the
 //   step: its position is pulled back onto that path apart from its velocity (a separate
 //   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
-//   found ahead acts only where the bodies meet. A body that bounces from inside the contact is
-//   carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
+//   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
+//   their contacts is met, and every contact of the pair still closing there bounces from
+//   there (pairMeeting): a face landing on a slightly tilted one is not sent up at some
+//   corners while it keeps falling at the others. A body that bounces from inside the contact
+//   is carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
 //   millimetre deep, by the same correction, so that sinking in never makes it bounce; a link
 //   of an articulation has no such correction, bounces from where it is and is pushed out by
 //   its velocity.
