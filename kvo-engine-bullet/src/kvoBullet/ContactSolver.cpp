@@ -32,6 +32,13 @@ constexpr double settledPush = 0.1;
 constexpr std::size_t visitsPerLevel = 25;
 constexpr std::size_t visitsPerRow = 200;
 
+// A change of a contact row's velocity within a sweep larger than this is a blow (a body
+// landing, bouncing, or passing a landing load on); a resting load shifts by less from sweep to
+// sweep. Resting rows solved together in every sweep rather than one after the other lose the
+// share of their load the last step left each, and a column of boxes at rest walks off its
+// axis.
+constexpr double blowSpeed = 0.05;
+
 // A contact's normal velocity before the solve (positive: separating), that velocity without
 // the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
 // pushes, without any softness.
@@ -333,14 +340,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     gatherFriction(info);
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
-        int count = 1;
-        while (first + count < m_tmpSolverContactConstraintPool.size() &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
-                   row.m_solverBodyIdA &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
-                   row.m_solverBodyIdB) {
-            ++count;
-        }
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (count > 1 && count <= maxBlockRows &&
             oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                               m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
@@ -571,9 +571,11 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                           m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
         }
     }
-    // The library's sweep leaves out the friction rows of the contacts between solver bodies:
-    // they follow, bounded by the load their pair carries.
+    // The library's sweep leaves out the contact rows between solver bodies and their friction
+    // rows: they follow, the friction bounded by the load its pair carries.
+    const int contactRows = m_tmpSolverContactConstraintPool.size();
     const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
     btScalar residual = 0.0;
     if (!m_rowsOnArticulations) {
@@ -588,8 +590,40 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                                           iteration, bodies, numBodies, manifolds, numManifolds,
                                           constraints, numConstraints, rest, debugDrawer));
     }
+    m_tmpSolverContactConstraintPool.resizeNoInitialize(contactRows);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(frictionRows);
+    if (iteration < info.m_numIterations) {
+        residual = std::max(residual, solveContacts());
+    }
     return std::max(residual, solveFriction());
+}
+
+btScalar ContactSolver::solveContacts()
+{
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    btScalar residual = 0.0;
+    for (int first = 0; first < contacts;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        for (int i = first; i < first + count; ++i) {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+            btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+            const double ask = row.m_rhs - row.m_appliedImpulse * row.m_cfm -
+                               rowVelocity(row, a, b) * row.m_jacDiagABInv;
+            const double impulse = std::max(double(row.m_lowerLimit), row.m_appliedImpulse + ask);
+            const double change = impulse - row.m_appliedImpulse;
+            const double velocity = row.m_jacDiagABInv > 0.0 ? change / row.m_jacDiagABInv : 0.0;
+            residual = std::max(residual, btScalar(velocity * velocity));
+            if (count > 1 && count <= maxBlockRows && std::abs(velocity) > blowSpeed) {
+                solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool);
+                break;
+            }
+            row.m_appliedImpulse = impulse;
+            applyImpulse(row, a, b, change);
+        }
+        first += count;
+    }
+    return residual;
 }
 
 void ContactSolver::gatherFriction(const btContactSolverInfo& info)
@@ -608,14 +642,7 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
     }
     for (int first = 0; first < contacts;) {
         const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
-        int count = 1;
-        while (first + count < contacts &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
-                   head.m_solverBodyIdA &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
-                   head.m_solverBodyIdB) {
-            ++count;
-        }
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (count > 1 && oneTakesNoImpulse(m_tmpSolverBodyPool[head.m_solverBodyIdA],
                                            m_tmpSolverBodyPool[head.m_solverBodyIdB])) {
             patch(first, count, info);
@@ -906,15 +933,10 @@ void ContactSolver::findCarries()
     m_carries.clear();
     for (int first = 0; first < contacts;) {
         const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
-        int count = 0;
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         bool acted = false;
-        for (; first + count < contacts; ++count) {
-            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[first + count];
-            if (row.m_solverBodyIdA != head.m_solverBodyIdA ||
-                row.m_solverBodyIdB != head.m_solverBodyIdB) {
-                break;
-            }
-            acted = acted || row.m_appliedImpulse > 0.0;
+        for (int i = first; i < first + count; ++i) {
+            acted = acted || m_tmpSolverContactConstraintPool[i].m_appliedImpulse > 0.0;
         }
         if (acted && count <= maxBlockRows) {
             m_carries.push_back({first, count, head.m_solverBodyIdA, head.m_solverBodyIdB});
@@ -993,11 +1015,7 @@ void ContactSolver::carryLoads()
             if (!(row.m_appliedImpulse > 0.0) || !(row.m_jacDiagABInv > 0.0) || row.m_cfm > 0.0) {
                 continue;
             }
-            Approach approach;
-            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
-                    row.m_relpos1CrossNormal, row.m_angularComponentA);
-            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
-                    row.m_relpos2CrossNormal, row.m_angularComponentB);
+            const Approach approach = approachOf(row, m_tmpSolverBodyPool);
             bounces = bounces || row.m_rhs / row.m_jacDiagABInv + approach.velocity > 0.0;
             carried[count] = i;
             rows[count++] = row;

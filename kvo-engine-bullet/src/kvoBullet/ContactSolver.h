@@ -128,6 +128,15 @@ private:
     // sweeps spread the load over its points, and it neither creeps nor turns.
     void gatherFriction(const btContactSolverInfo& info);
     void patch(int first, int count, const btContactSolverInfo& info);
+    // One pass over the contact rows between solver bodies, in the library's order; its
+    // residual. A pair's rows are solved one after the other while each changes its velocity by
+    // no more than a resting load shifts; at a blow (a landing, a bounce, a landing load passed
+    // on down a column) the pair's rows are solved together. Solved one after the other, the
+    // first corner of a face meeting another
+    // takes the whole blow and turns both bodies, and friction answers that turn with sideways
+    // impulses which stay once the other corners have taken their share: a column of boxes
+    // landing on each other walks off its axis.
+    btScalar solveContacts();
     // One pass over the friction rows of the contacts between solver bodies; its residual.
     btScalar solveFriction();
 
