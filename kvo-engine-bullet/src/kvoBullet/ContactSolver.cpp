@@ -243,6 +243,22 @@ int pairRows(const Rows& rows, int first)
     return count;
 }
 
+// The impulse a contact row's own solve adds, from its bodies as they stand (within its lower
+// bound), and the change of its velocity that makes.
+struct Change {
+    double impulse;
+    double velocity;
+};
+
+Change changeOf(const btSolverConstraint& row, const btSolverBody& a, const btSolverBody& b)
+{
+    const double ask =
+        row.m_rhs - row.m_appliedImpulse * row.m_cfm - rowVelocity(row, a, b) * row.m_jacDiagABInv;
+    const double impulse =
+        std::max(double(row.m_lowerLimit), row.m_appliedImpulse + ask) - row.m_appliedImpulse;
+    return {impulse, row.m_jacDiagABInv > 0.0 ? impulse / row.m_jacDiagABInv : 0.0};
+}
+
 Approach approachOf(const btSolverConstraint& row, const Bodies& bodies)
 {
     Approach approach;
@@ -608,18 +624,14 @@ btScalar ContactSolver::solveContacts()
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
             btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
-            const double ask = row.m_rhs - row.m_appliedImpulse * row.m_cfm -
-                               rowVelocity(row, a, b) * row.m_jacDiagABInv;
-            const double impulse = std::max(double(row.m_lowerLimit), row.m_appliedImpulse + ask);
-            const double change = impulse - row.m_appliedImpulse;
-            const double velocity = row.m_jacDiagABInv > 0.0 ? change / row.m_jacDiagABInv : 0.0;
-            residual = std::max(residual, btScalar(velocity * velocity));
-            if (count > 1 && count <= maxBlockRows && std::abs(velocity) > blowSpeed) {
+            const Change change = changeOf(row, a, b);
+            residual = std::max(residual, btScalar(change.velocity * change.velocity));
+            if (count > 1 && count <= maxBlockRows && std::abs(change.velocity) > blowSpeed) {
                 solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool);
                 break;
             }
-            row.m_appliedImpulse = impulse;
-            applyImpulse(row, a, b, change);
+            row.m_appliedImpulse += change.impulse;
+            applyImpulse(row, a, b, change.impulse);
         }
         first += count;
     }
@@ -998,8 +1010,9 @@ void ContactSolver::findCarries()
     });
 }
 
-void ContactSolver::carryLoads()
+void ContactSolver::carryLoads(double timeStep)
 {
+    const double tolerance = settledPush * restingDepth / timeStep;
     findCarries();
     const int pairs = m_carries.size();
     btSolverConstraint rows[maxBlockRows];
@@ -1009,6 +1022,7 @@ void ContactSolver::carryLoads()
         const Carry& carry = m_carries[index < pairs ? pairs - 1 - index : index - pairs];
         int count = 0;
         bool bounces = false;
+        bool settled = true;
         for (int i = carry.first; i < carry.first + carry.count; ++i) {
             const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             // A spring's impulse is its own, not the load's.
@@ -1017,10 +1031,13 @@ void ContactSolver::carryLoads()
             }
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
             bounces = bounces || row.m_rhs / row.m_jacDiagABInv + approach.velocity > 0.0;
+            settled = settled && std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                   m_tmpSolverBodyPool[row.m_solverBodyIdB])
+                                              .velocity) <= tolerance;
             carried[count] = i;
             rows[count++] = row;
         }
-        if (count == 0 || bounces) {
+        if (count == 0 || bounces || settled) {
             continue;
         }
         solveTogether(rows, count, m_tmpSolverBodyPool);
@@ -1034,7 +1051,7 @@ void ContactSolver::carryLoads()
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
-    carryLoads();
+    carryLoads(info.m_timeStep);
     straighten(info.m_timeStep);
     findFreeFlights(info);
     findHeldFlights(info);

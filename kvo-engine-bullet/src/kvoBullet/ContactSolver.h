@@ -176,9 +176,11 @@ private:
     // were made, pass a load one contact down a column each and spread it unevenly over a
     // face's corners, so that a column they leave unsettled rocks until it topples. Each pair's
     // solve keeps its momentum, and as none of its rows asks for a separating velocity (a pair
-    // with a row that bounces is left as the sweeps leave it), it never adds kinetic energy. The
-    // rows keep what they carried for the next step to start from.
-    void carryLoads();
+    // with a row that bounces is left as the sweeps leave it), it never adds kinetic energy. A
+    // pair whose rows have settled (none would change its velocity by more than moves its bodies
+    // a tenth of the resting depth over the step) is left too: a pile at rest costs no solves.
+    // The rows keep what they carried for the next step to start from.
+    void carryLoads(double timeStep);
     // The pairs of moving bodies carried, by level and, within one, by where their bodies stand.
     void findCarries();
 
