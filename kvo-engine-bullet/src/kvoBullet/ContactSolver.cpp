@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -645,7 +646,6 @@ void ContactSolver::settle(bool push, double tolerance)
     }
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_rowsOfBody.assign(bodyCount + 1, 0);
-    m_isWaiting.assign(rows, 0);
     m_waiting.clear();
     for (int i = 0; i < rows; ++i) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
@@ -656,7 +656,6 @@ void ContactSolver::settle(bool push, double tolerance)
             continue;
         }
         m_waiting.push_back(i);
-        m_isWaiting[i] = 1;
         for (const int id : {a, b}) {
             if (moves(id)) {
                 ++m_rowsOfBody[id];
@@ -669,36 +668,69 @@ void ContactSolver::settle(bool push, double tolerance)
         m_rowsOfBody[id] += m_rowsOfBody[id - 1];
     }
     m_bodyRows.resize(m_rowsOfBody[bodyCount]);
+    m_places.assign(2 * rows, 0);
     for (const int i : m_waiting) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
-        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+        for (const int end : {0, 1}) {
+            const int id = end == 0 ? row.m_solverBodyIdA : row.m_solverBodyIdB;
             if (moves(id)) {
-                m_bodyRows[--m_rowsOfBody[id]] = i;
+                const int place = --m_rowsOfBody[id];
+                m_bodyRows[place] = 2 * i + end;
+                m_places[2 * i + end] = place;
             }
         }
     }
+    // Every row waits at first.
+    m_restingEnd.assign(m_rowsOfBody.begin(), m_rowsOfBody.end() - 1);
     const std::size_t perRow =
         std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels()));
     const std::size_t bound = perRow * m_waiting.size();
     for (std::size_t next = 0; next < m_waiting.size() && next < bound; ++next) {
         const int index = m_waiting[next];
-        m_isWaiting[index] = 0;
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
-        btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
-        btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+        const int ids[] = {row.m_solverBodyIdA, row.m_solverBodyIdB};
+        // The row waits no more, until a visit changes a row on one of its bodies.
+        for (const int end : {0, 1}) {
+            if (moves(ids[end])) {
+                swapPlaces(m_places[2 * index + end], m_restingEnd[ids[end]]++);
+            }
+        }
+        btSolverBody& a = m_tmpSolverBodyPool[ids[0]];
+        btSolverBody& b = m_tmpSolverBodyPool[ids[1]];
         const double change = push ? m_resolveSplitPenetrationImpulse(a, b, row)
                                    : m_resolveSingleConstraintRowLowerLimit(a, b, row);
-        if (std::abs(change) <= tolerance) {
-            continue;
-        }
-        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
-            for (int k = m_rowsOfBody[id]; moves(id) && k < m_rowsOfBody[id + 1]; ++k) {
-                const int other = m_bodyRows[k];
-                if (!m_isWaiting[other]) {
-                    m_isWaiting[other] = 1;
-                    m_waiting.push_back(other);
+        if (std::abs(change) > tolerance) {
+            for (const int id : ids) {
+                if (moves(id)) {
+                    wake(id);
                 }
             }
+        }
+    }
+}
+
+void ContactSolver::swapPlaces(int place, int other)
+{
+    std::swap(m_bodyRows[place], m_bodyRows[other]);
+    m_places[m_bodyRows[place]] = place;
+    m_places[m_bodyRows[other]] = other;
+}
+
+void ContactSolver::wake(int id)
+{
+    const int start = m_rowsOfBody[id];
+    const std::size_t from = m_waiting.size();
+    for (int k = start; k < m_restingEnd[id]; ++k) {
+        m_waiting.push_back(m_bodyRows[k] / 2);
+    }
+    m_restingEnd[id] = start;
+    std::sort(m_waiting.begin() + from, m_waiting.end(), std::greater<>());
+    for (auto i = m_waiting.begin() + from; i != m_waiting.end(); ++i) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[*i];
+        const int end = row.m_solverBodyIdA == id ? 1 : 0;
+        const int other = end == 0 ? row.m_solverBodyIdA : row.m_solverBodyIdB;
+        if (moves(other)) {
+            swapPlaces(m_places[2 * *i + end], --m_restingEnd[other]);
         }
     }
 }
@@ -730,7 +762,7 @@ int ContactSolver::levels()
         for (; next < m_levelQueue.size(); ++next) {
             const int id = m_levelQueue[next];
             for (int k = m_rowsOfBody[id]; k < m_rowsOfBody[id + 1]; ++k) {
-                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
+                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k] / 2];
                 const int other =
                     row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
                 if (moves(other) && m_levels[other] == 0) {

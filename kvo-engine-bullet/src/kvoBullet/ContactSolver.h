@@ -135,6 +135,12 @@ private:
     // a load or a push one contact further down a column of boxes; the visits carry it down the
     // whole column where it is still on its way, and leave what has settled alone.
     void settle(bool push, double tolerance);
+    // Swaps two places among the rows settle() visits on a solver body.
+    void swapPlaces(int place, int other);
+    // Queues the rows on a solver body that wait for no visit, the last made first (whatever
+    // places they have come to): at the cost of the rows it queues, however many others on the
+    // body already wait.
+    void wake(int id);
     // The most levels a change passes through in the rows settle() visits: the moving bodies
     // touching a body that does not move are the first level, those touching them the next, and
     // so on (bodies touching none of them start a first level of their own).
@@ -197,11 +203,14 @@ private:
     };
     std::vector<Kept> m_kept;
     // The contact rows settle() visits on each solver body (from `m_rowsOfBody[id]` to the next
-    // entry's start), and the rows waiting for a visit, in the order they wait.
+    // entry's start), each as twice its index plus which end of it the body is at: those that
+    // wait for no visit first, up to `m_restingEnd[id]`, then those that wait. Where each end of
+    // a row is among its body's rows, and the rows waiting for a visit, in the order they wait.
     std::vector<int> m_rowsOfBody;
     std::vector<int> m_bodyRows;
+    std::vector<int> m_restingEnd;
+    std::vector<int> m_places;
     std::vector<int> m_waiting;
-    std::vector<char> m_isWaiting;
     // Each moving body's level in the pile settle() visits (levels()), and the bodies a level
     // is found from.
     std::vector<int> m_levels;
