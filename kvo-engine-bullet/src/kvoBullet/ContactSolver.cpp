@@ -646,6 +646,7 @@ void ContactSolver::settle(bool push, double tolerance)
     }
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_rowsOfBody.assign(bodyCount + 1, 0);
+    m_isWaiting.assign(rows, 0);
     m_waiting.clear();
     for (int i = 0; i < rows; ++i) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
@@ -656,6 +657,7 @@ void ContactSolver::settle(bool push, double tolerance)
             continue;
         }
         m_waiting.push_back(i);
+        m_isWaiting[i] = 1;
         for (const int id : {a, b}) {
             if (moves(id)) {
                 ++m_rowsOfBody[id];
@@ -668,20 +670,18 @@ void ContactSolver::settle(bool push, double tolerance)
         m_rowsOfBody[id] += m_rowsOfBody[id - 1];
     }
     m_bodyRows.resize(m_rowsOfBody[bodyCount]);
-    m_places.assign(2 * rows, 0);
     for (const int i : m_waiting) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
-        for (const int end : {0, 1}) {
-            const int id = end == 0 ? row.m_solverBodyIdA : row.m_solverBodyIdB;
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
             if (moves(id)) {
-                const int place = --m_rowsOfBody[id];
-                m_bodyRows[place] = 2 * i + end;
-                m_places[2 * i + end] = place;
+                m_bodyRows[--m_rowsOfBody[id]] = i;
             }
         }
     }
-    // Every row waits at first.
+    // Every row waits at first: no body has any resting.
+    m_resting.resize(m_bodyRows.size());
     m_restingEnd.assign(m_rowsOfBody.begin(), m_rowsOfBody.end() - 1);
+    m_listed.assign(2 * rows, 0);
     const std::size_t perRow =
         std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels()));
     const std::size_t bound = perRow * m_waiting.size();
@@ -690,9 +690,12 @@ void ContactSolver::settle(bool push, double tolerance)
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
         const int ids[] = {row.m_solverBodyIdA, row.m_solverBodyIdB};
         // The row waits no more, until a visit changes a row on one of its bodies.
+        m_isWaiting[index] = 0;
         for (const int end : {0, 1}) {
-            if (moves(ids[end])) {
-                swapPlaces(m_places[2 * index + end], m_restingEnd[ids[end]]++);
+            const int at = 2 * index + end;
+            if (moves(ids[end]) && !m_listed[at]) {
+                m_listed[at] = 1;
+                m_resting[m_restingEnd[ids[end]]++] = at;
             }
         }
         btSolverBody& a = m_tmpSolverBodyPool[ids[0]];
@@ -709,30 +712,20 @@ void ContactSolver::settle(bool push, double tolerance)
     }
 }
 
-void ContactSolver::swapPlaces(int place, int other)
-{
-    std::swap(m_bodyRows[place], m_bodyRows[other]);
-    m_places[m_bodyRows[place]] = place;
-    m_places[m_bodyRows[other]] = other;
-}
-
 void ContactSolver::wake(int id)
 {
     const int start = m_rowsOfBody[id];
     const std::size_t from = m_waiting.size();
     for (int k = start; k < m_restingEnd[id]; ++k) {
-        m_waiting.push_back(m_bodyRows[k] / 2);
+        const int end = m_resting[k];
+        m_listed[end] = 0;
+        if (!m_isWaiting[end / 2]) {
+            m_isWaiting[end / 2] = 1;
+            m_waiting.push_back(end / 2);
+        }
     }
     m_restingEnd[id] = start;
     std::sort(m_waiting.begin() + from, m_waiting.end(), std::greater<>());
-    for (auto i = m_waiting.begin() + from; i != m_waiting.end(); ++i) {
-        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[*i];
-        const int end = row.m_solverBodyIdA == id ? 1 : 0;
-        const int other = end == 0 ? row.m_solverBodyIdA : row.m_solverBodyIdB;
-        if (moves(other)) {
-            swapPlaces(m_places[2 * *i + end], --m_restingEnd[other]);
-        }
-    }
 }
 
 bool ContactSolver::moves(int id) const
@@ -762,7 +755,7 @@ int ContactSolver::levels()
         for (; next < m_levelQueue.size(); ++next) {
             const int id = m_levelQueue[next];
             for (int k = m_rowsOfBody[id]; k < m_rowsOfBody[id + 1]; ++k) {
-                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k] / 2];
+                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
                 const int other =
                     row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
                 if (moves(other) && m_levels[other] == 0) {
