@@ -12,11 +12,13 @@ scripts/check-format.sh
 # Every option the runs below rely on is set here: a tree configured before (the example
 # script's builds without tests) keeps its cached options otherwise. A ctest that finds no test
 # fails.
-# The plain tree keeps its optimisation and NDEBUG; line tables are all a failing test's stack
-# needs, and they compile and link faster than full debug information.
+# The plain tree is optimised, with NDEBUG; line tables are all a failing test's stack needs, and
+# they compile and link faster than full debug information. -O1 rather than the release's -O2:
+# the tree compiles in a sixth less CPU time (1,340 s against 1,590 s on two cores), and its tests
+# take the same (340 s against 350 s).
 scripts/build.sh build -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF -DVELMORA_TESTS_PER_PROGRAM=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:halt_on_error=1

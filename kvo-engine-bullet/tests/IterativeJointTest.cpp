@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,65 +95,66 @@ double swingEnergy(const std::vector<Weighed>& bodies)
     return swing;
 }
 
-TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyAndItsCircle)
+// Hangs each pendulum in a scene of its own at each step and hands it to `swing`.
+void swingEach(const std::function<void(Scene&, const std::vector<Weighed>&, double step)>& swing)
 {
-    // Swung for 60 s: its energy where it turns (where the step's velocity carries none of
-    // gravity's work) rises by less than 1% of the swing energy over where it started, falls by
-    // less than 5%, and it stays within 1 mm of its circle.
     for (const Pendulum& pendulum : pendulums) {
         for (const double step : timeSteps) {
             SCOPED_TRACE(std::string(pendulum.scene) + " at " + std::to_string(step) + " s");
             Scene scene;
             scene.simulation->setTimeStep(step);
-            const std::vector<Weighed> bodies = hang(scene, pendulum);
-            const double swing = swingEnergy(bodies);
-            const double first = energy(bodies);
-            // The energy less where it started at each turn.
-            std::vector<double> turns;
-            double off = 0.0;
-            double along = bodies[0].body->getVelocity().x;
-            const long count = std::lround(60.0 / step);
-            for (long i = 0; i < count; ++i) {
-                scene.simulation->stepForward();
-                const kvo::Vec3 p = position(bodies[0].body);
-                off = std::max({off, std::abs(std::hypot(p.x, p.z) - 1.0), std::abs(p.y)});
-                const double v = bodies[0].body->getVelocity().x;
-                if ((v > 0.0) != (along > 0.0)) {
-                    turns.push_back(energy(bodies) - first);
-                }
-                along = v;
-            }
-            ASSERT_GT(turns.size(), 50u);
-            EXPECT_LT(*std::max_element(turns.begin(), turns.end()), 0.01 * swing);
-            EXPECT_GT(*std::min_element(turns.begin(), turns.end()), -0.05 * swing);
-            EXPECT_LT(off, 1e-3);
+            swing(scene, hang(scene, pendulum), step);
         }
     }
+}
+
+TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyAndItsCircle)
+{
+    // Swung for 60 s: its energy where it turns (where the step's velocity carries none of
+    // gravity's work) rises by less than 1% of the swing energy over where it started, falls by
+    // less than 5%, and it stays within 1 mm of its circle.
+    swingEach([](Scene& scene, const std::vector<Weighed>& bodies, double step) {
+        const double swing = swingEnergy(bodies);
+        const double first = energy(bodies);
+        // The energy less where it started at each turn.
+        std::vector<double> turns;
+        double off = 0.0;
+        double along = bodies[0].body->getVelocity().x;
+        const long count = std::lround(60.0 / step);
+        for (long i = 0; i < count; ++i) {
+            scene.simulation->stepForward();
+            const kvo::Vec3 p = position(bodies[0].body);
+            off = std::max({off, std::abs(std::hypot(p.x, p.z) - 1.0), std::abs(p.y)});
+            const double v = bodies[0].body->getVelocity().x;
+            if ((v > 0.0) != (along > 0.0)) {
+                turns.push_back(energy(bodies) - first);
+            }
+            along = v;
+        }
+        ASSERT_GT(turns.size(), 50u);
+        EXPECT_LT(*std::max_element(turns.begin(), turns.end()), 0.01 * swing);
+        EXPECT_GT(*std::min_element(turns.begin(), turns.end()), -0.05 * swing);
+        EXPECT_LT(off, 1e-3);
+    });
 }
 
 TEST(IterativeJointTest, APendulumOnIterativeJointsKeepsItsEnergyWithinEachSwing)
 {
     // Swung for 10 s: after every step its energy stands less than 1% of the swing energy above
     // the lowest it reached before, wherever it swings.
-    for (const Pendulum& pendulum : pendulums) {
-        for (const double step : timeSteps) {
-            SCOPED_TRACE(std::string(pendulum.scene) + " at " + std::to_string(step) + " s");
-            Scene scene;
-            scene.simulation->setTimeStep(step);
-            const std::vector<Weighed> bodies = hang(scene, pendulum);
-            const double swing = swingEnergy(bodies);
-            double lowest = energy(bodies);
-            double rise = 0.0;
-            const long count = std::lround(10.0 / step);
-            for (long i = 0; i < count; ++i) {
-                scene.simulation->stepForward();
-                const double now = energy(bodies);
-                lowest = std::min(lowest, now);
-                rise = std::max(rise, now - lowest);
-            }
-            EXPECT_LT(rise, 0.01 * swing);
+    swingEach([](Scene& scene, const std::vector<Weighed>& bodies, double step) {
+        const double swing = swingEnergy(bodies);
+        double lowest = energy(bodies);
+        double rise = 0.0;
+        const long count = std::lround(10.0 / step);
+        for (long i = 0; i < count; ++i) {
+            scene.simulation->stepForward();
+            const double now = energy(bodies);
+            lowest = std::min(lowest, now);
+            rise = std::max(rise, now - lowest);
         }
-    }
+        EXPECT_LT(rise, 0.01 * swing);
+    });
 }
 
 TEST(IterativeJointTest, BodiesOnAnIterativeJointRestingOnTheGroundStay)

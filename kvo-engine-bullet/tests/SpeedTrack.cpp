@@ -7,10 +7,10 @@ namespace kvoBullet::sweep {
 namespace {
 
 // How far a change along one axis lies outside what a speed from `start` to `end` covers over a
-// step of h, after the step before it started at `before` (where known) and before the step after
-// it ends at `after`.
-double outside(double change, const std::optional<double>& before, double start, double end,
-               double after, double h)
+// step of h, after the step before it started at `*before` (where known: not null) and before
+// the step after it ends at `after`.
+double outside(double change, const double* before, double start, double end, double after,
+               double h)
 {
     const double mean = (end - start) / h;
     double lowest = std::min(mean, (after - end) / h);
@@ -51,10 +51,10 @@ double SpeedTrack::step(const kvo::Vec3& change, const kvo::Vec3& speed)
     if (m_change) {
         double missed[3];
         for (int axis = 0; axis < 3; ++axis) {
-            const std::optional<double> before =
-                m_before ? std::optional<double>(along(*m_before, axis)) : std::nullopt;
-            missed[axis] = outside(along(*m_change, axis), before, along(m_start, axis),
-                                   along(m_end, axis), along(speed, axis), m_step);
+            const double before = m_before ? along(*m_before, axis) : 0.0;
+            missed[axis] =
+                outside(along(*m_change, axis), m_before ? &before : nullptr, along(m_start, axis),
+                        along(m_end, axis), along(speed, axis), m_step);
         }
         const double floor = 0.01;
         figure = std::hypot(missed[0], missed[1], missed[2]) /

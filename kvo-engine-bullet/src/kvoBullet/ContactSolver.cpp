@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
 #include <utility>
@@ -813,30 +814,54 @@ void ContactSolver::settle(bool push, double tolerance)
             }
         }
     }
+    // Every row waits at first: no body has any resting.
+    m_resting.resize(m_bodyRows.size());
+    m_restingEnd.assign(m_rowsOfBody.begin(), m_rowsOfBody.end() - 1);
+    m_listed.assign(2 * rows, 0);
     const std::size_t perRow =
         std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels()));
     const std::size_t bound = perRow * m_waiting.size();
     for (std::size_t next = 0; next < m_waiting.size() && next < bound; ++next) {
         const int index = m_waiting[next];
-        m_isWaiting[index] = 0;
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
-        btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
-        btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+        const int ids[] = {row.m_solverBodyIdA, row.m_solverBodyIdB};
+        // The row waits no more, until a visit changes a row on one of its bodies.
+        m_isWaiting[index] = 0;
+        for (const int end : {0, 1}) {
+            const int at = 2 * index + end;
+            if (moves(ids[end]) && !m_listed[at]) {
+                m_listed[at] = 1;
+                m_resting[m_restingEnd[ids[end]]++] = at;
+            }
+        }
+        btSolverBody& a = m_tmpSolverBodyPool[ids[0]];
+        btSolverBody& b = m_tmpSolverBodyPool[ids[1]];
         const double change = push ? m_resolveSplitPenetrationImpulse(a, b, row)
                                    : m_resolveSingleConstraintRowLowerLimit(a, b, row);
-        if (std::abs(change) <= tolerance) {
-            continue;
-        }
-        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
-            for (int k = m_rowsOfBody[id]; moves(id) && k < m_rowsOfBody[id + 1]; ++k) {
-                const int other = m_bodyRows[k];
-                if (!m_isWaiting[other]) {
-                    m_isWaiting[other] = 1;
-                    m_waiting.push_back(other);
+        if (std::abs(change) > tolerance) {
+            for (const int id : ids) {
+                if (moves(id)) {
+                    wake(id);
                 }
             }
         }
     }
+}
+
+void ContactSolver::wake(int id)
+{
+    const int start = m_rowsOfBody[id];
+    const std::size_t from = m_waiting.size();
+    for (int k = start; k < m_restingEnd[id]; ++k) {
+        const int end = m_resting[k];
+        m_listed[end] = 0;
+        if (!m_isWaiting[end / 2]) {
+            m_isWaiting[end / 2] = 1;
+            m_waiting.push_back(end / 2);
+        }
+    }
+    m_restingEnd[id] = start;
+    std::sort(m_waiting.begin() + from, m_waiting.end(), std::greater<>());
 }
 
 bool ContactSolver::moves(int id) const

@@ -148,6 +148,9 @@ private:
     // a load or a push one contact further down a column of boxes; the visits carry it down the
     // whole column where it is still on its way, and leave what has settled alone.
     void settle(bool push, double tolerance);
+    // Queues the rows on a solver body that wait for no visit, the last made first: at the cost
+    // of the rows visited on it since it was last woken, however many other rows it holds.
+    void wake(int id);
     // The most levels a change passes through in the rows settle() visits: the moving bodies
     // touching a body that does not move are the first level, those touching them the next, and
     // so on (bodies touching none of them start a first level of their own).
@@ -244,6 +247,13 @@ private:
     std::vector<int> m_bodyRows;
     std::vector<int> m_waiting;
     std::vector<char> m_isWaiting;
+    // The ends of rows (twice a row's index, plus one at its second body) visited on each solver
+    // body since it was last woken, in its share of `m_resting` from `m_rowsOfBody[id]` up to
+    // `m_restingEnd[id]`: every row on it that waits for no visit, and perhaps some that wait
+    // again, woken from their other bodies; each end at most once, while it is `m_listed`.
+    std::vector<int> m_resting;
+    std::vector<int> m_restingEnd;
+    std::vector<char> m_listed;
     // Each moving body's level in the pile settle() visits (levels()), and the bodies a level
     // is found from.
     std::vector<int> m_levels;
