@@ -248,9 +248,11 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
     // Columns of boxes of the default density, each dropped a gap above the one below, the lowest
     // raised a little more at each start, with the ground made before or after the boxes: for
     // 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes 5 cm
-    // apart stand within 30 mm and 10 mrad at 60 Hz and 120 Hz, ten 0.1 m cubes 1 mm apart within
-    // 10 mm and 50 mrad at 120 Hz (a column whose load the solve carries one contact a sweep rocks
-    // by itself and topples).
+    // apart stand within 30 mm and 10 mrad, ten 0.1 m cubes 1 mm apart within 10 mm and 50 mrad,
+    // at 60 Hz and 120 Hz (a column whose load the solve carries one contact a sweep rocks by
+    // itself and topples; falling cubes found in contact only once they overlap, or a landing
+    // face whose corners bounce each by itself or take the blow one after the other, throw the
+    // column over).
     struct Column {
         int count;
         double half;
@@ -261,6 +263,7 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
     };
     const Column columns[] = {{8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},
                               {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
+                              {10, 0.05, 0.001, 1.0 / 60.0, 0.01, 0.05},
                               {10, 0.05, 0.001, 1.0 / 120.0, 0.01, 0.05}};
     for (const Column& c : columns) {
         for (const bool groundFirst : {true, false}) {

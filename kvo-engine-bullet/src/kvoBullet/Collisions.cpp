@@ -70,16 +70,32 @@ double Dispatcher::near(double extent0, double extent1)
     return gContactBreakingThreshold * std::min(extent0, extent1);
 }
 
-double Dispatcher::reach(const Motion& body0, const Motion& body1) const
+double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
 {
-    const double closing = (body0.speedBound + body1.speedBound) * m_timeStep;
+    const Motion& motion0 = motionOf(body0);
+    const Motion& motion1 = motionOf(body1);
+    const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
     // A margin for the speed a step's forces add, and gravity's share of the way ahead.
-    return near(body0.extent, body1.extent) + 1.5 * closing + (body0.ahead - body1.ahead).length();
+    return near(motion0.extent, motion1.extent) + 1.5 * closing +
+           (aheadOf(body0, body1) - aheadOf(body1, body0)).length();
 }
 
 const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
 {
     return m_bodies[body->getWorldArrayIndex()];
+}
+
+btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
+{
+    const btVector3& ahead = motionOf(body).ahead;
+    if (motionOf(other).ahead.isZero()) {
+        return ahead;
+    }
+    const btVector3 toward =
+        other->getWorldTransform().getOrigin() - body->getWorldTransform().getOrigin();
+    const double away = std::min(0.0, double(ahead.dot(toward)));
+    const double length2 = toward.length2();
+    return length2 > 0.0 ? ahead - toward * (away / length2) : ahead;
 }
 
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -90,8 +106,10 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btVector3 at0 = body0->getWorldTransform().getOrigin();
     const btVector3 at1 = body1->getWorldTransform().getOrigin();
-    body0->getWorldTransform().getOrigin() += self.motionOf(body0).ahead;
-    body1->getWorldTransform().getOrigin() += self.motionOf(body1).ahead;
+    const btVector3 ahead0 = self.aheadOf(body0, body1);
+    const btVector3 ahead1 = self.aheadOf(body1, body0);
+    body0->getWorldTransform().getOrigin() += ahead0;
+    body1->getWorldTransform().getOrigin() += ahead1;
     defaultNearCallback(pair, dispatcher, info);
     body0->getWorldTransform().setOrigin(at0);
     body1->getWorldTransform().setOrigin(at1);
@@ -108,12 +126,10 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
-        const Motion& motion0 = motionOf(body0);
-        const Motion& motion1 = motionOf(body1);
-        manifold.setContactBreakingThreshold(reach(motion0, motion1));
+        manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
         holdLineContact(manifold);
-        manifold.setContactBreakingThreshold(near(motion0.extent, motion1.extent));
+        manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent));
     }
 }
 

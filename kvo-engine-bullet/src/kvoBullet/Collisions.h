@@ -42,12 +42,15 @@ public:
 // (Nodes.h) as user pointers. Pairs the exclusions name are not collided. A pair's contacts are
 // found ahead, where its bodies would stand after half as much again as their motion in the
 // step (their velocities and, on a dynamic body that no joint of an articulation holds,
-// gravity), each moved along its way without turning, and are then measured where the bodies stand: a contact the step would reach is
-// there at its start, with its distance, so that the body comes no closer than touching
-// instead of sinking into the surface first, and a body landing flat meets every corner of
-// its face at once. The contacts are kept as far apart as the bodies can close within a step. A
-// cylinder or capsule against a face of a box then touches it at the ends of its line of contact
-// (LineContact.h).
+// gravity), each moved along its way without turning, and are then measured where the bodies
+// stand: a contact the step would reach is there at its start, with its distance, so that the
+// body comes no closer than touching instead of sinking into the surface first, and a body
+// landing flat meets every corner of its face at once. Of two moving bodies each is moved by
+// its motion less any part of it away from the other: the gap closes by both their moves
+// towards each other, and a box falling onto one that lands within the step (both falling alike
+// at its start) meets it there, where moving both alike would find them apart. The contacts are
+// kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
+// of a box then touches it at the ends of its line of contact (LineContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
@@ -77,8 +80,11 @@ private:
     static double extent(const btCollisionObject* body);
     // How near a contact counts as one, and how far apart it is kept.
     static double near(double extent0, double extent1);
-    double reach(const Motion& body0, const Motion& body1) const;
+    double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
     const Motion& motionOf(const btCollisionObject* body) const;
+    // How far ahead of a body its contacts with another are found: its motion in the step, less
+    // any part of it away from the other when that moves too (which may stop within the step).
+    btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -31,6 +32,13 @@ constexpr double settledShare = 1e-3;
 constexpr double settledPush = 0.1;
 constexpr std::size_t visitsPerLevel = 25;
 constexpr std::size_t visitsPerRow = 200;
+
+// A change of a contact row's velocity within a sweep larger than this is a blow (a body
+// landing, bouncing, or passing a landing load on); a resting load shifts by less from sweep to
+// sweep. Resting rows solved together in every sweep rather than one after the other lose the
+// share of their load the last step left each, and a column of boxes at rest walks off its
+// axis.
+constexpr double blowSpeed = 0.05;
 
 // A contact's normal velocity before the solve (positive: separating), that velocity without
 // the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
@@ -99,74 +107,182 @@ void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacob
 // path from the velocity it starts the step with. A link of an articulation moves by the step
 // times its velocity at the step's end: that velocity is its mean over the step, and its path
 // is the one whose velocity is half a step's forces short of it (`lead`, half a step's forces,
-// is added to the path's velocities). The velocity it ends the step at, and how far its position
-// is to be moved along the contact's normal from where that velocity takes it over the step.
+// is added to the path's velocities).
+struct Path {
+    // The speed at which the contact's gap closes at the step's start, how fast that speed
+    // grows, and the lead.
+    double start;
+    double pace;
+    double ahead;
+};
+
+Path pathOf(double arriving, double approaching, double h, bool lead)
+{
+    const double pace = (approaching - arriving) / h;
+    const double ahead = lead ? 0.5 * pace * h : 0.0;
+    return {arriving + ahead, pace, ahead};
+}
+
+// When the path closes a gap of `distance`, at most the step.
+double closingTime(const Path& path, double distance, double h)
+{
+    const double root =
+        std::sqrt(std::max(0.0, path.start * path.start + 2.0 * path.pace * distance));
+    return std::min(h, 2.0 * distance / (path.start + root));
+}
+
+// The velocity a contact ends the step at when its pair of bodies meets at `met`, and how far
+// its position is to be moved along the contact's normal from where that velocity takes it over
+// the step. A contact whose gap is still open then bounces with its bodies from where it is.
 struct Meeting {
     double velocity;
     double pull;
 };
 
-Meeting meet(double distance, double arriving, double approaching, double h, double restitution,
-             bool lead)
+Meeting meet(const Path& path, double distance, double met, double h, double restitution)
 {
-    const double pace = (approaching - arriving) / h;
-    const double ahead = lead ? 0.5 * pace * h : 0.0;
-    const double start = arriving + ahead;
-    const double root = std::sqrt(std::max(0.0, start * start + 2.0 * pace * distance));
-    const double met = std::min(h, 2.0 * distance / (start + root));
-    const double speed = restitution * (start + pace * met);
+    const double gap = std::max(0.0, distance - path.start * met - 0.5 * path.pace * met * met);
+    const double speed = restitution * (path.start + path.pace * met);
     const double after = h - met;
-    const double velocity = speed - pace * after + ahead;
-    const double end = speed * after - 0.5 * pace * after * after;
+    const double velocity = speed - path.pace * after + path.ahead;
+    const double end = gap + speed * after - 0.5 * path.pace * after * after;
     return {velocity, end - distance - h * velocity};
 }
 
+// What a rigid contact of a row meets within the step: its distance, the speed its bodies
+// arrived with and approach at (positive: closing), the restitution that sends them back, and
+// whether it is a spring the step resolves (then none of the rest counts).
+struct Contact {
+    double distance;
+    double arriving;
+    double approaching;
+    double restitution;
+    bool spring;
+};
+
 template <typename Row>
-void retarget(Row& row, const Approach& approach, const btContactSolverInfo& info, bool link)
+Contact contactOf(const Row& row, const Approach& approach, const btContactSolverInfo& info)
+{
+    const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
+    const double h = info.m_timeStep;
+    const double arriving = -approach.arrival;
+    return {point.getDistance() + info.m_linearSlop, arriving, -approach.velocity,
+            arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0,
+            (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
+                point.m_combinedContactStiffness1 * h * h * approach.inverseMass < 100.0};
+}
+
+constexpr double neverMet = std::numeric_limits<double>::infinity();
+
+// When a contact that bounces is met within the step, or never.
+double meetingTime(const Contact& contact, double h, bool lead)
+{
+    if (contact.spring || !(contact.distance > 0.0) || !(contact.restitution > 0.0) ||
+        !(contact.approaching * h > contact.distance)) {
+        return neverMet;
+    }
+    return closingTime(pathOf(contact.arriving, contact.approaching, h, lead), contact.distance, h);
+}
+
+// Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
+// (never: it does not meet within the step).
+template <typename Row>
+void retarget(Row& row, const Contact& contact, const Approach& approach,
+              const btContactSolverInfo& info, bool link, double met)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
     const double h = info.m_timeStep;
-    const double distance = point.getDistance() + info.m_linearSlop;
+    const double distance = contact.distance;
     const double v = approach.velocity;
-    const double k = point.m_combinedContactStiffness1;
-    const double c = point.m_combinedContactDamping1;
-    const bool spring = (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
-                        k * h * h * approach.inverseMass < 100.0;
     double target = 0.0;
     double cfm = 0.0;
     double push = 0.0;
-    if (spring) {
+    const Path path = pathOf(contact.arriving, contact.approaching, h, link);
+    if (contact.spring) {
+        const double k = point.m_combinedContactStiffness1;
+        const double c = point.m_combinedContactDamping1;
         const double erp = h * k / (h * k + c);
         cfm = 1.0 / ((h * k + c) * h);
         target = distance > 0.0 ? -distance / h : -erp * distance / h;
-    } else {
-        const double approaching = -v;
-        const double arriving = -approach.arrival;
-        const double restitution =
-            arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0;
-        if (distance > 0.0 && restitution > 0.0 && approaching * h > distance) {
-            const Meeting meeting = meet(distance, arriving, approaching, h, restitution, link);
-            target = meeting.velocity;
-            // A link of an articulation, without the separate correction, bounces from where it
-            // is.
-            if (split) {
-                push = meeting.pull / h;
-            }
-        } else if (distance > 0.0) {
-            target = -distance / h;
-        } else if (restitution > 0.0) {
-            // The bounce carries the body out from where it met the contact.
-            target = restitution * arriving;
-        } else if (distance < -restingDepth) {
-            (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+    } else if (distance > 0.0 && contact.restitution > 0.0 && met < neverMet &&
+               contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
+        const Meeting meeting = meet(path, distance, met, h, contact.restitution);
+        target = meeting.velocity;
+        // A link of an articulation, without the separate correction, bounces from where it
+        // is.
+        if (split) {
+            push = meeting.pull / h;
         }
+    } else if (distance > 0.0) {
+        target = -distance / h;
+    } else if (contact.restitution > 0.0) {
+        // The bounce carries the body out from where it met the contact.
+        target = contact.restitution * contact.arriving;
+    } else if (distance < -restingDepth) {
+        (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
     row.m_rhs = (target - v) * row.m_jacDiagABInv;
     row.m_cfm = cfm * row.m_jacDiagABInv;
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
+}
+
+using Rows = btAlignedObjectArray<btSolverConstraint>;
+using Bodies = btAlignedObjectArray<btSolverBody>;
+
+// How many contact rows from `first` on are between the same two solver bodies.
+int pairRows(const Rows& rows, int first)
+{
+    int count = 1;
+    while (first + count < rows.size() &&
+           rows[first + count].m_solverBodyIdA == rows[first].m_solverBodyIdA &&
+           rows[first + count].m_solverBodyIdB == rows[first].m_solverBodyIdB) {
+        ++count;
+    }
+    return count;
+}
+
+// The impulse a contact row's own solve adds, from its bodies as they stand (within its lower
+// bound), and the change of its velocity that makes.
+struct Change {
+    double impulse;
+    double velocity;
+};
+
+Change changeOf(const btSolverConstraint& row, const btSolverBody& a, const btSolverBody& b)
+{
+    const double ask =
+        row.m_rhs - row.m_appliedImpulse * row.m_cfm - rowVelocity(row, a, b) * row.m_jacDiagABInv;
+    const double impulse =
+        std::max(double(row.m_lowerLimit), row.m_appliedImpulse + ask) - row.m_appliedImpulse;
+    return {impulse, row.m_jacDiagABInv > 0.0 ? impulse / row.m_jacDiagABInv : 0.0};
+}
+
+Approach approachOf(const btSolverConstraint& row, const Bodies& bodies)
+{
+    Approach approach;
+    addBody(approach, bodies[row.m_solverBodyIdA], row.m_contactNormal1, row.m_relpos1CrossNormal,
+            row.m_angularComponentA);
+    addBody(approach, bodies[row.m_solverBodyIdB], row.m_contactNormal2, row.m_relpos2CrossNormal,
+            row.m_angularComponentB);
+    return approach;
+}
+
+// When the pair of bodies of the contact rows from `first` on meets within the step: when the
+// first of its contacts that bounces is met (never if none is). All its contacts bounce from
+// there together, so that a face landing on another lands alike at every corner, whether or
+// not each corner by itself would have reached its contact within the step.
+double pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
+                   const btContactSolverInfo& info)
+{
+    double met = neverMet;
+    for (int i = first; i < first + count; ++i) {
+        met = std::min(met, meetingTime(contactOf(rows[i], approachOf(rows[i], bodies), info),
+                                        info.m_timeStep, false));
+    }
+    return met;
 }
 
 // Whether one of two solver bodies takes no impulse (the ground, a kinematic body). The contact
@@ -223,29 +339,25 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     m_largestAsk = 0.0;
-    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
-        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
-        Approach approach;
-        addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
-                row.m_relpos1CrossNormal, row.m_angularComponentA);
-        addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
-                row.m_relpos2CrossNormal, row.m_angularComponentB);
-        retarget(row, approach, info, false);
-        if (row.m_jacDiagABInv > 0.0) {
-            m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    for (int first = 0; first < contacts;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        const double met =
+            pairMeeting(m_tmpSolverContactConstraintPool, first, count, m_tmpSolverBodyPool, info);
+        for (int i = first; i < first + count; ++i) {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            const Approach approach = approachOf(row, m_tmpSolverBodyPool);
+            retarget(row, contactOf(row, approach, info), approach, info, false, met);
+            if (row.m_jacDiagABInv > 0.0) {
+                m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
+            }
         }
+        first += count;
     }
     gatherFriction(info);
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
-        int count = 1;
-        while (first + count < m_tmpSolverContactConstraintPool.size() &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
-                   row.m_solverBodyIdA &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
-                   row.m_solverBodyIdB) {
-            ++count;
-        }
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (count > 1 && count <= maxBlockRows &&
             oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                               m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
@@ -273,7 +385,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         if (withinOneArticulation(row)) {
             approach.inverseMass = sharedInverseMass(row, m_data);
         }
-        retarget(row, approach, info, true);
+        const Contact contact = contactOf(row, approach, info);
+        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
     }
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
@@ -475,9 +588,11 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                           m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
         }
     }
-    // The library's sweep leaves out the friction rows of the contacts between solver bodies:
-    // they follow, bounded by the load their pair carries.
+    // The library's sweep leaves out the contact rows between solver bodies and their friction
+    // rows: they follow, the friction bounded by the load its pair carries.
+    const int contactRows = m_tmpSolverContactConstraintPool.size();
     const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
     btScalar residual = 0.0;
     if (!m_rowsOnArticulations) {
@@ -492,8 +607,36 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
                                           iteration, bodies, numBodies, manifolds, numManifolds,
                                           constraints, numConstraints, rest, debugDrawer));
     }
+    m_tmpSolverContactConstraintPool.resizeNoInitialize(contactRows);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(frictionRows);
+    if (iteration < info.m_numIterations) {
+        residual = std::max(residual, solveContacts());
+    }
     return std::max(residual, solveFriction());
+}
+
+btScalar ContactSolver::solveContacts()
+{
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    btScalar residual = 0.0;
+    for (int first = 0; first < contacts;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        for (int i = first; i < first + count; ++i) {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+            btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+            const Change change = changeOf(row, a, b);
+            residual = std::max(residual, btScalar(change.velocity * change.velocity));
+            if (count > 1 && count <= maxBlockRows && std::abs(change.velocity) > blowSpeed) {
+                solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool);
+                break;
+            }
+            row.m_appliedImpulse += change.impulse;
+            applyImpulse(row, a, b, change.impulse);
+        }
+        first += count;
+    }
+    return residual;
 }
 
 void ContactSolver::gatherFriction(const btContactSolverInfo& info)
@@ -512,14 +655,7 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
     }
     for (int first = 0; first < contacts;) {
         const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
-        int count = 1;
-        while (first + count < contacts &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdA ==
-                   head.m_solverBodyIdA &&
-               m_tmpSolverContactConstraintPool[first + count].m_solverBodyIdB ==
-                   head.m_solverBodyIdB) {
-            ++count;
-        }
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (count > 1 && oneTakesNoImpulse(m_tmpSolverBodyPool[head.m_solverBodyIdA],
                                            m_tmpSolverBodyPool[head.m_solverBodyIdB])) {
             patch(first, count, info);
@@ -827,9 +963,120 @@ void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObj
     }
 }
 
+void ContactSolver::findCarries()
+{
+    const int bodies = m_tmpSolverBodyPool.size();
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    m_carries.clear();
+    for (int first = 0; first < contacts;) {
+        const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        bool acted = false;
+        for (int i = first; i < first + count; ++i) {
+            acted = acted || m_tmpSolverContactConstraintPool[i].m_appliedImpulse > 0.0;
+        }
+        if (acted && count <= maxBlockRows) {
+            m_carries.push_back({first, count, head.m_solverBodyIdA, head.m_solverBodyIdB});
+        }
+        first += count;
+    }
+    // The pairs' links, each body's from `m_linkStart` on.
+    m_linkStart.assign(bodies + 1, 0);
+    for (const Carry& carry : m_carries) {
+        ++m_linkStart[carry.lower + 1];
+        ++m_linkStart[carry.upper + 1];
+    }
+    for (int id = 0; id < bodies; ++id) {
+        m_linkStart[id + 1] += m_linkStart[id];
+    }
+    m_links.resize(m_linkStart[bodies]);
+    m_carryLevels.assign(m_linkStart.begin(), m_linkStart.end() - 1);
+    for (const Carry& carry : m_carries) {
+        m_links[m_carryLevels[carry.lower]++] = carry.upper;
+        m_links[m_carryLevels[carry.upper]++] = carry.lower;
+    }
+    // Breadth first from the bodies that take no impulse, at level 0: a body's level is the
+    // fewest contacts between it and one of them, whatever order the bodies were made in.
+    constexpr int unreached = std::numeric_limits<int>::max();
+    m_carryLevels.assign(bodies, unreached);
+    m_reached.clear();
+    for (int id = 0; id < bodies; ++id) {
+        if (m_tmpSolverBodyPool[id].internalGetInvMass().isZero()) {
+            m_carryLevels[id] = 0;
+            m_reached.push_back(id);
+        }
+    }
+    for (std::size_t next = 0; next < m_reached.size(); ++next) {
+        const int id = m_reached[next];
+        for (int k = m_linkStart[id]; k < m_linkStart[id + 1]; ++k) {
+            if (m_carryLevels[m_links[k]] == unreached) {
+                m_carryLevels[m_links[k]] = m_carryLevels[id] + 1;
+                m_reached.push_back(m_links[k]);
+            }
+        }
+    }
+    // The pairs of moving bodies between levels, lowest first, a level's in the order of where
+    // their bodies stand. The contacts with a body that takes no impulse were solved together
+    // at the start, and their bounces stay as the sweeps leave them.
+    std::erase_if(m_carries, [this](Carry& carry) {
+        if (m_carryLevels[carry.lower] > m_carryLevels[carry.upper]) {
+            std::swap(carry.lower, carry.upper);
+        }
+        return m_carryLevels[carry.lower] == 0 ||
+               m_carryLevels[carry.lower] == m_carryLevels[carry.upper];
+    });
+    const auto place = [this](int id) {
+        const btVector3& at = m_tmpSolverBodyPool[id].getWorldTransform().getOrigin();
+        return std::tuple{at.z(), at.y(), at.x()};
+    };
+    std::sort(m_carries.begin(), m_carries.end(), [&](const Carry& a, const Carry& b) {
+        return std::tuple{m_carryLevels[a.lower], place(a.lower), place(a.upper)} <
+               std::tuple{m_carryLevels[b.lower], place(b.lower), place(b.upper)};
+    });
+}
+
+void ContactSolver::carryLoads(double timeStep)
+{
+    const double tolerance = settledPush * restingDepth / timeStep;
+    findCarries();
+    const int pairs = m_carries.size();
+    btSolverConstraint rows[maxBlockRows];
+    int carried[maxBlockRows];
+    // Down the levels, then back up.
+    for (int index = 0; index < 2 * pairs; ++index) {
+        const Carry& carry = m_carries[index < pairs ? pairs - 1 - index : index - pairs];
+        int count = 0;
+        bool bounces = false;
+        bool settled = true;
+        for (int i = carry.first; i < carry.first + carry.count; ++i) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            // A spring's impulse is its own, not the load's.
+            if (!(row.m_appliedImpulse > 0.0) || !(row.m_jacDiagABInv > 0.0) || row.m_cfm > 0.0) {
+                continue;
+            }
+            const Approach approach = approachOf(row, m_tmpSolverBodyPool);
+            bounces = bounces || row.m_rhs / row.m_jacDiagABInv + approach.velocity > 0.0;
+            settled = settled && std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                   m_tmpSolverBodyPool[row.m_solverBodyIdB])
+                                              .velocity) <= tolerance;
+            carried[count] = i;
+            rows[count++] = row;
+        }
+        if (count == 0 || bounces || settled) {
+            continue;
+        }
+        solveTogether(rows, count, m_tmpSolverBodyPool);
+        for (int k = 0; k < count; ++k) {
+            m_tmpSolverContactConstraintPool[carried[k]].m_appliedImpulse =
+                rows[k].m_appliedImpulse;
+        }
+    }
+}
+
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
+    carryLoads(info.m_timeStep);
     straighten(info.m_timeStep);
     findFreeFlights(info);
     findHeldFlights(info);

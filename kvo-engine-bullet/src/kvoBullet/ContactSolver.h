@@ -30,8 +30,11 @@ struct Bend {
 //   back at e times the speed it meets the contact with, from where it meets it within the
 //   step: its position is pulled back onto that path apart from its velocity (a separate
 //   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
-//   found ahead acts only where the bodies meet. A body that bounces from inside the contact is
-//   carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
+//   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
+//   their contacts is met, and every contact of the pair still closing there bounces from
+//   there (pairMeeting): a face landing on a slightly tilted one is not sent up at some
+//   corners while it keeps falling at the others. A body that bounces from inside the contact
+//   is carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
 //   millimetre deep, by the same correction, so that sinking in never makes it bounce; a link
 //   of an articulation has no such correction, bounces from where it is and is pushed out by
 //   its velocity.
@@ -46,7 +49,8 @@ struct Bend {
 // together, each joint's rows in every pass over the joints: a joint holds a light body far from
 // its centre of mass as well as a heavy one, and a face landing flat on the ground lands alike
 // at every corner. Contacts between two moving bodies start from the last step's impulses,
-// which also hold what leans on them from beyond: a column of boxes stands.
+// which also hold what leans on them from beyond, and after the sweeps every load is carried
+// down to what holds it (carryLoads): a column of boxes stands.
 //
 // Every contact row that acts in the solve, and every joint row that holds rigidly (its impulse
 // within its bounds, its compliance no more than 1% of how it gives under an impulse), holds its
@@ -124,6 +128,15 @@ private:
     // sweeps spread the load over its points, and it neither creeps nor turns.
     void gatherFriction(const btContactSolverInfo& info);
     void patch(int first, int count, const btContactSolverInfo& info);
+    // One pass over the contact rows between solver bodies, in the library's order; its
+    // residual. A pair's rows are solved one after the other while each changes its velocity by
+    // no more than a resting load shifts; at a blow (a landing, a bounce, a landing load passed
+    // on down a column) the pair's rows are solved together. Solved one after the other, the
+    // first corner of a face meeting another
+    // takes the whole blow and turns both bodies, and friction answers that turn with sideways
+    // impulses which stay once the other corners have taken their share: a column of boxes
+    // landing on each other walks off its axis.
+    btScalar solveContacts();
     // One pass over the friction rows of the contacts between solver bodies; its residual.
     btScalar solveFriction();
 
@@ -159,6 +172,21 @@ private:
     // Finds the flights of the dynamic solver bodies that joints' rigid locked axes hold.
     void findHeldFlights(const btContactSolverInfo& info);
 
+    // Carries each load down to what holds it, once the sweeps are done: one pass over the
+    // pairs of moving bodies whose contacts acted, down from the highest level (the most
+    // contacts between a body and one taking no impulse) and back up, each pair's rows that
+    // acted (springs aside) solved together. The sweeps take the rows in the order the bodies
+    // were made, pass a load one contact down a column each and spread it unevenly over a
+    // face's corners, so that a column they leave unsettled rocks until it topples. Each pair's
+    // solve keeps its momentum, and as none of its rows asks for a separating velocity (a pair
+    // with a row that bounces is left as the sweeps leave it), it never adds kinetic energy. A
+    // pair whose rows have settled (none would change its velocity by more than moves its bodies
+    // a tenth of the resting depth over the step) is left too: a pile at rest costs no solves.
+    // The rows keep what they carried for the next step to start from.
+    void carryLoads(double timeStep);
+    // The pairs of moving bodies carried, by level and, within one, by where their bodies stand.
+    void findCarries();
+
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
@@ -174,6 +202,20 @@ private:
     HeldBends m_heldBends;
     // Whether a row touches (or acts on) each solver body.
     std::vector<char> m_marked;
+    // The pairs of bodies carried (their contact rows from `first` on, the body of the lower
+    // level first), the bodies' levels, the links between them (each body's from `m_linkStart`
+    // on) and the bodies in the order they were reached.
+    struct Carry {
+        int first;
+        int count;
+        int lower;
+        int upper;
+    };
+    std::vector<Carry> m_carries;
+    std::vector<int> m_carryLevels;
+    std::vector<int> m_linkStart;
+    std::vector<int> m_links;
+    std::vector<int> m_reached;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {
