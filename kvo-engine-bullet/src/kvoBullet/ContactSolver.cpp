@@ -329,6 +329,27 @@ void aim(btSolverConstraint& row, btSolverBody& a, btSolverBody& b, const btVect
     row.m_appliedImpulse = impulse;
     applyImpulse(row, a, b, impulse);
 }
+
+// Spreads levels breadth first from the bodies queued in `reached` from `next` on: each body that
+// `neighbours(id, reach)` hands to `reach` and that still stands at `unreached` in `levels` takes
+// the level one above the body it is reached from, and is queued in its turn. The highest level
+// given, or `most` if none is higher.
+template <class Neighbours>
+int spreadLevels(std::vector<int>& levels, std::vector<int>& reached, std::size_t& next,
+                 int unreached, int most, const Neighbours& neighbours)
+{
+    for (; next < reached.size(); ++next) {
+        const int id = reached[next];
+        neighbours(id, [&](int other) {
+            if (levels[other] == unreached) {
+                levels[other] = levels[id] + 1;
+                most = std::max(most, levels[other]);
+                reached.push_back(other);
+            }
+        });
+    }
+    return most;
+}
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
@@ -885,29 +906,22 @@ int ContactSolver::levels()
             }
         }
     }
-    int most = 1;
-    std::size_t next = 0;
-    const auto spread = [&] {
-        for (; next < m_levelQueue.size(); ++next) {
-            const int id = m_levelQueue[next];
-            for (int k = m_rowsOfBody[id]; k < m_rowsOfBody[id + 1]; ++k) {
-                const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
-                const int other =
-                    row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
-                if (moves(other) && m_levels[other] == 0) {
-                    m_levels[other] = m_levels[id] + 1;
-                    most = std::max(most, m_levels[other]);
-                    m_levelQueue.push_back(other);
-                }
+    const auto movingNeighbours = [this](int id, const auto& reach) {
+        for (int k = m_rowsOfBody[id]; k < m_rowsOfBody[id + 1]; ++k) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_bodyRows[k]];
+            const int other = row.m_solverBodyIdA == id ? row.m_solverBodyIdB : row.m_solverBodyIdA;
+            if (moves(other)) {
+                reach(other);
             }
         }
     };
-    spread();
+    std::size_t next = 0;
+    int most = spreadLevels(m_levels, m_levelQueue, next, 0, 1, movingNeighbours);
     for (int id = 0; id < bodyCount; ++id) {
         if (moves(id) && m_levels[id] == 0 && m_rowsOfBody[id] < m_rowsOfBody[id + 1]) {
             m_levels[id] = 1;
             m_levelQueue.push_back(id);
-            spread();
+            most = spreadLevels(m_levels, m_levelQueue, next, 0, most, movingNeighbours);
         }
     }
     return most;
@@ -1006,15 +1020,12 @@ void ContactSolver::findCarries()
             m_reached.push_back(id);
         }
     }
-    for (std::size_t next = 0; next < m_reached.size(); ++next) {
-        const int id = m_reached[next];
+    std::size_t next = 0;
+    spreadLevels(m_carryLevels, m_reached, next, unreached, 0, [this](int id, const auto& reach) {
         for (int k = m_linkStart[id]; k < m_linkStart[id + 1]; ++k) {
-            if (m_carryLevels[m_links[k]] == unreached) {
-                m_carryLevels[m_links[k]] = m_carryLevels[id] + 1;
-                m_reached.push_back(m_links[k]);
-            }
+            reach(m_links[k]);
         }
-    }
+    });
     // The pairs of moving bodies between levels, lowest first, a level's in the order of where
     // their bodies stand. The contacts with a body that takes no impulse were solved together
     // at the start, and their bounces stay as the sweeps leave them.
