@@ -141,6 +141,25 @@ def test_an_application_runs_frames_until_asked_to_stop():
     assert app.getTimeStamp() > 0 and app.stopRequested() is False
 
 
+# (a call that gives an integer parameter a bool, which Python counts among the ints, the
+# TypeError's text)
+BOOLS_AS_INTEGERS = [
+    (lambda: kvoengine.Simulation().setMaxOverlappingPairs(True),
+     "in method 'Simulation_setMaxOverlappingPairs', argument 2 of type 'size_t'"),
+    (lambda: kvoengine.ExampleApplication().keyboard(True, 0, 0.0, 0.0, True),
+     "in method 'ExampleApplication_keyboard', argument 2 of type 'int'"),
+    (lambda: kvoengine.ExampleApplication().keyboard(ord("x"), False, 0.0, 0.0, True),
+     "in method 'ExampleApplication_keyboard', argument 3 of type 'unsigned int'"),
+]
+
+
+@pytest.mark.parametrize("call, text", BOOLS_AS_INTEGERS)
+def test_integer_parameters_refuse_a_bool(call, text):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == text
+
+
 @pytest.mark.parametrize("make, kind, volume", [
     (lambda: kvoengine.makeBox((0.5, 1, 1.5)), "Box", 6.0),
     (lambda: kvoengine.makeSphere(1), "Sphere", 4 / 3 * math.pi),
