@@ -1,4 +1,4 @@
-// The remote-control link: the round trip of a control for one arm of the two-arm fixture on
+// The remote-control link: the round trip of a control for the arms of the two-arm fixture on
 // loopback (the control sent, the input listener's preFrame, one step of the physics backend with
 // the input- and output-signal and remote-control listeners, the reply received and decoded),
 // driven by hand and by the viewer application's frames, beside the bare echo of
@@ -35,6 +35,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include <stdlib.h>
 
@@ -74,16 +75,21 @@ std::string loopbackEndpoint()
     return probe.get(zmq::sockopt::last_endpoint);
 }
 
-// The control of both round trips: the left arm's joints driven, its hold switched on.
-std::string leftArmControl()
+// The control of both round trips, as the README's remote controller sends it: the left arm's
+// joints driven, the right arm's held still (a robot of the scene that a control leaves out is
+// warned about in the log at every control), both with their hold switched on.
+std::string armsControl()
 {
     quorl::protobuf::ControlMessage control;
     control.set_messagetype(quorl::protobuf::ControlMessageType);
-    auto& left = (*control.mutable_objects())["left"];
-    left.mutable_values()->Add(0.5);
-    left.mutable_values()->Add(-0.5);
-    left.mutable_values()->Add(0.0);
-    (*left.mutable_controlevents())["hold"] = true;
+    for (const auto& [name, speed1, speed2] :
+         {std::tuple{"left", 0.5, -0.5}, std::tuple{"right", 0.0, 0.0}}) {
+        auto& arm = (*control.mutable_objects())[name];
+        arm.mutable_values()->Add(speed1);
+        arm.mutable_values()->Add(speed2);
+        arm.mutable_values()->Add(0.0);
+        (*arm.mutable_controlevents())["hold"] = true;
+    }
     return control.SerializeAsString();
 }
 
@@ -111,7 +117,7 @@ void roundTrip(benchmark::State& state)
     adapter.add_listeners(simulation.get(), endpoint, arms.scene(), inputs, outputs,
                           outputSignals.get(), simulation->getTimeStep(), true);
 
-    const std::string frame = leftArmControl();
+    const std::string frame = armsControl();
     velmora::benchmarks::LoopbackRequester requester(endpoint);
     for (auto _ : state) {
         requester.socket.send(zmq::buffer(frame));
@@ -163,7 +169,7 @@ void frameRoundTrip(benchmark::State& state)
     app->reloadScene();
     state.counters["visuals"] = app->getSceneRoot()->getNumChildren();
 
-    const std::string frame = leftArmControl();
+    const std::string frame = armsControl();
     velmora::benchmarks::LoopbackRequester requester(endpoint);
     std::int64_t frames = 0;
     for (auto _ : state) {
@@ -184,7 +190,7 @@ void frameRoundTrip(benchmark::State& state)
 // The bare echo of the round trips' control frame, the measure they are held to.
 void controlEcho(benchmark::State& state)
 {
-    velmora::benchmarks::echoRoundTrips(state, leftArmControl());
+    velmora::benchmarks::echoRoundTrips(state, armsControl());
 }
 
 // The model text of a scene of `count` arms of the two-arm fixture's robot.

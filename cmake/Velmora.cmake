@@ -51,13 +51,15 @@ endfunction()
 add_compile_definitions(SPDLOG_ACTIVE_LEVEL=SPDLOG_LEVEL_TRACE)
 
 # Where an install puts the libraries' headers (one include tree for all of them), its data
-# (the built-in bundles' model folders, one subfolder per bundle named after it, and the
-# remote-control link's message schema) and the CMake package, under the prefix in the GNU layout.
+# (the built-in bundles' model folders, one subfolder per bundle named after it, the
+# remote-control link's message schema and the Python examples with their models) and the CMake
+# package, under the prefix in the GNU layout.
 include(GNUInstallDirs)
 set(VELMORA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/KvoVelmora)
 set(VELMORA_INSTALL_DATADIR ${CMAKE_INSTALL_DATADIR}/KvoVelmora)
 set(VELMORA_INSTALL_BUNDLEDIR ${VELMORA_INSTALL_DATADIR}/bundles)
 set(VELMORA_INSTALL_PROTODIR ${VELMORA_INSTALL_DATADIR}/proto)
+set(VELMORA_INSTALL_PYTHON_EXAMPLEDIR ${VELMORA_INSTALL_DATADIR}/examples/python)
 set(VELMORA_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/KvoVelmora)
 
 # velmora_install_library(<target> <export name>)

@@ -4,7 +4,8 @@ request socket with the link's messages, Messaging_pb2) in one script. Prints th
 and the left arm's joint angles after the last control.
 
 Run with an install's modules on the path (see the README), optionally with the link's address
-(tcp://127.0.0.1:5555 without one); the model is the checkout's, found from this file:
+(tcp://127.0.0.1:5555 without one); the model lies beside this file, in the checkout as in the
+install's share/KvoVelmora/examples/python:
     PYTHONPATH=<prefix>/lib/python3.11/dist-packages /usr/bin/python3 examples/python/remote_control.py
 """
 
@@ -19,7 +20,7 @@ import Messaging_pb2 as pb
 
 velmora.set_log_level("warn")    # the library's log lines of warnings and above only
 
-models = pathlib.Path(__file__).resolve().parents[2] / "kvo-velmora/kvo-velmora.testing/models"
+here = pathlib.Path(__file__).resolve().parent
 address = sys.argv[1] if len(sys.argv) > 1 else "tcp://127.0.0.1:5555"
 app, adapter = kvoengine.ExampleApplication(), velmora.OsgQuorlAdapter()
 
@@ -27,7 +28,7 @@ app, adapter = kvoengine.ExampleApplication(), velmora.OsgQuorlAdapter()
 def load(app):
     simulation = app.getSimulation()
     # TwoArms.velmora: the arms left and right, each with the inputs speed1, speed2 and hold.
-    result = velmora.load_from_file(simulation, str(models / "TwoArms.velmora"), str(models))
+    result = velmora.load_from_file(simulation, str(here / "TwoArms.velmora"), str(here))
     simulation.add(result.assembly())
     inputs = velmora.InputSignalQueue.create()
     outputs = velmora.OutputSignalQueue.create()

@@ -32,25 +32,30 @@ public:
 } // namespace kvoCollide
 
 %{
-#include <cmath>
+#include "kvovelmora/ShapeLimits.h"
+
 #include <initializer_list>
+#include <string>
 
 namespace kvoengine {
 
-// Raises ValueError "Shape size <size> must be a positive, finite number" for the first of the
-// sizes that is not, as the language refuses such a shape.
-inline void checkShapeSizes(std::initializer_list<double> sizes)
+// `made`, made of `sizes`, when the language takes such a shape; else ValueError with the text
+// the language reports it with, the value at fault as Python writes it: "Shape size -1.0 must be
+// a positive, finite number", "Shape volume inf must lie from 1e-150 to 1e150 cubic metres".
+inline kvoCollide::ShapeRef takenShape(kvoCollide::Shape* made,
+                                       std::initializer_list<kvovelmora::ShapeSize> sizes)
 {
-    for (const double size : sizes) {
-        if (size > 0.0 && std::isfinite(size))
-            continue;
-        char* text = PyOS_double_to_string(size, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
-        if (text == nullptr)
-            throw kvovelmora::python::PythonError();
-        PyErr_Format(PyExc_ValueError, "Shape size %s must be a positive, finite number", text);
-        PyMem_Free(text);
+    kvoCollide::ShapeRef shape(made);
+    const auto fault = kvovelmora::findShapeFault(sizes, *shape);
+    if (!fault)
+        return shape;
+    char* value = PyOS_double_to_string(fault->value, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+    if (value == nullptr)
         throw kvovelmora::python::PythonError();
-    }
+    const std::string text = kvovelmora::shapeFaultText(*fault, value);
+    PyMem_Free(value);
+    PyErr_SetString(PyExc_ValueError, text.c_str());
+    throw kvovelmora::python::PythonError();
 }
 
 } // namespace kvoengine
@@ -59,27 +64,27 @@ inline void checkShapeSizes(std::initializer_list<double> sizes)
 %inline %{
 namespace kvoengine {
 
-// A box of the given half extents, a sphere, and a cylinder or capsule along y; each size
-// positive and finite.
+// A box of the given half extents, a sphere, and a cylinder or capsule along y: what the
+// language takes (a capsule of height 0 among it) and nothing else.
 kvoCollide::ShapeRef makeBox(const kvo::Vec3& halfExtents)
 {
-    checkShapeSizes({halfExtents.x, halfExtents.y, halfExtents.z});
-    return kvoCollide::ShapeRef(new kvoCollide::Box(halfExtents));
+    return takenShape(new kvoCollide::Box(halfExtents), {{"halfExtents.x", halfExtents.x},
+                                                         {"halfExtents.y", halfExtents.y},
+                                                         {"halfExtents.z", halfExtents.z}});
 }
 kvoCollide::ShapeRef makeSphere(double radius)
 {
-    checkShapeSizes({radius});
-    return kvoCollide::ShapeRef(new kvoCollide::Sphere(radius));
+    return takenShape(new kvoCollide::Sphere(radius), {{"radius", radius}});
 }
 kvoCollide::ShapeRef makeCylinder(double radius, double height)
 {
-    checkShapeSizes({radius, height});
-    return kvoCollide::ShapeRef(new kvoCollide::Cylinder(radius, height));
+    return takenShape(new kvoCollide::Cylinder(radius, height),
+                      {{"radius", radius}, {"height", height}});
 }
 kvoCollide::ShapeRef makeCapsule(double radius, double height)
 {
-    checkShapeSizes({radius, height});
-    return kvoCollide::ShapeRef(new kvoCollide::Capsule(radius, height));
+    return takenShape(new kvoCollide::Capsule(radius, height),
+                      {{"radius", radius}, {"height", height, true}});
 }
 
 } // namespace kvoengine

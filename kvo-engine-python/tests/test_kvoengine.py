@@ -141,11 +141,33 @@ def test_an_application_runs_frames_until_asked_to_stop():
     assert app.getTimeStamp() > 0 and app.stopRequested() is False
 
 
+# (a call that gives an integer parameter a bool, which Python counts among the ints, the
+# TypeError's text)
+BOOLS_AS_INTEGERS = [
+    (lambda: kvoengine.Simulation().setMaxOverlappingPairs(True),
+     "in method 'Simulation_setMaxOverlappingPairs', argument 2 of type 'size_t'"),
+    (lambda: kvoengine.ExampleApplication().keyboard(True, 0, 0.0, 0.0, True),
+     "in method 'ExampleApplication_keyboard', argument 2 of type 'int'"),
+    (lambda: kvoengine.ExampleApplication().keyboard(ord("x"), False, 0.0, 0.0, True),
+     "in method 'ExampleApplication_keyboard', argument 3 of type 'unsigned int'"),
+]
+
+
+@pytest.mark.parametrize("call, text", BOOLS_AS_INTEGERS)
+def test_integer_parameters_refuse_a_bool(call, text):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert str(raised.value) == text
+
+
 @pytest.mark.parametrize("make, kind, volume", [
     (lambda: kvoengine.makeBox((0.5, 1, 1.5)), "Box", 6.0),
     (lambda: kvoengine.makeSphere(1), "Sphere", 4 / 3 * math.pi),
     (lambda: kvoengine.makeCylinder(1, 2), "Cylinder", 2 * math.pi),
     (lambda: kvoengine.makeCapsule(1, 2), "Capsule", 2 * math.pi + 4 / 3 * math.pi),
+    (lambda: kvoengine.makeCapsule(1, 0), "Capsule", 4 / 3 * math.pi),
+    (lambda: kvoengine.makeSphere(1e-50), "Sphere", 4 / 3 * math.pi * 1e-150),
+    (lambda: kvoengine.makeBox((1e149, 1, 0.5)), "Box", 4e149),
 ])
 def test_shape_makers_hand_out_references(make, kind, volume):
     shape = make()
@@ -175,6 +197,28 @@ def test_shape_makers_refuse_what_the_language_refuses(make, sizes, named):
     with pytest.raises(ValueError) as raised:
         make(*sizes)
     assert str(raised.value) == f"Shape size {named} must be a positive, finite number"
+
+
+# (maker, sizes of a shape whose volume the engine cannot compute with, the volume the error
+# names)
+REFUSED_VOLUMES = [
+    (kvoengine.makeSphere, (1e200,), "inf"),
+    (kvoengine.makeSphere, (1e-320,), "0.0"),
+    (kvoengine.makeSphere, (1e-60,), "4.188790204786391e-180"),
+    (kvoengine.makeBox, ((1e200, 1e200, 1e200),), "inf"),
+    (kvoengine.makeBox, ((1e150, 1, 1),), "8e+150"),
+    (kvoengine.makeCylinder, (1e200, 1e200), "inf"),
+    (kvoengine.makeCapsule, (1e200, 1), "inf"),
+    (kvoengine.makeCapsule, (1e-60, 0), "4.18879020478639e-180"),
+]
+
+
+@pytest.mark.parametrize("make, sizes, volume", REFUSED_VOLUMES)
+def test_shape_makers_refuse_volumes_beyond_the_physical_range(make, sizes, volume):
+    with pytest.raises(ValueError) as raised:
+        make(*sizes)
+    assert str(raised.value) == (f"Shape volume {volume} must lie from 1e-150 to 1e150 cubic "
+                                 "metres")
 
 
 def test_empty_references_hand_out_none_and_refuse_as_self():

@@ -1,23 +1,20 @@
-# Runs a Python example of the checkout, EXAMPLE (a script of examples/python that finds its
-# model, MODEL, from its own folder), against the installed prefix's Python modules, PYTHONDIR:
-# a copy of the script and of the model, in the checkout's layout (the model into the folder
-# MODEL_DIR names relative to the checkout) under WORK/<script name>, run by Debian's
-# interpreter with PYTHONDIR alone on its path (no user site packages; neither the source tree
-# nor the build tree on it), with ARGS, in which "<copy>" stands for the copy's folder. Its
-# standard output, log lines among it, must match EXPECTED, and the modules it may import
-# (Messaging_pb2 among them) must be the prefix's.
+# Runs a Python example where the install put it, EXAMPLE (a script of the moved prefix's
+# examples folder, its model beside it), against the prefix's Python modules, PYTHONDIR: by
+# Debian's interpreter with PYTHONDIR alone on its path (no user site packages; neither the
+# source tree nor the build tree on it), with ARGS, in which "<work>" stands for a new folder of
+# its own under WORK, its working directory. Its standard output, log lines among it, must match
+# EXPECTED, and the modules it may import (Messaging_pb2 among them) must be the prefix's.
 get_filename_component(script ${EXAMPLE} NAME)
 get_filename_component(name ${EXAMPLE} NAME_WE)
-set(copy ${WORK}/${name})
-file(REMOVE_RECURSE ${copy})
-file(COPY ${EXAMPLE} DESTINATION ${copy}/examples/python)
-file(COPY ${MODEL} DESTINATION ${copy}/${MODEL_DIR})
-string(REPLACE "<copy>" "${copy}" arguments "${ARGS}")
+set(work_folder ${WORK}/${name})
+file(REMOVE_RECURSE ${work_folder})
+file(MAKE_DIRECTORY ${work_folder})
+string(REPLACE "<work>" "${work_folder}" arguments "${ARGS}")
 set(python ${CMAKE_COMMAND} -E env --unset=VELMORA_SOURCE_DIR PYTHONPATH=${PYTHONDIR}
            /usr/bin/python3 -s)
 
-execute_process(COMMAND ${python} ${copy}/examples/python/${script} ${arguments}
-                WORKING_DIRECTORY ${copy} OUTPUT_VARIABLE output ERROR_VARIABLE errors
+execute_process(COMMAND ${python} ${EXAMPLE} ${arguments}
+                WORKING_DIRECTORY ${work_folder} OUTPUT_VARIABLE output ERROR_VARIABLE errors
                 RESULT_VARIABLE result)
 if(NOT result EQUAL 0 OR NOT output MATCHES "${EXPECTED}")
   message(FATAL_ERROR "${script} (exit ${result}) printed:\n${output}\nnot ${EXPECTED}\n"
@@ -28,7 +25,7 @@ set(modules Messaging_pb2 KvoVelmoraPyApi _KvoVelmoraPyApi KvoVelmoraSignals _Kv
 list(JOIN modules ", " imports)
 execute_process(COMMAND ${python} -c
                   "import ${imports}\nfor module in (${imports}): print(module.__file__)"
-                WORKING_DIRECTORY ${copy} OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE
+                WORKING_DIRECTORY ${work_folder} OUTPUT_VARIABLE files OUTPUT_STRIP_TRAILING_WHITESPACE
                 COMMAND_ERROR_IS_FATAL ANY)
 file(REAL_PATH ${PYTHONDIR} installed)
 string(REPLACE "\n" ";" files "${files}")

@@ -4,6 +4,10 @@
 
 %include <std_pair.i>
 
+%pythoncode %{
+import operator as _operator
+%}
+
 %{
 #include "kvoSDK/Assembly.h"
 #include "velmora/Object.h"
@@ -26,6 +30,26 @@
     %argument_nullref("kvo::ref_ptr< kvoSDK::Assembly > const &", $symname, $argnum);
   }
   $1 = %reinterpret_cast(argp, $ltype);
+}
+
+// A pair reads as the sequence (first, second) of length 2: indexes 0 and 1, or -2 and -1 from
+// the end, and IndexError beyond, so that iterating a pair, `in` and unpacking stop after its two
+// members. (These definitions follow, and so replace, the generic pair's, which wrap any index
+// around to a member and so never end an iteration.)
+%extend std::pair< std::shared_ptr< velmora::Core::Object >, kvoSDK::AssemblyRef > {
+%pythoncode %{
+def _member(self, index):
+    index = _operator.index(index)
+    if not -2 <= index <= 1:
+        raise IndexError("AssemblyVelmoraObjectPair index out of range")
+    return "first" if index % 2 == 0 else "second"
+
+def __getitem__(self, index):
+    return getattr(self, self._member(index))
+
+def __setitem__(self, index, value):
+    setattr(self, self._member(index), value)
+%}
 }
 
 %template(AssemblyVelmoraObjectPair) std::pair< std::shared_ptr< velmora::Core::Object >, kvoSDK::AssemblyRef >;

@@ -32,6 +32,23 @@ typedef int KvoToVelmoraTrimeshMode;
 typedef int KvoToVelmoraMaterialNamingRule;
 }
 
+// The two enumerations pass as plain ints with no check against their enumerators, and unlike
+// an integer parameter (IntegerArguments.i) they take True and False as 1 and 0.
+%define %velmora_enumeration_argument(Type)
+%typemap(in, noblock=1, fragment=SWIG_AsVal_frag(int)) Type (int value, int ecode = 0) {
+  ecode = SWIG_AsVal(int)($input, &value);
+  if (!SWIG_IsOK(ecode)) {
+    %argument_fail(ecode, "$ltype", $symname, $argnum);
+  }
+  $1 = static_cast< $ltype >(value);
+}
+%typemap(typecheck, precedence=%checkcode(INT32), fragment=SWIG_AsVal_frag(int)) Type {
+  $1 = SWIG_CheckState(SWIG_AsVal(int)($input, NULL));
+}
+%enddef
+%velmora_enumeration_argument(kvovelmora::KvoToVelmoraTrimeshMode)
+%velmora_enumeration_argument(kvovelmora::KvoToVelmoraMaterialNamingRule)
+
 %template() std::unordered_set< std::string >;
 
 %types(std::shared_ptr< velmora::Document > *);

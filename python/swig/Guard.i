@@ -9,6 +9,9 @@
 //   '<T>'" before anything is called. A deletion function given None does nothing; one given an
 //   object leaves its pointer object without ownership.
 // - No keyword arguments; the interpreter lock is held throughout.
+// - An integer parameter takes an int, not a bool (IntegerArguments.i).
+
+%include "IntegerArguments.i"
 
 %{
 #include <exception>

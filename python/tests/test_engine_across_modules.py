@@ -2,6 +2,7 @@
 engine's state and hand each other engine objects both ways."""
 
 import gc
+import re
 import subprocess
 import sys
 
@@ -119,3 +120,46 @@ def test_bodies_piled_beyond_the_pair_bound_are_refused_until_python_raises_it(s
     simulation.stepForward()
     assert simulation.getTimeStamp() > 0.0
     assert not kvoengine.Simulation(False).setMaxOverlappingPairs(31125)
+
+
+# (engine maker, its sizes, the language's shape of the same sizes, its fields); a box's size in
+# the language is twice its half extents.
+SHAPES = [
+    (kvoengine.makeSphere, (1,), "Sphere", ["radius: 1"]),
+    (kvoengine.makeSphere, (-1,), "Sphere", ["radius: -1"]),
+    (kvoengine.makeSphere, (1e200,), "Sphere", ["radius: 1e200"]),
+    (kvoengine.makeSphere, (1e-320,), "Sphere", ["radius: 1e-320"]),
+    (kvoengine.makeSphere, (1e-60,), "Sphere", ["radius: 1e-60"]),
+    (kvoengine.makeSphere, (1e-50,), "Sphere", ["radius: 1e-50"]),
+    (kvoengine.makeBox, ((0.5, 1, 1.5),), "Box", ["size: Math.Vec3.from_xyz(1, 2, 3)"]),
+    (kvoengine.makeBox, ((1e200, 1e200, 1e200),), "Box",
+     ["size: Math.Vec3.from_xyz(2e200, 2e200, 2e200)"]),
+    (kvoengine.makeBox, ((1e-60, 1, 1),), "Box", ["size: Math.Vec3.from_xyz(2e-60, 2, 2)"]),
+    (kvoengine.makeCylinder, (1, 2), "Cylinder", ["radius: 1", "height: 2"]),
+    (kvoengine.makeCylinder, (1, 0), "Cylinder", ["radius: 1", "height: 0"]),
+    (kvoengine.makeCylinder, (1e200, 1e200), "Cylinder", ["radius: 1e200", "height: 1e200"]),
+    (kvoengine.makeCapsule, (1, 0), "Capsule", ["radius: 1", "height: 0"]),
+    (kvoengine.makeCapsule, (1, -1), "Capsule", ["radius: 1", "height: -1"]),
+    (kvoengine.makeCapsule, (1e200, 1), "Capsule", ["radius: 1e200", "height: 1"]),
+]
+
+
+@pytest.mark.parametrize("make, sizes, kind, fields", SHAPES)
+def test_shape_makers_take_and_refuse_the_shapes_the_language_does(simulation, make, sizes, kind,
+                                                                   fields):
+    text = ("Scene is Physics3D.System:\n    body is Physics3D.Bodies.RigidBody:\n"
+            f"        shape is Physics3D.Charges.{kind}:\n"
+            + "".join(f"            {field}\n" for field in fields))
+    result = api.load_from_string(simulation, text, str(DATA))
+    # The language's error, with the value as Python writes it and without the shape's name.
+    refused = []
+    for error in api.get_error_strings(api.Result_errors(result)):
+        if found := re.search(r"Shape (size|volume) Scene\.body\.shape\S* = (\S+) (must .*)",
+                              error):
+            refused.append(f"Shape {found[1]} {float(found[2])!r} {found[3]}")
+    try:
+        make(*sizes)
+    except ValueError as error:
+        assert [str(error)] == refused
+    else:
+        assert refused == []

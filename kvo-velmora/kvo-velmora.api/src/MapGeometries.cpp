@@ -3,10 +3,10 @@
 
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
-#include "PhysicalRange.h"
 #include "ValueText.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
+#include "kvovelmora/ShapeLimits.h"
 
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Capsule.h"
@@ -26,10 +26,8 @@
 #include "velmora/Physics3D/Charges/Sphere.h"
 #include "velmora/Physics3D/Charges/TriMesh.h"
 
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <string>
 
 namespace kvovelmora {
@@ -56,27 +54,6 @@ std::vector<kvo::Vec3> engineVertices(velmora::Core::MemberRefs<velmora::Math::V
 bool isAbsolutePath(const std::string& path)
 {
     return !path.empty() && path.front() == '/';
-}
-
-// A size of a shape as the model names it ("size.x", "radius"), with its value; `zeroAllowed`
-// for a capsule's height, whose shape is then a sphere.
-struct ShapeSize {
-    const char* name;
-    double value;
-    bool zeroAllowed = false;
-};
-
-// "size.y = -0.5" for the first size the engine cannot build a shape of (not a positive,
-// finite number); nothing when it can.
-std::optional<std::string> firstUnbuildableSize(std::initializer_list<ShapeSize> sizes)
-{
-    for (const auto& size : sizes) {
-        const bool least = size.zeroAllowed ? size.value >= 0.0 : size.value > 0.0;
-        if (!least || !std::isfinite(size.value)) {
-            return valueText(size.name, size.value);
-        }
-    }
-    return std::nullopt;
 }
 
 // Appends a geometry for each of the holder's direct members of kind T that no geometry was
@@ -132,12 +109,11 @@ VelmoraToKvoMapper::mapObjectGeometries(const velmora::Core::Object& object)
     const auto requireBuildable = [this](const Charges::ContactGeometry& shape,
                                          std::initializer_list<ShapeSize> sizes,
                                          kvoCollide::GeometryRef geometry) {
-        if (const auto size = firstUnbuildableSize(sizes)) {
-            reportAt(velmora::kvoerror::ShapeSizeNotPositive, shape, shape.getName() + "." + *size);
-        } else if (const double volume = geometry->getShape()->getVolume();
-                   !isWithinPhysicalRange(volume)) {
-            reportAt(velmora::kvoerror::ShapeVolumeOutOfRange, shape,
-                     valueText(shape.getName(), volume));
+        if (const auto fault = findShapeFault(sizes, *geometry->getShape())) {
+            reportAt(fault->code, shape,
+                     fault->size != nullptr
+                         ? shape.getName() + "." + valueText(fault->size, fault->value)
+                         : valueText(shape.getName(), fault->value));
         }
         return geometry;
     };
