@@ -277,7 +277,9 @@ void ModelText::body(const BodyText& body)
 {
     std::string out = "    " + body.name + " is Physics3D.Bodies.RigidBody:\n";
     const std::string at = "        kinematics.";
-    out += at + "local_transform.position: " + vec(body.position) + "\n";
+    if (body.placed) {
+        out += at + "local_transform.position: " + vec(body.position) + "\n";
+    }
     if (!(body.rotation == kvo::Quat())) {
         out += at + "local_transform.rotation: " + quat(body.rotation) + "\n";
     }

@@ -56,6 +56,8 @@ struct BodyText {
     kvo::Vec3 velocity;
     kvo::Vec3 angularVelocity;
     bool collides = true;
+    // False: the model leaves the body where Snap puts it (a body a joint places).
+    bool placed = true;
     // Lines of its own (connectors), each indented by eight spaces.
     std::string extra;
 };

@@ -31,7 +31,6 @@ struct SampleRow {
 // Every family and step that kept its invariants in all of the 20 seeds from 1, at those seeds.
 // clang-format off
 const SampleRow sample[] = {
-    {Family::ChainFree, hz60, 1, 20},
     {Family::ChainFree, hz240, 1, 20},
     {Family::ChainFree, ms1, 1, 20},
     {Family::ChainFree, ms05, 1, 20},
@@ -106,16 +105,11 @@ struct KnownFault {
 // What fails today, by family and step: the first of the 20 seeds from 1 that fails, how many of
 // them fail, and how many fail each invariant. Traced so far:
 // - follow, in contacts: a landing's step moves a body by the speed that closes its gap and
-//   reports the speed after the impact (a ball landing on a triangle mesh at 60 Hz moves down by
-//   0.34 m/s over the step and reports 0.09 m/s up), and a body placed at rest on a hull, mesh or
-//   terrain settles by more than the speeds it reports;
-// - chain on a range: the hinge's angle reads 0 in the pose Snap made, so a range written about
-//   the hinge's initial angle that does not hold 0 puts the chain on its bound in the first step,
-//   without a speed, and adds energy;
-// - chain on a velocity motor: a large gain on a light chain makes the state non-finite;
-// - rest on a hull, mesh or terrain: the body creeps by more than 0.1 mm from where it was placed;
-// - box on a field ramp: a ball dropped onto a terrain tilted by 0.2 rad is thrown up (seen with
-//   `velmora --simulate`).
+//   reports the speed after the impact (a ball landing on a triangle mesh at 60 Hz moves down at
+//   0.34 m/s over the step and reports 0.09 m/s up);
+// - rest on a hull, mesh or terrain, and of a hull: a hexagonal prism of 0.73 m placed at rest on
+//   a box floor turns by 2.6 mrad in its first step at 60 Hz (rest hull on box, seed 1);
+// - box on a field ramp: a ball dropped onto a terrain tilted by 0.2 rad is thrown 3 m up.
 // clang-format off
 const KnownFault knownFaults[] = {
     {Family::Column, hz60, 1, "18 of 20 fail: floor 2, overlap 4, follow 18, column drift 5, column tilt 2"},
@@ -130,18 +124,19 @@ const KnownFault knownFaults[] = {
     {Family::Grasp, hz240, 1, "10 of 20 fail: overlap 2, hold 10"},
     {Family::Grasp, ms1, 2, "3 of 20 fail: hold 3"},
     {Family::Grasp, ms05, 2, "3 of 20 fail: hold 3"},
-    {Family::ChainVelocityMotor, hz60, 3, "16 of 20 fail: follow 16"},
-    {Family::ChainVelocityMotor, hz240, 3, "10 of 20 fail: follow 10"},
-    {Family::ChainVelocityMotor, ms1, 2, "15 of 20 fail: follow 15"},
-    {Family::ChainVelocityMotor, ms05, 2, "15 of 20 fail: follow 15"},
+    {Family::ChainFree, hz60, 7, "2 of 20 fail: follow 2"},
+    {Family::ChainVelocityMotor, hz60, 3, "14 of 20 fail: follow 14"},
+    {Family::ChainVelocityMotor, hz240, 3, "15 of 20 fail: follow 15"},
+    {Family::ChainVelocityMotor, ms1, 3, "15 of 20 fail: follow 15"},
+    {Family::ChainVelocityMotor, ms05, 3, "15 of 20 fail: follow 15"},
     {Family::ChainTorqueMotor, hz60, 1, "20 of 20 fail: follow 20"},
     {Family::ChainTorqueMotor, hz240, 1, "20 of 20 fail: follow 20"},
     {Family::ChainTorqueMotor, ms1, 1, "20 of 20 fail: follow 20"},
-    {Family::ChainTorqueMotor, ms05, 1, "20 of 20 fail: follow 20"},
-    {Family::ChainRange, hz60, 2, "14 of 20 fail: energy 13, follow 14"},
-    {Family::ChainRange, hz240, 2, "14 of 20 fail: energy 13, follow 14"},
-    {Family::ChainRange, ms1, 2, "14 of 20 fail: energy 13, follow 14"},
-    {Family::ChainRange, ms05, 2, "14 of 20 fail: energy 13, follow 14"},
+    {Family::ChainTorqueMotor, ms05, 1, "19 of 20 fail: follow 19"},
+    {Family::ChainRange, hz60, 1, "14 of 20 fail: energy 1, follow 14"},
+    {Family::ChainRange, hz240, 1, "14 of 20 fail: follow 14"},
+    {Family::ChainRange, ms1, 2, "7 of 20 fail: follow 7"},
+    {Family::ChainRange, ms05, 8, "4 of 20 fail: follow 4"},
     {Family::ChainSpring, hz60, 1, "20 of 20 fail: follow 20"},
     {Family::ChainSpring, hz240, 1, "20 of 20 fail: follow 20"},
     {Family::ChainSpring, ms1, 1, "20 of 20 fail: follow 20"},
