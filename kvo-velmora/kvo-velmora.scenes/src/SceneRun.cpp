@@ -107,8 +107,15 @@ Figures runScene(const GeneratedScene& scene, double step)
     simulation->setTimeStep(step);
     velmora::Core::Api::VelmoraContext context(std::vector<std::string>{});
     register_bundles(context);
-    const auto root = velmora::Core::Api::loadModelFromString(scene.text, std::nullopt, context);
-    const Result result = mapToResult(simulation.get(), context, root, nullptr, "scene.velmora");
+    std::optional<Result> loaded;
+    try {
+        const auto root =
+            velmora::Core::Api::loadModelFromString(scene.text, std::nullopt, context);
+        loaded.emplace(mapToResult(simulation.get(), context, root, nullptr, "scene.velmora"));
+    } catch (const std::exception& raised) {
+        return breakAll(std::string("the model raised: ") + raised.what(), 0.0);
+    }
+    const Result& result = *loaded;
     if (!result.errors().empty()) {
         std::string why = "the model does not map cleanly:";
         for (const std::string& error : get_error_strings(result.errors())) {
