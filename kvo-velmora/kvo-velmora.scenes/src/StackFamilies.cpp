@@ -25,7 +25,7 @@ void addInDrawnOrder(Draw& draw, ModelText& model, GeneratedScene& scene,
 } // namespace
 
 // Two to eight cubes of one size (0.03 to 1 m), each a gap of up to 5 % of the size above the
-// one below, on the floor: 5 s.
+// one below, on the floor: 20 s, the time a column must stand.
 void makeColumn(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
     const std::string stuff = model.material("Stuff", drawDensity(draw));
@@ -50,7 +50,7 @@ void makeColumn(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedS
     }
     addInDrawnOrder(draw, model, scene, std::move(boxes), lowest);
     scene.invariants = columnChecks | energyCheck | floorCheck | overlapCheck | followCheck;
-    scene.seconds = 5.0;
+    scene.seconds = 20.0;
 }
 
 // Three to eight bodies of any shape, size and turn, of two materials, dropped in a heap from

@@ -112,8 +112,8 @@ struct KnownFault {
 // - box on a field ramp: a ball dropped onto a terrain tilted by 0.2 rad is thrown 3 m up.
 // clang-format off
 const KnownFault knownFaults[] = {
-    {Family::Column, hz60, 1, "18 of 20 fail: floor 2, overlap 4, follow 18, column drift 5, column tilt 2"},
-    {Family::Column, hz240, 1, "16 of 20 fail: follow 16"},
+    {Family::Column, hz60, 1, "19 of 20 fail: floor 2, overlap 4, follow 19, column drift 9, column tilt 3"},
+    {Family::Column, hz240, 1, "17 of 20 fail: follow 17"},
     {Family::Column, ms1, 1, "12 of 20 fail: follow 12"},
     {Family::Column, ms05, 1, "10 of 20 fail: follow 10"},
     {Family::Pile, hz60, 1, "20 of 20 fail: energy 3, floor 20, overlap 7, follow 20"},
