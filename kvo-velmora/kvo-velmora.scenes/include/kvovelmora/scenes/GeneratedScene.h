@@ -1,0 +1,112 @@
+#pragma once
+
+// Scenes generated as model text from a family and a seed: each family (Families.def) draws its
+// parameters (sizes of 0.03 to 1 m, densities, spacing, gains, friction, restitution, heights,
+// speeds, spins, which body the model makes first) from a std::mt19937_64 seeded with the seed,
+// and writes a model that the loading API maps as any user's model. Bodies weigh what their
+// shapes and densities say: no model here sets a mass or an inertia tensor. The same family and
+// seed give the same text.
+
+#include "kvo/Vec3.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kvovelmora::scenes {
+
+enum class Family {
+#define SCENE_FAMILY(enumerator, name, group, shape, floor, control) enumerator,
+#include "kvovelmora/scenes/Families.def"
+};
+
+inline constexpr std::size_t familyCount = 0
+#define SCENE_FAMILY(enumerator, name, group, shape, floor, control) +1
+#include "kvovelmora/scenes/Families.def"
+    ;
+
+enum class Invariant {
+#define SCENE_INVARIANT(enumerator, name, tolerance, figure) enumerator,
+#include "kvovelmora/scenes/SceneInvariants.def"
+};
+
+inline constexpr std::size_t invariantCount = 0
+#define SCENE_INVARIANT(enumerator, name, tolerance, figure) +1
+#include "kvovelmora/scenes/SceneInvariants.def"
+    ;
+
+// The kinds of scene, each made by one function.
+enum class Group { Column, Pile, Grasp, Chain, Throw, Impact, Drop, Roll, Rest, Ramp };
+// The shapes of the moving bodies; Mixed: drawn for each body.
+enum class Shape { Box, Sphere, Cylinder, Capsule, Hull, Mixed };
+// What the bodies meet below them: a static box, a static convex hull, a static triangle mesh,
+// a terrain (which collides as its height field), or nothing.
+enum class Floor { None, Box, Hull, Mesh, Field };
+// What drives or holds a scene's joints.
+enum class Control { None, VelocityMotor, TorqueMotor, Range, Spring, ForceMotor };
+
+struct FamilyInfo {
+    const char* name;
+    Group group;
+    Shape shape;
+    Floor floor;
+    Control control;
+};
+
+const FamilyInfo& familyInfo(Family family);
+// The family of the name, false for none.
+bool familyNamed(const std::string& name, Family& family);
+const char* invariantName(Invariant invariant);
+double tolerance(Invariant invariant);
+
+constexpr unsigned bit(Invariant invariant)
+{
+    return 1u << static_cast<unsigned>(invariant);
+}
+
+// A moving body as the checks see it: its name in the model, points of its shape in its own
+// frame with the radius of the rounding about them (its lowest point is the lowest of the points
+// less the radius), the radius of the ball about its origin that its shape holds, and the lowest
+// height its centre of mass can reach in the run (m): the energy the scene starts with above
+// those heights is what a rise of the energy is measured against (a thrown body's: its own
+// height, so that its energy of motion is).
+struct Probe {
+    std::string name;
+    std::vector<kvo::Vec3> points;
+    double rounding = 0.0;
+    double inner = 0.0;
+    double lowest = 0.0;
+};
+
+struct GeneratedScene {
+    Family family{};
+    std::uint64_t seed = 0;
+    // The model text; its last model is the scene.
+    std::string text;
+    std::vector<Probe> bodies;
+    // The invariants checked (bit()).
+    unsigned invariants = 0;
+    // How long the scene runs (s).
+    double seconds = 0.0;
+    // The floor's surface: the plane through the origin across this normal.
+    kvo::Vec3 floorNormal{0, 0, 1};
+    // The bodies placed at rest (Rest), those that friction holds (Hold) and the boxes of a
+    // column (Drift, Tilt), by their index in `bodies`.
+    std::vector<std::size_t> resting;
+    std::vector<std::size_t> held;
+    std::vector<std::size_t> column;
+    // The joints whose coordinates follow their speeds (Follow), by name: where there are any,
+    // the bodies' places are not followed, as the bodies of an articulation move by their
+    // joints' coordinates.
+    std::vector<std::string> coordinates;
+};
+
+// The scene of the family drawn from the seed.
+GeneratedScene generateScene(Family family, std::uint64_t seed);
+
+// The time steps the scenes run at (s).
+inline constexpr double sceneSteps[] = {1.0 / 60.0, 1.0 / 240.0, 1e-3, 5e-4};
+
+} // namespace kvovelmora::scenes

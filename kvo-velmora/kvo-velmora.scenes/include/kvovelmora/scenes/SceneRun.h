@@ -1,0 +1,37 @@
+#pragma once
+
+// A generated scene loaded through the loading API, mapped into a simulation stepped by the
+// physics backend at a given time step, and checked step by step for its invariants; and the
+// report of a failure, with the model text that repeats it.
+
+#include "kvovelmora/scenes/GeneratedScene.h"
+
+#include <string>
+
+namespace kvovelmora::scenes {
+
+// The worst figure of each invariant over a run and when it came (s). A model that does not map
+// cleanly, a step the backend refuses and a state that is not finite fail every invariant the
+// scene checks (`broken` says why).
+struct Figures {
+    double worst[invariantCount] = {};
+    double when[invariantCount] = {};
+    bool broken = false;
+    std::string why;
+};
+
+Figures runScene(const GeneratedScene& scene, double step);
+
+bool holds(const GeneratedScene& scene, const Figures& figures, Invariant invariant);
+// Whether every invariant the scene checks held.
+bool passes(const GeneratedScene& scene, const Figures& figures);
+
+// The time step as its rate, "1/60", "1/240", "1/1000", "1/2000".
+std::string stepName(double step);
+
+// What failed, one line for each invariant that did not hold (family, seed, step, invariant, its
+// worst figure, its tolerance and when it came), then the command that repeats it and the
+// model text.
+std::string failureReport(const GeneratedScene& scene, double step, const Figures& figures);
+
+} // namespace kvovelmora::scenes

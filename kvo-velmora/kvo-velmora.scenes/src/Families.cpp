@@ -1,0 +1,96 @@
+// The table of families and the scene of a family and a seed.
+
+#include "FamilyMakers.h"
+
+#include <cstddef>
+
+namespace kvovelmora::scenes {
+
+namespace {
+
+const FamilyInfo families[] = {
+#define SCENE_FAMILY(enumerator, name, group, shape, floor, control)                               \
+    {name, Group::group, Shape::shape, Floor::floor, Control::control},
+#include "kvovelmora/scenes/Families.def"
+};
+
+struct InvariantInfo {
+    const char* name;
+    double tolerance;
+};
+
+const InvariantInfo invariants[] = {
+#define SCENE_INVARIANT(enumerator, name, tolerance, figure) {name, tolerance},
+#include "kvovelmora/scenes/SceneInvariants.def"
+};
+
+MakeScene maker(Group group)
+{
+    switch (group) {
+    case Group::Column:
+        return makeColumn;
+    case Group::Pile:
+        return makePile;
+    case Group::Grasp:
+        return makeGrasp;
+    case Group::Chain:
+        return makeChain;
+    case Group::Throw:
+        return makeThrow;
+    case Group::Impact:
+        return makeImpact;
+    case Group::Drop:
+        return makeDrop;
+    case Group::Roll:
+        return makeRoll;
+    case Group::Rest:
+        return makeRest;
+    case Group::Ramp:
+        return makeRamp;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const FamilyInfo& familyInfo(Family family)
+{
+    return families[static_cast<std::size_t>(family)];
+}
+
+bool familyNamed(const std::string& name, Family& family)
+{
+    for (std::size_t k = 0; k < familyCount; ++k) {
+        if (name == families[k].name) {
+            family = static_cast<Family>(k);
+            return true;
+        }
+    }
+    return false;
+}
+
+const char* invariantName(Invariant invariant)
+{
+    return invariants[static_cast<std::size_t>(invariant)].name;
+}
+
+double tolerance(Invariant invariant)
+{
+    return invariants[static_cast<std::size_t>(invariant)].tolerance;
+}
+
+GeneratedScene generateScene(Family family, std::uint64_t seed)
+{
+    const FamilyInfo& info = familyInfo(family);
+    GeneratedScene scene;
+    scene.family = family;
+    scene.seed = seed;
+    Draw draw(seed);
+    ModelText model;
+    maker(info.group)(info, draw, model, scene);
+    scene.text =
+        "# " + std::string(info.name) + ", seed " + std::to_string(seed) + "\n" + model.text();
+    return scene;
+}
+
+} // namespace kvovelmora::scenes

@@ -1,0 +1,116 @@
+#pragma once
+
+// Writing a scene's model text: its materials and contact models, its floor and its bodies with
+// their shapes, and the probes the checks read the bodies by.
+
+#include "Draw.h"
+
+#include "kvo/Quat.h"
+#include "kvovelmora/scenes/GeneratedScene.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kvovelmora::scenes {
+
+inline constexpr double gravity = 9.80665;
+
+std::string number(double value);
+std::string vec(const kvo::Vec3& v);
+
+// A solid of one shape: a box of the edges (a, b, c); a sphere of radius a; a cylinder or
+// capsule of radius a and height b along its y axis; a hull: the hexagonal prism of corner
+// radius a and height b along its z axis.
+struct Solid {
+    Shape shape = Shape::Box;
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;
+};
+
+// A solid of the shape (Mixed: one of the five drawn) of sizes between 0.03 and 1 m.
+Solid drawSolid(Draw& draw, Shape shape);
+double volume(const Solid& solid);
+// How far the solid reaches below its origin lying as it is placed to rest: on a face (box,
+// hull) or on its side (cylinder, capsule).
+double halfHeight(const Solid& solid);
+// The largest extent of the solid from its origin.
+double reach(const Solid& solid);
+Probe probeOf(const std::string& name, const Solid& solid);
+
+// A body of the scene as the model writes it.
+struct BodyText {
+    BodyText(std::string name_, const Solid& solid_, std::string material_)
+        : name(std::move(name_))
+        , solid(solid_)
+        , material(std::move(material_))
+    {}
+
+    std::string name;
+    Solid solid;
+    std::string material;
+    kvo::Vec3 position;
+    kvo::Quat rotation;
+    // In world terms.
+    kvo::Vec3 velocity;
+    kvo::Vec3 angularVelocity;
+    bool collides = true;
+    // False: the model leaves the body where Snap puts it (a body a joint places).
+    bool placed = true;
+    // Lines of its own (connectors), each indented by eight spaces.
+    std::string extra;
+};
+
+class ModelText {
+public:
+    // A material of the density; its name.
+    std::string material(const std::string& name, double density);
+    // How the two materials meet: friction and restitution.
+    void contact(const std::string& first, const std::string& second, double friction,
+                 double restitution);
+    // The floor, turned by `tilt` about the y axis, its surface through the origin, 20 m
+    // across, of the material.
+    void floor(Floor kind, const std::string& material, double tilt = 0.0);
+    void body(const BodyText& body);
+    // A static body of no collisions at the place, holding the lines given (connectors).
+    void support(const std::string& name, const kvo::Vec3& position, const std::string& lines);
+    // Member lines of the system as they are, each indented by four spaces.
+    void member(const std::string& lines);
+
+    // Whether the model makes the floor before the other members (else after them).
+    void floorFirst(bool first) { m_floorFirst = first; }
+
+    // The whole text: materials, then the system `Scene` with its members in the order given,
+    // the floor first or last.
+    std::string text() const;
+
+private:
+    std::string m_materials;
+    std::string m_members;
+    std::string m_floor;
+    bool m_floorFirst = true;
+    int m_contacts = 0;
+};
+
+// Writes a body of the solid and probes it.
+void addBody(ModelText& model, GeneratedScene& scene, const BodyText& body);
+
+// The contact between the materials drawn: the defaults (restitution 0.5, friction 0.5) half of
+// the time, else a friction of 0.2 to 1 and a restitution of 0 to 0.6.
+void drawContact(Draw& draw, ModelText& model, const std::string& first, const std::string& second);
+
+// The vector turned by the rotation.
+kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v);
+// How far the solid turned by the rotation reaches below its origin.
+double depthBelow(const Probe& probe, const kvo::Quat& rotation);
+
+// A rotation drawn uniformly.
+kvo::Quat drawRotation(Draw& draw);
+// A direction drawn uniformly.
+kvo::Vec3 drawDirection(Draw& draw);
+
+// The mass of the solid at the density.
+double massOf(const Solid& solid, double density);
+
+} // namespace kvovelmora::scenes

@@ -1,0 +1,40 @@
+// What a failed scene prints: what failed, and how to run it again as a model.
+
+#include "kvovelmora/scenes/SceneRun.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kvovelmora::scenes {
+
+std::string stepName(double step)
+{
+    return "1/" + std::to_string(std::lround(1.0 / step));
+}
+
+std::string failureReport(const GeneratedScene& scene, double step, const Figures& figures)
+{
+    const std::string family = familyInfo(scene.family).name;
+    std::string out;
+    char line[256];
+    for (std::size_t k = 0; k < invariantCount; ++k) {
+        const auto invariant = static_cast<Invariant>(k);
+        if (holds(scene, figures, invariant)) {
+            continue;
+        }
+        std::snprintf(
+            line, sizeof line, "%s, seed %llu, step %s s: %s %.3g (tolerance %.3g) at %.4g s\n",
+            family.c_str(), static_cast<unsigned long long>(scene.seed), stepName(step).c_str(),
+            invariantName(invariant), figures.worst[k], tolerance(invariant), figures.when[k]);
+        out += line;
+    }
+    if (figures.broken) {
+        out += "    " + figures.why + "\n";
+    }
+    std::snprintf(line, sizeof line,
+                  "Repeat it with: velmora --simulate %g --time-step %.17g MODEL, MODEL holding:\n",
+                  scene.seconds, step);
+    return out + line + scene.text;
+}
+
+} // namespace kvovelmora::scenes

@@ -1,0 +1,269 @@
+#include "kvovelmora/scenes/SceneRun.h"
+
+#include "SpeedTrack.h"
+
+#include "kvo/AutoInit.h"
+#include "kvo/Constraint1DOF.h"
+#include "kvoBullet/BulletBackend.h"
+#include "kvoSDK/Simulation.h"
+#include "kvovelmora/KvoVelmoraApi.h"
+#include "velmora/VelmoraContext.h"
+#include "velmora/VelmoraCoreApi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace kvovelmora::scenes {
+
+namespace {
+
+double dot(const kvo::Vec3& a, const kvo::Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The rotation from `from` to `to` as a vector: its axis times its angle in [0, π].
+kvo::Vec3 turnBetween(const kvo::Quat& to, const kvo::Quat& from)
+{
+    kvo::Quat q = to * kvo::Quat(-from.x, -from.y, -from.z, from.w);
+    if (q.w < 0.0) {
+        q = kvo::Quat(-q.x, -q.y, -q.z, -q.w);
+    }
+    const kvo::Vec3 u(q.x, q.y, q.z);
+    const double s = u.length();
+    return s == 0.0 ? kvo::Vec3() : u * (2.0 * std::atan2(s, q.w) / s);
+}
+
+struct Pose {
+    kvo::Vec3 position;
+    kvo::Quat rotation;
+};
+
+Pose poseOf(const kvo::RigidBody& body)
+{
+    return {body.getFrame()->getTranslate(), body.getFrame()->getRotate()};
+}
+
+bool finite(const kvo::Vec3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The energy of motion and height of the body, the centre of mass's height above `lowest`.
+double energyOf(const kvo::RigidBody& body, const kvo::Vec3& pull, double lowest)
+{
+    const kvo::MassProperties& mass = *body.getMassProperties();
+    const kvo::AffineMatrix4x4 cm = body.getCmFrame()->getMatrix();
+    const kvo::Vec3 w = cm.inverse().transformVector(body.getAngularVelocity());
+    const kvo::SPDMatrix3x3& tensor = mass.getInertiaTensor();
+    double spin = 0.0;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            spin += (&w.x)[row] * tensor(row, column) * (&w.x)[column];
+        }
+    }
+    const kvo::Vec3 v = body.getVelocity();
+    const kvo::Vec3 up = pull * (-1.0 / pull.length());
+    const double height = dot(cm.getTranslate(), up) - lowest;
+    return 0.5 * mass.getMass() * dot(v, v) + 0.5 * spin + mass.getMass() * pull.length() * height;
+}
+
+// How deep the body's shape reaches below the plane through the origin across the normal.
+double depthUnder(const kvo::RigidBody& body, const Probe& probe, const kvo::Vec3& normal)
+{
+    const kvo::AffineMatrix4x4 frame = body.getFrame()->getMatrix();
+    double depth = -std::numeric_limits<double>::infinity();
+    for (const kvo::Vec3& point : probe.points) {
+        depth = std::max(depth, probe.rounding - dot(frame.transformPoint(point), normal));
+    }
+    return depth;
+}
+
+} // namespace
+
+Figures runScene(const GeneratedScene& scene, double step)
+{
+    static kvo::AutoInit engine;
+    Figures figures;
+    const auto breakAll = [&figures, &scene](const std::string& why, double when) {
+        figures.broken = true;
+        figures.why = why;
+        for (std::size_t k = 0; k < invariantCount; ++k) {
+            if (scene.invariants & bit(static_cast<Invariant>(k))) {
+                figures.worst[k] = std::numeric_limits<double>::infinity();
+                figures.when[k] = when;
+            }
+        }
+        return figures;
+    };
+    kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
+    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    simulation->setTimeStep(step);
+    velmora::Core::Api::VelmoraContext context(std::vector<std::string>{});
+    register_bundles(context);
+    std::optional<Result> loaded;
+    try {
+        const auto root =
+            velmora::Core::Api::loadModelFromString(scene.text, std::nullopt, context);
+        loaded.emplace(mapToResult(simulation.get(), context, root, nullptr, "scene.velmora"));
+    } catch (const std::exception& raised) {
+        return breakAll(std::string("the model raised: ") + raised.what(), 0.0);
+    }
+    const Result& result = *loaded;
+    if (!result.errors().empty()) {
+        std::string why = "the model does not map cleanly:";
+        for (const std::string& error : get_error_strings(result.errors())) {
+            why += "\n    " + error;
+        }
+        return breakAll(why, 0.0);
+    }
+    simulation->add(result.assembly().get());
+    std::vector<const kvo::RigidBody*> bodies;
+    for (const Probe& probe : scene.bodies) {
+        const kvo::RigidBody* body = result.assembly()->getRigidBody(kvo::Name(probe.name));
+        if (!body) {
+            return breakAll("the mapped model has no body " + probe.name, 0.0);
+        }
+        bodies.push_back(body);
+    }
+    std::vector<const kvo::Constraint1DOF*> joints;
+    for (const std::string& name : scene.coordinates) {
+        const kvo::Constraint1DOF* joint = result.assembly()->getConstraint1DOF(kvo::Name(name));
+        if (!joint) {
+            return breakAll("the mapped model has no joint " + name, 0.0);
+        }
+        joints.push_back(joint);
+    }
+    const kvo::Vec3 pull = simulation->getUniformGravity();
+    const auto energy = [&] {
+        double sum = 0.0;
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            sum += energyOf(*bodies[k], pull, scene.bodies[k].lowest);
+        }
+        return sum;
+    };
+    const double start = energy();
+    // A scene whose bodies start at their lowest and at rest measures against their weight
+    // times their inner radius.
+    double scale = start;
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        scale = std::max(scale, bodies[k]->getMassProperties()->getMass() * pull.length() *
+                                    scene.bodies[k].inner);
+    }
+    double lowestEnergy = start;
+    std::vector<Pose> placed;
+    std::vector<kvoBullet::sweep::SpeedTrack> tracks;
+    for (const kvo::RigidBody* body : bodies) {
+        placed.push_back(poseOf(*body));
+        tracks.emplace_back(step, body->getVelocity());
+        tracks.emplace_back(step, body->getAngularVelocity());
+    }
+    std::vector<double> anglesBefore;
+    for (const kvo::Constraint1DOF* joint : joints) {
+        tracks.emplace_back(step, kvo::Vec3(joint->getCurrentSpeed(), 0, 0));
+        anglesBefore.push_back(joint->getAngle());
+    }
+    const bool followBodies = joints.empty();
+    std::vector<Pose> before = placed;
+    double t = 0.0;
+    const auto worsenAt = [&figures, &scene](Invariant invariant, double figure, double when) {
+        const auto k = static_cast<std::size_t>(invariant);
+        if ((scene.invariants & bit(invariant)) && figure > figures.worst[k]) {
+            figures.worst[k] = figure;
+            figures.when[k] = when;
+        }
+    };
+    const long steps = std::lround(scene.seconds / step);
+    for (long i = 0; i < steps; ++i) {
+        try {
+            simulation->stepForward();
+        } catch (const std::exception& refusal) {
+            return breakAll(std::string("the step was refused: ") + refusal.what(), t);
+        }
+        t = simulation->getTimeStamp();
+        const double now = energy();
+        if (!std::isfinite(now)) {
+            return breakAll("the state is not finite", t);
+        }
+        lowestEnergy = std::min(lowestEnergy, now);
+        worsenAt(Invariant::Energy, (now - lowestEnergy) / scale, t);
+        for (std::size_t k = 0; k < bodies.size(); ++k) {
+            const kvo::RigidBody& body = *bodies[k];
+            const Pose pose = poseOf(body);
+            // A step is judged with the next one: its figure counts at its own end.
+            if (followBodies) {
+                worsenAt(Invariant::Follow,
+                         tracks[2 * k].step(pose.position - before[k].position, body.getVelocity()),
+                         t - step);
+                worsenAt(Invariant::Follow,
+                         tracks[2 * k + 1].step(turnBetween(pose.rotation, before[k].rotation),
+                                                body.getAngularVelocity()),
+                         t - step);
+            }
+            before[k] = pose;
+            if (scene.invariants & bit(Invariant::Floor)) {
+                worsenAt(Invariant::Floor, depthUnder(body, scene.bodies[k], scene.floorNormal), t);
+            }
+            for (std::size_t j = k + 1; j < bodies.size(); ++j) {
+                worsenAt(Invariant::Overlap,
+                         scene.bodies[k].inner + scene.bodies[j].inner -
+                             (pose.position - poseOf(*bodies[j]).position).length(),
+                         t);
+            }
+        }
+        for (std::size_t k = 0; k < joints.size(); ++k) {
+            const double angle = joints[k]->getAngle();
+            const double change = std::remainder(angle - anglesBefore[k], 2.0 * std::numbers::pi);
+            worsenAt(Invariant::Follow,
+                     tracks[2 * bodies.size() + k].step(
+                         kvo::Vec3(change, 0, 0), kvo::Vec3(joints[k]->getCurrentSpeed(), 0, 0)),
+                     t - step);
+            anglesBefore[k] = angle;
+        }
+        const auto moved = [&](std::size_t k) {
+            return poseOf(*bodies[k]).position - placed[k].position;
+        };
+        const auto turned = [&](std::size_t k) {
+            return turnBetween(poseOf(*bodies[k]).rotation, placed[k].rotation).length();
+        };
+        for (const std::size_t k : scene.resting) {
+            worsenAt(Invariant::Rest, std::max(moved(k).length(), turned(k)), t);
+        }
+        for (const std::size_t k : scene.held) {
+            worsenAt(Invariant::Hold, moved(k).length(), t);
+        }
+        for (const std::size_t k : scene.column) {
+            const kvo::Vec3 d = moved(k);
+            worsenAt(Invariant::Drift, std::hypot(d.x, d.y), t);
+            worsenAt(Invariant::Tilt, turned(k), t);
+        }
+        if (!finite(poseOf(*bodies.front()).position)) {
+            return breakAll("the state is not finite", t);
+        }
+    }
+    return figures;
+}
+
+bool holds(const GeneratedScene& scene, const Figures& figures, Invariant invariant)
+{
+    const auto k = static_cast<std::size_t>(invariant);
+    return !(scene.invariants & bit(invariant)) || figures.worst[k] <= tolerance(invariant);
+}
+
+bool passes(const GeneratedScene& scene, const Figures& figures)
+{
+    for (std::size_t k = 0; k < invariantCount; ++k) {
+        if (!holds(scene, figures, static_cast<Invariant>(k))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace kvovelmora::scenes

@@ -1,0 +1,110 @@
+// The checks of a generated scene catch what they are for: scenes made wrong on purpose, each by
+// one edit of a generated model's text, fail the invariant the edit breaks. And a scene repeats:
+// the same family and seed give the same text and the same figures, and a failure's report
+// carries what repeats it.
+
+#include "kvovelmora/scenes/SceneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kvovelmora::scenes {
+namespace {
+
+// The text with the first `from` replaced by `to`.
+std::string edited(std::string text, const std::string& from, const std::string& to)
+{
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
+{
+    const struct {
+        const char* what;
+        Family family;
+        std::uint64_t seed;
+        const char* from;
+        const char* to;
+        Invariant broken;
+    } cases[] = {
+        {"a floor that nothing meets", Family::RestBoxOnBox, 1, "            material: Ground\n",
+         "            material: Ground\n            enable_collisions: false\n", Invariant::Floor},
+        {"a body placed 5 cm above the floor", Family::RestSphereOnBox, 1,
+         "kinematics.local_transform.position: Math.Vec3.from_xyz(",
+         "kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, 0.05) + "
+         "Math.Vec3.from_xyz(",
+         Invariant::Rest},
+        {"a ramp of four times the friction's angle", Family::RampOnBox, 1,
+         "coefficient: ", "coefficient: 0.25 * ", Invariant::Hold},
+        {"two bodies that pass through each other", Family::Impact, 2,
+         "            material: First\n",
+         "            material: First\n            enable_collisions: false\n", Invariant::Overlap},
+        {"a column whose second box (of 0.13 m) stands 0.12 m aside", Family::Column, 3,
+         "    box1 is Physics3D.Bodies.RigidBody:\n"
+         "        kinematics.local_transform.position: Math.Vec3.from_xyz(0",
+         "    box1 is Physics3D.Bodies.RigidBody:\n"
+         "        kinematics.local_transform.position: Math.Vec3.from_xyz(0.12, 0, 0) + "
+         "Math.Vec3.from_xyz(0",
+         Invariant::Tilt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeneratedScene scene = generateScene(c.family, c.seed);
+        const Figures sound = runScene(scene, 1e-3);
+        ASSERT_TRUE(holds(scene, sound, c.broken)) << failureReport(scene, 1e-3, sound);
+        scene.text = edited(scene.text, c.from, c.to);
+        const Figures figures = runScene(scene, 1e-3);
+        EXPECT_FALSE(figures.broken) << figures.why;
+        EXPECT_FALSE(holds(scene, figures, c.broken)) << scene.text;
+    }
+}
+
+TEST(SceneChecksTest, TheSameSeedGivesTheSameSceneAndFigures)
+{
+    for (const Family family : {Family::Pile, Family::ChainRange, Family::DropHullOnField}) {
+        SCOPED_TRACE(familyInfo(family).name);
+        const GeneratedScene first = generateScene(family, 7);
+        const GeneratedScene again = generateScene(family, 7);
+        EXPECT_EQ(first.text, again.text);
+        EXPECT_NE(first.text, generateScene(family, 8).text);
+        const Figures a = runScene(first, 1.0 / 60.0);
+        const Figures b = runScene(again, 1.0 / 60.0);
+        for (std::size_t k = 0; k < invariantCount; ++k) {
+            EXPECT_EQ(a.worst[k], b.worst[k]) << invariantName(static_cast<Invariant>(k));
+            EXPECT_EQ(a.when[k], b.when[k]) << invariantName(static_cast<Invariant>(k));
+        }
+    }
+}
+
+TEST(SceneChecksTest, AFailureReportsWhatRepeatsIt)
+{
+    GeneratedScene scene = generateScene(Family::RestBoxOnBox, 5);
+    scene.text = edited(scene.text, "            material: Ground\n",
+                        "            material: Ground\n            enable_collisions: false\n");
+    const Figures figures = runScene(scene, 1.0 / 60.0);
+    const std::string report = failureReport(scene, 1.0 / 60.0, figures);
+    EXPECT_NE(report.find("rest box on box, seed 5, step 1/60 s: floor "), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("velmora --simulate 2 --time-step 0.016666666666666666 MODEL"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find(scene.text), std::string::npos) << report;
+}
+
+TEST(SceneChecksTest, AModelThatDoesNotMapFailsEveryInvariantItChecks)
+{
+    GeneratedScene scene = generateScene(Family::ChainFree, 1);
+    scene.text = edited(scene.text, "charges: [support.axle", "charges: [support.nothing");
+    const Figures figures = runScene(scene, 1.0 / 60.0);
+    EXPECT_TRUE(figures.broken);
+    EXPECT_NE(figures.why.find("the model does not map cleanly"), std::string::npos) << figures.why;
+    EXPECT_FALSE(holds(scene, figures, Invariant::Energy));
+    EXPECT_FALSE(holds(scene, figures, Invariant::Follow));
+    EXPECT_TRUE(holds(scene, figures, Invariant::Hold));
+}
+
+} // namespace
+} // namespace kvovelmora::scenes

@@ -1,0 +1,388 @@
+// A fixed sample of generated scenes: rows of a family, a time step and seeds, every scene of
+// which must keep every invariant it checks. A family and step that fails today is left out of
+// the sample and named in the table of known faults with a seed that fails, which is so the list
+// of the motion's known limits that generated scenes find; the scene generator benchmark still
+// runs them all. A mend moves its rows from the one table to the other.
+
+#include "kvovelmora/scenes/SceneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace kvovelmora::scenes {
+namespace {
+
+constexpr double hz60 = 1.0 / 60.0;
+constexpr double hz240 = 1.0 / 240.0;
+constexpr double ms1 = 1e-3;
+constexpr double ms05 = 5e-4;
+
+struct SampleRow {
+    Family family;
+    double step;
+    std::uint64_t firstSeed;
+    int seeds;
+};
+
+// Every family and step that kept its invariants in all of the 20 seeds from 1, at those seeds.
+// clang-format off
+const SampleRow sample[] = {
+    {Family::ChainFree, hz240, 1, 20},
+    {Family::ChainFree, ms1, 1, 20},
+    {Family::ChainFree, ms05, 1, 20},
+    {Family::Throw, hz60, 1, 20},
+    {Family::Throw, hz240, 1, 20},
+    {Family::Throw, ms1, 1, 20},
+    {Family::Throw, ms05, 1, 20},
+    {Family::DropSphereOnBox, ms1, 1, 20},
+    {Family::DropSphereOnBox, ms05, 1, 20},
+    {Family::DropSphereOnHull, ms1, 1, 20},
+    {Family::DropSphereOnHull, ms05, 1, 20},
+    {Family::DropSphereOnMesh, ms1, 1, 20},
+    {Family::DropSphereOnMesh, ms05, 1, 20},
+    {Family::DropSphereOnField, ms1, 1, 20},
+    {Family::DropSphereOnField, ms05, 1, 20},
+    {Family::RollSphereOnBox, hz240, 1, 20},
+    {Family::RollSphereOnBox, ms1, 1, 20},
+    {Family::RollSphereOnBox, ms05, 1, 20},
+    {Family::RollCylinderOnBox, hz60, 1, 20},
+    {Family::RollCylinderOnBox, hz240, 1, 20},
+    {Family::RollCylinderOnBox, ms1, 1, 20},
+    {Family::RollCylinderOnBox, ms05, 1, 20},
+    {Family::RollCylinderOnHull, hz60, 1, 20},
+    {Family::RollCylinderOnField, ms1, 1, 20},
+    {Family::RollCapsuleOnBox, hz60, 1, 20},
+    {Family::RollCapsuleOnBox, hz240, 1, 20},
+    {Family::RollCapsuleOnBox, ms1, 1, 20},
+    {Family::RollCapsuleOnBox, ms05, 1, 20},
+    {Family::RollCapsuleOnHull, hz60, 1, 20},
+    {Family::RollCapsuleOnField, ms1, 1, 20},
+    {Family::RestBoxOnBox, hz60, 1, 20},
+    {Family::RestBoxOnBox, hz240, 1, 20},
+    {Family::RestBoxOnBox, ms1, 1, 20},
+    {Family::RestBoxOnBox, ms05, 1, 20},
+    {Family::RestSphereOnBox, hz60, 1, 20},
+    {Family::RestSphereOnBox, hz240, 1, 20},
+    {Family::RestSphereOnBox, ms1, 1, 20},
+    {Family::RestSphereOnBox, ms05, 1, 20},
+    {Family::RestSphereOnMesh, hz60, 1, 20},
+    {Family::RestSphereOnMesh, hz240, 1, 20},
+    {Family::RestSphereOnMesh, ms1, 1, 20},
+    {Family::RestSphereOnMesh, ms05, 1, 20},
+    {Family::RestSphereOnField, hz60, 1, 20},
+    {Family::RestSphereOnField, hz240, 1, 20},
+    {Family::RestSphereOnField, ms1, 1, 20},
+    {Family::RestSphereOnField, ms05, 1, 20},
+    {Family::RestCylinderOnBox, hz60, 1, 20},
+    {Family::RestCylinderOnBox, hz240, 1, 20},
+    {Family::RestCylinderOnBox, ms1, 1, 20},
+    {Family::RestCylinderOnBox, ms05, 1, 20},
+    {Family::RestCapsuleOnBox, hz60, 1, 20},
+    {Family::RestCapsuleOnBox, hz240, 1, 20},
+    {Family::RestCapsuleOnBox, ms1, 1, 20},
+    {Family::RestCapsuleOnBox, ms05, 1, 20},
+    {Family::RampOnBox, hz60, 1, 20},
+    {Family::RampOnBox, hz240, 1, 20},
+    {Family::RampOnBox, ms1, 1, 20},
+    {Family::RampOnBox, ms05, 1, 20},
+    {Family::RampOnField, ms1, 1, 20},
+    {Family::RampOnField, ms05, 1, 20},
+};
+// clang-format on
+
+struct KnownFault {
+    Family family;
+    double step;
+    // The first of the 20 seeds that fails.
+    std::uint64_t seed;
+    const char* fault;
+};
+
+// What fails today, by family and step: the first of the 20 seeds from 1 that fails, how many of
+// them fail, and how many fail each invariant. Traced so far:
+// - follow, in contacts: a landing's step moves a body by the speed that closes its gap and
+//   reports the speed after the impact (a ball landing on a triangle mesh at 60 Hz moves down at
+//   0.34 m/s over the step and reports 0.09 m/s up);
+// - rest on a hull, mesh or terrain, and of a hull: a hexagonal prism of 0.73 m placed at rest on
+//   a box floor turns by 2.6 mrad in its first step at 60 Hz (rest hull on box, seed 1);
+// - box on a field ramp: a ball dropped onto a terrain tilted by 0.2 rad is thrown 3 m up.
+// clang-format off
+const KnownFault knownFaults[] = {
+    {Family::Column, hz60, 1, "19 of 20 fail: floor 2, overlap 4, follow 19, column drift 9, column tilt 3"},
+    {Family::Column, hz240, 1, "17 of 20 fail: follow 17"},
+    {Family::Column, ms1, 1, "12 of 20 fail: follow 12"},
+    {Family::Column, ms05, 1, "10 of 20 fail: follow 10"},
+    {Family::Pile, hz60, 1, "20 of 20 fail: energy 3, floor 20, overlap 7, follow 20"},
+    {Family::Pile, hz240, 1, "20 of 20 fail: energy 3, floor 17, overlap 2, follow 20"},
+    {Family::Pile, ms1, 1, "20 of 20 fail: energy 1, floor 13, follow 19"},
+    {Family::Pile, ms05, 1, "19 of 20 fail: energy 4, floor 13, follow 16"},
+    {Family::Grasp, hz60, 1, "16 of 20 fail: overlap 7, hold 16"},
+    {Family::Grasp, hz240, 1, "10 of 20 fail: overlap 2, hold 10"},
+    {Family::Grasp, ms1, 2, "3 of 20 fail: hold 3"},
+    {Family::Grasp, ms05, 2, "3 of 20 fail: hold 3"},
+    {Family::ChainFree, hz60, 7, "2 of 20 fail: follow 2"},
+    {Family::ChainVelocityMotor, hz60, 3, "14 of 20 fail: follow 14"},
+    {Family::ChainVelocityMotor, hz240, 3, "15 of 20 fail: follow 15"},
+    {Family::ChainVelocityMotor, ms1, 3, "15 of 20 fail: follow 15"},
+    {Family::ChainVelocityMotor, ms05, 3, "15 of 20 fail: follow 15"},
+    {Family::ChainTorqueMotor, hz60, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainTorqueMotor, hz240, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainTorqueMotor, ms1, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainTorqueMotor, ms05, 1, "19 of 20 fail: follow 19"},
+    {Family::ChainRange, hz60, 1, "14 of 20 fail: energy 1, follow 14"},
+    {Family::ChainRange, hz240, 1, "14 of 20 fail: follow 14"},
+    {Family::ChainRange, ms1, 2, "7 of 20 fail: follow 7"},
+    {Family::ChainRange, ms05, 8, "4 of 20 fail: follow 4"},
+    {Family::ChainSpring, hz60, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainSpring, hz240, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainSpring, ms1, 1, "20 of 20 fail: follow 20"},
+    {Family::ChainSpring, ms05, 1, "20 of 20 fail: follow 20"},
+    {Family::Impact, hz60, 1, "18 of 20 fail: overlap 4, follow 18"},
+    {Family::Impact, hz240, 1, "15 of 20 fail: follow 15"},
+    {Family::Impact, ms1, 2, "9 of 20 fail: follow 9"},
+    {Family::Impact, ms05, 1, "8 of 20 fail: follow 8"},
+    {Family::DropBoxOnBox, hz60, 1, "19 of 20 fail: floor 2, follow 19"},
+    {Family::DropBoxOnBox, hz240, 1, "16 of 20 fail: floor 3, follow 16"},
+    {Family::DropBoxOnBox, ms1, 3, "10 of 20 fail: follow 10"},
+    {Family::DropBoxOnBox, ms05, 3, "8 of 20 fail: follow 8"},
+    {Family::DropBoxOnHull, hz60, 1, "20 of 20 fail: energy 8, floor 20, follow 20"},
+    {Family::DropBoxOnHull, hz240, 1, "20 of 20 fail: energy 2, floor 16, follow 17"},
+    {Family::DropBoxOnHull, ms1, 1, "19 of 20 fail: energy 3, floor 12, follow 10"},
+    {Family::DropBoxOnHull, ms05, 1, "17 of 20 fail: energy 3, floor 10, follow 8"},
+    {Family::DropBoxOnMesh, hz60, 1, "20 of 20 fail: energy 3, floor 20, follow 19"},
+    {Family::DropBoxOnMesh, hz240, 1, "20 of 20 fail: energy 1, floor 17, follow 17"},
+    {Family::DropBoxOnMesh, ms1, 1, "19 of 20 fail: energy 3, floor 11, follow 10"},
+    {Family::DropBoxOnMesh, ms05, 1, "17 of 20 fail: energy 5, floor 10, follow 8"},
+    {Family::DropBoxOnField, hz60, 1, "20 of 20 fail: energy 4, floor 19, follow 16"},
+    {Family::DropBoxOnField, hz240, 1, "20 of 20 fail: energy 3, floor 14, follow 18"},
+    {Family::DropBoxOnField, ms1, 1, "20 of 20 fail: energy 1, floor 9, follow 11"},
+    {Family::DropBoxOnField, ms05, 1, "19 of 20 fail: energy 3, floor 8, follow 11"},
+    {Family::DropSphereOnBox, hz60, 1, "7 of 20 fail: follow 7"},
+    {Family::DropSphereOnBox, hz240, 12, "1 of 20 fail: follow 1"},
+    {Family::DropSphereOnHull, hz60, 1, "6 of 20 fail: follow 6"},
+    {Family::DropSphereOnHull, hz240, 12, "2 of 20 fail: follow 2"},
+    {Family::DropSphereOnMesh, hz60, 1, "12 of 20 fail: floor 5, follow 12"},
+    {Family::DropSphereOnMesh, hz240, 5, "2 of 20 fail: energy 1, floor 1, follow 2"},
+    {Family::DropSphereOnField, hz60, 1, "14 of 20 fail: energy 1, floor 10, follow 10"},
+    {Family::DropSphereOnField, hz240, 1, "6 of 20 fail: energy 2, floor 2, follow 6"},
+    {Family::DropCylinderOnBox, hz60, 1, "19 of 20 fail: floor 9, follow 19"},
+    {Family::DropCylinderOnBox, hz240, 1, "19 of 20 fail: energy 4, floor 9, follow 16"},
+    {Family::DropCylinderOnBox, ms1, 1, "18 of 20 fail: energy 4, floor 12, follow 7"},
+    {Family::DropCylinderOnBox, ms05, 1, "19 of 20 fail: energy 4, floor 12, follow 7"},
+    {Family::DropCylinderOnHull, hz60, 1, "19 of 20 fail: floor 9, follow 19"},
+    {Family::DropCylinderOnHull, hz240, 1, "19 of 20 fail: energy 2, floor 10, follow 16"},
+    {Family::DropCylinderOnHull, ms1, 1, "17 of 20 fail: energy 5, floor 11, follow 7"},
+    {Family::DropCylinderOnHull, ms05, 1, "18 of 20 fail: energy 4, floor 11, follow 7"},
+    {Family::DropCylinderOnMesh, hz60, 1, "20 of 20 fail: energy 6, floor 20, follow 19"},
+    {Family::DropCylinderOnMesh, hz240, 1, "20 of 20 fail: energy 3, floor 13, follow 17"},
+    {Family::DropCylinderOnMesh, ms1, 1, "19 of 20 fail: energy 3, floor 11, follow 9"},
+    {Family::DropCylinderOnMesh, ms05, 1, "19 of 20 fail: energy 3, floor 11, follow 9"},
+    {Family::DropCylinderOnField, hz60, 1, "20 of 20 fail: energy 6, floor 19, follow 17"},
+    {Family::DropCylinderOnField, hz240, 1, "20 of 20 fail: energy 2, floor 9, follow 16"},
+    {Family::DropCylinderOnField, ms1, 1, "18 of 20 fail: energy 5, floor 7, follow 11"},
+    {Family::DropCylinderOnField, ms05, 1, "19 of 20 fail: energy 5, floor 7, follow 11"},
+    {Family::DropCapsuleOnBox, hz60, 1, "18 of 20 fail: energy 2, follow 18"},
+    {Family::DropCapsuleOnBox, hz240, 1, "12 of 20 fail: energy 5, follow 12"},
+    {Family::DropCapsuleOnBox, ms1, 3, "9 of 20 fail: energy 6, follow 9"},
+    {Family::DropCapsuleOnBox, ms05, 3, "7 of 20 fail: energy 4, follow 7"},
+    {Family::DropCapsuleOnHull, hz60, 1, "18 of 20 fail: energy 2, follow 18"},
+    {Family::DropCapsuleOnHull, hz240, 1, "12 of 20 fail: energy 6, follow 12"},
+    {Family::DropCapsuleOnHull, ms1, 3, "9 of 20 fail: energy 6, follow 9"},
+    {Family::DropCapsuleOnHull, ms05, 3, "6 of 20 fail: energy 3, follow 6"},
+    {Family::DropCapsuleOnMesh, hz60, 1, "20 of 20 fail: energy 6, floor 19, follow 18"},
+    {Family::DropCapsuleOnMesh, hz240, 1, "18 of 20 fail: energy 4, floor 9, follow 12"},
+    {Family::DropCapsuleOnMesh, ms1, 3, "10 of 20 fail: energy 6, floor 1, follow 9"},
+    {Family::DropCapsuleOnMesh, ms05, 3, "7 of 20 fail: energy 4, follow 7"},
+    {Family::DropCapsuleOnField, hz60, 1, "20 of 20 fail: energy 8, floor 16, follow 17"},
+    {Family::DropCapsuleOnField, hz240, 1, "17 of 20 fail: energy 9, floor 5, follow 14"},
+    {Family::DropCapsuleOnField, ms1, 1, "12 of 20 fail: energy 8, follow 11"},
+    {Family::DropCapsuleOnField, ms05, 1, "12 of 20 fail: energy 10, follow 11"},
+    {Family::DropHullOnBox, hz60, 1, "20 of 20 fail: energy 5, floor 20, follow 20"},
+    {Family::DropHullOnBox, hz240, 1, "19 of 20 fail: energy 3, floor 9, follow 16"},
+    {Family::DropHullOnBox, ms1, 3, "9 of 20 fail: energy 6, follow 9"},
+    {Family::DropHullOnBox, ms05, 3, "9 of 20 fail: energy 7, follow 9"},
+    {Family::DropHullOnHull, hz60, 1, "20 of 20 fail: energy 7, floor 20, follow 20"},
+    {Family::DropHullOnHull, hz240, 1, "19 of 20 fail: energy 1, floor 11, follow 17"},
+    {Family::DropHullOnHull, ms1, 3, "9 of 20 fail: energy 5, follow 9"},
+    {Family::DropHullOnHull, ms05, 3, "9 of 20 fail: energy 7, follow 9"},
+    {Family::DropHullOnMesh, hz60, 1, "20 of 20 fail: energy 5, floor 20, follow 20"},
+    {Family::DropHullOnMesh, hz240, 1, "19 of 20 fail: energy 1, floor 9, follow 17"},
+    {Family::DropHullOnMesh, ms1, 3, "9 of 20 fail: energy 4, follow 9"},
+    {Family::DropHullOnMesh, ms05, 3, "10 of 20 fail: energy 8, follow 9"},
+    {Family::DropHullOnField, hz60, 1, "20 of 20 fail: energy 4, floor 20, follow 19"},
+    {Family::DropHullOnField, hz240, 1, "19 of 20 fail: energy 3, floor 6, follow 17"},
+    {Family::DropHullOnField, ms1, 1, "16 of 20 fail: energy 13, floor 1, follow 12"},
+    {Family::DropHullOnField, ms05, 1, "15 of 20 fail: energy 11, floor 2, follow 11"},
+    {Family::RollSphereOnBox, hz60, 4, "1 of 20 fail: energy 1"},
+    {Family::RollSphereOnHull, hz60, 4, "2 of 20 fail: energy 2"},
+    {Family::RollSphereOnHull, hz240, 4, "6 of 20 fail: follow 6"},
+    {Family::RollSphereOnHull, ms1, 3, "9 of 20 fail: follow 9"},
+    {Family::RollSphereOnHull, ms05, 3, "7 of 20 fail: follow 7"},
+    {Family::RollSphereOnMesh, hz60, 3, "6 of 20 fail: energy 3, follow 6"},
+    {Family::RollSphereOnMesh, hz240, 7, "2 of 20 fail: follow 2"},
+    {Family::RollSphereOnMesh, ms1, 12, "1 of 20 fail: follow 1"},
+    {Family::RollSphereOnMesh, ms05, 3, "1 of 20 fail: follow 1"},
+    {Family::RollSphereOnField, hz60, 1, "14 of 20 fail: energy 8, follow 14"},
+    {Family::RollSphereOnField, hz240, 7, "7 of 20 fail: follow 7"},
+    {Family::RollSphereOnField, ms1, 18, "1 of 20 fail: follow 1"},
+    {Family::RollSphereOnField, ms05, 1, "6 of 20 fail: follow 6"},
+    {Family::RollCylinderOnHull, hz240, 7, "4 of 20 fail: follow 4"},
+    {Family::RollCylinderOnHull, ms1, 3, "9 of 20 fail: follow 9"},
+    {Family::RollCylinderOnHull, ms05, 3, "8 of 20 fail: follow 8"},
+    {Family::RollCylinderOnMesh, hz60, 1, "20 of 20 fail: energy 18, floor 16, follow 20"},
+    {Family::RollCylinderOnMesh, hz240, 1, "17 of 20 fail: energy 12, follow 13"},
+    {Family::RollCylinderOnMesh, ms1, 3, "11 of 20 fail: energy 5, follow 9"},
+    {Family::RollCylinderOnMesh, ms05, 3, "9 of 20 fail: energy 4, follow 8"},
+    {Family::RollCylinderOnField, hz60, 1, "20 of 20 fail: energy 12, floor 13, follow 19"},
+    {Family::RollCylinderOnField, hz240, 7, "9 of 20 fail: energy 1, follow 8"},
+    {Family::RollCylinderOnField, ms05, 7, "4 of 20 fail: energy 1, follow 4"},
+    {Family::RollCapsuleOnHull, hz240, 7, "3 of 20 fail: follow 3"},
+    {Family::RollCapsuleOnHull, ms1, 3, "9 of 20 fail: follow 9"},
+    {Family::RollCapsuleOnHull, ms05, 3, "7 of 20 fail: follow 7"},
+    {Family::RollCapsuleOnMesh, hz60, 1, "20 of 20 fail: energy 17, floor 16, follow 19"},
+    {Family::RollCapsuleOnMesh, hz240, 1, "14 of 20 fail: energy 10, follow 10"},
+    {Family::RollCapsuleOnMesh, ms1, 3, "10 of 20 fail: energy 3, follow 9"},
+    {Family::RollCapsuleOnMesh, ms05, 3, "8 of 20 fail: energy 1, follow 7"},
+    {Family::RollCapsuleOnField, hz60, 1, "18 of 20 fail: energy 11, floor 6, follow 18"},
+    {Family::RollCapsuleOnField, hz240, 5, "9 of 20 fail: energy 2, follow 9"},
+    {Family::RollCapsuleOnField, ms05, 1, "1 of 20 fail: follow 1"},
+    {Family::RestBoxOnHull, hz60, 1, "20 of 20 fail: energy 8, rest 20, floor 12, follow 20"},
+    {Family::RestBoxOnHull, hz240, 1, "20 of 20 fail: energy 1, rest 20, follow 17"},
+    {Family::RestBoxOnHull, ms1, 3, "10 of 20 fail: rest 10, follow 10"},
+    {Family::RestBoxOnHull, ms05, 3, "8 of 20 fail: rest 8, follow 8"},
+    {Family::RestBoxOnMesh, hz60, 1, "20 of 20 fail: energy 4, rest 19, floor 5, follow 20"},
+    {Family::RestBoxOnMesh, hz240, 1, "20 of 20 fail: rest 19, follow 17"},
+    {Family::RestBoxOnMesh, ms1, 3, "10 of 20 fail: rest 4, follow 10"},
+    {Family::RestBoxOnMesh, ms05, 3, "8 of 20 fail: rest 5, follow 8"},
+    {Family::RestBoxOnField, hz60, 1, "18 of 20 fail: energy 8, rest 18, floor 10, follow 18"},
+    {Family::RestBoxOnField, hz240, 1, "19 of 20 fail: rest 19, follow 16"},
+    {Family::RestBoxOnField, ms1, 5, "10 of 20 fail: rest 10, follow 4"},
+    {Family::RestBoxOnField, ms05, 20, "1 of 20 fail: rest 1"},
+    {Family::RestSphereOnHull, hz60, 1, "19 of 20 fail: follow 19"},
+    {Family::RestSphereOnHull, hz240, 1, "15 of 20 fail: follow 15"},
+    {Family::RestSphereOnHull, ms1, 3, "9 of 20 fail: follow 9"},
+    {Family::RestSphereOnHull, ms05, 3, "7 of 20 fail: follow 7"},
+    {Family::RestCylinderOnHull, hz60, 1, "20 of 20 fail: follow 20"},
+    {Family::RestCylinderOnHull, hz240, 1, "17 of 20 fail: follow 17"},
+    {Family::RestCylinderOnHull, ms1, 3, "10 of 20 fail: follow 10"},
+    {Family::RestCylinderOnHull, ms05, 3, "8 of 20 fail: follow 8"},
+    {Family::RestCylinderOnMesh, hz60, 1, "20 of 20 fail: energy 5, rest 20, floor 7, follow 20"},
+    {Family::RestCylinderOnMesh, hz240, 1, "20 of 20 fail: energy 1, rest 20, follow 17"},
+    {Family::RestCylinderOnMesh, ms1, 1, "20 of 20 fail: rest 20, follow 10"},
+    {Family::RestCylinderOnMesh, ms05, 1, "20 of 20 fail: rest 20, follow 8"},
+    {Family::RestCylinderOnField, hz60, 1, "19 of 20 fail: energy 9, rest 19, floor 10, follow 15"},
+    {Family::RestCylinderOnField, hz240, 1, "19 of 20 fail: energy 1, rest 19, follow 13"},
+    {Family::RestCylinderOnField, ms1, 1, "20 of 20 fail: rest 20, follow 1"},
+    {Family::RestCylinderOnField, ms05, 1, "19 of 20 fail: rest 19"},
+    {Family::RestCapsuleOnHull, hz60, 1, "19 of 20 fail: follow 19"},
+    {Family::RestCapsuleOnHull, hz240, 1, "14 of 20 fail: follow 14"},
+    {Family::RestCapsuleOnHull, ms1, 3, "10 of 20 fail: follow 10"},
+    {Family::RestCapsuleOnHull, ms05, 3, "7 of 20 fail: follow 7"},
+    {Family::RestCapsuleOnMesh, hz60, 1, "20 of 20 fail: energy 6, rest 20, floor 7, follow 19"},
+    {Family::RestCapsuleOnMesh, hz240, 1, "20 of 20 fail: energy 1, rest 20, follow 13"},
+    {Family::RestCapsuleOnMesh, ms1, 1, "20 of 20 fail: rest 19, follow 9"},
+    {Family::RestCapsuleOnMesh, ms05, 1, "20 of 20 fail: rest 20, follow 7"},
+    {Family::RestCapsuleOnField, hz60, 1, "15 of 20 fail: energy 10, rest 15, floor 8, follow 15"},
+    {Family::RestCapsuleOnField, hz240, 1, "17 of 20 fail: energy 3, rest 17, follow 13"},
+    {Family::RestCapsuleOnField, ms1, 1, "17 of 20 fail: rest 17, follow 1"},
+    {Family::RestCapsuleOnField, ms05, 1, "18 of 20 fail: rest 18"},
+    {Family::RestHullOnBox, hz60, 1, "20 of 20 fail: energy 3, rest 20, follow 20"},
+    {Family::RestHullOnBox, hz240, 1, "19 of 20 fail: rest 18, follow 17"},
+    {Family::RestHullOnBox, ms1, 3, "9 of 20 fail: rest 8, follow 9"},
+    {Family::RestHullOnBox, ms05, 3, "9 of 20 fail: rest 7, follow 9"},
+    {Family::RestHullOnHull, hz60, 1, "20 of 20 fail: energy 4, rest 20, floor 1, follow 20"},
+    {Family::RestHullOnHull, hz240, 1, "20 of 20 fail: energy 1, rest 20, follow 17"},
+    {Family::RestHullOnHull, ms1, 1, "20 of 20 fail: energy 1, rest 20, follow 9"},
+    {Family::RestHullOnHull, ms05, 1, "20 of 20 fail: energy 1, rest 20, follow 9"},
+    {Family::RestHullOnMesh, hz60, 1, "20 of 20 fail: energy 1, rest 20, floor 1, follow 20"},
+    {Family::RestHullOnMesh, hz240, 1, "20 of 20 fail: energy 1, rest 20, follow 17"},
+    {Family::RestHullOnMesh, ms1, 1, "20 of 20 fail: energy 1, rest 20, follow 9"},
+    {Family::RestHullOnMesh, ms05, 1, "20 of 20 fail: energy 1, rest 20, follow 9"},
+    {Family::RestHullOnField, hz60, 1, "20 of 20 fail: energy 5, rest 18, follow 20"},
+    {Family::RestHullOnField, hz240, 1, "19 of 20 fail: rest 18, follow 16"},
+    {Family::RestHullOnField, ms1, 1, "13 of 20 fail: rest 11, follow 12"},
+    {Family::RestHullOnField, ms05, 1, "12 of 20 fail: rest 11, follow 11"},
+    {Family::RampOnHull, hz60, 1, "20 of 20 fail: energy 5, floor 6, follow 20, hold 9"},
+    {Family::RampOnHull, hz240, 1, "19 of 20 fail: follow 19, hold 1"},
+    {Family::RampOnHull, ms1, 1, "15 of 20 fail: follow 15, hold 1"},
+    {Family::RampOnHull, ms05, 1, "12 of 20 fail: follow 12, hold 1"},
+    {Family::RampOnMesh, hz60, 1, "20 of 20 fail: energy 5, floor 5, follow 20, hold 10"},
+    {Family::RampOnMesh, hz240, 1, "19 of 20 fail: floor 1, follow 19, hold 1"},
+    {Family::RampOnMesh, ms1, 1, "15 of 20 fail: follow 15, hold 1"},
+    {Family::RampOnMesh, ms05, 1, "13 of 20 fail: follow 13, hold 1"},
+    {Family::RampOnField, hz60, 1, "20 of 20 fail: follow 20, hold 5"},
+    {Family::RampOnField, hz240, 4, "11 of 20 fail: follow 11"},
+};
+// clang-format on
+
+// A row as the test's name gives it: its family and step.
+void PrintTo(const SampleRow& row, std::ostream* out)
+{
+    *out << familyInfo(row.family).name << " at " << stepName(row.step) << " s, seeds "
+         << row.firstSeed << " to " << row.firstSeed + row.seeds - 1;
+}
+
+class SceneSampleTest : public ::testing::TestWithParam<SampleRow> {};
+
+TEST_P(SceneSampleTest, KeepsItsInvariants)
+{
+    const SampleRow& row = GetParam();
+    for (int s = 0; s < row.seeds; ++s) {
+        const GeneratedScene scene = generateScene(row.family, row.firstSeed + s);
+        const Figures figures = runScene(scene, row.step);
+        EXPECT_TRUE(passes(scene, figures)) << failureReport(scene, row.step, figures);
+    }
+}
+
+std::string rowName(const ::testing::TestParamInfo<SampleRow>& info)
+{
+    std::string name;
+    bool upper = true;
+    for (const char c : std::string(familyInfo(info.param.family).name)) {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        }
+        upper = !std::isalnum(static_cast<unsigned char>(c));
+    }
+    return name + "At" + std::to_string(std::lround(1.0 / info.param.step)) + "Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, SceneSampleTest, ::testing::ValuesIn(sample), rowName);
+
+// Each known fault's seed still fails: a mend that makes it hold moves its row to the sample.
+TEST(SceneSampleTableTest, TheKnownFaultsStillFail)
+{
+    for (const KnownFault& known : knownFaults) {
+        const GeneratedScene scene = generateScene(known.family, known.seed);
+        EXPECT_FALSE(passes(scene, runScene(scene, known.step)))
+            << familyInfo(known.family).name << ", seed " << known.seed << ", at "
+            << stepName(known.step) << " s keeps its invariants now (known fault: " << known.fault
+            << "): the row belongs in the sample";
+    }
+}
+
+// Every family is run at every step by the sample or named as a known fault there, never both.
+TEST(SceneSampleTableTest, EveryFamilyAndStepIsSampledOrAKnownFault)
+{
+    for (std::size_t k = 0; k < familyCount; ++k) {
+        const auto family = static_cast<Family>(k);
+        for (const double step : sceneSteps) {
+            int sampled = 0;
+            int known = 0;
+            for (const SampleRow& row : sample) {
+                sampled += row.family == family && row.step == step ? 1 : 0;
+            }
+            for (const KnownFault& fault : knownFaults) {
+                known += fault.family == family && fault.step == step ? 1 : 0;
+            }
+            EXPECT_EQ(sampled + known, 1) << familyInfo(family).name << " at " << stepName(step);
+        }
+    }
+}
+
+} // namespace
+} // namespace kvovelmora::scenes
