@@ -184,6 +184,7 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
     m_owners.clear();
     m_signs.clear();
     m_linear.clear();
+    m_springs.clear();
     measure();
     if (m_tree) {
         const Direction coordinate{false, btVector3(0, 0, 0), 1.0};
@@ -304,6 +305,7 @@ JointRows::Built JointRows::addRow(const Direction& direction, int owner)
         }
     }
     m_owners.push_back(owner);
+    m_springs.push_back(false);
     m_signs.push_back(direction.sign);
     m_linear.push_back(direction.angular || m_tree ? zero : direction.axis);
     const double inverse = withinOneArticulation(row) ? sharedInverseMass(row, *m_jacobians)
@@ -340,6 +342,7 @@ void JointRows::holdValue(const Direction& direction, double error, double play,
     const double lower = impulse(bounds.lower, h);
     const double upper = impulse(bounds.upper, h);
     if (resolvedSpring(compliance, built.effectiveMass, h)) {
+        m_springs.back() = true;
         if (damping > 0.0) {
             setTarget(built, -error / damping, compliance / (h * damping), lower, upper);
         } else {
@@ -363,6 +366,7 @@ void JointRows::keepAbove(const Direction& direction, double error, double compl
     const Built built = addRow(direction, owner);
     const double upper = impulse(maxForce, h);
     if (resolvedSpring(compliance, built.effectiveMass, h)) {
+        m_springs.back() = true;
         if (error >= 0.0) {
             setTarget(built, 0.0, 0.0, 0.0, 0.0);
         } else if (damping > 0.0) {
@@ -849,6 +853,12 @@ double JointRows::close()
         side.rigid->setAngularVelocity(side.rigid->getAngularVelocity() + angularVelocity);
     }
     return open;
+}
+
+bool JointRows::springs(int row) const
+{
+    return row >= 0 && static_cast<std::size_t>(row) < m_springs.size() &&
+           m_springs[static_cast<std::size_t>(row)];
 }
 
 bool JointRows::closes(int row) const
