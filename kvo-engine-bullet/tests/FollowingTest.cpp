@@ -4,16 +4,20 @@
 
 #include "Scene.h"
 #include "kvo/Hinge.h"
+#include "kvo/LockController.h"
 #include "kvo/Prismatic.h"
 #include "kvo/RangeController.h"
 #include "kvo/TargetSpeedController.h"
+#include "kvoCollide/Box.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
+#include <vector>
 
 namespace kvoBullet::test {
 namespace {
@@ -188,6 +192,154 @@ TEST(FollowingTest, ACoordinateOnARigidBoundSitsOnItAndReadsNoSpeed)
                 scene.simulation->stepForward();
                 ASSERT_NEAR(joint->getAngle(), c.bound, 1e-6) << "step " << step;
                 ASSERT_NEAR(joint->getCurrentSpeed(), 0.0, 1e-6) << "step " << step;
+            }
+        }
+    }
+}
+
+// The soft controllers of a chain's hinges: a velocity motor at speed 0 (a damper of the gain),
+// a torsion spring of the gain's stiffness holding angle 0, or one damped over 0.05 s.
+enum class Holding { motor, spring, dampedSpring };
+
+// A chain of aluminium links 0.5 × 0.05 × 0.05 m (3.375 kg, their mass and inertia generated from
+// the box and the density) hung end to end from the world 1 m up on hinges about y, straight and
+// horizontal, each hinge held by a soft controller.
+struct SoftChain {
+    std::vector<kvo::RigidBody*> links;
+    std::vector<kvo::ref_ptr<kvo::Hinge>> hinges;
+    double stiffness = 0.0; // of the springs, 0 for motors
+
+    SoftChain(Scene& scene, int count, Holding holding, double gain)
+    {
+        kvo::MaterialRef aluminium(new kvo::Material("aluminium"));
+        aluminium->getBulkMaterial()->setDensity(2700.0);
+        for (int i = 0; i < count; ++i) {
+            kvo::RigidBody* link = scene.body("link", nullptr, kvo::Vec3(0.25 + 0.5 * i, 0, 1),
+                                              kvo::RigidBody::DYNAMICS);
+            link->getMassProperties()->setAutoGenerateMask(kvo::MassProperties::MASS |
+                                                           kvo::MassProperties::CM_OFFSET |
+                                                           kvo::MassProperties::INERTIA);
+            kvoCollide::GeometryRef bar(
+                new kvoCollide::Geometry(new kvoCollide::Box(kvo::Vec3(0.25, 0.025, 0.025))));
+            bar->setMaterial(aluminium.get());
+            link->add(bar.get());
+            kvo::ref_ptr<kvo::Hinge> hinge(
+                i == 0 ? new kvo::Hinge(link, frameAt(kvo::Vec3(-0.25, 0, 0), zToY), nullptr,
+                                        frameAt(kvo::Vec3(0, 0, 1), zToY))
+                       : new kvo::Hinge(link, frameAt(kvo::Vec3(-0.25, 0, 0), zToY), links.back(),
+                                        frameAt(kvo::Vec3(0.25, 0, 0), zToY)));
+            if (holding == Holding::motor) {
+                kvo::TargetSpeedController& motor = *hinge->getMotor1D();
+                motor.setEnable(true);
+                motor.setSpeed(0.0);
+                motor.setCompliance(1.0 / gain);
+            } else {
+                kvo::LockController& lock = *hinge->getLock1D();
+                lock.setEnable(true);
+                lock.setPosition(0.0);
+                lock.setCompliance(1.0 / gain);
+                lock.setDamping(holding == Holding::dampedSpring ? 0.05 : 0.0);
+                stiffness = gain;
+            }
+            scene.assembly->add(hinge.get());
+            links.push_back(link);
+            hinges.push_back(hinge);
+        }
+    }
+
+    // The links' kinetic energy and their and the springs' potential energy.
+    double energy() const
+    {
+        double sum = 0.0;
+        for (const kvo::RigidBody* link : links) {
+            const double mass = link->getMassProperties()->getMass();
+            const auto& inertia = link->getMassProperties()->getInertiaTensor();
+            const kvo::Vec3 w = link->getAngularVelocity();
+            sum += mass * (g * position(link).z + 0.5 * std::pow(link->getVelocity().length(), 2)) +
+                   0.5 * inertia(1, 1) * w.y * w.y;
+        }
+        for (const auto& hinge : hinges) {
+            sum += 0.5 * stiffness * hinge->getAngle() * hinge->getAngle();
+        }
+        return sum;
+    }
+};
+
+TEST(FollowingTest, AChainOnSoftControllersMovesAsItsSpeedsSayAndRaisesNothing)
+{
+    // Chains of 1 to 4 links released straight and horizontal, their hinges held by soft motors
+    // at speed 0 of gains 100 to 1e8, or by springs or damped springs of stiffness 1e6 and 1e7
+    // (stiff enough for no step here to resolve them, Softness.h), for 5 s at 60 Hz, 240 Hz and
+    // 1 kHz: each hinge's angle moves
+    // as its reported speeds integrate, within 1% of how far it went and 1e-3 rad (and one
+    // step's motion at its first and last speeds, as positions follow the speed at a step's end
+    // where a row holds). A chain on motors, which only take energy, never gains any over where
+    // it started (within 1e-3 of its links' weight times half its length); one on springs ends
+    // no higher than its first second took it: a stepped spring's energy swings, but does not
+    // climb. Two soft motors, each straightening the free motion's bend by its share in turn,
+    // left most of a step's fall in the other's coordinate: a shoulder turned -0.22 rad while
+    // its speed summed to +0.16 rad, and the chain rose.
+    struct Case {
+        int links;
+        Holding holding;
+        double gain;
+    };
+    std::vector<Case> cases;
+    for (const int links : {1, 2, 3, 4}) {
+        for (const double gain : {100.0, 1e3, 1e4, 1e8}) {
+            cases.push_back({links, Holding::motor, gain});
+        }
+        for (const double stiffness : {1e6, 1e7}) {
+            cases.push_back({links, Holding::spring, stiffness});
+            cases.push_back({links, Holding::dampedSpring, stiffness});
+        }
+    }
+    for (const Case& c : cases) {
+        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message() << c.links << " links, holding " << int(c.holding)
+                                            << ", gain " << c.gain << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            const SoftChain chain(scene, c.links, c.holding, c.gain);
+            std::vector<double> start(c.links);
+            std::vector<double> first(c.links);
+            std::vector<double> summed(c.links, 0.0);
+            std::vector<double> travelled(c.links, 0.0);
+            std::vector<double> speeds(c.links, 0.0);
+            const double scale = 3.375 * c.links * g * 0.5 * c.links;
+            scene.simulation->stepForward();
+            const double energy = chain.energy();
+            double risen = 0.0;
+            double highestFirst = energy;
+            double highestLast = -std::numeric_limits<double>::infinity();
+            for (int i = 0; i < c.links; ++i) {
+                start[i] = chain.hinges[i]->getAngle();
+                speeds[i] = first[i] = chain.hinges[i]->getCurrentSpeed();
+            }
+            const long steps = std::lround(5.0 / h);
+            for (long step = 0; step < steps; ++step) {
+                scene.simulation->stepForward();
+                for (int i = 0; i < c.links; ++i) {
+                    const double speed = chain.hinges[i]->getCurrentSpeed();
+                    summed[i] += 0.5 * h * (speeds[i] + speed);
+                    travelled[i] += 0.5 * h * (std::abs(speeds[i]) + std::abs(speed));
+                    speeds[i] = speed;
+                }
+                const double now = chain.energy();
+                risen = std::max(risen, now - energy);
+                (step * h < 1.0 ? highestFirst : highestLast) =
+                    std::max(step * h < 1.0 ? highestFirst : highestLast, now);
+            }
+            if (c.holding == Holding::motor) {
+                EXPECT_LT(risen, 1e-3 * scale);
+            } else {
+                EXPECT_LT(highestLast, highestFirst + 1e-3 * scale);
+            }
+            for (int i = 0; i < c.links; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_NEAR(chain.hinges[i]->getAngle() - start[i], summed[i],
+                            0.01 * travelled[i] + 1e-3 +
+                                0.5 * h * (std::abs(first[i]) + std::abs(speeds[i])));
             }
         }
     }

@@ -1,4 +1,5 @@
 #include "ContactSolver.h"
+#include "Elimination.h"
 
 #include "JointRows.h"
 #include "RowBlocks.h"
@@ -87,6 +88,10 @@ double heldShare(const btMultiBodySolverConstraint& row)
 
 // A row holding this much of its direction is straightened along as a rigid one.
 constexpr double rigidShare = 0.99;
+
+// The most rows whose straightening of the bends is solved together, and the passes over more.
+constexpr std::size_t maxCoupledRows = 24;
+constexpr int manyRowPasses = 4;
 
 // The passes over the rows that straighten the bends of the bodies that joints' rigid locked axes
 // hold: joints that share bodies settle over them.
@@ -1158,25 +1163,64 @@ void ContactSolver::straighten(double timeStep)
             }
             const double share = joints ? heldShare(row) : 1.0;
             if (share >= rigidShare) {
-                m_acting.push_back({&row, inverse});
-            } else if (share > 0.0) {
-                // A soft row straightens the bends by its share, once.
-                straighten(row, inverse, share);
-            } else if (row.m_lowerLimit < row.m_upperLimit &&
-                       (row.m_appliedImpulse <= row.m_lowerLimit ||
-                        row.m_appliedImpulse >= row.m_upperLimit)) {
-                // At a bound of its force range, the row's force acts evenly over the step,
-                // which moves its bodies by half the step times the velocity it adds.
+                m_acting.push_back({&row, inverse, 0.0});
+            } else if (static_cast<const JointRows*>(row.m_orgConstraint)
+                           ->springs(row.m_orgDofIndex)) {
+                // A spring the step resolves moves its bodies by the step times the velocity it
+                // adds, its damping straightening the bends by its share.
+                shift(row, -share * along(row) / inverse);
+            } else {
+                // Any other force (a soft row's, one at a bound of its force range or fixed
+                // there) acts evenly over the step, which moves its bodies by half the step
+                // times the velocity it adds: where it holds a load at rest, its coordinate
+                // stands still as its speed says. A soft row then holds what is left of the bends
+                // along it by its share, giving by its compliance, (1 - share) / share of what
+                // its mass gives. Straightened by its share alone, a soft motor's coordinate
+                // moved by half what its speed said, and, with two motors on a chain, against it.
                 shift(row, -0.5 * timeStep * row.m_appliedImpulse);
+                if (share > 0.0) {
+                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share});
+                }
             }
         }
     }
-    // Rows that share an articulation's coordinates pull its bend each their own way: a few
-    // passes settle them.
-    const int passes = 4;
-    for (int pass = 0; pass < passes; ++pass) {
-        for (const auto& [row, inverse] : m_acting) {
-            straighten(*row, inverse, 1.0);
+    // Rows that share an articulation's coordinates pull its bend each their own way: the impulses
+    // that take out what is along every row at once are solved together where the rows are few
+    // (their coupling eliminated), and passes over them settle them where they are many (passes
+    // one row at a time take hundreds to settle the rigid motors of a chain of three).
+    const std::size_t rows = m_acting.size();
+    m_straightening.resize(rows);
+    if (rows <= maxCoupledRows) {
+        m_coupling.assign(rows * rows, 0.0);
+        for (std::size_t i = 0; i < rows; ++i) {
+            m_straightening[i] = -along(*m_acting[i].row);
+        }
+        m_response.copyFromArray(m_inSolve);
+        for (std::size_t j = 0; j < rows; ++j) {
+            for (int k = 0; k < m_inSolve.size(); ++k) {
+                m_inSolve[k] = 0.0;
+            }
+            shift(*m_acting[j].row, 1.0);
+            for (std::size_t i = 0; i < rows; ++i) {
+                m_coupling[i * rows + j] = along(*m_acting[i].row);
+            }
+            m_coupling[j * rows + j] += m_acting[j].give;
+        }
+        m_inSolve.copyFromArray(m_response);
+        eliminate(m_coupling, m_straightening, rows);
+        for (std::size_t i = 0; i < rows; ++i) {
+            shift(*m_acting[i].row, m_straightening[i]);
+        }
+    } else {
+        std::fill(m_straightening.begin(), m_straightening.end(), 0.0);
+        for (int pass = 0; pass < manyRowPasses; ++pass) {
+            for (std::size_t i = 0; i < rows; ++i) {
+                const Acting& acting = m_acting[i];
+                const double impulse = -(along(*acting.row) + acting.give * m_straightening[i]) /
+                                       (acting.inverse + acting.give);
+                m_straightening[i] += impulse;
+                shift(*acting.row, impulse);
+            }
         }
     }
     for (const Bend& bend : *m_bends) {
@@ -1215,22 +1259,17 @@ void ContactSolver::shift(const btMultiBodySolverConstraint& row, double impulse
     }
 }
 
-void ContactSolver::straighten(const btMultiBodySolverConstraint& row, double inverseMass,
-                               double share)
+double ContactSolver::along(const btMultiBodySolverConstraint& row) const
 {
-    const btMultiBody* a = row.m_multiBodyA;
-    const btMultiBody* b = row.m_multiBodyB;
-    const auto along = [this](const btMultiBody* body, int jacobian, int bend) {
+    const auto side = [this](const btMultiBody* body, int jacobian, int bend) {
         double sum = 0.0;
         for (int k = 0; body && k < body->getNumDofs() + 6; ++k) {
             sum += m_data.m_jacobians[jacobian + k] * m_inSolve[bend + k];
         }
         return sum;
     };
-    shift(row, -share *
-                   (along(a, row.m_jacAindex, row.m_deltaVelAindex) +
-                    along(b, row.m_jacBindex, row.m_deltaVelBindex)) /
-                   inverseMass);
+    return side(row.m_multiBodyA, row.m_jacAindex, row.m_deltaVelAindex) +
+           side(row.m_multiBodyB, row.m_jacBindex, row.m_deltaVelBindex);
 }
 
 } // namespace kvoBullet

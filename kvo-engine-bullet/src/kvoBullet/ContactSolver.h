@@ -58,11 +58,15 @@ struct Bend {
 // solve are straightened along each such row (the part along it taken out in the
 // articulation's mass metric, as an impulse would take it out of a velocity), so that a
 // coordinate a motor drives, a bound stops or a contact holds moves by the step times its speed
-// at the step's end. A softer joint row within its bounds holds by the share its mass makes of
-// how it gives, and straightens the bends by that share: a weak motor or a damper hardly at
-// all, as the force it is. A spring the step resolves moves its bodies by the step times the
-// velocity it adds, as a spring keeping its energy over a swing does; a row at a bound of its
-// force range, whose force acts evenly over the step, by half that.
+// at the step's end. A softer joint row's force, and that of a row at a bound of its force
+// range or fixed there (a force motor), acts evenly over the step: it moves its bodies by half
+// the step times the velocity it adds, so that a damper or a soft motor holding a load moves as
+// fast as its speed says. A soft row within its bounds then holds what is left of the bends
+// along it by the share its mass makes of how it gives: a weak motor hardly at all, as the force
+// it is, a stiff one nearly as a rigid row. The rows' straightenings are solved together, their
+// coupling through the articulations eliminated (where there are at most 24 rows; passes over
+// more). A spring the step resolves moves its bodies by the step times the velocity it adds, as a
+// spring keeping its energy over a swing does.
 //
 // A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
 // others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
@@ -190,8 +194,8 @@ private:
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
-    // Takes the part of the bends along one row out of them, or that share of it.
-    void straighten(const btMultiBodySolverConstraint& row, double inverseMass, double share);
+    // The bends along a row.
+    double along(const btMultiBodySolverConstraint& row) const;
     // Moves the bends by the velocity an impulse along the row adds.
     void shift(const btMultiBodySolverConstraint& row, double impulse);
 
@@ -269,9 +273,20 @@ private:
     // solved before those.
     bool m_rowsOnArticulations = false;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
-    // the rows that acted in the solve with their inverse masses.
+    // the rows that acted in the solve with their inverse masses and how much more a soft one
+    // gives under an impulse; where they are few, their coupling through the articulations; the
+    // impulses that straighten the bends along them, and the bends kept while their coupling is
+    // found.
     btAlignedObjectArray<btScalar> m_inSolve;
-    std::vector<std::pair<const btMultiBodySolverConstraint*, double>> m_acting;
+    struct Acting {
+        const btMultiBodySolverConstraint* row;
+        double inverse;
+        double give;
+    };
+    std::vector<Acting> m_acting;
+    std::vector<double> m_coupling;
+    std::vector<double> m_straightening;
+    btAlignedObjectArray<btScalar> m_response;
 };
 
 } // namespace kvoBullet

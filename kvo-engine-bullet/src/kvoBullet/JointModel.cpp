@@ -140,4 +140,15 @@ JointModel modelJoint(const kvo::Constraint& constraint, const JointParts& parts
     return model;
 }
 
+bool closedByPosition(const AxisRows& rows)
+{
+    return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance &&
+           std::isinf(rows.forceRange.lower) && std::isinf(rows.forceRange.upper);
+}
+
+bool heldInLoop(const AxisRows& rows)
+{
+    return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
+}
+
 } // namespace kvoBullet

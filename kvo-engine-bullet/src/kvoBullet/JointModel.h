@@ -46,6 +46,14 @@ struct AxisRows {
     kvo::RangeReal forceRange;
 };
 
+// Whether the joint's rows hold a locked axis by its velocity alone, its offset closed by
+// position (JointRows::close).
+bool closedByPosition(const AxisRows& rows);
+
+// Whether a locked axis of a joint that closes a loop through an articulation, or holds one to
+// the world, is solved as a force in the articulation's free motion (JointRows::loop).
+bool heldInLoop(const AxisRows& rows);
+
 enum class ControllerKind { Motor, Range, Lock, Friction };
 
 struct JointController {

@@ -120,6 +120,9 @@ public:
 
     // Whether the row of the step holds a rigid locked axis whose offset close() closes.
     bool closes(int row) const;
+    // Whether the row of the step is a spring the step resolves, its force set from where the
+    // step starts (Softness.h).
+    bool springs(int row) const;
 
     // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
     // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on
@@ -211,9 +214,10 @@ private:
     btVector3 m_point1;
     btVector3 m_point2;
     // Of each row made in the step: the controller (index into the model's) it serves, -1 for
-    // an ordinary row; the sign of its direction along the coordinate; its direction when it is
-    // translational.
+    // an ordinary row; whether it is a spring the step resolves; the sign of its direction along
+    // the coordinate; its direction when it is translational.
     std::vector<int> m_owners;
+    std::vector<char> m_springs;
     std::vector<double> m_signs;
     std::vector<btVector3> m_linear;
     // Of each axis closed by position in the step: its row (-1: none).
