@@ -1,8 +1,12 @@
 // Names with dots, as exported robots write them ("link_1.001"): each link and joint becomes the
-// member of its whole name, and what the URDF says of a joint reaches that joint.
+// member of its whole name, and what the URDF says of a joint reaches that joint. A name that
+// model text would read as the path to a member of another link or joint is refused.
 
 #include "UrdfScene.h"
 #include "UrdfTestSupport.h"
+
+#include "velmora/ErrorReporter.h"
+#include "velmora/StringParameterError.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,51 @@ TEST(UrdfDottedNames, LinksAndJointsKeepTheirWholeNames)
             EXPECT_DOUBLE_EQ(actuator->getDynamic("max_effort").asReal(), 5.0) << joint.name;
         }
         EXPECT_EQ(distinct.size(), test.links.size() + test.joints.size());
+    }
+}
+
+TEST(UrdfDottedNames, ANameThatReadsAsAnotherMembersPathIsRefused)
+{
+    struct Case {
+        const char* what;
+        std::string urdf;
+        // The rejection's text; empty for a description that is taken.
+        std::string parameter;
+    };
+    const std::string l1 = linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3");
+    const std::vector<Case> cases = {
+        {"joints a and a.mate",
+         l1 + revolute("a", "l1", "l2", "0") + revolute("a.mate", "l2", "l3", "0"),
+         "urdf: joint a.mate: model text reads the name as the member mate of the joint a"},
+        {"joints a and a.range.start",
+         l1 + revolute("a", "l1", "l2", "0") + revolute("a.range.start", "l2", "l3", "0"),
+         "urdf: joint a.range.start: model text reads the name as the member range of the joint a"},
+        {"a link l1 and a joint l1.inertia",
+         l1 + revolute("l1.inertia", "l1", "l2", "0") + revolute("j", "l2", "l3", "0"),
+         "urdf: joint l1.inertia: model text reads the name as the member inertia of the link l1"},
+        {"links link_1 and link_1.001",
+         linkWithMass("link_1") + linkWithMass("link_1.001") +
+             revolute("j", "link_1", "link_1.001", "0"),
+         ""},
+        {"joints a and a.b", l1 + revolute("a", "l1", "l2", "0") + revolute("a.b", "l2", "l3", "0"),
+         ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        UrdfPlugin plugin;
+        ErrorReporter reporter;
+        const auto document = unboundAtExit(plugin.parse(robot(test.urdf), nullptr, reporter));
+        if (test.parameter.empty()) {
+            EXPECT_TRUE(document);
+            EXPECT_TRUE(reporter.getErrors().empty());
+            continue;
+        }
+        EXPECT_FALSE(document);
+        ASSERT_EQ(reporter.getErrors().size(), 1u);
+        const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->getErrorCode(), 10024u);
+        EXPECT_EQ(error->getParameter(), test.parameter);
     }
 }
 

@@ -334,14 +334,6 @@ const std::vector<JointCase>& groupCases()
           {"b", concat({{connector("`arm.j1_mc`")},
                         vec3("`arm.j1_mc`.main_axis", zero, zero, one),
                         vec3("`arm.j1_mc`.normal", minusOne, zero, zero)})}}},
-        {"joints a and a.mate are written as two members",
-         link("l1", true) + link("l2", true) + link("l3", true) +
-             joint("a", "continuous", "l1", "l2", "<axis xyz=\"0 0 1\"/>") +
-             joint("a.mate", "continuous", "l2", "l3", "<axis xyz=\"0 0 1\"/>"),
-         {"l1 is l1", "l2 is l2", "l3 is l3", "a.links: [l1, l2]",
-          "a is Robotics.Joints.HingeJoint", "a.mate.charges: [l1.a_mc, l2.a_mc]",
-          "`a.mate`.links: [l2, l3]", "`a.mate` is Robotics.Joints.HingeJoint",
-          "`a.mate`.mate.charges: [l2.`a.mate_mc`, l3.`a.mate_mc`]", "reference_body: l1"}},
         {"links with dots keep them in every member and lock",
          link("c.x") + link("x") + link("link_1.001", true) + joint("j.1", "fixed", "c.x", "x") +
              joint("j.2", "fixed", "link_1.001", "c.x"),
