@@ -5,9 +5,6 @@
 #include "UrdfScene.h"
 #include "UrdfTestSupport.h"
 
-#include "velmora/ErrorReporter.h"
-#include "velmora/StringParameterError.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
@@ -142,12 +139,7 @@ TEST(UrdfDottedNames, ANameThatReadsAsAnotherMembersPathIsRefused)
             EXPECT_TRUE(reporter.getErrors().empty());
             continue;
         }
-        EXPECT_FALSE(document);
-        ASSERT_EQ(reporter.getErrors().size(), 1u);
-        const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->getErrorCode(), 10024u);
-        EXPECT_EQ(error->getParameter(), test.parameter);
+        expectRejected(document, reporter, test.parameter);
     }
 }
 
