@@ -7,6 +7,7 @@
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Space.h"
 #include "kvoSDK/Assembly.h"
+#include "kvoSDK/KeyPiece.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 using kvoSDK::Assembly;
 using kvoSDK::AssemblyRef;
+using kvoSDK::keyPiece;
 
 TEST(BodyAssemblyTest, MotionControlIsTheLowTwoBitsOfTheState)
 {
@@ -288,6 +290,43 @@ TEST(BodyAssemblyTest, KeysNameObjectsByTheirPathsAndFindNamedFindsEveryMatch)
             << c.name << (c.recursive ? ", recursive" : "");
     }
     EXPECT_EQ(keys(root->findNamed<Assembly>(Name("first.j1"), true)), Keys{"first.j1"});
+}
+
+// Names with dots of their own: every object keeps a key of its own, by which it alone is found.
+// root: arm (`c.x`, x), `arm.c` (x), `arm.c.x`.
+TEST(BodyAssemblyTest, NamesWithDotsKeepKeysApart)
+{
+    AssemblyRef root(new Assembly("root"));
+    AssemblyRef arm(new Assembly("arm"));
+    AssemblyRef armC(new Assembly("arm.c"));
+    root->add(arm.get());
+    root->add(armC.get());
+    const auto addBody = [](Assembly& assembly, const char* name) {
+        RigidBodyRef body(new RigidBody(name));
+        assembly.add(body.get());
+    };
+    addBody(*arm, "c.x");
+    addBody(*arm, "x");
+    addBody(*armC, "x");
+    addBody(*root, "arm.c.x");
+
+    std::vector<std::string> keys;
+    for (const auto& entry : root->getKeyed<RigidBody>()) {
+        keys.push_back(entry.key);
+        EXPECT_EQ(root->findNamed<RigidBody>(Name(entry.key), true).size(), 1u) << entry.key;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"arm.`c.x`", "arm.x", "`arm.c`.x", "`arm.c.x`"}));
+    EXPECT_EQ(root->findNamed<RigidBody>(Name("c.x"), true).size(), 1u);
+    EXPECT_EQ(root->findNamed<RigidBody>(Name("x"), true).size(), 2u);
+
+    struct Piece {
+        const char* name;
+        const char* piece;
+    };
+    for (const Piece& c : {Piece{"x", "x"}, Piece{"/j1", "/j1"}, Piece{"c.x", "`c.x`"},
+                           Piece{"link_1.001", "`link_1.001`"}, Piece{"", ""}}) {
+        EXPECT_EQ(keyPiece(c.name), c.piece) << c.name;
+    }
 }
 
 TEST(BodyAssemblyTest, SpaceKeepsDisabledPairsInOrder)

@@ -12,13 +12,14 @@ import pytest
 import _KvoVelmoraPyApi as api
 import kvoengine
 
-from conftest import SIGNAL_MODELS, SOURCE
+from conftest import DATA, SIGNAL_MODELS, SOURCE
 
 WAM = SOURCE / "examples" / "wam" / "Scene.velmora"
 # (model, the seconds stepped)
 MODELS = {
     "the WAM arm": (WAM, 0.5),
     "motors at every level of nested robots": (SIGNAL_MODELS / "MotorPlacements.velmora", 0.5),
+    "links and joints with dots in their names": (DATA / "DottedNames.velmora", 0.5),
 }
 
 

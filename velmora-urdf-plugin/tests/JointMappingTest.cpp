@@ -89,6 +89,15 @@ std::vector<std::string> dummyInertia(const std::string& link)
             link + ".inertia.tensor.e22: 0.000000000001"};
 }
 
+// The warning of a joint whose effort limit is 0, the joint member written as model text does.
+std::string zeroEffort(const std::string& joint, const std::string& member)
+{
+    return "Joint " + joint +
+           " has the effort limit 0: a motor as its actuator exerts no force or torque. Set " +
+           member + ".actuator.min_effort and " + member +
+           ".actuator.max_effort in the model that uses the robot to let it drive the joint";
+}
+
 std::string connector(const std::string& name)
 {
     return name + " is Physics3D.Charges.MateConnector";
@@ -214,7 +223,8 @@ const std::vector<JointCase>& jointCases()
          {{"tip", concat({{connector("`Joint base_mc`")},
                           vec3("`Joint base_mc`.main_axis", zero, zero, one),
                           vec3("`Joint base_mc`.normal", minusOne, zero, zero)})}},
-         {"Joint name base has same name as link -> renaming to `Joint base`"}},
+         {"Joint name base has same name as link -> renaming to `Joint base`",
+          zeroEffort("base", "`Joint base`")}},
     };
     return cases;
 }
@@ -307,19 +317,39 @@ const std::vector<JointCase>& groupCases()
           {"b", concat({{connector("ab_mc")},
                         vec3("ab_mc.main_axis", one, zero, zero),
                         vec3("ab_mc.normal", zero, minusOne, zero)})}}},
-        {"a joint name with a dot splits in the range and actuator targets only",
+        {"a joint name with a dot stays one name in every target",
          link("a") + link("b") +
              joint("arm.j1", "revolute", "a", "b",
-                   "<axis xyz=\"0 0 1\"/><limit lower=\"0\" upper=\"1\" effort=\"3\" "
-                   "velocity=\"1\"/>"),
+                   "<origin xyz=\"0 0 1\"/><axis xyz=\"0 0 1\"/><limit lower=\"0\" "
+                   "upper=\"1\" effort=\"3\" velocity=\"1\"/>"),
          {"a is a", "b is b", "`arm.j1`.links: [a, b]", "`arm.j1` is Robotics.Joints.HingeJoint",
           "`arm.j1`.mate.charges: [a.`arm.j1_mc`, b.`arm.j1_mc`]",
-          "arm.j1.range.start: 0.0000000000", "arm.j1.range.end: 1.0000000000",
-          "arm.j1.actuator.min_effort: -3.0000000000", "arm.j1.actuator.max_effort: 3.0000000000",
-          "reference_body: a"},
-         {{"b", concat({{connector("`arm.j1_mc`")},
-                        vec3("arm.j1_mc.main_axis", zero, zero, one),
-                        vec3("arm.j1_mc.normal", minusOne, zero, zero)})}}},
+          "`arm.j1`.range.start: 0.0000000000", "`arm.j1`.range.end: 1.0000000000",
+          "`arm.j1`.actuator.min_effort: -3.0000000000",
+          "`arm.j1`.actuator.max_effort: 3.0000000000", "reference_body: a"},
+         {{"a", concat({{connector("`arm.j1_mc`")},
+                        vec3("`arm.j1_mc`.position", zero, zero, one),
+                        vec3("`arm.j1_mc`.main_axis", zero, zero, one),
+                        vec3("`arm.j1_mc`.normal", minusOne, zero, zero)})},
+          {"b", concat({{connector("`arm.j1_mc`")},
+                        vec3("`arm.j1_mc`.main_axis", zero, zero, one),
+                        vec3("`arm.j1_mc`.normal", minusOne, zero, zero)})}}},
+        {"links with dots keep them in every member and lock",
+         link("c.x") + link("x") + link("link_1.001", true) + joint("j.1", "fixed", "c.x", "x") +
+             joint("j.2", "fixed", "link_1.001", "c.x"),
+         concat({{"`c.x` is `c.x`", "`link_1.001` is `link_1.001`", "x is x",
+                  "`j.1`.links: [`c.x`, x]", "`j.1` is Robotics.Joints.FixedJoint",
+                  "`j.1`.mate.charges: [`c.x`.`j.1_mc`, x.`j.1_mc`]",
+                  "`j.2`.links: [`link_1.001`, `c.x`]", "`j.2` is Robotics.Joints.FixedJoint",
+                  "`j.2`.mate.charges: [`link_1.001`.`j.2_mc`, `c.x`.`j.2_mc`]"},
+                 dummyInertia("`c.x`"),
+                 dummyInertia("x"),
+                 {"`link_1.001_c.x_x_kinematic_lock` is Physics.KinematicLock:\n"
+                  "    bodies: [`link_1.001`, `c.x`, x]"},
+                 {"reference_body: `link_1.001`"}}),
+         {{"c.x", concat({{connector("`j.1_mc`")},
+                          vec3("`j.1_mc`.position", zero, zero, zero),
+                          {connector("`j.2_mc`")}})}}},
     };
     return cases;
 }
@@ -376,6 +406,52 @@ TEST(UrdfJointMapping, FixedJointsLockMasslessLinks)
 {
     for (const auto& test : groupCases()) {
         checkCase(test);
+    }
+}
+
+// A joint whose effort limit is 0 keeps its bounds of 0 and is named once in a warning that says
+// how to set them; a joint that writes no actuator bounds is not.
+TEST(UrdfJointMapping, AZeroEffortLimitWarnsOncePerJoint)
+{
+    const auto limited = [](const std::string& effort) {
+        return "<axis xyz=\"0 0 1\"/><limit lower=\"-1\" upper=\"1\" effort=\"" + effort +
+               "\" velocity=\"1\"/>";
+    };
+    struct Case {
+        const char* what;
+        std::string joints;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"revolute", joint("j", "revolute", "a", "b", limited("0")), {zeroEffort("j", "j")}},
+        {"continuous", joint("j", "continuous", "a", "b", limited("0")), {zeroEffort("j", "j")}},
+        {"prismatic", joint("j", "prismatic", "a", "b", limited("0")), {zeroEffort("j", "j")}},
+        {"negative zero", joint("j", "revolute", "a", "b", limited("-0")), {zeroEffort("j", "j")}},
+        {"below what is written",
+         joint("j", "revolute", "a", "b", limited("1e-12")),
+         {zeroEffort("j", "j")}},
+        {"a name to backquote",
+         joint("/j.1", "revolute", "a", "b", limited("0")),
+         {zeroEffort("/j.1", "`/j.1`")}},
+        {"each joint once",
+         link("c", true) + link("d", true) + joint("j1", "revolute", "a", "b", limited("0")) +
+             joint("j2", "revolute", "b", "c", limited("0")) +
+             joint("j3", "revolute", "c", "d", limited("2")),
+         {zeroEffort("j1", "j1"), zeroEffort("j2", "j2")}},
+        {"an effort", joint("j", "revolute", "a", "b", limited("0.01")), {}},
+        {"a fixed joint writes no bounds", joint("j", "fixed", "a", "b", limited("0")), {}},
+        {"no limits", joint("j", "continuous", "a", "b", "<axis xyz=\"0 0 1\"/>"), {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        UrdfPluginImpl impl;
+        ErrorReporter reporter;
+        const log::LogCapture capture;
+        const auto document = test::unboundAtExit(impl.parse(
+            robotText(link("a", true) + link("b", true) + test.joints), nullptr, reporter));
+        ASSERT_TRUE(document);
+        EXPECT_TRUE(reporter.getErrors().empty());
+        EXPECT_EQ(warningsAndErrors(capture), test.log);
     }
 }
 

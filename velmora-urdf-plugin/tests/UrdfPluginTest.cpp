@@ -349,12 +349,7 @@ TEST(UrdfPlugin, NumbersWithoutPhysicalSenseAreRejectedNamingTheElement)
             EXPECT_NE(printed(document).find(c.written), std::string::npos) << c.written;
             continue;
         }
-        EXPECT_FALSE(document);
-        ASSERT_EQ(reporter.getErrors().size(), 1u);
-        const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->getErrorCode(), 10024u);
-        EXPECT_EQ(error->getParameter(), c.parameter);
+        expectRejected(document, reporter, c.parameter);
     }
 }
 

@@ -3,9 +3,14 @@
 // Shared pieces of the URDF plug-in tests: URDF texts, imports and printed documents.
 
 #include "velmora/Document.h"
+#include "velmora/ErrorReporter.h"
 #include "velmora/Import.h"
 #include "velmora/NodeToStringVisitor.h"
+#include "velmora/StringParameterError.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,18 @@ inline std::string printed(const NodePtr& node)
     NodeToStringVisitor printer;
     node->accept(printer);
     return printer.getText();
+}
+
+// A refused parse: no document, and one error 10024 whose parameter is `parameter`.
+inline void expectRejected(const DocPtr& document, const ErrorReporter& reporter,
+                           const std::string& parameter)
+{
+    EXPECT_FALSE(document);
+    ASSERT_EQ(reporter.getErrors().size(), 1u);
+    const auto error = std::dynamic_pointer_cast<StringParameterError>(reporter.getErrors()[0]);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->getErrorCode(), 10024u);
+    EXPECT_EQ(error->getParameter(), parameter);
 }
 
 } // namespace velmora::Plugins::Urdf::test

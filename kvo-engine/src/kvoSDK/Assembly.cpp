@@ -1,4 +1,5 @@
 #include "kvoSDK/Assembly.h"
+#include "kvoSDK/KeyPiece.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,6 +7,11 @@
 #include <utility>
 
 namespace kvoSDK {
+
+std::string keyPiece(const std::string& name)
+{
+    return name.find('.') == std::string::npos ? name : "`" + name + "`";
+}
 
 // A body, free geometry or sub-assembly is held by the assembly whose frame is its frame's
 // parent: that parent is the membership test, in constant time.
@@ -202,10 +208,10 @@ template <typename T>
 void Assembly::collectKeyed(const std::string& prefix, std::vector<Keyed<T>>& keyed) const
 {
     for (const auto& assembly : m_assemblies) {
-        assembly->collectKeyed(prefix + assembly->getName().str() + ".", keyed);
+        assembly->collectKeyed(prefix + keyPiece(assembly->getName().str()) + ".", keyed);
     }
     for (const auto& item : listOf<T>()) {
-        keyed.push_back({prefix + item->getName().str(), item.get()});
+        keyed.push_back({prefix + keyPiece(item->getName().str()), item.get()});
     }
 }
 

@@ -1,7 +1,9 @@
 #include "kvovelmora/EngineName.h"
 
+#include "kvoSDK/KeyPiece.h"
 #include "velmora/Physics3D/System.h"
 
+#include <algorithm>
 #include <memory>
 #include <typeinfo>
 #include <unordered_map>
@@ -12,8 +14,15 @@ namespace kvovelmora {
 std::string engineName(const velmora::Core::Object& object)
 {
     const std::string& name = object.getName();
-    if (!object.getOwner()) {
+    const auto owner = object.getOwner();
+    if (!owner) {
         return name;
+    }
+    // What follows the owner's name is the member's own name, dots and all ("link_1.001").
+    const std::string& ownerName = owner->getName();
+    if (name.size() > ownerName.size() + 1 && name.starts_with(ownerName) &&
+        name[ownerName.size()] == '.') {
+        return name.substr(ownerName.size() + 1);
     }
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? name : name.substr(dot + 1);
@@ -37,21 +46,27 @@ bool isSystem(const velmora::Core::Object& object)
 
 } // namespace
 
-std::string enginePath(const velmora::Core::Object& object)
+std::vector<std::string> enclosingEngineNames(const velmora::Core::Object& object)
 {
     // The enclosing systems, innermost first; the root, which has no owner, is not among them.
-    std::vector<std::shared_ptr<velmora::Core::Object>> systems;
+    std::vector<std::string> names;
     for (auto owner = object.getOwner(); owner && owner->getOwner(); owner = owner->getOwner()) {
         if (isSystem(*owner)) {
-            systems.push_back(owner);
+            names.push_back(engineName(*owner));
         }
     }
+    std::reverse(names.begin(), names.end());
+    return names;
+}
+
+std::string enginePath(const velmora::Core::Object& object)
+{
     std::string path;
-    for (auto system = systems.rbegin(); system != systems.rend(); ++system) {
-        path += engineName(**system);
+    for (const auto& name : enclosingEngineNames(object)) {
+        path += kvoSDK::keyPiece(name);
         path += '.';
     }
-    return path + engineName(object);
+    return path + kvoSDK::keyPiece(engineName(object));
 }
 
 } // namespace kvovelmora

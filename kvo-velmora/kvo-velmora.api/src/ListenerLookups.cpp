@@ -16,14 +16,6 @@ namespace kvovelmora {
 
 namespace {
 
-// The engine path without its last segment: the path of the enclosing assembly, empty for an
-// object of the top assembly.
-std::string_view enclosingPath(std::string_view path, std::string_view name)
-{
-    return path.size() > name.size() ? path.substr(0, path.size() - name.size() - 1)
-                                     : std::string_view();
-}
-
 void enterControllers(const kvoSDK::Assembly& assembly, SecondaryConstraintMap& map)
 {
     for (const auto& sub : assembly.getAssemblies()) {
@@ -125,14 +117,12 @@ kvoPowerLine::PowerLine* listenerPowerLine(const kvoSDK::Assembly* assembly,
 const kvoSDK::Assembly* enclosingAssembly(const kvoSDK::Assembly& root,
                                           const velmora::Core::Object& object)
 {
-    const std::string path = enginePath(object);
-    const std::string_view enclosing = enclosingPath(path, engineName(object));
     const kvoSDK::Assembly* at = &root;
-    std::size_t start = 0;
-    while (at && start < enclosing.size()) {
-        const std::size_t dot = std::min(enclosing.find('.', start), enclosing.size());
-        at = at->getAssembly(kvo::Name(enclosing.substr(start, dot - start)), false);
-        start = dot + 1;
+    for (const auto& name : enclosingEngineNames(object)) {
+        if (!at) {
+            break;
+        }
+        at = at->getAssembly(kvo::Name(name), false);
     }
     return at;
 }

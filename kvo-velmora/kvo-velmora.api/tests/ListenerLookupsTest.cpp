@@ -41,6 +41,8 @@ protected:
 
 class MotorPlacementsLookupTest : public test::ApiTest {};
 
+class DottedNamesLookupTest : public test::ApiTest {};
+
 // The mapper names controllers by their interactions' engine paths ("sub.m"); the map holds the
 // enabled, named ones of every joint of every sub-assembly by name, wherever each hangs.
 TEST(ListenerLookupsTest, TheMapHoldsEnabledNamedControllersByNameTheSubAssembliesFirst)
@@ -219,6 +221,47 @@ TEST_F(TwoArmsLookupTest, BelowASubAssemblyObjectsAreFoundByName)
               right.getRigidBody("link2"));
     EXPECT_EQ(map.find(*member("right.joint1.actuator")),
               jointAt(right, "joint1.mate")->getMotor1D());
+}
+
+// Names with dots of their own: a path writes them in backquotes, as the assembly's keys do, and
+// each object is found in the assembly of its own system, its motor on its joint.
+TEST_F(DottedNamesLookupTest, ObjectsWithDotsInTheirNamesAreFoundAlongTheirPaths)
+{
+    const std::string box = "        shape is Physics3D.Charges.Box:\n"
+                            "            size: Math.Vec3.from_xyz(0.1, 0.1, 0.1)\n";
+    const std::string connector = " is Physics3D.Charges.MateConnector:\n"
+                                  "            main_axis: Math.Vec3.Y_AXIS()\n";
+    const test::LoadedFixture model(
+        test::ModelText{"Arm is Physics3D.System:\n"
+                        "    `link.1` is Physics3D.Bodies.RigidBody:\n"
+                        "        is_dynamic: false\n" +
+                        box + "        `end.a`" + connector +
+                        "    `link.2` is Physics3D.Bodies.RigidBody:\n" + box + "        `end.b`" +
+                        connector +
+                        "    `joint.1` is Physics3D.Interactions.Hinge:\n"
+                        "        charges: [`link.1`.`end.a`, `link.2`.`end.b`]\n"
+                        "    `motor.1` is Physics3D.Interactions.RotationalVelocityMotor:\n"
+                        "        charges: [`link.1`.`end.a`, `link.2`.`end.b`]\n"
+                        "Scene is Physics3D.System:\n"
+                        "    `arm.1` is Arm\n"},
+        bundlePath());
+    const auto arm = model.result.scene()->getDynamic("arm.1").asObject();
+    ASSERT_TRUE(arm);
+    const auto link = arm->getDynamic("link.2").asObject();
+    const auto motor = arm->getDynamic("motor.1").asObject();
+    ASSERT_TRUE(link && motor);
+    const kvoSDK::Assembly& root = *model.result.assembly();
+    const kvoSDK::Assembly* armAssembly = root.getAssembly(kvo::Name("arm.1"));
+    ASSERT_NE(armAssembly, nullptr);
+    EXPECT_EQ(engineName(*link), "link.2");
+    EXPECT_EQ(enginePath(*link), "`arm.1`.`link.2`");
+    EXPECT_EQ(enginePath(*motor), "`arm.1`.`motor.1`");
+    EXPECT_EQ(enclosingAssembly(root, *link), armAssembly);
+    EXPECT_EQ(findEngineObject(root, *link, &kvoSDK::Assembly::getRigidBody),
+              armAssembly->getRigidBody(kvo::Name("link.2")));
+    const kvo::Constraint1DOF* joint = armAssembly->getConstraint1DOF(kvo::Name("joint.1"));
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(getNamedSecondaryConstraints(&root).find(*motor), joint->getMotor1D());
 }
 
 TEST(ListenerLookupsTest, EnginePathsNameTheEnclosingSystemsBelowTheRoot)

@@ -1,6 +1,7 @@
 // Robot joints imported from URDF: each revolute or prismatic joint's limits become the range of
 // its own engine hinge or prismatic, a continuous joint turns without bounds, and nothing is
-// reported; a flexible joint's drive train left at its defaults joins nothing.
+// reported; a flexible joint's drive train left at its defaults joins nothing. Names with dots
+// of their own, from a URDF or from model text, keep every engine body and joint a key of its own.
 
 #include "MapperFixture.h"
 #include "RobotDescriptions.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <urdf_parser/urdf_parser.h>
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <list>
@@ -186,6 +188,77 @@ TEST_F(MapRobotJointsTest, AFlexibleJointLeftAtItsDefaultsJoinsNothing)
     EXPECT_EQ(errors(), (std::vector<std::string>{joints + "FlexibleJoints.velmora:6" + missing,
                                                   joints + "Joints.velmora:21" + missing,
                                                   joints + "Joints.velmora:22" + missing}));
+}
+
+const char* const urdfDotted = R"(<?xml version="1.0"?>
+<robot name="dotted">
+  <link name="c.x">
+    <inertial><mass value="1"/><inertia ixx="1" ixy="0" ixz="0" iyy="1" iyz="0" izz="1"/></inertial>
+  </link>
+  <link name="x">
+    <inertial><mass value="1"/><inertia ixx="1" ixy="0" ixz="0" iyy="1" iyz="0" izz="1"/></inertial>
+  </link>
+  <link name="link_1.001">
+    <inertial><mass value="1"/><inertia ixx="1" ixy="0" ixz="0" iyy="1" iyz="0" izz="1"/></inertial>
+  </link>
+  <joint name="a" type="continuous">
+    <parent link="c.x"/><child link="x"/><axis xyz="0 0 1"/>
+  </joint>
+  <joint name="a.b" type="continuous">
+    <parent link="x"/><child link="link_1.001"/><axis xyz="0 0 1"/>
+  </joint>
+</robot>
+)";
+
+// A body of a 0.1 m box of water, so that the engine has mass properties from its shape.
+std::string waterBox(const std::string& name, const std::string& indent)
+{
+    return indent + name + " is Physics3D.Bodies.RigidBody:\n" + indent +
+           "    shape is Physics3D.Charges.Box:\n" + indent +
+           "        size: Math.Vec3.from_xyz(0.1, 0.1, 0.1)\n";
+}
+
+template <typename T>
+std::vector<std::string> sortedKeys(const kvoSDK::Assembly& assembly)
+{
+    std::vector<std::string> keys;
+    for (const auto& entry : assembly.getKeyed<T>()) {
+        keys.push_back(entry.key);
+        EXPECT_EQ(assembly.findNamed<T>(kvo::Name(entry.key), true).size(), 1u) << entry.key;
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+TEST_F(MapRobotJointsTest, NoTwoBodiesOrJointsShareAKey)
+{
+    const velmora::test::TempTree folder;
+    struct Case {
+        const char* what;
+        std::shared_ptr<velmora::Core::Object> root;
+        std::vector<std::string> bodies;
+        std::vector<std::string> joints;
+    };
+    const Case cases[] = {
+        {"a body a.b beside a body b",
+         scenes.load("Scene is Physics3D.System:\n" + waterBox("`a.b`", "    ") +
+                     waterBox("b", "    ")),
+         {"`a.b`", "b"},
+         {}},
+        {"links c.x and x, joints a and a.b of a URDF",
+         loadRobot(folder.write("dotted.urdf", urdfDotted)),
+         {"arm.`c.x`", "arm.`link_1.001`", "arm.x"},
+         {"arm.`a.b`.mate", "arm.a.mate"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        const auto assembly = own.mapObject(test.root);
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
+        ASSERT_TRUE(assembly);
+        EXPECT_EQ(sortedKeys<kvo::RigidBody>(*assembly), test.bodies);
+        EXPECT_EQ(sortedKeys<kvo::Constraint>(*assembly), test.joints);
+    }
 }
 
 } // namespace

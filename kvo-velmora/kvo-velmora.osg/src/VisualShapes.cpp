@@ -1,6 +1,7 @@
 // The shapes and textures of the engine geometries the visual builder made, and where their
 // mesh errors stand in the model.
 
+#include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 #include "kvovelmora/VelmoraToOsgMapper.h"
 
@@ -14,7 +15,6 @@
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/StringParameterError.h"
-#include "velmora/StringUtils.h"
 #include "velmora/VarAssignment.h"
 #include "velmora/Visuals/Geometries/Box.h"
 #include "velmora/Visuals/Geometries/Cylinder.h"
@@ -35,17 +35,17 @@ bool isAbsoluteVisualPath(const std::string& path)
     return std::filesystem::path(path).is_absolute();
 }
 
-// The assignment of the owner's model that declared the object: the member named by the last
-// piece of the object's name; null for none.
+// The assignment of the owner's model that declared the object: the member named by the
+// object's own member name; null for none.
 velmora::VarAssignPtr findMemberDeclaration(const velmora::Core::Object& object)
 {
     const auto owner = object.getOwner();
     const velmora::ModelDeclPtr declaration = owner ? owner->getDeclaration() : nullptr;
-    const auto pieces = velmora::splitString(object.getName(), ".");
-    if (!declaration || pieces.empty()) {
+    const std::string memberName = engineName(object);
+    if (!declaration || memberName.empty()) {
         return nullptr;
     }
-    const velmora::NodePtr member = declaration->findMember(pieces.back());
+    const velmora::NodePtr member = declaration->findMember(memberName);
     const velmora::VarAssignPtr assignment = member ? member->asVarAssignment() : nullptr;
     return assignment && !assignment->getTargetSegments().empty() ? assignment : nullptr;
 }

@@ -8,7 +8,11 @@
 // background, at least a twentieth of it. Then the key that hides the collision geometries is
 // pressed and a frame drawn again, written to PNG-FILE with "-hidden" before its extension: with
 // AFTER-HIDING "blank" the picture is the background alone (every body was drawn by its
-// collision geometries), with "shown" every body still shows (every body by its visuals).
+// collision geometries), with "shown" every body still shows (every body by its visuals). With
+// "fitted" every body shows in the first picture by what lies where its collision geometries
+// are: all but a few of the pixels drawn lie inside the projected boxes around the shapes that
+// collide, so a visual drawn across its body's collision shape, or a collision shape drawn across
+// itself, does not pass; the second picture is written and not checked.
 //
 // Exit codes: 0 as said; 1 not so, or the model did not load; 2 usage; 77 no display to draw
 // on (the check is skipped).
@@ -103,13 +107,20 @@ std::vector<kvo::Vec3> shapeCorners(const kvoCollide::Shape& shape)
     return corners;
 }
 
-// The box around the shapes of a body's geometries, in the world.
-osg::BoundingBox worldBounds(const kvo::RigidBody& body)
+// Whether the geometry is one the visuals added to draw, which takes no part in the simulation.
+bool drawingOnly(const kvoCollide::Geometry& geometry)
+{
+    return !geometry.getEnableCollisions() && !geometry.getEnableMassProperties();
+}
+
+// The box around the shapes of a body's geometries, in the world; with `collisionOnly`, around
+// those that are not drawing only.
+osg::BoundingBox worldBounds(const kvo::RigidBody& body, bool collisionOnly = false)
 {
     osg::BoundingBox box;
     for (const auto& geometry : body.getGeometries()) {
         const kvoCollide::Shape* shape = geometry->getShape();
-        if (!shape) {
+        if (!shape || (collisionOnly && drawingOnly(*geometry))) {
             continue;
         }
         const kvo::AffineMatrix4x4 place =
@@ -208,6 +219,35 @@ bool everyBodyShows(const std::vector<const kvo::RigidBody*>& bodies, const osg:
     return shows;
 }
 
+// Whether all but a fiftieth of the pixels drawn lie inside the footprint of some body's
+// collision geometries, and every body shows; says how many lie outside.
+bool fitsCollisionShapes(const std::vector<const kvo::RigidBody*>& bodies, const osg::Image& image,
+                         const osg::Camera& camera)
+{
+    std::vector<Footprint> prints;
+    for (const kvo::RigidBody* body : bodies) {
+        const osg::BoundingBox box = worldBounds(*body, true);
+        if (box.valid()) {
+            prints.push_back(footprint(box, camera));
+        }
+    }
+    int drawn = 0;
+    int outside = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (isBackground(image.data(x, y), camera.getClearColor())) {
+                continue;
+            }
+            ++drawn;
+            outside += std::none_of(prints.begin(), prints.end(), [x, y](const Footprint& print) {
+                return x >= print.x0 && x <= print.x1 && y >= print.y0 && y <= print.y1;
+            });
+        }
+    }
+    std::printf("%d of %d pixels drawn outside the collision geometries\n", outside, drawn);
+    return everyBodyShows(bodies, image, camera) && outside * 50 <= drawn;
+}
+
 bool blank(const osg::Image& image, const osg::Vec4& background)
 {
     const auto [drawn, all] =
@@ -230,8 +270,8 @@ bool write(const osg::Image& image, const std::string& path)
 int main(int argc, char** argv)
 {
     const std::string afterHiding = argc == 4 ? argv[3] : "";
-    if (afterHiding != "blank" && afterHiding != "shown") {
-        std::fprintf(stderr, "usage: velmora_view_check MODEL PNG-FILE blank|shown\n");
+    if (afterHiding != "blank" && afterHiding != "shown" && afterHiding != "fitted") {
+        std::fprintf(stderr, "usage: velmora_view_check MODEL PNG-FILE blank|shown|fitted\n");
         return 2;
     }
     if (!std::getenv("DISPLAY")) {
@@ -264,14 +304,17 @@ int main(int argc, char** argv)
     if (!write(*image, picture)) {
         return 1;
     }
-    const bool shown = everyBodyShows(bodies, *image, camera);
+    const bool fitted = afterHiding == "fitted";
+    const bool shown = fitted ? fitsCollisionShapes(bodies, *image, camera)
+                              : everyBodyShows(bodies, *image, camera);
 
     window.getViewer().getEventQueue()->keyPress(velmora::cli::collisionGeometriesKey);
     window.frame();
     if (!write(*image, hiddenPicture)) {
         return 1;
     }
-    const bool hidden = afterHiding == "blank" ? blank(*image, camera.getClearColor())
-                                               : everyBodyShows(bodies, *image, camera);
+    const bool hidden = fitted                   ? true
+                        : afterHiding == "blank" ? blank(*image, camera.getClearColor())
+                                                 : everyBodyShows(bodies, *image, camera);
     return shown && hidden ? 0 : 1;
 }

@@ -3,17 +3,24 @@
 #include "velmora/Object.h"
 
 #include <string>
+#include <vector>
 
 namespace kvovelmora {
 
 // The name of the engine object made for a model object: the member name of an object that
-// has an owner (the evaluator names members "holder.member"), the whole name of one without
-// (a const instance such as "Physics3D.Charges.World"). Error messages keep the dotted name.
+// has an owner (the evaluator names members "holder.member"), with the dots the member's own
+// name holds ("link_1.001"), the whole name of one without (a const instance such as
+// "Physics3D.Charges.World"). Error messages keep the dotted name.
 std::string engineName(const velmora::Core::Object& object);
+
+// The engine names of the Physics3D systems that enclose the object below the root, outermost
+// first: the sub-assemblies that lead from the root's assembly to the object's.
+std::vector<std::string> enclosingEngineNames(const velmora::Core::Object& object);
 
 // Where the engine object made for a model object is found from the scene root's assembly: the
 // engine names of the Physics3D systems that enclose the object below the root (the
-// sub-assemblies made for them), outermost first, and the object's own, joined with ".". An
+// sub-assemblies made for them), outermost first, and the object's own, joined with "." as the
+// assembly's keys join them (kvoSDK::keyPiece: a name with a dot between backquotes). An
 // object without an owner gives its engine name; owners of other kinds (a body holding a
 // connector) add nothing.
 //

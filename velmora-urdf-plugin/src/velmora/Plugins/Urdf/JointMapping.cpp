@@ -10,6 +10,7 @@
 #include "velmora/Math/Vec3.h"
 #include "velmora/ModelDeclaration.h"
 #include "velmora/NodeBuilders.h"
+#include "velmora/NodeToStringVisitor.h"
 #include "velmora/SegmentsToExpression.h"
 #include "velmora/StringUtils.h"
 #include "velmora/VarAssignment.h"
@@ -68,6 +69,14 @@ bool isIdentity(const urdf::Rotation& q)
     return q.x == 0.0 && q.y == 0.0 && q.z == 0.0;
 }
 
+// The member path as model text writes it, names that are no plain identifier in backquotes.
+std::string printedPath(const std::vector<Token>& path)
+{
+    NodeToStringVisitor printer;
+    segmentsToExpression(path)->accept(printer);
+    return printer.getText();
+}
+
 urdf::Vector3 orthogonalUnitVector(const urdf::Vector3& axis)
 {
     const auto normal = Math::Vec3::from_xyz(axis.x, axis.y, axis.z)->get_orthogonal_unit_vector();
@@ -120,7 +129,7 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
                                       segmentsToExpression(identifiers({childName, connector})))));
 
     const auto& origin = joint->parent_to_joint_origin_transform;
-    addVec3Assignments(origin.position, connector + ".position", parent->second);
+    addVec3Assignments(origin.position, memberPath(connector, "position"), parent->second);
 
     const bool fixed = joint->type == urdf::Joint::FIXED;
     // A fixed joint has no axis; its connectors carry the origin's rotation about the x axis.
@@ -133,10 +142,10 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
         throw rejection(fmt::format("the axis {} {} {} has no direction", axis.x, axis.y, axis.z));
     }
     const auto normal = orthogonalUnitVector(axis);
-    addVec3Assignments(origin.rotation * axis, connector + ".main_axis", parent->second);
-    addVec3Assignments(origin.rotation * normal, connector + ".normal", parent->second);
-    addVec3Assignments(axis, connector + ".main_axis", child->second);
-    addVec3Assignments(normal, connector + ".normal", child->second);
+    addVec3Assignments(origin.rotation * axis, memberPath(connector, "main_axis"), parent->second);
+    addVec3Assignments(origin.rotation * normal, memberPath(connector, "normal"), parent->second);
+    addVec3Assignments(axis, memberPath(connector, "main_axis"), child->second);
+    addVec3Assignments(normal, memberPath(connector, "normal"), child->second);
 
     if (fixed || !joint->limits) {
         return;
@@ -148,11 +157,21 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
             throw rejection(fmt::format("the lower limit {} lies above the upper limit {}",
                                         joint->limits->lower, joint->limits->upper));
         }
-        robot->addMember(makeRealAssignment(name + ".range.start", joint->limits->lower));
-        robot->addMember(makeRealAssignment(name + ".range.end", joint->limits->upper));
+        robot->addMember(makeRealAssignment(memberPath(name, "range.start"), joint->limits->lower));
+        robot->addMember(makeRealAssignment(memberPath(name, "range.end"), joint->limits->upper));
     }
-    robot->addMember(makeRealAssignment(name + ".actuator.min_effort", -joint->limits->effort));
-    robot->addMember(makeRealAssignment(name + ".actuator.max_effort", joint->limits->effort));
+    const auto minEffort = memberPath(name, "actuator.min_effort");
+    const auto maxEffort = memberPath(name, "actuator.max_effort");
+    // CAD exporters write effort="0" for "not given": the bounds are kept as written, but a
+    // motor held within them exerts nothing, so the model is told how to give it room.
+    if (writesAsZero(joint->limits->effort)) {
+        VELMORA_LOG_WARN("Joint {} has the effort limit 0: a motor as its actuator exerts no "
+                         "force or torque. Set {} and {} in the model that uses the robot to let "
+                         "it drive the joint",
+                         joint->name, printedPath(minEffort), printedPath(maxEffort));
+    }
+    robot->addMember(makeRealAssignment(minEffort, -joint->limits->effort));
+    robot->addMember(makeRealAssignment(maxEffort, joint->limits->effort));
 }
 
 } // namespace velmora::Plugins::Urdf

@@ -61,6 +61,9 @@ public:
     std::vector<Token> pathTokens(std::string_view path) const;
     // One identifier token per text.
     std::vector<Token> identifiers(const std::vector<std::string>& texts) const;
+    // The member `name` as one identifier token, kept whole whatever it holds (URDF names such
+    // as "link_1.001" have dots), then one per segment of the dotted path `path`.
+    std::vector<Token> memberPath(const std::string& name, std::string_view path) const;
 
     // A number token: x in fixed point with exactly `precision` digits after the point, "-"
     // for a negative value (also one that rounds to zero), no exponent. A value that is not
@@ -74,10 +77,15 @@ public:
     Token makeStringToken(const std::string& s) const;
     // path: x, the path split at every ".".
     VarAssignPtr makeRealAssignment(const std::string& path, double x) const;
+    // target: x, the target given as its tokens.
+    VarAssignPtr makeRealAssignment(std::vector<Token> target, double x) const;
     // path: "s", the path split at every ".".
     VarAssignPtr makeStringAssignment(const std::string& path, const std::string& s) const;
-    // prefix.x, prefix.y, prefix.z, appended to the declaration's members.
+    // prefix.x, prefix.y, prefix.z, appended to the declaration's members; the prefix split at
+    // every ".", or given as its tokens.
     void addVec3Assignments(const urdf::Vector3& v, const std::string& prefix,
+                            const ModelDeclPtr& declaration) const;
+    void addVec3Assignments(const urdf::Vector3& v, std::vector<Token> prefix,
                             const ModelDeclPtr& declaration) const;
     // prefix.x, prefix.y, prefix.z, prefix.w, appended to the declaration's members.
     void addQuatAssignments(const urdf::Rotation& q, const std::string& prefix,
@@ -147,12 +155,12 @@ private:
     // know.
     std::vector<VarAssignPtr> geometryAssignments(const urdf::Pose& origin,
                                                   const urdf::Geometry& geometry) const;
-    // target: x, the target given as its tokens.
-    VarAssignPtr makeRealAssignment(std::vector<Token> target, double x) const;
-    // Appends prefix.name: x for each component to `out`, the prefix split once.
-    void appendComponents(std::vector<VarAssignPtr>& out, const std::string& prefix,
+    // Appends prefix.name: x for each component to `out`.
+    void appendComponents(std::vector<VarAssignPtr>& out, std::vector<Token> prefix,
                           std::initializer_list<std::pair<const char*, double>> components) const;
     // Appends prefix.x, prefix.y, prefix.z (and prefix.w for a quaternion) to `out`.
+    void appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
+                    std::vector<Token> prefix) const;
     void appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
                     const std::string& prefix) const;
     void appendQuat(std::vector<VarAssignPtr>& out, const urdf::Rotation& q,

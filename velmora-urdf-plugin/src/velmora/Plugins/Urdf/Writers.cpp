@@ -78,6 +78,13 @@ std::vector<Token> UrdfPluginImpl::pathTokens(std::string_view path) const
     return placed(velmora::pathTokens(path));
 }
 
+std::vector<Token> UrdfPluginImpl::memberPath(const std::string& name, std::string_view path) const
+{
+    auto tokens = pathTokens(path);
+    tokens.insert(tokens.begin(), identifier(name));
+    return tokens;
+}
+
 ElementPositions::Link UrdfPluginImpl::linkPositions(const std::string& name) const
 {
     const auto found = m_elementPositions.links.find(name);
@@ -127,10 +134,10 @@ VarAssignPtr UrdfPluginImpl::makeStringAssignment(const std::string& path,
 }
 
 void UrdfPluginImpl::appendComponents(
-    std::vector<VarAssignPtr>& out, const std::string& prefix,
+    std::vector<VarAssignPtr>& out, std::vector<Token> prefix,
     std::initializer_list<std::pair<const char*, double>> components) const
 {
-    auto target = pathTokens(prefix);
+    auto target = std::move(prefix);
     target.push_back(identifier({}));
     for (const auto& [name, x] : components) {
         target.back().text = name;
@@ -139,22 +146,34 @@ void UrdfPluginImpl::appendComponents(
 }
 
 void UrdfPluginImpl::appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
+                                std::vector<Token> prefix) const
+{
+    appendComponents(out, std::move(prefix), {{"x", v.x}, {"y", v.y}, {"z", v.z}});
+}
+
+void UrdfPluginImpl::appendVec3(std::vector<VarAssignPtr>& out, const urdf::Vector3& v,
                                 const std::string& prefix) const
 {
-    appendComponents(out, prefix, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
+    appendVec3(out, v, pathTokens(prefix));
 }
 
 void UrdfPluginImpl::appendQuat(std::vector<VarAssignPtr>& out, const urdf::Rotation& q,
                                 const std::string& prefix) const
 {
-    appendComponents(out, prefix, {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}});
+    appendComponents(out, pathTokens(prefix), {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}});
 }
 
 void UrdfPluginImpl::addVec3Assignments(const urdf::Vector3& v, const std::string& prefix,
                                         const ModelDeclPtr& declaration) const
 {
+    addVec3Assignments(v, pathTokens(prefix), declaration);
+}
+
+void UrdfPluginImpl::addVec3Assignments(const urdf::Vector3& v, std::vector<Token> prefix,
+                                        const ModelDeclPtr& declaration) const
+{
     std::vector<VarAssignPtr> assignments;
-    appendVec3(assignments, v, prefix);
+    appendVec3(assignments, v, std::move(prefix));
     appendTo(declaration, assignments);
 }
 
