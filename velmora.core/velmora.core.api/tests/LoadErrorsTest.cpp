@@ -199,11 +199,15 @@ TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
     tree.bundle("b", "B");
     const auto zeroInBundle = tree.path("b/zero.velmora");
     std::filesystem::create_symlink("/dev/zero", zeroInBundle);
+    const auto selfLink = tree.path("self.velmora");
+    std::filesystem::create_symlink(selfLink, selfLink);
+    const auto loop = tree.path("l1.velmora");
+    std::filesystem::create_symlink(tree.path("l2.velmora"), loop);
+    std::filesystem::create_symlink(loop, tree.path("l2.velmora"));
     const std::vector<std::pair<std::filesystem::path, std::string>> cases{
-        {tree.mkdir("dir.velmora"), "is a directory"},
-        {fifo, "is not a regular file"},
-        {"/dev/zero", "is not a regular file"},
-        {zeroInBundle, "is not a regular file"},
+        {selfLink, "is a loop of symbolic links"},     {loop, "is a loop of symbolic links"},
+        {tree.mkdir("dir.velmora"), "is a directory"}, {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},        {zeroInBundle, "is not a regular file"},
     };
     for (const auto& [file, reason] : cases) {
         const auto path = file.string();
