@@ -58,6 +58,7 @@ const std::vector<PlainCase> plainCases{
     {10026, "Invalid engine file", "SyntaxError::InvalidEngineFile"},
     {10027, "Nested deeper than 256 levels of brackets, operators and indented blocks", ""},
     {10028, "Line endings are CR only; lines end at LF", ""},
+    {10029, "Carriage return without a line feed; lines end at LF", ""},
     {20001, "Type not found", "SemanticError::TypeNotFound"},
     {20002, "Variable not found", "SemanticError::VariableNotFound"},
     {20003, "Method not found", "SemanticError::MethodNotFound"},
