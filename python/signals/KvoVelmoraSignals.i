@@ -49,24 +49,29 @@ namespace kvovelmora::signals {
 
 // Input signals aimed at the input that `path` (member names joined with ".") reaches from
 // `scene`, a loaded model's scene: a real value, a bool, and a robot input's values and control
-// events, matched to its targets in order. RuntimeError when the path reaches no input.
+// events, matched to its targets in order. RuntimeError when the path reaches no input, or one
+// that a signal of that kind does not drive (a real value an enable input, say), naming the path
+// and the input's model.
 std::shared_ptr<velmora::Physics::Signals::RealInputSignal>
 real_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path, double value)
 {
-    return velmora::Physics::Signals::RealInputSignal::create(value, modelInput(scene, path));
+    return velmora::Physics::Signals::RealInputSignal::create(value,
+        kvovelmora::modelInputFor(scene, path, kvovelmora::InputSignalKind::Real));
 }
 
 std::shared_ptr<velmora::Physics::Signals::BoolInputSignal>
 bool_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path, bool value)
 {
-    return velmora::Physics::Signals::BoolInputSignal::create(value, modelInput(scene, path));
+    return velmora::Physics::Signals::BoolInputSignal::create(value,
+        kvovelmora::modelInputFor(scene, path, kvovelmora::InputSignalKind::Bool));
 }
 
 std::shared_ptr<velmora::Robotics::Signals::RobotInputSignal>
 robot_input_signal(const std::shared_ptr<velmora::Core::Object>& scene, const std::string& path,
                    const std::vector<double>& values, const std::vector<bool>& events)
 {
-    return velmora::Robotics::Signals::RobotInputSignal::create(values, events, modelInput(scene, path));
+    return velmora::Robotics::Signals::RobotInputSignal::create(values, events,
+        kvovelmora::modelInputFor(scene, path, kvovelmora::InputSignalKind::Robot));
 }
 
 // The getName() of the model output the signal was read from; "" without one.
