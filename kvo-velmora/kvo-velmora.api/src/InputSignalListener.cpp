@@ -80,7 +80,8 @@ void InputSignalListener::preCollide(const kvo::TimeStamp& /*time*/)
     std::vector<InputSignalPtr> derived = robotSignals(signals);
     signals.insert(signals.end(), std::make_move_iterator(derived.begin()),
                    std::make_move_iterator(derived.end()));
-    const SignalTargets targets{m_assembly.get(), m_powerLine.get(), m_secondaryConstraints};
+    const SignalTargets targets{m_assembly.get(), m_powerLine.get(), m_secondaryConstraints,
+                                m_nonFiniteInputs};
     for (const auto& signal : signals) {
         if (signal) {
             apply(targets, *signal);
