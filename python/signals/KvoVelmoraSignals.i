@@ -23,6 +23,8 @@
 #include "velmora/Physics/Signals/ValueOutputSignal.h"
 #include "velmora/Physics/Signals/Vec3Value.h"
 #include "velmora/Robotics/Signals/RobotInputSignal.h"
+#include "velmora/Robotics/Signals/RobotOutputSignal.h"
+#include "velmora/Robotics/Signals/SensorValues.h"
 %}
 
 %shared_holder(velmora::Physics::Signals::InputSignal)
@@ -31,7 +33,11 @@
 %shared_holder(velmora::Robotics::Signals::RobotInputSignal)
 %shared_holder(velmora::Physics::Signals::OutputSignal)
 %shared_holder(velmora::Physics::Signals::ValueOutputSignal)
+%shared_holder(velmora::Robotics::Signals::RobotOutputSignal)
 %shared_holder(velmora::Physics::Signals::Value)
+
+%template() std::vector< double >;
+%template() std::vector< bool >;
 
 %model_class(velmora::Physics::Signals, InputSignal, )
 %model_class(velmora::Physics::Signals, RealInputSignal, double value() const;)
@@ -39,10 +45,77 @@
 %model_class(velmora::Robotics::Signals, RobotInputSignal, )
 %model_class(velmora::Physics::Signals, OutputSignal, )
 %model_class(velmora::Physics::Signals, ValueOutputSignal, )
+%model_class(velmora::Robotics::Signals, RobotOutputSignal,
+             std::vector< double > angles() const;
+             std::vector< double > angular_velocities() const;
+             std::vector< double > torques() const;)
 %model_class(velmora::Physics::Signals, Value, )
 
-%template() std::vector< double >;
-%template() std::vector< bool >;
+%{
+namespace kvovelmora::signals {
+
+// A signal value as Python has it: a float, int or bool, a 3-tuple for a vector, None without a
+// value.
+PyObject* pythonValue(const std::shared_ptr<velmora::Physics::Signals::Value>& value)
+{
+    using namespace velmora::Physics::Signals;
+    if (const auto real = std::dynamic_pointer_cast<RealValue>(value))
+        return PyFloat_FromDouble(real->value());
+    if (const auto integer = std::dynamic_pointer_cast<IntValue>(value))
+        return PyLong_FromLongLong(integer->value());
+    if (const auto boolean = std::dynamic_pointer_cast<BoolValue>(value))
+        return PyBool_FromLong(boolean->value());
+    if (const auto vector = std::dynamic_pointer_cast<Vec3Value>(value)) {
+        if (const auto xyz = vector->value())
+            return Py_BuildValue("(ddd)", xyz->x(), xyz->y(), xyz->z());
+    }
+    Py_RETURN_NONE;
+}
+
+// A list of the values, each as pythonValue has it.
+PyObject* pythonValues(const std::vector<std::shared_ptr<velmora::Physics::Signals::Value>>& values)
+{
+    PyObject* list = PyList_New(0);
+    for (const auto& value : values) {
+        PyObject* item = list ? pythonValue(value) : nullptr;
+        if (item == nullptr || PyList_Append(list, item) != 0) {
+            Py_XDECREF(item);
+            Py_XDECREF(list);
+            return nullptr;
+        }
+        Py_DECREF(item);
+    }
+    return list;
+}
+
+// A dict of a robot output signal's readings: "angles", "angular_velocities" and "torques" of
+// its joints (tuples of floats), "object_values" (a list of values) and "sensor_values" (each
+// sensor's name to the list of its values).
+PyObject* robotValues(const velmora::Robotics::Signals::RobotOutputSignal& signal)
+{
+    const auto tuple = [](const std::vector<double>& numbers) {
+        PyObject* made = PyTuple_New(static_cast<Py_ssize_t>(numbers.size()));
+        for (std::size_t i = 0; made && i < numbers.size(); ++i)
+            PyTuple_SET_ITEM(made, static_cast<Py_ssize_t>(i), PyFloat_FromDouble(numbers[i]));
+        return made;
+    };
+    PyObject* sensors = PyDict_New();
+    for (const auto& sensor : signal.sensor_values()) {
+        if (sensors == nullptr || !sensor)
+            continue;
+        PyObject* values = pythonValues(sensor->values());
+        if (values == nullptr || PyDict_SetItemString(sensors, sensor->name().c_str(), values) != 0)
+            Py_CLEAR(sensors);
+        Py_XDECREF(values);
+    }
+    return Py_BuildValue("{s:N,s:N,s:N,s:N,s:N}", "angles", tuple(signal.angles()),
+                         "angular_velocities", tuple(signal.angular_velocities()), "torques",
+                         tuple(signal.torques()), "object_values",
+                         pythonValues(signal.object_values()), "sensor_values", sensors);
+}
+
+} // namespace kvovelmora::signals
+%}
 
 %inline %{
 namespace kvovelmora::signals {
@@ -80,24 +153,16 @@ std::string output_signal_source_name(const std::shared_ptr<velmora::Physics::Si
     return signal && signal->source() ? signal->source()->getName() : std::string();
 }
 
-// The value of a value output signal: a float, int or bool, a 3-tuple for a vector, None
-// without a value.
+// The value of an output signal: for a value output signal its value as pythonValue has it; for
+// a robot output signal the dict of robotValues; None for any other.
 PyObject* output_signal_value(const std::shared_ptr<velmora::Physics::Signals::OutputSignal>& signal)
 {
     using namespace velmora::Physics::Signals;
+    if (const auto robot =
+            std::dynamic_pointer_cast<velmora::Robotics::Signals::RobotOutputSignal>(signal))
+        return robotValues(*robot);
     const auto valueSignal = std::dynamic_pointer_cast<ValueOutputSignal>(signal);
-    const std::shared_ptr<Value> value = valueSignal ? valueSignal->value() : nullptr;
-    if (const auto real = std::dynamic_pointer_cast<RealValue>(value))
-        return PyFloat_FromDouble(real->value());
-    if (const auto integer = std::dynamic_pointer_cast<IntValue>(value))
-        return PyLong_FromLongLong(integer->value());
-    if (const auto boolean = std::dynamic_pointer_cast<BoolValue>(value))
-        return PyBool_FromLong(boolean->value());
-    if (const auto vector = std::dynamic_pointer_cast<Vec3Value>(value)) {
-        if (const auto xyz = vector->value())
-            return Py_BuildValue("(ddd)", xyz->x(), xyz->y(), xyz->z());
-    }
-    Py_RETURN_NONE;
+    return pythonValue(valueSignal ? valueSignal->value() : nullptr);
 }
 
 } // namespace kvovelmora::signals
