@@ -5,6 +5,7 @@
 #include "kvoPowerLine/PowerLine.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoVehicle/Track.h"
+#include "velmora/EchoedText.h"
 
 #include <string>
 #include <vector>
@@ -57,11 +58,17 @@ T* uniqueNamed(const kvoSDK::Assembly& assembly, const kvo::Name& name, bool rec
     const auto found = assembly.findNamed<T>(name, recursive);
     if (found.size() <= 1)
         return found.empty() ? nullptr : found.front().object;
+    // The names and keys are echoed as every message echoes input, and only the first keys
+    // listed: a name that a thousand objects share gives a line, not a page.
+    constexpr std::size_t listedKeys = 8;
     std::string keys;
-    for (const auto& keyed : found)
-        keys += (keys.empty() ? "" : ", ") + keyed.key;
+    for (std::size_t i = 0; i < found.size() && i < listedKeys; ++i)
+        keys += (i == 0 ? "" : ", ") + velmora::echoed(found[i].key);
+    if (found.size() > listedKeys)
+        keys += " and " + std::to_string(found.size() - listedKeys) + " more";
     PyErr_Format(PyExc_LookupError, "'%s' names %zu %s of the assembly '%s': %s; ask for one by its key",
-                 name.c_str(), found.size(), kind, assembly.getName().c_str(), keys.c_str());
+                 velmora::echoed(name.str()).c_str(), found.size(), kind,
+                 velmora::echoed(assembly.getName().str()).c_str(), keys.c_str());
     throw kvovelmora::python::PythonError();
 }
 

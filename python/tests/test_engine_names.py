@@ -91,3 +91,27 @@ def test_the_path_of_a_key_is_not_a_name_outside_a_recursive_lookup():
     _, _, assembly = stepped(WAM, 0)
     assert assembly.getConstraint("arm./j2.mate") is None
     assert assembly.getConstraint("j2.mate", True) is None
+
+
+def test_a_name_that_many_objects_share_raises_a_bounded_line():
+    """Twelve bodies named with a thousand characters: the name and each key are echoed as
+    every message echoes input, and only the first eight keys are listed."""
+    name = "b" * 1000
+    holders = "".join(f"    h{i} is Holder\n" for i in range(12))
+    text = (f"Holder is Physics3D.System:\n    {name} is Physics3D.Bodies.RigidBody:\n"
+            f"        ball is Physics3D.Charges.Sphere:\n            radius: 0.1\n\n"
+            f"Scene is Physics3D.System:\n{holders}")
+    simulation = kvoengine.Simulation()
+    result = api.load_from_string(simulation, text, str(SIGNAL_MODELS))
+    assert api.Result_errors(result) == ()
+    assembly = api.Result_assembly(result).get()
+    with pytest.raises(LookupError) as raised:
+        assembly.getRigidBody(name, True)
+    cut = "b" * 200 + "\u2026"
+    keys = [f"h{i}." + "b" * (200 - len(f"h{i}.")) + "\u2026" for i in range(12)]
+    listed = str(raised.value).split(": ", 1)[1].rsplit("; ", 1)[0]
+    assert str(raised.value) == (f"'{cut}' names 12 rigid bodies of the assembly 'Scene': "
+                                 f"{listed}; ask for one by its key")
+    shown, more = listed.split(" and ")
+    assert more == "4 more"
+    assert len(set(shown.split(", "))) == 8 and set(shown.split(", ")) <= set(keys)

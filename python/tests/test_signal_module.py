@@ -45,15 +45,48 @@ def test_an_input_signal_aims_at_the_input_its_path_reaches(arms, maker, argumen
         assert signal.value() == value and type(signal.value()) is type(value)
 
 
+LONG = "x" * 1_000_000
+# A megabyte path, or one with a NUL or a line break, is echoed as every message echoes input:
+# control bytes escaped, each echo its first 200 bytes and "…".
+CUT = "x" * 200 + "\u2026"
+
+
 @pytest.mark.parametrize("path, text", [
     ("drive", "drive reaches no input"),
     ("drive.missing", "drive.missing: missing is no object member"),
     ("hinge.angle_output", "hinge.angle_output reaches no input"),
+    (LONG, f"{CUT}: {CUT} is no object member"),
+    ("drive." + LONG, f"drive.{'x' * 194}\u2026: {CUT} is no object member"),
+    ("dr\0ive.x", "dr\\x00ive.x: dr\\x00ive is no object member"),
+    ("drive\n", "drive\\n: drive\\n is no object member"),
 ])
 def test_a_path_that_reaches_no_input_raises(motor, path, text):
     with pytest.raises(RuntimeError) as raised:
         signals.real_input_signal(motor, path, 1.0)
     assert str(raised.value) == text
+
+
+# (maker, its arguments after the scene and path, a path it refuses, the input's model there): a
+# signal is made only for an input that a signal of its kind drives.
+REFUSALS = [
+    (signals.real_input_signal, [1.0], "left.hold", "Physics.Signals.EnableInteractionInput"),
+    (signals.real_input_signal, [1.0], "left.input", "Robotics.Signals.RobotInput"),
+    (signals.bool_input_signal, [True], "left.speed1", "Physics.Signals.AngularVelocity1DInput"),
+    (signals.bool_input_signal, [True], "right.input", "Robotics.Signals.RobotInput"),
+    (signals.robot_input_signal, [[0.5], [True]], "left.speed1",
+     "Physics.Signals.AngularVelocity1DInput"),
+    (signals.robot_input_signal, [[0.5], [True]], "left.hold",
+     "Physics.Signals.EnableInteractionInput"),
+]
+
+
+@pytest.mark.parametrize("maker, arguments, path, model", REFUSALS)
+def test_an_input_of_another_kind_is_refused_when_the_signal_is_made(arms, maker, arguments,
+                                                                      path, model):
+    made = maker.__name__.split("_input_signal")[0].capitalize() + "InputSignal"
+    with pytest.raises(RuntimeError) as raised:
+        maker(arms, path, *arguments)
+    assert str(raised.value) == f"{path} is a {model}, which takes no {made}"
 
 
 @pytest.mark.parametrize("value, read", [

@@ -94,6 +94,34 @@ def test_an_output_queue_keeps_value_and_robot_signals(motor):
     assert signals.output_signal_value(signal) == 0.25
 
 
+def test_a_robot_outputs_signal_comes_as_its_class_with_its_readings(simulation):
+    """Each arm's robot output gives a RobotOutputSignal, whose value holds the robot's readings:
+    its joints' angles, as the arm's angle outputs read them, and its tip's position."""
+    result = load_signal_model(simulation, "TwoArms.velmora")
+    outputs = KvoVelmoraPyApi.OutputSignalQueue.create()
+    reading = KvoVelmoraPyApi.OutputSignalListener(api.Result_assembly(result),
+                                                   api.Result_scene(result), outputs)
+    api.OutputSignalListener_syncOutputSignals(reading)
+    by_source = {signals.output_signal_source_name(signal): signal
+                 for signal in outputs.getSignals()}
+    tips = []
+    for arm in ("left", "right"):
+        robot = by_source[f"Scene.{arm}.output"]
+        assert not is_bare(robot) and isinstance(robot, signals.RobotOutputSignal)
+        assert type_text(robot) == \
+            "std::shared_ptr< velmora::Robotics::Signals::RobotOutputSignal > *"
+        value = signals.output_signal_value(robot)
+        assert value["angles"] == robot.angles() == tuple(
+            signals.output_signal_value(by_source[f"Scene.{arm}.angle{joint}"])
+            for joint in (1, 2))
+        # The arm's robot output reads angles alone.
+        assert value["angular_velocities"] == value["torques"] == ()
+        assert value["sensor_values"] == {}
+        [tip] = value["object_values"]
+        tips.append(tip)
+    assert tips[1][0] - tips[0][0] == pytest.approx(2.0)
+
+
 # (entry, its arguments built from an input queue, an output queue and a signal of each kind, the
 # TypeError's text)
 WRONG_KINDS = [

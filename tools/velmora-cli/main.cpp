@@ -12,6 +12,7 @@
 #include "kvoBullet/BulletBackend.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
+#include "kvovelmora/VisualMeshFiles.h"
 #include "velmora/VelmoraContext.h"
 #include "velmora/VelmoraCoreApi.h"
 
@@ -204,8 +205,11 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
     velmora::cli::printErrors(context, result->errors(), commandLine.maxErrors);
     simulation->add(result->assembly().get());
     int exitCode = result->errors().empty() && root ? 0 : 1;
-    if (commandLine.check)
+    if (commandLine.check) {
+        // The visual meshes that the view could not read are warned of as the view does.
+        kvovelmora::warnUnreadVisualMeshes(context.getAllObjects());
         return exitCode;
+    }
     if (commandLine.engine) {
         std::ostringstream view;
         velmora::cli::printEngineView(*result->assembly(), view);

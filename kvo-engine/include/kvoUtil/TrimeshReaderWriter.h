@@ -49,6 +49,9 @@ public:
     // Whether the path names a regular file of at most kvo::defaults::maxMeshFileBytes, the
     // files the readers read.
     static bool isMeshFileWithinLimit(const std::string& path);
+    // Why the readers refuse the path before reading it ("it does not exist", "it is a
+    // directory", a size past the limit); empty for a file within the limit.
+    static std::string meshFileRefusal(const std::string& path);
 
     // The text of an .obj file: "v" lines (every other line is skipped) and "f" lines, whose
     // polygons become fans; "a/b/c" takes a, negative indices count back from the last vertex.

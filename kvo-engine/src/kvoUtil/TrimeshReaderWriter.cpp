@@ -522,8 +522,14 @@ kvoCollide::RenderDataRef TrimeshReaderWriter::createRenderData(const MeshData& 
 
 bool TrimeshReaderWriter::isMeshFileWithinLimit(const std::string& path)
 {
+    return meshFileRefusal(path).empty();
+}
+
+std::string TrimeshReaderWriter::meshFileRefusal(const std::string& path)
+{
     std::string refusal;
-    return meshFileSize(path, refusal).has_value();
+    meshFileSize(path, refusal);
+    return refusal;
 }
 
 std::optional<MeshData> TrimeshReaderWriter::readObj(std::string_view text)

@@ -33,8 +33,22 @@ std::vector<InputSignalPtr> robotSignals(const std::vector<InputSignalPtr>& sign
     return derived;
 }
 
+// Whether the signal was kept after the model it was made from was dropped: its input's holder
+// is gone. With the model went the names its engine objects are found by (the systems enclosing
+// the source) and, for an input of its own source, the source itself.
+bool sentAfterItsModel(const Signals::InputSignal& signal)
+{
+    const Signals::Input* target = signal.target_ref();
+    return target && !target->getOwner();
+}
+
 void apply(const SignalTargets& targets, const Signals::InputSignal& signal)
 {
+    if (sentAfterItsModel(signal)) {
+        VELMORA_LOG_ERROR("Input signal for {} sent after its model is gone",
+                          signal.target_ref()->getName());
+        return;
+    }
     if (const auto* real = dynamic_cast<const Signals::RealInputSignal*>(&signal)) {
         applyRealSignal(targets, *real);
     } else if (const auto* integer = dynamic_cast<const Signals::IntInputSignal*>(&signal)) {
@@ -80,7 +94,8 @@ void InputSignalListener::preCollide(const kvo::TimeStamp& /*time*/)
     std::vector<InputSignalPtr> derived = robotSignals(signals);
     signals.insert(signals.end(), std::make_move_iterator(derived.begin()),
                    std::make_move_iterator(derived.end()));
-    const SignalTargets targets{m_assembly.get(), m_powerLine.get(), m_secondaryConstraints};
+    const SignalTargets targets{m_assembly.get(), m_powerLine.get(), m_secondaryConstraints,
+                                m_nonFiniteInputs};
     for (const auto& signal : signals) {
         if (signal) {
             apply(targets, *signal);

@@ -24,6 +24,7 @@
 #include "velmora/Physics3D/Signals/LinearVelocity3DInput.h"
 #include "velmora/Robotics/EndEffectors/VacuumGripper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -74,8 +75,7 @@ void setBodyVelocity(const SignalTargets& targets, const Signals::Input& target,
         VELMORA_LOG_DEBUG("Vec3InputSignal for {} without a value passed over", target.getName());
         return;
     }
-    if (!acceptedValue(value->x(), target) || !acceptedValue(value->y(), target) ||
-        !acceptedValue(value->z(), target)) {
+    if (!acceptedValues(targets, target, {value->x(), value->y(), value->z()})) {
         return;
     }
     kvo::RigidBody* body =
@@ -163,12 +163,16 @@ void logCorruptInput(const Object& target)
     VELMORA_LOG_ERROR("Corrupt simulation unable to process input for {}", target.getName());
 }
 
-bool acceptedValue(double value, const Object& target)
+bool acceptedValues(const SignalTargets& targets, const Object& target,
+                    std::initializer_list<double> values)
 {
-    if (std::isfinite(value)) {
+    if (std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) {
+        targets.nonFinite.erase(&target);
         return true;
     }
-    VELMORA_LOG_ERROR("Non-finite value in input signal for {}", target.getName());
+    if (targets.nonFinite.insert(&target).second) {
+        VELMORA_LOG_ERROR("Non-finite value in input signal for {}", target.getName());
+    }
     return false;
 }
 

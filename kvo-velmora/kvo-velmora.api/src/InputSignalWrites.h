@@ -14,16 +14,23 @@
 #include "velmora/Physics/Signals/RealInputSignal.h"
 #include "velmora/Physics/Signals/Vec3InputSignal.h"
 
+#include <initializer_list>
 #include <string>
+#include <unordered_set>
 
 namespace kvovelmora {
 
+// The inputs whose latest value was refused as not finite.
+using NonFiniteInputs = std::unordered_set<const velmora::Core::Object*>;
+
 // Where signals are written: the listener's assembly and power line as they are at the step
-// (null when it has none, or it is gone) and its controllers.
+// (null when it has none, or it is gone) and its controllers; and the inputs the listener last
+// refused a value for.
 struct SignalTargets {
     kvoSDK::Assembly* assembly;
     kvoPowerLine::PowerLine* powerLine;
     const SecondaryConstraintMap& controllers;
+    NonFiniteInputs& nonFinite;
 };
 
 void applyRealSignal(const SignalTargets& targets,
@@ -49,7 +56,10 @@ std::string nameOrNull(const velmora::Core::Object* object);
 // source was mapped to is missing or of another kind.
 void logCorruptInput(const velmora::Core::Object& target);
 
-// False, after "Non-finite value in input signal for <target>", for a value that is not finite.
-bool acceptedValue(double value, const velmora::Core::Object& target);
+// Whether every value is finite. When one is not, "Non-finite value in input signal for
+// <target>" is logged, once: a controller that sends NaN at every step is told again only after
+// it sent the input a finite value.
+bool acceptedValues(const SignalTargets& targets, const velmora::Core::Object& target,
+                    std::initializer_list<double> values);
 
 } // namespace kvovelmora

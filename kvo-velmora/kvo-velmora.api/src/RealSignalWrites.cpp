@@ -124,7 +124,7 @@ void applyEffort(const SignalTargets& targets,
 {
     auto* controller = controllerOf<kvo::TargetSpeedController>(targets, motor, target, false);
     const double effort = clampedEffort(value, motor);
-    if (controller && acceptedValue(effort, target)) {
+    if (controller && acceptedValues(targets, target, {effort})) {
         controller->setForceRange(effort, effort, 0);
     }
 }
@@ -132,12 +132,12 @@ void applyEffort(const SignalTargets& targets,
 // A drive-train torque motor: the clamped torque goes to the unit of the first of its charges
 // whose holder has a rotational unit in the power line, and is kept on the model motor for its
 // torque output; each charge before it without one is an error.
-void applyDriveTrainTorque(kvoPowerLine::PowerLine& powerLine,
+void applyDriveTrainTorque(const SignalTargets& targets, kvoPowerLine::PowerLine& powerLine,
                            velmora::DriveTrain::TorqueMotor& motor, const Object& target,
                            double value)
 {
     const double torque = clampedEffort(value, motor);
-    if (!acceptedValue(torque, target)) {
+    if (!acceptedValues(targets, target, {torque})) {
         return;
     }
     for (const auto& charge : motor.charges()) {
@@ -163,7 +163,7 @@ void applyTorque(const SignalTargets& targets, const Signals::Torque1DInput& tar
         applyEffort(targets, *motor, target, value);
     } else if (auto* driveTrainMotor = dynamic_cast<velmora::DriveTrain::TorqueMotor*>(source)) {
         if (targets.powerLine) {
-            applyDriveTrainTorque(*targets.powerLine, *driveTrainMotor, target, value);
+            applyDriveTrainTorque(targets, *targets.powerLine, *driveTrainMotor, target, value);
         }
     } else {
         VELMORA_LOG_ERROR("Invalid source {} in Torque1DInput", nameOrNull(source));
@@ -250,7 +250,8 @@ void applyRealSignal(const SignalTargets& targets, const Signals::RealInputSigna
         return;
     }
     const double value = signal.value();
-    if (!(std::isinf(value) && boundsInfinities(*target)) && !acceptedValue(value, *target)) {
+    if (!(std::isinf(value) && boundsInfinities(*target)) &&
+        !acceptedValues(targets, *target, {value})) {
         return;
     }
     if (const auto* angle = dynamic_cast<const Signals::AngleInput*>(target)) {

@@ -4,6 +4,7 @@
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 #include "kvovelmora/VelmoraToOsgMapper.h"
+#include "kvovelmora/VisualMeshFiles.h"
 
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Cylinder.h"
@@ -11,6 +12,7 @@
 #include "kvoCollide/Sphere.h"
 #include "kvoOSG/MeshFile.h"
 #include "kvoUtil/ConvexReaderWriter.h"
+#include "kvoUtil/TrimeshReaderWriter.h"
 #include "velmora/Document.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
@@ -130,6 +132,14 @@ void VelmoraToOsgMapper::mapExternalTriMeshGeometry(const Visual::ExternalTriMes
         m_bodiesWithUnreadMeshes.insert(geometry.getRigidBody());
         return;
     }
+    // Where collision geometries stand in, a file the readers refuse unread (a missing one,
+    // say) is the one warning that `velmora --check` gives for it too, not a reader's error.
+    if (m_drawCollisionGeometries) {
+        if (const auto why = kvoUtil::TrimeshReaderWriter::meshFileRefusal(path); !why.empty()) {
+            reportUnreadMesh(mesh, geometry, why);
+            return;
+        }
+    }
     const auto* scale = mesh.scale_ref();
     const kvo::Vec3 factors =
         scale ? VelmoraToKvoMapper::mapVec3(*scale, 1.0) : kvo::Vec3(1.0, 1.0, 1.0);
@@ -145,7 +155,8 @@ void VelmoraToOsgMapper::mapExternalTriMeshGeometry(const Visual::ExternalTriMes
 }
 
 void VelmoraToOsgMapper::reportUnreadMesh(const Visual::ExternalTriMeshGeometry& mesh,
-                                          const kvoCollide::Geometry& geometry)
+                                          const kvoCollide::Geometry& geometry,
+                                          const std::string& why)
 {
     m_bodiesWithUnreadMeshes.insert(geometry.getRigidBody());
     if (!m_drawCollisionGeometries) {
@@ -154,9 +165,7 @@ void VelmoraToOsgMapper::reportUnreadMesh(const Visual::ExternalTriMeshGeometry&
             velmora::Error::create(velmora::kvoerror::InvalidObjFile, position.token.line,
                                    position.token.column, position.sourceId));
     } else if (m_unreadMeshFiles.insert(mesh.path()).second) {
-        VELMORA_LOG_WARN("Cannot read the visual mesh {}: collision geometries are drawn in its "
-                         "place",
-                         mesh.path());
+        warnUnreadVisualMesh(mesh.path(), why);
     }
 }
 

@@ -12,11 +12,14 @@
 #include "kvoCollide/Sphere.h"
 #include "kvoCollide/Trimesh.h"
 #include "kvoOSG/TerrainVoxelRenderer.h"
+#include "kvovelmora/VisualMeshFiles.h"
 #include "velmora/LogCapture.h"
 
 #include <fmt/format.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace kvovelmora {
 namespace {
@@ -303,7 +306,8 @@ TEST_F(VisualBuilderTest, BodiesThatShowNoVisualOfTheirOwnShowTheirCollisionGeom
         EXPECT_EQ(log.texts(spdlog::level::warn),
                   collisionGeometries
                       ? std::vector<std::string>{"Cannot read the visual mesh " + missing +
-                                                 ": collision geometries are drawn in its place"}
+                                                 " (it does not exist): collision geometries "
+                                                 "are drawn in its place"}
                       : std::vector<std::string>{});
     }
 }
@@ -329,6 +333,62 @@ Scene is Physics3D.System:
     EXPECT_EQ(errors(), std::vector<std::string>{});
     EXPECT_EQ(log.texts(spdlog::level::warn).size(), 1u);
     EXPECT_EQ(builder->getCollisionGeometryNodes().size(), 2u);
+}
+
+// Every object the root reaches through its object members, the root first.
+std::vector<std::shared_ptr<velmora::Core::Object>>
+objectsUnder(const std::shared_ptr<velmora::Core::Object>& root)
+{
+    std::vector<std::shared_ptr<velmora::Core::Object>> found{root};
+    std::set<const velmora::Core::Object*> seen{root.get()};
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        std::vector<std::shared_ptr<velmora::Core::Object>> members;
+        found[i]->extractObjectFieldsTo(members);
+        found[i]->extractArrayObjectsTo(members);
+        for (auto& member : members) {
+            if (member && seen.insert(member.get()).second) {
+                found.push_back(std::move(member));
+            }
+        }
+    }
+    return found;
+}
+
+// A visual mesh file that the readers refuse unread gives one warning with why, the same where
+// the view draws collision geometries in its place and where `velmora --check` looks for it, and
+// no reader's error beside it.
+TEST_F(VisualBuilderTest, AnUnreadableVisualMeshIsTheSameWarningInTheViewAndTheCheck)
+{
+    const velmora::test::TempTree files;
+    files.mkdir("folder.stl");
+    const struct {
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"missing.obj", "it does not exist"},
+        {"missing.dae", "it does not exist"},
+        {"folder.stl", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        startOver();
+        const std::string path = (files.root() / c.file).string();
+        const std::vector<std::string> warning{"Cannot read the visual mesh " + path + " (" +
+                                               c.why +
+                                               "): collision geometries are drawn in its place"};
+        {
+            velmora::log::LogCapture log(spdlog::level::warn);
+            load("Cart is Physics3D.Bodies.RigidBody:\n    hull is Physics3D.Charges.Box\n"
+                 "    look is Visuals.Geometries.ExternalTriMeshGeometry:\n        path: \"" +
+                 path + "\"\n\nScene is Physics3D.System:\n    left is Cart\n    right is Cart\n");
+            builder->setDrawCollisionGeometries(true);
+            EXPECT_TRUE(builder->map(scene));
+            EXPECT_EQ(log.texts(), warning);
+        }
+        velmora::log::LogCapture log(spdlog::level::warn);
+        EXPECT_EQ(warnUnreadVisualMeshes(objectsUnder(scene)), 1u);
+        EXPECT_EQ(log.texts(), warning);
+    }
 }
 
 TEST_F(VisualBuilderTest, MeshDeclaredInABlockTakesItsOwnDeclarationToken)

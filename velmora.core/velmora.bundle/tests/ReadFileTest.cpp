@@ -69,7 +69,11 @@ TEST(ReadFile, AnythingButARegularFileWithinTheLimitIsRefusedWithTheReason)
     const auto zeroLink = tree.path("zero.velmora");
     std::filesystem::create_symlink("/dev/zero", zeroLink);
     const auto five = tree.write("five.velmora", "12345");
+    const auto loop = tree.path("loop.velmora");
+    std::filesystem::create_symlink(tree.path("back.velmora"), loop);
+    std::filesystem::create_symlink(loop, tree.path("back.velmora"));
     const std::vector<HostileCase> cases = {
+        {"loop of links", loop, maxFileSize, "is a loop of symbolic links"},
         {"directory", tree.mkdir("dir.velmora"), maxFileSize, "is a directory"},
         {"FIFO without a writer", fifo, maxFileSize, "is not a regular file"},
         {"device", "/dev/zero", maxFileSize, "is not a regular file"},

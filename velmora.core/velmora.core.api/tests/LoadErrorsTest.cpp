@@ -199,11 +199,15 @@ TEST(LoadErrors, AFileThatIsNoRegularFileGivesNoRootAndOneError)
     tree.bundle("b", "B");
     const auto zeroInBundle = tree.path("b/zero.velmora");
     std::filesystem::create_symlink("/dev/zero", zeroInBundle);
+    const auto selfLink = tree.path("self.velmora");
+    std::filesystem::create_symlink(selfLink, selfLink);
+    const auto loop = tree.path("l1.velmora");
+    std::filesystem::create_symlink(tree.path("l2.velmora"), loop);
+    std::filesystem::create_symlink(loop, tree.path("l2.velmora"));
     const std::vector<std::pair<std::filesystem::path, std::string>> cases{
-        {tree.mkdir("dir.velmora"), "is a directory"},
-        {fifo, "is not a regular file"},
-        {"/dev/zero", "is not a regular file"},
-        {zeroInBundle, "is not a regular file"},
+        {selfLink, "is a loop of symbolic links"},     {loop, "is a loop of symbolic links"},
+        {tree.mkdir("dir.velmora"), "is a directory"}, {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},        {zeroInBundle, "is not a regular file"},
     };
     for (const auto& [file, reason] : cases) {
         const auto path = file.string();
@@ -236,33 +240,47 @@ TEST(LoadErrors, TextOverTheFileCapGivesNoRootAndOneError)
 
 // Lines end at LF, with or without a CR before it. A file or text whose line ends are all CR is
 // one long line: the load says so first, naming the file, rather than only that no model was
-// found.
-TEST(LoadErrors, LineEndingsOfCrOnlyAreNamedAsTheCause)
+// found. A CR alone among LF line ends joins two lines; where that breaks the text, the CR is
+// named first, at its place.
+TEST(LoadErrors, LineEndingsOfCrAreNamedAsTheCause)
 {
     struct Case {
         std::string name;
-        std::string lineEnd;
-        bool loads;
+        std::string text;
+        // The first error line after the source id; empty when the text loads.
+        std::string firstError;
     };
-    const std::vector<Case> cases{{"LF", "\n", true}, {"CR LF", "\r\n", true}, {"CR", "\r", false}};
+    const std::string crOnly = ":1:1 Line endings are CR only; lines end at LF";
+    const std::string stray = "Carriage return without a line feed; lines end at LF";
+    const std::vector<Case> cases{
+        {"LF", "M:\n    x is Real: 1.0\n", ""},
+        {"CR LF", "M:\r\n    x is Real: 1.0\r\n", ""},
+        {"CR", "M:\r    x is Real: 1.0\r", crOnly},
+        {"a CR alone between lines", "M:\n    x is Real: 1.0\r    y is Real: 2.0\n",
+         ":2:19 " + stray},
+        {"a CR alone at the first line's end", "M:\r    x is Real: 1.0\n", ":1:3 " + stray},
+        {"a CR alone after CR LF ends",
+         "M:\r\n    x is Real: 1.0\r\r\n    y is Real: 2.0\r\n"
+         "    z is Real: 1.0\r    w is Real: 2.0\n",
+         ":4:19 " + stray},
+        {"a CR alone between words", "M:\n    x is\rReal: 1.0\n", ""},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string text = "M:" + c.lineEnd + "    x is Real: 1.0" + c.lineEnd;
         TempTree tree;
-        const auto file = tree.write("M.velmora", text).string();
+        const auto file = tree.write("M.velmora", c.text).string();
         Loaded fromFile{std::make_unique<Core::Api::VelmoraContext>(std::vector<std::string>{}),
                         nullptr};
         fromFile.root = Core::Api::loadModelFromFile(file, std::nullopt, *fromFile.context);
-        const auto fromText = loadText(text);
+        const auto fromText = loadText(c.text);
         for (const auto& [loaded, sourceId] : {std::pair{&std::as_const(fromFile), file},
                                                std::pair{&fromText, std::string("<no file>")}}) {
             const auto errors = loaded->errorLines();
-            if (c.loads) {
+            if (c.firstError.empty()) {
                 EXPECT_TRUE(loaded->root && errors.empty()) << ::testing::PrintToString(errors);
             } else {
                 ASSERT_FALSE(errors.empty()) << sourceId;
-                EXPECT_EQ(errors.front(),
-                          sourceId + ":1:1 Line endings are CR only; lines end at LF");
+                EXPECT_EQ(errors.front(), sourceId + c.firstError);
             }
         }
     }

@@ -329,6 +329,10 @@ TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken)
          "is not a regular file: \"$/zero.urdf\""},
         {"FIFO for a plug-in given the path", "import \"$/pipe.part\"\n", 10025,
          "is not a regular file: \"$/pipe.part\""},
+        {"loop of links", "import \"$/loop.urdf\"\n", 10025,
+         "is a loop of symbolic links: \"$/loop.urdf\""},
+        {"loop of links for a plug-in given the path", "import \"$/loop.part\"\n", 10025,
+         "is a loop of symbolic links: \"$/loop.part\""},
     };
     registerStub({".urdf"}, true);
     registerStub({".part"}, false);
@@ -337,6 +341,9 @@ TEST_F(ImportTest, ImportsThatFindNoDocumentAreReportedAtThePathToken)
         ASSERT_EQ(::mkfifo(tree.path(fifo).c_str(), 0600), 0);
     }
     std::filesystem::create_symlink("/dev/zero", tree.path("zero.urdf"));
+    for (const auto* loop : {"loop.urdf", "loop.part"}) {
+        std::filesystem::create_symlink(tree.path(loop), tree.path(loop));
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         documents().clear();

@@ -14,7 +14,8 @@
 // `min_effort` and `max_effort` (the minimum winning when they cross; an infinite effort held at
 // its bound), and gear numbers, which select the gear box's gears. A value that is not finite
 // (NaN, or an infinity where no bound holds it) is refused with "Non-finite value in input signal
-// for <target>".
+// for <target>", said once for an input until a finite value for it comes: a controller that
+// sends NaN at every step gets one line, not one a step.
 
 #include "kvovelmora/ListenerLookups.h"
 #include "kvovelmora/SignalQueues.h"
@@ -26,6 +27,7 @@
 #include "kvoSDK/StepEventListener.h"
 
 #include <memory>
+#include <unordered_set>
 
 namespace kvovelmora {
 
@@ -54,6 +56,8 @@ private:
     kvo::observer_ptr<kvoSDK::Assembly> m_assembly;
     kvo::observer_ptr<kvoPowerLine::PowerLine> m_powerLine;
     SecondaryConstraintMap m_secondaryConstraints;
+    // The inputs whose latest value was refused as not finite.
+    std::unordered_set<const velmora::Core::Object*> m_nonFiniteInputs;
 };
 
 using InputSignalListenerRef = kvo::ref_ptr<InputSignalListener>;

@@ -103,9 +103,10 @@ private:
     // their own, or that have a visual mesh that could not be read.
     void drawCollisionGeometries();
     // Where a visual mesh of the geometry's body could not be read: error 6 at the mesh, or, when
-    // collision geometries are drawn, one warning per file.
+    // collision geometries are drawn, one warning per file (VisualMeshFiles.h), with why when it
+    // is known.
     void reportUnreadMesh(const velmora::Visuals::Geometries::ExternalTriMeshGeometry& mesh,
-                          const kvoCollide::Geometry& geometry);
+                          const kvoCollide::Geometry& geometry, const std::string& why = {});
 
     // The shapes of the pending geometries, by the visual's class.
     void mapShapes();

@@ -42,9 +42,13 @@ private:
     int m_fd;
 };
 
-// "cannot be opened (Permission denied)" and the like.
+// "cannot be opened (Permission denied)" and the like; a path that leads round a loop of
+// symbolic links is said to be one.
 std::string systemReason(const char* failed, int error)
 {
+    if (error == ELOOP) {
+        return "is a loop of symbolic links";
+    }
     return std::string("cannot be ") + failed + " (" + std::generic_category().message(error) + ")";
 }
 

@@ -113,16 +113,25 @@ std::string importKey(const fs::path& file, const Import& import)
         segments.push_back(std::move(segment));
     }
     const auto& alias = import.getAliasSegments();
-    return fs::weakly_canonical(file).string() + '\n' + joinStrings(segments, ".", 0) + '\n' +
+    // A path that cannot be resolved (its symbolic links loop) stands for itself; reading the
+    // file refuses it after.
+    std::error_code unresolved;
+    auto resolved = fs::weakly_canonical(file, unresolved);
+    if (unresolved) {
+        resolved = file.lexically_normal();
+    }
+    return resolved.string() + '\n' + joinStrings(segments, ".", 0) + '\n' +
            (alias.empty() ? std::string{} : alias.back().text);
 }
 
 // Whether something is found at the path. A path the system cannot even look up (a name too
-// long, say) finds nothing either.
+// long, say) finds nothing either; one that leads round a loop of symbolic links finds the loop,
+// which reading then refuses as one.
 bool namesAFile(const fs::path& path)
 {
     std::error_code lookupError;
-    return fs::exists(fs::status(path, lookupError));
+    const auto status = fs::status(path, lookupError);
+    return fs::exists(status) || lookupError == std::errc::too_many_symbolic_link_levels;
 }
 
 } // namespace

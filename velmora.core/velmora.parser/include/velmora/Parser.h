@@ -21,7 +21,9 @@ public:
 
     // Tokenizes and parses `source`. Errors go to `reporter` under `sourceId`, which is
     // also the path that import paths written with "@" are resolved against. Text with a CR
-    // but no LF is reported (10028, at 1:1): its lines are CR-ended, which ends no line.
+    // but no LF is reported (10028, at 1:1): its lines are CR-ended, which ends no line. In
+    // text with LFs that has errors, the first CR without an LF after it is reported first
+    // (10029, at the CR).
     static DocPtr parse(const std::string& source, std::string sourceId, ErrorReporter& reporter);
 };
 

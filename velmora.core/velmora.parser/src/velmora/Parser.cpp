@@ -5,9 +5,39 @@
 #include "velmora/Document.h"
 #include "velmora/Log.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 namespace velmora {
+
+namespace {
+
+// The line and column of the first run of CRs that no LF follows; none when every CR comes
+// before a line's LF.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> strayCarriageReturn(std::string_view text)
+{
+    std::size_t at = text.find('\r');
+    while (at != std::string_view::npos) {
+        const auto end = text.find_first_not_of('\r', at);
+        if (end == std::string_view::npos || text[end] != '\n') {
+            break;
+        }
+        at = text.find('\r', end);
+    }
+    if (at == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto before = text.substr(0, at);
+    const auto lineStart = before.rfind('\n');
+    const auto column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    return std::pair<std::uint64_t, std::uint64_t>{
+        static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n')) + 1, column};
+}
+
+} // namespace
 
 DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorReporter& reporter)
 {
@@ -17,11 +47,22 @@ DocPtr Parser::parse(const std::string& source, std::string sourceId, ErrorRepor
     ErrorReporter syntactic;
     // Lines end at LF (a CR before it is a blank): text whose line ends are all CR is one long
     // line. That is said first, at the text's start, before the errors it leads to.
-    if (source.find('\n') == std::string::npos && source.find('\r') != std::string::npos) {
+    const bool crOnly =
+        source.find('\n') == std::string::npos && source.find('\r') != std::string::npos;
+    if (crOnly) {
         lexical.reportError(Error::create(SyntaxError::CrOnlyLineEndings, 1, 1, sourceId));
     }
-    ParserImpl parser(source, std::move(sourceId), lexical, syntactic);
+    ParserImpl parser(source, sourceId, lexical, syntactic);
     DocPtr document = parser.parseDocument();
+    // A CR alone among LF line ends joins the lines either side of it, as a blank does. Where
+    // the text has errors, the first such CR is named first, as their likely cause; elsewhere
+    // it is the blank it reads as.
+    if (!crOnly && (!lexical.getErrors().empty() || !syntactic.getErrors().empty())) {
+        if (const auto stray = strayCarriageReturn(source)) {
+            reporter.reportError(Error::create(SyntaxError::StrayCarriageReturn, stray->first,
+                                               stray->second, sourceId));
+        }
+    }
     for (const ErrorReporter* part : {&lexical, &syntactic}) {
         for (const auto& error : part->getErrors()) {
             reporter.reportError(error);
