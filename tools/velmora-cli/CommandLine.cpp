@@ -38,8 +38,8 @@ const char* const usageText =
     "  --time-step H          step by H seconds (default the simulation's)\n"
     "  --every N              print every Nth step (default 1) besides the start and the end\n"
     "  --max-overlapping-pairs N\n"
-    "                         with --simulate: a step takes bodies overlapping in up to N\n"
-    "                         pairs, or 16 for each body if more (default 30000)\n"
+    "                         with --simulate or --view: a step takes bodies overlapping in\n"
+    "                         up to N pairs, or 16 for each body if more (default 30000)\n"
     "  --export FILE          map the model into the engine and write its top assembly to\n"
     "                         FILE as model text instead of the tree (meshes inline; \"-\" for\n"
     "                         standard output); sub-assemblies are left out with a warning\n"
@@ -48,7 +48,8 @@ const char* const usageText =
     "                         the stepping, 'c' hides and shows the collision geometries drawn\n"
     "                         for bodies without visuals, '1' to '9' and 'N' load it again\n"
     "                         from FILE, the space bar takes the camera home, Escape closes\n"
-    "                         the window); exit status 2 without a display\n"
+    "                         the window); exit status 2 without a display, 1 for a step\n"
+    "                         the engine refuses\n"
     "  --max-errors N         print at most N errors (default 100), then how many were left out\n"
     "  --log-level LEVEL      the library's log lines of LEVEL and above on standard error:\n"
     "                         trace, debug, info, warn (default), error, critical or off\n"
@@ -180,10 +181,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
         1)
         throw std::invalid_argument(
             "--check, --engine, --simulate, --export and --view exclude each other");
-    if ((commandLine.timeStep || commandLine.every != 1 || commandLine.maxOverlappingPairs) &&
-        !commandLine.simulateSeconds)
-        throw std::invalid_argument(
-            "--time-step, --every and --max-overlapping-pairs go with --simulate");
+    if ((commandLine.timeStep || commandLine.every != 1) && !commandLine.simulateSeconds)
+        throw std::invalid_argument("--time-step and --every go with --simulate");
+    if (commandLine.maxOverlappingPairs && !commandLine.simulateSeconds && !commandLine.view)
+        throw std::invalid_argument("--max-overlapping-pairs goes with --simulate or --view");
     if (commandLine.precision && !commandLine.exportFile)
         throw std::invalid_argument("--precision goes with --export");
     if (commandLine.simulateSeconds)

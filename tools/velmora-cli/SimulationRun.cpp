@@ -31,6 +31,15 @@ bool landsOn(double seconds, double nearest, double step)
 
 } // namespace
 
+std::shared_ptr<kvoBullet::BulletBackend> makePhysicsBackend(const CommandLine& commandLine)
+{
+    auto backend = std::make_shared<kvoBullet::BulletBackend>();
+    if (commandLine.maxOverlappingPairs) {
+        backend->setMaxOverlappingPairs(*commandLine.maxOverlappingPairs);
+    }
+    return backend;
+}
+
 KeyedBodies bodiesByKey(const kvoSDK::Assembly& root)
 {
     KeyedBodies bodies;

@@ -1,19 +1,28 @@
 #pragma once
 
-// What `velmora --simulate` prints: the mapped model's bodies and joints, stepped.
+// What `velmora --simulate` prints: the mapped model's bodies and joints, stepped; and the physics
+// backend that steps them, in the viewer too.
+
+#include "CommandLine.h"
 
 #include "kvo/Constraint1DOF.h"
+#include "kvoBullet/BulletBackend.h"
 #include "kvoSDK/Assembly.h"
 #include "kvoSDK/Simulation.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace velmora::cli {
+
+// The physics backend of the command line: with the bound on the pairs of overlapping bodies a
+// step takes that it gives (--max-overlapping-pairs), else with the backend's own.
+std::shared_ptr<kvoBullet::BulletBackend> makePhysicsBackend(const CommandLine& commandLine);
 
 using KeyedBodies = std::vector<std::pair<std::string, const kvo::RigidBody*>>;
 using KeyedJoints = std::vector<std::pair<std::string, const kvo::Constraint1DOF*>>;

@@ -2,7 +2,8 @@
 // what it shows and runs it in a window (auto-stepping on; 'e' switches it, 'c' hides and shows
 // the collision geometries drawn for bodies, '1' to '9' and 'N' reload the model from its file).
 // Its log lines, the scene graph's among them, go to standard error as velmora's do. Without a
-// display: one line saying so, exit code 2. Its command line is velmora's.
+// display: one line saying so, exit code 2; a step the engine refuses ends it with exit code 1.
+// Its command line is velmora's.
 
 #include "CommandLine.h"
 #include "ToolLog.h"
@@ -11,6 +12,7 @@
 #include "kvo/AutoInit.h"
 #include "kvoOSG/ExampleApplication.h"
 #include "kvoOSG/NotifyToLog.h"
+#include "kvoSDK/PhysicsBackend.h"
 
 #include <cstdlib>
 #include <exception>
@@ -50,6 +52,10 @@ int main(int argc, char** argv)
     }
     try {
         return app->run();
+    } catch (const kvoSDK::StepError& e) {
+        // A step the engine refused ends the run as a failed one, as in --simulate.
+        std::cerr << "velmora: " << e.what() << '\n';
+        return 1;
     } catch (const std::runtime_error& e) {
         std::cerr << "velmora: " << e.what() << '\n';
         return 2;

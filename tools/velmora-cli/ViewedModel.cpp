@@ -1,5 +1,6 @@
 #include "ViewedModel.h"
 
+#include "SimulationRun.h"
 #include "ToolContext.h"
 
 #include "kvoOSG/AutoSteppingKey.h"
@@ -24,6 +25,7 @@ void loadViewedModel(kvoOSG::ExampleApplication& app, const CommandLine& command
 {
     const auto cache = std::make_shared<kvovelmora::KvoCache>();
     const auto context = makeToolContext(commandLine, true, cache);
+    app.getSimulation()->setPhysicsBackend(makePhysicsBackend(commandLine));
     std::optional<kvovelmora::Result> result;
     try {
         result.emplace(kvovelmora::mapToResult(

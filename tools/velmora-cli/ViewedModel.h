@@ -15,7 +15,8 @@ inline constexpr int collisionGeometriesKey = 'c';
 // application's simulation and shows it under the application's scene root
 // (kvovelmora::addViewerVisuals): the visuals the model declares, and the collision geometries
 // of the bodies that show none. The simulation answers 'e' (auto-stepping off and on) and
-// collisionGeometriesKey (those collision geometries hidden and shown again). The load's errors,
+// collisionGeometriesKey (those collision geometries hidden and shown again); its steps are the
+// command line's physics backend's (makePhysicsBackend). The load's errors,
 // then those of the visuals, go to standard error as velmora prints them (printErrors).
 // std::runtime_error when the load reported errors, and nothing is shown then; what the load
 // raises passes to the caller, after the errors reported before it.

@@ -9,7 +9,6 @@
 #include "ToolLog.h"
 
 #include "kvo/AutoInit.h"
-#include "kvoBullet/BulletBackend.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
 #include "kvovelmora/VisualMeshFiles.h"
@@ -187,10 +186,7 @@ int runEngine(const velmora::cli::CommandLine& commandLine,
 {
     static kvo::AutoInit engine;
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
-    auto backend = std::make_shared<kvoBullet::BulletBackend>();
-    if (commandLine.maxOverlappingPairs)
-        backend->setMaxOverlappingPairs(*commandLine.maxOverlappingPairs);
-    simulation->setPhysicsBackend(backend);
+    simulation->setPhysicsBackend(velmora::cli::makePhysicsBackend(commandLine));
     if (commandLine.timeStep)
         simulation->setTimeStep(*commandLine.timeStep);
     std::optional<kvovelmora::Result> result;

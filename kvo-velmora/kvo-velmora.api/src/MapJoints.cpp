@@ -209,13 +209,16 @@ kvo::ref_ptr<Joint> VelmoraToKvoMapper::createJoint(const InteractionPtr& intera
         }
     }
 
+    // The engine reads a joint's value as its first attachment measured against its second: with
+    // the second connector's side first, it is the turn from the first connector to the second
+    // about the first's main axis (the second's slide along it), the value Snap starts the joint
+    // at, whichever side is the world's. A mate of one connector holds its body to the world's
+    // origin, the body first.
     kvo::ref_ptr<Joint> joint;
-    if (bodies[0] && bodies[1]) {
-        joint = new Joint(bodies[1].get(), frames[1].get(), bodies[0].get(), frames[0].get());
-    } else if (bodies[0]) {
+    if (bodies[0] && !connectors[1]) {
         joint = new Joint(bodies[0].get(), frames[0].get(), nullptr, frames[1].get());
     } else {
-        joint = new Joint(bodies[1].get(), frames[1].get(), nullptr, frames[0].get());
+        joint = new Joint(bodies[1].get(), frames[1].get(), bodies[0].get(), frames[0].get());
     }
     joint->setEnable(interaction->enabled());
     if (const std::optional<int> solveType = solveTypeOf(*interaction)) {

@@ -138,7 +138,7 @@ TEST_F(MapJointsTest, AttachmentFramesAreTheModelArithmeticBitForBit)
         {"no_axis", "arm.no_axis", "arm.no_axis", 0, ""},
         {"redirected", "arm.held", "arm.held", 0, ""},
         {"planar", "arm.planar", "arm.planar", 0, ""},
-        {"on_system", "arm.plain, outer.rig.anchor", "outer.rig.anchor", 1, "rig"},
+        {"on_system", "arm.plain, outer.rig.anchor", "outer.rig.anchor", 0, "rig"},
         {"on_outer_system", "outer.corner, arm.plain", "outer.corner", 1, "outer"},
     };
     std::string members;

@@ -19,8 +19,9 @@
 namespace kvovelmora::test {
 namespace {
 
-// The second connector's body comes first when both have one; a side without a body is the
-// world, attached at its connector's frame in world terms.
+// The second connector's side comes first, so that the joint reads the first connector's turn
+// to the second whichever is on a body; a side without a body is the world, attached at its
+// connector's frame in world terms. A mate of one connector has its body first.
 TEST_F(MapJointsTest, BodiesInOrderAndTheWorldSides)
 {
     struct Case {
@@ -30,11 +31,11 @@ TEST_F(MapJointsTest, BodiesInOrderAndTheWorldSides)
     };
     const Case cases[]{
         {"both", "arm.top, base.bottom", "base at 0 0 -0.5 | arm at 0 0 0.5"},
-        {"second_on_system", "arm.top, rig.anchor", "arm at 0 0 0.5 | world at 12 0 0"},
+        {"second_on_system", "arm.top, rig.anchor", "world at 12 0 0 | arm at 0 0 0.5"},
         {"first_on_system", "rig.anchor, base.bottom", "base at 0 0 -0.5 | world at 12 0 0"},
         {"single", "arm.top", "arm at 0 0 0.5 | world at 0 0 0"},
-        {"to_the_world", "arm.top, Physics3D.Charges.World", "arm at 0 0 0.5 | world at 0 0 0"},
-        {"redirected", "arm.held, rig.anchor", "base at 0 3 0 | world at 12 0 0"},
+        {"to_the_world", "arm.top, Physics3D.Charges.World", "world at 0 0 0 | arm at 0 0 0.5"},
+        {"redirected", "arm.held, rig.anchor", "world at 12 0 0 | base at 0 3 0"},
     };
     std::string members;
     for (const auto& row : cases) {
@@ -204,7 +205,7 @@ TEST_F(MapJointsTest, EveryKindBecomesItsEngineJoint)
     ASSERT_NE(inner, nullptr);
     ASSERT_EQ(inner->getConstraints().size(), 1u);
     EXPECT_EQ(inner->getConstraints().front()->getName().str(), "axle");
-    EXPECT_EQ(jointSides(*inner->getConstraints().front()), "wheel at 0 0 -0.5 | world at 0 0 0");
+    EXPECT_EQ(jointSides(*inner->getConstraints().front()), "world at 0 0 0 | wheel at 0 0 -0.5");
 
     const auto& hinge = dynamic_cast<const kvo::SlackHingeJoint&>(joint(*assembly, "slack_hinge"));
     EXPECT_EQ(hinge.getSlackDistances(), kvo::Vec3(0.001, 0, 0));
