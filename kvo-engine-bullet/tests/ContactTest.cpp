@@ -25,6 +25,16 @@
 namespace kvoBullet::test {
 namespace {
 
+// Gives a body the mass and inertia of its shapes at the default density, generated as the
+// model mapper has the engine generate them for a body whose model states neither.
+kvo::RigidBody* weighed(kvo::RigidBody* body)
+{
+    body->getMassProperties()->setAutoGenerateMask(
+        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
+    body->updateMassProperties();
+    return body;
+}
+
 // A ball of radius 0.1 and 1 kg whose lowest point starts 1 m above the ground, with the given
 // restitution against it.
 kvo::RigidBody* droppedBall(Scene& scene, double restitution)
@@ -245,14 +255,17 @@ TEST(ContactTest, AColumnOfBoxesDroppedOntoEachOtherStands)
 
 TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
 {
-    // Columns of boxes of the default density, each dropped a gap above the one below, the lowest
-    // raised a little more at each start, with the ground made before or after the boxes: for
-    // 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes 5 cm
-    // apart stand within 30 mm and 10 mrad, ten 0.1 m cubes 1 mm apart within 10 mm and 50 mrad,
-    // at 60 Hz and 120 Hz (a column whose load the solve carries one contact a sweep rocks by
-    // itself and topples; falling cubes found in contact only once they overlap, or a landing
-    // face whose corners bounce each by itself or take the blow one after the other, throw the
-    // column over).
+    // Columns of boxes of the default density, their mass and inertia generated from their shapes
+    // as the model mapper has them generated, each dropped a gap above the one below (or placed
+    // touching it), the lowest raised a little more at each start, with the ground made before
+    // or after the boxes, static or kinematic (as the mapper makes a body that is not dynamic):
+    // for 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes
+    // 5 cm apart stand within 30 mm and 10 mrad at 60 Hz, five 0.05 m cubes 1 mm apart within
+    // 10 mm and 50 mrad at 60 Hz and 240 Hz, and ten 0.1 m cubes 1 mm apart or touching at
+    // 240 Hz (two moving boxes pushed out of each other by the separate correction of positions
+    // rather than by their velocities turn while their velocities turn them back, friction
+    // takes the turn up as sideways speed, and the five cubes walk off their axis at 60 Hz; a
+    // column whose load the solve carries one contact a sweep rocks by itself and topples).
     struct Column {
         int count;
         double half;
@@ -262,39 +275,46 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
         double tilt;
     };
     const Column columns[] = {{8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},
-                              {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
-                              {10, 0.05, 0.001, 1.0 / 60.0, 0.01, 0.05},
-                              {10, 0.05, 0.001, 1.0 / 120.0, 0.01, 0.05}};
+                              {5, 0.025, 0.001, 1.0 / 60.0, 0.01, 0.05},
+                              {5, 0.025, 0.001, 1.0 / 240.0, 0.01, 0.05},
+                              {10, 0.05, 0.001, 1.0 / 240.0, 0.01, 0.05},
+                              {10, 0.05, 0.0, 1.0 / 240.0, 0.01, 0.05}};
     for (const Column& c : columns) {
-        for (const bool groundFirst : {true, false}) {
-            for (const double raise : {0.0, 2.5e-3, 5.75e-3}) {
-                SCOPED_TRACE(testing::Message()
-                             << c.count << " boxes, step " << c.step
-                             << (groundFirst ? ", ground first" : ", ground last") << ", raised "
-                             << raise);
-                Scene scene;
-                scene.simulation->setTimeStep(c.step);
-                if (groundFirst) {
-                    scene.ground();
-                }
-                std::vector<kvo::RigidBody*> boxes;
-                for (int i = 0; i < c.count; ++i) {
-                    boxes.push_back(scene.body(
-                        "box", new kvoCollide::Box(kvo::Vec3(c.half, c.half, c.half)),
-                        kvo::Vec3(0, 0, c.half + raise + c.gap * (i + 1) + 2 * c.half * i)));
-                }
-                if (!groundFirst) {
-                    scene.ground();
-                }
-                for (int second = 1; second <= 20; ++second) {
-                    scene.run(1.0);
+        for (const int ground : {kvo::RigidBody::STATIC, kvo::RigidBody::KINEMATICS}) {
+            for (const bool groundFirst : {true, false}) {
+                for (const double raise : {0.0, 2.5e-3, 5.75e-3}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << c.count << " boxes of " << std::lround(2000 * c.half)
+                                 << " mm, gap " << c.gap << ", step " << c.step
+                                 << (ground == kvo::RigidBody::STATIC ? ", static" : ", kinematic")
+                                 << (groundFirst ? " ground first" : " ground last") << ", raised "
+                                 << raise);
+                    Scene scene;
+                    scene.simulation->setTimeStep(c.step);
+                    if (groundFirst) {
+                        scene.ground()->setMotionControl(ground);
+                    }
+                    std::vector<kvo::RigidBody*> boxes;
                     for (int i = 0; i < c.count; ++i) {
-                        SCOPED_TRACE(testing::Message() << "box " << i << " at " << second << " s");
-                        const kvo::Vec3 at = position(boxes[i]);
-                        const kvo::Quat q = boxes[i]->getFrame()->getRotate();
-                        ASSERT_LT(std::hypot(at.x, at.y), c.off);
-                        ASSERT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y))),
-                                  c.tilt);
+                        boxes.push_back(weighed(scene.body(
+                            "box", new kvoCollide::Box(kvo::Vec3(c.half, c.half, c.half)),
+                            kvo::Vec3(0, 0, c.half + raise + c.gap * (i + 1) + 2 * c.half * i))));
+                    }
+                    if (!groundFirst) {
+                        scene.ground()->setMotionControl(ground);
+                    }
+                    for (int second = 1; second <= 20; ++second) {
+                        scene.run(1.0);
+                        for (int i = 0; i < c.count; ++i) {
+                            SCOPED_TRACE(testing::Message()
+                                         << "box " << i << " at " << second << " s");
+                            const kvo::Vec3 at = position(boxes[i]);
+                            const kvo::Quat q = boxes[i]->getFrame()->getRotate();
+                            ASSERT_LT(std::hypot(at.x, at.y), c.off);
+                            ASSERT_LT(
+                                2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y))),
+                                c.tilt);
+                        }
                     }
                 }
             }

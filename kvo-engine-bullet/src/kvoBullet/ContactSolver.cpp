@@ -185,10 +185,14 @@ double meetingTime(const Contact& contact, double h, bool lead)
 }
 
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
-// (never: it does not meet within the step).
+// (never: it does not meet within the step). A contact between two moving bodies pushes them out
+// of each other by their velocities (`outByVelocity`), not by the separate correction: that
+// correction, solved apart from the velocities, turns a box pushed out at one corner of a face
+// resting on another while its velocity keeps turning the other way, and friction takes that
+// turn up as sideways speed, on which a column of boxes walks off its axis.
 template <typename Row>
 void retarget(Row& row, const Contact& contact, const Approach& approach,
-              const btContactSolverInfo& info, bool link, double met)
+              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -220,7 +224,7 @@ void retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
     } else if (distance < -restingDepth) {
-        (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+        (split && !outByVelocity ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
@@ -368,7 +372,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         for (int i = first; i < first + count; ++i) {
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
-            retarget(row, contactOf(row, approach, info), approach, info, false, met);
+            retarget(row, contactOf(row, approach, info), approach, info, false, met,
+                     !oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                        m_tmpSolverBodyPool[row.m_solverBodyIdB]));
             if (row.m_jacDiagABInv > 0.0) {
                 m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
             }
