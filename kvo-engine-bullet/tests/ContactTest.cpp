@@ -157,32 +157,36 @@ TEST(ContactTest, AnObliqueFrictionlessImpactActsWhereTheBodiesMeet)
 
 TEST(ContactTest, ACubeLandingFlatNeitherSlidesNorTurns)
 {
-    // Cubes of 0.1, 0.5 and 2 m, of the default density, dropped flat from 0.2 m onto the
-    // ground at 60 Hz and at 500 Hz: after landing and a second at rest each stands where it
-    // fell within 1e-6 m, its faces along the world's axes within 1e-6 rad.
-    for (const double size : {0.1, 0.5, 2.0}) {
-        for (const double h : {1.0 / 60.0, 2e-3}) {
-            SCOPED_TRACE(testing::Message() << "size " << size << ", step " << h);
-            Scene scene;
-            scene.simulation->setTimeStep(h);
-            scene.ground();
-            const double half = size / 2.0;
-            const kvo::Vec3 start(0.3, -0.2, half + 0.2);
-            kvo::RigidBody* cube =
-                scene.body("cube", new kvoCollide::Box(kvo::Vec3(half, half, half)), start);
-            const double mass = 1000.0 * size * size * size;
-            cube->getMassProperties()->setMass(mass);
-            const double moment = mass * size * size / 6.0;
-            cube->getMassProperties()->setInertiaTensor(
-                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
-            scene.run(1.5);
-            const kvo::Vec3 at = position(cube);
-            EXPECT_NEAR(at.x, start.x, 1e-6);
-            EXPECT_NEAR(at.y, start.y, 1e-6);
-            EXPECT_NEAR(at.z, half, 1e-3);
-            const kvo::Quat q = cube->getFrame()->getRotate();
-            EXPECT_LT(2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
-                      1e-6);
+    // Cubes of 0.1, 0.3, 0.5 and 2 m, of the default density, their mass and inertia generated
+    // from their shapes, dropped flat onto the ground from every 2 cm of height between 0.1 and
+    // 0.5 m, at 60 Hz, 240 Hz and 500 Hz: after landing, bouncing and a second at rest each stands
+    // where it fell within 1e-6 m, its faces along the world's axes within 1e-6 rad. (A bounce
+    // met with some corners a hair inside the ground and the others a hair above it sent the
+    // first up as from the step's start and the others as from where they met, a step's gravity
+    // apart: from 0.30, 0.38 and 0.40 m at 60 Hz the cubes slid 1.3 to 1.9 mm.)
+    for (const double size : {0.1, 0.3, 0.5, 2.0}) {
+        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 2e-3}) {
+            for (int centimetres = 10; centimetres <= 50; centimetres += 2) {
+                const double drop = centimetres / 100.0;
+                SCOPED_TRACE(testing::Message() << "size " << size << ", step " << h << ", from "
+                                                << centimetres << " cm");
+                Scene scene;
+                scene.simulation->setTimeStep(h);
+                scene.ground();
+                const double half = size / 2.0;
+                const kvo::Vec3 start(0.3, -0.2, half + drop);
+                kvo::RigidBody* cube = weighed(
+                    scene.body("cube", new kvoCollide::Box(kvo::Vec3(half, half, half)), start));
+                scene.run(1.5);
+                const kvo::Vec3 at = position(cube);
+                EXPECT_NEAR(at.x, start.x, 1e-6);
+                EXPECT_NEAR(at.y, start.y, 1e-6);
+                EXPECT_NEAR(at.z, half, 1e-3);
+                const kvo::Quat q = cube->getFrame()->getRotate();
+                EXPECT_LT(
+                    2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z))),
+                    1e-6);
+            }
         }
     }
 }
@@ -260,12 +264,14 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
     // touching it), the lowest raised a little more at each start, with the ground made before
     // or after the boxes, static or kinematic (as the mapper makes a body that is not dynamic):
     // for 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes
-    // 5 cm apart stand within 30 mm and 10 mrad at 60 Hz, five 0.05 m cubes 1 mm apart within
-    // 10 mm and 50 mrad at 60 Hz and 240 Hz, and ten 0.1 m cubes 1 mm apart or touching at
-    // 240 Hz (two moving boxes pushed out of each other by the separate correction of positions
-    // rather than by their velocities turn while their velocities turn them back, friction
-    // takes the turn up as sideways speed, and the five cubes walk off their axis at 60 Hz; a
-    // column whose load the solve carries one contact a sweep rocks by itself and topples).
+    // 5 cm apart stand within 30 mm and 10 mrad at 60 Hz and 120 Hz, five 0.05 m cubes 1 mm apart
+    // and ten 0.1 m cubes 1 mm apart or touching within 10 mm and 50 mrad at 240 Hz (two moving
+    // boxes pushed out of each other by the separate correction of positions rather than by
+    // their velocities turn while their velocities turn them back, friction takes the turn up
+    // as sideways speed, and the boxes walk off their axis; a box landing on the ground or on
+    // another with some corners a hair inside and the others above bounces tilted, and the
+    // column of eight at 120 Hz tips past 10 mrad; a column whose load the solve carries one
+    // contact a sweep rocks by itself and topples).
     struct Column {
         int count;
         double half;
@@ -275,7 +281,7 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
         double tilt;
     };
     const Column columns[] = {{8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},
-                              {5, 0.025, 0.001, 1.0 / 60.0, 0.01, 0.05},
+                              {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
                               {5, 0.025, 0.001, 1.0 / 240.0, 0.01, 0.05},
                               {10, 0.05, 0.001, 1.0 / 240.0, 0.01, 0.05},
                               {10, 0.05, 0.0, 1.0 / 240.0, 0.01, 0.05}};
