@@ -190,10 +190,14 @@ double meetingTime(const Contact& contact, double h, bool lead)
 }
 
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
-// (never: it does not meet within the step).
+// (never: it does not meet within the step; at its start: one of its contacts is closed). A contact between two moving bodies pushes them out
+// of each other by their velocities (`outByVelocity`), not by the separate correction: that
+// correction, solved apart from the velocities, turns a box pushed out at one corner of a face
+// resting on another while its velocity keeps turning the other way, and friction takes that
+// turn up as sideways speed, on which a column of boxes walks off its axis.
 template <typename Row>
 void retarget(Row& row, const Contact& contact, const Approach& approach,
-              const btContactSolverInfo& info, bool link, double met)
+              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -210,7 +214,7 @@ void retarget(Row& row, const Contact& contact, const Approach& approach,
         const double erp = h * k / (h * k + c);
         cfm = 1.0 / ((h * k + c) * h);
         target = distance > 0.0 ? -distance / h : -erp * distance / h;
-    } else if (distance > 0.0 && contact.restitution > 0.0 && met < neverMet &&
+    } else if ((distance > 0.0 || met == 0.0) && contact.restitution > 0.0 && met < neverMet &&
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
         const Meeting meeting = meet(path, distance, met, h, contact.restitution);
         target = meeting.velocity;
@@ -225,7 +229,7 @@ void retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
     } else if (distance < -restingDepth) {
-        (split ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+        (split && !outByVelocity ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
@@ -276,16 +280,23 @@ Approach approachOf(const btSolverConstraint& row, const Bodies& bodies)
 }
 
 // When the pair of bodies of the contact rows from `first` on meets within the step: when the
-// first of its contacts that bounces is met (never if none is). All its contacts bounce from
-// there together, so that a face landing on another lands alike at every corner, whether or
-// not each corner by itself would have reached its contact within the step.
+// first of its contacts that bounces is met (never if none is), at the step's start if one of
+// them is closed already. All its contacts bounce from there together, so that a face landing on
+// another lands alike at every corner, whether or not each corner by itself would have reached
+// its contact within the step, and whether it stands a hair inside its contact or above it: a
+// corner bouncing from inside as from the step's start while the others bounced from where they
+// met, a step's gravity later, sent a cube landing flat from 0.4 m sliding 1.8 mm at 60 Hz.
 double pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
                    const btContactSolverInfo& info)
 {
     double met = neverMet;
     for (int i = first; i < first + count; ++i) {
-        met = std::min(met, meetingTime(contactOf(rows[i], approachOf(rows[i], bodies), info),
-                                        info.m_timeStep, false));
+        const Contact contact = contactOf(rows[i], approachOf(rows[i], bodies), info);
+        if (!contact.spring && !(contact.distance > 0.0) && contact.restitution > 0.0 &&
+            contact.approaching > 0.0) {
+            return 0.0;
+        }
+        met = std::min(met, meetingTime(contact, info.m_timeStep, false));
     }
     return met;
 }
@@ -373,7 +384,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         for (int i = first; i < first + count; ++i) {
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
-            retarget(row, contactOf(row, approach, info), approach, info, false, met);
+            retarget(row, contactOf(row, approach, info), approach, info, false, met,
+                     !oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                        m_tmpSolverBodyPool[row.m_solverBodyIdB]));
             if (row.m_jacDiagABInv > 0.0) {
                 m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
             }

@@ -33,11 +33,15 @@ struct Bend {
 //   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
 //   their contacts is met, and every contact of the pair still closing there bounces from
 //   there (pairMeeting): a face landing on a slightly tilted one is not sent up at some
-//   corners while it keeps falling at the others. A body that bounces from inside the contact
-//   is carried out by its bounce. A body resting inside it is pushed out, to a hundredth of a
-//   millimetre deep, by the same correction, so that sinking in never makes it bounce; a link
-//   of an articulation has no such correction, bounces from where it is and is pushed out by
-//   its velocity.
+//   corners while it keeps falling at the others. Where one of the pair's contacts that bounces
+//   is closed already, the pair meets at the step's start, and a body bounces from inside the
+//   contact as from its surface. A body resting inside the ground (or another body that takes
+//   no impulse) is pushed out, to a hundredth of a millimetre deep, by the same correction, so
+//   that sinking in never makes it bounce. Two moving bodies resting in each other are pushed
+//   apart by their velocities: the separate correction turned a box pushed out at one corner
+//   while its velocity kept turning it back, and friction took that turn up as sideways speed
+//   that walked a column of real cubes off its axis. A link of an articulation has no such
+//   correction, bounces from where it is and is pushed out by its velocity.
 // - The friction of a body touching the ground (or another body that takes no impulse) at
 //   more than one point acts on its patch as a whole (gatherFriction), starting from where it
 //   ended the last step: a box held on a ramp by its friction neither creeps nor turns.
