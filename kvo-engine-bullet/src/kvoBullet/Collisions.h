@@ -51,10 +51,9 @@ public:
 // at its start) meets it there, where moving both alike would find them apart. The contacts are
 // kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
 // of a box then touches it at the ends of its line of contact (LineContact.h). A triangle mesh
-// or height field has no inside to find a contact ahead in (a body moved ahead through a
-// triangle would meet it from its far side): the points of its pairs are made where the bodies
-// stand, as far apart as they can close, those of the convex shapes' sides facing each triangle
-// (MeshContact.h).
+// has no inside to find a contact ahead in (a body moved ahead through a triangle would meet it
+// from its far side): the points of its pairs are made where the bodies stand, as far apart as
+// they can close, those of the convex shapes' sides facing each triangle (MeshContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
@@ -79,7 +78,7 @@ private:
         btVector3 ahead;
         double extent;
         double speedBound;
-        // Whether its shape holds a triangle mesh or a height field.
+        // Whether its shape holds a triangle mesh.
         bool concave;
     };
 
@@ -93,7 +92,7 @@ private:
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
-    // Gives a pair with a triangle mesh or height field its collision (MeshCollision), whose
+    // Gives a pair with a triangle mesh its collision (MeshCollision), whose
     // points are made where the bodies stand after the dispatch.
     void collideWithMesh(btBroadphasePair& pair);
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Contacts of a convex shape against the triangles of a triangle mesh or a height field.
+// Contacts of a convex shape against the triangles of a triangle mesh. (A height field sits in a
+// group of its own within its body's and is not one of these shapes: it is still collided ahead.)
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <LinearMath/btTransform.h>
@@ -11,10 +12,10 @@ class btPersistentManifold;
 
 namespace kvoBullet {
 
-// Whether a body's shape holds a triangle mesh or a height field.
+// Whether a body's shape, or a child of its group, is a triangle mesh (a concave shape).
 bool holdsConcave(const btCollisionObject* body);
 
-// The collision of a pair of bodies one of which holds a triangle mesh or a height field: a
+// The collision of a pair of bodies one of which holds a triangle mesh: a
 // manifold between them (in the pair's order) whose points holdMeshContact makes.
 class MeshCollision : public btCollisionAlgorithm {
 public:
@@ -42,14 +43,14 @@ private:
     btPersistentManifold* m_manifold;
 };
 
-// Makes the collision of the pair (a body holding a triangle mesh or height field among them) in
+// Makes the collision of the pair (a body holding a triangle mesh among them) in
 // memory of the dispatcher's.
 btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisionObject* body0,
                                        const btCollisionObject* body1);
 
 // Makes the points of a manifold of a MeshCollision (`meshFirst`: its first body holds the
 // meshes) those where the other body's convex shapes, on their sides that face each triangle of
-// the meshes and height fields nearby, lie
+// the meshes nearby, lie
 // over the triangle within the manifold's breaking threshold, each measured where the bodies
 // stand along the triangle's normal turned towards the convex shape's centre: a box's face, a
 // hull's points, a cylinder's or a capsule's line of contact (or a cylinder's end, standing on
