@@ -1,6 +1,7 @@
 #include "Collisions.h"
 
 #include "LineContact.h"
+#include "MeshContact.h"
 #include "Nodes.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
@@ -47,6 +48,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.extent = extent(body);
         motion.speedBound = node ? node->speedBound : 0.0;
         motion.ahead = btVector3(0, 0, 0);
+        motion.concave = holdsConcave(body);
         if (node && node->control != kvo::RigidBody::STATIC) {
             // A link of an articulation falls as its joints let it: its velocity says how.
             const btVector3 velocity = node->dynamic() && !node->multiBody
@@ -101,9 +103,13 @@ btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionOb
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info)
 {
-    const auto& self = static_cast<const Dispatcher&>(dispatcher);
+    auto& self = static_cast<Dispatcher&>(dispatcher);
     auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (self.motionOf(body0).concave || self.motionOf(body1).concave) {
+        self.collideWithMesh(pair);
+        return;
+    }
     const btVector3 at0 = body0->getWorldTransform().getOrigin();
     const btVector3 at1 = body1->getWorldTransform().getOrigin();
     const btVector3 ahead0 = self.aheadOf(body0, body1);
@@ -113,6 +119,16 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     defaultNearCallback(pair, dispatcher, info);
     body0->getWorldTransform().setOrigin(at0);
     body1->getWorldTransform().setOrigin(at1);
+}
+
+void Dispatcher::collideWithMesh(btBroadphasePair& pair)
+{
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!pair.m_algorithm && needsCollision(body0, body1) &&
+        !(motionOf(body0).concave && motionOf(body1).concave)) {
+        pair.m_algorithm = newMeshCollision(*this, body0, body1);
+    }
 }
 
 void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
@@ -128,7 +144,11 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const btCollisionObject* body1 = manifold.getBody1();
         manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
-        holdLineContact(manifold);
+        if (motionOf(body0).concave || motionOf(body1).concave) {
+            holdMeshContact(manifold, motionOf(body0).concave);
+        } else {
+            holdLineContact(manifold);
+        }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent));
     }
 }

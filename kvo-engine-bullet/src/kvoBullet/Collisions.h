@@ -50,7 +50,10 @@ public:
 // towards each other, and a box falling onto one that lands within the step (both falling alike
 // at its start) meets it there, where moving both alike would find them apart. The contacts are
 // kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
-// of a box then touches it at the ends of its line of contact (LineContact.h).
+// of a box then touches it at the ends of its line of contact (LineContact.h). A triangle mesh
+// has no inside to find a contact ahead in (a body moved ahead through a triangle would meet it
+// from its far side): the points of its pairs are made where the bodies stand, as far apart as
+// they can close, those of the convex shapes' sides facing each triangle (MeshContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
@@ -75,6 +78,8 @@ private:
         btVector3 ahead;
         double extent;
         double speedBound;
+        // Whether its shape holds a triangle mesh.
+        bool concave;
     };
 
     static double extent(const btCollisionObject* body);
@@ -87,6 +92,9 @@ private:
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
+    // Gives a pair with a triangle mesh its collision (MeshCollision), whose
+    // points are made where the bodies stand after the dispatch.
+    void collideWithMesh(btBroadphasePair& pair);
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;

@@ -491,7 +491,10 @@ void ContactSolver::setUpFreeTurns(const btContactSolverInfo& info)
         btSolverBody& body = m_tmpSolverBodyPool[id];
         btRigidBody* rigid = body.m_originalBody;
         if (!m_marked[id] && rigid && rigid->getInvMass() > 0.0) {
-            m_freeTurns->push_back(turnFreely(body, *rigid, info.m_timeStep));
+            const FreeTurn turn = turnFreely(body, *rigid, info.m_timeStep);
+            if (turn.body) {
+                m_freeTurns->push_back(turn);
+            }
         }
     }
 }

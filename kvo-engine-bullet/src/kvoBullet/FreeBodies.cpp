@@ -82,6 +82,11 @@ void turnFreely(btQuaternion& rotation, btVector3& angularVelocity, const btVect
 
 FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep)
 {
+    if (rigid.getAngularVelocity().isZero()) {
+        // It does not turn: nothing to set up, no torque of the library's taken.
+        body.m_externalTorqueImpulse.setZero();
+        return {nullptr, btQuaternion::getIdentity()};
+    }
     btQuaternion rotation = rigid.getWorldTransform().getRotation();
     btVector3 angularVelocity = rigid.getAngularVelocity();
     turnFreely(rotation, angularVelocity, rigid.getInvInertiaDiagLocal(), timeStep);
@@ -92,6 +97,28 @@ FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep)
 FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeStep)
 {
     return {&rigid, -0.5 * timeStep * body.m_externalForceImpulse};
+}
+
+void bendFlight(btRigidBody& body, const btVector3& bend)
+{
+    btTransform pose = body.getWorldTransform();
+    pose.getOrigin() += bend;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+}
+
+void skipStillGyroscopes(btAlignedObjectArray<btRigidBody*>& bodies)
+{
+    for (int i = 0; i < bodies.size(); ++i) {
+        btRigidBody& body = *bodies[i];
+        const int flags = body.getFlags();
+        const int turning = body.getAngularVelocity().isZero()
+                                ? flags & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                : flags | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY;
+        if (turning != flags) {
+            body.setFlags(turning);
+        }
+    }
 }
 
 } // namespace kvoBullet

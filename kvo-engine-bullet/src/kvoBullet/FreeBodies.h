@@ -7,6 +7,7 @@
 // of them acts on it) moves: along its exact path under the step's constant forces.
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
+#include <LinearMath/btAlignedObjectArray.h>
 #include <LinearMath/btQuaternion.h>
 
 class btRigidBody;
@@ -26,7 +27,8 @@ struct FreeTurn {
 };
 
 // Sets up a dynamic solver body no row touches to turn freely over the step: the change of its
-// angular velocity the solve adds, and its rotation at the step's end.
+// angular velocity the solve adds, and its rotation at the step's end; a body that does not turn
+// has nothing to set (its turn names no body).
 FreeTurn turnFreely(btSolverBody& body, btRigidBody& rigid, double timeStep);
 
 // How far a free body's path under the step's constant forces ends from where the step takes it
@@ -37,5 +39,13 @@ struct FreeFlight {
 };
 
 FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeStep);
+
+// Moves a body, whose pose the step has just set, along its free flight's bend without turning
+// it (its inertia in the world stays as that pose made it).
+void bendFlight(btRigidBody& body, const btVector3& bend);
+
+// The library's implicit gyroscopic term is nothing for a body that does not turn: such bodies
+// skip it in the coming step, those that turn take it.
+void skipStillGyroscopes(btAlignedObjectArray<btRigidBody*>& bodies);
 
 } // namespace kvoBullet

@@ -1,13 +1,11 @@
 #include "LineContact.h"
 
+#include "ContactShapes.h"
 #include "FacedHull.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btCapsuleShape.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
-#include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -18,79 +16,8 @@ namespace kvoBullet {
 namespace {
 
 // How near the contact's normal must be to a face's normal for the contact to be on that face
-// (about 8°), and how near a cylinder's axis may come to the face's normal (45°).
+// (about 8°).
 constexpr double onFace = 0.99;
-constexpr double lyingAlong = 0.7071;
-
-// A shape a contact point lies on, where it stands in the world.
-struct Leaf {
-    const btCollisionShape* shape;
-    btTransform place;
-};
-
-// The shape of a body a manifold's points lie on: the body's own, or the child of its compound
-// the points name.
-bool leafOf(const btCollisionObject* body, int child, Leaf& leaf)
-{
-    const btCollisionShape* shape = body->getCollisionShape();
-    leaf = {shape, body->getWorldTransform()};
-    if (!shape->isCompound()) {
-        return true;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    if (child < 0 || child >= compound->getNumChildShapes()) {
-        return false;
-    }
-    leaf = {compound->getChildShape(child), leaf.place * compound->getChildTransform(child)};
-    return true;
-}
-
-// A round shape as the solver collides it: a core cylinder (of no radius for a capsule) around
-// a segment, grown by a margin all round.
-struct Round {
-    btVector3 centre;
-    btVector3 axis;
-    double halfLength;
-    double coreRadius;
-    double margin;
-};
-
-bool roundOf(const Leaf& leaf, Round& round)
-{
-    const btMatrix3x3& basis = leaf.place.getBasis();
-    switch (leaf.shape->getShapeType()) {
-    case CYLINDER_SHAPE_PROXYTYPE: {
-        const auto* cylinder = static_cast<const btCylinderShape*>(leaf.shape);
-        const int up = cylinder->getUpAxis();
-        const btVector3 core = cylinder->getHalfExtentsWithoutMargin();
-        round = {leaf.place.getOrigin(), basis.getColumn(up), core[up], core[up == 0 ? 1 : 0],
-                 cylinder->getMargin()};
-        return true;
-    }
-    case CAPSULE_SHAPE_PROXYTYPE: {
-        const auto* capsule = static_cast<const btCapsuleShape*>(leaf.shape);
-        round = {leaf.place.getOrigin(), basis.getColumn(capsule->getUpAxis()),
-                 capsule->getHalfHeight(), 0.0, capsule->getRadius()};
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-// The index of the manifold's point nearest the given one on its first body: the new point
-// takes over its material and what the solver kept on it.
-int nearest(const btPersistentManifold& manifold, const btVector3& onA)
-{
-    int best = 0;
-    for (int i = 1; i < manifold.getNumContacts(); ++i) {
-        if ((manifold.getContactPoint(i).getPositionWorldOnA() - onA).length2() <
-            (manifold.getContactPoint(best).getPositionWorldOnA() - onA).length2()) {
-            best = i;
-        }
-    }
-    return best;
-}
 
 // The flat face of a box or hull whose outward normal (in the shape's frame) is nearest the
 // direction, within onFace of it; a box's face is written with its sides into the given four.
@@ -204,7 +131,7 @@ void holdLineContact(btPersistentManifold& manifold)
         const btVector3 onBox = onRound - normal * distance;
         const btVector3 onA = roundFirst ? onRound : onBox;
         const btVector3 onB = roundFirst ? onBox : onRound;
-        from[count] = nearest(manifold, onA);
+        from[count] = nearestPoint(manifold, onA);
         btManifoldPoint& point = ends[count++];
         point = manifold.getContactPoint(from[count - 1]);
         point.m_positionWorldOnA = onA;
@@ -214,26 +141,7 @@ void holdLineContact(btPersistentManifold& manifold)
         point.m_normalWorldOnB = roundFirst ? normal : -normal;
         point.setDistance(distance);
     }
-    // Both ends taking over one point (the other end came within reach) would start the solve
-    // from its push twice: the end farther from it starts from none.
-    if (count == 2 && from[0] == from[1]) {
-        const btVector3 kept = manifold.getContactPoint(from[0]).getPositionWorldOnA();
-        btManifoldPoint& farther = (ends[0].getPositionWorldOnA() - kept).length2() >
-                                           (ends[1].getPositionWorldOnA() - kept).length2()
-                                       ? ends[0]
-                                       : ends[1];
-        farther.m_appliedImpulse = 0.0;
-    }
-    while (manifold.getNumContacts() > count) {
-        manifold.removeContactPoint(manifold.getNumContacts() - 1);
-    }
-    for (int i = 0; i < count; ++i) {
-        if (i < manifold.getNumContacts()) {
-            manifold.getContactPoint(i) = ends[i];
-        } else {
-            manifold.addManifoldPoint(ends[i]);
-        }
-    }
+    replacePoints(manifold, ends, from, count);
 }
 
 } // namespace kvoBullet

@@ -95,6 +95,7 @@ void SolverWorld::markTouched()
 void SolverWorld::solveExternalForces(btContactSolverInfo& info)
 {
     clearMultiBodyConstraintForces();
+    skipStillGyroscopes(m_nonStaticRigidBodies);
     m_sortedConstraints.resize(m_constraints.size());
     for (int i = 0; i < m_constraints.size(); ++i) {
         m_sortedConstraints[i] = m_constraints[i];
@@ -188,9 +189,20 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
 void SolverWorld::integrateTransforms(btScalar timeStep)
 {
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    // A body that both flies and turns freely has its pose set once (both lists are in the
+    // solver's order of bodies, and one that no row touches is one that none acts on); a turn
+    // so taken names no body after it.
+    auto turn = m_freeTurns.begin();
     for (const FreeFlight& flight : m_freeFlights) {
+        if (turn == m_freeTurns.end() || turn->body != flight.body) {
+            bendFlight(*flight.body, flight.bend);
+            continue;
+        }
         btTransform pose = flight.body->getWorldTransform();
         pose.getOrigin() += flight.bend;
+        pose.setRotation(turn->end);
+        turn->body = nullptr;
+        ++turn;
         flight.body->proceedToTransform(pose);
     }
     for (const HeldFlight& flight : m_heldFlights) {
@@ -203,10 +215,13 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
         }
         flight.body->proceedToTransform(pose);
     }
-    for (const FreeTurn& turn : m_freeTurns) {
-        btTransform pose = turn.body->getWorldTransform();
-        pose.setRotation(turn.end);
-        turn.body->proceedToTransform(pose);
+    for (const FreeTurn& free : m_freeTurns) {
+        if (!free.body) {
+            continue;
+        }
+        btTransform pose = free.body->getWorldTransform();
+        pose.setRotation(free.end);
+        free.body->proceedToTransform(pose);
     }
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];

@@ -1,0 +1,65 @@
+#pragma once
+
+// Contacts of a convex shape against the triangles of a triangle mesh. (A height field sits in a
+// group of its own within its body's and is not one of these shapes: it is still collided ahead.)
+
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
+#include <LinearMath/btTransform.h>
+
+class btCollisionObject;
+class btCollisionShape;
+class btPersistentManifold;
+
+namespace kvoBullet {
+
+// Whether a body's shape, or a child of its group, is a triangle mesh (a concave shape).
+bool holdsConcave(const btCollisionObject* body);
+
+// The collision of a pair of bodies one of which holds a triangle mesh: a
+// manifold between them (in the pair's order) whose points holdMeshContact makes.
+class MeshCollision : public btCollisionAlgorithm {
+public:
+    MeshCollision(btDispatcher* dispatcher, const btCollisionObject* body0,
+                  const btCollisionObject* body1);
+    ~MeshCollision() override;
+    MeshCollision(const MeshCollision&) = delete;
+    MeshCollision& operator=(const MeshCollision&) = delete;
+
+    // The points are made after the dispatch, not here.
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                          const btDispatcherInfo&, btManifoldResult*) override
+    {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override
+    {
+        return 1.0;
+    }
+    void getAllContactManifolds(btManifoldArray& manifolds) override
+    {
+        manifolds.push_back(m_manifold);
+    }
+
+private:
+    btPersistentManifold* m_manifold;
+};
+
+// Makes the collision of the pair (a body holding a triangle mesh among them) in
+// memory of the dispatcher's.
+btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisionObject* body0,
+                                       const btCollisionObject* body1);
+
+// Makes the points of a manifold of a MeshCollision (`meshFirst`: its first body holds the
+// meshes) those where the other body's convex shapes, on their sides that face each triangle of
+// the meshes nearby, lie
+// over the triangle within the manifold's breaking threshold, each measured where the bodies
+// stand along the triangle's normal turned towards the convex shape's centre: a box's face, a
+// hull's points, a cylinder's or a capsule's line of contact (or a cylinder's end, standing on
+// it), each cut to the triangle's outline, and a sphere's point nearest the triangle; at most
+// four of them (the deepest and then those farthest apart). A face landing flat on a mesh meets
+// it at every corner at once, a round shape lying on it rests on both ends of its line, and no
+// triangle is met from its far side by a body that stands on its near one. Each point takes
+// over what the solver kept on the nearest point found before, and its material from the
+// shapes it lies on. Where no point is within reach the manifold is left empty.
+void holdMeshContact(btPersistentManifold& manifold, bool meshFirst);
+
+} // namespace kvoBullet
