@@ -3,6 +3,7 @@
 #include "LineContact.h"
 #include "MeshContact.h"
 #include "Nodes.h"
+#include "PairMeeting.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
@@ -112,8 +113,19 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     }
     const btVector3 at0 = body0->getWorldTransform().getOrigin();
     const btVector3 at1 = body1->getWorldTransform().getOrigin();
-    const btVector3 ahead0 = self.aheadOf(body0, body1);
-    const btVector3 ahead1 = self.aheadOf(body1, body0);
+    btVector3 ahead0 = self.aheadOf(body0, body1);
+    btVector3 ahead1 = self.aheadOf(body1, body0);
+    // Moved on past where they meet, the bodies would be found in each other along another
+    // normal than the one they meet on (two balls passing off centre as far as the line of
+    // their centres has turned): they are moved to where they meet and on from there along its
+    // normal by the rest of their moves towards each other.
+    PairMeeting meeting;
+    if (!(ahead0 - ahead1).fuzzyZero() && meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+        const double rest = 1.0 - meeting.share;
+        const btVector3& n = meeting.normal;
+        ahead0 = meeting.share * ahead0 + rest * ahead0.dot(n) * n;
+        ahead1 = meeting.share * ahead1 + rest * ahead1.dot(n) * n;
+    }
     body0->getWorldTransform().getOrigin() += ahead0;
     body1->getWorldTransform().getOrigin() += ahead1;
     defaultNearCallback(pair, dispatcher, info);

@@ -48,8 +48,12 @@ public:
 // landing flat meets every corner of its face at once. Of two moving bodies each is moved by
 // its motion less any part of it away from the other: the gap closes by both their moves
 // towards each other, and a box falling onto one that lands within the step (both falling alike
-// at its start) meets it there, where moving both alike would find them apart. The contacts are
-// kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
+// at its start) meets it there, where moving both alike would find them apart. A pair that
+// stands apart and meets on the way (PairMeeting.h) is moved only to where it meets and on from
+// there along the normal it meets on, by the rest of its moves towards each other: so its
+// contacts lie along that normal, as deep as before, where moving on past the meeting would
+// find them along another (two balls passing off centre, their line of centres turned). The
+// contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
 // of a box then touches it at the ends of its line of contact (LineContact.h). A triangle mesh
 // has no inside to find a contact ahead in (a body moved ahead through a triangle would meet it
 // from its far side): the points of its pairs are made where the bodies stand, as far apart as
