@@ -46,16 +46,18 @@ double momentAboutVertical(const kvo::RigidBody* body)
 TEST(ImpactTest, AnObliqueImpactBetweenMovingBodiesActsAlongTheNormalWhereTheyMeet)
 {
     // A ball A moving along x at `speed` meets, off centre by `offset` across its way, a ball B
-    // (or the face of a cube B of side 0.24 m, facing A) that moves along x at `other`. Without
-    // friction, both falling alike from the same height, the impulse acts along the normal
-    // where they meet: for two balls the line of their centres then, at sin θ = offset / (rA +
-    // rB) from their way, for the cube its face's normal, through the point of the face A
-    // touches. Read 0.25 s after the start (they meet at 0.1037 s), their velocities across the
-    // vertical are within 1% of A's speed of what that impulse gives, B leaves at its angle
-    // within 1%, and their angular momentum about the vertical within 1% of its start.
+    // (or a face or an upright edge of a cube B, facing A) that moves along x at `other`.
+    // Without friction, both falling alike from the same height, the impulse acts along the
+    // normal where they meet: for two balls the line of their centres then, at sin θ = offset /
+    // (rA + rB) from their way, for the cube the face's normal or the line from the edge (as
+    // the engine rounds it) to A's centre, through the point A touches. Read 0.25 s after the
+    // start (they meet at 0.1037 s), their velocities across the vertical are within 1% of A's
+    // speed of what that impulse gives, B leaves at its angle within 1% and turns at its spin
+    // within 1%, and their angular momentum about the vertical stays within 1% of its start.
+    enum Target { ball, face, edge };
     struct Case {
         const char* name;
-        bool box;
+        Target target;
         double radiusA;
         double massA;
         double radiusB; // of a ball B; a cube's is half its side
@@ -66,15 +68,18 @@ TEST(ImpactTest, AnObliqueImpactBetweenMovingBodiesActsAlongTheNormalWhereTheyMe
         double restitution;
     };
     const Case cases[] = {
-        {"the issue's balls", false, 0.08, 2.0, 0.12, 1.0, 0.06, 3.0, 0.0, 1.0},
-        {"balls of one mass, far off centre", false, 0.1, 1.0, 0.1, 1.0, 0.14, 3.0, 0.0, 1.0},
-        {"a light ball on a heavy one, half bouncing", false, 0.05, 0.5, 0.15, 4.0, 0.1, 4.0, 0.0,
+        {"the issue's balls", ball, 0.08, 2.0, 0.12, 1.0, 0.06, 3.0, 0.0, 1.0},
+        {"balls of one mass, far off centre", ball, 0.1, 1.0, 0.1, 1.0, 0.14, 3.0, 0.0, 1.0},
+        {"a light ball on a heavy one, half bouncing", ball, 0.05, 0.5, 0.15, 4.0, 0.1, 4.0, 0.0,
          0.5},
-        {"balls meeting head on", false, 0.08, 2.0, 0.12, 1.0, 0.0, 3.0, 0.0, 1.0},
-        {"balls both moving", false, 0.08, 2.0, 0.12, 1.0, 0.06, 2.0, -1.0, 1.0},
-        {"a ball on a cube's face", true, 0.08, 2.0, 0.12, 1.0, 0.06, 3.0, 0.0, 1.0},
-        {"a ball on a heavy cube's face, half bouncing", true, 0.06, 0.5, 0.12, 3.0, 0.08, 3.0,
+        {"balls meeting head on", ball, 0.08, 2.0, 0.12, 1.0, 0.0, 3.0, 0.0, 1.0},
+        {"balls both moving", ball, 0.08, 2.0, 0.12, 1.0, 0.06, 2.0, -1.0, 1.0},
+        {"a ball on a cube's face", face, 0.08, 2.0, 0.12, 1.0, 0.06, 3.0, 0.0, 1.0},
+        {"a ball on a heavy cube's face, half bouncing", face, 0.06, 0.5, 0.12, 3.0, 0.08, 3.0,
          -0.5, 0.5},
+        {"a ball on a cube's edge", edge, 0.08, 2.0, 0.12, 1.0, 0.16, 3.0, 0.0, 1.0},
+        {"a small ball on a cube's edge, both moving", edge, 0.03, 0.2, 0.1, 2.0, 0.11, 2.0, -1.0,
+         1.0},
     };
     const double meets = 0.1037;
     for (const Case& c : cases) {
@@ -82,18 +87,46 @@ TEST(ImpactTest, AnObliqueImpactBetweenMovingBodiesActsAlongTheNormalWhereTheyMe
             SCOPED_TRACE(testing::Message() << c.name << ", step " << h);
             Scene scene;
             scene.simulation->setTimeStep(h);
-            // Along x, A's centre stands this far before B's where they meet.
-            const double reach =
-                c.box ? c.radiusA + c.radiusB
-                      : std::sqrt(std::pow(c.radiusA + c.radiusB, 2) - c.offset * c.offset);
-            const double start = -reach - (c.speed - c.other) * meets;
+            // Where they meet: A's centre along x from B's, the normal n from A towards B and,
+            // across the vertical, the arm from B's centre to the point A touches crossed with
+            // n (of the cube: a ball's impulse passes through its centre).
+            const double s = c.radiusB;
+            double meetX = 0.0;
+            kvo::Vec3 n;
+            double lever = 0.0;
+            switch (c.target) {
+            case ball: {
+                const double sine = c.offset / (c.radiusA + c.radiusB);
+                meetX = -(c.radiusA + c.radiusB) * std::sqrt(1.0 - sine * sine);
+                n = kvo::Vec3(std::sqrt(1.0 - sine * sine), -sine, 0.0);
+                break;
+            }
+            case face:
+                meetX = -c.radiusA - s;
+                n = kvo::Vec3(1, 0, 0);
+                lever = -c.offset;
+                break;
+            case edge: {
+                // The engine rounds a box's edges by its margin, a tenth of its half side: A
+                // meets the round's axis, `core` from the cube's centre along x and y, at the
+                // sum of their radii.
+                const double core = 0.9 * s;
+                const double reach = c.radiusA + 0.1 * s;
+                const double across = c.offset - core;
+                meetX = -core - std::sqrt(reach * reach - across * across);
+                n = kvo::Vec3(-core - meetX, -across, 0.0) * (1.0 / reach);
+                lever = -core * n.y - core * n.x;
+                break;
+            }
+            }
+            const double start = meetX - (c.speed - c.other) * meets;
             kvo::MaterialRef first(new kvo::Material("a"));
             kvo::MaterialRef second(new kvo::Material("b"));
             kvo::RigidBody* a = weighing(scene, "a", new kvoCollide::Sphere(c.radiusA), c.massA,
                                          kvo::Vec3(start, c.offset, 1.0), first.get());
-            kvoCollide::Shape* shapeB = c.box ? static_cast<kvoCollide::Shape*>(new kvoCollide::Box(
-                                                    kvo::Vec3(c.radiusB, c.radiusB, c.radiusB)))
-                                              : new kvoCollide::Sphere(c.radiusB);
+            kvoCollide::Shape* shapeB =
+                c.target == ball ? static_cast<kvoCollide::Shape*>(new kvoCollide::Sphere(s))
+                                 : new kvoCollide::Box(kvo::Vec3(s, s, s));
             kvo::RigidBody* b =
                 weighing(scene, "b", shapeB, c.massB, kvo::Vec3(0, 0, 1.0), second.get());
             ASSERT_NEAR(a->getMassProperties()->getMass(), c.massA, 1e-9);
@@ -106,20 +139,12 @@ TEST(ImpactTest, AnObliqueImpactBetweenMovingBodiesActsAlongTheNormalWhereTheyMe
             b->setVelocity(kvo::Vec3(c.other, 0, 0));
             const double before = momentAboutVertical(a) + momentAboutVertical(b);
 
-            // The impulse along the normal n (from A towards B) where they meet, and B's spin
-            // about the vertical.
-            const double sine = c.box ? 0.0 : c.offset / (c.radiusA + c.radiusB);
-            const kvo::Vec3 n(std::sqrt(1.0 - sine * sine), -sine, 0.0);
+            // The impulse along n, and B's spin about the vertical; a cube's moment about its
+            // vertical is m (2 s)² / 6.
             const double closing = (c.speed - c.other) * n.x;
-            double inverse = 1.0 / c.massA + 1.0 / c.massB;
-            double spinPerImpulse = 0.0;
-            if (c.box) {
-                // A cube's moment about its vertical: m (2 half side)² / 6; the face's point
-                // A touches is `offset` to the side of the cube's centre.
-                const double moment = c.massB * 4.0 * c.radiusB * c.radiusB / 6.0;
-                spinPerImpulse = -c.offset / moment;
-                inverse += c.offset * c.offset / moment;
-            }
+            const double moment = c.massB * 4.0 * s * s / 6.0;
+            const double inverse = 1.0 / c.massA + 1.0 / c.massB + lever * lever / moment;
+            const double spinPerImpulse = lever / moment;
             const double impulse = (1.0 + c.restitution) * closing / inverse;
             const kvo::Vec3 va = kvo::Vec3(c.speed, 0, 0) - n * (impulse / c.massA);
             const kvo::Vec3 vb = kvo::Vec3(c.other, 0, 0) + n * (impulse / c.massB);

@@ -120,7 +120,8 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     // their centres has turned): they are moved to where they meet and on from there along its
     // normal by the rest of their moves towards each other.
     PairMeeting meeting;
-    if (!(ahead0 - ahead1).fuzzyZero() && meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+    if (!(ahead0 - ahead1).fuzzyZero() && dispatcher.needsCollision(body0, body1) &&
+        meetingOf(body0, ahead0, body1, ahead1, meeting)) {
         const double rest = 1.0 - meeting.share;
         const btVector3& n = meeting.normal;
         ahead0 = meeting.share * ahead0 + rest * ahead0.dot(n) * n;

@@ -53,11 +53,12 @@ public:
 // there along the normal it meets on, by the rest of its moves towards each other: so its
 // contacts lie along that normal, as deep as before, where moving on past the meeting would
 // find them along another (two balls passing off centre, their line of centres turned). The
-// contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
-// of a box then touches it at the ends of its line of contact (LineContact.h). A triangle mesh
-// has no inside to find a contact ahead in (a body moved ahead through a triangle would meet it
-// from its far side): the points of its pairs are made where the bodies stand, as far apart as
-// they can close, those of the convex shapes' sides facing each triangle (MeshContact.h).
+// contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule
+// against a face of a box then touches it at the ends of its line of contact (LineContact.h).
+// A triangle mesh has no inside to find a contact ahead in (a body moved ahead through a
+// triangle would meet it from its far side): the points of its pairs are made where the bodies
+// stand, as far apart as they can close, those of the convex shapes' sides facing each
+// triangle (MeshContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);

@@ -1,9 +1,9 @@
 #include "PairMeeting.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <LinearMath/btAabbUtil2.h>
@@ -94,16 +94,21 @@ struct NearestResult : btDiscreteCollisionDetectorInterface::Result {
 };
 
 bool gapOf(const ConvexPart& a, const btVector3& byA, const ConvexPart& b, const btVector3& byB,
-           ShapeGap& gap)
+           double reach, ShapeGap& gap)
 {
+    // Without a solver for how deep they are, shapes whose cores overlap report nothing: how
+    // deep does not matter here, and finding it costs most.
     btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver depth;
-    btGjkPairDetector detector(a.shape, b.shape, &simplex, &depth);
+    btGjkPairDetector detector(a.shape, b.shape, &simplex, nullptr);
     btDiscreteCollisionDetectorInterface::ClosestPointInput input;
     input.m_transformA = a.place;
     input.m_transformA.getOrigin() += byA;
     input.m_transformB = b.place;
     input.m_transformB.getOrigin() += byB;
+    // Farther apart than `reach`, the search stops as soon as it shows that, reporting a gap
+    // beyond it (it works on the shapes without their margins).
+    const double within = reach + a.shape->getMargin() + b.shape->getMargin();
+    input.m_maximumDistanceSquared = within * within;
     NearestResult result;
     detector.getClosestPoints(input, result, nullptr);
     if (!result.found || result.normal.fuzzyZero()) {
@@ -116,30 +121,39 @@ bool gapOf(const ConvexPart& a, const btVector3& byA, const ConvexPart& b, const
 enum class Found { apart, inTouch, met };
 
 // Where two convex shapes moved by `move0` and `move1` meet, or that they touch where they
-// stand: each step closes the gap along its normal as it stands by the part of the moves along
-// that normal.
+// stand. Each step closes the gap along its normal as it stands by the part of the moves along
+// that normal: the gap is the distance of a convex set (of the differences of their points)
+// from a point moving along a line, convex along it, so the steps approach the meeting from
+// before it and never pass it.
 Found meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart& b,
                    const btVector3& move1, PairMeeting& meeting)
 {
+    // Farther apart than they move towards each other, they cannot meet.
+    const btVector3 closing = move0 - move1;
+    const double reach = closing.length();
     ShapeGap gap;
-    if (!gapOf(a, btVector3(0, 0, 0), b, btVector3(0, 0, 0), gap)) {
-        return Found::apart;
-    }
-    if (gap.distance <= touchingGap) {
+    if (!gapOf(a, btVector3(0, 0, 0), b, btVector3(0, 0, 0), reach, gap) ||
+        gap.distance <= touchingGap) {
         return Found::inTouch;
     }
-    const btVector3 closing = move0 - move1;
     double share = 0.0;
     for (int i = 0; i < searchSteps; ++i) {
         const double along = -closing.dot(gap.normal);
         if (!(along > 0.0)) {
             return Found::apart;
         }
-        share += gap.distance / along;
-        if (share > 1.0 || share < 0.0 || !gapOf(a, share * move0, b, share * move1, gap)) {
+        const double next = share + gap.distance / along;
+        if (!(next <= 1.0)) {
             return Found::apart;
         }
-        if (std::abs(gap.distance) <= touchingGap) {
+        ShapeGap there;
+        if (!gapOf(a, next * move0, b, next * move1, reach, there)) {
+            // Rounding took the step into the shapes: they meet where it started.
+            break;
+        }
+        share = next;
+        gap = there;
+        if (gap.distance <= touchingGap) {
             break;
         }
     }
@@ -163,7 +177,9 @@ bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
         }
         for (int j = 0; j < count1; ++j) {
             ConvexPart b;
-            if (!convexOf(body1, j, b) || !mayMeet(a, move0, b, move1)) {
+            if (!convexOf(body1, j, b) || !mayMeet(a, move0, b, move1) ||
+                (gCompoundCompoundChildShapePairCallback &&
+                 !gCompoundCompoundChildShapePairCallback(a.shape, b.shape))) {
                 continue;
             }
             PairMeeting found;
