@@ -78,8 +78,7 @@ TEST(ImpactTest, AnObliqueImpactBetweenMovingBodiesActsAlongTheNormalWhereTheyMe
         {"a ball on a heavy cube's face, half bouncing", face, 0.06, 0.5, 0.12, 3.0, 0.08, 3.0,
          -0.5, 0.5},
         {"a ball on a cube's edge", edge, 0.08, 2.0, 0.12, 1.0, 0.16, 3.0, 0.0, 1.0},
-        {"a small ball on a cube's edge, both moving", edge, 0.03, 0.2, 0.1, 2.0, 0.11, 2.0, -1.0,
-         1.0},
+        {"a ball on a cube's edge, both moving", edge, 0.08, 2.0, 0.12, 1.0, 0.15, 2.0, -1.0, 1.0},
     };
     const double meets = 0.1037;
     for (const Case& c : cases) {

@@ -17,9 +17,9 @@ struct PairMeeting {
 };
 
 // Where the first body, moved by `move0` without turning, and the second, moved by `move1`,
-// first touch on the way, on any pair of their convex shapes that may collide. False where some pair of their
-// convex shapes touches or overlaps already where they stand, where they do not meet within
-// the moves, and where they have no convex shapes to meet on.
+// first touch on the way, on any pair of their convex shapes that may collide. False where some
+// pair of their convex shapes touches or overlaps already where they stand, where they do not
+// meet within the moves, and where they have no convex shapes to meet on.
 bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
                const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting);
 
