@@ -1,6 +1,6 @@
 // A box gripped between two fingers on prismatic joints to a static palm, written as model text
-// and weighed from its shapes: the fingers pushed by constant force motors, in the air or on a
-// floor.
+// and weighed from its shapes: the fingers closed by velocity motors within a force range, or
+// pushed by constant force motors, in the air or on a floor.
 
 #include "MapperFixture.h"
 #include "kvoBullet/BulletBackend.h"
@@ -22,18 +22,24 @@ constexpr double padDensity = 0.2 / (0.02 * 0.05 * 0.05);
 // The fingers start this far from the box's faces.
 constexpr double gap = 0.001;
 
+// The speed velocity motors close the fingers at.
+constexpr double closing = 0.2;
+
+enum class Drive { Velocity, Force };
+
 struct Grasp {
     const char* name;
     double edge;
     double mass;
-    // The force motors' constant force.
+    Drive drive;
+    // The velocity motors' force bound, or the force motors' constant force.
     double force;
     double friction;
     bool onFloor;
     double timeStep;
 };
 
-std::string number(double value)
+std::string decimal(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.17g", value);
@@ -46,11 +52,11 @@ std::string graspModel(const Grasp& grasp)
     const double palmZ = grasp.onFloor ? z + 0.01 : z;
     const double x = grasp.edge / 2 + padWidth / 2 + gap;
     std::string text = R"(const Grip is Physics.Charges.LinearElasticMaterial:
-    density: )" + number(padDensity) +
+    density: )" + decimal(padDensity) +
                        R"(
 
 const Load is Physics.Charges.LinearElasticMaterial:
-    density: )" + number(grasp.mass / std::pow(grasp.edge, 3)) +
+    density: )" + decimal(grasp.mass / std::pow(grasp.edge, 3)) +
                        R"(
 
 const Ground is Physics.Charges.LinearElasticMaterial:
@@ -68,15 +74,15 @@ Grasp is Physics3D.System:
     palm is Physics3D.Bodies.RigidBody:
         is_dynamic: false
         kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, )" +
-                       number(palmZ) + R"()
+                       decimal(palmZ) + R"()
         left is Physics3D.Charges.MateConnector:
             position: Math.Vec3.from_xyz()" +
-                       number(-x) + R"(, 0, 0)
+                       decimal(-x) + R"(, 0, 0)
             main_axis: Math.Vec3.X_AXIS()
             normal: Math.Vec3.Z_AXIS()
         right is Physics3D.Charges.MateConnector:
             position: Math.Vec3.from_xyz()" +
-                       number(x) + R"(, 0, 0)
+                       decimal(x) + R"(, 0, 0)
             main_axis: Math.Vec3.from_xyz(-1, 0, 0)
             normal: Math.Vec3.Z_AXIS()
         knob is Physics3D.Charges.Box:
@@ -85,17 +91,18 @@ Grasp is Physics3D.System:
             enable_collisions: false
     f1 is Finger:
         kinematics.local_transform.position: Math.Vec3.from_xyz()" +
-                       number(-x) + ", 0, " + number(palmZ) + R"()
+                       decimal(-x) + ", 0, " + decimal(palmZ) + R"()
     f2 is Finger:
         kinematics.local_transform.position: Math.Vec3.from_xyz()" +
-                       number(x) + ", 0, " + number(palmZ) + R"()
+                       decimal(x) + ", 0, " + decimal(palmZ) + R"()
         c.main_axis: Math.Vec3.from_xyz(-1, 0, 0)
     box is Physics3D.Bodies.RigidBody:
         kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, )" +
-                       number(z) + R"()
+                       decimal(z) + R"()
         cube is Physics3D.Charges.Box:
             size: Math.Vec3.from_xyz()" +
-                       number(grasp.edge) + ", " + number(grasp.edge) + ", " + number(grasp.edge) +
+                       decimal(grasp.edge) + ", " + decimal(grasp.edge) + ", " +
+                       decimal(grasp.edge) +
                        R"()
             material: Load
     s1 is Physics3D.Interactions.Prismatic:
@@ -107,12 +114,20 @@ Grasp is Physics3D.System:
         material_2: Load
         friction becomes Physics.Interactions.Dissipation.DryConeFriction:
             coefficient: )" +
-                       number(grasp.friction) + "\n";
+                       decimal(grasp.friction) + "\n";
     for (const char* side : {"1", "2"}) {
         const std::string charges = std::string("        charges: [palm.") +
                                     (side[0] == '1' ? "left" : "right") + ", f" + side + ".c]\n";
-        text += std::string("    m") + side + " is Physics3D.Interactions.ForceMotor:\n" + charges +
-                "        default_force: " + number(grasp.force) + "\n";
+        if (grasp.drive == Drive::Velocity) {
+            text += std::string("    m") + side +
+                    " is Physics3D.Interactions.LinearVelocityMotor:\n" + charges +
+                    "        target_speed: " + decimal(closing) +
+                    "\n        gain: 1000\n        min_effort: " + decimal(-grasp.force) +
+                    "\n        max_effort: " + decimal(grasp.force) + "\n";
+        } else {
+            text += std::string("    m") + side + " is Physics3D.Interactions.ForceMotor:\n" +
+                    charges + "        default_force: " + decimal(grasp.force) + "\n";
+        }
     }
     if (grasp.onFloor) {
         text += R"(    floor is Physics3D.Bodies.RigidBody:
@@ -126,49 +141,25 @@ Grasp is Physics3D.System:
     return text;
 }
 
-class GraspTest : public test::MapperFixture {};
-
 // The angle a rotation turns by.
 double turnOf(const kvo::Quat& q)
 {
     return 2.0 * std::acos(std::min(1.0, std::abs(q.w)));
 }
 
-// Fingers pushed from 1 mm away by force motors speed up within their first step, and again in
-// every step after it: their contacts are found as far ahead as the pushes carry them, so they
-// stop at the box rather than sink into it, flip its contacts' normals and fly through (they
-// were hundreds of metres away after 3 s). Where the box is held, it stays where it was gripped,
-// upright; where it is not yet (a box of 0.03 m, one squeezed on the floor, the 2 kg box at
-// 60 Hz: it turns in the grip, and the small box is squeezed out), the fingers still do not pass
-// each other.
-TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
-{
-    constexpr double h60 = 1.0 / 60.0;
-    constexpr double h240 = 1.0 / 240.0;
-    constexpr double h1k = 1e-3;
-    const struct Case {
-        Grasp grasp;
-        bool held;
-    } cases[] = {
-        {{"light box", 0.05, 0.1, 20.0, 0.5, false, h60}, true},
-        {{"light box", 0.05, 0.1, 20.0, 0.5, false, h240}, true},
-        {{"light box", 0.05, 0.1, 20.0, 0.5, false, h1k}, true},
-        {{"2 kg box", 0.08, 2.0, 50.0, 0.8, false, h60}, false},
-        {{"2 kg box", 0.08, 2.0, 50.0, 0.8, false, h240}, true},
-        {{"2 kg box", 0.08, 2.0, 50.0, 0.8, false, h1k}, true},
-        {{"small box", 0.03, 0.05, 20.0, 0.5, false, h60}, false},
-        {{"small box", 0.03, 0.05, 20.0, 0.5, false, h240}, false},
-        {{"box on the floor", 0.05, 0.1, 20.0, 0.5, true, h60}, false},
-        {{"box on the floor", 0.05, 0.1, 20.0, 0.5, true, h1k}, false},
-    };
-    // How far a finger may stand in a held box's face (and one finger in the other), and how far
-    // the box may move and turn from where it was gripped in 3 s.
-    constexpr double depth = 1e-3;
-    constexpr double moved = 0.02;
-    constexpr double turned = 0.05;
-    for (const Case& c : cases) {
-        const Grasp& grasp = c.grasp;
-        SCOPED_TRACE(std::string(grasp.name) + " at " + number(grasp.timeStep) + " s");
+class GraspTest : public test::MapperFixture {
+protected:
+    // Steps the grasp for 3 s: the fingers never pass each other; where the box is `held`, no finger
+    // stands deeper in its face than 1 mm (a velocity-driven one no deeper than a step at its
+    // speed), and the box stays within 20 mm and 50 mrad of where it was gripped.
+    void expectGrasp(const Grasp& grasp, bool held)
+    {
+        // How far a finger may stand in a held box's face (and one finger in the other), and how far
+        // the box may move and turn from where it was gripped.
+        const double depth =
+            std::max(1e-3, grasp.drive == Drive::Velocity ? closing * grasp.timeStep : 0.0);
+        constexpr double moved = 0.02;
+        constexpr double turned = 0.05;
         kvoSDK::SimulationRef sim = new kvoSDK::Simulation();
         VelmoraToKvoMapper own{sim.get(), "model.velmora"};
         const auto assembly = own.mapObject(scenes.load(graspModel(grasp)));
@@ -199,11 +190,67 @@ TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
             steepest = std::max(steepest, turnOf(box->getFrame()->getRotate()));
         }
         EXPECT_GT(narrowest, -depth);
-        if (c.held) {
+        if (held) {
             EXPECT_LT(deepest, depth);
             EXPECT_LT(farthest, moved);
             EXPECT_LT(steepest, turned);
         }
+    }
+};
+
+struct GraspCase {
+    Grasp grasp;
+    bool held;
+};
+
+constexpr double grip60Hz = 1.0 / 60.0;
+constexpr double grip240Hz = 1.0 / 240.0;
+constexpr double grip1kHz = 1e-3;
+
+// Fingers pushed from 1 mm away by force motors speed up within their first step, and again in
+// every step after it: their contacts are found as far ahead as the pushes carry them, so they
+// stop at the box rather than sink into it, flip its contacts' normals and fly through (they
+// were hundreds of metres away after 3 s). Where the box is held, it stays where it was gripped,
+// upright; where it is not yet (a box of 0.03 m, the 2 kg box at 60 Hz: it turns in the grip),
+// the fingers still do not pass each other.
+TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
+{
+    const GraspCase cases[] = {
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip60Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip240Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip1kHz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip60Hz}, false},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip1kHz}, true},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip60Hz}, false},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip240Hz}, false},
+        {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip60Hz}, true},
+        {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip1kHz}, true},
+    };
+    for (const GraspCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");
+        expectGrasp(c.grasp, c.held);
+    }
+}
+
+// Fingers closed by velocity motors within a force range hold a light box in the air and on the
+// floor, and a 2 kg box, where they gripped it: the contacts on the fingers and the motors' rows
+// are swept until they settle, where after the solve's ten sweeps the box was still being passed
+// from one finger to the other, the last one swept shoving it into the first (the light box
+// spun up and dropped at 60 Hz, and squeezed on the floor flipped over).
+TEST_F(GraspTest, VelocityDrivenFingersHoldTheBox)
+{
+    const GraspCase cases[] = {
+        {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip60Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip240Hz}, true},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip60Hz}, false},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip1kHz}, true},
+    };
+    for (const GraspCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");
+        expectGrasp(c.grasp, c.held);
     }
 }
 
