@@ -16,7 +16,7 @@
 namespace kvovelmora {
 namespace {
 
-// The fingers: aluminium-like pads of 0.02 × 0.05 × 0.05 m weighing 0.2 kg.
+// The fingers: pads of 0.02 × 0.05 × 0.05 m weighing 0.2 kg.
 constexpr double padWidth = 0.02;
 constexpr double padDensity = 0.2 / (0.02 * 0.05 * 0.05);
 // The fingers start this far from the box's faces.
@@ -149,13 +149,13 @@ double turnOf(const kvo::Quat& q)
 
 class GraspTest : public test::MapperFixture {
 protected:
-    // Steps the grasp for 3 s: the fingers never pass each other; where the box is `held`, no finger
-    // stands deeper in its face than 1 mm (a velocity-driven one no deeper than a step at its
-    // speed), and the box stays within 20 mm and 50 mrad of where it was gripped.
+    // Steps the grasp for 3 s: the fingers never pass each other; where the box is `held`, no
+    // finger stands deeper in its face than 1 mm (a velocity-driven one no deeper than a step
+    // at its speed), and the box stays within 20 mm and 50 mrad of where it was gripped.
     void expectGrasp(const Grasp& grasp, bool held)
     {
-        // How far a finger may stand in a held box's face (and one finger in the other), and how far
-        // the box may move and turn from where it was gripped.
+        // How far a finger may stand in a held box's face (and one finger in the other), and
+        // how far the box may move and turn from where it was gripped.
         const double depth =
             std::max(1e-3, grasp.drive == Drive::Velocity ? closing * grasp.timeStep : 0.0);
         constexpr double moved = 0.02;
@@ -237,7 +237,8 @@ TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
 // floor, and a 2 kg box, where they gripped it: the contacts on the fingers and the motors' rows
 // are swept until they settle, where after the solve's ten sweeps the box was still being passed
 // from one finger to the other, the last one swept shoving it into the first (the light box
-// spun up and dropped at 60 Hz, and squeezed on the floor flipped over).
+// spun up and dropped at 60 Hz, and squeezed on the floor flipped over; there at 60 Hz it still
+// turns 0.12 rad).
 TEST_F(GraspTest, VelocityDrivenFingersHoldTheBox)
 {
     const GraspCase cases[] = {
