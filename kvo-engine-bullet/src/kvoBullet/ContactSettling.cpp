@@ -3,12 +3,19 @@
 
 #include "ContactRows.h"
 #include "ContactSolver.h"
+#include "SolverRows.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 
 namespace kvoBullet {
+namespace {
+
+// The most sweeps over the rows after the solve's own while contacts on articulations settle.
+constexpr int linkSweeps = 40;
+
+} // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlyIterations(
     btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
@@ -17,6 +24,32 @@ btScalar ContactSolver::solveGroupCacheFriendlyIterations(
 {
     const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlyIterations(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    // Contacts on articulations, with the rows on them, are swept on until no sweep changes a
+    // row's velocity by more than moves its bodies a tenth of the resting depth over the step:
+    // a light box squeezed between two motor-driven fingers is still being passed between them
+    // after the ten sweeps, and the last finger swept shoves it into the other. Not where two
+    // links of one articulation touch: their rows push with a shared inverse mass (SolverRows.h)
+    // that sweeping on does not settle (a robot arm hanging into its own links gained 33 J).
+    const auto& linkContacts = m_multiBodyNormalContactConstraints;
+    bool between = linkContacts.size() > 0;
+    for (int i = 0; i < linkContacts.size() && between; ++i) {
+        between = !withinOneArticulation(linkContacts[i]);
+    }
+    if (between) {
+        const double settled = settledPush * restingDepth / info.m_timeStep;
+        // The sweeps beyond the solve's own count (the library's sweep solves contacts on
+        // articulations only within it).
+        btContactSolverInfo further = info;
+        further.m_numIterations += linkSweeps;
+        for (int sweep = 0; sweep < linkSweeps; ++sweep) {
+            const btScalar changed = solveSingleIteration(
+                info.m_numIterations + sweep, bodies, numBodies, manifolds, numManifolds,
+                constraints, numConstraints, further, debugDrawer);
+            if (changed <= settled * settled) {
+                break;
+            }
+        }
+    }
     settle(false, settledShare * m_largestAsk);
     return result;
 }
