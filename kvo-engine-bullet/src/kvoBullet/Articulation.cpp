@@ -1,6 +1,7 @@
 #include "Articulation.h"
 
 #include "SolverWorld.h"
+#include "kvo/TargetSpeedController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,89 @@ double twist(const btQuaternion& relative, const btVector3& axis)
     return std::remainder(2.0 * std::atan2(along, relative.w()), 2.0 * SIMD_PI);
 }
 
+// The inertia a link's own coordinate moves against (kg, or kg m² for a turn): the link's own,
+// which the bodies beyond it only add to.
+double ownInertia(const btMultibodyLink& link)
+{
+    const btVector3 turn = link.getAxisTop(0);
+    const btVector3 move = link.getAxisBottom(0);
+    return link.m_mass * move.length2() + (link.m_inertiaLocal * turn).dot(turn);
+}
+
+// How much the enabled motors of a tree joint that push at their force throughout the step
+// change its coordinate's speed within it (in the joint's own terms, from `speed`), halved: the
+// share of the step's path at the changed speed that a constant push covers. A motor pushes
+// throughout when its force range keeps off zero (a force motor) or cannot bring the coordinate
+// to its target speed within the step. One that reaches its target stops pushing: its link
+// meets what is ahead by that speed from the next step on, and no deeper than the step carries
+// it at that speed, where a constant push carries a link the faster the longer it pushes.
+double pushedChange(const Joint& joint, double speed, double inertia, double timeStep)
+{
+    const bool rotational = joint.model.tree == TreeJoint::Revolute;
+    double change = 0.0;
+    for (const JointController& c : joint.model.controllers) {
+        if (c.kind != ControllerKind::Motor || c.rotational != rotational ||
+            !c.controller->getEnable()) {
+            continue;
+        }
+        const auto& motor = static_cast<const kvo::TargetSpeedController&>(*c.controller);
+        if (motor.getLockedAtZeroSpeed() && motor.getSpeed() == 0.0) {
+            continue;
+        }
+        const kvo::RangeReal range = motor.getForceRange();
+        const double lower = std::min(range.lower, range.upper);
+        const double upper = std::max(range.lower, range.upper);
+        const double toTarget = motor.getSpeed() - speed;
+        const double push = toTarget >= 0.0 ? upper : lower;
+        const double pushed = push * timeStep / inertia;
+        const bool stops = lower <= 0.0 && upper >= 0.0 && std::abs(pushed) >= std::abs(toTarget);
+        if (!stops && std::isfinite(pushed)) {
+            change += 0.5 * pushed;
+        }
+    }
+    return change;
+}
+
 } // namespace
+
+void driveAhead(Articulation& articulation, double timeStep)
+{
+    btMultiBody& multiBody = *articulation.multiBody;
+    const int count = static_cast<int>(articulation.links.size());
+    articulation.pushed.clear();
+    for (int i = 0; i < count; ++i) {
+        const TreeLink& link = articulation.links[i];
+        const TreeJoint tree = link.joint->model.tree;
+        const double inertia = ownInertia(multiBody.getLink(i));
+        if ((tree != TreeJoint::Revolute && tree != TreeJoint::Prismatic) || !(inertia > 0.0)) {
+            continue;
+        }
+        const double speed = multiBody.getJointVel(i);
+        const double change = pushedChange(*link.joint, link.sign * speed, inertia, timeStep);
+        if (change != 0.0) {
+            articulation.pushed.emplace_back(i, speed);
+            multiBody.setJointVel(i, speed + link.sign * change);
+        }
+    }
+    articulation.forEachNode([](Node& node) { node.driven = node.velocity; });
+    if (articulation.pushed.empty()) {
+        return;
+    }
+    articulation.angular.resize(count + 1);
+    articulation.linear.resize(count + 1);
+    multiBody.compTreeLinkVelocities(articulation.angular.data(), articulation.linear.data());
+    for (int i = 0; i < count; ++i) {
+        Node& node = *articulation.links[i].node;
+        const btMatrix3x3& turn = multiBody.getLink(i).m_cachedWorldTransform.getBasis();
+        node.driven = turn * articulation.linear[i + 1];
+        const double bound =
+            node.driven.length() + (turn * articulation.angular[i + 1]).length() * node.radius;
+        node.speedBound = std::max(node.speedBound, bound);
+    }
+    for (const auto& [link, speed] : articulation.pushed) {
+        multiBody.setJointVel(link, speed);
+    }
+}
 
 std::vector<std::unique_ptr<Articulation>> planArticulations(const std::vector<Node*>& nodes,
                                                              const std::vector<Joint*>& joints)

@@ -7,6 +7,7 @@
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kvoBullet {
@@ -49,6 +50,8 @@ struct Articulation {
     btAlignedObjectArray<btVector3> origins;
     std::vector<btVector3> angular;
     std::vector<btVector3> linear;
+    // The links whose speeds driveAhead changed, with the speeds they had.
+    std::vector<std::pair<int, double>> pushed;
 
     // Every node of the articulation, the floating base first.
     template <typename Visit>
@@ -74,6 +77,12 @@ void buildMultiBody(Articulation& articulation);
 // Sets the articulation's base and coordinates from where its nodes stand and move (their
 // pose and velocities as read from the engine): a node off its joint is put back onto it.
 void placeFromNodes(Articulation& articulation);
+
+// Sets each node's look-ahead velocity (Node::driven): its velocity as the motors of the joints
+// above it that push at their force throughout the step (Articulation.cpp) drive it within the
+// step, from where the step starts. A link that a force motor speeds up from rest meets in this
+// step what the motor carries it to, which its velocity at the start does not reach.
+void driveAhead(Articulation& articulation, double timeStep);
 
 // The poses and velocities of the articulation's nodes from its base, its links' cached frames in
 // the world (as placeLinks in SolverWorld.h leaves them after every move) and its velocities.

@@ -50,6 +50,11 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.speedBound = node ? node->speedBound : 0.0;
         motion.ahead = btVector3(0, 0, 0);
         motion.concave = holdsConcave(body);
+        motion.pushed = btVector3(0, 0, 0);
+        if (node && node->multiBody && node->dynamic()) {
+            // What the pushes of its joints' motors add to a link's velocity within the step.
+            motion.pushed = 1.5 * timeStep * (node->driven - node->velocity);
+        }
         if (node && node->control != kvo::RigidBody::STATIC) {
             // A link of an articulation falls as its joints let it: its velocity says how.
             const btVector3 velocity = node->dynamic() && !node->multiBody
@@ -90,8 +95,17 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
 
 btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
 {
-    const btVector3& ahead = motionOf(body).ahead;
-    if (motionOf(other).ahead.isZero()) {
+    const Motion& motion = motionOf(body);
+    btVector3 ahead = motion.ahead;
+    // A push is followed no further than half the nearer reach of the two shapes, so that the
+    // pushed body is not carried past the other's middle, where its contact would face the
+    // other way.
+    const double pushed = motion.pushed.length();
+    if (pushed > 0.0) {
+        const double most = 0.5 * std::min(motion.extent, motionOf(other).extent);
+        ahead += motion.pushed * std::min(1.0, most / pushed);
+    }
+    if (motionOf(other).ahead.isZero() && motionOf(other).pushed.isZero()) {
         return ahead;
     }
     const btVector3 toward =

@@ -82,6 +82,8 @@ private:
     // contacts are found.
     struct Motion {
         btVector3 ahead;
+        // A link's share of the way ahead that its joints' motors push it within the step.
+        btVector3 pushed;
         double extent;
         double speedBound;
         // Whether its shape holds a triangle mesh.

@@ -388,7 +388,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             btVector3 along = centre - nearest;
             const double apart = along.length();
             along = apart > SIMD_EPSILON ? along / apart : normal;
-            add(centre - along * radius, along, apart - radius - meshMargin);
+            add(centre - along * radius, along, apart - radius);
             continue;
         }
         if (!sideOf(convex, normal, side)) {
@@ -400,7 +400,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             polygon = side.points;
             cut(polygon, triangle, inward, scratch);
             for (const btVector3& at : polygon) {
-                add(at, normal, normal.dot(at - a) - meshMargin);
+                add(at, normal, normal.dot(at - a));
             }
             continue;
         }
@@ -410,7 +410,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                 inside = inward[e].dot(at - triangle.corners[e]) >= 0.0;
             }
             if (inside) {
-                add(at, normal, normal.dot(at - a) - meshMargin);
+                add(at, normal, normal.dot(at - a));
             }
         }
     }

@@ -51,6 +51,9 @@ struct Node {
     btTransform pose = btTransform::getIdentity();
     btVector3 velocity{0, 0, 0};
     btVector3 angularVelocity{0, 0, 0};
+    // For a node of an articulation, its velocity with what its joints' motors push it to within
+    // the step (driveAhead, Articulation.h), by which the contacts it may reach are found ahead.
+    btVector3 driven{0, 0, 0};
     // How fast any point of the node moves at most, for the contacts it may reach in a step.
     double speedBound = 0.0;
     // The hub as last written back (its placement in its parent frame, that frame in world

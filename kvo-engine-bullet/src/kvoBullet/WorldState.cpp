@@ -56,6 +56,7 @@ void BulletBackend::World::pushState(double timeStep)
             articulation->multiBody->forwardKinematics(articulation->rotations,
                                                        articulation->origins);
         }
+        driveAhead(*articulation, timeStep);
     }
 }
 

@@ -1,0 +1,259 @@
+// A box gripped between two fingers on prismatic joints to a static palm, written as model text
+// and weighed from its shapes: the fingers closed by velocity motors within a force range, or
+// pushed by constant force motors, in the air or on a floor.
+
+#include "MapperFixture.h"
+#include "kvoBullet/BulletBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvovelmora {
+namespace {
+
+// The fingers: pads of 0.02 × 0.05 × 0.05 m weighing 0.2 kg.
+constexpr double padWidth = 0.02;
+constexpr double padDensity = 0.2 / (0.02 * 0.05 * 0.05);
+// The fingers start this far from the box's faces.
+constexpr double gap = 0.001;
+
+// The speed velocity motors close the fingers at.
+constexpr double closing = 0.2;
+
+enum class Drive { Velocity, Force };
+
+struct Grasp {
+    const char* name;
+    double edge;
+    double mass;
+    Drive drive;
+    // The velocity motors' force bound, or the force motors' constant force.
+    double force;
+    double friction;
+    bool onFloor;
+    double timeStep;
+};
+
+std::string decimal(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+std::string graspModel(const Grasp& grasp)
+{
+    const double z = grasp.onFloor ? grasp.edge / 2 : 1.0;
+    const double palmZ = grasp.onFloor ? z + 0.01 : z;
+    const double x = grasp.edge / 2 + padWidth / 2 + gap;
+    std::string text = R"(const Grip is Physics.Charges.LinearElasticMaterial:
+    density: )" + decimal(padDensity) +
+                       R"(
+
+const Load is Physics.Charges.LinearElasticMaterial:
+    density: )" + decimal(grasp.mass / std::pow(grasp.edge, 3)) +
+                       R"(
+
+const Ground is Physics.Charges.LinearElasticMaterial:
+    density: 2400
+
+Finger is Physics3D.Bodies.RigidBody:
+    pad is Physics3D.Charges.Box:
+        size: Math.Vec3.from_xyz(0.02, 0.05, 0.05)
+        material: Grip
+    c is Physics3D.Charges.MateConnector:
+        main_axis: Math.Vec3.X_AXIS()
+        normal: Math.Vec3.Z_AXIS()
+
+Grasp is Physics3D.System:
+    palm is Physics3D.Bodies.RigidBody:
+        is_dynamic: false
+        kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, )" +
+                       decimal(palmZ) + R"()
+        left is Physics3D.Charges.MateConnector:
+            position: Math.Vec3.from_xyz()" +
+                       decimal(-x) + R"(, 0, 0)
+            main_axis: Math.Vec3.X_AXIS()
+            normal: Math.Vec3.Z_AXIS()
+        right is Physics3D.Charges.MateConnector:
+            position: Math.Vec3.from_xyz()" +
+                       decimal(x) + R"(, 0, 0)
+            main_axis: Math.Vec3.from_xyz(-1, 0, 0)
+            normal: Math.Vec3.Z_AXIS()
+        knob is Physics3D.Charges.Box:
+            size: Math.Vec3.from_xyz(0.01, 0.01, 0.01)
+            local_transform.position: Math.Vec3.from_xyz(0, 0, 0.2)
+            enable_collisions: false
+    f1 is Finger:
+        kinematics.local_transform.position: Math.Vec3.from_xyz()" +
+                       decimal(-x) + ", 0, " + decimal(palmZ) + R"()
+    f2 is Finger:
+        kinematics.local_transform.position: Math.Vec3.from_xyz()" +
+                       decimal(x) + ", 0, " + decimal(palmZ) + R"()
+        c.main_axis: Math.Vec3.from_xyz(-1, 0, 0)
+    box is Physics3D.Bodies.RigidBody:
+        kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, )" +
+                       decimal(z) + R"()
+        cube is Physics3D.Charges.Box:
+            size: Math.Vec3.from_xyz()" +
+                       decimal(grasp.edge) + ", " + decimal(grasp.edge) + ", " +
+                       decimal(grasp.edge) +
+                       R"()
+            material: Load
+    s1 is Physics3D.Interactions.Prismatic:
+        charges: [palm.left, f1.c]
+    s2 is Physics3D.Interactions.Prismatic:
+        charges: [palm.right, f2.c]
+    grip is Physics.Interactions.SurfaceContact.Model:
+        material_1: Grip
+        material_2: Load
+        friction becomes Physics.Interactions.Dissipation.DryConeFriction:
+            coefficient: )" +
+                       decimal(grasp.friction) + "\n";
+    for (const char* side : {"1", "2"}) {
+        const std::string charges = std::string("        charges: [palm.") +
+                                    (side[0] == '1' ? "left" : "right") + ", f" + side + ".c]\n";
+        if (grasp.drive == Drive::Velocity) {
+            text += std::string("    m") + side +
+                    " is Physics3D.Interactions.LinearVelocityMotor:\n" + charges +
+                    "        target_speed: " + decimal(closing) +
+                    "\n        gain: 1000\n        min_effort: " + decimal(-grasp.force) +
+                    "\n        max_effort: " + decimal(grasp.force) + "\n";
+        } else {
+            text += std::string("    m") + side + " is Physics3D.Interactions.ForceMotor:\n" +
+                    charges + "        default_force: " + decimal(grasp.force) + "\n";
+        }
+    }
+    if (grasp.onFloor) {
+        text += R"(    floor is Physics3D.Bodies.RigidBody:
+        is_dynamic: false
+        slab is Physics3D.Charges.Box:
+            size: Math.Vec3.from_xyz(4, 4, 0.2)
+            local_transform.position: Math.Vec3.from_xyz(0, 0, -0.1)
+            material: Ground
+)";
+    }
+    return text;
+}
+
+// The angle a rotation turns by.
+double turnOf(const kvo::Quat& q)
+{
+    return 2.0 * std::acos(std::min(1.0, std::abs(q.w)));
+}
+
+class GraspTest : public test::MapperFixture {
+protected:
+    // Steps the grasp for 3 s: the fingers never pass each other; where the box is `held`, no
+    // finger stands deeper in its face than 1 mm (a velocity-driven one no deeper than a step
+    // at its speed), and the box stays within 20 mm and 50 mrad of where it was gripped.
+    void expectGrasp(const Grasp& grasp, bool held)
+    {
+        // How far a finger may stand in a held box's face (and one finger in the other), and
+        // how far the box may move and turn from where it was gripped.
+        const double depth =
+            std::max(1e-3, grasp.drive == Drive::Velocity ? closing * grasp.timeStep : 0.0);
+        constexpr double moved = 0.02;
+        constexpr double turned = 0.05;
+        kvoSDK::SimulationRef sim = new kvoSDK::Simulation();
+        VelmoraToKvoMapper own{sim.get(), "model.velmora"};
+        const auto assembly = own.mapObject(scenes.load(graspModel(grasp)));
+        ASSERT_EQ(errorsOf(own), std::vector<std::string>{});
+        sim->add(assembly.get());
+        sim->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+        sim->setTimeStep(grasp.timeStep);
+        const kvo::RigidBody* box = assembly->getRigidBody(kvo::Name("box"));
+        const kvo::RigidBody* f1 = assembly->getRigidBody(kvo::Name("f1"));
+        const kvo::RigidBody* f2 = assembly->getRigidBody(kvo::Name("f2"));
+        ASSERT_TRUE(box && f1 && f2);
+        const kvo::Vec3 gripped = box->getFrame()->getTranslate();
+        double deepest = 0.0;
+        double narrowest = grasp.edge;
+        double farthest = 0.0;
+        double steepest = 0.0;
+        const int steps = static_cast<int>(std::lround(3.0 / grasp.timeStep));
+        for (int step = 0; step < steps; ++step) {
+            sim->stepForward();
+            const kvo::Vec3 at = box->getFrame()->getTranslate();
+            // The fingers' inner faces against the box's, across the grip.
+            const double left = f1->getFrame()->getTranslate().x + padWidth / 2;
+            const double right = f2->getFrame()->getTranslate().x - padWidth / 2;
+            deepest = std::max(
+                {deepest, left - (at.x - grasp.edge / 2), (at.x + grasp.edge / 2) - right});
+            narrowest = std::min(narrowest, right - left);
+            farthest = std::max(farthest, (at - gripped).length());
+            steepest = std::max(steepest, turnOf(box->getFrame()->getRotate()));
+        }
+        EXPECT_GT(narrowest, -depth);
+        if (held) {
+            EXPECT_LT(deepest, depth);
+            EXPECT_LT(farthest, moved);
+            EXPECT_LT(steepest, turned);
+        }
+    }
+};
+
+struct GraspCase {
+    Grasp grasp;
+    bool held;
+};
+
+constexpr double grip60Hz = 1.0 / 60.0;
+constexpr double grip240Hz = 1.0 / 240.0;
+constexpr double grip1kHz = 1e-3;
+
+// Fingers pushed from 1 mm away by force motors speed up within their first step, and again in
+// every step after it: their contacts are found as far ahead as the pushes carry them, so they
+// stop at the box rather than sink into it, flip its contacts' normals and fly through (they
+// were hundreds of metres away after 3 s). Where the box is held, it stays where it was gripped,
+// upright; where it is not yet (a box of 0.03 m, the 2 kg box at 60 Hz: it turns in the grip),
+// the fingers still do not pass each other.
+TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
+{
+    const GraspCase cases[] = {
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip60Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip240Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip1kHz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip60Hz}, false},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip1kHz}, true},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip60Hz}, false},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip240Hz}, false},
+        {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip60Hz}, true},
+        {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip1kHz}, true},
+    };
+    for (const GraspCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");
+        expectGrasp(c.grasp, c.held);
+    }
+}
+
+// Fingers closed by velocity motors within a force range hold a light box in the air and on the
+// floor, and a 2 kg box, where they gripped it: the contacts on the fingers and the motors' rows
+// are swept until they settle, where after the solve's ten sweeps the box was still being passed
+// from one finger to the other, the last one swept shoving it into the first (the light box
+// spun up and dropped at 60 Hz, and squeezed on the floor flipped over; there at 60 Hz it still
+// turns 0.12 rad).
+TEST_F(GraspTest, VelocityDrivenFingersHoldTheBox)
+{
+    const GraspCase cases[] = {
+        {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip60Hz}, true},
+        {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip240Hz}, true},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip60Hz}, false},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip240Hz}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip1kHz}, true},
+    };
+    for (const GraspCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");
+        expectGrasp(c.grasp, c.held);
+    }
+}
+
+} // namespace
+} // namespace kvovelmora
