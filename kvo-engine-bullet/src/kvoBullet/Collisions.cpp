@@ -153,7 +153,12 @@ bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
 {
     const btCollisionObject* body0 = manifold.getBody0();
     const btCollisionObject* body1 = manifold.getBody1();
-    if (motionOf(body0).concave || motionOf(body1).concave) {
+    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
+    // along the path it takes: where that meets another body is not where the link does.
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    if (motionOf(body0).concave || motionOf(body1).concave || (node0 && node0->multiBody) ||
+        (node1 && node1->multiBody)) {
         return false;
     }
     const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
