@@ -3,6 +3,7 @@
 #include "LineContact.h"
 #include "MeshContact.h"
 #include "Nodes.h"
+#include "PairMeeting.h"
 
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
@@ -124,15 +125,99 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
         self.collideWithMesh(pair);
         return;
     }
+    collideMoved(pair, dispatcher, info, self.aheadOf(body0, body1), self.aheadOf(body1, body0));
+}
+
+void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info, const btVector3& by0,
+                              const btVector3& by1)
+{
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btVector3 at0 = body0->getWorldTransform().getOrigin();
     const btVector3 at1 = body1->getWorldTransform().getOrigin();
-    const btVector3 ahead0 = self.aheadOf(body0, body1);
-    const btVector3 ahead1 = self.aheadOf(body1, body0);
-    body0->getWorldTransform().getOrigin() += ahead0;
-    body1->getWorldTransform().getOrigin() += ahead1;
+    body0->getWorldTransform().getOrigin() += by0;
+    body1->getWorldTransform().getOrigin() += by1;
     defaultNearCallback(pair, dispatcher, info);
     body0->getWorldTransform().setOrigin(at0);
     body1->getWorldTransform().setOrigin(at1);
+}
+
+namespace {
+// A move across a contact's normal shorter than this (a thousandth of a micrometre) cannot turn
+// it.
+constexpr double crossing = 1e-9;
+} // namespace
+
+bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
+{
+    const btCollisionObject* body0 = manifold.getBody0();
+    const btCollisionObject* body1 = manifold.getBody1();
+    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
+    // along the path it takes: where that meets another body is not where the link does.
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    if (motionOf(body0).concave || motionOf(body1).concave || (node0 && node0->multiBody) ||
+        (node1 && node1->multiBody)) {
+        return false;
+    }
+    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
+    bool inside = false;
+    bool across = false;
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        const btVector3& n = point.m_normalWorldOnB;
+        // Where the bodies stand, a point that touches, its two sides side by side.
+        const btVector3 apart = body0->getWorldTransform() * point.m_localPointA -
+                                body1->getWorldTransform() * point.m_localPointB;
+        const double gap = apart.dot(n);
+        if (gap <= 0.0 && (apart - gap * n).length() <= manifold.getContactBreakingThreshold()) {
+            return false;
+        }
+        inside = inside || point.getDistance() < 0.0;
+        // Moved straight along the normal, the bodies meet on it wherever they are.
+        across = across || (closing - closing.dot(n) * n).length2() > crossing * crossing;
+    }
+    return inside && across;
+}
+
+void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
+{
+    m_met.clear();
+    for (int i = 0; i < getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
+        if (!metWithinStep(manifold)) {
+            continue;
+        }
+        btBroadphasePair* pair = pairs->findPair(
+            const_cast<btCollisionObject*>(manifold.getBody0())->getBroadphaseHandle(),
+            const_cast<btCollisionObject*>(manifold.getBody1())->getBroadphaseHandle());
+        if (pair && m_met.findLinearSearch(pair) == m_met.size()) {
+            m_met.push_back(pair);
+        }
+    }
+    for (int i = 0; i < m_met.size(); ++i) {
+        btBroadphasePair& pair = *m_met[i];
+        const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const btVector3 ahead0 = aheadOf(body0, body1);
+        const btVector3 ahead1 = aheadOf(body1, body0);
+        PairMeeting meeting;
+        if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+            continue;
+        }
+        for (int j = 0; j < getNumManifolds(); ++j) {
+            btPersistentManifold& manifold = *getManifoldByIndexInternal(j);
+            if ((manifold.getBody0() == body0 && manifold.getBody1() == body1) ||
+                (manifold.getBody0() == body1 && manifold.getBody1() == body0)) {
+                manifold.clearManifold();
+            }
+        }
+        const double rest = 1.0 - meeting.share;
+        const btVector3& n = meeting.normal;
+        collideMoved(pair, *this, info, meeting.share * ahead0 + rest * ahead0.dot(n) * n,
+                     meeting.share * ahead1 + rest * ahead1.dot(n) * n);
+    }
 }
 
 void Dispatcher::collideWithMesh(btBroadphasePair& pair)
@@ -152,6 +237,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    collideWhereMet(pairs, info);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();

@@ -48,12 +48,18 @@ public:
 // landing flat meets every corner of its face at once. Of two moving bodies each is moved by
 // its motion less any part of it away from the other: the gap closes by both their moves
 // towards each other, and a box falling onto one that lands within the step (both falling alike
-// at its start) meets it there, where moving both alike would find them apart. The contacts are
-// kept as far apart as the bodies can close within a step. A cylinder or capsule against a face
-// of a box then touches it at the ends of its line of contact (LineContact.h). A triangle mesh
-// has no inside to find a contact ahead in (a body moved ahead through a triangle would meet it
-// from its far side): the points of its pairs are made where the bodies stand, as far apart as
-// they can close, those of the convex shapes' sides facing each triangle (MeshContact.h).
+// at its start) meets it there, where moving both alike would find them apart. A pair found
+// in each other ahead while it stands apart and moves across its contacts' normals is collided
+// again where it meets (PairMeeting.h) and on from there along the normal it meets on, by the
+// rest of its moves towards each other: so its contacts lie along that normal, as deep as
+// before, where moving on past the meeting found them along another (two balls passing off
+// centre, their line of centres turned). The
+// contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule
+// against a face of a box then touches it at the ends of its line of contact (LineContact.h).
+// A triangle mesh has no inside to find a contact ahead in (a body moved ahead through a
+// triangle would meet it from its far side): the points of its pairs are made where the bodies
+// stand, as far apart as they can close, those of the convex shapes' sides facing each
+// triangle (MeshContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);
@@ -97,11 +103,27 @@ private:
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose
     // points are made where the bodies stand after the dispatch.
     void collideWithMesh(btBroadphasePair& pair);
+    // Collides a pair with its bodies moved by `by0` and `by1`.
+    static void collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info, const btVector3& by0,
+                             const btVector3& by1);
+    // Whether a manifold's points found ahead are in each other there, the bodies moving
+    // across their normals, and none of them touches where the bodies stand: if its pair
+    // meets within the step, it may meet on another normal.
+    bool metWithinStep(const btPersistentManifold& manifold) const;
+    // Moved on past where they meet, the bodies are found in each other along another normal
+    // than the one they meet on (two balls passing off centre, as far as the line of their
+    // centres has turned by then). A pair that meets within the step is collided again where
+    // it meets and on from there along its normal by the rest of its moves towards each
+    // other, in place of what was found ahead.
+    void collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info);
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
+    // The pairs met within the step, collided again.
+    btAlignedObjectArray<btBroadphasePair*> m_met;
 };
 
 } // namespace kvoBullet

@@ -1,0 +1,26 @@
+#pragma once
+
+// Where two bodies moving along straight lines first touch: the share of their moves at which
+// they meet and the normal there.
+
+#include <LinearMath/btVector3.h>
+
+class btCollisionObject;
+
+namespace kvoBullet {
+
+struct PairMeeting {
+    // Of the moves, from 0 (where the bodies stand) to 1 (where the moves take them).
+    double share;
+    // On the second body, towards the first.
+    btVector3 normal;
+};
+
+// Where the first body, moved by `move0` without turning, and the second, moved by `move1`,
+// first touch on the way, on any pair of their convex shapes that may collide. False where some
+// pair of their convex shapes touches or overlaps already where they stand, where they do not
+// meet within the moves, and where they have no convex shapes to meet on.
+bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
+               const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting);
+
+} // namespace kvoBullet
