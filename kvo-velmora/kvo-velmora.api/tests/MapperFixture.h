@@ -4,6 +4,7 @@
 
 #include "Scenes.h"
 #include "kvo/AutoInit.h"
+#include "kvoBullet/BulletBackend.h"
 #include "kvovelmora/KvoVelmoraErrorFormatter.h"
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,21 @@ protected:
     }
 
     std::vector<std::string> errors() const { return errorsOf(mapper); }
+
+    // Maps `root` into `stepped` by a mapper of its own, expecting no error, and has the
+    // simulation step by the physics backend at `step`.
+    static kvoSDK::AssemblyRef mapForStepping(kvoSDK::Simulation& stepped,
+                                              const std::shared_ptr<velmora::Core::Object>& root,
+                                              double step)
+    {
+        VelmoraToKvoMapper own{&stepped, "model.velmora"};
+        auto assembly = own.mapObject(root);
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
+        stepped.add(assembly.get());
+        stepped.setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+        stepped.setTimeStep(step);
+        return assembly;
+    }
 
     // mapCarts of the `members` of each row of a table.
     template <typename Rows>

@@ -2,13 +2,13 @@
 // connector's normal to its second's about the first's main axis (a prismatic to the slide of
 // the second along it), from an initial value or the bound of a range nearest zero, and the
 // engine's joint, its range and a spring set to that value read the same and hold it through a
-// step, and a velocity motor drives that value on, whichever connector is the body's and
-// however deep the body sits in sub-systems.
+// step, and a velocity motor drives that value on, whichever connector is the body's, however
+// deep the body sits in sub-systems and whether the model leaves the body where it is, places
+// it where its connectors meet at zero or places it at the joint's starting value already.
 
 #include "MapperFixture.h"
 
 #include "kvo/Constraint1DOF.h"
-#include "kvoBullet/BulletBackend.h"
 #include "velmora/Math/Values.h"
 #include "velmora/Math/Vec3.h"
 #include "velmora/Physics3D/Charges/MateConnector.h"
@@ -17,6 +17,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,15 +26,17 @@
 namespace kvovelmora::snappedjointvalues {
 namespace {
 
-// A ball of generated mass on a connector 1 m out along its x axis, held by the scene directly,
+// A ball of generated mass on a connector 1 m out along its x axis, to which the test adds the
+// lines that place it (none where the model leaves it where it is), held by the scene directly,
 // in a sub-system or in a sub-system's sub-system. The scene's own connector lies at its origin
 // (main axis z, normal x).
-const char* const ballAndHolders = R"(Ball is Physics3D.Bodies.RigidBody:
+const char* const ballText = R"(Ball is Physics3D.Bodies.RigidBody:
     sphere is Physics3D.Charges.Sphere:
         radius: 0.1
     mc is Physics3D.Charges.MateConnector:
         position: Math.Vec3.from_xyz(1, 0, 0)
-
+)";
+const char* const holders = R"(
 Inner is Physics3D.System:
     b is Ball
 
@@ -77,11 +80,51 @@ constexpr double initialValue = 0.3;
 // The motor's speed, in radians or metres a second.
 constexpr double motorSpeed = 0.5;
 
+// Where the model places the ball: nowhere (Snap brings it to the scene's connector), where
+// the connectors meet with the joint at zero, or where they meet at the starting value.
+enum class Placement { None, AtZero, AtStart };
+
 struct Case {
     const Kind* kind;
     bool ballFirst;
     Start start;
+    Placement placement = Placement::None;
 };
+
+const char* placementText(Placement placement)
+{
+    switch (placement) {
+    case Placement::None:
+        return "not placed";
+    case Placement::AtZero:
+        return "placed where its connectors meet at zero";
+    case Placement::AtStart:
+        return "placed at the starting value";
+    }
+    return "";
+}
+
+// The value Snap starts the joint at.
+double startOf(const Case& c)
+{
+    return c.start == Start::Range ? rangeStart : initialValue;
+}
+
+// The ball's position and its turn about z in the scene, where the model places it: its
+// connector on the scene's, turned (a hinge) or slid (a prismatic) by `value` from the first
+// connector to the second.
+struct BallPlace {
+    velmora::Math::Values::Vector3 position;
+    double turn;
+};
+BallPlace ballPlace(const Case& c, double value)
+{
+    const double toBall = c.ballFirst ? -value : value;
+    if (c.kind == &prismatic) {
+        return {{-1.0, 0.0, toBall}, 0.0};
+    }
+    return {{-std::cos(toBall), -std::sin(toBall), 0.0}, toBall};
+}
 
 const char* startText(Start start)
 {
@@ -134,12 +177,21 @@ protected:
     {
         const std::string charges = c.ballFirst ? fmt::format("{}, mc", nesting.connector)
                                                 : fmt::format("mc, {}", nesting.connector);
-        std::string text = std::string(ballAndHolders) + "Scene is Physics3D.System:\n" +
-                           "    mc is Physics3D.Charges.MateConnector\n    " + nesting.member +
-                           "\n" +
-                           fmt::format("    joint is Physics3D.Interactions.{}:\n"
-                                       "        charges: [{}]\n",
-                                       c.kind->mate, charges);
+        std::string text = std::string(ballText);
+        if (c.placement != Placement::None) {
+            const auto [at, turn] =
+                ballPlace(c, c.placement == Placement::AtZero ? 0.0 : startOf(c));
+            text += fmt::format("    kinematics.local_transform.position: "
+                                "Math.Vec3.from_xyz({}, {}, {})\n"
+                                "    kinematics.local_transform.rotation: "
+                                "Math.Quat.angle_axis({}, Math.Vec3.Z_AXIS())\n",
+                                at.x, at.y, at.z, turn);
+        }
+        text += std::string(holders) + "Scene is Physics3D.System:\n" +
+                "    mc is Physics3D.Charges.MateConnector\n    " + nesting.member + "\n" +
+                fmt::format("    joint is Physics3D.Interactions.{}:\n"
+                            "        charges: [{}]\n",
+                            c.kind->mate, charges);
         if (c.start == Start::Range) {
             return text + fmt::format("    range is Physics3D.Interactions.{}:\n"
                                       "        charges: [{}]\n        start: {}\n"
@@ -184,7 +236,10 @@ TEST_F(SnappedJointValuesTest, TheEngineReadsSnapsValueInEitherChargeOrder)
         for (const bool ballFirst : {false, true}) {
             for (const Start start :
                  {Start::Range, Start::InitialValue, Start::Spring, Start::Motor}) {
-                cases.push_back({kind, ballFirst, start});
+                for (const Placement placement :
+                     {Placement::None, Placement::AtZero, Placement::AtStart}) {
+                    cases.push_back({kind, ballFirst, start, placement});
+                }
             }
         }
     }
@@ -200,16 +255,13 @@ TEST_F(SnappedJointValuesTest, TheEngineReadsSnapsValueInEitherChargeOrder)
             const auto worldConnector = connector("mc");
             ASSERT_TRUE(ballConnector && worldConnector);
             for (const double step : {0.001, 1.0 / 60.0}) {
-                SCOPED_TRACE(fmt::format("{}, ball's connector {}, {}, {}, step {}", c.kind->mate,
-                                         c.ballFirst ? "first" : "second", startText(c.start),
+                SCOPED_TRACE(fmt::format("{}, ball's connector {}, {}, {}, {}, step {}",
+                                         c.kind->mate, c.ballFirst ? "first" : "second",
+                                         startText(c.start), placementText(c.placement),
                                          nesting.member, step));
                 kvoSDK::SimulationRef stepped = new kvoSDK::Simulation();
-                VelmoraToKvoMapper own{stepped.get(), "model.velmora"};
-                const auto assembly = own.mapObject(root);
-                ASSERT_EQ(errorsOf(own), std::vector<std::string>{});
-                stepped->add(assembly.get());
-                stepped->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
-                stepped->setTimeStep(step);
+                const auto assembly = mapForStepping(*stepped, root, step);
+                ASSERT_TRUE(assembly);
                 const kvo::RigidBody* body = assembly->getRigidBody(kvo::Name("b"), true);
                 const kvo::Constraint1DOF* joint =
                     assembly->getConstraint1DOF(kvo::Name("joint"), true);
@@ -220,9 +272,16 @@ TEST_F(SnappedJointValuesTest, TheEngineReadsSnapsValueInEitherChargeOrder)
                                      inWorld(*worldConnector, nullptr));
                 };
 
-                const double expected = c.start == Start::Range ? rangeStart : initialValue;
+                const double expected = startOf(c);
                 EXPECT_NEAR(value(), expected, 1e-9);
                 EXPECT_NEAR(joint->getAngle(), expected, 1e-9);
+                if (c.placement == Placement::AtStart) {
+                    // Placed at the starting value, the ball stays where the model placed it.
+                    const auto at = valuesVector(body->getFrame()->getMatrix().getTranslate());
+                    EXPECT_NEAR(
+                        Values::length(Values::difference(at, ballPlace(c, expected).position)),
+                        0.0, 1e-12);
+                }
                 stepped->stepForward();
                 const double speed = c.start == Start::Motor ? motorSpeed : 0.0;
                 EXPECT_NEAR(joint->getAngle(), value(), 1e-6);

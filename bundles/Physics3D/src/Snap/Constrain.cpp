@@ -50,26 +50,6 @@ std::optional<double> setValue(const Interactions::Mate& mate, const char* field
     return read(*joint);
 }
 
-std::optional<double> setAngle(const Interactions::Mate& mate)
-{
-    if (auto value = setValue<Interactions::Hinge>(
-            mate, "initial_angle", [](const auto& joint) { return joint.initial_angle(); })) {
-        return value;
-    }
-    return setValue<Interactions::Cylindrical>(
-        mate, "initial_angle", [](const auto& joint) { return joint.initial_angle(); });
-}
-
-std::optional<double> setPosition(const Interactions::Mate& mate)
-{
-    if (auto value = setValue<Interactions::Prismatic>(
-            mate, "initial_position", [](const auto& joint) { return joint.initial_position(); })) {
-        return value;
-    }
-    return setValue<Interactions::Cylindrical>(
-        mate, "initial_position", [](const auto& joint) { return joint.initial_position(); });
-}
-
 template <typename Charge>
 bool firstIs(const std::vector<std::shared_ptr<Charge>>& charges,
              const std::shared_ptr<Charges::MateConnector>& connector)
@@ -130,13 +110,33 @@ void warnOutside(const char* what, double value, const std::vector<std::shared_p
 
 } // namespace
 
+std::optional<double> initialAngle(const Interactions::Mate& mate)
+{
+    if (auto value = setValue<Interactions::Hinge>(
+            mate, "initial_angle", [](const auto& joint) { return joint.initial_angle(); })) {
+        return value;
+    }
+    return setValue<Interactions::Cylindrical>(
+        mate, "initial_angle", [](const auto& joint) { return joint.initial_angle(); });
+}
+
+std::optional<double> initialPosition(const Interactions::Mate& mate)
+{
+    if (auto value = setValue<Interactions::Prismatic>(
+            mate, "initial_position", [](const auto& joint) { return joint.initial_position(); })) {
+        return value;
+    }
+    return setValue<Interactions::Cylindrical>(
+        mate, "initial_position", [](const auto& joint) { return joint.initial_position(); });
+}
+
 void Snap::warnAboutStartingValues(const SnapMate& snapMate) const
 {
     const auto& mate = *snapMate.mate;
-    if (const auto angle = setAngle(mate)) {
+    if (const auto angle = initialAngle(mate)) {
         warnOutside("angle", *angle, snapMate.rotationalRanges, mate);
     }
-    if (const auto position = setPosition(mate)) {
+    if (const auto position = initialPosition(mate)) {
         warnOutside("position", *position, snapMate.linearRanges, mate);
     }
 }
@@ -176,8 +176,15 @@ void Snap::applyStartingValues(const std::shared_ptr<SnapMate>& snapMate,
                                const std::shared_ptr<SnapFrame>& top, DOFs dofs)
 {
     const auto& mate = *snapMate->mate;
-    const auto angle = setAngle(mate);
-    const auto position = setPosition(mate);
+    // A joint on a released frame starts, where the model sets no value, where it was placed.
+    auto angle = initialAngle(mate);
+    if (!angle) {
+        angle = snapMate->placedAngle;
+    }
+    auto position = initialPosition(mate);
+    if (!position) {
+        position = snapMate->placedPosition;
+    }
     if (!isChainSettled(top, snapMate->ancestor)) {
         for (const auto& dof : updateDOFs(snapMate, to, top)) {
             const bool valueSet =

@@ -55,6 +55,7 @@ void Snap::snap(System& system)
     VELMORA_LOG_TRACE("Collection counts: {}, {}, {}", m_mates.size(), m_frames.size(),
                       m_constraintCount);
     fixFrames(fixed);
+    releasePlacedFrames();
     holdFrames();
     m_root = frameFor(system);
 
@@ -103,7 +104,7 @@ int Snap::findAncestors()
 void Snap::holdFrames()
 {
     for (const auto& [object, frame] : m_frames) {
-        if (!frame->defaultTransform || frame->fixed) {
+        if ((!frame->defaultTransform || frame->fixed) && !frame->released) {
             addConstraint(frame, SnapConstraint::Held);
         }
     }

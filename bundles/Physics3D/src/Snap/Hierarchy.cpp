@@ -113,7 +113,7 @@ bool Snap::isChainSettled(const std::shared_ptr<SnapFrame>& frame,
                           const std::shared_ptr<SnapFrame>& ancestor) const
 {
     for (auto step = frame; step && step != ancestor; step = step->parent) {
-        if (!step->placed && step->defaultTransform) {
+        if (!step->placed && (step->defaultTransform || step->released)) {
             return false;
         }
         for (const auto& dof : step->dofs) {

@@ -3,6 +3,7 @@
 // that value all the same; a warning is all it adds.
 
 #include "Snap.h"
+#include "Solvers.h"
 
 #include "velmora/Log.h"
 #include "velmora/Math/AffineTransform.h"
@@ -13,13 +14,6 @@
 #include "velmora/Physics3D/Interactions/Prismatic.h"
 
 namespace velmora::Physics3D::Snap {
-
-namespace {
-
-// Connectors closer than this meet.
-constexpr double meetingDistance = 1e-6;
-
-} // namespace
 
 double Snap::connectorGap(const SnapMate& snapMate) const
 {

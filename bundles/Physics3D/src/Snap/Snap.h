@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -54,6 +55,12 @@ bool isA(const std::shared_ptr<Charges::MateConnector>& connector)
 // The world connector: the ownerless instance of Physics3D.Charges.World, which stands for the
 // world frame.
 bool isWorldConnector(const Charges::MateConnector& connector);
+
+// The initial angle (of a hinge or cylindrical joint), resp. position (of a prismatic or
+// cylindrical joint), the model sets on the mate; none where its type has no such field or the
+// model leaves it at its declaration.
+std::optional<double> initialAngle(const Interactions::Mate& mate);
+std::optional<double> initialPosition(const Interactions::Mate& mate);
 
 using RotationalRanges = std::vector<std::shared_ptr<Interactions::RotationalRange>>;
 using LinearRanges = std::vector<std::shared_ptr<Interactions::LinearRange>>;
@@ -171,7 +178,12 @@ private:
     void excludeMates();
     // Gives every mate its common ancestor and level; the deepest level, 0 without mates.
     int findAncestors();
-    // Adds a held constraint for every frame that is fixed or whose transform the model gives.
+    // Releases every body the model places where its connectors meet but away from the
+    // starting value of one of its joints, and every body so placed on a released one, and
+    // gives their joints the values the placement shows (PlacedFrames.cpp).
+    void releasePlacedFrames();
+    // Adds a held constraint for every frame that is fixed or whose transform the model gives,
+    // unless it is released.
     void holdFrames();
     // Numbers the mates in gathering order, records for every frame the mates whose candidates
     // pass through it, and marks every mate for a visit.

@@ -43,6 +43,9 @@ struct SnapFrame : std::enable_shared_from_this<SnapFrame> {
     bool defaultTransform = false;
     bool fixed = false;
     bool placed = false;
+    // The model places it where its connectors meet, with a joint away from its starting value
+    // or on a body so placed: Snap places it by its mates instead of holding it.
+    bool released = false;
     int depth = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace velmora::Physics3D::Charges {
@@ -46,6 +47,11 @@ struct SnapMate : std::enable_shared_from_this<SnapMate> {
     // The ranges whose charges are this mate's charges, in gathering order.
     std::vector<std::shared_ptr<Interactions::RotationalRange>> rotationalRanges;
     std::vector<std::shared_ptr<Interactions::LinearRange>> linearRanges;
+    // The joint's angle and position where the model placed its connectors, for a joint on a
+    // released frame: its starting values where the model sets none and the placement lies
+    // within its ranges.
+    std::optional<double> placedAngle;
+    std::optional<double> placedPosition;
 };
 
 } // namespace velmora::Physics3D::Snap

@@ -38,6 +38,8 @@ struct SnapMate;
 inline constexpr double parallelLimit = 0.9999999;
 // Zero lengths, equal radii, and the slack of every range check.
 inline constexpr double lengthLimit = 1e-7;
+// Connectors closer than this meet.
+inline constexpr double meetingDistance = 1e-6;
 // Zero radius and coincident centres in the circle intersection: the square root of the
 // double machine epsilon.
 inline constexpr double circleLimit = 1.4901161193847656e-08;

@@ -54,6 +54,18 @@ std::string turnAndSlide(const std::string& closing)
            joint("turn", "Hinge", "mech.g.c, mech.s.sc") + joint("close", "Hinge", closing);
 }
 
+// Body a placed by the model at `place` (position lines and all), its connector c at
+// (1, 0, 0), hinged by h to g.c with the crank's initial angle; at (-1, 0, 0) the connectors
+// meet with the hinge at zero.
+std::string placedCrank(const std::string& place, const std::string& more = "")
+{
+    return ground + body("a", place + connector("c", "1, 0, 0") + more) +
+           joint("h", "Hinge", "mech.g.c, mech.a.c", crankAngle);
+}
+
+const std::string releasedA =
+    "Releasing Test.mech.a.kinematics: its connectors meet away from a starting value";
+
 // Ground g; body a hinged to it about z at the origin (its angle left free); a's connector d
 // at (1, 0, 0); body b free.
 const std::string freeCrank =
@@ -260,6 +272,56 @@ const DriverCase driverCases[] = {
       "Constraining from Test.mech.s.p.c to Test.mech.g.c by Test.mech.s.local_transform"},
      {"Forcing"},
      {"outer", "s.inner"},
+     {}},
+    {"APlacedBodyMeetingAwayFromItsInitialAngleIsPlacedAgain",
+     placedCrank(placedAt("-1, 0, 0")),
+     {releasedA, "Candidates for Test.mech.h: 0 1",
+      "Constraining from Test.mech.a.c to Test.mech.g.c by Test.mech.a.kinematics.local_transform"},
+     {"Forcing"},
+     {"h"},
+     {}},
+    {"APlacedBodyMeetingOutsideItsRangeIsPlacedAgain",
+     ground + body("a", placedAt("-1, 0, 0") + connector("c", "1, 0, 0")) +
+         joint("h", "Hinge", "mech.g.c, mech.a.c") +
+         "        r is Physics3D.Interactions.RotationalRange:\n"
+         "            charges: [mech.g.c, mech.a.c]\n            start: 0.2\n"
+         "            end: 1\n",
+     {releasedA,
+      "Constraining from Test.mech.a.c to Test.mech.g.c by Test.mech.a.kinematics.local_transform"},
+     {"Forcing"},
+     {"h"},
+     {}},
+    {"APlacedBodyAtItsInitialAngleIsHeld",
+     placedCrank(placedAt("-0.955336489125606, -0.29552020666133955, 0") +
+                 "            kinematics.local_transform.rotation: "
+                 "Math.Quat.angle_axis(0.3, Math.Vec3.Z_AXIS())\n"),
+     {"Candidates for Test.mech.h: 0 0"},
+     {"Releasing", "Constraining", "Updating transform"},
+     {},
+     {"h"}},
+    {"APlacedBodyWhoseConnectorsAreApartIsHeld",
+     placedCrank(placedAt("0, 5, 0")),
+     {"Candidates for Test.mech.h: 0 0"},
+     {"Releasing", "Constraining", "Updating transform"},
+     {},
+     {"h"}},
+    {"APlacedBodyWithAnotherJointLeftOpenIsHeld",
+     placedCrank(placedAt("-1, 0, 0"), connector("d", "0, 0, 0")) +
+         body("m", notDynamic + connector("c", "0, 7, 0")) +
+         joint("l", "Lock", "mech.a.d, mech.m.c"),
+     {"Candidates for Test.mech.h: 0 0"},
+     {"Releasing", "Constraining", "Updating transform"},
+     {},
+     {"h", "l"}},
+    {"ABodyPlacedOnAReleasedOneIsPlacedAgainWithIt",
+     placedCrank(placedAt("-1, 0, 0"), connector("d", "0, 0, 0")) +
+         body("b", placedAt("-2, 0, 0") + connector("c", "1, 0, 0")) +
+         joint("h2", "Hinge", "mech.a.d, mech.b.c"),
+     {releasedA, "Releasing Test.mech.b.kinematics: it is placed on a released body",
+      "Constraining from Test.mech.a.c to Test.mech.g.c by Test.mech.a.kinematics.local_transform",
+      "Constraining from Test.mech.b.c to Test.mech.a.d by Test.mech.b.kinematics.local_transform"},
+     {"Forcing"},
+     {"h", "h2"},
      {}},
 };
 
