@@ -56,8 +56,7 @@ void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     for (int k = 0; k < count; ++k) {
         const std::string name = "link" + std::to_string(k);
         BodyText link{name, {Shape::Box, thickness, thickness, length}, stuff};
-        // Snap hangs each link from the one before, turned by its hinge's initial angle (a link
-        // placed where its connectors already meet is left as placed, its angle 0).
+        // Snap hangs each link from the one before, turned by its hinge's initial angle.
         link.placed = false;
         link.position = {0, 0, height - (k + 0.5) * length};
         link.collides = false;
