@@ -6,16 +6,24 @@ namespace velmora {
 
 bool segmentNeedsQuotes(std::string_view name)
 {
-    return name.find_first_of(".`") != std::string_view::npos;
+    // A plain loop: names are short, and a search for either byte costs a call per byte.
+    for (const char c : name) {
+        if (c == '.' || c == '`') {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t count)
 {
     std::size_t length = count > 0 ? count - 1 : 0;
+    bool anyQuoted = false;
     for (std::size_t i = 0; i < count; ++i) {
         const std::string& text = segments[i].text;
         length += text.size();
         if (segmentNeedsQuotes(text)) {
+            anyQuoted = true;
             length += 2 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '`'));
         }
     }
@@ -26,7 +34,7 @@ std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t c
             result += '.';
         }
         const std::string& text = segments[i].text;
-        if (!segmentNeedsQuotes(text)) {
+        if (!anyQuoted || !segmentNeedsQuotes(text)) {
             result += text;
             continue;
         }
