@@ -62,6 +62,16 @@ def test_the_names_the_tool_prints_find_what_it_printed(model):
             body["position"], abs=1e-9), key
 
 
+def test_a_joint_named_like_the_hinge_of_another_has_a_key_of_its_own():
+    """The joint joint_1.mate beside the joint joint_1, whose hinge is joint_1.mate: the tool
+    prints every body and both hinges, each under its own key (a key written twice would leave
+    one line of the JSON object, and one key short here)."""
+    frame = tool_frame(DATA / "DottedNames.velmora", 0)
+    assert sorted(frame["bodies"]) == ["arm.`c.x`", "arm.base_link", "arm.x", "arm.y"]
+    assert sorted(frame["joints"]) == ["arm.`joint_1.001`.mate", "arm.`joint_1.mate`.mate",
+                                       "arm.joint_1.mate"]
+
+
 # (lookup, name, recursive, the error's text or None for a unique find)
 LOOKUPS = [
     ("getConstraint", "mate", True,

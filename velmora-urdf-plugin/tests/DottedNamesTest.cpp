@@ -1,6 +1,7 @@
 // Names with dots, as exported robots write them ("link_1.001"): each link and joint becomes the
-// member of its whole name, and what the URDF says of a joint reaches that joint. A name that
-// model text would read as the path to a member of another link or joint is refused.
+// member of its whole name, and what the URDF says of a joint reaches that joint, also where the
+// name reads like the path to a member of another link or joint (a joint a.mate beside the joint
+// a, whose hinge is a.mate).
 
 #include "UrdfScene.h"
 #include "UrdfTestSupport.h"
@@ -72,6 +73,27 @@ TEST(UrdfDottedNames, LinksAndJointsKeepTheirWholeNames)
              revolute("joint_2.001", "link_1.001", "link_2.001", "-0.75"),
          {"base_link", "link_1.001", "link_2.001"},
          {{"joint_1.001", -1.5}, {"joint_2.001", -0.75}}},
+        {"joints a and a.mate",
+         linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3") +
+             revolute("a", "l1", "l2", "-1") + revolute("a.mate", "l2", "l3", "-0.5"),
+         {"l1", "l2", "l3"},
+         {{"a", -1.0}, {"a.mate", -0.5}}},
+        {"joints a and a.range.start, the second first",
+         linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3") +
+             revolute("a.range.start", "l1", "l2", "-1") + revolute("a", "l2", "l3", "-0.5"),
+         {"l1", "l2", "l3"},
+         {{"a.range.start", -1.0}, {"a", -0.5}}},
+        {"joints a, a.links and a.actuator.max_effort",
+         linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3") + linkWithMass("l4") +
+             revolute("a", "l1", "l2", "-1") + revolute("a.links", "l2", "l3", "-0.5") +
+             revolute("a.actuator.max_effort", "l3", "l4", "-0.25"),
+         {"l1", "l2", "l3", "l4"},
+         {{"a", -1.0}, {"a.links", -0.5}, {"a.actuator.max_effort", -0.25}}},
+        {"a link l1 and a joint l1.inertia",
+         linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3") +
+             revolute("l1.inertia", "l1", "l2", "-1") + revolute("j", "l2", "l3", "-0.5"),
+         {"l1", "l2", "l3"},
+         {{"l1.inertia", -1.0}, {"j", -0.5}}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -100,46 +122,6 @@ TEST(UrdfDottedNames, LinksAndJointsKeepTheirWholeNames)
             EXPECT_DOUBLE_EQ(actuator->getDynamic("max_effort").asReal(), 5.0) << joint.name;
         }
         EXPECT_EQ(distinct.size(), test.links.size() + test.joints.size());
-    }
-}
-
-TEST(UrdfDottedNames, ANameThatReadsAsAnotherMembersPathIsRefused)
-{
-    struct Case {
-        const char* what;
-        std::string urdf;
-        // The rejection's text; empty for a description that is taken.
-        std::string parameter;
-    };
-    const std::string l1 = linkWithMass("l1") + linkWithMass("l2") + linkWithMass("l3");
-    const std::vector<Case> cases = {
-        {"joints a and a.mate",
-         l1 + revolute("a", "l1", "l2", "0") + revolute("a.mate", "l2", "l3", "0"),
-         "urdf: joint a.mate: model text reads the name as the member mate of the joint a"},
-        {"joints a and a.range.start",
-         l1 + revolute("a", "l1", "l2", "0") + revolute("a.range.start", "l2", "l3", "0"),
-         "urdf: joint a.range.start: model text reads the name as the member range of the joint a"},
-        {"a link l1 and a joint l1.inertia",
-         l1 + revolute("l1.inertia", "l1", "l2", "0") + revolute("j", "l2", "l3", "0"),
-         "urdf: joint l1.inertia: model text reads the name as the member inertia of the link l1"},
-        {"links link_1 and link_1.001",
-         linkWithMass("link_1") + linkWithMass("link_1.001") +
-             revolute("j", "link_1", "link_1.001", "0"),
-         ""},
-        {"joints a and a.b", l1 + revolute("a", "l1", "l2", "0") + revolute("a.b", "l2", "l3", "0"),
-         ""},
-    };
-    for (const auto& test : cases) {
-        SCOPED_TRACE(test.what);
-        UrdfPlugin plugin;
-        ErrorReporter reporter;
-        const auto document = unboundAtExit(plugin.parse(robot(test.urdf), nullptr, reporter));
-        if (test.parameter.empty()) {
-            EXPECT_TRUE(document);
-            EXPECT_TRUE(reporter.getErrors().empty());
-            continue;
-        }
-        expectRejected(document, reporter, test.parameter);
     }
 }
 

@@ -207,6 +207,12 @@ const char* const urdfDotted = R"(<?xml version="1.0"?>
   <joint name="a.b" type="continuous">
     <parent link="x"/><child link="link_1.001"/><axis xyz="0 0 1"/>
   </joint>
+  <link name="l3">
+    <inertial><mass value="1"/><inertia ixx="1" ixy="0" ixz="0" iyy="1" iyz="0" izz="1"/></inertial>
+  </link>
+  <joint name="a.mate" type="continuous">
+    <parent link="link_1.001"/><child link="l3"/><axis xyz="0 1 0"/>
+  </joint>
 </robot>
 )";
 
@@ -245,10 +251,16 @@ TEST_F(MapRobotJointsTest, NoTwoBodiesOrJointsShareAKey)
                      waterBox("b", "    ")),
          {"`a.b`", "b"},
          {}},
-        {"links c.x and x, joints a and a.b of a URDF",
+        {"a system `a.b` beside a system a, each body reached by its own path",
+         scenes.load("Sub is Physics3D.System:\n" + waterBox("b", "    ") +
+                     "Scene is Physics3D.System:\n    a is Sub\n    `a.b` is Sub\n"
+                     "    a.b.is_dynamic: false\n    `a.b`.b.is_dynamic: true\n"),
+         {"`a.b`.b", "a.b"},
+         {}},
+        {"links c.x and x, joints a, a.b and a.mate (the hinge of a is a.mate) of a URDF",
          loadRobot(folder.write("dotted.urdf", urdfDotted)),
-         {"arm.`c.x`", "arm.`link_1.001`", "arm.x"},
-         {"arm.`a.b`.mate", "arm.a.mate"}},
+         {"arm.`c.x`", "arm.`link_1.001`", "arm.l3", "arm.x"},
+         {"arm.`a.b`.mate", "arm.`a.mate`.mate", "arm.a.mate"}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);

@@ -27,6 +27,14 @@ TEST(Segments, JoinsTokenTextsWithDots)
         {{"a", "b"}, "a.b", "a"},
         {{"a", "b", "c"}, "a.b.c", "a.b"},
         {{"", "b"}, ".b", ""},
+        // A name holding a dot or a backquote goes between backquotes, its backquotes doubled,
+        // so that no two lists of names join alike.
+        {{"a.b"}, "`a.b`", ""},
+        {{"a.b", "c"}, "`a.b`.c", "`a.b`"},
+        {{"a", "b.c"}, "a.`b.c`", "a"},
+        {{"a`b"}, "`a``b`", ""},
+        {{"`a", "b`"}, "```a`.`b```", "```a`"},
+        {{"`a.b`"}, "```a.b```", ""},
     };
     for (const auto& c : cases) {
         const auto segments = tokens(c.names);
@@ -43,6 +51,8 @@ TEST(Segments, FirstCountTokens)
     EXPECT_EQ(segmentsToStringFirst(segments, 2), "a.b");
     EXPECT_EQ(segmentsToStringFirst(segments, 3), "a.b.c");
     EXPECT_EQ(segmentsToStringFirst({}, 0), "");
+    const auto dotted = tokens({"x", "a.b", "c"});
+    EXPECT_EQ(segmentsToStringFirst(dotted, 2), "x.`a.b`");
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "velmora/OperatorOverload.h"
 #include "velmora/Parameter.h"
 #include "velmora/PrimitiveType.h"
-#include "velmora/Segments.h"
+#include "velmora/StringParameterError.h"
 
 namespace velmora::Analysis {
 
@@ -84,7 +84,9 @@ ModelDeclPtr lookupModelDeclaration(const DocPtr& document, std::span<const Toke
     if (!document) {
         return {};
     }
-    const auto symbol = document->lookupSymbol(segmentsToString(path));
+    // A document's symbols are its namespace and the model's name joined with dots as they
+    // are: a type path is no member path, whose names keep their dots apart.
+    const auto symbol = document->lookupSymbol(joinedTokenPath(path));
     return symbol ? symbol->asModelDeclaration() : ModelDeclPtr{};
 }
 

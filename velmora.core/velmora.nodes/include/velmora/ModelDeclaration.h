@@ -107,8 +107,8 @@ public:
     void reserveSymbols(std::size_t count) { m_symbols.reserve(count); }
     // The name is registered in this model or a model on its base chain.
     bool hasSymbol(const std::string& name) const;
-    // The assignment registered under tokens first..last (inclusive) joined with "."; the
-    // empty name when first > last. Searched in this model, then in each bound trait model
+    // The assignment registered under tokens first..last (inclusive) joined as
+    // segmentsToString joins them; the empty name when first > last. Searched in this model, then in each bound trait model
     // and its base chain, then along this model's base chain.
     VarAssignPtr findAssignmentBySegments(std::span<const Token> segments, std::size_t first,
                                           std::size_t last) const;

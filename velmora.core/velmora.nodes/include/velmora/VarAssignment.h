@@ -44,7 +44,8 @@ public:
     const Expression* peekValue() const { return m_value.get(); }
     void setValue(ExprPtr value) { m_value = std::move(value); }
 
-    // The target path joined with ".".
+    // The target path joined with "." as segmentsToString joins it (a name that holds a dot in
+    // backquotes): the key of the target among the model's members.
     std::string getName() const;
     // The first `count` target names joined with "."; `count` must not exceed their number.
     std::string getNamePrefix(std::size_t count) const;

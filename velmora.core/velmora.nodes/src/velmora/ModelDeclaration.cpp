@@ -220,8 +220,10 @@ bool ModelDeclaration::searchSymbolMaps(Visit&& visit) const
 VarAssignPtr ModelDeclaration::findAssignmentBySegments(std::span<const Token> segments,
                                                         std::size_t first, std::size_t last) const
 {
-    // A single name is looked up as its token's text, without a joined copy.
-    const bool single = segmentRangeSize(segments, first, last) == 1;
+    // A single plain name is looked up as its token's text, without a joined copy; a name
+    // holding a dot is looked up backquoted, as it is registered.
+    const bool single =
+        segmentRangeSize(segments, first, last) == 1 && !segmentNeedsQuotes(segments[first].text);
     const std::string joined = single ? std::string() : joinSegmentRange(segments, first, last);
     const std::string& name = single ? segments[first].text : joined;
     // Most tables hold no dotted name, which a dotted name is then not looked up in.

@@ -1,12 +1,31 @@
 #include "velmora/Segments.h"
 
+#include <algorithm>
+
 namespace velmora {
+
+bool segmentNeedsQuotes(std::string_view name)
+{
+    // A plain loop: names are short, and a search for either byte costs a call per byte.
+    for (const char c : name) {
+        if (c == '.' || c == '`') {
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t count)
 {
     std::size_t length = count > 0 ? count - 1 : 0;
+    bool anyQuoted = false;
     for (std::size_t i = 0; i < count; ++i) {
-        length += segments[i].text.size();
+        const std::string& text = segments[i].text;
+        length += text.size();
+        if (segmentNeedsQuotes(text)) {
+            anyQuoted = true;
+            length += 2 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '`'));
+        }
     }
     std::string result;
     result.reserve(length);
@@ -14,7 +33,19 @@ std::string segmentsToStringFirst(std::span<const Token> segments, std::size_t c
         if (i > 0) {
             result += '.';
         }
-        result += segments[i].text;
+        const std::string& text = segments[i].text;
+        if (!anyQuoted || !segmentNeedsQuotes(text)) {
+            result += text;
+            continue;
+        }
+        result += '`';
+        for (const char c : text) {
+            if (c == '`') {
+                result += '`';
+            }
+            result += c;
+        }
+        result += '`';
     }
     return result;
 }

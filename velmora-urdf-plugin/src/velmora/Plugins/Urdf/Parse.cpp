@@ -15,14 +15,11 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace velmora::Plugins::Urdf {
@@ -83,56 +80,6 @@ void requireShortName(const std::string& kind, const std::string& name)
         throw RejectedUrdf(fmt::format("{} {}: the name has {} bytes, more than the {} a name may "
                                        "have",
                                        kind, echoed(name, 40), name.size(), maxImportedNameBytes));
-    }
-}
-
-// The members the robot's own paths reach below a link and below a joint.
-constexpr std::string_view pathsBelowLink[] = {"inertia"};
-constexpr std::string_view pathsBelowJoint[] = {"actuator", "links", "mate", "range"};
-
-// Refuses a link or joint name that model text would read as the path to a member of another
-// link or joint ("a.mate" beside the joint a): a name keeps its dots, but the robot's members are
-// told apart by their dotted paths, where the two would be one.
-void requireSeparableNames(const std::vector<urdf::LinkSharedPtr>& links)
-{
-    std::set<std::string, std::less<>> linkNames;
-    std::set<std::string, std::less<>> jointNames;
-    for (const auto& link : links) {
-        linkNames.insert(link->name);
-    }
-    for (const auto& link : links) {
-        for (const auto& joint : link->child_joints) {
-            // A joint named like a link is renamed "Joint ...", which no path begins with.
-            if (!linkNames.contains(joint->name)) {
-                jointNames.insert(joint->name);
-            }
-        }
-    }
-    const auto check = [&](const std::string& kind, const std::string& name) {
-        for (auto dot = name.find('.'); dot != std::string::npos; dot = name.find('.', dot + 1)) {
-            const std::string_view owner = std::string_view(name).substr(0, dot);
-            const auto end = name.find('.', dot + 1);
-            const std::string_view piece = std::string_view(name).substr(
-                dot + 1, end == std::string::npos ? std::string::npos : end - dot - 1);
-            const auto reaches = [piece](const auto& pieces) {
-                return std::find(std::begin(pieces), std::end(pieces), piece) != std::end(pieces);
-            };
-            const char* ownerKind = linkNames.contains(owner) && reaches(pathsBelowLink) ? "link"
-                                    : jointNames.contains(owner) && reaches(pathsBelowJoint)
-                                        ? "joint"
-                                        : nullptr;
-            if (ownerKind) {
-                throw RejectedUrdf(fmt::format("{} {}: model text reads the name as the member {} "
-                                               "of the {} {}",
-                                               kind, name, piece, ownerKind, owner));
-            }
-        }
-    };
-    for (const auto& name : linkNames) {
-        check("link", name);
-    }
-    for (const auto& name : jointNames) {
-        check("joint", name);
     }
 }
 
@@ -208,7 +155,6 @@ DocPtr UrdfPluginImpl::parse(const std::string& text, const ImportPtr& import,
             Document::create(import ? import->getPath() : sourceId, std::vector<NodePtr>{robot});
 
         const auto links = linksByName(*model);
-        requireSeparableNames(links);
         for (const auto& link : links) {
             // urdfdom keeps a link written without a name, under the empty name, which no
             // model can be named.
