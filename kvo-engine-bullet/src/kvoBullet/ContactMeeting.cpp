@@ -251,6 +251,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         const Contact contact = contactOf(row, approach, info);
         retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
     }
+    startLinkContacts(info);
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
     shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);

@@ -124,6 +124,17 @@ private:
     // of their own.
     void takeJointBlocks();
 
+    // Starts the contact rows on articulations, and their friction rows, from the impulses their
+    // points ended the last step at, as the library starts the contacts between solver bodies
+    // (once every row is set up: the impulses move the articulations the rows are set up from).
+    // Started from nothing, the sweeps rebuilt a grip's squeeze every step while the fingers'
+    // motors pushed at their bound from the first sweep, and the corners of a finger's face took
+    // the load in the order they were swept: what they left unsettled turned the box a little the
+    // same way every step (squeezed on the floor by velocity-driven fingers, it turned 0.12 rad in
+    // 3 s at 60 Hz). The normal rows started alone, their friction from nothing, let a held box
+    // rock about the grip's axis until it dropped.
+    void startLinkContacts(const btContactSolverInfo& info);
+
     // The passes over the rows on articulations alone of one iteration, as the library's sweeps
     // make them (every row, in the iteration's direction), ending after a pass that changes no
     // impulse; their residual.

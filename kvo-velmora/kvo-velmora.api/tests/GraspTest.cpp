@@ -210,21 +210,24 @@ constexpr double grip1kHz = 1e-3;
 // Fingers pushed from 1 mm away by force motors speed up within their first step, and again in
 // every step after it: their contacts are found as far ahead as the pushes carry them, so they
 // stop at the box rather than sink into it, flip its contacts' normals and fly through (they
-// were hundreds of metres away after 3 s). Where the box is held, it stays where it was gripped,
-// upright; where it is not yet (a box of 0.03 m, the 2 kg box at 60 Hz: it turns in the grip),
-// the fingers still do not pass each other.
+// were hundreds of metres away after 3 s). The box stays where it was gripped, upright: the
+// contacts on the fingers start each step from the impulses they ended the last at, where
+// started from nothing the sweeps left the load on the corners they took first (the 2 kg box
+// turned 0.9 rad at 60 Hz, the box of 0.03 m 0.06 rad at 60 Hz and 0.32 rad at 240 Hz and 1 kHz).
 TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
 {
     const GraspCase cases[] = {
         {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip60Hz}, true},
         {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip240Hz}, true},
         {{"light box", 0.05, 0.1, Drive::Force, 20.0, 0.5, false, grip1kHz}, true},
-        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip60Hz}, false},
+        {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip60Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip240Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Force, 50.0, 0.8, false, grip1kHz}, true},
-        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip60Hz}, false},
-        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip240Hz}, false},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip60Hz}, true},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip240Hz}, true},
+        {{"small box", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip1kHz}, true},
         {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip60Hz}, true},
+        {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip240Hz}, true},
         {{"box on the floor", 0.05, 0.1, Drive::Force, 20.0, 0.5, true, grip1kHz}, true},
     };
     for (const GraspCase& c : cases) {
@@ -237,15 +240,22 @@ TEST_F(GraspTest, ForceDrivenFingersStopAtTheBox)
 // floor, and a 2 kg box, where they gripped it: the contacts on the fingers and the motors' rows
 // are swept until they settle, where after the solve's ten sweeps the box was still being passed
 // from one finger to the other, the last one swept shoving it into the first (the light box
-// spun up and dropped at 60 Hz, and squeezed on the floor flipped over; there at 60 Hz it still
-// turns 0.12 rad).
+// spun up and dropped at 60 Hz, and squeezed on the floor flipped over). Squeezed on the floor,
+// the box stays upright at every step: the contacts on the fingers start each step from the
+// impulses they ended the last at, where started from nothing they were left unsettled after
+// every sweep, a little the same way every step (the box turned 0.12 rad at 60 Hz, a box of
+// 0.03 m 0.43 rad and 72 mm).
 TEST_F(GraspTest, VelocityDrivenFingersHoldTheBox)
 {
     const GraspCase cases[] = {
         {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip60Hz}, true},
         {{"light box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, false, grip240Hz}, true},
-        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip60Hz}, false},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip60Hz}, true},
         {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip240Hz}, true},
+        {{"light box on the floor", 0.05, 0.1, Drive::Velocity, 20.0, 0.5, true, grip1kHz}, true},
+        {{"small box on the floor", 0.03, 0.05, Drive::Velocity, 20.0, 0.5, true, grip60Hz}, true},
+        {{"small box on the floor", 0.03, 0.05, Drive::Velocity, 20.0, 0.5, true, grip240Hz}, true},
+        {{"2 kg box on the floor", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, true, grip60Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip240Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip1kHz}, true},
     };
