@@ -63,8 +63,9 @@ TEST(TumblingTest, ABodyTumblingOnAFloorNeverGainsEnergy)
     // 0.5 ms their energy never rises 1% of what they were thrown with above the lowest it has
     // reached. (The friction a contact ended a step at was started from again in the next step,
     // and while the contact bore no load, the body lifted off or closing on the floor again, it
-    // was never taken back: on the box floor the capsule gained 8 to 17% of its energy at 1 ms and
-    // 35 to 49% at 0.5 ms, and on the mesh most bodies were flung off with thousands of joules.
+    // was never taken back: on the box floor the capsule gained 12 to 44% of its energy at 1 ms
+    // and 20 to 250% at 0.5 ms, and on the mesh most bodies were flung off with thousands of
+    // joules; 131 of these cases failed.
     // And the rim of a cylinder standing on an end on a mesh stood above its surface as it tilted:
     // the large cylinder sank into the mesh as it tipped over its rim and was pushed out as its
     // axis passed 45°, gaining 1.2% at 1 ms.)
