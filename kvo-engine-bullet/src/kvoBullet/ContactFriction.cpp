@@ -163,6 +163,17 @@ btScalar ContactSolver::solveFriction()
                 m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                                                     m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
             residual = std::max(residual, change * change);
+        } else if (row.m_appliedImpulse != 0.0) {
+            // Without a load the row holds no friction: the impulse it started from (what it
+            // ended the last step at, while its contacts bore a load) is taken back. Left on, it
+            // pushed a body the step after a bounce, and every step while it closed on the
+            // contact again: a spinning capsule bouncing on its ends gained a third of its energy.
+            const double taken = -row.m_appliedImpulse;
+            applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                         m_tmpSolverBodyPool[row.m_solverBodyIdB], taken);
+            row.m_appliedImpulse = 0.0;
+            const double change = row.m_jacDiagABInv > 0.0 ? taken / row.m_jacDiagABInv : 0.0;
+            residual = std::max(residual, btScalar(change * change));
         }
     }
     return residual;

@@ -95,9 +95,12 @@ bool sideOf(const Leaf& convex, const btVector3& normal, Side& side)
     }
     const double along = -normal.dot(round.axis);
     if (round.coreRadius > 0.0 && std::abs(along) > lyingAlong) {
-        // A cylinder standing on an end: the rim of that end.
-        const btVector3 end = round.centre + round.axis * ((along > 0.0 ? 1.0 : -1.0) *
-                                                           (round.halfLength + round.margin));
+        // A cylinder standing on an end: the rim of that end, each point of its core's rim
+        // grown by the margin towards the triangle (grown along the axis, the rim of a tilted
+        // cylinder stood above its surface by up to 0.29 of the margin, and the cylinder sank
+        // into the mesh by that as it tipped over its rim and was pushed out as it passed 45°).
+        const btVector3 end = round.centre - normal * round.margin +
+                              round.axis * ((along > 0.0 ? 1.0 : -1.0) * round.halfLength);
         btVector3 u = -normal - round.axis * along;
         btVector3 v;
         if (u.length2() < 1e-12) {
