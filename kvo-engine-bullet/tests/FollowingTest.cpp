@@ -197,9 +197,10 @@ TEST(FollowingTest, ACoordinateOnARigidBoundSitsOnItAndReadsNoSpeed)
     }
 }
 
-// The soft controllers of a chain's hinges: a velocity motor at speed 0 (a damper of the gain),
-// a torsion spring of the gain's stiffness holding angle 0, or one damped over 0.05 s.
-enum class Holding { motor, spring, dampedSpring };
+// The controllers of a chain's hinges: a velocity motor at speed 0 (a damper of the gain), a
+// torsion spring of the gain's stiffness holding angle 0, one damped over 0.05 s, or a rigid lock
+// at the gain's angle (rad).
+enum class Holding { motor, spring, dampedSpring, lock };
 
 // A chain of aluminium links 0.5 × 0.05 × 0.05 m (3.375 kg, their mass and inertia generated from
 // the box and the density) hung end to end from the world 1 m up on hinges about y, straight and
@@ -233,6 +234,11 @@ struct SoftChain {
                 motor.setEnable(true);
                 motor.setSpeed(0.0);
                 motor.setCompliance(1.0 / gain);
+            } else if (holding == Holding::lock) {
+                kvo::LockController& lock = *hinge->getLock1D();
+                lock.setEnable(true);
+                lock.setPosition(gain);
+                lock.setCompliance(0.0);
             } else {
                 kvo::LockController& lock = *hinge->getLock1D();
                 lock.setEnable(true);
@@ -268,31 +274,41 @@ struct SoftChain {
 TEST(FollowingTest, AChainOnSoftControllersMovesAsItsSpeedsSayAndRaisesNothing)
 {
     // Chains of 1 to 4 links released straight and horizontal, their hinges held by soft motors
-    // at speed 0 of gains 100 to 1e8, or by springs or damped springs of stiffness 1e6 and 1e7
-    // (stiff enough for no step here to resolve them, Softness.h), for 5 s at 60 Hz, 240 Hz and
-    // 1 kHz: each hinge's angle moves
-    // as its reported speeds integrate, within 1% of how far it went and 1e-3 rad (and one
-    // step's motion at its first and last speeds, as positions follow the speed at a step's end
-    // where a row holds). A chain on motors, which only take energy, never gains any over where
-    // it started (within 1e-3 of its links' weight times half its length); one on springs ends
-    // no higher than its first second took it: a stepped spring's energy swings, but does not
-    // climb. Two soft motors, each straightening the free motion's bend by its share in turn,
-    // left most of a step's fall in the other's coordinate: a shoulder turned -0.22 rad while
-    // its speed summed to +0.16 rad, and the chain rose.
+    // at speed 0 of gains 100 to 1e8, by springs or damped springs of stiffness 100 to 1e7 (a
+    // link's period from 20 steps at 60 Hz down to a third of a step at 1 kHz, Softness.h), or
+    // by rigid locks where they start or 0.3 rad below (there from the first second on), for 5 s
+    // at 60 Hz, 240 Hz and 1 kHz: each hinge's angle moves as its reported speeds integrate,
+    // within 1% of how far it went and 1e-3 rad (and one step's motion at its first and last
+    // speeds, as positions follow the speed at a step's end where a row holds). A chain on motors
+    // or locks, which only take energy, never gains any over where it started (within 1e-3 of its
+    // links' weight times half its length); one on springs ends no higher than its first second
+    // took it: a stepped spring's energy swings, but does not climb. Two soft motors, each
+    // straightening the free motion's bend by its share in turn, left most of a step's fall in
+    // the other's coordinate: a shoulder turned -0.22 rad while its speed summed to +0.16 rad,
+    // and the chain rose. A spring the step resolves moved its coordinate by its free motion's
+    // path while its speed took the spring's push whole: a link on a spring of 100 N m/rad turned
+    // 0.03 rad in 5 s at 60 Hz while its speed summed to 1.24 rad. Rigid locks stopped one after
+    // the other each set the coordinates stopped before moving again: a chain of four held
+    // where it started stood still while its shoulder's speed summed to 0.42 rad in 5 s.
     struct Case {
         int links;
         Holding holding;
         double gain;
+        double settle = 0.0; // s stepped before the sums start
     };
     std::vector<Case> cases;
     for (const int links : {1, 2, 3, 4}) {
         for (const double gain : {100.0, 1e3, 1e4, 1e8}) {
             cases.push_back({links, Holding::motor, gain});
         }
-        for (const double stiffness : {1e6, 1e7}) {
+        for (const double stiffness : {100.0, 1e3, 1e4, 1e5, 1e6, 1e7}) {
             cases.push_back({links, Holding::spring, stiffness});
             cases.push_back({links, Holding::dampedSpring, stiffness});
         }
+        cases.push_back({links, Holding::lock, 0.0});
+        // Reaching a rigid lock within a step stops the coordinate there, as a rigid range's
+        // bound does: its speed before that step is not the one it ends with.
+        cases.push_back({links, Holding::lock, -0.3, 1.0});
     }
     for (const Case& c : cases) {
         for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
@@ -307,6 +323,7 @@ TEST(FollowingTest, AChainOnSoftControllersMovesAsItsSpeedsSayAndRaisesNothing)
             std::vector<double> travelled(c.links, 0.0);
             std::vector<double> speeds(c.links, 0.0);
             const double scale = 3.375 * c.links * g * 0.5 * c.links;
+            scene.run(c.settle);
             scene.simulation->stepForward();
             const double energy = chain.energy();
             double risen = 0.0;
@@ -330,7 +347,7 @@ TEST(FollowingTest, AChainOnSoftControllersMovesAsItsSpeedsSayAndRaisesNothing)
                 (step * h < 1.0 ? highestFirst : highestLast) =
                     std::max(step * h < 1.0 ? highestFirst : highestLast, now);
             }
-            if (c.holding == Holding::motor) {
+            if (c.holding == Holding::motor || c.holding == Holding::lock) {
                 EXPECT_LT(risen, 1e-3 * scale);
             } else {
                 EXPECT_LT(highestLast, highestFirst + 1e-3 * scale);

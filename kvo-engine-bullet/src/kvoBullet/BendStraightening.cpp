@@ -23,6 +23,13 @@ double heldShare(const btMultiBodySolverConstraint& row)
     return within ? 1.0 - row.m_cfm : 0.0;
 }
 
+// How the row acts over the step as a spring's (none for a contact's).
+JointRows::Spring springOf(const btMultiBodySolverConstraint& row, bool joint)
+{
+    return joint ? static_cast<const JointRows*>(row.m_orgConstraint)->spring(row.m_orgDofIndex)
+                 : JointRows::Spring::none;
+}
+
 // A row holding this much of its direction is straightened along as a rigid one.
 constexpr double rigidShare = 0.99;
 
@@ -62,10 +69,12 @@ void ContactSolver::straighten(double timeStep)
                 continue;
             }
             const double share = joints ? heldShare(row) : 1.0;
-            if (share >= rigidShare) {
+            const JointRows::Spring spring = springOf(row, joints);
+            if (share >= rigidShare || (share > 0.0 && spring == JointRows::Spring::atEnd)) {
+                // A stiff spring within its bounds moves its coordinate as far as its speed at
+                // the step's end takes it, where its force was set from.
                 m_acting.push_back({&row, inverse, 0.0});
-            } else if (static_cast<const JointRows*>(row.m_orgConstraint)
-                           ->springs(row.m_orgDofIndex)) {
+            } else if (spring == JointRows::Spring::fromStart) {
                 // A spring the step resolves moves its bodies by the step times the velocity it
                 // adds, its damping straightening the bends by its share.
                 shift(row, -share * along(row) / inverse);
@@ -77,8 +86,10 @@ void ContactSolver::straighten(double timeStep)
                 // along it by its share, giving by its compliance, (1 - share) / share of what
                 // its mass gives. Straightened by its share alone, a soft motor's coordinate
                 // moved by half what its speed said, and, with two motors on a chain, against it.
+                // A spring's force set from halfway through the step acts evenly and holds no
+                // more: its coordinate moves by what its speeds sum to.
                 shift(row, -0.5 * timeStep * row.m_appliedImpulse);
-                if (share > 0.0) {
+                if (share > 0.0 && spring != JointRows::Spring::halfway) {
                     m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share});
                 }
             }

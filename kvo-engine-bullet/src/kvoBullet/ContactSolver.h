@@ -69,8 +69,14 @@ struct Bend {
 // along it by the share its mass makes of how it gives: a weak motor hardly at all, as the force
 // it is, a stiff one nearly as a rigid row. The rows' straightenings are solved together, their
 // coupling through the articulations eliminated (where there are at most 24 rows; passes over
-// more). A spring the step resolves moves its bodies by the step times the velocity it adds, as a
-// spring keeping its energy over a swing does.
+// more). A spring the step resolves, on an articulation's coordinate, sets its force from where
+// the coordinate is halfway through the step, as its speeds at the step's two ends take it there,
+// and acts evenly, holding nothing more: the coordinate moves by what its speeds sum to, and the
+// spring keeps its energy over a swing (set from where the step started and moving its bodies by
+// the step times the velocity it added, a spring holding a load read half a step of the load's
+// acceleration that it did not move); elsewhere such a spring moves its bodies by the step times
+// the velocity it adds. A stiffer spring within its bounds on an articulation's coordinate, its
+// force set from where its speed at the step's end takes it, is straightened along as a rigid row.
 //
 // A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
 // others take the library's gyroscopic term (implicit, in the body frame) and turn by the step

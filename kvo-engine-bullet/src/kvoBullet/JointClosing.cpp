@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace kvoBullet {
@@ -233,6 +234,79 @@ double JointRows::close()
         side.rigid->setAngularVelocity(side.rigid->getAngularVelocity() + angularVelocity);
     }
     return open;
+}
+
+void JointRows::stopRigidCoordinates(std::vector<Stop>& stops)
+{
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+        return std::less<const btMultiBody*>()(a.body, b.body);
+    });
+    btAlignedObjectArray<btScalar> scratchReals;
+    btAlignedObjectArray<btVector3> scratchVectors;
+    std::vector<btScalar> jacobian;
+    // Of each stop of one articulation: the velocities a unit impulse along it gives, whether it
+    // takes part, and the impulses.
+    std::vector<btScalar> responses;
+    std::vector<char> active;
+    std::vector<double> coupling;
+    std::vector<double> impulses;
+    std::vector<std::size_t> rows;
+    for (std::size_t first = 0; first < stops.size();) {
+        btMultiBody& body = *stops[first].body;
+        std::size_t last = first;
+        while (last < stops.size() && stops[last].body == &body) {
+            ++last;
+        }
+        const std::size_t count = last - first;
+        const auto size = static_cast<std::size_t>(6 + body.getNumDofs());
+        jacobian.assign(size, 0.0);
+        responses.assign(count * size, 0.0);
+        for (std::size_t j = 0; j < count; ++j) {
+            const auto dof = static_cast<std::size_t>(stops[first + j].dof);
+            jacobian[dof] = 1.0;
+            body.calcAccelerationDeltasMultiDof(jacobian.data(), &responses[j * size], scratchReals,
+                                                scratchVectors);
+            jacobian[dof] = 0.0;
+        }
+        // The impulses that stop every one taking part at once; one pushed the way it may not be
+        // is left out, and the others are solved again.
+        active.assign(count, 1);
+        for (std::size_t round = 0; round <= count; ++round) {
+            rows.clear();
+            for (std::size_t j = 0; j < count; ++j) {
+                if (active[j]) {
+                    rows.push_back(j);
+                }
+            }
+            const std::size_t n = rows.size();
+            coupling.assign(n * n, 0.0);
+            impulses.assign(n, 0.0);
+            for (std::size_t a = 0; a < n; ++a) {
+                const Stop& stop = stops[first + rows[a]];
+                impulses[a] = -stop.speed;
+                for (std::size_t b = 0; b < n; ++b) {
+                    coupling[a * n + b] =
+                        responses[rows[b] * size + static_cast<std::size_t>(stop.dof)];
+                }
+            }
+            eliminate(coupling, impulses, n);
+            bool wrong = false;
+            for (std::size_t a = 0; a < n; ++a) {
+                const Stop& stop = stops[first + rows[a]];
+                if ((impulses[a] > 0.0 && !stop.up) || (impulses[a] < 0.0 && !stop.down)) {
+                    active[rows[a]] = 0;
+                    wrong = true;
+                }
+            }
+            if (!wrong) {
+                for (std::size_t a = 0; a < n; ++a) {
+                    body.applyDeltaVeeMultiDof(&responses[rows[a] * size], impulses[a]);
+                }
+                break;
+            }
+        }
+        first = last;
+    }
 }
 
 bool JointRows::closes(int row) const

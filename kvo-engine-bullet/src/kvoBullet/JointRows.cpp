@@ -286,7 +286,7 @@ JointRows::Built JointRows::addRow(const Direction& direction, int owner)
         }
     }
     m_owners.push_back(owner);
-    m_springs.push_back(false);
+    m_springs.push_back(Spring::none);
     m_signs.push_back(direction.sign);
     m_linear.push_back(direction.angular || m_tree ? zero : direction.axis);
     const double inverse = withinOneArticulation(row) ? sharedInverseMass(row, *m_jacobians)
@@ -323,17 +323,37 @@ void JointRows::holdValue(const Direction& direction, double error, double play,
     const double lower = impulse(bounds.lower, h);
     const double upper = impulse(bounds.upper, h);
     if (resolvedSpring(compliance, built.effectiveMass, h)) {
-        m_springs.back() = true;
-        if (damping > 0.0) {
-            setTarget(built, -error / damping, compliance / (h * damping), lower, upper);
-        } else {
-            const double spring = std::clamp(impulse(-error / compliance, h), lower, upper);
-            setTarget(built, 0.0, 0.0, spring, spring);
-        }
+        resolvedSpringRow(built, direction, error, compliance, damping, lower, upper);
         return;
     }
     const Softness soft = implicitSoftness(compliance, damping, h);
+    m_springs.back() = m_tree && compliance > 0.0 ? Spring::atEnd : Spring::none;
     setTarget(built, -(soft.erp * error + drift) / h, soft.cfm, lower, upper);
+}
+
+void JointRows::resolvedSpringRow(const Built& built, const Direction& direction, double error,
+                                  double compliance, double damping, double lower, double upper)
+{
+    const double h = m_info->m_timeStep;
+    if (m_tree) {
+        // Its force -(e + h (v0 + v1) / 4) / c - d v1 / c over the step, from where the
+        // coordinate is halfway through it, v0 and v1 its speeds at the step's start and end: a
+        // spring that keeps its energy as it moves by what its speeds sum to.
+        const double start = direction.sign * m_startSpeed;
+        const double reach = 0.25 * h + damping;
+        m_springs.back() = Spring::halfway;
+        setTarget(built, -(error + 0.25 * h * start) / reach, compliance / (h * reach), lower,
+                  upper);
+        return;
+    }
+    if (damping > 0.0) {
+        m_springs.back() = Spring::fromStart;
+        setTarget(built, -error / damping, compliance / (h * damping), lower, upper);
+        return;
+    }
+    const double spring = impulse(-error / compliance, h);
+    m_springs.back() = spring > lower && spring < upper ? Spring::fromStart : Spring::none;
+    setTarget(built, 0.0, 0.0, std::clamp(spring, lower, upper), std::clamp(spring, lower, upper));
 }
 
 void JointRows::keepAbove(const Direction& direction, double error, double compliance,
@@ -347,14 +367,13 @@ void JointRows::keepAbove(const Direction& direction, double error, double compl
     const Built built = addRow(direction, owner);
     const double upper = impulse(maxForce, h);
     if (resolvedSpring(compliance, built.effectiveMass, h)) {
-        m_springs.back() = true;
-        if (error >= 0.0) {
+        // On an articulation's coordinate, the row pushes as far as the coordinate is beyond
+        // the bound halfway through the step, which takes in a coordinate that passes it
+        // within the step.
+        if (error >= 0.0 && !m_tree) {
             setTarget(built, 0.0, 0.0, 0.0, 0.0);
-        } else if (damping > 0.0) {
-            setTarget(built, -error / damping, compliance / (h * damping), 0.0, upper);
         } else {
-            const double spring = std::min(impulse(-error / compliance, h), upper);
-            setTarget(built, 0.0, 0.0, spring, spring);
+            resolvedSpringRow(built, direction, error, compliance, damping, 0.0, upper);
         }
         return;
     }
@@ -363,6 +382,7 @@ void JointRows::keepAbove(const Direction& direction, double error, double compl
         return;
     }
     const Softness soft = implicitSoftness(compliance, damping, h);
+    m_springs.back() = m_tree && compliance > 0.0 ? Spring::atEnd : Spring::none;
     setTarget(built, -soft.erp * error / h, soft.cfm, 0.0, upper);
 }
 
@@ -478,7 +498,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
     }
 }
 
-bool JointRows::clampToRigidRanges()
+bool JointRows::clampToRigidRanges(std::vector<Stop>& stops)
 {
     if (!m_tree) {
         return false;
@@ -486,9 +506,12 @@ bool JointRows::clampToRigidRanges()
     btMultiBody& multiBody = *m_side1.multiBody;
     const int link = m_side1.link;
     double value = m_sign * multiBody.getJointPos(link);
-    double speed = m_sign * multiBody.getJointVel(link);
-    double stop = 0.0;
+    const double speed = m_sign * multiBody.getJointVel(link);
     bool clamped = false;
+    // Whether the coordinate stands on a lower or an upper bound, and on one of no width.
+    bool onLower = false;
+    bool onUpper = false;
+    bool onLock = false;
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
         const JointController& c = m_model.controllers[i];
         const bool lock = i < m_projectedLocks.size() && !std::isnan(m_projectedLocks[i]) &&
@@ -502,32 +525,27 @@ bool JointRows::clampToRigidRanges()
                  : sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
         if (value < range.lower) {
             value = range.lower;
-            stop = std::min(speed, stop);
             clamped = true;
         } else if (value > range.upper) {
             value = range.upper;
-            stop = std::max(speed, stop);
             clamped = true;
         }
+        onLower = onLower || value <= range.lower;
+        onUpper = onUpper || value >= range.upper;
+        onLock = onLock || (value <= range.lower && value >= range.upper);
     }
-    if (!clamped) {
-        return false;
+    if (clamped) {
+        multiBody.setJointPos(link, m_sign * value);
     }
-    multiBody.setJointPos(link, m_sign * value);
-    if (stop != 0.0) {
-        // The impulse along the coordinate that takes its outward speed away.
-        const int count = 6 + multiBody.getNumDofs();
-        std::fill(m_coordinateJacobian.begin(), m_coordinateJacobian.end(), 0.0);
-        const int dof = 6 + multiBody.getLink(link).m_dofOffset;
-        m_coordinateJacobian[dof] = 1.0;
-        m_response.assign(count, 0.0);
-        multiBody.calcAccelerationDeltasMultiDof(m_coordinateJacobian.data(), m_response.data(),
-                                                 m_scratchReals, m_scratchVectors);
-        if (m_response[dof] > 0.0) {
-            multiBody.applyDeltaVeeMultiDof(m_response.data(), -m_sign * stop / m_response[dof]);
-        }
+    // A coordinate put back that moves out is stopped, and one on a lock takes part in the
+    // stops even where it stands still, so that the others' stops do not set it moving.
+    if (onLock || (clamped && ((onLower && speed < 0.0) || (onUpper && speed > 0.0)))) {
+        const bool up = m_sign > 0.0 ? onLower : onUpper;
+        const bool down = m_sign > 0.0 ? onUpper : onLower;
+        stops.push_back(
+            {&multiBody, 6 + multiBody.getLink(link).m_dofOffset, m_sign * speed, up, down});
     }
-    return true;
+    return clamped;
 }
 
 bool JointRows::driven(bool rotational) const
@@ -558,6 +576,7 @@ bool JointRows::hold(FreeMotion::Hold& hold)
     const int link = m_side1.link;
     const double value = m_sign * multiBody.getJointPos(link);
     const double speed = m_sign * multiBody.getJointVel(link);
+    m_startSpeed = speed;
     // How near a bound or a lock a coordinate stands on it, and how fast it may move off.
     const double near = 1e-6;
     const double still = 1e-6;
@@ -616,10 +635,11 @@ bool JointRows::hold(FreeMotion::Hold& hold)
     return m_held >= 0;
 }
 
-bool JointRows::springs(int row) const
+JointRows::Spring JointRows::spring(int row) const
 {
-    return row >= 0 && static_cast<std::size_t>(row) < m_springs.size() &&
-           m_springs[static_cast<std::size_t>(row)];
+    return row >= 0 && static_cast<std::size_t>(row) < m_springs.size()
+               ? m_springs[static_cast<std::size_t>(row)]
+               : Spring::none;
 }
 
 bool JointRows::heldWithinForceRange(std::size_t controller)

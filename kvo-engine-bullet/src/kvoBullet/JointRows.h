@@ -91,11 +91,21 @@ public:
 
     // Puts a tree joint's coordinate that the step carried past the bound of a rigid range
     // (Softness.h), off a rigid lock without force bounds that it had reached, or off where a
-    // rigid motor at speed 0 held it within its force range, back onto it, and stops it moving
-    // further out with an impulse on the articulation (which takes energy, never gives it); a
-    // rigid range's row never pushes out with a velocity, which would. False when the
-    // coordinate was within its rigid ranges.
-    bool clampToRigidRanges();
+    // rigid motor at speed 0 held it within its force range, back onto it. A coordinate so put
+    // back that still moves out, and one standing on such a lock or motor, adds to `stops` the
+    // speed to take out of it, which stopRigidCoordinates takes out (a rigid range's row never
+    // pushes out with a velocity, which would add energy). False when the coordinate was within
+    // its rigid ranges.
+    struct Stop {
+        btMultiBody* body;
+        // The coordinate's index among the articulation's velocities, and its speed there.
+        int dof;
+        double speed;
+        // Which way an impulse may push it, in the articulation's terms.
+        bool up;
+        bool down;
+    };
+    bool clampToRigidRanges(std::vector<Stop>& stops);
 
     // Whether a rigid controller holds a tree joint's coordinate through the next step's free
     // motion, where the step starts: a range at a bound the coordinate does not move away from,
@@ -120,14 +130,34 @@ public:
 
     // Whether the row of the step holds a rigid locked axis whose offset close() closes.
     bool closes(int row) const;
-    // Whether the row of the step is a spring the step resolves, its force set from where the
-    // step starts (Softness.h).
-    bool springs(int row) const;
+    // How a spring's row of the step acts over the step (Softness.h), for the straightening of
+    // the bends (ContactSolver.h).
+    enum class Spring : char {
+        // Not a spring's row, or one whose force is held at a bound.
+        none,
+        // A spring the step resolves, its force set from where the step starts: it moves its
+        // bodies by the step times the velocity it adds.
+        fromStart,
+        // A spring the step resolves on an articulation's coordinate, its force set from where the
+        // coordinate is halfway through the step as its speeds at the step's two ends take it
+        // there: it acts evenly over the step.
+        halfway,
+        // A stiffer spring on an articulation's coordinate, its force set from where the
+        // coordinate's speed at the step's end takes it: the coordinate moves by that speed.
+        atEnd,
+    };
+    Spring spring(int row) const;
 
     // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
     // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on
     // `body`. Such a joint's rows take no arc out: the free motion follows it.
     bool loop(const btMultiBody*& body, FreeMotion::Loop& loop);
+
+    // Takes out of each articulation at once the speeds of its coordinates in `stops`, with
+    // impulses along them that push each only the way it may be pushed (which takes energy,
+    // never gives it): stopped one after the other, each stop moved the coordinates stopped
+    // before it again, and a chain of three or four rigid locks read speeds it did not move.
+    static void stopRigidCoordinates(std::vector<Stop>& stops);
 
 private:
     // The direction a row acts in: a coordinate of the articulation, or a linear or angular
@@ -171,6 +201,9 @@ private:
                    double damping, const kvo::RangeReal& force, int owner, double drift = 0.0);
     void keepAbove(const Direction& direction, double error, double compliance, double damping,
                    double maxForce, int owner, bool projected = false);
+    // Sets the row of a spring the step resolves, within the impulses `lower` and `upper`.
+    void resolvedSpringRow(const Built& built, const Direction& direction, double error,
+                           double compliance, double damping, double lower, double upper);
     void addControllers(const Direction& rotation, const Direction& translation);
     double joinedSpeed(const Direction& direction) const;
     // Whether an enabled motor drives the joint's rotation (or translation), which leaves its
@@ -190,7 +223,6 @@ private:
     bool m_tree = false;
     double m_sign = 1.0;
     std::vector<btScalar> m_coordinateJacobian;
-    std::vector<btScalar> m_response;
     btAlignedObjectArray<btScalar> m_scratchReals;
     btAlignedObjectArray<btVector3> m_scratchVectors;
     btAlignedObjectArray<btMatrix3x3> m_scratchMatrices;
@@ -217,7 +249,7 @@ private:
     // an ordinary row; whether it is a spring the step resolves; the sign of its direction along
     // the coordinate; its direction when it is translational.
     std::vector<int> m_owners;
-    std::vector<char> m_springs;
+    std::vector<Spring> m_springs;
     std::vector<double> m_signs;
     std::vector<btVector3> m_linear;
     // Of each axis closed by position in the step: its row (-1: none).
@@ -229,6 +261,8 @@ private:
     // The controller holding the coordinate in the step's free motion (-1: none), and the
     // impulse the hold took along the articulation's coordinate.
     bool m_inLoop = false;
+    // A tree joint's coordinate's speed where the step starts (hold).
+    double m_startSpeed = 0.0;
     int m_held = -1;
     double m_heldImpulse = 0.0;
 };

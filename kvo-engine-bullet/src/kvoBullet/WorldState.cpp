@@ -62,11 +62,13 @@ void BulletBackend::World::pushState(double timeStep)
 
 void BulletBackend::World::writeBack(double timeStep)
 {
+    std::vector<JointRows::Stop> stops;
     for (Joint* joint : m_order) {
-        if (joint->rows && joint->multiBody && joint->rows->clampToRigidRanges()) {
+        if (joint->rows && joint->multiBody && joint->rows->clampToRigidRanges(stops)) {
             m_clamped.insert(joint->multiBody);
         }
     }
+    JointRows::stopRigidCoordinates(stops);
     for (auto& articulation : m_articulations) {
         btMultiBody& body = *articulation->multiBody;
         keepParts(*articulation);
