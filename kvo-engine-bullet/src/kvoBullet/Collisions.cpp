@@ -161,9 +161,7 @@ bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
         (node1 && node1->multiBody)) {
         return false;
     }
-    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
     bool inside = false;
-    bool across = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i) {
         const btManifoldPoint& point = manifold.getContactPoint(i);
         const btVector3& n = point.m_normalWorldOnB;
@@ -175,10 +173,19 @@ bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
             return false;
         }
         inside = inside || point.getDistance() < 0.0;
-        // Moved straight along the normal, the bodies meet on it wherever they are.
-        across = across || (closing - closing.dot(n) * n).length2() > crossing * crossing;
     }
-    return inside && across;
+    if (!inside) {
+        return false;
+    }
+    // Moved straight along the normal, the bodies meet on it wherever they are.
+    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btVector3& n = manifold.getContactPoint(i).m_normalWorldOnB;
+        if ((closing - closing.dot(n) * n).length2() > crossing * crossing) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
