@@ -125,6 +125,11 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
         self.collideWithMesh(pair);
         return;
     }
+    // A pair that never collides (the links a joint holds together) is not moved ahead for
+    // nothing.
+    if (self.excluded(body0, body1)) {
+        return;
+    }
     collideMoved(pair, dispatcher, info, self.aheadOf(body0, body1), self.aheadOf(body1, body0));
 }
 
@@ -260,16 +265,19 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     }
 }
 
+bool Dispatcher::excluded(const btCollisionObject* body0, const btCollisionObject* body1) const
+{
+    if (!m_exclusions) {
+        return false;
+    }
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    return node0 && node1 && m_exclusions->excluded(node0->index, node1->index);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    if (m_exclusions) {
-        const Node* node0 = nodeOf(body0);
-        const Node* node1 = nodeOf(body1);
-        if (node0 && node1 && m_exclusions->excluded(node0->index, node1->index)) {
-            return false;
-        }
-    }
-    return btCollisionDispatcher::needsCollision(body0, body1);
+    return !excluded(body0, body1) && btCollisionDispatcher::needsCollision(body0, body1);
 }
 
 btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* body0,
