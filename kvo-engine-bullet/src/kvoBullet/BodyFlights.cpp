@@ -18,14 +18,18 @@ constexpr int heldPasses = 10;
 template <typename Rows>
 void ContactSolver::mark(const Rows& rows, bool acting)
 {
+    const auto bodies = static_cast<unsigned>(m_tmpSolverBodyPool.size());
     for (int i = 0; i < rows.size(); ++i) {
-        if (acting && rows[i].m_appliedImpulse == 0.0 && rows[i].m_appliedPushImpulse == 0.0) {
+        const auto& row = rows[i];
+        if (acting && row.m_appliedImpulse == 0.0 && row.m_appliedPushImpulse == 0.0) {
             continue;
         }
-        for (const int id : {rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB}) {
-            if (id >= 0 && id < m_tmpSolverBodyPool.size()) {
-                m_marked[id] = 1;
-            }
+        // A row on an articulation names no solver body on its side (a negative index).
+        if (static_cast<unsigned>(row.m_solverBodyIdA) < bodies) {
+            m_marked[row.m_solverBodyIdA] = 1;
+        }
+        if (static_cast<unsigned>(row.m_solverBodyIdB) < bodies) {
+            m_marked[row.m_solverBodyIdB] = 1;
         }
     }
 }

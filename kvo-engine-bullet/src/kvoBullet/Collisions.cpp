@@ -125,6 +125,11 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
         self.collideWithMesh(pair);
         return;
     }
+    // A pair that never collides (the links a joint holds together) is not moved ahead for
+    // nothing.
+    if (self.excluded(body0, body1)) {
+        return;
+    }
     collideMoved(pair, dispatcher, info, self.aheadOf(body0, body1), self.aheadOf(body1, body0));
 }
 
@@ -161,9 +166,7 @@ bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
         (node1 && node1->multiBody)) {
         return false;
     }
-    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
     bool inside = false;
-    bool across = false;
     for (int i = 0; i < manifold.getNumContacts(); ++i) {
         const btManifoldPoint& point = manifold.getContactPoint(i);
         const btVector3& n = point.m_normalWorldOnB;
@@ -175,10 +178,19 @@ bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
             return false;
         }
         inside = inside || point.getDistance() < 0.0;
-        // Moved straight along the normal, the bodies meet on it wherever they are.
-        across = across || (closing - closing.dot(n) * n).length2() > crossing * crossing;
     }
-    return inside && across;
+    if (!inside) {
+        return false;
+    }
+    // Moved straight along the normal, the bodies meet on it wherever they are.
+    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btVector3& n = manifold.getContactPoint(i).m_normalWorldOnB;
+        if ((closing - closing.dot(n) * n).length2() > crossing * crossing) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
@@ -253,16 +265,19 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     }
 }
 
+bool Dispatcher::excluded(const btCollisionObject* body0, const btCollisionObject* body1) const
+{
+    if (!m_exclusions) {
+        return false;
+    }
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    return node0 && node1 && m_exclusions->excluded(node0->index, node1->index);
+}
+
 bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
 {
-    if (m_exclusions) {
-        const Node* node0 = nodeOf(body0);
-        const Node* node1 = nodeOf(body1);
-        if (node0 && node1 && m_exclusions->excluded(node0->index, node1->index)) {
-            return false;
-        }
-    }
-    return btCollisionDispatcher::needsCollision(body0, body1);
+    return !excluded(body0, body1) && btCollisionDispatcher::needsCollision(body0, body1);
 }
 
 btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* body0,

@@ -13,7 +13,7 @@ class PairExclusions {
 public:
     void clear() { m_pairs.clear(); }
     void add(int a, int b) { m_pairs.insert(key(a, b)); }
-    bool excluded(int a, int b) const { return m_pairs.count(key(a, b)) > 0; }
+    bool excluded(int a, int b) const { return !m_pairs.empty() && m_pairs.count(key(a, b)) > 0; }
 
 private:
     static std::uint64_t key(int a, int b)
@@ -90,6 +90,8 @@ private:
         bool concave;
     };
 
+    // Whether the exclusions name the pair.
+    bool excluded(const btCollisionObject* body0, const btCollisionObject* body1) const;
     static double extent(const btCollisionObject* body);
     // How near a contact counts as one, and how far apart it is kept.
     static double near(double extent0, double extent1);

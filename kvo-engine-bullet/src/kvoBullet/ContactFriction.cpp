@@ -151,6 +151,10 @@ btScalar ContactSolver::solveFriction()
     for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) {
         btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[i];
         const FrictionBound& bound = m_frictionBounds[i];
+        // A row a patch took over has no reach: it is not solved.
+        if (!(bound.reach > 0.0)) {
+            continue;
+        }
         double load = 0.0;
         for (int k = bound.first; k < bound.first + bound.count; ++k) {
             load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "RowBlocks.h"
+
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
 #include <LinearMath/btAlignedObjectArray.h>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace kvoBullet {
@@ -34,14 +37,32 @@ struct Approach {
 
 // One side of a contact row on a solver body: its velocity along the row, gravity of the step
 // included, and its share of the inverse mass.
-void addBody(Approach& approach, const btSolverBody& body, const btVector3& normal,
-             const btVector3& turn, const btVector3& angularComponent);
+[[gnu::always_inline]] inline void addBody(Approach& approach, const btSolverBody& body,
+                                           const btVector3& normal, const btVector3& turn,
+                                           const btVector3& angularComponent)
+{
+    const double arrival = normal.dot(body.m_linearVelocity) + turn.dot(body.m_angularVelocity);
+    approach.arrival += arrival;
+    approach.velocity +=
+        arrival + normal.dot(body.m_externalForceImpulse) + turn.dot(body.m_externalTorqueImpulse);
+    approach.inverseMass +=
+        normal.dot(body.internalGetInvMass() * normal) + turn.dot(angularComponent);
+}
 
 using Rows = btAlignedObjectArray<btSolverConstraint>;
 using Bodies = btAlignedObjectArray<btSolverBody>;
 
 // How many contact rows from `first` on are between the same two solver bodies.
-int pairRows(const Rows& rows, int first);
+[[gnu::always_inline]] inline int pairRows(const Rows& rows, int first)
+{
+    int count = 1;
+    while (first + count < rows.size() &&
+           rows[first + count].m_solverBodyIdA == rows[first].m_solverBodyIdA &&
+           rows[first + count].m_solverBodyIdB == rows[first].m_solverBodyIdB) {
+        ++count;
+    }
+    return count;
+}
 
 // The impulse a contact row's own solve adds, from its bodies as they stand (within its lower
 // bound), and the change of its velocity that makes.
@@ -50,9 +71,25 @@ struct Change {
     double velocity;
 };
 
-Change changeOf(const btSolverConstraint& row, const btSolverBody& a, const btSolverBody& b);
+[[gnu::always_inline]] inline Change changeOf(const btSolverConstraint& row, const btSolverBody& a,
+                                              const btSolverBody& b)
+{
+    const double ask =
+        row.m_rhs - row.m_appliedImpulse * row.m_cfm - rowVelocity(row, a, b) * row.m_jacDiagABInv;
+    const double impulse =
+        std::max(double(row.m_lowerLimit), row.m_appliedImpulse + ask) - row.m_appliedImpulse;
+    return {impulse, row.m_jacDiagABInv > 0.0 ? impulse / row.m_jacDiagABInv : 0.0};
+}
 
-Approach approachOf(const btSolverConstraint& row, const Bodies& bodies);
+inline Approach approachOf(const btSolverConstraint& row, const Bodies& bodies)
+{
+    Approach approach;
+    addBody(approach, bodies[row.m_solverBodyIdA], row.m_contactNormal1, row.m_relpos1CrossNormal,
+            row.m_angularComponentA);
+    addBody(approach, bodies[row.m_solverBodyIdB], row.m_contactNormal2, row.m_relpos2CrossNormal,
+            row.m_angularComponentB);
+    return approach;
+}
 
 // Whether one of two solver bodies takes no impulse (the ground, a kinematic body). The contact
 // rows between such a pair start from impulses solved together, so that the rows hold the other

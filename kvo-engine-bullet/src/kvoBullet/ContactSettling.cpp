@@ -105,10 +105,20 @@ void ContactSolver::settle(bool push, double tolerance)
     m_resting.resize(m_bodyRows.size());
     m_restingEnd.assign(m_rowsOfBody.begin(), m_rowsOfBody.end() - 1);
     m_listed.assign(2 * rows, 0);
-    const std::size_t perRow =
-        std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels()));
-    const std::size_t bound = perRow * m_waiting.size();
-    for (std::size_t next = 0; next < m_waiting.size() && next < bound; ++next) {
+    // The visits stop at a bound by the pile's levels, which need finding only once the visits
+    // pass the bound of a pile of one level: a pile that has settled stops long before.
+    const std::size_t waited = m_waiting.size();
+    std::size_t bound = visitsPerLevel * waited;
+    bool leveled = false;
+    for (std::size_t next = 0; next < m_waiting.size(); ++next) {
+        if (next >= bound && !leveled) {
+            leveled = true;
+            bound = std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels())) *
+                    waited;
+        }
+        if (next >= bound) {
+            break;
+        }
         const int index = m_waiting[next];
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
         const int ids[] = {row.m_solverBodyIdA, row.m_solverBodyIdB};
@@ -149,11 +159,6 @@ void ContactSolver::wake(int id)
     }
     m_restingEnd[id] = start;
     std::sort(m_waiting.begin() + from, m_waiting.end(), std::greater<>());
-}
-
-bool ContactSolver::moves(int id) const
-{
-    return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero();
 }
 
 void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject**, int,

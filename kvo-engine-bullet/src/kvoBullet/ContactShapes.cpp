@@ -8,19 +8,37 @@
 
 namespace kvoBullet {
 
-bool leafOf(const btCollisionObject* body, int child, Leaf& leaf)
+const btCollisionShape* leafShape(const btCollisionObject* body, int child)
 {
     const btCollisionShape* shape = body->getCollisionShape();
-    leaf = {shape, body->getWorldTransform()};
     if (!shape->isCompound()) {
-        return true;
+        return shape;
     }
     const auto* compound = static_cast<const btCompoundShape*>(shape);
     if (child < 0 || child >= compound->getNumChildShapes()) {
+        return nullptr;
+    }
+    return compound->getChildShape(child);
+}
+
+bool leafOf(const btCollisionObject* body, int child, Leaf& leaf)
+{
+    const btCollisionShape* shape = leafShape(body, child);
+    if (!shape) {
         return false;
     }
-    leaf = {compound->getChildShape(child), leaf.place * compound->getChildTransform(child)};
+    leaf = {shape, body->getWorldTransform()};
+    if (body->getCollisionShape()->isCompound()) {
+        leaf.place = leaf.place * static_cast<const btCompoundShape*>(body->getCollisionShape())
+                                      ->getChildTransform(child);
+    }
     return true;
+}
+
+bool isRound(const btCollisionShape* shape)
+{
+    return shape && (shape->getShapeType() == CYLINDER_SHAPE_PROXYTYPE ||
+                     shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE);
 }
 
 bool roundOf(const Leaf& leaf, Round& round)

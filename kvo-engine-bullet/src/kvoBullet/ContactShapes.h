@@ -21,6 +21,8 @@ struct Leaf {
 // The shape of a body a manifold's points lie on: the body's own, or the child of its compound
 // the points name.
 bool leafOf(const btCollisionObject* body, int child, Leaf& leaf);
+// That shape alone, without where it stands (null where the child named is none).
+const btCollisionShape* leafShape(const btCollisionObject* body, int child);
 
 // A round shape as the solver collides it: a core cylinder (of no radius for a capsule) around
 // a segment, grown by a margin all round.
@@ -34,6 +36,8 @@ struct Round {
 
 // The round shape of a cylinder or a capsule; false for any other shape.
 bool roundOf(const Leaf& leaf, Round& round);
+// Whether roundOf finds a round shape in a leaf of this shape.
+bool isRound(const btCollisionShape* shape);
 
 // How far a round shape lying along a face whose outward normal is `normal` may turn its axis
 // towards that normal (a cylinder nearer the normal than this stands on an end): a cosine.

@@ -181,7 +181,7 @@ private:
     // so on (bodies touching none of them start a first level of their own).
     int levels();
     // Whether the solver body moves (takes impulses).
-    bool moves(int id) const;
+    bool moves(int id) const { return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero(); }
 
     // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
     void markBodies(bool acting);

@@ -27,7 +27,9 @@ public:
         , m_end(kept.data() + kept.size())
     {}
 
-    void push_back(std::uint64_t value)
+    // Every value of every body and joint passes here at each step: kept inline at any
+    // optimisation.
+    [[gnu::always_inline]] void push_back(std::uint64_t value)
     {
         if (m_next != m_end && *m_next == value) {
             ++m_next;
@@ -66,12 +68,12 @@ private:
     bool m_changed = false;
 };
 
-void put(DescriptionWriter& d, double value)
+[[gnu::always_inline]] inline void put(DescriptionWriter& d, double value)
 {
     d.push_back(std::bit_cast<std::uint64_t>(value));
 }
 
-void put(DescriptionWriter& d, const void* pointer)
+[[gnu::always_inline]] inline void put(DescriptionWriter& d, const void* pointer)
 {
     d.push_back(reinterpret_cast<std::uintptr_t>(pointer));
 }

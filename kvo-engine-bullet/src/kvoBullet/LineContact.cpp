@@ -59,6 +59,12 @@ void holdLineContact(btPersistentManifold& manifold)
         return;
     }
     const btManifoldPoint& found = manifold.getContactPoint(0);
+    // Two sides neither of which is round (boxes, hulls) hold no line: placing their leaves in
+    // the world is left out.
+    if (!isRound(leafShape(manifold.getBody0(), found.m_index0)) &&
+        !isRound(leafShape(manifold.getBody1(), found.m_index1))) {
+        return;
+    }
     Leaf leaf0;
     Leaf leaf1;
     if (!leafOf(manifold.getBody0(), found.m_index0, leaf0) ||

@@ -35,6 +35,33 @@ int spreadLevels(std::vector<int>& levels, std::vector<int>& reached, std::size_
     return most;
 }
 
+// The rows of a pair, `count` from `first` on, that carry a load (a spring's impulse is its own,
+// not the load's), listed in `carried`: how many, and whether they have settled (none would
+// change its velocity by more than `tolerance`).
+struct Load {
+    int count;
+    bool settled;
+};
+
+Load loadOf(const Rows& rows, const Bodies& bodies, int first, int count, double tolerance,
+            int* carried)
+{
+    Load load{0, true};
+    for (int i = first; i < first + count; ++i) {
+        const btSolverConstraint& row = rows[i];
+        if (!(row.m_appliedImpulse > 0.0) || !(row.m_jacDiagABInv > 0.0) || row.m_cfm > 0.0) {
+            continue;
+        }
+        load.settled =
+            load.settled &&
+            std::abs(
+                changeOf(row, bodies[row.m_solverBodyIdA], bodies[row.m_solverBodyIdB]).velocity) <=
+                tolerance;
+        carried[load.count++] = i;
+    }
+    return load;
+}
+
 } // namespace
 
 int ContactSolver::levels()
@@ -146,35 +173,50 @@ void ContactSolver::findCarries()
 void ContactSolver::carryLoads(double timeStep)
 {
     const double tolerance = settledPush * restingDepth / timeStep;
-    findCarries();
-    const int pairs = m_carries.size();
     btSolverConstraint rows[maxBlockRows];
     int carried[maxBlockRows];
+    // Where every load has settled the pass leaves each pair as it is: a pile at rest costs this
+    // look alone.
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    bool settled = true;
+    for (int first = 0; first < contacts && settled;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        if (count <= maxBlockRows) {
+            const Load load = loadOf(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool, first,
+                                     count, tolerance, carried);
+            settled = load.count == 0 || load.settled;
+        }
+        first += count;
+    }
+    if (settled) {
+        return;
+    }
+    findCarries();
+    const int pairs = m_carries.size();
     // Down the levels, then back up.
     for (int index = 0; index < 2 * pairs; ++index) {
         const Carry& carry = m_carries[index < pairs ? pairs - 1 - index : index - pairs];
-        int count = 0;
-        bool bounces = false;
-        bool settled = true;
-        for (int i = carry.first; i < carry.first + carry.count; ++i) {
-            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
-            // A spring's impulse is its own, not the load's.
-            if (!(row.m_appliedImpulse > 0.0) || !(row.m_jacDiagABInv > 0.0) || row.m_cfm > 0.0) {
-                continue;
-            }
-            const Approach approach = approachOf(row, m_tmpSolverBodyPool);
-            bounces = bounces || row.m_rhs / row.m_jacDiagABInv + approach.velocity > 0.0;
-            settled = settled && std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                                   m_tmpSolverBodyPool[row.m_solverBodyIdB])
-                                              .velocity) <= tolerance;
-            carried[count] = i;
-            rows[count++] = row;
-        }
-        if (count == 0 || bounces || settled) {
+        const Load load = loadOf(m_tmpSolverContactConstraintPool, m_tmpSolverBodyPool, carry.first,
+                                 carry.count, tolerance, carried);
+        // A settled pair is left before its approach is asked.
+        if (load.count == 0 || load.settled) {
             continue;
         }
-        solveTogether(rows, count, m_tmpSolverBodyPool);
-        for (int k = 0; k < count; ++k) {
+        bool bounces = false;
+        for (int k = 0; k < load.count && !bounces; ++k) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[carried[k]];
+            bounces =
+                row.m_rhs / row.m_jacDiagABInv + approachOf(row, m_tmpSolverBodyPool).velocity >
+                0.0;
+        }
+        if (bounces) {
+            continue;
+        }
+        for (int k = 0; k < load.count; ++k) {
+            rows[k] = m_tmpSolverContactConstraintPool[carried[k]];
+        }
+        solveTogether(rows, load.count, m_tmpSolverBodyPool);
+        for (int k = 0; k < load.count; ++k) {
             m_tmpSolverContactConstraintPool[carried[k]].m_appliedImpulse =
                 rows[k].m_appliedImpulse;
         }

@@ -33,8 +33,10 @@ bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, c
 // (solved in place, in one elimination); false when singular.
 bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n);
 
+// The passes over rows call these for every row they visit: kept inline at any optimisation.
 template <typename Row>
-double rowVelocity(const Row& row, const btSolverBody& a, const btSolverBody& b)
+[[gnu::always_inline]] inline double rowVelocity(const Row& row, const btSolverBody& a,
+                                                 const btSolverBody& b)
 {
     return row.m_contactNormal1.dot(a.m_deltaLinearVelocity) +
            row.m_relpos1CrossNormal.dot(a.m_deltaAngularVelocity) +
@@ -43,7 +45,8 @@ double rowVelocity(const Row& row, const btSolverBody& a, const btSolverBody& b)
 }
 
 template <typename Row>
-void applyImpulse(const Row& row, btSolverBody& a, btSolverBody& b, double impulse)
+[[gnu::always_inline]] inline void applyImpulse(const Row& row, btSolverBody& a, btSolverBody& b,
+                                                double impulse)
 {
     a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass(), row.m_angularComponentA,
                            impulse);
