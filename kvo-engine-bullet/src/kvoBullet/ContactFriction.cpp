@@ -163,6 +163,16 @@ btScalar ContactSolver::solveFriction()
                 m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                                                     m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
             residual = std::max(residual, change * change);
+        } else if (row.m_appliedImpulse != 0.0) {
+            // Without a load the row holds nothing: what it started from (the last step's
+            // friction) is taken back. Kept, it acted on a body whose contact no longer pressed
+            // (a box hopping on a floor spun up by its last landing's twist in every step it
+            // stayed within reach of the floor).
+            const btScalar change = -row.m_appliedImpulse;
+            applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                         m_tmpSolverBodyPool[row.m_solverBodyIdB], change);
+            row.m_appliedImpulse = 0.0;
+            residual = std::max(residual, change * change);
         }
     }
     return residual;
