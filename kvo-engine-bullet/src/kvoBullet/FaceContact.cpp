@@ -29,14 +29,17 @@ bool flatShape(const Leaf& leaf)
 
 // Whether the solver's shape of `other` rounds the corners of its side facing a face of `flat`
 // along `normal` (in the world), which the points of that side then stand for: a cylinder on an
-// end, a box on a hull (a box on a box is collided with its corners sharp), a hull's points.
-bool sideStandsFor(const Leaf& flat, const Leaf& other, const btVector3& normal)
+// end, a box on a hull (a box on a box is collided with its corners sharp), and a hull's points
+// on a floor (a face of a body the solver does not move, `flatStill`): between moving hulls,
+// such as the links of an arm, the points of the library's own are kept, which cost the solve
+// fewer rows.
+bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, const btVector3& normal)
 {
     switch (other.shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
         return flat.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
     case CONVEX_HULL_SHAPE_PROXYTYPE:
-        return true;
+        return flatStill;
     default: {
         Round round;
         return roundOf(other, round) && round.coreRadius > 0.0 &&
@@ -47,8 +50,8 @@ bool sideStandsFor(const Leaf& flat, const Leaf& other, const btVector3& normal)
 
 // The points of `other`'s side on the face of `flat` that faces along `fromFlat`, within `reach`;
 // false where the pair is not one of a face and a side it stands for.
-bool facePoints(const Leaf& flat, const Leaf& other, const btVector3& fromFlat, double reach,
-                btVector3& normal, std::vector<FacePoint>& points)
+bool facePoints(const Leaf& flat, bool flatStill, const Leaf& other, const btVector3& fromFlat,
+                double reach, btVector3& normal, std::vector<FacePoint>& points)
 {
     points.clear();
     if (!flatShape(flat)) {
@@ -61,7 +64,7 @@ bool facePoints(const Leaf& flat, const Leaf& other, const btVector3& fromFlat, 
         return false;
     }
     normal = basis * face.normal;
-    if (!sideStandsFor(flat, other, normal)) {
+    if (!sideStandsFor(flat, flatStill, other, normal)) {
         return false;
     }
     FacingSide side;
@@ -154,8 +157,10 @@ void holdFaceContact(btPersistentManifold& manifold)
     for (const bool first : {preferred, !preferred}) {
         // The normal on the second body points from it to the first.
         const btVector3 fromFlat = first ? -found.m_normalWorldOnB : found.m_normalWorldOnB;
-        if (facePoints(first ? leaf0 : leaf1, first ? leaf1 : leaf0, fromFlat,
-                       manifold.getContactBreakingThreshold(), normal, points) &&
+        if (facePoints(first ? leaf0 : leaf1,
+                       still(first ? manifold.getBody0() : manifold.getBody1()),
+                       first ? leaf1 : leaf0, fromFlat, manifold.getContactBreakingThreshold(),
+                       normal, points) &&
             !points.empty()) {
             flatIsFirst = first;
             break;
