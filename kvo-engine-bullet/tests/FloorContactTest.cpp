@@ -225,6 +225,38 @@ TEST(FloorContactTest, BodiesPlacedOnAFloorStayWhereTheyArePlaced)
     }
 }
 
+// Balls dropped onto a terrain tilted by 0.2 rad bounce down its slope, never above where they
+// started: on a surface of triangles a ball touches the one nearest it (the points nearest it on
+// the triangles around, all on the line through its centre, once threw it off at 4e6 m/s).
+TEST(FloorContactTest, BallsDroppedOntoATiltedTerrainStayBelowWhereTheyStarted)
+{
+    for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+        for (const double radius : {0.05, 0.3}) {
+            for (const double x : {-0.7, 0.45}) {
+                SCOPED_TRACE("a ball of radius " + std::to_string(radius) +
+                             " over x = " + std::to_string(x) + ", step " + std::to_string(step));
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(20, 20, 1.0, 1.0));
+                terrain->getGeometry()->setLocalTransform(kvo::AffineMatrix4x4(
+                    kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), 0.2), kvo::Vec3()));
+                scene.assembly->add(terrain.get());
+                const double start = 0.8 + radius;
+                kvo::RigidBody* ball =
+                    scene.body("ball", shapeOf(Kind::ball, 2.0 * radius), kvo::Vec3(x, 0.3, start));
+                weighByShape(ball);
+                double highest = -1e9;
+                for (long i = 0; i < std::lround(2.0 / step); ++i) {
+                    scene.simulation->stepForward();
+                    highest = std::max(highest, position(ball).z);
+                }
+                EXPECT_LT(highest, start);
+                EXPECT_LT(ball->getVelocity().length(), 10.0);
+            }
+        }
+    }
+}
+
 // A body resting on a floor, spinning about the vertical, is thrown up: in the air it keeps
 // the spin and the velocity it left with (its spin about a principal axis stays as it is), the
 // friction that held it in its last step on the floor gone with the floor's load.

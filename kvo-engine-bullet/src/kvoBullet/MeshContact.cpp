@@ -12,6 +12,7 @@
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <new>
@@ -274,6 +275,16 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                 add(at, normal, normal.dot(at - a));
             }
         }
+    }
+    // A ball touches a surface at one point, the nearest: the points nearest it on the
+    // triangles around that one lie on their edges, their normals all through its centre, and
+    // four such rows (of rank three at most) solved together as one block threw a ball landing on
+    // a tilted terrain off at 4e6 m/s.
+    if (sphere && candidates.size() > 1) {
+        const auto nearest = std::min_element(
+            candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        candidates = {*nearest};
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.
