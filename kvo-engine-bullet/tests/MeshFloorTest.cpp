@@ -10,7 +10,6 @@
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
-#include "kvoCollide/Trimesh.h"
 
 #include <gtest/gtest.h>
 
@@ -22,48 +21,16 @@
 namespace kvoBullet::test {
 namespace {
 
-// A static floor whose top is the plane z = 0: a box, or a square 10 m across cut into cells of
-// two triangles each, `cells` along each side.
+// A static floor whose top is the plane z = 0: a box, or a mesh of `cells` × `cells` cells.
 kvo::RigidBody* floorOf(Scene& scene, int cells)
 {
-    if (cells == 0) {
-        return scene.ground();
-    }
-    std::vector<kvo::Vec3> vertices;
-    std::vector<std::uint32_t> indices;
-    for (int j = 0; j <= cells; ++j) {
-        for (int i = 0; i <= cells; ++i) {
-            vertices.emplace_back(-5.0 + 10.0 * i / cells, -5.0 + 10.0 * j / cells, 0.0);
-        }
-    }
-    const auto at = [cells](int i, int j) {
-        return static_cast<std::uint32_t>(j * (cells + 1) + i);
-    };
-    for (int j = 0; j < cells; ++j) {
-        for (int i = 0; i < cells; ++i) {
-            for (const std::uint32_t index : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
-                                              at(i + 1, j + 1), at(i, j + 1)}) {
-                indices.push_back(index);
-            }
-        }
-    }
-    return scene.body("floor", new kvoCollide::Trimesh(vertices, indices, 0), kvo::Vec3(),
-                      kvo::RigidBody::STATIC);
+    return cells == 0 ? scene.ground() : scene.meshGround(cells);
 }
 
 std::string floorName(int cells)
 {
     return cells == 0 ? "a box floor"
                       : "a mesh floor of " + std::to_string(2 * cells * cells) + " triangles";
-}
-
-// Generates a body's mass, centre of mass and inertia from its shapes at their density (1000 kg/m³
-// without a material), as the model mapper makes the engine do.
-void weighByShape(kvo::RigidBody* body)
-{
-    body->getMassProperties()->setAutoGenerateMask(
-        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
-    body->updateMassProperties();
 }
 
 // The height of a body's lowest point: a ball's, a box's corners', a round shape's.
@@ -130,11 +97,6 @@ TEST(MeshFloorTest, DroppedBodiesLandAsOnABoxAndNeverPassThrough)
     for (const int cells : {0, 1, 8}) {
         for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
             for (const Case& c : cases) {
-                // On a box's face a cylinder standing on an end is held by points found one a
-                // step, not by its rim (a known limit of the box floor, not of the mesh).
-                if (cells == 0 && c.kind == cylinder) {
-                    continue;
-                }
                 SCOPED_TRACE(std::string(c.what) + " onto " + floorName(cells) + ", step " +
                              std::to_string(step));
                 Scene scene;

@@ -7,9 +7,11 @@
 #include "kvoBullet/BulletBackend.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Convex.h"
+#include "kvoCollide/Trimesh.h"
 #include "kvoSDK/Simulation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -70,6 +72,32 @@ struct Scene {
                     rotation);
     }
 
+    // A static triangle mesh whose top is the plane z = 0: a square 10 m across cut into cells
+    // of two triangles each, `cells` along each side.
+    kvo::RigidBody* meshGround(int cells)
+    {
+        std::vector<kvo::Vec3> vertices;
+        std::vector<std::uint32_t> indices;
+        for (int j = 0; j <= cells; ++j) {
+            for (int i = 0; i <= cells; ++i) {
+                vertices.emplace_back(-5.0 + 10.0 * i / cells, -5.0 + 10.0 * j / cells, 0.0);
+            }
+        }
+        const auto at = [cells](int i, int j) {
+            return static_cast<std::uint32_t>(j * (cells + 1) + i);
+        };
+        for (int j = 0; j < cells; ++j) {
+            for (int i = 0; i < cells; ++i) {
+                for (const std::uint32_t index : {at(i, j), at(i + 1, j), at(i + 1, j + 1),
+                                                  at(i, j), at(i + 1, j + 1), at(i, j + 1)}) {
+                    indices.push_back(index);
+                }
+            }
+        }
+        return body("ground", new kvoCollide::Trimesh(vertices, indices, 0), kvo::Vec3(),
+                    kvo::RigidBody::STATIC);
+    }
+
     // A contact material between the first geometries of two bodies, each given a material of
     // its own.
     kvo::ContactMaterial* contact(kvo::RigidBody* a, kvo::RigidBody* b)
@@ -91,6 +119,15 @@ struct Scene {
         }
     }
 };
+
+// Generates a body's mass, centre of mass and inertia from its shapes at their density (1000 kg/m³
+// without a material), as the model mapper makes the engine do.
+inline void weighByShape(kvo::RigidBody* body)
+{
+    body->getMassProperties()->setAutoGenerateMask(
+        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
+    body->updateMassProperties();
+}
 
 // A joint's attachment frame.
 inline kvo::Frame* frameAt(const kvo::Vec3& position, const kvo::Quat& rotation = {})

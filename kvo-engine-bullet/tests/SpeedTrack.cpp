@@ -27,8 +27,25 @@ double outside(double change, const double* before, double start, double end, do
     const double bend =
         range > 0.0 ? 0.5 * h * h * (highest - mean) * (mean - lowest) / (highest - lowest) : 0.0;
     const double trapezoid = 0.5 * h * (start + end);
-    const double low = std::min({h * start, h * end, trapezoid - bend});
-    const double high = std::max({h * start, h * end, trapezoid + bend});
+    double low = std::min({h * start, h * end, trapezoid - bend});
+    double high = std::max({h * start, h * end, trapezoid + bend});
+    // An impact changes the speed at once: met at the step's end, the step moves as the speed
+    // goes on from its start with the acceleration of the step before; met at its start, as the
+    // speed comes to its end with the acceleration of the step after. A step is taken for one
+    // that holds an impact where its mean acceleration lies outside the range of those beside
+    // it by more than that range is wide.
+    if (before) {
+        const double earlier = (start - *before) / h;
+        const double later = (after - end) / h;
+        const double width = std::abs(later - earlier);
+        if (mean > std::max(earlier, later) + width || mean < std::min(earlier, later) - width) {
+            for (const double impact :
+                 {h * start + 0.5 * earlier * h * h, h * end - 0.5 * later * h * h}) {
+                low = std::min(low, impact);
+                high = std::max(high, impact);
+            }
+        }
+    }
     return std::max({low - change, change - high, 0.0});
 }
 

@@ -10,7 +10,11 @@
 // times the rate of its acceleration. So a step is judged once the speed after it is known: its
 // acceleration is taken to stay within the range of the mean accelerations over it and over the
 // steps on either side, widened by that range either way, and its change may lie anywhere the
-// speed covers from its start to its end with such an acceleration. A swing sampled at three
+// speed covers from its start to its end with such an acceleration; or, where its mean
+// acceleration lies outside the range of those beside it by more than that range is wide, where
+// it goes when an impact changes the speed at once at either end of the step, the acceleration
+// of the step beside it holding over the rest (a ball that meets the floor as a step ends moves
+// on its fall over the whole step and reports its bounce). A swing sampled at three
 // steps a turn holds, as does a whip a step long; a change the speeds do not show, such as a
 // creep while reading no speed, misses by all of itself. A speed that bends within one step
 // further than the steps around it show (a whip much shorter than a step) is beyond what the

@@ -13,10 +13,28 @@
 namespace kvoBullet::sweep {
 namespace {
 
+constexpr double h = 1.0 / 60.0;
+constexpr double g = 9.80665;
+
+// A ball falling from rest that meets the floor at time `meets` and leaves it at half the speed
+// it met it with, on its parabolas; its speed, the bounce's from `meets` on.
+double bounced(double t, double meets)
+{
+    const double met = -0.5 * g * meets * meets;
+    if (t < meets) {
+        return -0.5 * g * t * t;
+    }
+    const double after = t - meets;
+    return met + 0.5 * g * meets * after - 0.5 * g * after * after;
+}
+
+double bouncedSpeed(double t, double meets)
+{
+    return t < meets ? -g * t : 0.5 * g * meets - g * (t - meets);
+}
+
 TEST(SpeedTrackTest, AMotionHoldsWhereItMovesByTheSpeedsItReports)
 {
-    constexpr double h = 1.0 / 60.0;
-    constexpr double g = 9.80665;
     // A swing of three steps a turn, a whip a step long peaking amid a step, and a creep of
     // 0.37 rad in 10 s.
     constexpr double fast = 2.0 / h;
@@ -45,6 +63,16 @@ TEST(SpeedTrackTest, AMotionHoldsWhereItMovesByTheSpeedsItReports)
          [](double t) { return std::cos(t); }, false},
         {"a motor turning 8 % short of its speed", [](double t) { return 0.46 * t; },
          [](double) { return 0.5; }, false},
+        // Falling from rest, it meets the floor at `bounce` and leaves at half its speed there.
+        {"a ball bouncing as a step ends", [](double t) { return bounced(t, 30 * h); },
+         [](double t) { return bouncedSpeed(t, 30 * h); }, true},
+        {"a ball bouncing amid a step", [](double t) { return bounced(t, 30.4 * h); },
+         [](double t) { return bouncedSpeed(t, 30.4 * h); }, true},
+        {"a ball bouncing as a step starts", [](double t) { return bounced(t, 30 * h + 1e-12); },
+         [](double t) { return bouncedSpeed(t, 30 * h + 1e-12); }, true},
+        {"a ball moving twice its fall in the step it bounces",
+         [](double t) { return bounced(t, 30 * h) - (t >= 30 * h ? 0.5 * g * h * h : 0.0); },
+         [](double t) { return bouncedSpeed(t, 30 * h); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

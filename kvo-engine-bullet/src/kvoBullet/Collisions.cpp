@@ -1,5 +1,6 @@
 #include "Collisions.h"
 
+#include "FaceContact.h"
 #include "LineContact.h"
 #include "MeshContact.h"
 #include "Nodes.h"
@@ -84,7 +85,7 @@ double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject
     const Motion& motion1 = motionOf(body1);
     const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
     // A margin for the speed a step's forces add, and gravity's share of the way ahead.
-    return near(motion0.extent, motion1.extent) + 1.5 * closing +
+    return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing +
            (aheadOf(body0, body1) - aheadOf(body1, body0)).length();
 }
 
@@ -260,8 +261,10 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
             holdMeshContact(manifold, motionOf(body0).concave);
         } else {
             holdLineContact(manifold);
+            holdFaceContact(manifold);
         }
-        manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent));
+        manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
+                                             roundedOff(body0, body1));
     }
 }
 
@@ -285,7 +288,8 @@ btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* body0,
 {
     btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
     if (manifold) {
-        manifold->setContactBreakingThreshold(near(extent(body0), extent(body1)));
+        manifold->setContactBreakingThreshold(near(extent(body0), extent(body1)) +
+                                              roundedOff(body0, body1));
     }
     return manifold;
 }

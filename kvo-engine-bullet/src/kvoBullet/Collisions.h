@@ -56,10 +56,12 @@ public:
 // centre, their line of centres turned). The
 // contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule
 // against a face of a box then touches it at the ends of its line of contact (LineContact.h).
-// A triangle mesh has no inside to find a contact ahead in (a body moved ahead through a
-// triangle would meet it from its far side): the points of its pairs are made where the bodies
-// stand, as far apart as they can close, those of the convex shapes' sides facing each
-// triangle (MeshContact.h).
+// A triangle mesh or a height field has no inside to find a contact ahead in (a body moved
+// ahead through a triangle would meet it from its far side): the points of its pairs are made
+// where the bodies stand, as far apart as they can close, those of the convex shapes' sides
+// facing each triangle (MeshContact.h). A box's corners against a hull's face, and a cylinder's
+// rim against a box's or a hull's, are the corners of the shapes as they are, not as the
+// solver's shapes round them (FaceContact.h).
 class Dispatcher : public btCollisionDispatcher {
 public:
     explicit Dispatcher(btCollisionConfiguration* configuration);

@@ -171,7 +171,8 @@ btScalar ContactSolver::solveFriction()
             // Without a load the row holds no friction: the impulse it started from (what it
             // ended the last step at, while its contacts bore a load) is taken back. Left on, it
             // pushed a body the step after a bounce, and every step while it closed on the
-            // contact again: a spinning capsule bouncing on its ends gained a third of its energy.
+            // contact again: a spinning capsule bouncing on its ends gained a third of its energy,
+            // and a box hopping on a floor was spun up by its last landing's twist.
             const double taken = -row.m_appliedImpulse;
             applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
                          m_tmpSolverBodyPool[row.m_solverBodyIdB], taken);

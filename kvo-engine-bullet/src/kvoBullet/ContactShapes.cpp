@@ -1,12 +1,21 @@
 #include "ContactShapes.h"
 
+#include "FacedHull.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include <cmath>
+#include <numbers>
+
 namespace kvoBullet {
+
+static_assert(manifoldPoints == MANIFOLD_CACHE_SIZE);
 
 const btCollisionShape* leafShape(const btCollisionObject* body, int child)
 {
@@ -41,6 +50,16 @@ bool isRound(const btCollisionShape* shape)
                      shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE);
 }
 
+bool foundOn(const btPersistentManifold& manifold, Leaf& leaf0, Leaf& leaf1)
+{
+    if (manifold.getNumContacts() == 0) {
+        return false;
+    }
+    const btManifoldPoint& found = manifold.getContactPoint(0);
+    return leafOf(manifold.getBody0(), found.m_index0, leaf0) &&
+           leafOf(manifold.getBody1(), found.m_index1, leaf1);
+}
+
 bool roundOf(const Leaf& leaf, Round& round)
 {
     const btMatrix3x3& basis = leaf.place.getBasis();
@@ -62,6 +81,148 @@ bool roundOf(const Leaf& leaf, Round& round)
     default:
         return false;
     }
+}
+
+namespace {
+
+// How many rim points stand for a cylinder's end.
+constexpr int rimPoints = 8;
+
+} // namespace
+
+bool facingSide(const Leaf& convex, const btVector3& normal, FacingSide& side)
+{
+    side.points.clear();
+    side.polygon = true;
+    const btMatrix3x3& basis = convex.place.getBasis();
+    switch (convex.shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const btVector3 half =
+            static_cast<const btBoxShape*>(convex.shape)->getHalfExtentsWithMargin();
+        const btVector3 down = basis.transpose() * -normal;
+        const int k = down.closestAxis();
+        const int i = (k + 1) % 3;
+        const int j = (k + 2) % 3;
+        for (const auto& [u, v] : {std::pair{1, 1}, {1, -1}, {-1, -1}, {-1, 1}}) {
+            btVector3 corner;
+            corner[k] = down[k] > 0.0 ? half[k] : -half[k];
+            corner[i] = u * half[i];
+            corner[j] = v * half[j];
+            side.points.push_back(convex.place(corner));
+        }
+        return true;
+    }
+    case CONVEX_HULL_SHAPE_PROXYTYPE: {
+        const auto* hull = static_cast<const btConvexHullShape*>(convex.shape);
+        const btVector3* points = hull->getUnscaledPoints();
+        for (int i = 0; i < hull->getNumPoints(); ++i) {
+            side.points.push_back(convex.place(points[i] * hull->getLocalScaling()));
+        }
+        side.polygon = false;
+        return true;
+    }
+    default:
+        break;
+    }
+    Round round;
+    if (!roundOf(convex, round)) {
+        return false;
+    }
+    const double along = -normal.dot(round.axis);
+    if (round.coreRadius > 0.0 && std::abs(along) > lyingAlong) {
+        // A cylinder standing on an end: the rim of that end, as sharp as the cylinder is (the
+        // solver's own shape rounds it by its margin, which let a tilted cylinder resting on
+        // its rim sink by up to that margin).
+        const btVector3 end = round.centre + round.axis * ((along > 0.0 ? 1.0 : -1.0) *
+                                                           (round.halfLength + round.margin));
+        btVector3 u = -normal - round.axis * along;
+        btVector3 v;
+        if (u.length2() < 1e-12) {
+            btPlaneSpace1(round.axis, u, v);
+        } else {
+            u.normalize();
+            v = round.axis.cross(u);
+        }
+        const double radius = round.coreRadius + round.margin;
+        for (int i = 0; i < rimPoints; ++i) {
+            const double angle = 2.0 * std::numbers::pi * i / rimPoints;
+            side.points.push_back(end + (u * std::cos(angle) + v * std::sin(angle)) * radius);
+        }
+        return true;
+    }
+    // The lowest line of the side (of a capsule, of its core), the margin below it.
+    btVector3 lowest = round.centre - normal * round.margin;
+    if (round.coreRadius > 0.0) {
+        lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
+    }
+    side.points.push_back(lowest - round.axis * round.halfLength);
+    side.points.push_back(lowest + round.axis * round.halfLength);
+    return true;
+}
+
+bool faceFacing(const btCollisionShape* shape, const btVector3& direction,
+                std::array<FaceEdge, 4>& boxEdges, FlatFace& face)
+{
+    switch (shape->getShapeType()) {
+    case BOX_SHAPE_PROXYTYPE: {
+        const auto* box = static_cast<const btBoxShape*>(shape);
+        const int k = direction.closestAxis();
+        if (std::abs(direction[k]) < onFace) {
+            return false;
+        }
+        btVector3 normal(0, 0, 0);
+        normal[k] = direction[k] > 0.0 ? 1.0 : -1.0;
+        const btVector3 flat = box->getHalfExtentsWithoutMargin();
+        int count = 0;
+        for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
+            btVector3 inward(0, 0, 0);
+            inward[i] = 1.0;
+            boxEdges[count++] = {inward, -flat[i]};
+            boxEdges[count++] = {-inward, -flat[i]};
+        }
+        face = {normal, flat[k], boxEdges};
+        return true;
+    }
+    case CONVEX_HULL_SHAPE_PROXYTYPE:
+        return static_cast<const FacedHull*>(shape)->faceFacing(direction, onFace, face);
+    default:
+        return false;
+    }
+}
+
+void cutToOutline(std::vector<btVector3>& polygon, std::span<const FaceEdge> outline,
+                  std::vector<btVector3>& scratch)
+{
+    for (const FaceEdge& edge : outline) {
+        if (polygon.empty()) {
+            return;
+        }
+        scratch.clear();
+        const std::size_t n = polygon.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const btVector3& p = polygon[i];
+            const btVector3& q = polygon[(i + 1) % n];
+            const double sp = edge.inward.dot(p) - edge.offset;
+            const double sq = edge.inward.dot(q) - edge.offset;
+            if (sp >= 0.0) {
+                scratch.push_back(p);
+            }
+            if ((sp < 0.0) != (sq < 0.0)) {
+                scratch.push_back(p + (q - p) * (sp / (sp - sq)));
+            }
+        }
+        polygon.swap(scratch);
+    }
+}
+
+bool withinOutline(const btVector3& point, std::span<const FaceEdge> outline)
+{
+    for (const FaceEdge& edge : outline) {
+        if (edge.inward.dot(point) < edge.offset) {
+            return false;
+        }
+    }
+    return true;
 }
 
 int nearestPoint(const btPersistentManifold& manifold, const btVector3& onA)

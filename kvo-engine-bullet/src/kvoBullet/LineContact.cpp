@@ -1,11 +1,8 @@
 #include "LineContact.h"
 
 #include "ContactShapes.h"
-#include "FacedHull.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
-#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -13,45 +10,6 @@
 #include <cmath>
 
 namespace kvoBullet {
-namespace {
-
-// How near the contact's normal must be to a face's normal for the contact to be on that face
-// (about 8°).
-constexpr double onFace = 0.99;
-
-// The flat face of a box or hull whose outward normal (in the shape's frame) is nearest the
-// direction, within onFace of it; a box's face is written with its sides into the given four.
-bool faceFacing(const btCollisionShape* shape, const btVector3& direction,
-                std::array<FaceEdge, 4>& boxEdges, FlatFace& face)
-{
-    switch (shape->getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE: {
-        const auto* box = static_cast<const btBoxShape*>(shape);
-        const int k = direction.closestAxis();
-        if (std::abs(direction[k]) < onFace) {
-            return false;
-        }
-        btVector3 normal(0, 0, 0);
-        normal[k] = direction[k] > 0.0 ? 1.0 : -1.0;
-        const btVector3 flat = box->getHalfExtentsWithoutMargin();
-        int count = 0;
-        for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
-            btVector3 inward(0, 0, 0);
-            inward[i] = 1.0;
-            boxEdges[count++] = {inward, -flat[i]};
-            boxEdges[count++] = {-inward, -flat[i]};
-        }
-        face = {normal, flat[k], boxEdges};
-        return true;
-    }
-    case CONVEX_HULL_SHAPE_PROXYTYPE:
-        return static_cast<const FacedHull*>(shape)->faceFacing(direction, onFace, face);
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 void holdLineContact(btPersistentManifold& manifold)
 {
@@ -67,8 +25,7 @@ void holdLineContact(btPersistentManifold& manifold)
     }
     Leaf leaf0;
     Leaf leaf1;
-    if (!leafOf(manifold.getBody0(), found.m_index0, leaf0) ||
-        !leafOf(manifold.getBody1(), found.m_index1, leaf1)) {
+    if (!foundOn(manifold, leaf0, leaf1)) {
         return;
     }
     Round round;

@@ -6,24 +6,20 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
-#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
-#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
-#include <numbers>
 #include <vector>
 
 namespace kvoBullet {
 namespace {
-
-// How many rim points stand for a cylinder's end.
-constexpr int rimPoints = 8;
 
 struct Triangle {
     btVector3 corners[3];
@@ -45,86 +41,6 @@ public:
 private:
     std::vector<Triangle>& m_triangles;
 };
-
-// The points of a convex shape on its side facing along -normal (all in the mesh's frame): a
-// polygon (a segment for a line) to be cut to a triangle, or points each kept where it lies over
-// it.
-struct Side {
-    std::vector<btVector3> points;
-    bool polygon = true;
-};
-
-bool sideOf(const Leaf& convex, const btVector3& normal, Side& side)
-{
-    side.points.clear();
-    side.polygon = true;
-    const btMatrix3x3& basis = convex.place.getBasis();
-    switch (convex.shape->getShapeType()) {
-    case BOX_SHAPE_PROXYTYPE: {
-        const btVector3 half =
-            static_cast<const btBoxShape*>(convex.shape)->getHalfExtentsWithMargin();
-        const btVector3 down = basis.transpose() * -normal;
-        const int k = down.closestAxis();
-        const int i = (k + 1) % 3;
-        const int j = (k + 2) % 3;
-        for (const auto& [u, v] : {std::pair{1, 1}, {1, -1}, {-1, -1}, {-1, 1}}) {
-            btVector3 corner;
-            corner[k] = down[k] > 0.0 ? half[k] : -half[k];
-            corner[i] = u * half[i];
-            corner[j] = v * half[j];
-            side.points.push_back(convex.place(corner));
-        }
-        return true;
-    }
-    case CONVEX_HULL_SHAPE_PROXYTYPE: {
-        const auto* hull = static_cast<const btConvexHullShape*>(convex.shape);
-        const btVector3* points = hull->getUnscaledPoints();
-        for (int i = 0; i < hull->getNumPoints(); ++i) {
-            side.points.push_back(convex.place(points[i] * hull->getLocalScaling()) -
-                                  normal * hull->getMargin());
-        }
-        side.polygon = false;
-        return true;
-    }
-    default:
-        break;
-    }
-    Round round;
-    if (!roundOf(convex, round)) {
-        return false;
-    }
-    const double along = -normal.dot(round.axis);
-    if (round.coreRadius > 0.0 && std::abs(along) > lyingAlong) {
-        // A cylinder standing on an end: the rim of that end, each point of its core's rim
-        // grown by the margin towards the triangle (grown along the axis, the rim of a tilted
-        // cylinder stood above its surface by up to 0.29 of the margin, and the cylinder sank
-        // into the mesh by that as it tipped over its rim and was pushed out as it passed 45°).
-        const btVector3 end = round.centre - normal * round.margin +
-                              round.axis * ((along > 0.0 ? 1.0 : -1.0) * round.halfLength);
-        btVector3 u = -normal - round.axis * along;
-        btVector3 v;
-        if (u.length2() < 1e-12) {
-            btPlaneSpace1(round.axis, u, v);
-        } else {
-            u.normalize();
-            v = round.axis.cross(u);
-        }
-        for (int i = 0; i < rimPoints; ++i) {
-            const double angle = 2.0 * std::numbers::pi * i / rimPoints;
-            side.points.push_back(end +
-                                  (u * std::cos(angle) + v * std::sin(angle)) * round.coreRadius);
-        }
-        return true;
-    }
-    // The lowest line of the side (of a capsule, of its core), the margin below it.
-    btVector3 lowest = round.centre - normal * round.margin;
-    if (round.coreRadius > 0.0) {
-        lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
-    }
-    side.points.push_back(lowest - round.axis * round.halfLength);
-    side.points.push_back(lowest + round.axis * round.halfLength);
-    return true;
-}
 
 // A point on a convex shape (in the mesh's frame) facing a triangle along its normal, at its
 // distance, with the children of the two bodies' groups it lies on.
@@ -178,40 +94,17 @@ btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVect
     return a + ab * (vb * denominator) + ac * (vc * denominator);
 }
 
-// The inward normals of a triangle's sides, across its normal.
-void sidesOf(const Triangle& triangle, const btVector3& normal, btVector3 inward[3])
+// The sides of a triangle's outline, across its normal.
+void sidesOf(const Triangle& triangle, const btVector3& normal, std::array<FaceEdge, 3>& sides)
 {
     for (int e = 0; e < 3; ++e) {
         const btVector3& a = triangle.corners[e];
         const btVector3& b = triangle.corners[(e + 1) % 3];
-        inward[e] = normal.cross(b - a).normalized();
-        if (inward[e].dot(triangle.corners[(e + 2) % 3] - a) < 0.0) {
-            inward[e] = -inward[e];
+        btVector3 inward = normal.cross(b - a).normalized();
+        if (inward.dot(triangle.corners[(e + 2) % 3] - a) < 0.0) {
+            inward = -inward;
         }
-    }
-}
-
-// The polygon cut to the inner side of each of the triangle's sides in turn.
-void cut(std::vector<btVector3>& polygon, const Triangle& triangle, const btVector3 inward[3],
-         std::vector<btVector3>& scratch)
-{
-    for (int e = 0; e < 3 && !polygon.empty(); ++e) {
-        scratch.clear();
-        const btVector3& a = triangle.corners[e];
-        const std::size_t n = polygon.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const btVector3& p = polygon[i];
-            const btVector3& q = polygon[(i + 1) % n];
-            const double sp = inward[e].dot(p - a);
-            const double sq = inward[e].dot(q - a);
-            if (sp >= 0.0) {
-                scratch.push_back(p);
-            }
-            if ((sp < 0.0) != (sq < 0.0)) {
-                scratch.push_back(p + (q - p) * (sp / (sp - sq)));
-            }
-        }
-        polygon.swap(scratch);
+        sides[e] = {inward, inward.dot(a)};
     }
 }
 
@@ -257,53 +150,40 @@ void keepEnds(std::vector<Candidate>& candidates, const btVector3& along)
     candidates.swap(ends);
 }
 
-// At most the manifold's four: the deepest, then each the farthest from those chosen.
-void choose(std::vector<Candidate>& candidates)
+// The shapes of a body's group (or its shape alone) with their places in the world, each with
+// the index of the group's child it is or lies in: a height field sits in a group of its own
+// within its body's, which lifts it to where its samples say.
+template <typename Visit>
+void forEachLeaf(const btCollisionObject* body, Visit visit)
 {
-    const int most = MANIFOLD_CACHE_SIZE;
-    if (static_cast<int>(candidates.size()) <= most) {
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (!shape->isCompound()) {
+        visit(Leaf{shape, body->getWorldTransform()}, 0);
         return;
     }
-    std::size_t deepest = 0;
-    for (std::size_t i = 1; i < candidates.size(); ++i) {
-        if (candidates[i].distance < candidates[deepest].distance) {
-            deepest = i;
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        const btTransform place = body->getWorldTransform() * compound->getChildTransform(i);
+        if (!child->isCompound()) {
+            visit(Leaf{child, place}, i);
+            continue;
+        }
+        const auto* inner = static_cast<const btCompoundShape*>(child);
+        for (int j = 0; j < inner->getNumChildShapes(); ++j) {
+            visit(Leaf{inner->getChildShape(j), place * inner->getChildTransform(j)}, i);
         }
     }
-    std::swap(candidates[0], candidates[deepest]);
-    for (int chosen = 1; chosen < most; ++chosen) {
-        std::size_t farthest = chosen;
-        double farthestApart = -1.0;
-        for (std::size_t i = chosen; i < candidates.size(); ++i) {
-            double apart = SIMD_INFINITY;
-            for (int j = 0; j < chosen; ++j) {
-                apart = std::min(apart, double((candidates[i].at - candidates[j].at).length2()));
-            }
-            if (apart > farthestApart) {
-                farthestApart = apart;
-                farthest = i;
-            }
-        }
-        std::swap(candidates[chosen], candidates[farthest]);
-    }
-    candidates.resize(most);
 }
 
 } // namespace
 
 bool holdsConcave(const btCollisionObject* body)
 {
-    const btCollisionShape* shape = body->getCollisionShape();
-    if (!shape->isCompound()) {
-        return shape->isConcave();
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-        if (compound->getChildShape(i)->isConcave()) {
-            return true;
-        }
-    }
-    return false;
+    bool concave = false;
+    forEachLeaf(
+        body, [&concave](const Leaf& leaf, int) { concave = concave || leaf.shape->isConcave(); });
+    return concave;
 }
 
 MeshCollision::MeshCollision(btDispatcher* dispatcher, const btCollisionObject* body0,
@@ -329,23 +209,6 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 
 namespace {
 
-// The children of a body's group (or its shape alone) with their places in the world.
-template <typename Visit>
-void forEachLeaf(const btCollisionObject* body, Visit visit)
-{
-    const btCollisionShape* shape = body->getCollisionShape();
-    if (!shape->isCompound()) {
-        visit(Leaf{shape, body->getWorldTransform()}, 0);
-        return;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-        visit(Leaf{compound->getChildShape(i),
-                   body->getWorldTransform() * compound->getChildTransform(i)},
-              i);
-    }
-}
-
 // The candidates of one convex shape against the triangles of one mesh near it.
 void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, int convexChild,
              int meshChild, std::vector<Candidate>& all)
@@ -362,7 +225,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     Gather gather(triangles);
     mesh->processAllTriangles(&gather, low - grow, high + grow);
 
-    Side side;
+    FacingSide side;
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     const btVector3& centre = convex.place.getOrigin();
@@ -394,28 +257,34 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             add(centre - along * radius, along, apart - radius);
             continue;
         }
-        if (!sideOf(convex, normal, side)) {
+        if (!facingSide(convex, normal, side)) {
             break;
         }
-        btVector3 inward[3];
-        sidesOf(triangle, normal, inward);
+        std::array<FaceEdge, 3> sides;
+        sidesOf(triangle, normal, sides);
         if (side.polygon && side.points.size() > 1) {
             polygon = side.points;
-            cut(polygon, triangle, inward, scratch);
+            cutToOutline(polygon, sides, scratch);
             for (const btVector3& at : polygon) {
                 add(at, normal, normal.dot(at - a));
             }
             continue;
         }
         for (const btVector3& at : side.points) {
-            bool inside = true;
-            for (int e = 0; e < 3 && inside; ++e) {
-                inside = inward[e].dot(at - triangle.corners[e]) >= 0.0;
-            }
-            if (inside) {
+            if (withinOutline(at, sides)) {
                 add(at, normal, normal.dot(at - a));
             }
         }
+    }
+    // A ball touches a surface at one point, the nearest: the points nearest it on the
+    // triangles around that one lie on their edges, their normals all through its centre, and
+    // four such rows (of rank three at most) solved together as one block threw a ball landing on
+    // a tilted terrain off at 4e6 m/s.
+    if (sphere && candidates.size() > 1) {
+        const auto nearest = std::min_element(
+            candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        candidates = {*nearest};
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.
@@ -448,7 +317,7 @@ void holdMeshContact(btPersistentManifold& manifold, bool meshFirst)
             }
         });
     });
-    choose(candidates);
+    chooseFour(candidates);
 
     btManifoldPoint points[MANIFOLD_CACHE_SIZE];
     int from[MANIFOLD_CACHE_SIZE];

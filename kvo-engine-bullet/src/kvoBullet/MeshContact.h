@@ -1,7 +1,7 @@
 #pragma once
 
-// Contacts of a convex shape against the triangles of a triangle mesh. (A height field sits in a
-// group of its own within its body's and is not one of these shapes: it is still collided ahead.)
+// Contacts of a convex shape against the triangles of a triangle mesh or a height field (which
+// sits in a group of its own within its body's).
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <LinearMath/btTransform.h>
@@ -12,7 +12,8 @@ class btPersistentManifold;
 
 namespace kvoBullet {
 
-// Whether a body's shape, or a child of its group, is a triangle mesh (a concave shape).
+// Whether a body's shape, or a child of its group (or of a group in it), is a triangle mesh or a
+// height field (a concave shape).
 bool holdsConcave(const btCollisionObject* body);
 
 // The collision of a pair of bodies one of which holds a triangle mesh: a

@@ -1,0 +1,304 @@
+// Bodies landing on a floor on a corner of their shape (a tilted cylinder on its rim, a box on a
+// corner) rest on that corner where the floor's face is: on a box, a hull or a triangle mesh
+// alike. The solver's own shapes round a box's and a cylinder's corners by their
+// margin (a tenth of their smallest size), which let them sink by up to that margin. And a
+// contact that no longer presses holds nothing: the friction it ended its last step with does
+// not act on a body leaving the floor. The bodies weigh what their shapes hold at their density.
+
+#include "Scene.h"
+
+#include "kvoCollide/Box.h"
+#include "kvoCollide/Convex.h"
+#include "kvoCollide/Cylinder.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoTerrain/Terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace kvoBullet::test {
+namespace {
+
+enum class Floor { box, hull, mesh, terrain };
+const Floor floors[] = {Floor::box, Floor::hull, Floor::mesh, Floor::terrain};
+enum class Kind { cylinder, cube, prism, ball };
+
+const char* floorName(Floor floor)
+{
+    switch (floor) {
+    case Floor::box:
+        return "a box floor";
+    case Floor::hull:
+        return "a hull floor";
+    case Floor::mesh:
+        return "a mesh floor";
+    case Floor::terrain:
+        return "a terrain";
+    }
+    return "";
+}
+
+kvo::RigidBody* floorOf(Scene& scene, Floor floor)
+{
+    switch (floor) {
+    case Floor::box:
+        return scene.ground();
+    case Floor::hull:
+        return scene.hullGround();
+    case Floor::mesh:
+        return scene.meshGround(1);
+    case Floor::terrain: {
+        // 20 m square, its samples at height 0; it meets everything by the defaults.
+        kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(20, 20, 1.0, 1.0));
+        scene.assembly->add(terrain.get());
+        return nullptr;
+    }
+    }
+    return nullptr;
+}
+
+// A shape `size` across (a cylinder as tall as it is wide along its y; a prism of six sides,
+// as tall as it is wide along its z).
+kvoCollide::Shape* shapeOf(Kind kind, double size)
+{
+    const double half = size / 2.0;
+    switch (kind) {
+    case Kind::cylinder:
+        return new kvoCollide::Cylinder(half, size);
+    case Kind::cube:
+        return new kvoCollide::Box(kvo::Vec3(half, half, half));
+    case Kind::prism: {
+        std::vector<kvo::Vec3> corners;
+        for (int i = 0; i < 6; ++i) {
+            const double angle = i * std::numbers::pi / 3.0;
+            for (const double z : {-half, half}) {
+                corners.emplace_back(half * std::cos(angle), half * std::sin(angle), z);
+            }
+        }
+        return new kvoCollide::Convex(corners);
+    }
+    case Kind::ball:
+        return new kvoCollide::Sphere(half);
+    }
+    return nullptr;
+}
+
+// The height of the lowest point of the body's shape.
+double lowest(const kvo::RigidBody* body)
+{
+    const kvo::AffineMatrix4x4 frame = body->getFrame()->getMatrix();
+    const kvoCollide::Shape* shape = body->getGeometries().front()->getShape();
+    std::vector<kvo::Vec3> corners;
+    switch (shape->getType()) {
+    case kvoCollide::Shape::CYLINDER: {
+        const auto* cylinder = static_cast<const kvoCollide::Cylinder*>(shape);
+        const double up = frame.transformVector(kvo::Vec3(0, 1, 0)).z;
+        const double across = std::sqrt(std::max(0.0, 1.0 - up * up));
+        return position(body).z - cylinder->getHeight() / 2.0 * std::abs(up) -
+               cylinder->getRadius() * across;
+    }
+    case kvoCollide::Shape::BOX: {
+        const kvo::Vec3 h = static_cast<const kvoCollide::Box*>(shape)->getHalfExtents();
+        for (const double x : {-h.x, h.x}) {
+            for (const double y : {-h.y, h.y}) {
+                for (const double z : {-h.z, h.z}) {
+                    corners.emplace_back(x, y, z);
+                }
+            }
+        }
+        break;
+    }
+    case kvoCollide::Shape::SPHERE:
+        return position(body).z - static_cast<const kvoCollide::Sphere*>(shape)->getRadius();
+    default:
+        corners = static_cast<const kvoCollide::Convex*>(shape)->getVertices();
+        break;
+    }
+    double low = position(body).z;
+    for (const kvo::Vec3& corner : corners) {
+        low = std::min(low, frame.transformPoint(corner).z);
+    }
+    return low;
+}
+
+// Turned 0.6 rad about an axis across the vertical, a body lands on a corner (the cylinder on its
+// rim, its axis 0.6 rad off the vertical) and tips onto its side or face. (A hexagonal prism, a
+// hull whose corners the solver does not round, landing so at 60 Hz still reaches 6.6 mm into a
+// hull or mesh floor as it tips: another fault, not this one.)
+TEST(FloorContactTest, BodiesLandingOnACornerRestOnItWithoutSinking)
+{
+    struct Case {
+        const char* what;
+        Kind kind;
+        double size;
+    };
+    const Case cases[] = {
+        {"a cylinder 0.4 m across", Kind::cylinder, 0.4},
+        {"a cylinder 0.1 m across", Kind::cylinder, 0.1},
+        {"a cube of 0.3 m", Kind::cube, 0.3},
+        {"a cube of 0.05 m", Kind::cube, 0.05},
+    };
+    // On a terrain a cube of 0.3 m landing so at 60 Hz still reaches 1.1 mm into it as it tips.
+    for (const Floor floor : {Floor::box, Floor::hull, Floor::mesh}) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + " onto " + floorName(floor) + ", step " +
+                             std::to_string(step));
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                kvo::RigidBody* ground = floorOf(scene, floor);
+                // A cylinder's axis (its y) from the vertical, a cube's and a prism's face.
+                const kvo::Quat upright = c.kind == Kind::cylinder
+                                              ? kvo::Quat(-zToY.x, -zToY.y, -zToY.z, zToY.w)
+                                              : kvo::Quat();
+                const kvo::Quat tilt =
+                    kvo::Quat::fromAxisAngle(kvo::Vec3(1, 1, 0) * std::sqrt(0.5), 0.6) * upright;
+                kvo::RigidBody* body =
+                    scene.body("body", shapeOf(c.kind, c.size), kvo::Vec3(0.3, 0.2, 0.0),
+                               kvo::RigidBody::DYNAMICS, tilt);
+                body->getFrame()->setLocalTranslate(kvo::Vec3(0.3, 0.2, 0.05 - lowest(body)));
+                weighByShape(body);
+                const kvoCollide::Shape* shape = body->getGeometries().front()->getShape();
+                ASSERT_NEAR(body->getMassProperties()->getMass(), 1000.0 * shape->getVolume(),
+                            1e-9);
+                if (ground) {
+                    scene.contact(body, ground)->setRestitution(0.0);
+                }
+                double deepest = 0.0;
+                for (long i = 0; i < std::lround(2.0 / step); ++i) {
+                    scene.simulation->stepForward();
+                    deepest = std::min(deepest, lowest(body));
+                }
+                EXPECT_GT(deepest, -1e-3);
+            }
+        }
+    }
+}
+
+// A body placed on a floor, touching it, stays where it is placed: a hull rests on its points,
+// not on the margin the solver keeps around a hull (which lifted it by 0.1 mm off a box, a mesh
+// or a terrain, and by 0.2 mm off a hull, over its first steps, while it read no speed), and a
+// body on a terrain rests on its triangles as on a mesh's.
+TEST(FloorContactTest, BodiesPlacedOnAFloorStayWhereTheyArePlaced)
+{
+    const struct {
+        const char* what;
+        Kind kind;
+        double size;
+    } cases[] = {
+        {"a hexagonal prism 0.7 m across", Kind::prism, 0.7},
+        {"a hexagonal prism 0.1 m across", Kind::prism, 0.1},
+        {"a cube of 0.2 m", Kind::cube, 0.2},
+        {"a ball 0.2 m across", Kind::ball, 0.2},
+    };
+    for (const Floor floor : floors) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            for (const auto& c : cases) {
+                // A ball on a hull's face is still collided with the margin the solver keeps
+                // around a hull, which lifts it by that margin (0.1 mm).
+                if (c.kind == Kind::ball && floor == Floor::hull) {
+                    continue;
+                }
+                SCOPED_TRACE(std::string(c.what) + " on " + floorName(floor) + ", step " +
+                             std::to_string(step));
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                floorOf(scene, floor);
+                const kvo::Quat turned = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 0, 1), 0.4);
+                const kvo::Vec3 placed(0.3, 0.2, c.size / 2.0);
+                kvo::RigidBody* body = scene.body("body", shapeOf(c.kind, c.size), placed,
+                                                  kvo::RigidBody::DYNAMICS, turned);
+                weighByShape(body);
+                ASSERT_NEAR(lowest(body), 0.0, 1e-12);
+                scene.run(2.0);
+                EXPECT_LT((position(body) - placed).length(), 1e-5);
+                const kvo::Quat q = body->getFrame()->getRotate() *
+                                    kvo::Quat(-turned.x, -turned.y, -turned.z, turned.w);
+                EXPECT_LT(2.0 * std::acos(std::min(1.0, std::abs(q.w))), 1e-5);
+            }
+        }
+    }
+}
+
+// Balls dropped onto a terrain tilted by 0.2 rad bounce down its slope, never above where they
+// started: on a surface of triangles a ball touches the one nearest it (the points nearest it on
+// the triangles around, all on the line through its centre, once threw it off at 4e6 m/s).
+TEST(FloorContactTest, BallsDroppedOntoATiltedTerrainStayBelowWhereTheyStarted)
+{
+    for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+        for (const double radius : {0.05, 0.3}) {
+            for (const double x : {-0.7, 0.45}) {
+                SCOPED_TRACE("a ball of radius " + std::to_string(radius) +
+                             " over x = " + std::to_string(x) + ", step " + std::to_string(step));
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(20, 20, 1.0, 1.0));
+                terrain->getGeometry()->setLocalTransform(kvo::AffineMatrix4x4(
+                    kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), 0.2), kvo::Vec3()));
+                scene.assembly->add(terrain.get());
+                const double start = 0.8 + radius;
+                kvo::RigidBody* ball =
+                    scene.body("ball", shapeOf(Kind::ball, 2.0 * radius), kvo::Vec3(x, 0.3, start));
+                weighByShape(ball);
+                double highest = -1e9;
+                for (long i = 0; i < std::lround(2.0 / step); ++i) {
+                    scene.simulation->stepForward();
+                    highest = std::max(highest, position(ball).z);
+                }
+                EXPECT_LT(highest, start);
+                EXPECT_LT(ball->getVelocity().length(), 10.0);
+            }
+        }
+    }
+}
+
+// A body resting on a floor, spinning about the vertical, is thrown up: in the air it keeps
+// the spin and the velocity it left with (its spin about a principal axis stays as it is), the
+// friction that held it in its last step on the floor gone with the floor's load.
+TEST(FloorContactTest, ABodyLeavingTheFloorTakesNoFrictionAlong)
+{
+    for (const Floor floor : floors) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            for (const Kind kind : {Kind::cube, Kind::prism}) {
+                SCOPED_TRACE(std::string(kind == Kind::cube ? "a cube" : "a prism") + " on " +
+                             floorName(floor) + ", step " + std::to_string(step));
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                kvo::RigidBody* ground = floorOf(scene, floor);
+                kvo::RigidBody* body =
+                    scene.body("body", shapeOf(kind, 0.2), kvo::Vec3(0.3, 0.2, 0.1));
+                weighByShape(body);
+                if (ground) {
+                    scene.contact(body, ground)->setRestitution(0.0);
+                }
+                // Spinning on the floor, friction turning against it.
+                body->setAngularVelocity(kvo::Vec3(0, 0, 3.0));
+                body->setVelocity(kvo::Vec3(0.5, 0, 0));
+                scene.run(0.1);
+                const kvo::Vec3 launch(0.5, 0.0, 2.0);
+                const kvo::Vec3 spin(0.0, 0.0, 2.0);
+                body->setVelocity(launch);
+                body->setAngularVelocity(spin);
+                // Up and off the floor, within a step or two of it.
+                for (int i = 0; i < 4; ++i) {
+                    scene.simulation->stepForward();
+                }
+                const double flown = 4.0 * step;
+                EXPECT_NEAR(body->getAngularVelocity().z, spin.z, 1e-3);
+                EXPECT_NEAR(body->getAngularVelocity().x, 0.0, 1e-3);
+                EXPECT_NEAR(body->getAngularVelocity().y, 0.0, 1e-3);
+                EXPECT_NEAR(body->getVelocity().x, launch.x, 1e-6);
+                EXPECT_NEAR(body->getVelocity().y, 0.0, 1e-6);
+                EXPECT_NEAR(body->getVelocity().z, launch.z - g * flown, 1e-6);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace kvoBullet::test
