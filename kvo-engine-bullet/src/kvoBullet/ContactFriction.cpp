@@ -66,10 +66,8 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
         return;
     }
     for (int first = 0; first < contacts;) {
-        const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        if (count > 1 && oneTakesNoImpulse(m_tmpSolverBodyPool[head.m_solverBodyIdA],
-                                           m_tmpSolverBodyPool[head.m_solverBodyIdB])) {
+        if (count > 1) {
             patch(first, count, info);
         }
         first += count;
@@ -149,23 +147,28 @@ btScalar ContactSolver::solveFriction()
 {
     btScalar residual = 0.0;
     for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) {
-        btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[i];
-        const FrictionBound& bound = m_frictionBounds[i];
-        double load = 0.0;
-        for (int k = bound.first; k < bound.first + bound.count; ++k) {
-            load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
-        }
-        const double limit = row.m_friction * load * bound.reach;
-        if (limit > 0.0) {
-            row.m_lowerLimit = -limit;
-            row.m_upperLimit = limit;
-            const btScalar change =
-                m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                                    m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
-            residual = std::max(residual, change * change);
-        }
+        residual = std::max(residual, solveFrictionRow(i));
     }
     return residual;
+}
+
+btScalar ContactSolver::solveFrictionRow(int index)
+{
+    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
+    const FrictionBound& bound = m_frictionBounds[index];
+    double load = 0.0;
+    for (int k = bound.first; k < bound.first + bound.count; ++k) {
+        load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
+    }
+    const double limit = row.m_friction * load * bound.reach;
+    if (!(limit > 0.0)) {
+        return 0.0;
+    }
+    row.m_lowerLimit = -limit;
+    row.m_upperLimit = limit;
+    const btScalar change = m_resolveSingleConstraintRowGeneric(
+        m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+    return change * change;
 }
 
 } // namespace kvoBullet
