@@ -206,7 +206,8 @@ private:
     // axis; a pile at rest is left as it is.
     void solveStacks(double timeStep);
     // The stacks: the contact rows between solver bodies by the pile their moving bodies form,
-    // but those on a moving body that other rows touch (left to the sweeps).
+    // but those on a moving body that other rows touch (left to the sweeps), and those of a
+    // body alone on what takes no impulse.
     void findStacks();
     // Solves the `count` rows of one stack from `first` in `m_stackRows` on together, but where
     // they have settled already.
@@ -245,13 +246,15 @@ private:
     std::vector<int> m_reached;
     // The stacks: each body's link towards the root of its pile, the rows by the root of their
     // pile, where each stack's rows start among them (the last entry: where they end), each
-    // contact row's stack (none: -1) and the friction rows of the stacks solved whole;
+    // contact row's stack (none: -1), whether each pile joins two moving bodies, and the
+    // friction rows of the stacks solved whole;
     // and one stack's coupling, targets, bounds and impulses, the rows held at a bound, and
     // those that are not with their coupling and solution.
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
     std::vector<int> m_stackOf;
+    std::vector<char> m_stackJoined;
     std::vector<int> m_stackFriction;
     std::vector<double> m_stackMatrix;
     std::vector<double> m_stackRhs;
@@ -262,6 +265,10 @@ private:
     std::vector<std::size_t> m_stackFree;
     std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
+    std::vector<int> m_stackBodies;
+    std::vector<int> m_stackHead;
+    std::vector<int> m_stackNext;
+    std::vector<std::size_t> m_stackReach;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {

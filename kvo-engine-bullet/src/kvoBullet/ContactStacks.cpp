@@ -4,7 +4,6 @@
 
 #include "ContactRows.h"
 #include "ContactSolver.h"
-#include "Elimination.h"
 #include "RowBlocks.h"
 
 #include <algorithm>
@@ -62,6 +61,55 @@ double coupling(const btSolverConstraint& i, const btSolverConstraint& j, const 
            si.turn->dot(*sj.angular * body.m_angularFactor);
 }
 
+// Solves k x = f for the symmetric positive definite `rows` by `rows` matrix `k` (overwritten)
+// by elimination in order, x written over f, skipping what lies beyond each row's last entry
+// (`reach`, kept as the elimination fills in): the rows of a column of bodies couple only with
+// those of the contacts next to them, and the elimination costs the column's length rather than
+// its cube.
+void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t rows,
+                  std::vector<std::size_t>& reach)
+{
+    reach.resize(rows);
+    for (std::size_t r = 0; r < rows; ++r) {
+        reach[r] = r;
+        for (std::size_t c = rows; c-- > r + 1;) {
+            if (k[r * rows + c] != 0.0) {
+                reach[r] = c;
+                break;
+            }
+        }
+    }
+    for (std::size_t p = 0; p < rows; ++p) {
+        const double pivot = k[p * rows + p];
+        if (!(pivot > 0.0)) {
+            continue;
+        }
+        for (std::size_t r = p + 1; r <= reach[p]; ++r) {
+            const double factor = k[r * rows + p] / pivot;
+            if (factor == 0.0) {
+                continue;
+            }
+            for (std::size_t c = p; c <= reach[p]; ++c) {
+                k[r * rows + c] -= factor * k[p * rows + c];
+            }
+            reach[r] = std::max(reach[r], reach[p]);
+            f[r] -= factor * f[p];
+        }
+    }
+    for (std::size_t p = rows; p-- > 0;) {
+        const double pivot = k[p * rows + p];
+        if (!(pivot > 0.0)) {
+            f[p] = 0.0;
+            continue;
+        }
+        double rest = f[p];
+        for (std::size_t c = p + 1; c <= reach[p]; ++c) {
+            rest -= k[p * rows + c] * f[c];
+        }
+        f[p] = rest / pivot;
+    }
+}
+
 } // namespace
 
 void ContactSolver::solveStacks(double timeStep)
@@ -110,6 +158,7 @@ void ContactSolver::findStacks()
     m_stackParent.resize(bodies);
     std::iota(m_stackParent.begin(), m_stackParent.end(), 0);
     m_stackRows.clear();
+    m_stackHead.assign(bodies, -1);
     for (int i = 0; i < rows; ++i) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         const int a = row.m_solverBodyIdA;
@@ -127,7 +176,36 @@ void ContactSolver::findStacks()
         stack = rootOf(m_stackParent,
                        moves(row.m_solverBodyIdA) ? row.m_solverBodyIdA : row.m_solverBodyIdB);
     }
-    std::sort(m_stackRows.begin(), m_stackRows.end());
+    // A body alone on what does not move is left as it is: its contacts were solved together as
+    // the solve began.
+    m_stackJoined.assign(bodies, 0);
+    for (const auto& [stack, i] : m_stackRows) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        m_stackJoined[stack] |= moves(row.m_solverBodyIdA) && moves(row.m_solverBodyIdB);
+    }
+    std::erase_if(m_stackRows,
+                  [this](const std::pair<int, int>& row) { return !m_stackJoined[row.first]; });
+    // A stack's rows in the order of where their pairs stand, lowest first (a pair's rows
+    // together): the rows of a column then couple only with their neighbours in that order.
+    const auto height = [this](int i) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        double sum = 0.0;
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            if (moves(id)) {
+                sum += m_tmpSolverBodyPool[id].getWorldTransform().getOrigin().z();
+            }
+        }
+        return sum;
+    };
+    std::sort(m_stackRows.begin(), m_stackRows.end(),
+              [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                  if (a.first != b.first) {
+                      return a.first < b.first;
+                  }
+                  const double ha = height(a.second);
+                  const double hb = height(b.second);
+                  return ha != hb ? ha < hb : a.second < b.second;
+              });
     // Each stack's rows from its start on; each row's stack (none: -1).
     m_stackStarts.clear();
     m_stackOf.assign(rows, -1);
@@ -168,17 +246,37 @@ void ContactSolver::solveStack(std::size_t first, std::size_t count, double tole
     m_stackRhs.resize(count);
     m_stackLower.resize(count);
     m_stackUpper.resize(count);
+    // The moving bodies of each row (none: -1), for the couplings through the bodies rows share.
+    m_stackBodies.resize(2 * count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const int a = rowAt(k).m_solverBodyIdA;
+        const int b = rowAt(k).m_solverBodyIdB;
+        m_stackBodies[2 * k] = moves(a) ? a : -1;
+        m_stackBodies[2 * k + 1] = moves(b) ? b : -1;
+    }
+    // Each moving body's rows, linked from the body's head through the rows' ends (twice the
+    // row, plus one at its second body).
+    m_stackNext.resize(2 * count);
+    for (std::size_t end = 0; end < 2 * count; ++end) {
+        if (m_stackBodies[end] >= 0) {
+            m_stackNext[end] = m_stackHead[m_stackBodies[end]];
+            m_stackHead[m_stackBodies[end]] = static_cast<int>(end);
+        }
+    }
+    for (std::size_t end = 0; end < 2 * count; ++end) {
+        const int id = m_stackBodies[end];
+        for (int other = id >= 0 ? m_stackHead[id] : -1; other >= 0; other = m_stackNext[other]) {
+            m_stackMatrix[end / 2 * count + other / 2] +=
+                coupling(rowAt(end / 2), rowAt(other / 2), m_tmpSolverBodyPool[id], id);
+        }
+    }
+    for (std::size_t end = 0; end < 2 * count; ++end) {
+        if (m_stackBodies[end] >= 0) {
+            m_stackHead[m_stackBodies[end]] = -1;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = rowAt(i);
-        for (std::size_t j = 0; j < count; ++j) {
-            const btSolverConstraint& other = rowAt(j);
-            double& entry = m_stackMatrix[i * count + j];
-            for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
-                if (moves(id) && (other.m_solverBodyIdA == id || other.m_solverBodyIdB == id)) {
-                    entry += coupling(row, other, m_tmpSolverBodyPool[id], id);
-                }
-            }
-        }
         const double inverse = 1.0 / row.m_jacDiagABInv;
         double& diagonal = m_stackMatrix[i * count + i];
         diagonal += row.m_cfm * inverse + mixing * diagonal;
@@ -222,7 +320,7 @@ void ContactSolver::solveBounded(std::size_t count)
                 m_stackReduced[r * free + c] = m_stackMatrix[i * count + m_stackFree[c]];
             }
         }
-        eliminate(m_stackReduced, m_stackSolution, free);
+        solveSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
         std::size_t worst = count;
         double farthest = 0.0;
         for (std::size_t r = 0; r < free; ++r) {
