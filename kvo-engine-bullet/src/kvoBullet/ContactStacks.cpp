@@ -114,6 +114,9 @@ void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t ro
 
 void ContactSolver::solveStacks(double timeStep)
 {
+    if (m_tmpSolverContactConstraintPool.size() == 0) {
+        return;
+    }
     findStacks();
     const double tolerance = settledPush * restingDepth / timeStep;
     const auto small = [this](int stack) {
