@@ -212,6 +212,8 @@ private:
     // Solves the `count` rows of one stack from `first` in `m_stackRows` on together, but where
     // they have settled already.
     void solveStack(std::size_t first, std::size_t count, double tolerance);
+    // Puts the `count` rows of one stack from `first` on in the order of where their pairs stand.
+    void orderStack(std::size_t first, std::size_t count);
     // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
     void solveBounded(std::size_t count);
 
@@ -253,6 +255,9 @@ private:
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
+    std::vector<std::size_t> m_stackPlaces;
+    std::vector<std::pair<int, int>> m_stackPlaced;
+    std::vector<std::pair<double, int>> m_stackHeights;
     std::vector<int> m_stackOf;
     std::vector<char> m_stackJoined;
     std::vector<int> m_stackFriction;

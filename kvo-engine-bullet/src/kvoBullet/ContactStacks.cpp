@@ -71,40 +71,44 @@ void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t ro
 {
     reach.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {
-        reach[r] = r;
-        for (std::size_t c = rows; c-- > r + 1;) {
-            if (k[r * rows + c] != 0.0) {
-                reach[r] = c;
-                break;
-            }
+        const double* row = &k[r * rows];
+        std::size_t last = rows - 1;
+        while (last > r && row[last] == 0.0) {
+            --last;
         }
+        reach[r] = last;
     }
+    // What lies left of the diagonal is never read again once its row is eliminated.
     for (std::size_t p = 0; p < rows; ++p) {
-        const double pivot = k[p * rows + p];
+        const double* pivotRow = &k[p * rows];
+        const double pivot = pivotRow[p];
         if (!(pivot > 0.0)) {
             continue;
         }
-        for (std::size_t r = p + 1; r <= reach[p]; ++r) {
-            const double factor = k[r * rows + p] / pivot;
+        const std::size_t end = reach[p] + 1;
+        for (std::size_t r = p + 1; r < end; ++r) {
+            double* row = &k[r * rows];
+            const double factor = row[p] / pivot;
             if (factor == 0.0) {
                 continue;
             }
-            for (std::size_t c = p; c <= reach[p]; ++c) {
-                k[r * rows + c] -= factor * k[p * rows + c];
+            for (std::size_t c = p + 1; c < end; ++c) {
+                row[c] -= factor * pivotRow[c];
             }
             reach[r] = std::max(reach[r], reach[p]);
             f[r] -= factor * f[p];
         }
     }
     for (std::size_t p = rows; p-- > 0;) {
-        const double pivot = k[p * rows + p];
+        const double* row = &k[p * rows];
+        const double pivot = row[p];
         if (!(pivot > 0.0)) {
             f[p] = 0.0;
             continue;
         }
         double rest = f[p];
         for (std::size_t c = p + 1; c <= reach[p]; ++c) {
-            rest -= k[p * rows + c] * f[c];
+            rest -= row[c] * f[c];
         }
         f[p] = rest / pivot;
     }
@@ -188,9 +192,42 @@ void ContactSolver::findStacks()
     }
     std::erase_if(m_stackRows,
                   [this](const std::pair<int, int>& row) { return !m_stackJoined[row.first]; });
+    // Each stack's rows together, stacks in the order of their roots and a stack's rows in the
+    // order they were made (placed by counting): a stack is put in the order of where its pairs
+    // stand only when it is solved.
+    m_stackPlaces.assign(bodies + 1, 0);
+    for (const auto& [stack, i] : m_stackRows) {
+        ++m_stackPlaces[stack + 1];
+    }
+    m_stackStarts.clear();
+    for (int id = 0; id < bodies; ++id) {
+        if (m_stackPlaces[id + 1] > 0) {
+            m_stackStarts.push_back(m_stackPlaces[id]);
+        }
+        m_stackPlaces[id + 1] += m_stackPlaces[id];
+    }
+    m_stackStarts.push_back(m_stackRows.size());
+    m_stackPlaced.resize(m_stackRows.size());
+    for (const auto& row : m_stackRows) {
+        m_stackPlaced[m_stackPlaces[row.first]++] = row;
+    }
+    m_stackRows.swap(m_stackPlaced);
+    // Each row's stack (none: -1).
+    m_stackOf.assign(rows, -1);
+    for (std::size_t stack = 0; stack + 1 < m_stackStarts.size(); ++stack) {
+        for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
+            m_stackOf[m_stackRows[k].second] = static_cast<int>(stack);
+        }
+    }
+}
+
+void ContactSolver::orderStack(std::size_t first, std::size_t count)
+{
     // A stack's rows in the order of where their pairs stand, lowest first (a pair's rows
     // together): the rows of a column then couple only with their neighbours in that order.
-    const auto height = [this](int i) {
+    m_stackHeights.clear();
+    for (std::size_t k = first; k < first + count; ++k) {
+        const int i = m_stackRows[k].second;
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         double sum = 0.0;
         for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
@@ -198,27 +235,12 @@ void ContactSolver::findStacks()
                 sum += m_tmpSolverBodyPool[id].getWorldTransform().getOrigin().z();
             }
         }
-        return sum;
-    };
-    std::sort(m_stackRows.begin(), m_stackRows.end(),
-              [&](const std::pair<int, int>& a, const std::pair<int, int>& b) {
-                  if (a.first != b.first) {
-                      return a.first < b.first;
-                  }
-                  const double ha = height(a.second);
-                  const double hb = height(b.second);
-                  return ha != hb ? ha < hb : a.second < b.second;
-              });
-    // Each stack's rows from its start on; each row's stack (none: -1).
-    m_stackStarts.clear();
-    m_stackOf.assign(rows, -1);
-    for (std::size_t k = 0; k < m_stackRows.size(); ++k) {
-        if (k == 0 || m_stackRows[k].first != m_stackRows[k - 1].first) {
-            m_stackStarts.push_back(k);
-        }
-        m_stackOf[m_stackRows[k].second] = static_cast<int>(m_stackStarts.size()) - 1;
+        m_stackHeights.emplace_back(sum, i);
     }
-    m_stackStarts.push_back(m_stackRows.size());
+    std::sort(m_stackHeights.begin(), m_stackHeights.end());
+    for (std::size_t k = 0; k < count; ++k) {
+        m_stackRows[first + k].second = m_stackHeights[k].second;
+    }
 }
 
 void ContactSolver::solveStack(std::size_t first, std::size_t count, double tolerance)
@@ -242,6 +264,7 @@ void ContactSolver::solveStack(std::size_t first, std::size_t count, double tole
     if (settled) {
         return;
     }
+    orderStack(first, count);
     for (std::size_t k = 0; k < count; ++k) {
         applyImpulse(rowAt(k), bodyA(k), bodyB(k), -rowAt(k).m_appliedImpulse);
     }
@@ -308,9 +331,14 @@ void ContactSolver::solveBounded(std::size_t count)
             }
         }
         const std::size_t free = m_stackFree.size();
+        if (round == 0) {
+            // Nothing held yet: the whole coupling.
+            m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
+            m_stackSolution.assign(m_stackRhs.begin(), m_stackRhs.end());
+        }
         m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
-        for (std::size_t r = 0; r < free; ++r) {
+        for (std::size_t r = 0; round > 0 && r < free; ++r) {
             const std::size_t i = m_stackFree[r];
             double side = m_stackRhs[i];
             for (std::size_t j = 0; j < count; ++j) {
