@@ -250,8 +250,8 @@ private:
     // pile, where each stack's rows start among them (the last entry: where they end), each
     // contact row's stack (none: -1), whether each pile joins two moving bodies, and the
     // friction rows of the stacks solved whole;
-    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound, and
-    // those that are not with their coupling and solution.
+    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
+    // each is, and which), and those that are not with their coupling and solution.
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
@@ -268,6 +268,7 @@ private:
     std::vector<double> m_stackImpulses;
     std::vector<char> m_stackHeld;
     std::vector<std::size_t> m_stackFree;
+    std::vector<std::size_t> m_stackHeldRows;
     std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
     std::vector<int> m_stackBodies;

@@ -325,10 +325,9 @@ void ContactSolver::solveBounded(std::size_t count)
     m_stackHeld.assign(count, 0);
     for (std::size_t round = 0; round <= count; ++round) {
         m_stackFree.clear();
+        m_stackHeldRows.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            if (!m_stackHeld[i]) {
-                m_stackFree.push_back(i);
-            }
+            (m_stackHeld[i] ? m_stackHeldRows : m_stackFree).push_back(i);
         }
         const std::size_t free = m_stackFree.size();
         if (round == 0) {
@@ -339,16 +338,15 @@ void ContactSolver::solveBounded(std::size_t count)
         m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
         for (std::size_t r = 0; round > 0 && r < free; ++r) {
-            const std::size_t i = m_stackFree[r];
-            double side = m_stackRhs[i];
-            for (std::size_t j = 0; j < count; ++j) {
-                if (m_stackHeld[j]) {
-                    side -= m_stackMatrix[i * count + j] * m_stackImpulses[j];
-                }
+            const double* coupling = &m_stackMatrix[m_stackFree[r] * count];
+            double side = m_stackRhs[m_stackFree[r]];
+            for (const std::size_t j : m_stackHeldRows) {
+                side -= coupling[j] * m_stackImpulses[j];
             }
             m_stackSolution[r] = side;
+            double* reduced = &m_stackReduced[r * free];
             for (std::size_t c = 0; c < free; ++c) {
-                m_stackReduced[r * free + c] = m_stackMatrix[i * count + m_stackFree[c]];
+                reduced[c] = coupling[m_stackFree[c]];
             }
         }
         solveSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
