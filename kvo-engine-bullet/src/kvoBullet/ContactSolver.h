@@ -209,13 +209,14 @@ private:
     // but those on a moving body that other rows touch (left to the sweeps), and those of a
     // body alone on what takes no impulse.
     void findStacks();
-    // Solves the `count` rows of one stack from `first` in `m_stackRows` on together, but where
-    // they have settled already.
-    void solveStack(std::size_t first, std::size_t count, double tolerance);
+    // Solves the rows of one stack together, but where they have settled already.
+    void solveStack(int stack, double tolerance);
+    // The coupling of the `count` rows of a stack from `first` in `m_stackRows` on.
+    void buildCoupling(std::size_t first, std::size_t count);
     // Puts the `count` rows of one stack from `first` on in the order of where their pairs stand.
     void orderStack(std::size_t first, std::size_t count);
     // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
-    void solveBounded(std::size_t count);
+    void solveBounded(int stack, std::size_t count);
 
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
@@ -275,6 +276,13 @@ private:
     std::vector<int> m_stackHead;
     std::vector<int> m_stackNext;
     std::vector<std::size_t> m_stackReach;
+    // Where the coupling of each stack solved in this step, and its factors and reaches, start
+    // among those kept (none: -1): a stack solved again within the step takes them as they are.
+    std::vector<long> m_stackKept;
+    std::vector<long> m_stackKeptReachAt;
+    std::vector<double> m_stackKeptMatrices;
+    std::vector<double> m_stackKeptFactors;
+    std::vector<std::size_t> m_stackKeptReaches;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {

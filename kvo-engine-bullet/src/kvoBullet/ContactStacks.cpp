@@ -61,13 +61,12 @@ double coupling(const btSolverConstraint& i, const btSolverConstraint& j, const 
            si.turn->dot(*sj.angular * body.m_angularFactor);
 }
 
-// Solves k x = f for the symmetric positive definite `rows` by `rows` matrix `k` (overwritten)
-// by elimination in order, x written over f, skipping what lies beyond each row's last entry
-// (`reach`, kept as the elimination fills in): the rows of a column of bodies couple only with
-// those of the contacts next to them, and the elimination costs the column's length rather than
-// its cube.
-void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t rows,
-                  std::vector<std::size_t>& reach)
+// Factors the symmetric positive definite `rows` by `rows` matrix `k` (overwritten) by
+// elimination in order, skipping what lies beyond each row's last entry (`reach`, kept as the
+// elimination fills in): the rows of a column of bodies couple only with those of the contacts
+// next to them, and the elimination costs the column's length rather than its cube. Each row's
+// factor is kept left of the diagonal, where the elimination no longer reads.
+void factorSkyline(std::vector<double>& k, std::size_t rows, std::vector<std::size_t>& reach)
 {
     reach.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {
@@ -78,7 +77,6 @@ void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t ro
         }
         reach[r] = last;
     }
-    // What lies left of the diagonal is never read again once its row is eliminated.
     for (std::size_t p = 0; p < rows; ++p) {
         const double* pivotRow = &k[p * rows];
         const double pivot = pivotRow[p];
@@ -89,6 +87,7 @@ void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t ro
         for (std::size_t r = p + 1; r < end; ++r) {
             double* row = &k[r * rows];
             const double factor = row[p] / pivot;
+            row[p] = factor;
             if (factor == 0.0) {
                 continue;
             }
@@ -96,7 +95,23 @@ void solveSkyline(std::vector<double>& k, std::vector<double>& f, std::size_t ro
                 row[c] -= factor * pivotRow[c];
             }
             reach[r] = std::max(reach[r], reach[p]);
-            f[r] -= factor * f[p];
+        }
+    }
+}
+
+// Solves k x = f with `k` as factorSkyline() leaves it, x written over f.
+void substituteSkyline(const std::vector<double>& k, std::vector<double>& f, std::size_t rows,
+                       const std::vector<std::size_t>& reach)
+{
+    for (std::size_t p = 0; p < rows; ++p) {
+        if (!(k[p * rows + p] > 0.0)) {
+            continue;
+        }
+        for (std::size_t r = p + 1; r <= reach[p]; ++r) {
+            const double factor = k[r * rows + p];
+            if (factor != 0.0) {
+                f[r] -= factor * f[p];
+            }
         }
     }
     for (std::size_t p = rows; p-- > 0;) {
@@ -136,6 +151,12 @@ void ContactSolver::solveStacks(double timeStep)
             m_stackFriction.push_back(k);
         }
     }
+    // No stack's coupling is kept from an earlier step.
+    m_stackKept.assign(m_stackStarts.size() - 1, -1);
+    m_stackKeptReachAt.assign(m_stackStarts.size() - 1, -1);
+    m_stackKeptMatrices.clear();
+    m_stackKeptFactors.clear();
+    m_stackKeptReaches.clear();
     for (int round = 0; round <= frictionRounds; ++round) {
         if (round > 0) {
             if (m_stackFriction.empty()) {
@@ -147,8 +168,7 @@ void ContactSolver::solveStacks(double timeStep)
         }
         for (int stack = 0; stack + 1 < static_cast<int>(m_stackStarts.size()); ++stack) {
             if (small(stack)) {
-                solveStack(m_stackStarts[stack], m_stackStarts[stack + 1] - m_stackStarts[stack],
-                           tolerance);
+                solveStack(stack, tolerance);
             }
         }
     }
@@ -243,8 +263,10 @@ void ContactSolver::orderStack(std::size_t first, std::size_t count)
     }
 }
 
-void ContactSolver::solveStack(std::size_t first, std::size_t count, double tolerance)
+void ContactSolver::solveStack(int stack, double tolerance)
 {
+    const std::size_t first = m_stackStarts[stack];
+    const std::size_t count = m_stackStarts[stack + 1] - first;
     const auto rowAt = [&](std::size_t k) -> btSolverConstraint& {
         return m_tmpSolverContactConstraintPool[m_stackRows[first + k].second];
     };
@@ -264,14 +286,44 @@ void ContactSolver::solveStack(std::size_t first, std::size_t count, double tole
     if (settled) {
         return;
     }
-    orderStack(first, count);
+    // A stack solved again within the step keeps its rows' order and coupling: the rows and
+    // their bodies' places are the same.
+    const bool kept = m_stackKept[stack] >= 0;
+    if (!kept) {
+        orderStack(first, count);
+    }
     for (std::size_t k = 0; k < count; ++k) {
         applyImpulse(rowAt(k), bodyA(k), bodyB(k), -rowAt(k).m_appliedImpulse);
     }
-    m_stackMatrix.assign(count * count, 0.0);
     m_stackRhs.resize(count);
     m_stackLower.resize(count);
     m_stackUpper.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const btSolverConstraint& row = rowAt(i);
+        m_stackRhs[i] =
+            row.m_rhs * (1.0 / row.m_jacDiagABInv) - rowVelocity(row, bodyA(i), bodyB(i));
+        m_stackLower[i] = row.m_lowerLimit;
+        m_stackUpper[i] = row.m_upperLimit;
+    }
+    if (kept) {
+        const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
+        m_stackMatrix.assign(at, at + count * count);
+    } else {
+        buildCoupling(first, count);
+    }
+    solveBounded(stack, count);
+    for (std::size_t k = 0; k < count; ++k) {
+        rowAt(k).m_appliedImpulse = m_stackImpulses[k];
+        applyImpulse(rowAt(k), bodyA(k), bodyB(k), m_stackImpulses[k]);
+    }
+}
+
+void ContactSolver::buildCoupling(std::size_t first, std::size_t count)
+{
+    const auto rowAt = [&](std::size_t k) -> btSolverConstraint& {
+        return m_tmpSolverContactConstraintPool[m_stackRows[first + k].second];
+    };
+    m_stackMatrix.assign(count * count, 0.0);
     // The moving bodies of each row (none: -1), for the couplings through the bodies rows share.
     m_stackBodies.resize(2 * count);
     for (std::size_t k = 0; k < count; ++k) {
@@ -303,21 +355,12 @@ void ContactSolver::solveStack(std::size_t first, std::size_t count, double tole
     }
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = rowAt(i);
-        const double inverse = 1.0 / row.m_jacDiagABInv;
         double& diagonal = m_stackMatrix[i * count + i];
-        diagonal += row.m_cfm * inverse + mixing * diagonal;
-        m_stackRhs[i] = row.m_rhs * inverse - rowVelocity(row, bodyA(i), bodyB(i));
-        m_stackLower[i] = row.m_lowerLimit;
-        m_stackUpper[i] = row.m_upperLimit;
-    }
-    solveBounded(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        rowAt(k).m_appliedImpulse = m_stackImpulses[k];
-        applyImpulse(rowAt(k), bodyA(k), bodyB(k), m_stackImpulses[k]);
+        diagonal += row.m_cfm * (1.0 / row.m_jacDiagABInv) + mixing * diagonal;
     }
 }
 
-void ContactSolver::solveBounded(std::size_t count)
+void ContactSolver::solveBounded(int stack, std::size_t count)
 {
     // Each round solves the rows not yet held at their bound, the held ones' impulses moved to
     // the right-hand side, and holds the one that passes its bound the farthest.
@@ -331,9 +374,25 @@ void ContactSolver::solveBounded(std::size_t count)
         }
         const std::size_t free = m_stackFree.size();
         if (round == 0) {
-            // Nothing held yet: the whole coupling.
-            m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
+            // Nothing held yet: the whole coupling, factored once a step.
             m_stackSolution.assign(m_stackRhs.begin(), m_stackRhs.end());
+        }
+        if (round == 0 && m_stackKept[stack] >= 0) {
+            const auto at = m_stackKeptFactors.begin() + m_stackKept[stack];
+            m_stackReduced.assign(at, at + count * count);
+            const auto reach = m_stackKeptReaches.begin() + m_stackKeptReachAt[stack];
+            m_stackReach.assign(reach, reach + count);
+        } else if (round == 0) {
+            m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
+            factorSkyline(m_stackReduced, count, m_stackReach);
+            m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
+            m_stackKeptMatrices.insert(m_stackKeptMatrices.end(), m_stackMatrix.begin(),
+                                       m_stackMatrix.end());
+            m_stackKeptFactors.insert(m_stackKeptFactors.end(), m_stackReduced.begin(),
+                                      m_stackReduced.end());
+            m_stackKeptReachAt[stack] = static_cast<long>(m_stackKeptReaches.size());
+            m_stackKeptReaches.insert(m_stackKeptReaches.end(), m_stackReach.begin(),
+                                      m_stackReach.end());
         }
         m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
@@ -349,7 +408,10 @@ void ContactSolver::solveBounded(std::size_t count)
                 reduced[c] = coupling[m_stackFree[c]];
             }
         }
-        solveSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
+        if (round > 0) {
+            factorSkyline(m_stackReduced, free, m_stackReach);
+        }
+        substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
         std::size_t worst = count;
         double farthest = 0.0;
         for (std::size_t r = 0; r < free; ++r) {
