@@ -265,13 +265,17 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
     // or after the boxes, static or kinematic (as the mapper makes a body that is not dynamic):
     // for 20 s every box stays near the axis it fell along and tilts little. Eight 0.4 m boxes
     // 5 cm apart stand within 30 mm and 10 mrad at 60 Hz and 120 Hz, five 0.05 m cubes 1 mm apart
-    // and ten 0.1 m cubes 1 mm apart or touching within 10 mm and 50 mrad at 240 Hz (two moving
-    // boxes pushed out of each other by the separate correction of positions rather than by
-    // their velocities turn while their velocities turn them back, friction takes the turn up
-    // as sideways speed, and the boxes walk off their axis; a box landing on the ground or on
-    // another with some corners a hair inside and the others above bounces tilted, and the
+    // and ten 0.1 m cubes 1 mm apart or touching within 10 mm and 50 mrad at 60 Hz and 240 Hz
+    // (two moving boxes pushed out of each other by the separate correction of positions rather
+    // than by their velocities turn while their velocities turn them back, friction takes the
+    // turn up as sideways speed, and the boxes walk off their axis; a box landing on the ground
+    // or on another with some corners a hair inside and the others above bounces tilted, and the
     // column of eight at 120 Hz tips past 10 mrad; a column whose load the solve carries one
-    // contact a sweep rocks by itself and topples).
+    // contact a sweep rocks by itself and topples; at 60 Hz, the rows between small cubes left a
+    // thousandth of the step's ask off by the sweeps turn the cubes, friction bounded corner by
+    // corner or left as the sweeps leave it takes the turn up as sideways speed, and the columns
+    // of small cubes walk off their axis and topple; solved together without sharing a face's
+    // load evenly, the load goes to two opposite corners and the face rocks on that diagonal).
     struct Column {
         int count;
         double half;
@@ -280,11 +284,11 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
         double off;
         double tilt;
     };
-    const Column columns[] = {{8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},
-                              {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
-                              {5, 0.025, 0.001, 1.0 / 240.0, 0.01, 0.05},
-                              {10, 0.05, 0.001, 1.0 / 240.0, 0.01, 0.05},
-                              {10, 0.05, 0.0, 1.0 / 240.0, 0.01, 0.05}};
+    const Column columns[] = {
+        {8, 0.2, 0.05, 1.0 / 60.0, 0.03, 0.01},    {8, 0.2, 0.05, 1.0 / 120.0, 0.03, 0.01},
+        {5, 0.025, 0.001, 1.0 / 60.0, 0.01, 0.05}, {5, 0.025, 0.001, 1.0 / 240.0, 0.01, 0.05},
+        {10, 0.05, 0.001, 1.0 / 60.0, 0.01, 0.05}, {10, 0.05, 0.001, 1.0 / 240.0, 0.01, 0.05},
+        {10, 0.05, 0.0, 1.0 / 60.0, 0.01, 0.05},   {10, 0.05, 0.0, 1.0 / 240.0, 0.01, 0.05}};
     for (const Column& c : columns) {
         for (const int ground : {kvo::RigidBody::STATIC, kvo::RigidBody::KINEMATICS}) {
             for (const bool groundFirst : {true, false}) {

@@ -66,10 +66,8 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
         return;
     }
     for (int first = 0; first < contacts;) {
-        const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        if (count > 1 && oneTakesNoImpulse(m_tmpSolverBodyPool[head.m_solverBodyIdA],
-                                           m_tmpSolverBodyPool[head.m_solverBodyIdB])) {
+        if (count > 1) {
             patch(first, count, info);
         }
         first += count;
@@ -149,39 +147,45 @@ btScalar ContactSolver::solveFriction()
 {
     btScalar residual = 0.0;
     for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) {
-        btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[i];
-        const FrictionBound& bound = m_frictionBounds[i];
-        // A row a patch took over has no reach: it is not solved.
-        if (!(bound.reach > 0.0)) {
-            continue;
-        }
-        double load = 0.0;
-        for (int k = bound.first; k < bound.first + bound.count; ++k) {
-            load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
-        }
-        const double limit = row.m_friction * load * bound.reach;
-        if (limit > 0.0) {
-            row.m_lowerLimit = -limit;
-            row.m_upperLimit = limit;
-            const btScalar change =
-                m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                                    m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
-            residual = std::max(residual, change * change);
-        } else if (row.m_appliedImpulse != 0.0) {
-            // Without a load the row holds no friction: the impulse it started from (what it
-            // ended the last step at, while its contacts bore a load) is taken back. Left on, it
-            // pushed a body the step after a bounce, and every step while it closed on the
-            // contact again: a spinning capsule bouncing on its ends gained a third of its energy,
-            // and a box hopping on a floor was spun up by its last landing's twist.
-            const double taken = -row.m_appliedImpulse;
-            applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                         m_tmpSolverBodyPool[row.m_solverBodyIdB], taken);
-            row.m_appliedImpulse = 0.0;
-            const double change = row.m_jacDiagABInv > 0.0 ? taken / row.m_jacDiagABInv : 0.0;
-            residual = std::max(residual, btScalar(change * change));
-        }
+        residual = std::max(residual, solveFrictionRow(i));
     }
     return residual;
+}
+
+btScalar ContactSolver::solveFrictionRow(int index)
+{
+    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
+    const FrictionBound& bound = m_frictionBounds[index];
+    // A row a patch took over has no reach: it is not solved.
+    if (!(bound.reach > 0.0)) {
+        return 0.0;
+    }
+    double load = 0.0;
+    for (int k = bound.first; k < bound.first + bound.count; ++k) {
+        load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
+    }
+    const double limit = row.m_friction * load * bound.reach;
+    if (limit > 0.0) {
+        row.m_lowerLimit = -limit;
+        row.m_upperLimit = limit;
+        const btScalar change = m_resolveSingleConstraintRowGeneric(
+            m_tmpSolverBodyPool[row.m_solverBodyIdA], m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+        return change * change;
+    }
+    if (row.m_appliedImpulse == 0.0) {
+        return 0.0;
+    }
+    // Without a load the row holds no friction: the impulse it started from (what it ended the
+    // last step at, while its contacts bore a load) is taken back. Left on, it pushed a body the
+    // step after a bounce, and every step while it closed on the contact again: a spinning
+    // capsule bouncing on its ends gained a third of its energy, and a box hopping on a floor was
+    // spun up by its last landing's twist.
+    const double taken = -row.m_appliedImpulse;
+    applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                 m_tmpSolverBodyPool[row.m_solverBodyIdB], taken);
+    row.m_appliedImpulse = 0.0;
+    const double change = row.m_jacDiagABInv > 0.0 ? taken / row.m_jacDiagABInv : 0.0;
+    return btScalar(change * change);
 }
 
 } // namespace kvoBullet

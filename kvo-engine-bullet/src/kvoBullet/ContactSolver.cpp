@@ -12,6 +12,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
                                                       const btContactSolverInfo& info)
 {
     carryLoads(info.m_timeStep);
+    solveStacks(info.m_timeStep);
     straighten(info.m_timeStep);
     findFreeFlights(info);
     findHeldFlights(info);

@@ -42,11 +42,11 @@ struct Bend {
 //   while its velocity kept turning it back, and friction took that turn up as sideways speed
 //   that walked a column of real cubes off its axis. A link of an articulation has no such
 //   correction, bounces from where it is and is pushed out by its velocity.
-// - The friction of a body touching the ground (or another body that takes no impulse) at
-//   more than one point acts on its patch as a whole (gatherFriction), starting from where it
-//   ended the last step: a box held on a ramp by its friction neither creeps nor turns.
-//   Elsewhere each contact point has friction along two fixed directions across its normal,
-//   bounded by its own load.
+// - The friction of two bodies touching at more than one point acts on their patch as a whole
+//   (gatherFriction), starting from where it ended the last step: a box held on a ramp by its
+//   friction neither creeps nor turns, and a cube of a column whose corners share its load
+//   unevenly is not turned by friction bounded corner by corner. Elsewhere each contact point
+//   has friction along two fixed directions across its normal, bounded by its own load.
 //
 // The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
 // between a solver body and one that takes no impulse at the start of the solve, are solved
@@ -164,6 +164,8 @@ private:
     btScalar solveContacts();
     // One pass over the friction rows of the contacts between solver bodies; its residual.
     btScalar solveFriction();
+    // Solves one of those friction rows within the bound of its load; the change squared.
+    btScalar solveFrictionRow(int index);
 
     // Visits the contact rows between solver bodies again and again, each only while a visit to
     // a row on one of its bodies changed that row by more than `tolerance`, until none does or
@@ -212,6 +214,27 @@ private:
     // The pairs of moving bodies carried, by level and, within one, by where their bodies stand.
     void findCarries();
 
+    // Solves the normal rows of each pile of moving bodies that holds a few dozen of them at
+    // most (a column of small cubes) together, exactly, once the carry pass is done, and sweeps
+    // those piles' friction twice more, each sweep followed by their rows solved together
+    // again. The sweeps, the visits and the carry pass leave the rows of such a
+    // column off by up to a thousandth of what the step asks of them, which turns a cube of real
+    // inertia, and friction takes the turn up as sideways speed on which the column walks off its
+    // axis; a pile at rest is left as it is.
+    void solveStacks(double timeStep);
+    // The stacks: the contact rows between solver bodies by the pile their moving bodies form,
+    // but those on a moving body that other rows touch (left to the sweeps), and those of a
+    // body alone on what takes no impulse.
+    void findStacks();
+    // Solves the rows of one stack together, but where they have settled already.
+    void solveStack(int stack, double tolerance);
+    // The coupling of the `count` rows of a stack from `first` in `m_stackRows` on.
+    void buildCoupling(std::size_t first, std::size_t count);
+    // Puts the `count` rows of one stack from `first` on in the order of where their pairs stand.
+    void orderStack(std::size_t first, std::size_t count);
+    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
+    void solveBounded(int stack, std::size_t count);
+
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
@@ -241,6 +264,42 @@ private:
     std::vector<int> m_linkStart;
     std::vector<int> m_links;
     std::vector<int> m_reached;
+    // The stacks: each body's link towards the root of its pile, the rows by the root of their
+    // pile, where each stack's rows start among them (the last entry: where they end), each
+    // contact row's stack (none: -1), whether each pile joins two moving bodies, and the
+    // friction rows of the stacks solved whole;
+    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
+    // each is, and which), and those that are not with their coupling and solution.
+    std::vector<int> m_stackParent;
+    std::vector<std::pair<int, int>> m_stackRows;
+    std::vector<std::size_t> m_stackStarts;
+    std::vector<std::size_t> m_stackPlaces;
+    std::vector<std::pair<int, int>> m_stackPlaced;
+    std::vector<std::pair<double, int>> m_stackHeights;
+    std::vector<int> m_stackOf;
+    std::vector<char> m_stackJoined;
+    std::vector<int> m_stackFriction;
+    std::vector<double> m_stackMatrix;
+    std::vector<double> m_stackRhs;
+    std::vector<double> m_stackLower;
+    std::vector<double> m_stackUpper;
+    std::vector<double> m_stackImpulses;
+    std::vector<char> m_stackHeld;
+    std::vector<std::size_t> m_stackFree;
+    std::vector<std::size_t> m_stackHeldRows;
+    std::vector<double> m_stackReduced;
+    std::vector<double> m_stackSolution;
+    std::vector<int> m_stackBodies;
+    std::vector<int> m_stackHead;
+    std::vector<int> m_stackNext;
+    std::vector<std::size_t> m_stackReach;
+    // Where the coupling of each stack solved in this step, and its factors and reaches, start
+    // among those kept (none: -1): a stack solved again within the step takes them as they are.
+    std::vector<long> m_stackKept;
+    std::vector<long> m_stackKeptReachAt;
+    std::vector<double> m_stackKeptMatrices;
+    std::vector<double> m_stackKeptFactors;
+    std::vector<std::size_t> m_stackKeptReaches;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {
