@@ -2,8 +2,8 @@
 // and whenever the proxies came; its tree is as deep as the logarithm of their count in whatever
 // order they came; and under a bound on the pairs the search stops at the bound.
 
-#include "kvoBullet/Broadphase.h"
-#include "kvoBullet/PairBound.h"
+#include "kvoBullet/collision/Broadphase.h"
+#include "kvoBullet/collision/PairBound.h"
 
 #include <gtest/gtest.h>
 

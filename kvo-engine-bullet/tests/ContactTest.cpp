@@ -8,7 +8,7 @@
 #include "Scene.h"
 #include "kvo/BoxFrictionModel.h"
 #include "kvo/IterativeProjectedConeFriction.h"
-#include "kvoBullet/Collisions.h"
+#include "kvoBullet/collision/Collisions.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"

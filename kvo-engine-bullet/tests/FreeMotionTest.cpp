@@ -2,7 +2,7 @@
 // kind (and of all kinds at once) on a fixed and on a free base, moving and pushed by forces and
 // torques on every body and joint: the accelerations agree to rounding.
 
-#include "kvoBullet/FreeMotion.h"
+#include "kvoBullet/articulations/FreeMotion.h"
 
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 #include <gtest/gtest.h>

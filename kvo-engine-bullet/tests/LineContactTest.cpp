@@ -1,7 +1,7 @@
 // The line contact of a round shape lying on a flat face: the ends of its line, and what they
 // start the solve from when they take over the points found before.
 
-#include "kvoBullet/LineContact.h"
+#include "kvoBullet/collision/LineContact.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>

@@ -2,7 +2,7 @@
 // bounds, at each size a block has, with rows taken out of order for their pivots, a row held at
 // its bound while the others are solved again, and a singular block refused.
 
-#include "kvoBullet/RowBlocks.h"
+#include "kvoBullet/solver/RowBlocks.h"
 
 #include <gtest/gtest.h>
 

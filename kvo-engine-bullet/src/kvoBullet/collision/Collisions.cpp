@@ -1,0 +1,297 @@
+#include "kvoBullet/collision/Collisions.h"
+
+#include "kvoBullet/collision/FaceContact.h"
+#include "kvoBullet/collision/LineContact.h"
+#include "kvoBullet/collision/MeshContact.h"
+#include "kvoBullet/contacts/PairMeeting.h"
+#include "kvoBullet/world/Nodes.h"
+
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+#include <algorithm>
+
+namespace kvoBullet {
+namespace {
+
+const Node* nodeOf(const btCollisionObject* object)
+{
+    return static_cast<const Node*>(object->getUserPointer());
+}
+
+btDefaultCollisionConstructionInfo smallPools()
+{
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = CollisionConfiguration::pooledManifolds;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = CollisionConfiguration::pooledAlgorithms;
+    return info;
+}
+
+} // namespace
+
+CollisionConfiguration::CollisionConfiguration()
+    : btDefaultCollisionConfiguration(smallPools())
+{}
+
+Dispatcher::Dispatcher(btCollisionConfiguration* configuration)
+    : btCollisionDispatcher(configuration)
+{
+    setNearCallback(collideAhead);
+}
+
+void Dispatcher::setStep(double timeStep, const btVector3& gravity,
+                         const btCollisionObjectArray& objects)
+{
+    m_bodies.resize(objects.size());
+    for (int i = 0; i < objects.size(); ++i) {
+        const btCollisionObject* body = objects[i];
+        const Node* node = nodeOf(body);
+        Motion& motion = m_bodies[i];
+        motion.extent = extent(body);
+        motion.speedBound = node ? node->speedBound : 0.0;
+        motion.ahead = btVector3(0, 0, 0);
+        motion.concave = holdsConcave(body);
+        motion.pushed = btVector3(0, 0, 0);
+        if (node && node->multiBody && node->dynamic()) {
+            // What the pushes of its joints' motors add to a link's velocity within the step.
+            motion.pushed = 1.5 * timeStep * (node->driven - node->velocity);
+        }
+        if (node && node->control != kvo::RigidBody::STATIC) {
+            // A link of an articulation falls as its joints let it: its velocity says how.
+            const btVector3 velocity = node->dynamic() && !node->multiBody
+                                           ? node->velocity + gravity * timeStep
+                                           : node->velocity;
+            motion.ahead = 1.5 * timeStep * velocity;
+        }
+    }
+    m_timeStep = timeStep;
+}
+
+double Dispatcher::extent(const btCollisionObject* body)
+{
+    const Node* node = nodeOf(body);
+    return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
+}
+
+double Dispatcher::near(double extent0, double extent1)
+{
+    // As the library's breaking threshold: a share of how far the shape reaches.
+    return gContactBreakingThreshold * std::min(extent0, extent1);
+}
+
+double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
+{
+    const Motion& motion0 = motionOf(body0);
+    const Motion& motion1 = motionOf(body1);
+    const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
+    // A margin for the speed a step's forces add, and gravity's share of the way ahead.
+    return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing +
+           (aheadOf(body0, body1) - aheadOf(body1, body0)).length();
+}
+
+const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
+{
+    return m_bodies[body->getWorldArrayIndex()];
+}
+
+btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
+{
+    const Motion& motion = motionOf(body);
+    btVector3 ahead = motion.ahead;
+    // A push is followed no further than half the nearer reach of the two shapes, so that the
+    // pushed body is not carried past the other's middle, where its contact would face the
+    // other way.
+    const double pushed = motion.pushed.length();
+    if (pushed > 0.0) {
+        const double most = 0.5 * std::min(motion.extent, motionOf(other).extent);
+        ahead += motion.pushed * std::min(1.0, most / pushed);
+    }
+    if (motionOf(other).ahead.isZero() && motionOf(other).pushed.isZero()) {
+        return ahead;
+    }
+    const btVector3 toward =
+        other->getWorldTransform().getOrigin() - body->getWorldTransform().getOrigin();
+    const double away = std::min(0.0, double(ahead.dot(toward)));
+    const double length2 = toward.length2();
+    return length2 > 0.0 ? ahead - toward * (away / length2) : ahead;
+}
+
+void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info)
+{
+    auto& self = static_cast<Dispatcher&>(dispatcher);
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (self.motionOf(body0).concave || self.motionOf(body1).concave) {
+        self.collideWithMesh(pair);
+        return;
+    }
+    // A pair that never collides (the links a joint holds together) is not moved ahead for
+    // nothing.
+    if (self.excluded(body0, body1)) {
+        return;
+    }
+    collideMoved(pair, dispatcher, info, self.aheadOf(body0, body1), self.aheadOf(body1, body0));
+}
+
+void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                              const btDispatcherInfo& info, const btVector3& by0,
+                              const btVector3& by1)
+{
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btVector3 at0 = body0->getWorldTransform().getOrigin();
+    const btVector3 at1 = body1->getWorldTransform().getOrigin();
+    body0->getWorldTransform().getOrigin() += by0;
+    body1->getWorldTransform().getOrigin() += by1;
+    defaultNearCallback(pair, dispatcher, info);
+    body0->getWorldTransform().setOrigin(at0);
+    body1->getWorldTransform().setOrigin(at1);
+}
+
+namespace {
+// A move across a contact's normal shorter than this (a thousandth of a micrometre) cannot turn
+// it.
+constexpr double crossing = 1e-9;
+} // namespace
+
+bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
+{
+    const btCollisionObject* body0 = manifold.getBody0();
+    const btCollisionObject* body1 = manifold.getBody1();
+    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
+    // along the path it takes: where that meets another body is not where the link does.
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    if (motionOf(body0).concave || motionOf(body1).concave || (node0 && node0->multiBody) ||
+        (node1 && node1->multiBody)) {
+        return false;
+    }
+    bool inside = false;
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        const btVector3& n = point.m_normalWorldOnB;
+        // Where the bodies stand, a point that touches, its two sides side by side.
+        const btVector3 apart = body0->getWorldTransform() * point.m_localPointA -
+                                body1->getWorldTransform() * point.m_localPointB;
+        const double gap = apart.dot(n);
+        if (gap <= 0.0 && (apart - gap * n).length() <= manifold.getContactBreakingThreshold()) {
+            return false;
+        }
+        inside = inside || point.getDistance() < 0.0;
+    }
+    if (!inside) {
+        return false;
+    }
+    // Moved straight along the normal, the bodies meet on it wherever they are.
+    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btVector3& n = manifold.getContactPoint(i).m_normalWorldOnB;
+        if ((closing - closing.dot(n) * n).length2() > crossing * crossing) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
+{
+    m_met.clear();
+    for (int i = 0; i < getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
+        if (!metWithinStep(manifold)) {
+            continue;
+        }
+        btBroadphasePair* pair = pairs->findPair(
+            const_cast<btCollisionObject*>(manifold.getBody0())->getBroadphaseHandle(),
+            const_cast<btCollisionObject*>(manifold.getBody1())->getBroadphaseHandle());
+        if (pair && m_met.findLinearSearch(pair) == m_met.size()) {
+            m_met.push_back(pair);
+        }
+    }
+    for (int i = 0; i < m_met.size(); ++i) {
+        btBroadphasePair& pair = *m_met[i];
+        const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const btVector3 ahead0 = aheadOf(body0, body1);
+        const btVector3 ahead1 = aheadOf(body1, body0);
+        PairMeeting meeting;
+        if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+            continue;
+        }
+        for (int j = 0; j < getNumManifolds(); ++j) {
+            btPersistentManifold& manifold = *getManifoldByIndexInternal(j);
+            if ((manifold.getBody0() == body0 && manifold.getBody1() == body1) ||
+                (manifold.getBody0() == body1 && manifold.getBody1() == body0)) {
+                manifold.clearManifold();
+            }
+        }
+        const double rest = 1.0 - meeting.share;
+        const btVector3& n = meeting.normal;
+        collideMoved(pair, *this, info, meeting.share * ahead0 + rest * ahead0.dot(n) * n,
+                     meeting.share * ahead1 + rest * ahead1.dot(n) * n);
+    }
+}
+
+void Dispatcher::collideWithMesh(btBroadphasePair& pair)
+{
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (!pair.m_algorithm && needsCollision(body0, body1) &&
+        !(motionOf(body0).concave && motionOf(body1).concave)) {
+        pair.m_algorithm = newMeshCollision(*this, body0, body1);
+    }
+}
+
+void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
+                                           const btDispatcherInfo& info, btDispatcher* dispatcher)
+{
+    // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
+    // threshold a manifold is made with and left with between steps); measured where the
+    // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    collideWhereMet(pairs, info);
+    for (int i = 0; i < getNumManifolds(); ++i) {
+        btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
+        const btCollisionObject* body0 = manifold.getBody0();
+        const btCollisionObject* body1 = manifold.getBody1();
+        manifold.setContactBreakingThreshold(reach(body0, body1));
+        manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        if (motionOf(body0).concave || motionOf(body1).concave) {
+            holdMeshContact(manifold, motionOf(body0).concave);
+        } else {
+            holdLineContact(manifold);
+            holdFaceContact(manifold);
+        }
+        manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
+                                             roundedOff(body0, body1));
+    }
+}
+
+bool Dispatcher::excluded(const btCollisionObject* body0, const btCollisionObject* body1) const
+{
+    if (!m_exclusions) {
+        return false;
+    }
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    return node0 && node1 && m_exclusions->excluded(node0->index, node1->index);
+}
+
+bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    return !excluded(body0, body1) && btCollisionDispatcher::needsCollision(body0, body1);
+}
+
+btPersistentManifold* Dispatcher::getNewManifold(const btCollisionObject* body0,
+                                                 const btCollisionObject* body1)
+{
+    btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(body0, body1);
+    if (manifold) {
+        manifold->setContactBreakingThreshold(near(extent(body0), extent(body1)) +
+                                              roundedOff(body0, body1));
+    }
+    return manifold;
+}
+
+} // namespace kvoBullet

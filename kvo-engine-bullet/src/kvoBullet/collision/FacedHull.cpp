@@ -1,0 +1,70 @@
+#include "kvoBullet/collision/FacedHull.h"
+
+#include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
+
+namespace kvoBullet {
+
+FacedHull::FacedHull(const btVector3* points, int count)
+    : btConvexHullShape(reinterpret_cast<const btScalar*>(points), count,
+                        static_cast<int>(sizeof(btVector3)))
+{
+    // The faces come from a hull of the same points of its own: a hull holding its polyhedron
+    // would be collided against other hulls by another algorithm.
+    btConvexHullShape polyhedral(reinterpret_cast<const btScalar*>(points), count,
+                                 static_cast<int>(sizeof(btVector3)));
+    if (!polyhedral.initializePolyhedralFeatures()) {
+        return;
+    }
+    const btConvexPolyhedron& polyhedron = *polyhedral.getConvexPolyhedron();
+    for (int f = 0; f < polyhedron.m_faces.size(); ++f) {
+        const btFace& face = polyhedron.m_faces[f];
+        const int corners = face.m_indices.size();
+        if (corners < 3) {
+            continue;
+        }
+        const btVector3 normal(face.m_plane[0], face.m_plane[1], face.m_plane[2]);
+        btVector3 centre(0, 0, 0);
+        for (int i = 0; i < corners; ++i) {
+            centre += polyhedron.m_vertices[face.m_indices[i]];
+        }
+        centre /= btScalar(corners);
+        const int first = static_cast<int>(m_edges.size());
+        for (int i = 0; i < corners; ++i) {
+            const btVector3& a = polyhedron.m_vertices[face.m_indices[i]];
+            const btVector3& b = polyhedron.m_vertices[face.m_indices[(i + 1) % corners]];
+            btVector3 inward = normal.cross(b - a);
+            if (inward.length2() < SIMD_EPSILON * SIMD_EPSILON) {
+                continue;
+            }
+            inward.normalize();
+            if (inward.dot(centre - a) < 0) {
+                inward = -inward;
+            }
+            m_edges.push_back({inward, inward.dot(a)});
+        }
+        m_faces.push_back(
+            {normal, -face.m_plane[3], first, static_cast<int>(m_edges.size()) - first});
+    }
+}
+
+bool FacedHull::faceFacing(const btVector3& direction, btScalar leastCosine, FlatFace& face) const
+{
+    const Face* best = nullptr;
+    btScalar bestCosine = leastCosine;
+    for (const Face& candidate : m_faces) {
+        const btScalar cosine = candidate.normal.dot(direction);
+        if (cosine >= bestCosine) {
+            best = &candidate;
+            bestCosine = cosine;
+        }
+    }
+    if (!best) {
+        return false;
+    }
+    face = {best->normal, best->offset,
+            std::span<const FaceEdge>(m_edges).subspan(static_cast<std::size_t>(best->firstEdge),
+                                                       static_cast<std::size_t>(best->edgeCount))};
+    return true;
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,375 @@
+#include "kvoBullet/collision/MeshContact.h"
+
+#include "kvoBullet/collision/ContactShapes.h"
+
+#include <BulletCollision/BroadphaseCollision/btDispatcher.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <new>
+#include <vector>
+
+namespace kvoBullet {
+namespace {
+
+struct Triangle {
+    btVector3 corners[3];
+    int part;
+    int index;
+};
+
+class Gather : public btTriangleCallback {
+public:
+    explicit Gather(std::vector<Triangle>& triangles)
+        : m_triangles(triangles)
+    {}
+
+    void processTriangle(btVector3* corners, int part, int index) override
+    {
+        m_triangles.push_back({{corners[0], corners[1], corners[2]}, part, index});
+    }
+
+private:
+    std::vector<Triangle>& m_triangles;
+};
+
+// A point on a convex shape (in the mesh's frame) facing a triangle along its normal, at its
+// distance, with the children of the two bodies' groups it lies on.
+struct Candidate {
+    btVector3 at;
+    btVector3 normal;
+    double distance;
+    int part;
+    int index;
+    int convexChild;
+    int meshChild;
+};
+
+// The point of a triangle nearest the given one.
+btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
+                            const btVector3& c)
+{
+    const btVector3 ab = b - a;
+    const btVector3 ac = c - a;
+    const btVector3 ap = p - a;
+    const double d1 = ab.dot(ap);
+    const double d2 = ac.dot(ap);
+    if (d1 <= 0.0 && d2 <= 0.0) {
+        return a;
+    }
+    const btVector3 bp = p - b;
+    const double d3 = ab.dot(bp);
+    const double d4 = ac.dot(bp);
+    if (d3 >= 0.0 && d4 <= d3) {
+        return b;
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        return a + ab * (d1 / (d1 - d3));
+    }
+    const btVector3 cp = p - c;
+    const double d5 = ab.dot(cp);
+    const double d6 = ac.dot(cp);
+    if (d6 >= 0.0 && d5 <= d6) {
+        return c;
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        return a + ac * (d2 / (d2 - d6));
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    }
+    const double denominator = 1.0 / (va + vb + vc);
+    return a + ab * (vb * denominator) + ac * (vc * denominator);
+}
+
+// The sides of a triangle's outline, across its normal.
+void sidesOf(const Triangle& triangle, const btVector3& normal, std::array<FaceEdge, 3>& sides)
+{
+    for (int e = 0; e < 3; ++e) {
+        const btVector3& a = triangle.corners[e];
+        const btVector3& b = triangle.corners[(e + 1) % 3];
+        btVector3 inward = normal.cross(b - a).normalized();
+        if (inward.dot(triangle.corners[(e + 2) % 3] - a) < 0.0) {
+            inward = -inward;
+        }
+        sides[e] = {inward, inward.dot(a)};
+    }
+}
+
+// Adds the candidate unless one already stands where it does across the normal, the deeper kept.
+void addCandidate(std::vector<Candidate>& candidates, const Candidate& candidate)
+{
+    for (Candidate& other : candidates) {
+        btVector3 apart = candidate.at - other.at;
+        apart -= candidate.normal * apart.dot(candidate.normal);
+        if (apart.length2() < 1e-14) {
+            if (candidate.distance < other.distance) {
+                other = candidate;
+            }
+            return;
+        }
+    }
+    candidates.push_back(candidate);
+}
+
+// Of the candidates along a line on each plane, the two farthest apart along it.
+void keepEnds(std::vector<Candidate>& candidates, const btVector3& along)
+{
+    std::vector<Candidate> ends;
+    for (const Candidate& candidate : candidates) {
+        Candidate* first = nullptr;
+        Candidate* last = nullptr;
+        for (Candidate& end : ends) {
+            if (end.normal.dot(candidate.normal) > 1.0 - 1e-9) {
+                (first ? last : first) = &end;
+            }
+        }
+        const double t = along.dot(candidate.at);
+        if (!first) {
+            ends.push_back(candidate);
+        } else if (!last) {
+            ends.push_back(candidate);
+        } else if (t < std::min(along.dot(first->at), along.dot(last->at))) {
+            *(along.dot(first->at) < along.dot(last->at) ? first : last) = candidate;
+        } else if (t > std::max(along.dot(first->at), along.dot(last->at))) {
+            *(along.dot(first->at) > along.dot(last->at) ? first : last) = candidate;
+        }
+    }
+    candidates.swap(ends);
+}
+
+// The shapes of a body's group (or its shape alone) with their places in the world, each with
+// the index of the group's child it is or lies in: a height field sits in a group of its own
+// within its body's, which lifts it to where its samples say.
+template <typename Visit>
+void forEachLeaf(const btCollisionObject* body, Visit visit)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (!shape->isCompound()) {
+        visit(Leaf{shape, body->getWorldTransform()}, 0);
+        return;
+    }
+    const auto* compound = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+        const btCollisionShape* child = compound->getChildShape(i);
+        const btTransform place = body->getWorldTransform() * compound->getChildTransform(i);
+        if (!child->isCompound()) {
+            visit(Leaf{child, place}, i);
+            continue;
+        }
+        const auto* inner = static_cast<const btCompoundShape*>(child);
+        for (int j = 0; j < inner->getNumChildShapes(); ++j) {
+            visit(Leaf{inner->getChildShape(j), place * inner->getChildTransform(j)}, i);
+        }
+    }
+}
+
+} // namespace
+
+bool holdsConcave(const btCollisionObject* body)
+{
+    bool concave = false;
+    forEachLeaf(
+        body, [&concave](const Leaf& leaf, int) { concave = concave || leaf.shape->isConcave(); });
+    return concave;
+}
+
+MeshCollision::MeshCollision(btDispatcher* dispatcher, const btCollisionObject* body0,
+                             const btCollisionObject* body1)
+    : m_manifold(dispatcher->getNewManifold(body0, body1))
+{
+    m_dispatcher = dispatcher;
+}
+
+MeshCollision::~MeshCollision()
+{
+    if (m_manifold) {
+        m_dispatcher->releaseManifold(m_manifold);
+    }
+}
+
+btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisionObject* body0,
+                                       const btCollisionObject* body1)
+{
+    void* memory = dispatcher.allocateCollisionAlgorithm(sizeof(MeshCollision));
+    return new (memory) MeshCollision(&dispatcher, body0, body1);
+}
+
+namespace {
+
+// The candidates of one convex shape against the triangles of one mesh near it.
+void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, int convexChild,
+             int meshChild, std::vector<Candidate>& all)
+{
+    std::vector<Candidate> candidates;
+    const auto* mesh = static_cast<const btConcaveShape*>(meshInWorld.shape);
+    Leaf convex{convexInWorld.shape, meshInWorld.place.inverseTimes(convexInWorld.place)};
+    const btScalar meshMargin = mesh->getMargin();
+    btVector3 low;
+    btVector3 high;
+    convex.shape->getAabb(convex.place, low, high);
+    const btVector3 grow(reach + meshMargin, reach + meshMargin, reach + meshMargin);
+    std::vector<Triangle> triangles;
+    Gather gather(triangles);
+    mesh->processAllTriangles(&gather, low - grow, high + grow);
+
+    FacingSide side;
+    std::vector<btVector3> polygon;
+    std::vector<btVector3> scratch;
+    const btVector3& centre = convex.place.getOrigin();
+    const bool sphere = convex.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    for (const Triangle& triangle : triangles) {
+        const btVector3& a = triangle.corners[0];
+        btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
+        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) {
+            continue;
+        }
+        normal.normalize();
+        if (normal.dot(centre - a) < 0.0) {
+            normal = -normal;
+        }
+        const auto add = [&](const btVector3& at, const btVector3& along, double distance) {
+            if (distance <= reach) {
+                addCandidate(candidates, {at, along, distance, triangle.part, triangle.index,
+                                          convexChild, meshChild});
+            }
+        };
+        if (sphere) {
+            // Its point nearest the triangle, towards it from the centre.
+            const double radius = static_cast<const btSphereShape*>(convex.shape)->getRadius();
+            const btVector3 nearest =
+                nearestOnTriangle(centre, a, triangle.corners[1], triangle.corners[2]);
+            btVector3 along = centre - nearest;
+            const double apart = along.length();
+            along = apart > SIMD_EPSILON ? along / apart : normal;
+            add(centre - along * radius, along, apart - radius);
+            continue;
+        }
+        if (!facingSide(convex, normal, side)) {
+            break;
+        }
+        std::array<FaceEdge, 3> sides;
+        sidesOf(triangle, normal, sides);
+        if (side.polygon && side.points.size() > 1) {
+            polygon = side.points;
+            cutToOutline(polygon, sides, scratch);
+            for (const btVector3& at : polygon) {
+                add(at, normal, normal.dot(at - a));
+            }
+            continue;
+        }
+        for (const btVector3& at : side.points) {
+            if (withinOutline(at, sides)) {
+                add(at, normal, normal.dot(at - a));
+            }
+        }
+    }
+    // A ball touches a surface at one point, the nearest: the points nearest it on the
+    // triangles around that one lie on their edges, their normals all through its centre, and
+    // four such rows (of rank three at most) solved together as one block threw a ball landing on
+    // a tilted terrain off at 4e6 m/s.
+    if (sphere && candidates.size() > 1) {
+        const auto nearest = std::min_element(
+            candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        candidates = {*nearest};
+    }
+    // A line rests on its ends: of the points it was cut into on triangles of one plane, only
+    // the two farthest apart along it.
+    if (side.polygon && side.points.size() == 2) {
+        keepEnds(candidates, side.points[1] - side.points[0]);
+    }
+    // Back into the world.
+    for (Candidate& candidate : candidates) {
+        candidate.at = meshInWorld.place(candidate.at);
+        candidate.normal = meshInWorld.place.getBasis() * candidate.normal;
+        addCandidate(all, candidate);
+    }
+}
+
+} // namespace
+
+void holdMeshContact(btPersistentManifold& manifold, bool meshFirst)
+{
+    const btCollisionObject* convexBody = meshFirst ? manifold.getBody1() : manifold.getBody0();
+    const btCollisionObject* meshBody = meshFirst ? manifold.getBody0() : manifold.getBody1();
+    const double reach = manifold.getContactBreakingThreshold();
+    std::vector<Candidate> candidates;
+    forEachLeaf(meshBody, [&](const Leaf& mesh, int meshChild) {
+        if (!mesh.shape->isConcave()) {
+            return;
+        }
+        forEachLeaf(convexBody, [&](const Leaf& convex, int convexChild) {
+            if (convex.shape->isConvex()) {
+                collect(convex, mesh, reach, convexChild, meshChild, candidates);
+            }
+        });
+    });
+    chooseFour(candidates);
+
+    btManifoldPoint points[MANIFOLD_CACHE_SIZE];
+    int from[MANIFOLD_CACHE_SIZE];
+    const btTransform& place0 = manifold.getBody0()->getWorldTransform();
+    const btTransform& place1 = manifold.getBody1()->getWorldTransform();
+    const int count = static_cast<int>(candidates.size());
+    for (int i = 0; i < count; ++i) {
+        const Candidate& candidate = candidates[i];
+        const int meshChild = candidate.meshChild;
+        const btVector3 onConvex = candidate.at;
+        const btVector3 onMesh = onConvex - candidate.normal * candidate.distance;
+        const btVector3 onA = meshFirst ? onMesh : onConvex;
+        const btVector3 onB = meshFirst ? onConvex : onMesh;
+        btManifoldPoint& point = points[i];
+        if (manifold.getNumContacts() > 0) {
+            from[i] = nearestPoint(manifold, onA);
+            point = manifold.getContactPoint(from[i]);
+        } else {
+            from[i] = -1;
+            // The constructor that sets every member.
+            point =
+                btManifoldPoint(btVector3(0, 0, 0), btVector3(0, 0, 0), btVector3(0, 0, 1), 0.0);
+        }
+        point.m_positionWorldOnA = onA;
+        point.m_positionWorldOnB = onB;
+        point.m_localPointA = place0.invXform(onA);
+        point.m_localPointB = place1.invXform(onB);
+        point.m_normalWorldOnB = meshFirst ? -candidate.normal : candidate.normal;
+        point.setDistance(candidate.distance);
+        (meshFirst ? point.m_partId1 : point.m_partId0) = -1;
+        (meshFirst ? point.m_index1 : point.m_index0) = candidate.convexChild;
+        (meshFirst ? point.m_partId0 : point.m_partId1) = candidate.part;
+        (meshFirst ? point.m_index0 : point.m_index1) = candidate.index;
+        // Its material, from the shapes it lies on.
+        Leaf convexLeaf;
+        Leaf meshLeaf;
+        if (gContactAddedCallback && leafOf(convexBody, candidate.convexChild, convexLeaf) &&
+            leafOf(meshBody, meshChild, meshLeaf)) {
+            const btCollisionObjectWrapper onConvexShape(
+                nullptr, convexLeaf.shape, convexBody, convexLeaf.place, -1, candidate.convexChild);
+            const btCollisionObjectWrapper onMeshShape(
+                nullptr, meshLeaf.shape, meshBody, meshLeaf.place, candidate.part, candidate.index);
+            if (meshFirst) {
+                gContactAddedCallback(point, &onMeshShape, candidate.part, candidate.index,
+                                      &onConvexShape, -1, candidate.convexChild);
+            } else {
+                gContactAddedCallback(point, &onConvexShape, -1, candidate.convexChild,
+                                      &onMeshShape, candidate.part, candidate.index);
+            }
+        }
+    }
+    replacePoints(manifold, points, from, count);
+}
+
+} // namespace kvoBullet

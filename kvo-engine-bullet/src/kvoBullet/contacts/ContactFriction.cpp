@@ -1,0 +1,192 @@
+// The friction of the contacts between solver bodies: a pair touching at more than one point
+// has its patch's friction, and the pass over the friction rows bounds each by its load.
+
+#include "kvoBullet/contacts/ContactRows.h"
+#include "kvoBullet/contacts/ContactSolver.h"
+#include "kvoBullet/solver/RowBlocks.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace kvoBullet {
+namespace {
+
+// The inverse inertia of a solver body times an axis (none for the fixed body).
+btVector3 turnOf(const btSolverBody& body, const btVector3& axis)
+{
+    return body.m_originalBody
+               ? body.m_originalBody->getInvInertiaTensorWorld() * axis * body.m_angularFactor
+               : btVector3(0, 0, 0);
+}
+
+// Makes a friction row push body a along `linear` and turn it about `turnA`, body b the other
+// way along `linear` and about `turnB`, towards no relative motion along it, starting from the
+// given impulse (applied to the bodies).
+void aim(btSolverConstraint& row, btSolverBody& a, btSolverBody& b, const btVector3& linear,
+         const btVector3& turnA, const btVector3& turnB, double impulse, double sor)
+{
+    row.m_contactNormal1 = linear;
+    row.m_contactNormal2 = -linear;
+    row.m_relpos1CrossNormal = turnA;
+    row.m_relpos2CrossNormal = turnB;
+    row.m_angularComponentA = turnOf(a, turnA);
+    row.m_angularComponentB = turnOf(b, turnB);
+    const double inverse =
+        linear.dot(a.internalGetInvMass() * linear) + turnA.dot(row.m_angularComponentA) +
+        linear.dot(b.internalGetInvMass() * linear) + turnB.dot(row.m_angularComponentB);
+    const double velocity = linear.dot(a.m_linearVelocity + a.m_externalForceImpulse) +
+                            turnA.dot(a.m_angularVelocity + a.m_externalTorqueImpulse) -
+                            linear.dot(b.m_linearVelocity + b.m_externalForceImpulse) +
+                            turnB.dot(b.m_angularVelocity + b.m_externalTorqueImpulse);
+    row.m_jacDiagABInv = inverse > 0.0 ? sor / inverse : 0.0;
+    row.m_rhs = -velocity * row.m_jacDiagABInv;
+    row.m_cfm = 0.0;
+    row.m_rhsPenetration = 0.0;
+    row.m_appliedImpulse = impulse;
+    applyImpulse(row, a, b, impulse);
+}
+
+} // namespace
+
+void ContactSolver::gatherFriction(const btContactSolverInfo& info)
+{
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    m_frictionBounds.assign(frictionRows, FrictionBound{});
+    m_patches.clear();
+    for (int i = 0; i < frictionRows; ++i) {
+        m_frictionBounds[i] = {m_tmpSolverContactFrictionConstraintPool[i].m_frictionIndex, 1, 1.0};
+    }
+    // The patches take over the two friction rows of each contact (the solver's friction along
+    // two directions).
+    if (frictionRows != 2 * contacts) {
+        return;
+    }
+    for (int first = 0; first < contacts;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        if (count > 1) {
+            patch(first, count, info);
+        }
+        first += count;
+    }
+}
+
+void ContactSolver::patch(int first, int count, const btContactSolverInfo& info)
+{
+    const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
+    btSolverBody& a = m_tmpSolverBodyPool[head.m_solverBodyIdA];
+    btSolverBody& b = m_tmpSolverBodyPool[head.m_solverBodyIdB];
+    // The normal on the second body, away from it (the rows' own are zero on the fixed body).
+    const btVector3 normal =
+        static_cast<const btManifoldPoint*>(head.m_originalContactPoint)->m_normalWorldOnB;
+    btVector3 centreA(0, 0, 0);
+    btVector3 centreB(0, 0, 0);
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        centreA += point.getPositionWorldOnA() / count;
+        centreB += point.getPositionWorldOnB() / count;
+    }
+    double reach = 0.0;
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        const btVector3 arm = point.getPositionWorldOnA() - centreA;
+        reach += (arm - normal * arm.dot(normal)).length() / count;
+    }
+    btVector3 along;
+    btVector3 across;
+    btPlaneSpace1(normal, along, across);
+    // The patch's rows take over the first contact's two friction rows and the second's first.
+    // They start from what they ended the last step at, which every contact point of the patch
+    // keeps (a point new to it keeps nothing). Whatever the library started each row from is
+    // taken back.
+    const int rows = m_tmpSolverContactConstraintPool[first].m_frictionIndex;
+    const int second = m_tmpSolverContactConstraintPool[first + 1].m_frictionIndex;
+    double warmAlong = 0.0;
+    double warmAcross = 0.0;
+    double warmTwist = 0.0;
+    for (int i = first; i < first + count; ++i) {
+        const auto& point = *static_cast<const btManifoldPoint*>(
+            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        if (point.m_appliedImpulseLateral1 != 0.0 || point.m_appliedImpulseLateral2 != 0.0 ||
+            point.m_prevRHS != 0.0) {
+            warmAlong = info.m_warmstartingFactor * point.m_appliedImpulseLateral1;
+            warmAcross = info.m_warmstartingFactor * point.m_appliedImpulseLateral2;
+            warmTwist = info.m_warmstartingFactor * point.m_prevRHS;
+            break;
+        }
+    }
+    for (int i = first; i < first + count; ++i) {
+        const int index = m_tmpSolverContactConstraintPool[i].m_frictionIndex;
+        for (int k = index; k < index + 2; ++k) {
+            btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[k];
+            applyImpulse(row, a, b, -row.m_appliedImpulse);
+            row.m_appliedImpulse = 0.0;
+            m_frictionBounds[k].reach = 0.0;
+        }
+    }
+    const btVector3 armA = centreA - a.getWorldTransform().getOrigin();
+    const btVector3 armB = centreB - b.getWorldTransform().getOrigin();
+    for (const auto& [row, direction, warm] :
+         {std::tuple{rows, along, warmAlong}, std::tuple{rows + 1, across, warmAcross}}) {
+        aim(m_tmpSolverContactFrictionConstraintPool[row], a, b, direction, armA.cross(direction),
+            armB.cross(-direction), warm, info.m_sor);
+        m_frictionBounds[row] = {first, count, 1.0};
+    }
+    aim(m_tmpSolverContactFrictionConstraintPool[second], a, b, btVector3(0, 0, 0), normal, -normal,
+        warmTwist, info.m_sor);
+    m_frictionBounds[second] = {first, count, reach};
+    m_patches.push_back({first, count, rows, second});
+}
+
+btScalar ContactSolver::solveFriction()
+{
+    btScalar residual = 0.0;
+    for (int i = 0; i < m_tmpSolverContactFrictionConstraintPool.size(); ++i) {
+        residual = std::max(residual, solveFrictionRow(i));
+    }
+    return residual;
+}
+
+btScalar ContactSolver::solveFrictionRow(int index)
+{
+    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
+    const FrictionBound& bound = m_frictionBounds[index];
+    // A row a patch took over has no reach: it is not solved.
+    if (!(bound.reach > 0.0)) {
+        return 0.0;
+    }
+    double load = 0.0;
+    for (int k = bound.first; k < bound.first + bound.count; ++k) {
+        load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
+    }
+    const double limit = row.m_friction * load * bound.reach;
+    if (limit > 0.0) {
+        row.m_lowerLimit = -limit;
+        row.m_upperLimit = limit;
+        const btScalar change =
+            m_resolveSingleConstraintRowGeneric(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                m_tmpSolverBodyPool[row.m_solverBodyIdB], row);
+        return change * change;
+    }
+    if (row.m_appliedImpulse == 0.0) {
+        return 0.0;
+    }
+    // Without a load the row holds no friction: the impulse it started from (what it ended the
+    // last step at, while its contacts bore a load) is taken back. Left on, it pushed a body the
+    // step after a bounce, and every step while it closed on the contact again: a spinning
+    // capsule bouncing on its ends gained a third of its energy, and a box hopping on a floor was
+    // spun up by its last landing's twist.
+    const double taken = -row.m_appliedImpulse;
+    applyImpulse(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                 m_tmpSolverBodyPool[row.m_solverBodyIdB], taken);
+    row.m_appliedImpulse = 0.0;
+    const double change = row.m_jacDiagABInv > 0.0 ? taken / row.m_jacDiagABInv : 0.0;
+    return btScalar(change * change);
+}
+
+} // namespace kvoBullet

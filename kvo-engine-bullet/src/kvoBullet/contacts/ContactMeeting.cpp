@@ -1,0 +1,274 @@
+// The solve's setup: each contact row set up from its distance, its bodies' approach and where
+// its pair of bodies meets within the step, bouncing from there.
+
+#include "kvoBullet/contacts/ContactRows.h"
+#include "kvoBullet/contacts/ContactSolver.h"
+#include "kvoBullet/solver/RowBlocks.h"
+#include "kvoBullet/solver/SolverRows.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kvoBullet {
+namespace {
+
+// One side of a contact row on an articulation.
+void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScalar* jacobian,
+                  const btScalar* response)
+{
+    const btScalar* velocity = multiBody.getVelocityVector();
+    for (int i = 0; i < multiBody.getNumDofs() + 6; ++i) {
+        approach.velocity += jacobian[i] * velocity[i];
+        approach.arrival += jacobian[i] * velocity[i];
+        approach.inverseMass += jacobian[i] * response[i];
+    }
+}
+
+void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (withinOneArticulation(rows[i])) {
+            useSharedInverseMass(rows[i], data);
+        }
+    }
+}
+
+// A body that meets a rigid contact within the step and bounces from it. On its path of the
+// step's constant forces the body meets the contact, bounces at the restitution times the speed
+// it meets it with, and the step's forces act on the rest of the way. A solver body flies that
+// path from the velocity it starts the step with. A link of an articulation moves by the step
+// times its velocity at the step's end: that velocity is its mean over the step, and its path
+// is the one whose velocity is half a step's forces short of it (`lead`, half a step's forces,
+// is added to the path's velocities).
+struct Path {
+    // The speed at which the contact's gap closes at the step's start, how fast that speed
+    // grows, and the lead.
+    double start;
+    double pace;
+    double ahead;
+};
+
+Path pathOf(double arriving, double approaching, double h, bool lead)
+{
+    const double pace = (approaching - arriving) / h;
+    const double ahead = lead ? 0.5 * pace * h : 0.0;
+    return {arriving + ahead, pace, ahead};
+}
+
+// When the path closes a gap of `distance`, at most the step.
+double closingTime(const Path& path, double distance, double h)
+{
+    const double root =
+        std::sqrt(std::max(0.0, path.start * path.start + 2.0 * path.pace * distance));
+    return std::min(h, 2.0 * distance / (path.start + root));
+}
+
+// The velocity a contact ends the step at when its pair of bodies meets at `met`, and how far
+// its position is to be moved along the contact's normal from where that velocity takes it over
+// the step. A contact whose gap is still open then bounces with its bodies from where it is.
+struct Meeting {
+    double velocity;
+    double pull;
+};
+
+Meeting meet(const Path& path, double distance, double met, double h, double restitution)
+{
+    const double gap = std::max(0.0, distance - path.start * met - 0.5 * path.pace * met * met);
+    const double speed = restitution * (path.start + path.pace * met);
+    const double after = h - met;
+    const double velocity = speed - path.pace * after + path.ahead;
+    const double end = gap + speed * after - 0.5 * path.pace * after * after;
+    return {velocity, end - distance - h * velocity};
+}
+
+// What a rigid contact of a row meets within the step: its distance, the speed its bodies
+// arrived with and approach at (positive: closing), the restitution that sends them back, and
+// whether it is a spring the step resolves (then none of the rest counts).
+struct Contact {
+    double distance;
+    double arriving;
+    double approaching;
+    double restitution;
+    bool spring;
+};
+
+template <typename Row>
+Contact contactOf(const Row& row, const Approach& approach, const btContactSolverInfo& info)
+{
+    const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
+    const double h = info.m_timeStep;
+    const double arriving = -approach.arrival;
+    return {point.getDistance() + info.m_linearSlop, arriving, -approach.velocity,
+            arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0,
+            (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
+                point.m_combinedContactStiffness1 * h * h * approach.inverseMass < 100.0};
+}
+
+constexpr double neverMet = std::numeric_limits<double>::infinity();
+
+// When a contact that bounces is met within the step, or never.
+double meetingTime(const Contact& contact, double h, bool lead)
+{
+    if (contact.spring || !(contact.distance > 0.0) || !(contact.restitution > 0.0) ||
+        !(contact.approaching * h > contact.distance)) {
+        return neverMet;
+    }
+    return closingTime(pathOf(contact.arriving, contact.approaching, h, lead), contact.distance, h);
+}
+
+// Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
+// (never: it does not meet within the step; at its start: one of its contacts is closed). A contact between two moving bodies pushes them out
+// of each other by their velocities (`outByVelocity`), not by the separate correction: that
+// correction, solved apart from the velocities, turns a box pushed out at one corner of a face
+// resting on another while its velocity keeps turning the other way, and friction takes that
+// turn up as sideways speed, on which a column of boxes walks off its axis.
+template <typename Row>
+void retarget(Row& row, const Contact& contact, const Approach& approach,
+              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false)
+{
+    const bool split = !link && info.m_splitImpulse;
+    const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
+    const double h = info.m_timeStep;
+    const double distance = contact.distance;
+    const double v = approach.velocity;
+    double target = 0.0;
+    double cfm = 0.0;
+    double push = 0.0;
+    const Path path = pathOf(contact.arriving, contact.approaching, h, link);
+    if (contact.spring) {
+        const double k = point.m_combinedContactStiffness1;
+        const double c = point.m_combinedContactDamping1;
+        const double erp = h * k / (h * k + c);
+        cfm = 1.0 / ((h * k + c) * h);
+        target = distance > 0.0 ? -distance / h : -erp * distance / h;
+    } else if ((distance > 0.0 || met == 0.0) && contact.restitution > 0.0 && met < neverMet &&
+               contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
+        const Meeting meeting = meet(path, distance, met, h, contact.restitution);
+        target = meeting.velocity;
+        // A link of an articulation, without the separate correction, bounces from where it
+        // is.
+        if (split) {
+            push = meeting.pull / h;
+        }
+    } else if (distance > 0.0) {
+        target = -distance / h;
+    } else if (contact.restitution > 0.0) {
+        // The bounce carries the body out from where it met the contact.
+        target = contact.restitution * contact.arriving;
+    } else if (distance < -restingDepth) {
+        (split && !outByVelocity ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+    }
+    const double inverse = approach.inverseMass + cfm;
+    row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
+    row.m_rhs = (target - v) * row.m_jacDiagABInv;
+    row.m_cfm = cfm * row.m_jacDiagABInv;
+    row.m_rhsPenetration = push * row.m_jacDiagABInv;
+}
+
+// When the pair of bodies of the contact rows from `first` on meets within the step: when the
+// first of its contacts that bounces is met (never if none is), at the step's start if one of
+// them is closed already. All its contacts bounce from there together, so that a face landing on
+// another lands alike at every corner, whether or not each corner by itself would have reached
+// its contact within the step, and whether it stands a hair inside its contact or above it: a
+// corner bouncing from inside as from the step's start while the others bounced from where they
+// met, a step's gravity later, sent a cube landing flat from 0.4 m sliding 1.8 mm at 60 Hz.
+double pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
+                   const btContactSolverInfo& info)
+{
+    double met = neverMet;
+    for (int i = first; i < first + count; ++i) {
+        const Contact contact = contactOf(rows[i], approachOf(rows[i], bodies), info);
+        if (!contact.spring && !(contact.distance > 0.0) && contact.restitution > 0.0 &&
+            contact.approaching > 0.0) {
+            return 0.0;
+        }
+        met = std::min(met, meetingTime(contact, info.m_timeStep, false));
+    }
+    return met;
+}
+
+} // namespace
+
+btScalar ContactSolver::solveGroupCacheFriendlySetup(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
+{
+    const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlySetup(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    m_largestAsk = 0.0;
+    const int contacts = m_tmpSolverContactConstraintPool.size();
+    for (int first = 0; first < contacts;) {
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        const double met =
+            pairMeeting(m_tmpSolverContactConstraintPool, first, count, m_tmpSolverBodyPool, info);
+        for (int i = first; i < first + count; ++i) {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            const Approach approach = approachOf(row, m_tmpSolverBodyPool);
+            retarget(row, contactOf(row, approach, info), approach, info, false, met,
+                     !oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                        m_tmpSolverBodyPool[row.m_solverBodyIdB]));
+            if (row.m_jacDiagABInv > 0.0) {
+                m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
+            }
+        }
+        first += count;
+    }
+    gatherFriction(info);
+    for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
+        const int count = pairRows(m_tmpSolverContactConstraintPool, first);
+        if (count > 1 && count <= maxBlockRows &&
+            oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                              m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
+            solveTogether(&row, count, m_tmpSolverBodyPool);
+        }
+        first += count;
+    }
+    for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
+        btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
+        Approach approach;
+        if (row.m_multiBodyA) {
+            addMultiBody(approach, *row.m_multiBodyA, &m_data.m_jacobians[row.m_jacAindex],
+                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex]);
+        } else {
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
+                    row.m_relpos1CrossNormal, row.m_angularComponentA);
+        }
+        if (row.m_multiBodyB) {
+            addMultiBody(approach, *row.m_multiBodyB, &m_data.m_jacobians[row.m_jacBindex],
+                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex]);
+        } else {
+            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
+                    row.m_relpos2CrossNormal, row.m_angularComponentB);
+        }
+        if (withinOneArticulation(row)) {
+            approach.inverseMass = sharedInverseMass(row, m_data);
+        }
+        const Contact contact = contactOf(row, approach, info);
+        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
+    }
+    startLinkContacts(info);
+    shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
+    shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
+    takeJointBlocks();
+    setUpFreeTurns(info);
+    // The fixed solver body, which holds the world's side of a row, takes no impulse.
+    const auto articulationOrFixed = [this](const btMultiBody* body, int solverBody) {
+        return body || !m_tmpSolverBodyPool[solverBody].m_originalBody;
+    };
+    m_rowsOnArticulations = true;
+    for (int i = 0; i < m_multiBodyNonContactConstraints.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_multiBodyNonContactConstraints[i];
+        m_rowsOnArticulations = m_rowsOnArticulations &&
+                                articulationOrFixed(row.m_multiBodyA, row.m_solverBodyIdA) &&
+                                articulationOrFixed(row.m_multiBodyB, row.m_solverBodyIdB);
+    }
+    return result;
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,189 @@
+// Settling: the visits that settle a pile's contact rows after the sweeps, for the velocities
+// and for the separate correction of positions.
+
+#include "kvoBullet/contacts/ContactRows.h"
+#include "kvoBullet/contacts/ContactSolver.h"
+#include "kvoBullet/solver/SolverRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace kvoBullet {
+namespace {
+
+// The most sweeps over the rows after the solve's own while contacts on articulations settle.
+constexpr int linkSweeps = 40;
+
+} // namespace
+
+btScalar ContactSolver::solveGroupCacheFriendlyIterations(
+    btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+    btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+    btIDebugDraw* debugDrawer)
+{
+    const btScalar result = btMultiBodyConstraintSolver::solveGroupCacheFriendlyIterations(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
+    // Contacts on articulations, with the rows on them, are swept on until no sweep changes a
+    // row's velocity by more than moves its bodies a tenth of the resting depth over the step:
+    // a light box squeezed between two motor-driven fingers is still being passed between them
+    // after the ten sweeps, and the last finger swept shoves it into the other. Not where two
+    // links of one articulation touch: their rows push with a shared inverse mass (SolverRows.h)
+    // that sweeping on does not settle (a robot arm hanging into its own links gained 33 J).
+    const auto& linkContacts = m_multiBodyNormalContactConstraints;
+    bool between = linkContacts.size() > 0;
+    for (int i = 0; i < linkContacts.size() && between; ++i) {
+        between = !withinOneArticulation(linkContacts[i]);
+    }
+    if (between) {
+        const double settled = settledPush * restingDepth / info.m_timeStep;
+        // The sweeps beyond the solve's own count (the library's sweep solves contacts on
+        // articulations only within it).
+        btContactSolverInfo further = info;
+        further.m_numIterations += linkSweeps;
+        for (int sweep = 0; sweep < linkSweeps; ++sweep) {
+            const btScalar changed = solveSingleIteration(
+                info.m_numIterations + sweep, bodies, numBodies, manifolds, numManifolds,
+                constraints, numConstraints, further, debugDrawer);
+            if (changed <= settled * settled) {
+                break;
+            }
+        }
+    }
+    settle(false, settledShare * m_largestAsk);
+    return result;
+}
+
+void ContactSolver::settle(bool push, double tolerance)
+{
+    const int rows = m_tmpSolverContactConstraintPool.size();
+    if (rows == 0) {
+        return;
+    }
+    // A moving body that a row other than a contact between solver bodies touches is left to the
+    // sweeps, with every contact on it: they alone solve its rows together. Only the contacts
+    // that push bodies out take part in pushing them.
+    m_marked.assign(m_tmpSolverBodyPool.size(), 0);
+    if (!push) {
+        markOtherRows(false);
+    }
+    const int bodyCount = m_tmpSolverBodyPool.size();
+    m_rowsOfBody.assign(bodyCount + 1, 0);
+    m_isWaiting.assign(rows, 0);
+    m_waiting.clear();
+    for (int i = 0; i < rows; ++i) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        const int a = row.m_solverBodyIdA;
+        const int b = row.m_solverBodyIdB;
+        if (push ? row.m_rhsPenetration == 0.0
+                 : (m_marked[a] && moves(a)) || (m_marked[b] && moves(b))) {
+            continue;
+        }
+        m_waiting.push_back(i);
+        m_isWaiting[i] = 1;
+        for (const int id : {a, b}) {
+            if (moves(id)) {
+                ++m_rowsOfBody[id];
+            }
+        }
+    }
+    // The counts summed up to where each body's rows end, filled in from there back to where
+    // they start.
+    for (int id = 1; id <= bodyCount; ++id) {
+        m_rowsOfBody[id] += m_rowsOfBody[id - 1];
+    }
+    m_bodyRows.resize(m_rowsOfBody[bodyCount]);
+    for (const int i : m_waiting) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            if (moves(id)) {
+                m_bodyRows[--m_rowsOfBody[id]] = i;
+            }
+        }
+    }
+    // Every row waits at first: no body has any resting.
+    m_resting.resize(m_bodyRows.size());
+    m_restingEnd.assign(m_rowsOfBody.begin(), m_rowsOfBody.end() - 1);
+    m_listed.assign(2 * rows, 0);
+    // The visits stop at a bound by the pile's levels, which need finding only once the visits
+    // pass the bound of a pile of one level: a pile that has settled stops long before.
+    const std::size_t waited = m_waiting.size();
+    std::size_t bound = visitsPerLevel * waited;
+    bool leveled = false;
+    for (std::size_t next = 0; next < m_waiting.size(); ++next) {
+        if (next >= bound && !leveled) {
+            leveled = true;
+            bound = std::min(visitsPerRow, visitsPerLevel * static_cast<std::size_t>(levels())) *
+                    waited;
+        }
+        if (next >= bound) {
+            break;
+        }
+        const int index = m_waiting[next];
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
+        const int ids[] = {row.m_solverBodyIdA, row.m_solverBodyIdB};
+        // The row waits no more, until a visit changes a row on one of its bodies.
+        m_isWaiting[index] = 0;
+        for (const int end : {0, 1}) {
+            const int at = 2 * index + end;
+            if (moves(ids[end]) && !m_listed[at]) {
+                m_listed[at] = 1;
+                m_resting[m_restingEnd[ids[end]]++] = at;
+            }
+        }
+        btSolverBody& a = m_tmpSolverBodyPool[ids[0]];
+        btSolverBody& b = m_tmpSolverBodyPool[ids[1]];
+        const double change = push ? m_resolveSplitPenetrationImpulse(a, b, row)
+                                   : m_resolveSingleConstraintRowLowerLimit(a, b, row);
+        if (std::abs(change) > tolerance) {
+            for (const int id : ids) {
+                if (moves(id)) {
+                    wake(id);
+                }
+            }
+        }
+    }
+}
+
+void ContactSolver::wake(int id)
+{
+    const int start = m_rowsOfBody[id];
+    const std::size_t from = m_waiting.size();
+    for (int k = start; k < m_restingEnd[id]; ++k) {
+        const int end = m_resting[k];
+        m_listed[end] = 0;
+        if (!m_isWaiting[end / 2]) {
+            m_isWaiting[end / 2] = 1;
+            m_waiting.push_back(end / 2);
+        }
+    }
+    m_restingEnd[id] = start;
+    std::sort(m_waiting.begin() + from, m_waiting.end(), std::greater<>());
+}
+
+void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObject**, int,
+                                                                  btPersistentManifold**, int,
+                                                                  btTypedConstraint**, int,
+                                                                  const btContactSolverInfo& info,
+                                                                  btIDebugDraw*)
+{
+    // A contact met within the step pulls its body back onto the bounce's path: its correction
+    // may be negative.
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        if (row.m_rhsPenetration < 0.0) {
+            row.m_lowerLimit = -BT_LARGE_FLOAT;
+        }
+    }
+    if (info.m_splitImpulse) {
+        settle(true, settledPush * restingDepth / info.m_timeStep);
+    }
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        if (row.m_rhsPenetration < 0.0) {
+            row.m_lowerLimit = 0.0;
+        }
+    }
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,55 @@
+// The end of the contact solve: loads carried down, bends straightened, flights found, and what
+// the rows ended at kept for the next step.
+
+#include "kvoBullet/contacts/ContactSolver.h"
+
+#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
+namespace kvoBullet {
+
+btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                                      const btContactSolverInfo& info)
+{
+    carryLoads(info.m_timeStep);
+    solveStacks(info.m_timeStep);
+    straighten(info.m_timeStep);
+    findFreeFlights(info);
+    findHeldFlights(info);
+    for (int i = 0; i < m_jointRows.size(); ++i) {
+        const btMultiBodySolverConstraint& row = m_jointRows[i];
+        row.m_orgConstraint->internalSetAppliedImpulse(row.m_orgDofIndex, row.m_appliedImpulse);
+    }
+    // Every contact point of a patch keeps what the patch's rows ended at (the library keeps
+    // each point's own rows' impulses on it as it finishes), for the next step to start from
+    // whichever of them stays.
+    m_kept.clear();
+    for (const Patch& patch : m_patches) {
+        const Kept kept{nullptr,
+                        m_tmpSolverContactFrictionConstraintPool[patch.rows].m_appliedImpulse,
+                        m_tmpSolverContactFrictionConstraintPool[patch.rows + 1].m_appliedImpulse,
+                        m_tmpSolverContactFrictionConstraintPool[patch.twist].m_appliedImpulse};
+        for (int i = patch.first; i < patch.first + patch.count; ++i) {
+            m_kept.push_back(kept);
+            m_kept.back().point = static_cast<btManifoldPoint*>(
+                m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+        }
+    }
+    const btScalar result =
+        btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
+    // The held bodies' velocities at the step's end take back the half step of the forces their
+    // axes hold.
+    for (std::size_t i = 0; m_heldFlights && i < m_heldFlights->size(); ++i) {
+        const HeldFlight& flight = (*m_heldFlights)[i];
+        flight.body->setLinearVelocity(flight.body->getLinearVelocity() + flight.velocity);
+        flight.body->setAngularVelocity(flight.body->getAngularVelocity() + flight.angularVelocity);
+    }
+    for (const Kept& kept : m_kept) {
+        kept.point->m_appliedImpulseLateral1 = kept.along;
+        kept.point->m_appliedImpulseLateral2 = kept.across;
+        kept.point->m_prevRHS = kept.twist;
+    }
+    return result;
+}
+
+} // namespace kvoBullet

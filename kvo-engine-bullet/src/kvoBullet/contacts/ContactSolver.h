@@ -1,0 +1,372 @@
+#pragma once
+
+#include "kvoBullet/articulations/HeldBodies.h"
+#include "kvoBullet/solver/FreeBodies.h"
+
+#include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
+
+#include <utility>
+#include <vector>
+
+namespace kvoBullet {
+
+// How an articulation's path over a step bends away from the line its velocity at the step's end
+// takes it along: its free motion's displacement less the step times the free motion's velocity
+// at the end, laid out as its velocities.
+struct Bend {
+    btMultiBody* body;
+    btAlignedObjectArray<btScalar>* values;
+};
+
+// The solver of a world's contacts, joint rows and articulations: sequential impulses, with
+// each contact set up from its point's distance, the bodies' approach and the contact
+// material (ContactRules.h). Look here first when bodies bounce, sink or creep.
+//
+// - A contact whose spring the step resolves (k h² below about 100 times the effective mass it
+//   pushes) is that spring, damped by the material: a body sinks into it by its load over the
+//   stiffness and bounces as the spring and damper make it.
+// - A stiffer one is rigid. A body reaching it within the step comes no closer than touching;
+//   restitution e sends a body that arrives faster than the solver's restitution threshold
+//   back at e times the speed it meets the contact with, from where it meets it within the
+//   step: its position is pulled back onto that path apart from its velocity (a separate
+//   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
+//   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
+//   their contacts is met, and every contact of the pair still closing there bounces from
+//   there (pairMeeting): a face landing on a slightly tilted one is not sent up at some
+//   corners while it keeps falling at the others. Where one of the pair's contacts that bounces
+//   is closed already, the pair meets at the step's start, and a body bounces from inside the
+//   contact as from its surface. A body resting inside the ground (or another body that takes
+//   no impulse) is pushed out, to a hundredth of a millimetre deep, by the same correction, so
+//   that sinking in never makes it bounce. Two moving bodies resting in each other are pushed
+//   apart by their velocities: the separate correction turned a box pushed out at one corner
+//   while its velocity kept turning it back, and friction took that turn up as sideways speed
+//   that walked a column of real cubes off its axis. A link of an articulation has no such
+//   correction, bounces from where it is and is pushed out by its velocity.
+// - The friction of two bodies touching at more than one point acts on their patch as a whole
+//   (gatherFriction), starting from where it ended the last step: a box held on a ramp by its
+//   friction neither creeps nor turns, and a cube of a column whose corners share its load
+//   unevenly is not turned by friction bounded corner by corner. Elsewhere each contact point
+//   has friction along two fixed directions across its normal, bounded by its own load.
+//
+// The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
+// between a solver body and one that takes no impulse at the start of the solve, are solved
+// together, each joint's rows in every pass over the joints: a joint holds a light body far from
+// its centre of mass as well as a heavy one, and a face landing flat on the ground lands alike
+// at every corner. Contacts between two moving bodies start from the last step's impulses,
+// which also hold what leans on them from beyond, and after the sweeps every load is carried
+// down to what holds it (carryLoads): a column of boxes stands.
+//
+// Every contact row that acts in the solve, and every joint row that holds rigidly (its impulse
+// within its bounds, its compliance no more than 1% of how it gives under an impulse), holds its
+// direction's motion over the step to the velocity the solve leaves: the bends handed to the
+// solve are straightened along each such row (the part along it taken out in the
+// articulation's mass metric, as an impulse would take it out of a velocity), so that a
+// coordinate a motor drives, a bound stops or a contact holds moves by the step times its speed
+// at the step's end. A softer joint row's force, and that of a row at a bound of its force
+// range or fixed there (a force motor), acts evenly over the step: it moves its bodies by half
+// the step times the velocity it adds, so that a damper or a soft motor holding a load moves as
+// fast as its speed says. A soft row within its bounds then holds what is left of the bends
+// along it by the share its mass makes of how it gives: a weak motor hardly at all, as the force
+// it is, a stiff one nearly as a rigid row. The rows' straightenings are solved together, their
+// coupling through the articulations eliminated (where there are at most 24 rows; passes over
+// more). A spring the step resolves, on an articulation's coordinate, sets its force from where
+// the coordinate is halfway through the step, as its speeds at the step's two ends take it there,
+// and acts evenly, holding nothing more: the coordinate moves by what its speeds sum to, and the
+// spring keeps its energy over a swing (set from where the step started and moving its bodies by
+// the step times the velocity it added, a spring holding a load read half a step of the load's
+// acceleration that it did not move); elsewhere such a spring moves its bodies by the step times
+// the velocity it adds. A stiffer spring within its bounds on an articulation's coordinate, its
+// force set from where its speed at the step's end takes it, is straightened along as a rigid row.
+//
+// A dynamic solver body that no row touches turns as a torque-free body (FreeBodies.h); the
+// others take the library's gyroscopic term (implicit, in the body frame) and turn by the step
+// times their angular velocities at its end. A dynamic solver body that no row acts on in the
+// solve flies its exact path under the step's constant forces; one that a joint's rigid locked
+// axes hold moves as a constrained body under velocity Verlet (HeldBodies.h); one that other rows
+// hold moves by the step times its velocity at the step's end, and one that meets a contact within
+// the step bounces from its exact path. A contact that starts to act on a body either stops it
+// where it touches or bounces it from that path, so that the body keeps one path as it goes from
+// flying to being held.
+class ContactSolver : public btMultiBodyConstraintSolver {
+public:
+    // The bends of the next solve (none: null); straightened by its end.
+    void setBends(std::vector<Bend>* bends) { m_bends = bends; }
+    // Where the next solve puts the turns of the solver bodies that no row touches, the flights
+    // of those that no row holds, and those of the bodies that joints' rigid locked axes hold
+    // (HeldBodies.h; none: null).
+    void setFreeBodies(std::vector<FreeTurn>* turns, std::vector<FreeFlight>* flights,
+                       std::vector<HeldFlight>* held)
+    {
+        m_freeTurns = turns;
+        m_freeFlights = flights;
+        m_heldFlights = held;
+    }
+
+protected:
+    btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
+                                          btPersistentManifold** manifolds, int numManifolds,
+                                          btTypedConstraint** constraints, int numConstraints,
+                                          const btContactSolverInfo& info,
+                                          btIDebugDraw* debugDrawer) override;
+    btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
+                                  btPersistentManifold** manifolds, int numManifolds,
+                                  btTypedConstraint** constraints, int numConstraints,
+                                  const btContactSolverInfo& info,
+                                  btIDebugDraw* debugDrawer) override;
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                               btPersistentManifold** manifolds, int numManifolds,
+                                               btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info,
+                                               btIDebugDraw* debugDrawer) override;
+    void solveGroupCacheFriendlySplitImpulseIterations(
+        btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+        int numManifolds, btTypedConstraint** constraints, int numConstraints,
+        const btContactSolverInfo& info, btIDebugDraw* debugDrawer) override;
+    btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
+                                           const btContactSolverInfo& info) override;
+
+private:
+    // Takes the rows of joints between solver bodies out of the library's sweeps, into blocks
+    // of their own.
+    void takeJointBlocks();
+
+    // Starts the contact rows on articulations, and their friction rows, from the impulses their
+    // points ended the last step at, as the library starts the contacts between solver bodies
+    // (once every row is set up: the impulses move the articulations the rows are set up from).
+    // Started from nothing, the sweeps rebuilt a grip's squeeze every step while the fingers'
+    // motors pushed at their bound from the first sweep, and the corners of a finger's face took
+    // the load in the order they were swept: what they left unsettled turned the box a little the
+    // same way every step (squeezed on the floor by velocity-driven fingers, it turned 0.12 rad in
+    // 3 s at 60 Hz). The normal rows started alone, their friction from nothing, let a held box
+    // rock about the grip's axis until it dropped.
+    void startLinkContacts(const btContactSolverInfo& info);
+
+    // The passes over the rows on articulations alone of one iteration, as the library's sweeps
+    // make them (every row, in the iteration's direction), ending after a pass that changes no
+    // impulse; their residual.
+    btScalar solveArticulationRows(int iteration, int passes);
+    // Takes the friction rows of the contacts between two solver bodies touching at more than
+    // one point over: the friction of the pair's patch, along two directions through the
+    // centre of its points and about the normal there, each bounded by the friction of the
+    // patch's whole load (about the normal, at the points' mean distance from the centre). A
+    // face held by its friction holds as long as the whole load's friction holds it, however the
+    // sweeps spread the load over its points, and it neither creeps nor turns.
+    void gatherFriction(const btContactSolverInfo& info);
+    void patch(int first, int count, const btContactSolverInfo& info);
+    // One pass over the contact rows between solver bodies, in the library's order; its
+    // residual. A pair's rows are solved one after the other while each changes its velocity by
+    // no more than a resting load shifts; at a blow (a landing, a bounce, a landing load passed
+    // on down a column) the pair's rows are solved together. Solved one after the other, the
+    // first corner of a face meeting another
+    // takes the whole blow and turns both bodies, and friction answers that turn with sideways
+    // impulses which stay once the other corners have taken their share: a column of boxes
+    // landing on each other walks off its axis.
+    btScalar solveContacts();
+    // One pass over the friction rows of the contacts between solver bodies; its residual.
+    btScalar solveFriction();
+    // Solves one of those friction rows within the bound of its load; the change squared.
+    btScalar solveFrictionRow(int index);
+
+    // Visits the contact rows between solver bodies again and again, each only while a visit to
+    // a row on one of its bodies changed that row by more than `tolerance`, until none does or
+    // the visits reach a bound proportional to the rows: after the sweeps, for their velocities
+    // (the rows on a moving body that other rows touch left to the sweeps alone); or, for the
+    // separate correction of positions, in place of its sweeps, the rows that push. A sweep carries
+    // a load or a push one contact further down a column of boxes; the visits carry it down the
+    // whole column where it is still on its way, and leave what has settled alone.
+    void settle(bool push, double tolerance);
+    // Queues the rows on a solver body that wait for no visit, the last made first: at the cost
+    // of the rows visited on it since it was last woken, however many other rows it holds.
+    void wake(int id);
+    // The most levels a change passes through in the rows settle() visits: the moving bodies
+    // touching a body that does not move are the first level, those touching them the next, and
+    // so on (bodies touching none of them start a first level of their own).
+    int levels();
+    // Whether the solver body moves (takes impulses).
+    bool moves(int id) const { return !m_tmpSolverBodyPool[id].internalGetInvMass().isZero(); }
+
+    // Marks the solver bodies that rows touch, or only those that rows act on (with an impulse).
+    void markBodies(bool acting);
+    // Marks the solver bodies that the rows touch (that act on them, if `acting`); those that
+    // the rows other than the contact and friction rows between solver bodies touch.
+    template <typename Rows>
+    void mark(const Rows& rows, bool acting);
+    void markOtherRows(bool acting);
+    // Sets up the dynamic solver bodies that no row touches to turn freely.
+    void setUpFreeTurns(const btContactSolverInfo& info);
+    // Lets the dynamic solver bodies that no row acted on fly freely.
+    void findFreeFlights(const btContactSolverInfo& info);
+    // Finds the flights of the dynamic solver bodies that joints' rigid locked axes hold.
+    void findHeldFlights(const btContactSolverInfo& info);
+
+    // Carries each load down to what holds it, once the sweeps are done: one pass over the
+    // pairs of moving bodies whose contacts acted, down from the highest level (the most
+    // contacts between a body and one taking no impulse) and back up, each pair's rows that
+    // acted (springs aside) solved together. The sweeps take the rows in the order the bodies
+    // were made, pass a load one contact down a column each and spread it unevenly over a
+    // face's corners, so that a column they leave unsettled rocks until it topples. Each pair's
+    // solve keeps its momentum, and as none of its rows asks for a separating velocity (a pair
+    // with a row that bounces is left as the sweeps leave it), it never adds kinetic energy. A
+    // pair whose rows have settled (none would change its velocity by more than moves its bodies
+    // a tenth of the resting depth over the step) is left too: a pile at rest costs no solves.
+    // The rows keep what they carried for the next step to start from.
+    void carryLoads(double timeStep);
+    // The pairs of moving bodies carried, by level and, within one, by where their bodies stand.
+    void findCarries();
+
+    // Solves the normal rows of each pile of moving bodies that holds a few dozen of them at
+    // most (a column of small cubes) together, exactly, once the carry pass is done, and sweeps
+    // those piles' friction twice more, each sweep followed by their rows solved together
+    // again. The sweeps, the visits and the carry pass leave the rows of such a
+    // column off by up to a thousandth of what the step asks of them, which turns a cube of real
+    // inertia, and friction takes the turn up as sideways speed on which the column walks off its
+    // axis; a pile at rest is left as it is.
+    void solveStacks(double timeStep);
+    // The stacks: the contact rows between solver bodies by the pile their moving bodies form,
+    // but those on a moving body that other rows touch (left to the sweeps), and those of a
+    // body alone on what takes no impulse.
+    void findStacks();
+    // Solves the rows of one stack together, but where they have settled already.
+    void solveStack(int stack, double tolerance);
+    // The coupling of the `count` rows of a stack from `first` in `m_stackRows` on.
+    void buildCoupling(std::size_t first, std::size_t count);
+    // Puts the `count` rows of one stack from `first` on in the order of where their pairs stand.
+    void orderStack(std::size_t first, std::size_t count);
+    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
+    void solveBounded(int stack, std::size_t count);
+
+    void straighten(double timeStep);
+    // The inverse of the mass a row on articulations moves along its direction.
+    double inverseMass(const btMultiBodySolverConstraint& row) const;
+    // The bends along a row.
+    double along(const btMultiBodySolverConstraint& row) const;
+    // Moves the bends by the velocity an impulse along the row adds.
+    void shift(const btMultiBodySolverConstraint& row, double impulse);
+
+    std::vector<Bend>* m_bends = nullptr;
+    std::vector<FreeTurn>* m_freeTurns = nullptr;
+    std::vector<FreeFlight>* m_freeFlights = nullptr;
+    std::vector<HeldFlight>* m_heldFlights = nullptr;
+    HeldBends m_heldBends;
+    // Whether a row touches (or acts on) each solver body.
+    std::vector<char> m_marked;
+    // The pairs of bodies carried (their contact rows from `first` on, the body of the lower
+    // level first), the bodies' levels, the links between them (each body's from `m_linkStart`
+    // on) and the bodies in the order they were reached.
+    struct Carry {
+        int first;
+        int count;
+        int lower;
+        int upper;
+    };
+    std::vector<Carry> m_carries;
+    std::vector<int> m_carryLevels;
+    std::vector<int> m_linkStart;
+    std::vector<int> m_links;
+    std::vector<int> m_reached;
+    // The stacks: each body's link towards the root of its pile, the rows by the root of their
+    // pile, where each stack's rows start among them (the last entry: where they end), each
+    // contact row's stack (none: -1), whether each pile joins two moving bodies, and the
+    // friction rows of the stacks solved whole;
+    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
+    // each is, and which), and those that are not with their coupling and solution.
+    std::vector<int> m_stackParent;
+    std::vector<std::pair<int, int>> m_stackRows;
+    std::vector<std::size_t> m_stackStarts;
+    std::vector<std::size_t> m_stackPlaces;
+    std::vector<std::pair<int, int>> m_stackPlaced;
+    std::vector<std::pair<double, int>> m_stackHeights;
+    std::vector<int> m_stackOf;
+    std::vector<char> m_stackJoined;
+    std::vector<int> m_stackFriction;
+    std::vector<double> m_stackMatrix;
+    std::vector<double> m_stackRhs;
+    std::vector<double> m_stackLower;
+    std::vector<double> m_stackUpper;
+    std::vector<double> m_stackImpulses;
+    std::vector<char> m_stackHeld;
+    std::vector<std::size_t> m_stackFree;
+    std::vector<std::size_t> m_stackHeldRows;
+    std::vector<double> m_stackReduced;
+    std::vector<double> m_stackSolution;
+    std::vector<int> m_stackBodies;
+    std::vector<int> m_stackHead;
+    std::vector<int> m_stackNext;
+    std::vector<std::size_t> m_stackReach;
+    // Where the coupling of each stack solved in this step, and its factors and reaches, start
+    // among those kept (none: -1): a stack solved again within the step takes them as they are.
+    std::vector<long> m_stackKept;
+    std::vector<long> m_stackKeptReachAt;
+    std::vector<double> m_stackKeptMatrices;
+    std::vector<double> m_stackKeptFactors;
+    std::vector<std::size_t> m_stackKeptReaches;
+    // The bound of each friction row of the contacts between solver bodies: the friction of the
+    // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
+    struct FrictionBound {
+        int first = 0;
+        int count = 0;
+        double reach = 0.0;
+    };
+    std::vector<FrictionBound> m_frictionBounds;
+    // The patches of this step: their contact rows, and the friction rows they take over (two
+    // from `rows` on, and `twist`).
+    struct Patch {
+        int first;
+        int count;
+        int rows;
+        int twist;
+    };
+    std::vector<Patch> m_patches;
+    // What a patch's rows ended a step at, for each of its contact points.
+    struct Kept {
+        btManifoldPoint* point;
+        double along;
+        double across;
+        double twist;
+    };
+    std::vector<Kept> m_kept;
+    // The contact rows settle() visits on each solver body (from `m_rowsOfBody[id]` to the next
+    // entry's start), and the rows waiting for a visit, in the order they wait.
+    std::vector<int> m_rowsOfBody;
+    std::vector<int> m_bodyRows;
+    std::vector<int> m_waiting;
+    std::vector<char> m_isWaiting;
+    // The ends of rows (twice a row's index, plus one at its second body) visited on each solver
+    // body since it was last woken, in its share of `m_resting` from `m_rowsOfBody[id]` up to
+    // `m_restingEnd[id]`: every row on it that waits for no visit, and perhaps some that wait
+    // again, woken from their other bodies; each end at most once, while it is `m_listed`.
+    std::vector<int> m_resting;
+    std::vector<int> m_restingEnd;
+    std::vector<char> m_listed;
+    // Each moving body's level in the pile settle() visits (levels()), and the bodies a level
+    // is found from.
+    std::vector<int> m_levels;
+    std::vector<int> m_levelQueue;
+    // The largest change of velocity a contact row between solver bodies asks of the step.
+    double m_largestAsk = 0.0;
+    // The rows of joints between solver bodies, and where each joint's rows start (the last
+    // entry: where they end).
+    btMultiBodyConstraintArray m_jointRows;
+    std::vector<int> m_jointBlocks;
+    // Whether every row the library's sweeps keep apart from the contacts is on articulations
+    // alone (or the world): they share no body with the rows between solver bodies then, and are
+    // solved before those.
+    bool m_rowsOnArticulations = false;
+    // The bends laid out as the solver's velocity changes of the articulations it touches, and
+    // the rows that acted in the solve with their inverse masses and how much more a soft one
+    // gives under an impulse; where they are few, their coupling through the articulations; the
+    // impulses that straighten the bends along them, and the bends kept while their coupling is
+    // found.
+    btAlignedObjectArray<btScalar> m_inSolve;
+    struct Acting {
+        const btMultiBodySolverConstraint* row;
+        double inverse;
+        double give;
+    };
+    std::vector<Acting> m_acting;
+    std::vector<double> m_coupling;
+    std::vector<double> m_straightening;
+    btAlignedObjectArray<btScalar> m_response;
+};
+
+} // namespace kvoBullet

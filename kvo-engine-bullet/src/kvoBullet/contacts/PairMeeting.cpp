@@ -1,0 +1,203 @@
+#include "kvoBullet/contacts/PairMeeting.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btConvexShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvoBullet {
+namespace {
+
+// Within this of touching a pair of shapes meets (a thousandth of a micrometre).
+constexpr double touchingGap = 1e-9;
+// The steps towards a meeting: each closes the gap along the normal as it stands, which reaches
+// two spheres at once and a corner or an edge within a few.
+constexpr int searchSteps = 32;
+
+// A convex shape of a body, where it stands.
+struct ConvexPart {
+    const btConvexShape* shape;
+    btTransform place;
+};
+
+int shapeCount(const btCollisionObject* body)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
+                               : 1;
+}
+
+// The body's shape `index` if it is convex.
+bool convexOf(const btCollisionObject* body, int index, ConvexPart& convex)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    btTransform place = body->getWorldTransform();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        place = place * compound->getChildTransform(index);
+        shape = compound->getChildShape(index);
+    }
+    if (!shape->isConvex()) {
+        return false;
+    }
+    convex = {static_cast<const btConvexShape*>(shape), place};
+    return true;
+}
+
+// The box that bounds a convex shape over its move.
+void sweptBox(const ConvexPart& convex, const btVector3& move, btVector3& low, btVector3& high)
+{
+    convex.shape->getAabb(convex.place, low, high);
+    for (int axis = 0; axis < 3; ++axis) {
+        (move[axis] < 0 ? low : high)[axis] += move[axis];
+    }
+}
+
+// Whether the boxes that bound the two shapes over their moves overlap.
+bool mayMeet(const ConvexPart& a, const btVector3& moveA, const ConvexPart& b,
+             const btVector3& moveB)
+{
+    btVector3 lowA, highA, lowB, highB;
+    sweptBox(a, moveA, lowA, highA);
+    sweptBox(b, moveB, lowB, highB);
+    return TestAabbAgainstAabb2(lowA, highA, lowB, highB);
+}
+
+// The gap between two convex shapes (negative: their overlap) and its normal on the second.
+struct ShapeGap {
+    double distance;
+    btVector3 normal;
+};
+
+// The nearest points' distance and normal the detector reports.
+struct NearestResult : btDiscreteCollisionDetectorInterface::Result {
+    bool found = false;
+    double distance = 0.0;
+    btVector3 normal{0, 0, 0};
+
+    void setShapeIdentifiersA(int, int) override {}
+    void setShapeIdentifiersB(int, int) override {}
+    void addContactPoint(const btVector3& normalOnB, const btVector3&, btScalar depth) override
+    {
+        if (!found || depth < distance) {
+            found = true;
+            distance = depth;
+            normal = normalOnB;
+        }
+    }
+};
+
+bool gapOf(const ConvexPart& a, const btVector3& byA, const ConvexPart& b, const btVector3& byB,
+           double reach, ShapeGap& gap)
+{
+    // Without a solver for how deep they are, shapes whose cores overlap report nothing: how
+    // deep does not matter here, and finding it costs most.
+    btVoronoiSimplexSolver simplex;
+    btGjkPairDetector detector(a.shape, b.shape, &simplex, nullptr);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = a.place;
+    input.m_transformA.getOrigin() += byA;
+    input.m_transformB = b.place;
+    input.m_transformB.getOrigin() += byB;
+    // Farther apart than `reach`, the search stops as soon as it shows that, reporting a gap
+    // beyond it (it works on the shapes without their margins).
+    const double within = reach + a.shape->getMargin() + b.shape->getMargin();
+    input.m_maximumDistanceSquared = within * within;
+    NearestResult result;
+    detector.getClosestPoints(input, result, nullptr);
+    if (!result.found || result.normal.fuzzyZero()) {
+        return false;
+    }
+    gap = {result.distance, result.normal.normalized()};
+    return true;
+}
+
+enum class Found { apart, inTouch, met };
+
+// Where two convex shapes moved by `move0` and `move1` meet, or that they touch where they
+// stand. Each step closes the gap along its normal as it stands by the part of the moves along
+// that normal: the gap is the distance of a convex set (of the differences of their points)
+// from a point moving along a line, convex along it, so the steps approach the meeting from
+// before it and never pass it.
+Found meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart& b,
+                   const btVector3& move1, PairMeeting& meeting)
+{
+    // Farther apart than they move towards each other, they cannot meet.
+    const btVector3 closing = move0 - move1;
+    const double reach = closing.length();
+    ShapeGap gap;
+    if (!gapOf(a, btVector3(0, 0, 0), b, btVector3(0, 0, 0), reach, gap) ||
+        gap.distance <= touchingGap) {
+        return Found::inTouch;
+    }
+    double share = 0.0;
+    for (int i = 0; i < searchSteps; ++i) {
+        const double along = -closing.dot(gap.normal);
+        if (!(along > 0.0)) {
+            return Found::apart;
+        }
+        const double next = share + gap.distance / along;
+        if (!(next <= 1.0)) {
+            return Found::apart;
+        }
+        ShapeGap there;
+        if (!gapOf(a, next * move0, b, next * move1, reach, there)) {
+            // Rounding took the step into the shapes: they meet where it started.
+            break;
+        }
+        share = next;
+        gap = there;
+        if (gap.distance <= touchingGap) {
+            break;
+        }
+    }
+    meeting = {share, gap.normal};
+    return Found::met;
+}
+
+} // namespace
+
+bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
+               const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting)
+{
+    bool met = false;
+    meeting.share = 2.0;
+    const int count0 = shapeCount(body0);
+    const int count1 = shapeCount(body1);
+    for (int i = 0; i < count0; ++i) {
+        ConvexPart a;
+        if (!convexOf(body0, i, a)) {
+            continue;
+        }
+        for (int j = 0; j < count1; ++j) {
+            ConvexPart b;
+            if (!convexOf(body1, j, b) || !mayMeet(a, move0, b, move1) ||
+                (gCompoundCompoundChildShapePairCallback &&
+                 !gCompoundCompoundChildShapePairCallback(a.shape, b.shape))) {
+                continue;
+            }
+            PairMeeting found;
+            switch (meetOnTheWay(a, move0, b, move1, found)) {
+            case Found::inTouch:
+                return false;
+            case Found::met:
+                if (found.share < meeting.share) {
+                    meeting = found;
+                    met = true;
+                }
+                break;
+            case Found::apart:
+                break;
+            }
+        }
+    }
+    return met;
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,113 @@
+#include "kvoBullet/solver/RowBlocks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace kvoBullet {
+namespace {
+
+// Solves the leading `n` rows of `m` x = `rhs` in place for each of the right-hand sides
+// (Gaussian elimination with partial pivoting); false when singular.
+template <int count>
+bool solveDense(double m[maxBlockRows][maxBlockRows], double* const (&rhs)[count], int n)
+{
+    for (int col = 0; col < n; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < n; ++row) {
+            if (std::abs(m[row][col]) > std::abs(m[pivot][col])) {
+                pivot = row;
+            }
+        }
+        if (!(std::abs(m[pivot][col]) > 0.0)) {
+            return false;
+        }
+        std::swap(m[pivot], m[col]);
+        for (double* side : rhs) {
+            std::swap(side[pivot], side[col]);
+        }
+        for (int row = col + 1; row < n; ++row) {
+            const double factor = m[row][col] / m[col][col];
+            for (int k = col; k < n; ++k) {
+                m[row][k] -= factor * m[col][k];
+            }
+            for (double* side : rhs) {
+                side[row] -= factor * side[col];
+            }
+        }
+    }
+    for (double* side : rhs) {
+        for (int row = n - 1; row >= 0; --row) {
+            for (int k = row + 1; k < n; ++k) {
+                side[row] -= m[row][k] * side[k];
+            }
+            side[row] /= m[row][row];
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
+                const double* upper, int n, double* x)
+{
+    // Each round solves the rows not yet held at a bound, the held ones' impulses moved to the
+    // right-hand side, and holds the one that passes its bound the farthest.
+    bool held[maxBlockRows] = {};
+    std::fill(x, x + n, 0.0);
+    for (int round = 0; round <= n; ++round) {
+        int index[maxBlockRows];
+        int free = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!held[i]) {
+                index[free++] = i;
+            }
+        }
+        double reduced[maxBlockRows][maxBlockRows];
+        double solution[maxBlockRows];
+        for (int r = 0; r < free; ++r) {
+            solution[r] = rhs[index[r]];
+            for (int i = 0; i < n; ++i) {
+                if (held[i]) {
+                    solution[r] -= m[index[r]][i] * x[i];
+                }
+            }
+            for (int c = 0; c < free; ++c) {
+                reduced[r][c] = m[index[r]][index[c]];
+            }
+        }
+        double* const solutions[] = {solution};
+        if (!solveDense(reduced, solutions, free)) {
+            return false;
+        }
+        int worst = -1;
+        double farthest = 0.0;
+        for (int r = 0; r < free; ++r) {
+            const int i = index[r];
+            x[i] = solution[r];
+            const double beyond = std::max(lower[i] - x[i], x[i] - upper[i]);
+            if (beyond > farthest) {
+                farthest = beyond;
+                worst = i;
+            }
+        }
+        if (worst < 0) {
+            return true;
+        }
+        held[worst] = true;
+        x[worst] = std::clamp(x[worst], lower[worst], upper[worst]);
+    }
+    return true;
+}
+
+bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n)
+{
+    double copy[maxBlockRows][maxBlockRows];
+    for (int i = 0; i < n; ++i) {
+        std::copy(m[i], m[i] + n, copy[i]);
+    }
+    return solveDense(copy, rhs, n);
+}
+
+} // namespace kvoBullet

@@ -1,0 +1,287 @@
+#include "kvoBullet/solver/SolverWorld.h"
+
+#include <algorithm>
+#include <functional>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
+#include <BulletDynamics/Featherstone/btMultiBodyInplaceSolverIslandCallback.h>
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
+namespace kvoBullet {
+namespace {
+
+struct OneGroup : MultiBodyInplaceSolverIslandCallback {
+    using MultiBodyInplaceSolverIslandCallback::MultiBodyInplaceSolverIslandCallback;
+
+    void processIsland(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds,
+                       int numManifolds, int islandId) override
+    {
+        if (islandId >= 0) {
+            MultiBodyInplaceSolverIslandCallback::processIsland(bodies, numBodies, manifolds,
+                                                                numManifolds, islandId);
+            return;
+        }
+        m_solver->solveMultiBodyGroup(bodies, numBodies, manifolds, numManifolds,
+                                      m_sortedConstraints, m_numConstraints,
+                                      m_multiBodySortedConstraints, m_numMultiBodyConstraints,
+                                      *m_solverInfo, m_debugDrawer, m_dispatcher);
+    }
+
+    // The world's one group is solved as it comes: the library's solve of what islands left
+    // over after it would solve a group of nothing, setting up and finishing the solver again.
+    void processConstraints(int islandId) override
+    {
+        if (m_bodies.size() || m_manifolds.size() || m_constraints.size() ||
+            m_multiBodyConstraints.size()) {
+            MultiBodyInplaceSolverIslandCallback::processConstraints(islandId);
+        }
+    }
+};
+
+} // namespace
+
+void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations,
+                btAlignedObjectArray<btVector3>& origins)
+{
+    body.forwardKinematics(rotations, origins);
+    const auto place = [](btCollisionObject* collider, const btTransform& pose) {
+        if (collider) {
+            collider->setWorldTransform(pose);
+            collider->setInterpolationWorldTransform(pose);
+        }
+    };
+    place(body.getBaseCollider(), body.getBaseWorldTransform());
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        place(body.getLink(i).m_collider, body.getLink(i).m_cachedWorldTransform);
+    }
+}
+
+void SolverWorld::markTouched()
+{
+    if (m_multiBodies.size() == 0) {
+        return;
+    }
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        bool feedback = false;
+        for (int link = 0; link < body.getNumLinks(); ++link) {
+            feedback = feedback || body.getLink(link).m_jointFeedback;
+        }
+        body.setUserIndex(feedback ? 1 : 0);
+    }
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        for (btMultiBody* body : {m_multiBodyConstraints[i]->getMultiBodyA(),
+                                  m_multiBodyConstraints[i]->getMultiBodyB()}) {
+            if (body) {
+                body->setUserIndex(1);
+            }
+        }
+    }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() == 0) {
+            continue;
+        }
+        for (const btCollisionObject* object : {manifold.getBody0(), manifold.getBody1()}) {
+            if (const btMultiBodyLinkCollider* link = btMultiBodyLinkCollider::upcast(object)) {
+                link->m_multiBody->setUserIndex(1);
+            }
+        }
+    }
+}
+
+void SolverWorld::solveExternalForces(btContactSolverInfo& info)
+{
+    clearMultiBodyConstraintForces();
+    skipStillGyroscopes(m_nonStaticRigidBodies);
+    m_sortedConstraints.resize(m_constraints.size());
+    for (int i = 0; i < m_constraints.size(); ++i) {
+        m_sortedConstraints[i] = m_constraints[i];
+    }
+    m_sortedConstraints.quickSort(btSortConstraintOnIslandPredicate2());
+    m_sortedMultiBodyConstraints.resize(m_multiBodyConstraints.size());
+    for (int i = 0; i < m_multiBodyConstraints.size(); ++i) {
+        m_sortedMultiBodyConstraints[i] = m_multiBodyConstraints[i];
+    }
+    m_sortedMultiBodyConstraints.quickSort(btSortMultiBodyConstraintOnIslandPredicate());
+    m_solverMultiBodyIslandCallback->setup(
+        &info, m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr,
+        m_sortedConstraints.size(),
+        m_sortedMultiBodyConstraints.size() ? &m_sortedMultiBodyConstraints[0] : nullptr,
+        m_sortedMultiBodyConstraints.size(), getDebugDrawer());
+    m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
+
+    markTouched();
+    m_free.resize(m_multiBodies.size());
+    m_bent.resize(m_multiBodies.size());
+    m_made.resize(m_multiBodies.size());
+    m_inParts.resize(m_multiBodies.size());
+    m_paces.resize(m_multiBodies.size());
+    m_bends.clear();
+    m_freeTurns.clear();
+    m_freeFlights.clear();
+    m_heldFlights.clear();
+    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights, &m_heldFlights);
+    const auto byBody = [](const auto& a, const auto& b) {
+        return std::less<const btMultiBody*>()(a.body, b.body);
+    };
+    std::stable_sort(m_holds.begin(), m_holds.end(), byBody);
+    std::stable_sort(m_loops.begin(), m_loops.end(), byBody);
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        Pace& pace = m_paces[i];
+        if (pace.body != &body) {
+            pace = {&body, {}};
+        }
+        m_bodyHolds.clear();
+        const auto [first, last] =
+            std::equal_range(m_holds.begin(), m_holds.end(), Hold{&body, {}}, byBody);
+        for (auto hold = first; hold != last; ++hold) {
+            m_bodyHolds.push_back(hold->hold);
+        }
+        m_bodyLoops.clear();
+        const auto [from, to] =
+            std::equal_range(m_loops.begin(), m_loops.end(), Loop{&body, {}}, byBody);
+        for (auto loop = from; loop != to; ++loop) {
+            m_bodyLoops.push_back(loop->loop);
+        }
+        const int parts =
+            m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts,
+                               pace.pace, m_delta, m_bodyHolds, m_bodyLoops);
+        if (parts == 0) {
+            throw Unfollowed{&body};
+        }
+        m_inParts[i] = parts > 1;
+        // Each of half as many parts strays 32 times as far, in all 16 times: where that stays
+        // well within the tolerance, the next step takes them.
+        body.setUserIndex2(parts > 1 && m_motion.strayed() < 1.0 / 64.0 ? parts / 2 : parts);
+        if (body.getUserIndex()) {
+            m_scratch_r.resize(body.getNumLinks() + 1);
+            m_scratch_v.resize(body.getNumLinks() + 1);
+            m_scratch_m.resize(body.getNumLinks() + 1);
+            body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(
+                0.0, m_scratch_r, m_scratch_v, m_scratch_m, false, info.m_jointFeedbackInWorldSpace,
+                info.m_jointFeedbackInJointFrame);
+        }
+        const int count = body.getNumDofs() + 6;
+        m_free[i].resize(count);
+        m_bent[i].resize(count);
+        m_made[i].resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_free[i][dof] = body.getVelocityVector()[dof];
+            m_bent[i][dof] = m_delta[dof] - info.m_timeStep * m_free[i][dof];
+            m_made[i][dof] = parts > 1 ? m_bent[i][dof] : 0.0;
+        }
+        m_bends.push_back({&body, &m_bent[i]});
+    }
+    m_contacts.setBends(&m_bends);
+}
+
+void SolverWorld::solveConstraints(btContactSolverInfo& info)
+{
+    solveExternalForces(info);
+    buildIslands();
+    solveInternalConstraints(info);
+}
+
+void SolverWorld::integrateTransforms(btScalar timeStep)
+{
+    btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    // A body that both flies and turns freely has its pose set once (both lists are in the
+    // solver's order of bodies, and one that no row touches is one that none acts on); a turn
+    // so taken names no body after it.
+    auto turn = m_freeTurns.begin();
+    for (const FreeFlight& flight : m_freeFlights) {
+        if (turn == m_freeTurns.end() || turn->body != flight.body) {
+            bendFlight(*flight.body, flight.bend);
+            continue;
+        }
+        btTransform pose = flight.body->getWorldTransform();
+        pose.getOrigin() += flight.bend;
+        pose.setRotation(turn->end);
+        turn->body = nullptr;
+        ++turn;
+        flight.body->proceedToTransform(pose);
+    }
+    for (const HeldFlight& flight : m_heldFlights) {
+        btTransform pose = flight.body->getWorldTransform();
+        pose.getOrigin() += flight.bend;
+        const double angle = flight.turn.length();
+        if (angle > 0.0) {
+            pose.setRotation(
+                (btQuaternion(flight.turn / angle, angle) * pose.getRotation()).normalized());
+        }
+        flight.body->proceedToTransform(pose);
+    }
+    for (const FreeTurn& free : m_freeTurns) {
+        if (!free.body) {
+            continue;
+        }
+        btTransform pose = free.body->getWorldTransform();
+        pose.setRotation(free.end);
+        free.body->proceedToTransform(pose);
+    }
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        btMultiBody& body = *m_multiBodies[i];
+        const int count = body.getNumDofs() + 6;
+        const btScalar* velocity = body.getVelocityVector();
+        m_delta.resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_delta[dof] = timeStep * (velocity[dof] - (m_inParts[i] ? m_free[i][dof] : 0.0)) +
+                           (m_bent[i][dof] - m_made[i][dof]);
+        }
+        body.addSplitV();
+        body.stepPositionsMultiDof(1, nullptr, &m_delta[0]);
+        placeLinks(body, m_scratch_world_to_local, m_scratch_local_origin);
+        body.substractSplitV();
+    }
+}
+
+void SolverWorld::updateAabbs()
+{
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!(object->getInternalType() & btCollisionObject::CO_FEATHERSTONE_LINK)) {
+            updateSingleAabb(object);
+            continue;
+        }
+        btVector3 low;
+        btVector3 high;
+        btVector3 lowNext;
+        btVector3 highNext;
+        object->getCollisionShape()->getAabb(object->getWorldTransform(), low, high);
+        object->getCollisionShape()->getAabb(object->getInterpolationWorldTransform(), lowNext,
+                                             highNext);
+        low.setMin(lowNext);
+        high.setMax(highNext);
+        m_broadphasePairCache->setAabb(object->getBroadphaseHandle(), low - margin, high + margin,
+                                       m_dispatcher1);
+    }
+}
+
+void SolverWorld::removeRigidBody(btRigidBody* body)
+{
+    for (int i = m_nonStaticRigidBodies.size() - 1; i >= 0; --i) {
+        if (m_nonStaticRigidBodies[i] == body) {
+            m_nonStaticRigidBodies.removeAtIndex(i);
+            break;
+        }
+    }
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+SolverWorld::SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         ContactSolver* solver, btCollisionConfiguration* configuration)
+    : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, configuration)
+    , m_contacts(*solver)
+{
+    delete m_solverMultiBodyIslandCallback;
+    m_solverMultiBodyIslandCallback = new OneGroup(solver, dispatcher);
+    getSimulationIslandManager()->setSplitIslands(false);
+}
+
+} // namespace kvoBullet

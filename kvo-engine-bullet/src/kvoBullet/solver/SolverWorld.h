@@ -1,0 +1,115 @@
+#pragma once
+
+#include "kvoBullet/articulations/FreeMotion.h"
+#include "kvoBullet/contacts/ContactSolver.h"
+
+#include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+
+namespace kvoBullet {
+
+// The dynamics world of one simulation: bodies, articulations, joint rows and contacts solved
+// together in one group, not split into islands (the steps repeat bit for bit whatever the
+// grouping, and the simulation is single-threaded). The library's own solve of one group hands
+// the solver the count of the plain constraints for that of the articulations' constraints,
+// so that no joint row would act: this world hands over the right one.
+//
+// Articulations integrate their free motion (gravity, the turning of their links) with
+// fourth-order Runge-Kutta (FreeMotion.h), the coordinates rigid rows hold (`holds`, filled from
+// the joints' rows, JointRows::hold) held in every evaluation, and the joints whose rows close
+// loops (`loops`, JointRows::loop) solved there as forces: what moves beyond a held joint moves
+// as beyond a fixed one, a loop stays closed, and the rows correct only what changes within the
+// step. The
+// constraints' impulses then set the velocities at the step's end, and an articulation moves
+// by the step times those velocities plus the bend of its free motion's path, straightened
+// along every row that held (ContactSolver.h): where no row acts it follows its free motion's
+// path, and a coordinate a row holds moves by its speed at the step's end. An articulation whose
+// free motion is integrated in parts moves through them as it goes, and then by the step times
+// the velocity the impulses added after them and by what the solve straightened of its path's
+// bend (the parts' changes summed), as one integrated in one part does.
+//
+// The library's own articulated-body pass, whose results the solver reads to turn impulses into
+// velocities, runs once at the step's start for each articulation the solver touches (by rows or
+// contact points, or to report the forces its joints carry), and not at all for the others. An
+// articulation's second user index, where above 1, is the number of parts its free motion is
+// integrated in by the next step: doubled within a step as long as its free motion needs more,
+// halved for the next where half as many would do. The bounding boxes of articulation links
+// reach where the links move within the step, as those of solver bodies do, so that contacts
+// are found before the links meet.
+//
+// The step takes the links' cached frames in the world as they are: whoever moves an
+// articulation's base or coordinates between steps computes them again (forward kinematics).
+// Computes the articulation's cached link frames in the world from its base and coordinates
+// (forward kinematics), and places the base's and links' colliders there (their interpolation
+// frames too).
+void placeLinks(btMultiBody& body, btAlignedObjectArray<btQuaternion>& rotations,
+                btAlignedObjectArray<btVector3>& origins);
+
+class SolverWorld : public btMultiBodyDynamicsWorld {
+public:
+    // The most parts a step of an articulation's free motion is integrated in.
+    static constexpr int maxParts = 8192;
+    // Raised from a step in which an articulation's free motion does not keep its energy even in
+    // the most parts (FreeMotion.h): nothing of that step is to be kept.
+    struct Unfollowed {
+        const btMultiBody* body;
+    };
+
+    SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
+                btCollisionConfiguration* configuration);
+
+    void solveExternalForces(btContactSolverInfo& info) override;
+    void solveConstraints(btContactSolverInfo& info) override;
+    void integrateTransforms(btScalar timeStep) override;
+    void updateAabbs() override;
+    // Takes the body out of the world, its place in the list of moving bodies sought from the
+    // back, where the library seeks it from the front: bodies taken out from the last added back
+    // are each found at once.
+    void removeRigidBody(btRigidBody* body) override;
+
+    // The coordinates rigid rows hold in the next step's free motion, each with its
+    // articulation; filled by the caller before the step.
+    struct Hold {
+        const btMultiBody* body;
+        FreeMotion::Hold hold;
+    };
+    std::vector<Hold>& holds() { return m_holds; }
+    // The joints that close loops through articulations or hold them to the world, solved as
+    // forces in their free motion; filled alike.
+    struct Loop {
+        const btMultiBody* body;
+        FreeMotion::Loop loop;
+    };
+    std::vector<Loop>& loops() { return m_loops; }
+
+private:
+    // Marks, in their user index, the articulations the solver touches in this step.
+    void markTouched();
+
+    ContactSolver& m_contacts;
+    FreeMotion m_motion;
+    // Each articulation's velocities after its free motion, before the constraints' impulses,
+    // the bend of its free motion's path (straightened by the solve), and the bend its parts
+    // already made where it was integrated in parts (zero in one).
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_made;
+    // Whether each articulation's free motion took more than one part in the step, and the pace
+    // its energy was last kept at (FreeMotion.h).
+    btAlignedObjectArray<bool> m_inParts;
+    struct Pace {
+        const btMultiBody* body = nullptr;
+        FreeMotion::Pace pace;
+    };
+    btAlignedObjectArray<Pace> m_paces;
+    std::vector<Bend> m_bends;
+    std::vector<FreeTurn> m_freeTurns;
+    std::vector<FreeFlight> m_freeFlights;
+    std::vector<HeldFlight> m_heldFlights;
+    std::vector<Hold> m_holds;
+    std::vector<FreeMotion::Hold> m_bodyHolds;
+    std::vector<Loop> m_loops;
+    std::vector<FreeMotion::Loop> m_bodyLoops;
+    btAlignedObjectArray<btScalar> m_delta;
+};
+
+} // namespace kvoBullet
