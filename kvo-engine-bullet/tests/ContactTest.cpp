@@ -25,16 +25,6 @@
 namespace kvoBullet::test {
 namespace {
 
-// Gives a body the mass and inertia of its shapes at the default density, generated as the
-// model mapper has the engine generate them for a body whose model states neither.
-kvo::RigidBody* weighed(kvo::RigidBody* body)
-{
-    body->getMassProperties()->setAutoGenerateMask(
-        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
-    body->updateMassProperties();
-    return body;
-}
-
 // A ball of radius 0.1 and 1 kg whose lowest point starts 1 m above the ground, with the given
 // restitution against it.
 kvo::RigidBody* droppedBall(Scene& scene, double restitution)
@@ -175,7 +165,7 @@ TEST(ContactTest, ACubeLandingFlatNeitherSlidesNorTurns)
                 scene.ground();
                 const double half = size / 2.0;
                 const kvo::Vec3 start(0.3, -0.2, half + drop);
-                kvo::RigidBody* cube = weighed(
+                kvo::RigidBody* cube = weighByShape(
                     scene.body("cube", new kvoCollide::Box(kvo::Vec3(half, half, half)), start));
                 scene.run(1.5);
                 const kvo::Vec3 at = position(cube);
@@ -306,7 +296,7 @@ TEST(ContactTest, ColumnsOfBoxesStandWhicheverBodyIsMappedFirst)
                     }
                     std::vector<kvo::RigidBody*> boxes;
                     for (int i = 0; i < c.count; ++i) {
-                        boxes.push_back(weighed(scene.body(
+                        boxes.push_back(weighByShape(scene.body(
                             "box", new kvoCollide::Box(kvo::Vec3(c.half, c.half, c.half)),
                             kvo::Vec3(0, 0, c.half + raise + c.gap * (i + 1) + 2 * c.half * i))));
                     }

@@ -24,10 +24,7 @@ kvo::RigidBody* weighing(Scene& scene, const char* name, kvoCollide::Shape* shap
     kvo::RigidBody* body = scene.body(name, shape, position);
     material->getBulkMaterial()->setDensity(mass / shape->getVolume());
     body->getGeometries().front()->setMaterial(material);
-    body->getMassProperties()->setAutoGenerateMask(
-        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
-    body->updateMassProperties();
-    return body;
+    return weighByShape(body);
 }
 
 // The angular momentum of a body about the vertical through the origin.

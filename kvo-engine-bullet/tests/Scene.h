@@ -122,11 +122,12 @@ struct Scene {
 
 // Generates a body's mass, centre of mass and inertia from its shapes at their density (1000 kg/m³
 // without a material), as the model mapper makes the engine do.
-inline void weighByShape(kvo::RigidBody* body)
+inline kvo::RigidBody* weighByShape(kvo::RigidBody* body)
 {
     body->getMassProperties()->setAutoGenerateMask(
         kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
     body->updateMassProperties();
+    return body;
 }
 
 // A joint's attachment frame.

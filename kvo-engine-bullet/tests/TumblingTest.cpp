@@ -5,36 +5,14 @@
 #include "Scene.h"
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Cylinder.h"
-#include "kvoCollide/Trimesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <vector>
 
 namespace kvoBullet::test {
 namespace {
-
-// Gives a body the mass and inertia of its shape at the default density (1000 kg/m³), generated
-// as the model mapper has the engine generate them.
-kvo::RigidBody* weighedByShape(kvo::RigidBody* body)
-{
-    body->getMassProperties()->setAutoGenerateMask(
-        kvo::MassProperties::MASS | kvo::MassProperties::CM_OFFSET | kvo::MassProperties::INERTIA);
-    body->updateMassProperties();
-    return body;
-}
-
-// A static mesh of two triangles, 10 × 10 m, in the plane z = 0.
-kvo::RigidBody* twoTriangleGround(Scene& scene)
-{
-    std::vector<kvo::Vec3> corners{{-5, -5, 0}, {5, -5, 0}, {5, 5, 0}, {-5, 5, 0}};
-    std::vector<std::uint32_t> triangles{0, 1, 2, 0, 2, 3};
-    return scene.body("ground", new kvoCollide::Trimesh(corners, triangles, 0), kvo::Vec3(),
-                      kvo::RigidBody::STATIC);
-}
 
 // The body's energy of motion and its weight's above z = 0.
 double tumblingEnergy(const kvo::RigidBody* body)
@@ -138,8 +116,8 @@ TEST(TumblingTest, ABodyTumblingOnAFloorNeverGainsEnergy)
                     scene.simulation->setTimeStep(h);
                     kvo::RigidBody* ground = floor == box    ? scene.ground()
                                              : floor == hull ? scene.hullGround()
-                                                             : twoTriangleGround(scene);
-                    kvo::RigidBody* body = weighedByShape(scene.body(
+                                                             : scene.meshGround(1);
+                    kvo::RigidBody* body = weighByShape(scene.body(
                         "body", make(shape), kvo::Vec3(0, 0, thrown.height + shape.half.length()),
                         kvo::RigidBody::DYNAMICS, thrown.turn));
                     if (thrown.restitution > 0.0) {
