@@ -179,10 +179,33 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_contacts.setBends(&m_bends);
 }
 
+bool SolverWorld::nothingToSolve() const
+{
+    if (m_constraints.size() || m_multiBodyConstraints.size() || m_nonStaticRigidBodies.size() ||
+        m_predictiveManifolds.size()) {
+        return false;
+    }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SolverWorld::calculateSimulationIslands()
+{
+    if (!nothingToSolve()) {
+        btMultiBodyDynamicsWorld::calculateSimulationIslands();
+    }
+}
+
 void SolverWorld::solveConstraints(btContactSolverInfo& info)
 {
     solveExternalForces(info);
-    buildIslands();
+    if (!nothingToSolve()) {
+        buildIslands();
+    }
     solveInternalConstraints(info);
 }
 

@@ -58,6 +58,7 @@ public:
                 btCollisionConfiguration* configuration);
 
     void solveExternalForces(btContactSolverInfo& info) override;
+    void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
     void integrateTransforms(btScalar timeStep) override;
     void updateAabbs() override;
@@ -82,6 +83,11 @@ public:
     std::vector<Loop>& loops() { return m_loops; }
 
 private:
+    // Whether the step's solve has nothing to act on: no joint rows, no contact points, no
+    // solver body of its own (whose free turn and flight the solve sets). Its islands and its
+    // solve are then skipped: they would leave every velocity as the free motion left it. The
+    // chains of articulations swinging clear of everything step so.
+    bool nothingToSolve() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
 
