@@ -265,6 +265,10 @@ void FreeMotion::accelerations(const btMultiBody& body, const btQuaternion& worl
                 forceL += link.uL[k] * share;
             }
         }
+        if (source.m_parent < 0 && body.hasFixedBase()) {
+            // A fixed base takes nothing on.
+            continue;
+        }
         forceA += a * link.biasA + b * link.biasL;
         forceL += spatial::transposeTimes(b, link.biasA) + c * link.biasL;
         // Moved from the link's centre of mass to the parent's: with d̃ the cross product by the
