@@ -1,6 +1,6 @@
-// A step whose solve has nothing to act on (no joint rows, no contact points, no solver body of
-// its own) skips its islands and its solve: an articulation swinging clear of everything then
-// moves exactly as it does beside a free body, whose flight makes every step solve.
+// A step whose solve has nothing to act on (no joint rows, no contact points, no dynamic solver
+// body of its own) skips its islands and its solve: an articulation swinging clear of everything
+// then moves exactly as it does beside a free body, whose flight makes every step solve.
 
 #include "Scene.h"
 #include "kvo/Hinge.h"
@@ -24,6 +24,9 @@ struct ChainCase {
     bool ground;
     // A velocity motor on the root hinge: rows in the solve at every step.
     bool motor;
+    // Hung from a kinematic body at rest, as models hang chains from a body that is not
+    // dynamic, rather than from the world.
+    bool support;
     double timeStep;
     double seconds;
 };
@@ -45,6 +48,10 @@ std::vector<std::uint64_t> chainBits(const ChainCase& c, bool beside)
     aluminium->getBulkMaterial()->setDensity(2700.0);
     std::vector<kvo::RigidBody*> links;
     kvo::RigidBody* previous = nullptr;
+    if (c.support) {
+        previous = scene.body("support", new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05)),
+                              kvo::Vec3(-0.2, 0, 1), kvo::RigidBody::KINEMATICS);
+    }
     for (int i = 0; i < 4; ++i) {
         kvo::RigidBody* link = scene.body("link", new kvoCollide::Box(kvo::Vec3(0.2, 0.025, 0.025)),
                                           kvo::Vec3(0.4 * i + 0.2, 0, 1));
@@ -78,12 +85,14 @@ std::vector<std::uint64_t> chainBits(const ChainCase& c, bool beside)
 TEST(NothingToSolveTest, AChainSwingingClearMovesAsItDoesBesideAFreeBody)
 {
     const ChainCase cases[] = {
-        {"swinging free at 1/60 s", false, false, 1.0 / 60.0, 2.0},
-        {"swinging free at 1 ms", false, false, 0.001, 1.0},
+        {"swinging free at 1/60 s", false, false, false, 1.0 / 60.0, 2.0},
+        {"swinging free at 1 ms", false, false, false, 0.001, 1.0},
+        {"hung from a kinematic body at 1/60 s", false, false, true, 1.0 / 60.0, 2.0},
         // Its contacts come after steps of nothing to solve.
-        {"landing on a ground at 1/60 s", true, false, 1.0 / 60.0, 2.0},
-        {"landing on a ground at 1 ms", true, false, 0.001, 1.0},
-        {"driven at its root at 1/60 s", false, true, 1.0 / 60.0, 2.0},
+        {"landing on a ground at 1/60 s", true, false, false, 1.0 / 60.0, 2.0},
+        {"landing on a ground at 1 ms", true, false, false, 0.001, 1.0},
+        {"hung from a kinematic body landing at 1 ms", true, false, true, 0.001, 1.0},
+        {"driven at its root at 1/60 s", false, true, false, 1.0 / 60.0, 2.0},
     };
     for (const ChainCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -181,9 +181,14 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
 
 bool SolverWorld::nothingToSolve() const
 {
-    if (m_constraints.size() || m_multiBodyConstraints.size() || m_nonStaticRigidBodies.size() ||
-        m_predictiveManifolds.size()) {
+    if (m_constraints.size() || m_multiBodyConstraints.size() || m_predictiveManifolds.size()) {
         return false;
+    }
+    // A kinematic body's velocities come from where it moves, whatever the solve leaves.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        if (m_nonStaticRigidBodies[i]->getInvMass() > 0.0) {
+            return false;
+        }
     }
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {

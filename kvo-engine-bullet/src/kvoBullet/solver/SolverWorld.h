@@ -84,9 +84,10 @@ public:
 
 private:
     // Whether the step's solve has nothing to act on: no joint rows, no contact points, no
-    // solver body of its own (whose free turn and flight the solve sets). Its islands and its
-    // solve are then skipped: they would leave every velocity as the free motion left it. The
-    // chains of articulations swinging clear of everything step so.
+    // dynamic solver body of its own (whose free turn and flight the solve sets). Its islands
+    // and its solve are then skipped: they would leave every velocity as the free motion left
+    // it. Articulations swinging clear of everything, on the world or on a body at rest, step
+    // so.
     bool nothingToSolve() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
