@@ -1,6 +1,7 @@
 // Our articulated-body pass against the physics library's own, on random trees of each joint
 // kind (and of all kinds at once) on a fixed and on a free base, moving and pushed by forces and
-// torques on every body and joint: the accelerations agree to rounding.
+// torques on every body and joint: the accelerations agree to rounding. The coordinates and link
+// frames of the integration's stages agree with the library's stepping bit for bit.
 
 #include "kvoBullet/articulations/FreeMotion.h"
 
@@ -8,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -124,6 +127,77 @@ TEST(FreeMotionTest, AccelerationsAreThoseOfTheLibrarysOwnPass)
                     EXPECT_NEAR(ours[k], body.getVelocityVector()[k] - start[k], 1e-10 * largest)
                         << "coordinate " << k;
                 }
+            }
+        }
+    }
+}
+
+// The bits of the coordinates and of the links' cached frames.
+std::vector<std::uint64_t> stepBits(const btMultiBody& body, const std::vector<double>& at)
+{
+    std::vector<std::uint64_t> bits;
+    for (const double value : at) {
+        bits.push_back(std::bit_cast<std::uint64_t>(value));
+    }
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        const btQuaternion& q = link.m_cachedRotParentToThis;
+        const btVector3& r = link.m_cachedRVector;
+        for (const double value : {q.x(), q.y(), q.z(), q.w(), r.x(), r.y(), r.z()}) {
+            bits.push_back(std::bit_cast<std::uint64_t>(value));
+        }
+    }
+    return bits;
+}
+
+TEST(FreeMotionTest, StagesAreSteppedAsTheLibraryStepsThem)
+{
+    RandomTree tree{std::mt19937(11)};
+    for (const Kind kind :
+         {Kind::Revolute, Kind::Prismatic, Kind::Spherical, Kind::Fixed, Kind::Any}) {
+        for (const bool fixedBase : {true, false}) {
+            for (int trial = 0; trial < 20; ++trial) {
+                SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", fixed "
+                                                << fixedBase << ", trial " << trial);
+                const int links = 1 + static_cast<int>(tree.random() % 8);
+                btMultiBody body(links, fixedBase ? 0.0 : 2.0,
+                                 fixedBase ? btVector3(0, 0, 0) : tree.moments(), fixedBase, false);
+                tree.build(body, kind);
+                // A fixed base also unturned, its zeros of either sign, as bases stand on the
+                // world.
+                if (fixedBase && trial % 3 > 0) {
+                    const double zero = trial % 3 == 1 ? -0.0 : 0.0;
+                    body.setWorldToBaseRot(btQuaternion(zero, zero, zero, 1.0));
+                }
+                std::vector<double> start(static_cast<std::size_t>(body.getNumPosVars() + 7));
+                const btQuaternion turn = body.getWorldToBaseRot();
+                start[0] = turn.x();
+                start[1] = turn.y();
+                start[2] = turn.z();
+                start[3] = turn.w();
+                for (int k = 0; k < 3; ++k) {
+                    start[static_cast<std::size_t>(4 + k)] = body.getBasePos()[k];
+                }
+                for (int i = 0; i < links; ++i) {
+                    const btMultibodyLink& link = body.getLink(i);
+                    for (int k = 0; k < link.m_posVarCount; ++k) {
+                        start[static_cast<std::size_t>(7 + link.m_cfgOffset + k)] =
+                            link.m_jointPos[k];
+                    }
+                }
+                std::vector<double> velocity(body.getVelocityVector(),
+                                             body.getVelocityVector() + body.getNumDofs() + 6);
+                // A fixed base's zero velocities, of either sign.
+                for (int k = 0; k < 6 && fixedBase; ++k) {
+                    velocity[static_cast<std::size_t>(k)] = tree.number() < 0.0 ? -0.0 : 0.0;
+                }
+                const double step = 0.1 * std::abs(tree.number());
+                std::vector<double> ours(start.size());
+                FreeMotion::stepCoordinates(body, step, start.data(), ours.data(), velocity.data());
+                const std::vector<std::uint64_t> ourBits = stepBits(body, ours);
+                std::vector<double> theirs = start;
+                body.stepPositionsMultiDof(step, theirs.data(), velocity.data());
+                EXPECT_EQ(ourBits, stepBits(body, theirs));
             }
         }
     }

@@ -82,6 +82,15 @@ public:
     // tolerance allows it.
     double strayed() const { return m_strayed; }
 
+    // Sets `at` to the coordinates `start` (laid out as `btMultiBody::stepPositionsMultiDof`
+    // takes them: the base's turn and place, then the joints') moved by `step` times the
+    // velocities `velocity`, and the links' cached frames to those there, bit for bit as that
+    // does. An articulation on a fixed base whose joints are revolute, prismatic or fixed is
+    // stepped here, without the library's general stepping, about a sixth of the free
+    // motion's work in such chains; any other by the library.
+    static void stepCoordinates(btMultiBody& body, double step, const btScalar* start, btScalar* at,
+                                const btScalar* velocity);
+
     // The accelerations, laid out as the velocities (the base's in the world, then the joints'),
     // with the base turned by `worldToBase` and the links by their cached frames, the holds in
     // force; the energy there (where `weigh`: only a part's start is weighed), the base where the

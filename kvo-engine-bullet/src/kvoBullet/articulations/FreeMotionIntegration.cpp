@@ -3,6 +3,8 @@
 
 #include "kvoBullet/articulations/FreeMotion.h"
 
+#include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -162,10 +164,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
             for (int k = 0; k < dofs; ++k) {
                 speed[k] = v[k] + step * a[(stage - 1) * dofs + k];
             }
-            for (int k = 0; k < positions; ++k) {
-                m_at[k] = m_start[k];
-            }
-            body.stepPositionsMultiDof(step, &m_at[0], before);
+            stepCoordinates(body, step, &m_start[0], &m_at[0], before);
             turn = btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]);
         }
         if (stage == 0) {
@@ -206,10 +205,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
     restoreFrames(body);
     double strayed = 0.0;
     if (!pace || fastest > 1.5 * pace->speed || hardest > 1.5 * pace->acceleration) {
-        for (int k = 0; k < positions; ++k) {
-            m_at[k] = m_start[k];
-        }
-        body.stepPositionsMultiDof(1.0, &m_at[0], &displacement[0]);
+        stepCoordinates(body, 1.0, &m_start[0], &m_at[0], &displacement[0]);
         const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
                                     btVector3(m_at[4], m_at[5], m_at[6]), end);
         restoreFrames(body);
@@ -223,6 +219,53 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
     body.applyDeltaVeeMultiDof(a, 1.0);
     m_strayed = std::max(m_strayed, strayed);
     return fastest * timeStep < SIMD_PI && strayed <= 1.0;
+}
+
+void FreeMotion::stepCoordinates(btMultiBody& body, double step, const btScalar* start,
+                                 btScalar* at, const btScalar* velocity)
+{
+    const int positions = body.getNumPosVars() + 7;
+    for (int k = 0; k < positions; ++k) {
+        at[k] = start[k];
+    }
+    bool own = body.hasFixedBase();
+    for (int k = 0; k < 6 && own; ++k) {
+        own = velocity[k] == 0.0;
+    }
+    for (int i = 0; i < body.getNumLinks() && own; ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        // The library holds the coordinates of a link that collides as a static or kinematic
+        // body where they are.
+        own = (link.m_jointType == btMultibodyLink::eRevolute ||
+               link.m_jointType == btMultibodyLink::ePrismatic ||
+               link.m_jointType == btMultibodyLink::eFixed) &&
+              !(link.m_collider && link.m_collider->isStaticOrKinematic());
+    }
+    if (!own) {
+        body.stepPositionsMultiDof(step, at, const_cast<btScalar*>(velocity));
+        return;
+    }
+    // The fixed base: turned by its zero angular velocity (each zero keeps its sign in the
+    // turn) and normalised, moved by its zero velocity.
+    const btVector3 half = btVector3(velocity[0], velocity[1], velocity[2]) * (0.5 * step);
+    btQuaternion turn = btQuaternion(start[0], start[1], start[2], start[3]) *
+                        btQuaternion(-half.x(), -half.y(), -half.z(), 1.0);
+    turn.normalize();
+    at[0] = turn.x();
+    at[1] = turn.y();
+    at[2] = turn.z();
+    at[3] = turn.w();
+    for (int k = 0; k < 3; ++k) {
+        at[4 + k] += step * velocity[3 + k];
+    }
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        btMultibodyLink& link = body.getLink(i);
+        btScalar* coordinate = at + 7 + link.m_cfgOffset;
+        if (link.m_dofCount == 1) {
+            coordinate[0] += step * velocity[6 + link.m_dofOffset];
+        }
+        link.updateCacheMultiDof(coordinate);
+    }
 }
 
 void FreeMotion::restoreFrames(btMultiBody& body) const
