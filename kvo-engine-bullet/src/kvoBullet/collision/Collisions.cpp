@@ -50,7 +50,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.extent = extent(body);
         motion.speedBound = node ? node->speedBound : 0.0;
         motion.ahead = btVector3(0, 0, 0);
-        motion.concave = holdsConcave(body);
+        motion.concave = node ? node->concave : holdsConcave(body);
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.

@@ -101,10 +101,11 @@ FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeSt
 
 void bendFlight(btRigidBody& body, const btVector3& bend)
 {
-    btTransform pose = body.getWorldTransform();
-    pose.getOrigin() += bend;
-    body.setWorldTransform(pose);
-    body.setInterpolationWorldTransform(pose);
+    // The step has just set both frames to one pose: only their origins move, and the turns are
+    // left untouched (a pass over many free bodies reads and writes no more of each than that).
+    btVector3& origin = body.getWorldTransform().getOrigin();
+    origin += bend;
+    body.getInterpolationWorldTransform().setOrigin(origin);
 }
 
 void skipStillGyroscopes(btAlignedObjectArray<btRigidBody*>& bodies)

@@ -26,6 +26,27 @@ void engineVelocities(const Node& node, const Body& source, FrameCache& frames, 
     velocity = toBullet(body.getVelocity()) + angularVelocity.cross(node.pose.getOrigin() - centre);
 }
 
+// Whether a child of the compound, or a child of a compound child, is concave.
+bool holdsConcaveLeaf(const btCompoundShape& shape)
+{
+    for (int i = 0; i < shape.getNumChildShapes(); ++i) {
+        const btCollisionShape* child = shape.getChildShape(i);
+        if (!child->isCompound()) {
+            if (child->isConcave()) {
+                return true;
+            }
+            continue;
+        }
+        const auto* inner = static_cast<const btCompoundShape*>(child);
+        for (int j = 0; j < inner->getNumChildShapes(); ++j) {
+            if (inner->getChildShape(j)->isConcave()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool finite(const btVector3& v)
 {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
@@ -112,6 +133,7 @@ void buildNode(Node& node, FrameCache& frames)
         radius += centre.length();
     }
     node.radius = radius;
+    node.concave = holdsConcaveLeaf(*node.shape);
     node.still = node.driver && node.driverStill();
     node.hasWritten = false;
     if (node.placed) {

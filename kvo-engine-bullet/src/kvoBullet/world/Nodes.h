@@ -39,6 +39,9 @@ struct Node {
     std::unique_ptr<btCompoundShape> shape;
     // The farthest the shape reaches from the principal frame's origin.
     double radius = 0.0;
+    // Whether a leaf of the shape (a child, or a child's child) is concave: a mesh or a terrain.
+    // Fixed with the shape, so that the steps need not look through it.
+    bool concave = false;
 
     // The solver object: a body of its own, or a link (-1: the base) of an articulation.
     std::unique_ptr<btRigidBody> rigid;
