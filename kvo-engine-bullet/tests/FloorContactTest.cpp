@@ -8,6 +8,7 @@
 #include "Scene.h"
 
 #include "kvoCollide/Box.h"
+#include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
@@ -26,7 +27,7 @@ namespace {
 
 enum class Floor { box, hull, mesh, terrain };
 const Floor floors[] = {Floor::box, Floor::hull, Floor::mesh, Floor::terrain};
-enum class Kind { cylinder, cube, prism, ball };
+enum class Kind { cylinder, cube, prism, ball, capsule };
 
 const char* floorName(Floor floor)
 {
@@ -84,6 +85,9 @@ kvoCollide::Shape* shapeOf(Kind kind, double size)
     }
     case Kind::ball:
         return new kvoCollide::Sphere(half);
+    case Kind::capsule:
+        // A quarter of its size across, its caps' centres half its size apart along its y.
+        return new kvoCollide::Capsule(size / 8.0, half);
     }
     return nullptr;
 }
@@ -115,6 +119,11 @@ double lowest(const kvo::RigidBody* body)
     }
     case kvoCollide::Shape::SPHERE:
         return position(body).z - static_cast<const kvoCollide::Sphere*>(shape)->getRadius();
+    case kvoCollide::Shape::CAPSULE: {
+        const auto* capsule = static_cast<const kvoCollide::Capsule*>(shape);
+        const double up = frame.transformVector(kvo::Vec3(0, 1, 0)).z;
+        return position(body).z - capsule->getHeight() / 2.0 * std::abs(up) - capsule->getRadius();
+    }
     default:
         corners = static_cast<const kvoCollide::Convex*>(shape)->getVertices();
         break;
@@ -195,22 +204,24 @@ TEST(FloorContactTest, BodiesPlacedOnAFloorStayWhereTheyArePlaced)
         {"a hexagonal prism 0.1 m across", Kind::prism, 0.1},
         {"a cube of 0.2 m", Kind::cube, 0.2},
         {"a ball 0.2 m across", Kind::ball, 0.2},
+        {"a ball 0.05 m across", Kind::ball, 0.05},
+        {"a cylinder 0.2 m across lying on its side", Kind::cylinder, 0.2},
+        {"a capsule 0.1 m across lying on its side", Kind::capsule, 0.4},
     };
+    // On a hull's face a ball, a cylinder or a capsule was collided with the margin the solver
+    // keeps around a hull, which lifted it by that margin (0.1 mm) in its first steps while it
+    // read no speed.
     for (const Floor floor : floors) {
-        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3, 5e-4}) {
             for (const auto& c : cases) {
-                // A ball on a hull's face is still collided with the margin the solver keeps
-                // around a hull, which lifts it by that margin (0.1 mm).
-                if (c.kind == Kind::ball && floor == Floor::hull) {
-                    continue;
-                }
                 SCOPED_TRACE(std::string(c.what) + " on " + floorName(floor) + ", step " +
                              std::to_string(step));
                 Scene scene;
                 scene.simulation->setTimeStep(step);
                 floorOf(scene, floor);
                 const kvo::Quat turned = kvo::Quat::fromAxisAngle(kvo::Vec3(0, 0, 1), 0.4);
-                const kvo::Vec3 placed(0.3, 0.2, c.size / 2.0);
+                const kvo::Vec3 placed(0.3, 0.2,
+                                       c.kind == Kind::capsule ? c.size / 8.0 : c.size / 2.0);
                 kvo::RigidBody* body = scene.body("body", shapeOf(c.kind, c.size), placed,
                                                   kvo::RigidBody::DYNAMICS, turned);
                 weighByShape(body);

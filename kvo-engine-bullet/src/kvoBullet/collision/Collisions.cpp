@@ -3,10 +3,13 @@
 #include "kvoBullet/collision/FaceContact.h"
 #include "kvoBullet/collision/LineContact.h"
 #include "kvoBullet/collision/MeshContact.h"
+#include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/PairMeeting.h"
 #include "kvoBullet/world/Nodes.h"
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -25,6 +28,26 @@ btDefaultCollisionConstructionInfo smallPools()
     info.m_defaultMaxPersistentManifoldPoolSize = CollisionConfiguration::pooledManifolds;
     info.m_defaultMaxCollisionAlgorithmPoolSize = CollisionConfiguration::pooledAlgorithms;
     return info;
+}
+
+// Whether every part of a shape touches on corners or flat sides (a box, a hull, a cylinder),
+// none on a round surface (a ball, a capsule): a point such a shape touches with, found where a
+// turn takes it, is where that point of the body touches as it turns. A round surface touches
+// with whichever of its points comes lowest, and its point found turned lies off that by the turn.
+bool cornered(const btCollisionShape* shape)
+{
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+            if (!cornered(compound->getChildShape(i))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const int type = shape->getShapeType();
+    return type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE &&
+           type != MULTI_SPHERE_SHAPE_PROXYTYPE;
 }
 
 } // namespace
@@ -50,6 +73,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.extent = extent(body);
         motion.speedBound = node ? node->speedBound : 0.0;
         motion.ahead = btVector3(0, 0, 0);
+        motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
@@ -62,6 +86,9 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                                            ? node->velocity + gravity * timeStep
                                            : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
+            if (!node->multiBody && cornered(body->getCollisionShape())) {
+                motion.turn = 1.5 * timeStep * node->angularVelocity;
+            }
         }
     }
     m_timeStep = timeStep;
@@ -131,22 +158,65 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (self.excluded(body0, body1)) {
         return;
     }
-    collideMoved(pair, dispatcher, info, self.aheadOf(body0, body1), self.aheadOf(body1, body0));
+    const btVector3 ahead0 = self.aheadOf(body0, body1);
+    const btVector3 ahead1 = self.aheadOf(body1, body0);
+    collideMoved(pair, dispatcher, info, ahead0, ahead1);
+    self.collideTurned(pair, info, ahead0, ahead1);
+}
+
+void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info,
+                               const btVector3& by0, const btVector3& by1)
+{
+    auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const Motion& motion0 = motionOf(body0);
+    const Motion& motion1 = motionOf(body1);
+    const auto still = [](const Motion& motion) {
+        return motion.ahead.isZero() && motion.turn.isZero() && motion.pushed.isZero();
+    };
+    // A turn that moves no point of the shape by the depth a body rests at is left to the move
+    // alone.
+    const double near = Dispatcher::near(motion0.extent, motion1.extent);
+    const bool turns0 = still(motion1) && motion0.turn.length() * motion0.extent > restingDepth;
+    const bool turns1 = still(motion0) && motion1.turn.length() * motion1.extent > restingDepth;
+    if (!pair.m_algorithm || !(turns0 || turns1)) {
+        return;
+    }
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    const double reached = reach(body0, body1);
+    for (int i = 0; i < manifolds.size(); ++i) {
+        manifolds[i]->setContactBreakingThreshold(reached);
+    }
+    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.turn : btVector3(0, 0, 0),
+                 turns1 ? motion1.turn : btVector3(0, 0, 0));
+    for (int i = 0; i < manifolds.size(); ++i) {
+        manifolds[i]->setContactBreakingThreshold(near + roundedOff(body0, body1));
+    }
 }
 
 void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info, const btVector3& by0,
-                              const btVector3& by1)
+                              const btVector3& by1, const btVector3& turn0, const btVector3& turn1)
 {
     auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const btVector3 at0 = body0->getWorldTransform().getOrigin();
-    const btVector3 at1 = body1->getWorldTransform().getOrigin();
-    body0->getWorldTransform().getOrigin() += by0;
-    body1->getWorldTransform().getOrigin() += by1;
+    const btTransform at0 = body0->getWorldTransform();
+    const btTransform at1 = body1->getWorldTransform();
+    const auto move = [](btCollisionObject* body, const btVector3& by, const btVector3& turn) {
+        btTransform& transform = body->getWorldTransform();
+        transform.getOrigin() += by;
+        const double angle = turn.length();
+        if (angle > 0.0) {
+            transform.setBasis(btMatrix3x3(btQuaternion(turn / angle, angle)) *
+                               transform.getBasis());
+        }
+    };
+    move(body0, by0, turn0);
+    move(body1, by1, turn1);
     defaultNearCallback(pair, dispatcher, info);
-    body0->getWorldTransform().setOrigin(at0);
-    body1->getWorldTransform().setOrigin(at1);
+    body0->getWorldTransform() = at0;
+    body1->getWorldTransform() = at1;
 }
 
 namespace {
@@ -228,8 +298,10 @@ void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatch
         }
         const double rest = 1.0 - meeting.share;
         const btVector3& n = meeting.normal;
-        collideMoved(pair, *this, info, meeting.share * ahead0 + rest * ahead0.dot(n) * n,
-                     meeting.share * ahead1 + rest * ahead1.dot(n) * n);
+        const btVector3 met0 = meeting.share * ahead0 + rest * ahead0.dot(n) * n;
+        const btVector3 met1 = meeting.share * ahead1 + rest * ahead1.dot(n) * n;
+        collideMoved(pair, *this, info, met0, met1);
+        collideTurned(pair, info, met0, met1);
     }
 }
 

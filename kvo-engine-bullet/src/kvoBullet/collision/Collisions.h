@@ -54,7 +54,10 @@ public:
 // rest of its moves towards each other: so its contacts lie along that normal, as deep as
 // before, where moving on past the meeting found them along another (two balls passing off
 // centre, their line of centres turned). The
-// contacts are kept as far apart as the bodies can close within a step. A cylinder or capsule
+// contacts are kept as far apart as the bodies can close within a step. A body turning against
+// one that does not move is also collided turned ahead as far as its motion takes it: a box
+// tipping over an edge brings the far edge of its face down by its turn, which its move alone
+// does not show, and that edge sank 3 to 5 mm into the floor in the step it landed. A cylinder or capsule
 // against a face of a box then touches it at the ends of its line of contact (LineContact.h).
 // A triangle mesh or a height field has no inside to find a contact ahead in (a body moved
 // ahead through a triangle would meet it from its far side): the points of its pairs are made
@@ -84,6 +87,9 @@ private:
     // contacts are found.
     struct Motion {
         btVector3 ahead;
+        // How far a solver body whose shape has corners turns ahead (an angle about the axis), as
+        // its motion in the step.
+        btVector3 turn;
         // A link's share of the way ahead that its joints' motors push it within the step.
         btVector3 pushed;
         double extent;
@@ -107,10 +113,18 @@ private:
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose
     // points are made where the bodies stand after the dispatch.
     void collideWithMesh(btBroadphasePair& pair);
-    // Collides a pair with its bodies moved by `by0` and `by1`.
+    // Collides a pair with its bodies moved by `by0` and `by1`, and turned by `turn0` and
+    // `turn1`.
     static void collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info, const btVector3& by0,
-                             const btVector3& by1);
+                             const btVector3& by1, const btVector3& turn0 = btVector3(0, 0, 0),
+                             const btVector3& turn1 = btVector3(0, 0, 0));
+    // Collides a pair of a body that turns and one that does not move once more, moved ahead
+    // and turned as far as its motion takes it, so that a corner the turn brings to the other
+    // body within the step is found as well as those its move brings there. The points found
+    // before are kept as far as the pair can close.
+    void collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info, const btVector3& by0,
+                       const btVector3& by1);
     // Whether a manifold's points found ahead are in each other there, the bodies moving
     // across their normals, and none of them touches where the bodies stand: if its pair
     // meets within the step, it may meet on another normal.

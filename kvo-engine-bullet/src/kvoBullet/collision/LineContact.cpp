@@ -3,6 +3,7 @@
 #include "kvoBullet/collision/ContactShapes.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -19,8 +20,12 @@ void holdLineContact(btPersistentManifold& manifold)
     const btManifoldPoint& found = manifold.getContactPoint(0);
     // Two sides neither of which is round (boxes, hulls) hold no line: placing their leaves in
     // the world is left out.
-    if (!isRound(leafShape(manifold.getBody0(), found.m_index0)) &&
-        !isRound(leafShape(manifold.getBody1(), found.m_index1))) {
+    const auto ball = [](const btCollisionShape* shape) {
+        return shape && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    };
+    const btCollisionShape* shape0 = leafShape(manifold.getBody0(), found.m_index0);
+    const btCollisionShape* shape1 = leafShape(manifold.getBody1(), found.m_index1);
+    if (!isRound(shape0) && !isRound(shape1) && !ball(shape0) && !ball(shape1)) {
         return;
     }
     Leaf leaf0;
@@ -28,12 +33,26 @@ void holdLineContact(btPersistentManifold& manifold)
     if (!foundOn(manifold, leaf0, leaf1)) {
         return;
     }
+    // A ball touches at one point, as a capsule of no height.
+    const auto roundOrBall = [&ball](const Leaf& leaf, Round& round) {
+        if (ball(leaf.shape)) {
+            round = {leaf.place.getOrigin(), leaf.place.getBasis().getColumn(2), 0.0, 0.0,
+                     static_cast<const btSphereShape*>(leaf.shape)->getRadius()};
+            return true;
+        }
+        return roundOf(leaf, round);
+    };
     Round round;
-    const bool roundFirst = roundOf(leaf0, round);
-    if (!(roundFirst || roundOf(leaf1, round))) {
+    const bool roundFirst = roundOrBall(leaf0, round);
+    if (!(roundFirst || roundOrBall(leaf1, round))) {
         return;
     }
     const Leaf& flatLeaf = roundFirst ? leaf1 : leaf0;
+    // The solver meets a ball on a box as it is; on a hull, around the margin it keeps.
+    if (ball(roundFirst ? leaf0.shape : leaf1.shape) &&
+        flatLeaf.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) {
+        return;
+    }
     // The normal on the second body points from it to the first.
     const btVector3 fromFlat = roundFirst ? found.m_normalWorldOnB : -found.m_normalWorldOnB;
     const btMatrix3x3& basis = flatLeaf.place.getBasis();
@@ -42,9 +61,14 @@ void holdLineContact(btPersistentManifold& manifold)
     if (!faceFacing(flatLeaf.shape, basis.transpose() * fromFlat, boxEdges, flatFace)) {
         return;
     }
-    // The face's outward normal, and how far out of the shape's origin its surface lies.
+    // The face's outward normal, and how far out of the shape's origin its surface lies: a box's
+    // face its margin out of the flat part it is given by, a hull's at its points (the margin the
+    // solver keeps around a hull lifted a cylinder or a capsule lying on its face by it, 0.1 mm,
+    // in its first steps while it read no speed).
     const btVector3 normal = basis * flatFace.normal;
-    const double face = flatFace.offset + flatLeaf.shape->getMargin();
+    const double face =
+        flatFace.offset +
+        (flatLeaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? flatLeaf.shape->getMargin() : 0.0);
     const double along = -normal.dot(round.axis);
     btVector3 lowest = round.centre - normal * round.margin;
     if (round.coreRadius > 0.0) {

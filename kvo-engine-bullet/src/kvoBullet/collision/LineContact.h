@@ -12,6 +12,8 @@ namespace kvoBullet {
 // point found at an earlier pose trails behind it. The ends farther than the manifold's breaking
 // threshold are left out. Each end takes over the nearest point found before (its material and
 // what the solver kept on it); where both take over one point, the farther starts from no push.
+// A ball on a hull's face touches it at its one lowest point, so measured: the hull's face lies at
+// its points, not the margin out of them that the solver keeps around a hull.
 // A cylinder whose axis is nearer the face's normal than its face (it stands on an end), a
 // contact at an edge or a corner of the box or hull, or another pair of shapes (a triangle mesh
 // among them) leaves the manifold as it is.
