@@ -50,6 +50,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.extent = extent(body);
         motion.speedBound = node ? node->speedBound : 0.0;
         motion.ahead = btVector3(0, 0, 0);
+        motion.turn = btVector3(0, 0, 0);
         motion.concave = holdsConcave(body);
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
@@ -62,6 +63,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                                            ? node->velocity + gravity * timeStep
                                            : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
+            motion.turn = 1.5 * timeStep * node->angularVelocity;
         }
     }
     m_timeStep = timeStep;
@@ -114,6 +116,11 @@ btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionOb
     const double away = std::min(0.0, double(ahead.dot(toward)));
     const double length2 = toward.length2();
     return length2 > 0.0 ? ahead - toward * (away / length2) : ahead;
+}
+
+BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btCollisionObject* other) const
+{
+    return {body->getWorldTransform().getOrigin(), aheadOf(body, other), motionOf(body).turn};
 }
 
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -257,11 +264,13 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const btCollisionObject* body1 = manifold.getBody1();
         manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        const PairMoves moves{moveOf(body0, body1), moveOf(body1, body0),
+                              near(motionOf(body0).extent, motionOf(body1).extent)};
         if (motionOf(body0).concave || motionOf(body1).concave) {
-            holdMeshContact(manifold, motionOf(body0).concave);
+            holdMeshContact(manifold, motionOf(body0).concave, moves);
         } else {
             holdLineContact(manifold);
-            holdFaceContact(manifold);
+            holdFaceContact(manifold, moves);
         }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
                                              roundedOff(body0, body1));

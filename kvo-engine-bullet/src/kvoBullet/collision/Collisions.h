@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvoBullet/collision/ContactShapes.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
@@ -84,6 +86,8 @@ private:
     // contacts are found.
     struct Motion {
         btVector3 ahead;
+        // Its turn over as much of the step as `ahead` moves it by.
+        btVector3 turn;
         // A link's share of the way ahead that its joints' motors push it within the step.
         btVector3 pushed;
         double extent;
@@ -102,6 +106,9 @@ private:
     // How far ahead of a body its contacts with another are found: its motion in the step, less
     // any part of it away from the other when that moves too (which may stop within the step).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    // How a body moves ahead against another, turning as well, by which the points of their
+    // contacts are chosen.
+    BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose

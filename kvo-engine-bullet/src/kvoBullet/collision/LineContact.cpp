@@ -28,11 +28,7 @@ void holdLineContact(btPersistentManifold& manifold)
     if (!foundOn(manifold, leaf0, leaf1)) {
         return;
     }
-    Round round;
-    const bool roundFirst = roundOf(leaf0, round);
-    if (!(roundFirst || roundOf(leaf1, round))) {
-        return;
-    }
+    const bool roundFirst = isRound(leaf0.shape);
     const Leaf& flatLeaf = roundFirst ? leaf1 : leaf0;
     // The normal on the second body points from it to the first.
     const btVector3 fromFlat = roundFirst ? found.m_normalWorldOnB : -found.m_normalWorldOnB;
@@ -42,20 +38,21 @@ void holdLineContact(btPersistentManifold& manifold)
     if (!faceFacing(flatLeaf.shape, basis.transpose() * fromFlat, boxEdges, flatFace)) {
         return;
     }
-    // The face's outward normal, and how far out of the shape's origin its surface lies.
+    // The face's outward normal, and how far out of the shape's origin its surface lies: a box's
+    // its margin out of the flat part it is given by, a hull's where its points are (the margin
+    // the solver keeps around a hull lifted a cylinder lying on it by that margin, 0.1 mm).
     const btVector3 normal = basis * flatFace.normal;
-    const double face = flatFace.offset + flatLeaf.shape->getMargin();
-    const double along = -normal.dot(round.axis);
-    btVector3 lowest = round.centre - normal * round.margin;
-    if (round.coreRadius > 0.0) {
-        if (std::abs(along) > lyingAlong) {
-            return;
-        }
-        lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
+    const double face =
+        flatFace.offset +
+        (flatLeaf.shape->getShapeType() == BOX_SHAPE_PROXYTYPE ? flatLeaf.shape->getMargin() : 0.0);
+    // A cylinder standing on an end faces the face with its rim (FaceContact.h).
+    FacingSide side;
+    if (!facingSide(roundFirst ? leaf0 : leaf1, normal, side) || side.points.size() != 2) {
+        return;
     }
     // The line in the shape's frame, cut to the flat part of the face.
-    const btVector3 start = flatLeaf.place.invXform(lowest - round.axis * round.halfLength);
-    const btVector3 end = flatLeaf.place.invXform(lowest + round.axis * round.halfLength);
+    const btVector3 start = flatLeaf.place.invXform(side.points[0]);
+    const btVector3 end = flatLeaf.place.invXform(side.points[1]);
     double first = 0.0;
     double last = 1.0;
     for (const FaceEdge& edge : flatFace.edges) {
@@ -87,7 +84,7 @@ void holdLineContact(btPersistentManifold& manifold)
         const double distance = flatFace.normal.dot(at) - face;
         // A line cut to a point (or a capsule of no height) touches at that point once.
         if (distance > manifold.getContactBreakingThreshold() ||
-            (count == 1 && 2.0 * round.halfLength * (last - first) < SIMD_EPSILON)) {
+            (count == 1 && (end - start).length() * (last - first) < SIMD_EPSILON)) {
             continue;
         }
         const btVector3 onRound = flatLeaf.place(at);

@@ -6,7 +6,8 @@ namespace kvoBullet {
 
 // Makes the points of a manifold between a cylinder or a capsule and a flat face of a box or a
 // convex hull the ends of the line along which the round shape reaches the face: the lowest line
-// of its sides over the face (of its core, the margin below it), cut off where the face's flat
+// of its sides over the face (a cylinder's at its full radius from end to end, a capsule's the
+// margin below its core), cut off where the face's flat
 // part ends, each end with its distance where the bodies stand. A round shape lying on the face
 // rests on both ends of its line at once, one rolling on it is held where it touches now, and no
 // point found at an earlier pose trails behind it. The ends farther than the manifold's breaking
