@@ -198,10 +198,10 @@ TEST(FloorContactTest, BodiesLandingOnACornerRestOnItWithoutSinking)
 // Bodies tipping or tumbling onto a floor stay out of it at every step: a cylinder landing on its
 // rim with its axis more than 45 degrees off upright rests on the rim as it is (the lowest line
 // of its side drawn on the solver's cylinder, whose rims its margin rounds, let it sink by up to
-// 0.41 of that margin: 9 mm for the larger one below), and of the points of a side facing a
-// floor those the step's motion, turning and all, brings onto it are kept (chosen only far
-// apart, the far corners of a spinning prism were kept over those it turned onto, and it sank
-// 18 mm; a cylinder wobbling on its rim kept its rim's far side and sank 6 mm).
+// 0.41 of that margin), and of the points of a side facing a floor those the step's motion,
+// turning and all, brings onto it are kept (chosen only far apart, a spinning prism kept far
+// corners over those its landing turned onto the floor, and a cylinder landing nearly flat kept
+// the side of its rim it pivoted on while the other side slapped in).
 TEST(FloorContactTest, BodiesTumblingOntoAFloorStayOutOfIt)
 {
     const struct {
@@ -221,6 +221,8 @@ TEST(FloorContactTest, BodiesTumblingOntoAFloorStayOutOfIt)
          kvo::Vec3(), 0.05},
         {"a cylinder 0.5 m across landing nearly flat, wobbling", Kind::cylinder, 0.5, 0.4, 0.05,
          kvo::Vec3(4.0, -2.0, 0.0), 0.3},
+        {"a prism 0.08 m across thrown spinning", Kind::prism, 0.08, 0.14, 1.3,
+         kvo::Vec3(1.0, 0.8, -0.2), 0.4},
         {"a prism 0.15 m across thrown spinning", Kind::prism, 0.15, 0.25, 1.3,
          kvo::Vec3(1.0, 0.8, -0.2), 0.4},
         {"a prism 0.3 m across thrown spinning", Kind::prism, 0.3, 0.5, 2.0,
