@@ -63,21 +63,22 @@ kvo::RigidBody* floorOf(Scene& scene, Floor floor)
     return nullptr;
 }
 
-// A shape `size` across (a cylinder as tall as it is wide along its y; a prism of six sides,
-// as tall as it is wide along its z).
-kvoCollide::Shape* shapeOf(Kind kind, double size)
+// A shape `size` across (a cylinder `tall` along its y, as tall as it is wide unless said; a
+// prism of six sides so along its z).
+kvoCollide::Shape* shapeOf(Kind kind, double size, double tall = 0.0)
 {
     const double half = size / 2.0;
+    const double height = tall > 0.0 ? tall : size;
     switch (kind) {
     case Kind::cylinder:
-        return new kvoCollide::Cylinder(half, size);
+        return new kvoCollide::Cylinder(half, height);
     case Kind::cube:
         return new kvoCollide::Box(kvo::Vec3(half, half, half));
     case Kind::prism: {
         std::vector<kvo::Vec3> corners;
         for (int i = 0; i < 6; ++i) {
             const double angle = i * std::numbers::pi / 3.0;
-            for (const double z : {-half, half}) {
+            for (const double z : {-height / 2.0, height / 2.0}) {
                 corners.emplace_back(half * std::cos(angle), half * std::sin(angle), z);
             }
         }
@@ -135,10 +136,43 @@ double lowest(const kvo::RigidBody* body)
     return low;
 }
 
+// How far into the floor the lowest point of a body `across` wide and `tall` high reaches over
+// `seconds`, released turned `tilt` from upright (a cylinder's axis, its y, or a prism's, its z,
+// from the vertical) about a line across the vertical, its lowest point `drop` above the floor,
+// turning at `spin`, weighing what its shape holds at the default density; 0 if never.
+double deepestLanding(Floor floor, double step, Kind kind, double across, double tall, double tilt,
+                      const kvo::Vec3& spin, double drop, double seconds)
+{
+    Scene scene;
+    scene.simulation->setTimeStep(step);
+    kvo::RigidBody* ground = floorOf(scene, floor);
+    const kvo::Quat upright =
+        kind == Kind::cylinder ? kvo::Quat(-zToY.x, -zToY.y, -zToY.z, zToY.w) : kvo::Quat();
+    const kvo::Quat turned =
+        kvo::Quat::fromAxisAngle(kvo::Vec3(1, 1, 0) * std::sqrt(0.5), tilt) * upright;
+    kvo::RigidBody* body = scene.body("body", shapeOf(kind, across, tall), kvo::Vec3(0.3, 0.2, 0.0),
+                                      kvo::RigidBody::DYNAMICS, turned);
+    body->getFrame()->setLocalTranslate(kvo::Vec3(0.3, 0.2, drop - lowest(body)));
+    body->setAngularVelocity(spin);
+    weighByShape(body);
+    const kvoCollide::Shape* shape = body->getGeometries().front()->getShape();
+    EXPECT_NEAR(body->getMassProperties()->getMass(), 1000.0 * shape->getVolume(), 1e-9);
+    if (ground) {
+        scene.contact(body, ground)->setRestitution(0.0);
+    }
+    double deepest = 0.0;
+    for (long i = 0; i < std::lround(seconds / step); ++i) {
+        scene.simulation->stepForward();
+        deepest = std::min(deepest, lowest(body));
+    }
+    return -deepest;
+}
+
 // Turned 0.6 rad about an axis across the vertical, a body lands on a corner (the cylinder on its
-// rim, its axis 0.6 rad off the vertical) and tips onto its side or face. (A hexagonal prism, a
-// hull whose corners the solver does not round, landing so at 60 Hz still reaches 6.6 mm into a
-// hull or mesh floor as it tips: another fault, not this one.)
+// rim, its axis 0.6 rad off the vertical) and tips onto its side or face. A hexagonal prism, a
+// hull whose corners the solver does not round, lands on the corners its landing turns onto the
+// floor (it reached 6.6 mm into a hull or mesh floor at 60 Hz while its four points were chosen
+// only far apart).
 TEST(FloorContactTest, BodiesLandingOnACornerRestOnItWithoutSinking)
 {
     struct Case {
@@ -151,39 +185,66 @@ TEST(FloorContactTest, BodiesLandingOnACornerRestOnItWithoutSinking)
         {"a cylinder 0.1 m across", Kind::cylinder, 0.1},
         {"a cube of 0.3 m", Kind::cube, 0.3},
         {"a cube of 0.05 m", Kind::cube, 0.05},
+        {"a hexagonal prism 0.1 m across", Kind::prism, 0.1},
+        {"a hexagonal prism 0.7 m across", Kind::prism, 0.7},
     };
-    // On a terrain a cube of 0.3 m landing so at 60 Hz still reaches 1.1 mm into it as it tips.
+    // On a terrain, which meets a body by the default restitution, a cube of 0.3 m and a prism of
+    // 0.7 m landing so at 60 Hz still reach 1.1 and 1.7 mm into it, at the corner they rest on in
+    // the step their face's other corners land.
     for (const Floor floor : {Floor::box, Floor::hull, Floor::mesh}) {
         for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(c.what) + " onto " + floorName(floor) + ", step " +
                              std::to_string(step));
-                Scene scene;
-                scene.simulation->setTimeStep(step);
-                kvo::RigidBody* ground = floorOf(scene, floor);
-                // A cylinder's axis (its y) from the vertical, a cube's and a prism's face.
-                const kvo::Quat upright = c.kind == Kind::cylinder
-                                              ? kvo::Quat(-zToY.x, -zToY.y, -zToY.z, zToY.w)
-                                              : kvo::Quat();
-                const kvo::Quat tilt =
-                    kvo::Quat::fromAxisAngle(kvo::Vec3(1, 1, 0) * std::sqrt(0.5), 0.6) * upright;
-                kvo::RigidBody* body =
-                    scene.body("body", shapeOf(c.kind, c.size), kvo::Vec3(0.3, 0.2, 0.0),
-                               kvo::RigidBody::DYNAMICS, tilt);
-                body->getFrame()->setLocalTranslate(kvo::Vec3(0.3, 0.2, 0.05 - lowest(body)));
-                weighByShape(body);
-                const kvoCollide::Shape* shape = body->getGeometries().front()->getShape();
-                ASSERT_NEAR(body->getMassProperties()->getMass(), 1000.0 * shape->getVolume(),
-                            1e-9);
-                if (ground) {
-                    scene.contact(body, ground)->setRestitution(0.0);
-                }
-                double deepest = 0.0;
-                for (long i = 0; i < std::lround(2.0 / step); ++i) {
-                    scene.simulation->stepForward();
-                    deepest = std::min(deepest, lowest(body));
-                }
-                EXPECT_GT(deepest, -1e-3);
+                EXPECT_LT(
+                    deepestLanding(floor, step, c.kind, c.size, 0.0, 0.6, kvo::Vec3(), 0.05, 2.0),
+                    1e-3);
+            }
+        }
+    }
+}
+
+// Bodies tipping or tumbling onto a floor stay out of it at every step: a cylinder landing on its
+// rim with its axis more than 45 degrees off upright rests on the rim as it is (the lowest line
+// of its side drawn on the solver's cylinder, whose rims its margin rounds, let it sink by up to
+// 0.41 of that margin), and of the points of a side facing a floor those the step's motion,
+// turning and all, brings onto it are kept (chosen only far apart, a spinning prism kept far
+// corners over those its landing turned onto the floor, and a cylinder landing nearly flat kept
+// the side of its rim it pivoted on while the other side slapped in).
+TEST(FloorContactTest, BodiesTumblingOntoAFloorStayOutOfIt)
+{
+    const struct {
+        const char* what;
+        Kind kind;
+        double across;
+        double tall;
+        // From upright (a cylinder's axis, a prism's), about a line across the vertical.
+        double tilt;
+        kvo::Vec3 spin;
+        // How high its lowest point starts.
+        double drop;
+    } cases[] = {
+        {"a cylinder 0.76 m across tipped 1.1 rad onto its rim", Kind::cylinder, 0.76, 0.55, 1.1,
+         kvo::Vec3(), 0.05},
+        {"a cylinder 0.1 m across tipped 1.1 rad onto its rim", Kind::cylinder, 0.1, 0.1, 1.1,
+         kvo::Vec3(), 0.05},
+        {"a cylinder 0.5 m across landing nearly flat, wobbling", Kind::cylinder, 0.5, 0.4, 0.05,
+         kvo::Vec3(4.0, -2.0, 0.0), 0.3},
+        {"a prism 0.08 m across thrown spinning", Kind::prism, 0.08, 0.14, 1.3,
+         kvo::Vec3(1.0, 0.8, -0.2), 0.4},
+        {"a prism 0.15 m across thrown spinning", Kind::prism, 0.15, 0.25, 1.3,
+         kvo::Vec3(1.0, 0.8, -0.2), 0.4},
+        {"a prism 0.3 m across thrown spinning", Kind::prism, 0.3, 0.5, 2.0,
+         kvo::Vec3(-3.0, 1.0, 2.0), 0.5},
+    };
+    for (const Floor floor : floors) {
+        for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.what) + " onto " + floorName(floor) + ", step " +
+                             std::to_string(step));
+                EXPECT_LT(deepestLanding(floor, step, c.kind, c.across, c.tall, c.tilt, c.spin,
+                                         c.drop, 3.0),
+                          1e-3);
             }
         }
     }
@@ -191,8 +252,9 @@ TEST(FloorContactTest, BodiesLandingOnACornerRestOnItWithoutSinking)
 
 // A body placed on a floor, touching it, stays where it is placed: a hull rests on its points,
 // not on the margin the solver keeps around a hull (which lifted it by 0.1 mm off a box, a mesh
-// or a terrain, and by 0.2 mm off a hull, over its first steps, while it read no speed), and a
-// body on a terrain rests on its triangles as on a mesh's.
+// or a terrain, and by 0.2 mm off a hull, over its first steps, while it read no speed), a ball
+// or a cylinder lying on a hull rests on the hull's face, not on that margin (which lifted it by
+// 0.1 mm), and a body on a terrain rests on its triangles as on a mesh's.
 TEST(FloorContactTest, BodiesPlacedOnAFloorStayWhereTheyArePlaced)
 {
     const struct {
@@ -205,7 +267,9 @@ TEST(FloorContactTest, BodiesPlacedOnAFloorStayWhereTheyArePlaced)
         {"a cube of 0.2 m", Kind::cube, 0.2},
         {"a ball 0.2 m across", Kind::ball, 0.2},
         {"a ball 0.05 m across", Kind::ball, 0.05},
+        // Their axes, their y, lie across the vertical.
         {"a cylinder 0.2 m across lying on its side", Kind::cylinder, 0.2},
+        {"a cylinder 0.3 m across lying on its side", Kind::cylinder, 0.3},
         {"a capsule 0.1 m across lying on its side", Kind::capsule, 0.4},
     };
     // On a hull's face a ball, a cylinder or a capsule was collided with the margin the solver

@@ -75,6 +75,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.ahead = btVector3(0, 0, 0);
         motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
+        motion.turnsCorners = false;
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.
@@ -86,9 +87,8 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                                            ? node->velocity + gravity * timeStep
                                            : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
-            if (!node->multiBody && cornered(body->getCollisionShape())) {
-                motion.turn = 1.5 * timeStep * node->angularVelocity;
-            }
+            motion.turn = 1.5 * timeStep * node->angularVelocity;
+            motion.turnsCorners = !node->multiBody && cornered(body->getCollisionShape());
         }
     }
     m_timeStep = timeStep;
@@ -143,6 +143,11 @@ btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionOb
     return length2 > 0.0 ? ahead - toward * (away / length2) : ahead;
 }
 
+BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btCollisionObject* other) const
+{
+    return {body->getWorldTransform().getOrigin(), aheadOf(body, other), motionOf(body).turn};
+}
+
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info)
 {
@@ -171,14 +176,19 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
-    const auto still = [](const Motion& motion) {
-        return motion.ahead.isZero() && motion.turn.isZero() && motion.pushed.isZero();
+    const auto cornerTurn = [](const Motion& motion) {
+        return motion.turnsCorners ? motion.turn : btVector3(0, 0, 0);
+    };
+    const auto still = [&](const Motion& motion) {
+        return motion.ahead.isZero() && cornerTurn(motion).isZero() && motion.pushed.isZero();
     };
     // A turn that moves no point of the shape by the depth a body rests at is left to the move
     // alone.
     const double near = Dispatcher::near(motion0.extent, motion1.extent);
-    const bool turns0 = still(motion1) && motion0.turn.length() * motion0.extent > restingDepth;
-    const bool turns1 = still(motion0) && motion1.turn.length() * motion1.extent > restingDepth;
+    const bool turns0 =
+        still(motion1) && cornerTurn(motion0).length() * motion0.extent > restingDepth;
+    const bool turns1 =
+        still(motion0) && cornerTurn(motion1).length() * motion1.extent > restingDepth;
     if (!pair.m_algorithm || !(turns0 || turns1)) {
         return;
     }
@@ -329,11 +339,13 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const btCollisionObject* body1 = manifold.getBody1();
         manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
+        const PairMoves moves{moveOf(body0, body1), moveOf(body1, body0),
+                              near(motionOf(body0).extent, motionOf(body1).extent)};
         if (motionOf(body0).concave || motionOf(body1).concave) {
-            holdMeshContact(manifold, motionOf(body0).concave);
+            holdMeshContact(manifold, motionOf(body0).concave, moves);
         } else {
             holdLineContact(manifold);
-            holdFaceContact(manifold);
+            holdFaceContact(manifold, moves);
         }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
                                              roundedOff(body0, body1));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kvoBullet/collision/ContactShapes.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
@@ -87,8 +89,7 @@ private:
     // contacts are found.
     struct Motion {
         btVector3 ahead;
-        // How far a solver body whose shape has corners turns ahead (an angle about the axis), as
-        // its motion in the step.
+        // Its turn over as much of the step as `ahead` moves it by.
         btVector3 turn;
         // A link's share of the way ahead that its joints' motors push it within the step.
         btVector3 pushed;
@@ -96,6 +97,9 @@ private:
         double speedBound;
         // Whether its shape holds a triangle mesh.
         bool concave;
+        // Whether it is a solver body whose shape has corners, which its turn ahead can bring
+        // into a body that stands still.
+        bool turnsCorners;
     };
 
     // Whether the exclusions name the pair.
@@ -108,6 +112,9 @@ private:
     // How far ahead of a body its contacts with another are found: its motion in the step, less
     // any part of it away from the other when that moves too (which may stop within the step).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    // How a body moves ahead against another, turning as well, by which the points of their
+    // contacts are chosen.
+    BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose

@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <cmath>
@@ -121,6 +122,13 @@ bool facingSide(const Leaf& convex, const btVector3& normal, FacingSide& side)
         side.polygon = false;
         return true;
     }
+    case SPHERE_SHAPE_PROXYTYPE:
+        // Its one point nearest the face.
+        side.points.push_back(convex.place.getOrigin() -
+                              normal *
+                                  static_cast<const btSphereShape*>(convex.shape)->getRadius());
+        side.polygon = false;
+        return true;
     default:
         break;
     }
@@ -150,13 +158,20 @@ bool facingSide(const Leaf& convex, const btVector3& normal, FacingSide& side)
         }
         return true;
     }
-    // The lowest line of the side (of a capsule, of its core), the margin below it.
+    // The lowest line of the side: of a capsule's core the margin below it, and a cylinder's at
+    // its full radius from end to end, as sharp as the cylinder is. The solver's own cylinder
+    // rounds its rims by its margin, and the ends of a line drawn on that rounding let a
+    // cylinder tilted onto its rim, its axis off the face's normal by more than lyingAlong,
+    // sink into the face by up to 0.41 of the margin (11 mm at a radius of 0.38 m).
     btVector3 lowest = round.centre - normal * round.margin;
+    double halfLength = round.halfLength;
     if (round.coreRadius > 0.0) {
-        lowest += (-normal - round.axis * along).normalized() * round.coreRadius;
+        lowest = round.centre +
+                 (-normal - round.axis * along).normalized() * (round.coreRadius + round.margin);
+        halfLength += round.margin;
     }
-    side.points.push_back(lowest - round.axis * round.halfLength);
-    side.points.push_back(lowest + round.axis * round.halfLength);
+    side.points.push_back(lowest - round.axis * halfLength);
+    side.points.push_back(lowest + round.axis * halfLength);
     return true;
 }
 

@@ -57,13 +57,14 @@ inline constexpr double lyingAlong = 0.7071;
 // How many points a manifold holds.
 inline constexpr int manifoldPoints = 4;
 
-// The points of a convex shape on its side facing along -normal (in the frame the shape's place
-// is given in): a box's face (its corners), a cylinder's or a capsule's line of contact (the
-// lowest line of its side, of a capsule's core the margin below it) or, standing on an end (its
-// axis within lyingAlong of the normal), the rim of that end at the cylinder's full radius, as
-// a polygon (a segment for a line) to be cut to a face's outline; a hull's points (without the
-// margin the solver keeps around a hull, which lifted a hull resting on a floor by it), each to
-// be kept where it lies over the face. False for another shape.
+// The points of a convex shape on its side facing along -normal (in the frame the shape's place is
+// given in): a box's face (its corners), a cylinder's or a capsule's line of contact (the lowest
+// line of its side, a cylinder's at its full radius from end to end, of a capsule's core the margin
+// below it) or, standing on an end (its axis within lyingAlong of the normal), the rim of that end
+// at the cylinder's full radius, as a polygon (a segment for a line) to be cut to a face's outline;
+// a hull's points (without the margin the solver keeps around a hull, which lifted a hull resting
+// on a floor by it) and a ball's point nearest the face, each to be kept where it lies over the
+// face. False for another shape.
 struct FacingSide {
     std::vector<btVector3> points;
     bool polygon = true;
@@ -87,10 +88,45 @@ void cutToOutline(std::vector<btVector3>& polygon, std::span<const FaceEdge> out
 // Whether the point lies within the outline (on the inner side of each of its sides).
 bool withinOutline(const btVector3& point, std::span<const FaceEdge> outline);
 
-// At most a manifold's four of the points (each with its place `at` and its `distance`): the
-// deepest, then each the farthest from those chosen.
+// How a body moves within the step, as far ahead as its contacts are found (Collisions.h): its
+// centre's move and its turn (a rotation vector, small beside a turn).
+struct BodyMove {
+    btVector3 centre{0, 0, 0};
+    btVector3 by{0, 0, 0};
+    btVector3 turn{0, 0, 0};
+
+    // The move of the body's point `at`.
+    btVector3 of(const btVector3& at) const { return by + turn.cross(at - centre); }
+};
+
+// How the two bodies of a manifold move within the step, and how near their contact points count
+// as touching alike (as near as a contact counts as one).
+struct PairMoves {
+    BodyMove body0;
+    BodyMove body1;
+    double alike = 0.0;
+};
+
+// How far apart a contact point of two moving bodies (on `moving` at `at`, on `other` at
+// `onOther`, `distance` apart along `normal`, which points from `other` to `moving`) stands once
+// the bodies have moved so.
+inline double reachedBy(const BodyMove& moving, const btVector3& at, const BodyMove& other,
+                        const btVector3& onOther, const btVector3& normal, double distance)
+{
+    return distance + (moving.of(at) - other.of(onOther)).dot(normal);
+}
+
+// At most a manifold's four of the points (each with its place `at`, its `distance` and the
+// distance `reached` once the bodies have moved within the step): the deepest, then each of
+// those the step's motion, turns and all, brings nearest (within `alike` of the nearest) the
+// farthest from those chosen. Chosen farthest apart whatever their distances, a prism landing
+// on an edge kept the far corners of its side over the other end of that edge, which sank 17 mm
+// into the floor; a hull's points on its far side within the reach of a fast turn were taken
+// over those of the side it turned onto, which sank 18 mm; a cylinder tipping flat off its rim
+// kept the near side of its rim and slapped the far side 4 mm in, and one wobbling on its rim
+// kept its rim's far side and sank by the stretch of the rim beyond its four points.
 template <typename Point>
-void chooseFour(std::vector<Point>& candidates)
+void chooseFour(std::vector<Point>& candidates, double alike)
 {
     const int most = manifoldPoints;
     if (static_cast<int>(candidates.size()) <= most) {
@@ -104,19 +140,26 @@ void chooseFour(std::vector<Point>& candidates)
     }
     std::swap(candidates[0], candidates[deepest]);
     for (int chosen = 1; chosen < most; ++chosen) {
-        std::size_t farthest = chosen;
-        double farthestApart = -1.0;
+        double nearest = SIMD_INFINITY;
         for (std::size_t i = chosen; i < candidates.size(); ++i) {
+            nearest = std::min(nearest, double(candidates[i].reached));
+        }
+        std::size_t best = chosen;
+        double bestApart = -1.0;
+        for (std::size_t i = chosen; i < candidates.size(); ++i) {
+            if (candidates[i].reached > nearest + alike) {
+                continue;
+            }
             double apart = SIMD_INFINITY;
             for (int j = 0; j < chosen; ++j) {
                 apart = std::min(apart, double((candidates[i].at - candidates[j].at).length2()));
             }
-            if (apart > farthestApart) {
-                farthestApart = apart;
-                farthest = i;
+            if (apart > bestApart) {
+                best = i;
+                bestApart = apart;
             }
         }
-        std::swap(candidates[chosen], candidates[farthest]);
+        std::swap(candidates[chosen], candidates[best]);
     }
     candidates.resize(most);
 }

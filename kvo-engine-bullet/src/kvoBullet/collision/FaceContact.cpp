@@ -19,6 +19,7 @@ struct FacePoint {
     // On the other shape, in the world.
     btVector3 at;
     double distance;
+    double reached;
 };
 
 bool flatShape(const Leaf& leaf)
@@ -29,10 +30,10 @@ bool flatShape(const Leaf& leaf)
 
 // Whether the solver's shape of `other` rounds the corners of its side facing a face of `flat`
 // along `normal` (in the world), which the points of that side then stand for: a cylinder on an
-// end, a box on a hull (a box on a box is collided with its corners sharp), and a hull's points
-// on a floor (a face of a body the solver does not move, `flatStill`): between moving hulls,
-// such as the links of an arm, the points of the library's own are kept, which cost the solve
-// fewer rows.
+// end, a box on a hull (a box on a box is collided with its corners sharp), a ball on a hull (whose
+// margin lifted it by 0.1 mm), and a hull's points on a floor (a face of a body the solver does not
+// move, `flatStill`): between moving hulls, such as the links of an arm, the points of the
+// library's own are kept, which cost the solve fewer rows.
 bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, const btVector3& normal)
 {
     switch (other.shape->getShapeType()) {
@@ -40,6 +41,8 @@ bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, const bt
         return flat.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
     case CONVEX_HULL_SHAPE_PROXYTYPE:
         return flatStill;
+    case SPHERE_SHAPE_PROXYTYPE:
+        return flat.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
     default: {
         Round round;
         return roundOf(other, round) && round.coreRadius > 0.0 &&
@@ -50,8 +53,9 @@ bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, const bt
 
 // The points of `other`'s side on the face of `flat` that faces along `fromFlat`, within `reach`;
 // false where the pair is not one of a face and a side it stands for.
-bool facePoints(const Leaf& flat, bool flatStill, const Leaf& other, const btVector3& fromFlat,
-                double reach, btVector3& normal, std::vector<FacePoint>& points)
+bool facePoints(const Leaf& flat, bool flatStill, const BodyMove& flatMove, const Leaf& other,
+                const BodyMove& otherMove, const btVector3& fromFlat, double reach, double alike,
+                btVector3& normal, std::vector<FacePoint>& points)
 {
     points.clear();
     if (!flatShape(flat)) {
@@ -90,10 +94,13 @@ bool facePoints(const Leaf& flat, bool flatStill, const Leaf& other, const btVec
     for (const btVector3& at : polygon) {
         const double distance = face.normal.dot(at) - surface;
         if (distance <= reach) {
-            points.push_back({flat.place(at), distance});
+            const btVector3 onOther = flat.place(at);
+            points.push_back({onOther, distance,
+                              reachedBy(otherMove, onOther, flatMove, onOther - normal * distance,
+                                        normal, distance)});
         }
     }
-    chooseFour(points);
+    chooseFour(points, alike);
     return true;
 }
 
@@ -133,7 +140,7 @@ double roundedOff(const btCollisionObject* body0, const btCollisionObject* body1
     return most;
 }
 
-void holdFaceContact(btPersistentManifold& manifold)
+void holdFaceContact(btPersistentManifold& manifold, const PairMoves& moves)
 {
     Leaf leaf0;
     Leaf leaf1;
@@ -159,8 +166,9 @@ void holdFaceContact(btPersistentManifold& manifold)
         const btVector3 fromFlat = first ? -found.m_normalWorldOnB : found.m_normalWorldOnB;
         if (facePoints(first ? leaf0 : leaf1,
                        still(first ? manifold.getBody0() : manifold.getBody1()),
-                       first ? leaf1 : leaf0, fromFlat, manifold.getContactBreakingThreshold(),
-                       normal, points) &&
+                       first ? moves.body0 : moves.body1, first ? leaf1 : leaf0,
+                       first ? moves.body1 : moves.body0, fromFlat,
+                       manifold.getContactBreakingThreshold(), moves.alike, normal, points) &&
             !points.empty()) {
             flatIsFirst = first;
             break;

@@ -52,6 +52,8 @@ struct Candidate {
     int index;
     int convexChild;
     int meshChild;
+    // Its distance once the bodies have moved within the step.
+    double reached = 0.0;
 };
 
 // The point of a triangle nearest the given one.
@@ -301,7 +303,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
 
 } // namespace
 
-void holdMeshContact(btPersistentManifold& manifold, bool meshFirst)
+void holdMeshContact(btPersistentManifold& manifold, bool meshFirst, const PairMoves& moves)
 {
     const btCollisionObject* convexBody = meshFirst ? manifold.getBody1() : manifold.getBody0();
     const btCollisionObject* meshBody = meshFirst ? manifold.getBody0() : manifold.getBody1();
@@ -317,7 +319,14 @@ void holdMeshContact(btPersistentManifold& manifold, bool meshFirst)
             }
         });
     });
-    chooseFour(candidates);
+    const BodyMove& convexMove = meshFirst ? moves.body1 : moves.body0;
+    const BodyMove& meshMove = meshFirst ? moves.body0 : moves.body1;
+    for (Candidate& candidate : candidates) {
+        candidate.reached = reachedBy(convexMove, candidate.at, meshMove,
+                                      candidate.at - candidate.normal * candidate.distance,
+                                      candidate.normal, candidate.distance);
+    }
+    chooseFour(candidates, moves.alike);
 
     btManifoldPoint points[MANIFOLD_CACHE_SIZE];
     int from[MANIFOLD_CACHE_SIZE];

@@ -12,6 +12,8 @@ class btPersistentManifold;
 
 namespace kvoBullet {
 
+struct PairMoves;
+
 // Whether a body's shape, or a child of its group (or of a group in it), is a triangle mesh or a
 // height field (a concave shape).
 bool holdsConcave(const btCollisionObject* body);
@@ -49,18 +51,17 @@ private:
 btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisionObject* body0,
                                        const btCollisionObject* body1);
 
-// Makes the points of a manifold of a MeshCollision (`meshFirst`: its first body holds the
-// meshes) those where the other body's convex shapes, on their sides that face each triangle of
-// the meshes nearby, lie
-// over the triangle within the manifold's breaking threshold, each measured where the bodies
-// stand along the triangle's normal turned towards the convex shape's centre: a box's face, a
-// hull's points, a cylinder's or a capsule's line of contact (or a cylinder's end, standing on
-// it), each cut to the triangle's outline, and a sphere's point nearest the triangle; at most
-// four of them (the deepest and then those farthest apart). A face landing flat on a mesh meets
-// it at every corner at once, a round shape lying on it rests on both ends of its line, and no
-// triangle is met from its far side by a body that stands on its near one. Each point takes
-// over what the solver kept on the nearest point found before, and its material from the
-// shapes it lies on. Where no point is within reach the manifold is left empty.
-void holdMeshContact(btPersistentManifold& manifold, bool meshFirst);
+// Makes the points of a manifold of a MeshCollision (`meshFirst`: its first body holds the meshes)
+// those where the other body's convex shapes, on their sides that face each triangle of the meshes
+// nearby, lie over the triangle within the manifold's breaking threshold, each measured where the
+// bodies stand along the triangle's normal turned towards the convex shape's centre: a box's face,
+// a hull's points, a cylinder's or a capsule's line of contact (or a cylinder's end, standing on
+// it), each cut to the triangle's outline, and a sphere's point nearest the triangle; at most four
+// of them (chooseFour, the bodies moving within the step as `moves` says). A face landing flat on a
+// mesh meets it at every corner at once, a round shape lying on it rests on both ends of its line,
+// and no triangle is met from its far side by a body that stands on its near one. Each point takes
+// over what the solver kept on the nearest point found before, and its material from the shapes it
+// lies on. Where no point is within reach the manifold is left empty.
+void holdMeshContact(btPersistentManifold& manifold, bool meshFirst, const PairMoves& moves);
 
 } // namespace kvoBullet
