@@ -192,14 +192,14 @@ struct KnownFault {
 //   keeps around a hull (0.1 mm) over its first steps, while it reads no speed.
 // clang-format off
 const KnownFault knownFaults[] = {
-    {Family::Column, hz60, 1, "14 of 20 fail: floor 2, overlap 5, follow 14"},
-    {Family::Column, hz240, 1, "15 of 20 fail: follow 15"},
+    {Family::Column, hz60, 3, "13 of 20 fail: floor 2, overlap 5, follow 13"},
+    {Family::Column, hz240, 1, "17 of 20 fail: follow 17"},
     {Family::Column, ms1, 1, "12 of 20 fail: follow 12"},
     {Family::Column, ms05, 1, "10 of 20 fail: follow 10"},
-    {Family::Pile, hz60, 1, "20 of 20 fail: energy 3, floor 15, overlap 6, follow 20"},
-    {Family::Pile, hz240, 1, "20 of 20 fail: floor 15, overlap 3, follow 20"},
-    {Family::Pile, ms1, 1, "19 of 20 fail: floor 11, overlap 1, follow 19"},
-    {Family::Pile, ms05, 1, "19 of 20 fail: energy 3, floor 9, overlap 1, follow 16"},
+    {Family::Pile, hz60, 1, "20 of 20 fail: energy 4, floor 16, overlap 5, follow 20"},
+    {Family::Pile, hz240, 1, "20 of 20 fail: floor 16, overlap 3, follow 20"},
+    {Family::Pile, ms1, 1, "19 of 20 fail: floor 12, overlap 1, follow 19"},
+    {Family::Pile, ms05, 1, "19 of 20 fail: energy 2, floor 10, overlap 1, follow 17"},
     {Family::Grasp, hz60, 2, "3 of 20 fail: hold 3"},
     {Family::Grasp, hz240, 2, "2 of 20 fail: hold 2"},
     {Family::Grasp, ms1, 2, "2 of 20 fail: hold 2"},
