@@ -18,14 +18,8 @@ struct KnownFault {
     Invariant invariant;
 };
 
-constexpr double h60 = 1.0 / 60.0;
-constexpr double h240 = 1.0 / 240.0;
-constexpr double h1000 = 1e-3;
-
-const KnownFault knownFaults[] = {
-    // At 60 Hz the column of four still shifts as it settles (engine-and-physics.md).
-    {"column of 4 boxes", h60, Invariant::Rest},
-};
+// None at present: each line names a scene, a step and an invariant that still fails there.
+const std::vector<KnownFault> knownFaults{};
 
 // The row's line among the known faults, the list's size for none.
 std::size_t knownFault(const char* scene, double step, Invariant invariant)

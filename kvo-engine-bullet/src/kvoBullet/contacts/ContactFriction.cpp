@@ -152,19 +152,42 @@ btScalar ContactSolver::solveFriction()
     return residual;
 }
 
-btScalar ContactSolver::solveFrictionRow(int index)
+[[gnu::always_inline]] inline double ContactSolver::frictionLimit(int index) const
 {
-    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
     const FrictionBound& bound = m_frictionBounds[index];
-    // A row a patch took over has no reach: it is not solved.
-    if (!(bound.reach > 0.0)) {
-        return 0.0;
-    }
     double load = 0.0;
     for (int k = bound.first; k < bound.first + bound.count; ++k) {
         load += std::max(0.0, double(m_tmpSolverContactConstraintPool[k].m_appliedImpulse));
     }
-    const double limit = row.m_friction * load * bound.reach;
+    return m_tmpSolverContactFrictionConstraintPool[index].m_friction * load * bound.reach;
+}
+
+double ContactSolver::frictionChange(int index) const
+{
+    const btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
+    if (!(m_frictionBounds[index].reach > 0.0) || !(row.m_jacDiagABInv > 0.0)) {
+        return 0.0;
+    }
+    const double limit = frictionLimit(index);
+    double impulse = 0.0;
+    if (limit > 0.0) {
+        const double ask = row.m_rhs - row.m_appliedImpulse * row.m_cfm -
+                           rowVelocity(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                       m_tmpSolverBodyPool[row.m_solverBodyIdB]) *
+                               row.m_jacDiagABInv;
+        impulse = std::clamp(row.m_appliedImpulse + ask, -limit, limit);
+    }
+    return (impulse - row.m_appliedImpulse) / row.m_jacDiagABInv;
+}
+
+btScalar ContactSolver::solveFrictionRow(int index)
+{
+    btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[index];
+    // A row a patch took over has no reach: it is not solved.
+    if (!(m_frictionBounds[index].reach > 0.0)) {
+        return 0.0;
+    }
+    const double limit = frictionLimit(index);
     if (limit > 0.0) {
         row.m_lowerLimit = -limit;
         row.m_upperLimit = limit;

@@ -166,6 +166,10 @@ private:
     btScalar solveFriction();
     // Solves one of those friction rows within the bound of its load; the change squared.
     btScalar solveFrictionRow(int index);
+    // The bound of one of those friction rows: the friction of its load.
+    double frictionLimit(int index) const;
+    // The change of that row's velocity its solve would make.
+    double frictionChange(int index) const;
 
     // Visits the contact rows between solver bodies again and again, each only while a visit to
     // a row on one of its bodies changed that row by more than `tolerance`, until none does or
@@ -215,25 +219,37 @@ private:
     void findCarries();
 
     // Solves the normal rows of each pile of moving bodies that holds a few dozen of them at
-    // most (a column of small cubes) together, exactly, once the carry pass is done, and sweeps
-    // those piles' friction twice more, each sweep followed by their rows solved together
-    // again. The sweeps, the visits and the carry pass leave the rows of such a
-    // column off by up to a thousandth of what the step asks of them, which turns a cube of real
-    // inertia, and friction takes the turn up as sideways speed on which the column walks off its
-    // axis; a pile at rest is left as it is.
+    // most (a column of small cubes) together with their friction, exactly, once the carry pass
+    // is done, and again while the loads it solves move the friction's bounds. The sweeps, the
+    // visits and the carry pass leave the rows of such a column off by up to a thousandth of
+    // what the step asks of them, which turns a cube of real inertia, and friction takes the
+    // turn up as sideways speed on which the column walks off its axis; a pile at rest is left
+    // as it is.
     void solveStacks(double timeStep);
     // The stacks: the contact rows between solver bodies by the pile their moving bodies form,
     // but those on a moving body that other rows touch (left to the sweeps), and those of a
     // body alone on what takes no impulse.
     void findStacks();
-    // Solves the rows of one stack together, but where they have settled already.
-    void solveStack(int stack, double tolerance);
-    // The coupling of the `count` rows of a stack from `first` in `m_stackRows` on.
-    void buildCoupling(std::size_t first, std::size_t count);
-    // Puts the `count` rows of one stack from `first` on in the order of where their pairs stand.
-    void orderStack(std::size_t first, std::size_t count);
-    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
-    void solveBounded(int stack, std::size_t count);
+    // Whether a stack's rows have settled (none would change its velocity by more than
+    // `tolerance`), and its friction's if `friction`.
+    bool stackSettled(int stack, double tolerance, bool friction) const;
+    // Solves the rows of one stack together, and its friction with them if `joint`; whether
+    // it kept the solve.
+    bool solveStack(int stack, bool joint);
+    // A stack's row by its code: a contact row's index, or a friction row's less one, negated.
+    btSolverConstraint& stackRow(int code)
+    {
+        return code >= 0 ? m_tmpSolverContactConstraintPool[code]
+                         : m_tmpSolverContactFrictionConstraintPool[-1 - code];
+    }
+    // The coupling of the `count` rows of a stack by their codes.
+    void buildCoupling(const int* codes, std::size_t count);
+    // Puts the rows of one stack, and its friction's if `joint`, in the order of where their
+    // pairs stand.
+    void orderStack(int stack, bool joint);
+    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds;
+    // whether a row passed its bound and was held at it.
+    bool solveBounded(int stack, std::size_t count);
 
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
@@ -266,8 +282,11 @@ private:
     std::vector<int> m_reached;
     // The stacks: each body's link towards the root of its pile, the rows by the root of their
     // pile, where each stack's rows start among them (the last entry: where they end), each
-    // contact row's stack (none: -1), whether each pile joins two moving bodies, and the
-    // friction rows of the stacks solved whole;
+    // contact row's stack (none: -1), whether each pile joins two moving bodies, the friction
+    // rows of the stacks solved whole by stack (each stack's from its entry in
+    // `m_stackFrictionStarts` on), how each stack was solved in the step, and the rows of each
+    // stack solved, in the order solved (from its entry in `m_stackOrderAt` on, none: -1, each
+    // by its code);
     // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
     // each is, and which), and those that are not with their coupling and solution.
     std::vector<int> m_stackParent;
@@ -279,6 +298,10 @@ private:
     std::vector<int> m_stackOf;
     std::vector<char> m_stackJoined;
     std::vector<int> m_stackFriction;
+    std::vector<std::size_t> m_stackFrictionStarts;
+    std::vector<char> m_stackSolved;
+    std::vector<long> m_stackOrderAt;
+    std::vector<int> m_stackOrder;
     std::vector<double> m_stackMatrix;
     std::vector<double> m_stackRhs;
     std::vector<double> m_stackLower;
@@ -290,6 +313,7 @@ private:
     std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
     std::vector<int> m_stackBodies;
+    std::vector<btVector3> m_stackSides;
     std::vector<int> m_stackHead;
     std::vector<int> m_stackNext;
     std::vector<std::size_t> m_stackReach;

@@ -23,8 +23,15 @@ constexpr std::size_t stackRows = 48;
 // the other diagonal's two, and the face rocks on that diagonal.
 constexpr double mixing = 1e-6;
 
-// Friction sweeps over the stacks, each followed by their rows solved together again.
+// The times a stack is solved again within a step: after its friction is swept again, where
+// its contact rows are solved alone, or while its solve with its friction moved the friction's
+// bounds.
 constexpr int frictionRounds = 2;
+
+// How a stack was solved in the step: not at all, its contact rows alone, or with its friction.
+constexpr char unsolved = 0;
+constexpr char contactsAlone = 1;
+constexpr char withFriction = 2;
 
 int rootOf(std::vector<int>& parent, int id)
 {
@@ -35,30 +42,22 @@ int rootOf(std::vector<int>& parent, int id)
     return id;
 }
 
-// One side of a row on a body: the direction it pushes along and turns about, and the turn a
-// unit impulse along it gives the body.
-struct Side {
-    const btVector3* linear;
-    const btVector3* turn;
-    const btVector3* angular;
-};
-
-Side sideOf(const btSolverConstraint& row, int id)
+// One side of a row on a body, written to `side`: the direction it pushes along and turns
+// about, and the change of the body's velocity and turn by a unit impulse along it.
+void sideOf(const btSolverConstraint& row, const btSolverBody& body, int id, btVector3* side)
 {
-    if (row.m_solverBodyIdA == id) {
-        return {&row.m_contactNormal1, &row.m_relpos1CrossNormal, &row.m_angularComponentA};
-    }
-    return {&row.m_contactNormal2, &row.m_relpos2CrossNormal, &row.m_angularComponentB};
+    const bool a = row.m_solverBodyIdA == id;
+    side[0] = a ? row.m_contactNormal1 : row.m_contactNormal2;
+    side[1] = a ? row.m_relpos1CrossNormal : row.m_relpos2CrossNormal;
+    side[2] = side[0] * body.internalGetInvMass() * body.m_linearFactor;
+    side[3] = (a ? row.m_angularComponentA : row.m_angularComponentB) * body.m_angularFactor;
 }
 
-// The change of row i's velocity by a unit impulse of row j through the body they share.
-double coupling(const btSolverConstraint& i, const btSolverConstraint& j, const btSolverBody& body,
-                int id)
+// The change of a row's velocity by a unit impulse of another through the body they share,
+// from their sides on it.
+double coupling(const btVector3* i, const btVector3* j)
 {
-    const Side si = sideOf(i, id);
-    const Side sj = sideOf(j, id);
-    return si.linear->dot(*sj.linear * body.internalGetInvMass() * body.m_linearFactor) +
-           si.turn->dot(*sj.angular * body.m_angularFactor);
+    return i[0].dot(j[2]) + i[1].dot(j[3]);
 }
 
 // Factors the symmetric positive definite `rows` by `rows` matrix `k` (overwritten) by
@@ -141,34 +140,76 @@ void ContactSolver::solveStacks(double timeStep)
     const auto small = [this](int stack) {
         return m_stackStarts[stack + 1] - m_stackStarts[stack] <= stackRows;
     };
-    // The friction rows of the stacks solved whole, swept again between the solves: the sweeps
+    // The friction rows of each stack solved whole, solved with its contact rows: the sweeps
     // answered the turns that the loads spread unevenly over a face's corners gave its bodies
-    // with sideways impulses, which stay once the solve has taken the turns out.
-    m_stackFriction.clear();
+    // with sideways impulses, which stay once a solve of the contact rows alone has taken the
+    // turns out, and the friction they leave moves the contact rows again.
+    const int stacks = static_cast<int>(m_stackStarts.size()) - 1;
+    m_stackFrictionStarts.assign(stacks + 1, 0);
     for (int k = 0; k < m_tmpSolverContactFrictionConstraintPool.size(); ++k) {
         const int stack = m_stackOf[m_frictionBounds[k].first];
-        if (m_frictionBounds[k].reach > 0.0 && stack >= 0 && small(stack)) {
-            m_stackFriction.push_back(k);
+        if (m_frictionBounds[k].reach > 0.0 && stack >= 0 && small(stack) &&
+            m_tmpSolverContactFrictionConstraintPool[k].m_jacDiagABInv > 0.0) {
+            ++m_stackFrictionStarts[stack + 1];
         }
     }
-    // No stack's coupling is kept from an earlier step.
-    m_stackKept.assign(m_stackStarts.size() - 1, -1);
-    m_stackKeptReachAt.assign(m_stackStarts.size() - 1, -1);
+    for (int stack = 0; stack < stacks; ++stack) {
+        m_stackFrictionStarts[stack + 1] += m_stackFrictionStarts[stack];
+    }
+    m_stackFriction.resize(m_stackFrictionStarts[stacks]);
+    m_stackPlaces.assign(m_stackFrictionStarts.begin(), m_stackFrictionStarts.end());
+    for (int k = 0; k < m_tmpSolverContactFrictionConstraintPool.size(); ++k) {
+        const int stack = m_stackOf[m_frictionBounds[k].first];
+        if (m_frictionBounds[k].reach > 0.0 && stack >= 0 && small(stack) &&
+            m_tmpSolverContactFrictionConstraintPool[k].m_jacDiagABInv > 0.0) {
+            m_stackFriction[m_stackPlaces[stack]++] = k;
+        }
+    }
+    // No stack's order or coupling is kept from an earlier step.
+    m_stackOrderAt.assign(stacks, -1);
+    m_stackOrder.clear();
+    m_stackKept.assign(stacks, -1);
+    m_stackKeptReachAt.assign(stacks, -1);
     m_stackKeptMatrices.clear();
     m_stackKeptFactors.clear();
     m_stackKeptReaches.clear();
-    for (int round = 0; round <= frictionRounds; ++round) {
-        if (round > 0) {
-            if (m_stackFriction.empty()) {
-                return;
-            }
-            for (const int k : m_stackFriction) {
+    // A stack whose rows or friction have not settled is solved with its friction, and again
+    // while that solve moved its loads, and with them its friction's bounds, by more than its
+    // rows may be off by: the sweeps of the next step then leave a pile at rest settled (solved
+    // without its friction, the friction that the sweeps left and swept again moved its rows
+    // past where they count as settled, and a column at rest was solved in nearly every other
+    // step).
+    // A stack whose friction does not hold within its bounds in that solve (a pile landing or
+    // sliding) is solved without it, its friction swept again, and solved again, twice. A stack
+    // whose rows and friction have settled is left as it is: a pile at rest costs no solves.
+    m_stackSolved.assign(stacks, unsolved);
+    bool solved = false;
+    const auto solve = [this](int stack, bool friction) {
+        if (friction && solveStack(stack, true)) {
+            m_stackSolved[stack] = withFriction;
+        } else {
+            solveStack(stack, false);
+            m_stackSolved[stack] = contactsAlone;
+        }
+    };
+    for (int stack = 0; stack < stacks; ++stack) {
+        if (small(stack) && !stackSettled(stack, tolerance, true)) {
+            solve(stack, true);
+            solved = true;
+        }
+    }
+    for (int round = 1; round <= frictionRounds && solved; ++round) {
+        for (const int k : m_stackFriction) {
+            if (m_stackSolved[m_stackOf[m_frictionBounds[k].first]] == contactsAlone) {
                 solveFrictionRow(k);
             }
         }
-        for (int stack = 0; stack + 1 < static_cast<int>(m_stackStarts.size()); ++stack) {
-            if (small(stack)) {
-                solveStack(stack, tolerance);
+        solved = false;
+        for (int stack = 0; stack < stacks; ++stack) {
+            const bool friction = m_stackSolved[stack] == withFriction;
+            if (m_stackSolved[stack] != unsolved && !stackSettled(stack, tolerance, friction)) {
+                solve(stack, friction);
+                solved = true;
             }
         }
     }
@@ -241,96 +282,135 @@ void ContactSolver::findStacks()
     }
 }
 
-void ContactSolver::orderStack(std::size_t first, std::size_t count)
+void ContactSolver::orderStack(int stack, bool joint)
 {
-    // A stack's rows in the order of where their pairs stand, lowest first (a pair's rows
-    // together): the rows of a column then couple only with their neighbours in that order.
+    // A stack's rows, and its friction's with them if `joint`, in the order of where their pairs
+    // stand, lowest first (a pair's rows together): the rows of a column then couple only with
+    // their neighbours in that order.
     m_stackHeights.clear();
-    for (std::size_t k = first; k < first + count; ++k) {
-        const int i = m_stackRows[k].second;
-        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+    const auto place = [&](int code) {
+        const btSolverConstraint& row = stackRow(code);
         double sum = 0.0;
         for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
             if (moves(id)) {
                 sum += m_tmpSolverBodyPool[id].getWorldTransform().getOrigin().z();
             }
         }
-        m_stackHeights.emplace_back(sum, i);
+        m_stackHeights.emplace_back(sum, code);
+    };
+    for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
+        place(m_stackRows[k].second);
+    }
+    for (std::size_t k = m_stackFrictionStarts[stack];
+         joint && k < m_stackFrictionStarts[stack + 1]; ++k) {
+        place(-1 - m_stackFriction[k]);
     }
     std::sort(m_stackHeights.begin(), m_stackHeights.end());
-    for (std::size_t k = 0; k < count; ++k) {
-        m_stackRows[first + k].second = m_stackHeights[k].second;
+    m_stackOrderAt[stack] = static_cast<long>(m_stackOrder.size());
+    for (const auto& [height, code] : m_stackHeights) {
+        m_stackOrder.push_back(code);
     }
 }
 
-void ContactSolver::solveStack(int stack, double tolerance)
+bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) const
 {
-    const std::size_t first = m_stackStarts[stack];
-    const std::size_t count = m_stackStarts[stack + 1] - first;
-    const auto rowAt = [&](std::size_t k) -> btSolverConstraint& {
-        return m_tmpSolverContactConstraintPool[m_stackRows[first + k].second];
-    };
-    const auto bodyA = [&](std::size_t k) -> btSolverBody& {
-        return m_tmpSolverBodyPool[rowAt(k).m_solverBodyIdA];
-    };
-    const auto bodyB = [&](std::size_t k) -> btSolverBody& {
-        return m_tmpSolverBodyPool[rowAt(k).m_solverBodyIdB];
-    };
-    // A stack whose rows have settled (none would change its velocity by more than moves its
-    // bodies a tenth of the resting depth over the step) is left as it is: a pile at rest costs
-    // no solves.
-    bool settled = true;
-    for (std::size_t k = 0; k < count && settled; ++k) {
-        settled = std::abs(changeOf(rowAt(k), bodyA(k), bodyB(k)).velocity) <= tolerance;
+    for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_stackRows[k].second];
+        if (std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                              m_tmpSolverBodyPool[row.m_solverBodyIdB])
+                         .velocity) > tolerance) {
+            return false;
+        }
     }
-    if (settled) {
-        return;
+    for (std::size_t k = m_stackFrictionStarts[stack];
+         friction && k < m_stackFrictionStarts[stack + 1]; ++k) {
+        if (std::abs(frictionChange(m_stackFriction[k])) > tolerance) {
+            return false;
+        }
     }
+    return true;
+}
+
+bool ContactSolver::solveStack(int stack, bool joint)
+{
     // A stack solved again within the step keeps its rows' order and coupling: the rows and
     // their bodies' places are the same.
-    const bool kept = m_stackKept[stack] >= 0;
-    if (!kept) {
-        orderStack(first, count);
+    if (m_stackOrderAt[stack] < 0) {
+        orderStack(stack, joint);
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        applyImpulse(rowAt(k), bodyA(k), bodyB(k), -rowAt(k).m_appliedImpulse);
-    }
-    m_stackRhs.resize(count);
+    const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
+    const std::size_t count =
+        m_stackStarts[stack + 1] - m_stackStarts[stack] +
+        (joint ? m_stackFrictionStarts[stack + 1] - m_stackFrictionStarts[stack] : 0);
+    const auto bodyA = [&](const btSolverConstraint& row) -> btSolverBody& {
+        return m_tmpSolverBodyPool[row.m_solverBodyIdA];
+    };
+    const auto bodyB = [&](const btSolverConstraint& row) -> btSolverBody& {
+        return m_tmpSolverBodyPool[row.m_solverBodyIdB];
+    };
+    // Friction bounded by the loads the solve starts from.
     m_stackLower.resize(count);
     m_stackUpper.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const btSolverConstraint& row = rowAt(i);
-        m_stackRhs[i] =
-            row.m_rhs * (1.0 / row.m_jacDiagABInv) - rowVelocity(row, bodyA(i), bodyB(i));
-        m_stackLower[i] = row.m_lowerLimit;
-        m_stackUpper[i] = row.m_upperLimit;
+        const btSolverConstraint& row = stackRow(codes[i]);
+        const double limit = codes[i] < 0 ? std::max(0.0, frictionLimit(-1 - codes[i])) : 0.0;
+        m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
+        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
     }
-    if (kept) {
+    for (std::size_t i = 0; i < count; ++i) {
+        btSolverConstraint& row = stackRow(codes[i]);
+        applyImpulse(row, bodyA(row), bodyB(row), -row.m_appliedImpulse);
+    }
+    m_stackRhs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const btSolverConstraint& row = stackRow(codes[i]);
+        m_stackRhs[i] =
+            row.m_rhs * (1.0 / row.m_jacDiagABInv) - rowVelocity(row, bodyA(row), bodyB(row));
+    }
+    if (m_stackKept[stack] >= 0) {
         const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
         m_stackMatrix.assign(at, at + count * count);
     } else {
-        buildCoupling(first, count);
+        buildCoupling(codes, count);
     }
-    solveBounded(stack, count);
-    for (std::size_t k = 0; k < count; ++k) {
-        rowAt(k).m_appliedImpulse = m_stackImpulses[k];
-        applyImpulse(rowAt(k), bodyA(k), bodyB(k), m_stackImpulses[k]);
+    // Solved with its friction, a stack whose friction does not hold within its bounds is put
+    // back as it was.
+    const bool held = solveBounded(stack, count) && joint;
+    for (std::size_t i = 0; i < count; ++i) {
+        btSolverConstraint& row = stackRow(codes[i]);
+        if (!held) {
+            row.m_appliedImpulse = m_stackImpulses[i];
+        }
+        applyImpulse(row, bodyA(row), bodyB(row), row.m_appliedImpulse);
     }
+    if (held) {
+        // Its order and coupling are not those of its contact rows alone.
+        m_stackOrderAt[stack] = -1;
+        m_stackKept[stack] = -1;
+    }
+    return !held;
 }
 
-void ContactSolver::buildCoupling(std::size_t first, std::size_t count)
+void ContactSolver::buildCoupling(const int* codes, std::size_t count)
 {
-    const auto rowAt = [&](std::size_t k) -> btSolverConstraint& {
-        return m_tmpSolverContactConstraintPool[m_stackRows[first + k].second];
-    };
+    const auto rowAt = [&](std::size_t k) -> btSolverConstraint& { return stackRow(codes[k]); };
     m_stackMatrix.assign(count * count, 0.0);
-    // The moving bodies of each row (none: -1), for the couplings through the bodies rows share.
+    // The moving bodies of each row (none: -1), for the couplings through the bodies rows share,
+    // and the sides of the rows on them.
     m_stackBodies.resize(2 * count);
+    m_stackSides.resize(4 * 2 * count);
     for (std::size_t k = 0; k < count; ++k) {
-        const int a = rowAt(k).m_solverBodyIdA;
-        const int b = rowAt(k).m_solverBodyIdB;
+        const btSolverConstraint& row = rowAt(k);
+        const int a = row.m_solverBodyIdA;
+        const int b = row.m_solverBodyIdB;
         m_stackBodies[2 * k] = moves(a) ? a : -1;
         m_stackBodies[2 * k + 1] = moves(b) ? b : -1;
+        for (const std::size_t end : {2 * k, 2 * k + 1}) {
+            if (m_stackBodies[end] >= 0) {
+                sideOf(row, m_tmpSolverBodyPool[m_stackBodies[end]], m_stackBodies[end],
+                       &m_stackSides[4 * end]);
+            }
+        }
     }
     // Each moving body's rows, linked from the body's head through the rows' ends (twice the
     // row, plus one at its second body).
@@ -341,11 +421,20 @@ void ContactSolver::buildCoupling(std::size_t first, std::size_t count)
             m_stackHead[m_stackBodies[end]] = static_cast<int>(end);
         }
     }
+    // The coupling is symmetric: each pair of rows sharing a body is worked out once, from the
+    // row earlier in the stack's order (a body's ends are linked latest first), and entered on
+    // both sides of the diagonal.
     for (std::size_t end = 0; end < 2 * count; ++end) {
         const int id = m_stackBodies[end];
-        for (int other = id >= 0 ? m_stackHead[id] : -1; other >= 0; other = m_stackNext[other]) {
-            m_stackMatrix[end / 2 * count + other / 2] +=
-                coupling(rowAt(end / 2), rowAt(other / 2), m_tmpSolverBodyPool[id], id);
+        const std::size_t row = end / 2;
+        for (int other = id >= 0 ? m_stackHead[id] : -1;
+             other >= 0 && static_cast<std::size_t>(other) / 2 >= row; other = m_stackNext[other]) {
+            const std::size_t column = static_cast<std::size_t>(other) / 2;
+            const double value = coupling(&m_stackSides[4 * end], &m_stackSides[4 * other]);
+            m_stackMatrix[row * count + column] += value;
+            if (column != row) {
+                m_stackMatrix[column * count + row] += value;
+            }
         }
     }
     for (std::size_t end = 0; end < 2 * count; ++end) {
@@ -360,12 +449,19 @@ void ContactSolver::buildCoupling(std::size_t first, std::size_t count)
     }
 }
 
-void ContactSolver::solveBounded(int stack, std::size_t count)
+bool ContactSolver::solveBounded(int stack, std::size_t count)
 {
     // Each round solves the rows not yet held at their bound, the held ones' impulses moved to
     // the right-hand side, and holds the one that passes its bound the farthest.
+    // A row whose bounds meet (friction without a load) is held from the start.
     m_stackImpulses.assign(count, 0.0);
     m_stackHeld.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!(m_stackLower[i] < m_stackUpper[i])) {
+            m_stackHeld[i] = 1;
+            m_stackImpulses[i] = m_stackLower[i];
+        }
+    }
     for (std::size_t round = 0; round <= count; ++round) {
         m_stackFree.clear();
         m_stackHeldRows.clear();
@@ -373,16 +469,17 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
             (m_stackHeld[i] ? m_stackHeldRows : m_stackFree).push_back(i);
         }
         const std::size_t free = m_stackFree.size();
-        if (round == 0) {
-            // Nothing held yet: the whole coupling, factored once a step.
+        // Nothing held: the whole coupling, factored once a step.
+        const bool whole = round == 0 && m_stackHeldRows.empty();
+        if (whole) {
             m_stackSolution.assign(m_stackRhs.begin(), m_stackRhs.end());
         }
-        if (round == 0 && m_stackKept[stack] >= 0) {
+        if (whole && m_stackKept[stack] >= 0) {
             const auto at = m_stackKeptFactors.begin() + m_stackKept[stack];
             m_stackReduced.assign(at, at + count * count);
             const auto reach = m_stackKeptReaches.begin() + m_stackKeptReachAt[stack];
             m_stackReach.assign(reach, reach + count);
-        } else if (round == 0) {
+        } else if (whole) {
             m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
             factorSkyline(m_stackReduced, count, m_stackReach);
             m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
@@ -396,7 +493,7 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
         }
         m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
-        for (std::size_t r = 0; round > 0 && r < free; ++r) {
+        for (std::size_t r = 0; !whole && r < free; ++r) {
             const double* coupling = &m_stackMatrix[m_stackFree[r] * count];
             double side = m_stackRhs[m_stackFree[r]];
             for (const std::size_t j : m_stackHeldRows) {
@@ -408,7 +505,7 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
                 reduced[c] = coupling[m_stackFree[c]];
             }
         }
-        if (round > 0) {
+        if (!whole) {
             factorSkyline(m_stackReduced, free, m_stackReach);
         }
         substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
@@ -425,12 +522,13 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
             }
         }
         if (worst == count) {
-            return;
+            return round > 0;
         }
         m_stackHeld[worst] = 1;
         m_stackImpulses[worst] =
             std::clamp(m_stackImpulses[worst], m_stackLower[worst], m_stackUpper[worst]);
     }
+    return true;
 }
 
 } // namespace kvoBullet
