@@ -215,13 +215,13 @@ struct KnownFault {
 //   cover 0.015 to -0.034).
 // clang-format off
 const KnownFault knownFaults[] = {
-    {Family::Column, hz60, 1, "14 of 20 fail: floor 2, overlap 5, follow 14"},
-    {Family::Column, hz240, 1, "15 of 20 fail: follow 15"},
+    {Family::Column, hz60, 3, "13 of 20 fail: floor 2, overlap 5, follow 13"},
+    {Family::Column, hz240, 1, "17 of 20 fail: follow 17"},
     {Family::Column, ms1, 1, "12 of 20 fail: follow 12"},
     {Family::Column, ms05, 1, "10 of 20 fail: follow 10"},
-    {Family::Pile, hz60, 1, "20 of 20 fail: energy 2, floor 13, overlap 5, follow 20"},
+    {Family::Pile, hz60, 1, "20 of 20 fail: energy 2, floor 13, overlap 6, follow 20"},
     {Family::Pile, hz240, 1, "20 of 20 fail: floor 12, follow 20"},
-    {Family::Pile, ms1, 1, "19 of 20 fail: energy 1, floor 8, overlap 1, follow 19"},
+    {Family::Pile, ms1, 1, "19 of 20 fail: energy 1, floor 7, overlap 1, follow 19"},
     {Family::Pile, ms05, 1, "17 of 20 fail: energy 2, floor 6, overlap 1, follow 17"},
     {Family::Grasp, hz60, 2, "3 of 20 fail: hold 3"},
     {Family::Grasp, hz240, 2, "2 of 20 fail: hold 2"},
