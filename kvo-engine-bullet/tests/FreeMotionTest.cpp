@@ -94,10 +94,11 @@ struct RandomTree {
     }
 };
 
-TEST(FreeMotionTest, AccelerationsAreThoseOfTheLibrarysOwnPass)
+// Calls `check(body, fixedBase, trial)` on random trees of one to eight links, 20 of each joint
+// kind on a fixed base and 20 on a free one.
+template <typename Check>
+void forEachRandomTree(RandomTree& tree, Check check)
 {
-    RandomTree tree{std::mt19937(7)};
-    FreeMotion motion;
     for (const Kind kind :
          {Kind::Revolute, Kind::Prismatic, Kind::Spherical, Kind::Fixed, Kind::Any}) {
         for (const bool fixedBase : {true, false}) {
@@ -108,28 +109,36 @@ TEST(FreeMotionTest, AccelerationsAreThoseOfTheLibrarysOwnPass)
                 btMultiBody body(links, fixedBase ? 0.0 : 2.0,
                                  fixedBase ? btVector3(0, 0, 0) : tree.moments(), fixedBase, false);
                 tree.build(body, kind);
-                const int count = body.getNumDofs() + 6;
-                const std::vector<double> start(body.getVelocityVector(),
-                                                body.getVelocityVector() + count);
-                std::vector<double> ours(static_cast<std::size_t>(count));
-                motion.accelerations(body, body.getWorldToBaseRot(), start.data(), ours.data());
-                // The library's pass adds its accelerations times the step to the velocities.
-                btAlignedObjectArray<btScalar> scalars;
-                btAlignedObjectArray<btVector3> vectors;
-                btAlignedObjectArray<btMatrix3x3> matrices;
-                body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(
-                    1.0, scalars, vectors, matrices, false, false, false);
-                double largest = 1.0;
-                for (int k = 0; k < count; ++k) {
-                    largest = std::max(largest, std::abs(body.getVelocityVector()[k] - start[k]));
-                }
-                for (int k = 0; k < count; ++k) {
-                    EXPECT_NEAR(ours[k], body.getVelocityVector()[k] - start[k], 1e-10 * largest)
-                        << "coordinate " << k;
-                }
+                check(body, fixedBase, trial);
             }
         }
     }
+}
+
+TEST(FreeMotionTest, AccelerationsAreThoseOfTheLibrarysOwnPass)
+{
+    RandomTree tree{std::mt19937(7)};
+    FreeMotion motion;
+    forEachRandomTree(tree, [&](btMultiBody& body, bool, int) {
+        const int count = body.getNumDofs() + 6;
+        const std::vector<double> start(body.getVelocityVector(), body.getVelocityVector() + count);
+        std::vector<double> ours(static_cast<std::size_t>(count));
+        motion.accelerations(body, body.getWorldToBaseRot(), start.data(), ours.data());
+        // The library's pass adds its accelerations times the step to the velocities.
+        btAlignedObjectArray<btScalar> scalars;
+        btAlignedObjectArray<btVector3> vectors;
+        btAlignedObjectArray<btMatrix3x3> matrices;
+        body.computeAccelerationsArticulatedBodyAlgorithmMultiDof(1.0, scalars, vectors, matrices,
+                                                                  false, false, false);
+        double largest = 1.0;
+        for (int k = 0; k < count; ++k) {
+            largest = std::max(largest, std::abs(body.getVelocityVector()[k] - start[k]));
+        }
+        for (int k = 0; k < count; ++k) {
+            EXPECT_NEAR(ours[k], body.getVelocityVector()[k] - start[k], 1e-10 * largest)
+                << "coordinate " << k;
+        }
+    });
 }
 
 // The bits of the coordinates and of the links' cached frames.
@@ -153,54 +162,42 @@ std::vector<std::uint64_t> stepBits(const btMultiBody& body, const std::vector<d
 TEST(FreeMotionTest, StagesAreSteppedAsTheLibraryStepsThem)
 {
     RandomTree tree{std::mt19937(11)};
-    for (const Kind kind :
-         {Kind::Revolute, Kind::Prismatic, Kind::Spherical, Kind::Fixed, Kind::Any}) {
-        for (const bool fixedBase : {true, false}) {
-            for (int trial = 0; trial < 20; ++trial) {
-                SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << ", fixed "
-                                                << fixedBase << ", trial " << trial);
-                const int links = 1 + static_cast<int>(tree.random() % 8);
-                btMultiBody body(links, fixedBase ? 0.0 : 2.0,
-                                 fixedBase ? btVector3(0, 0, 0) : tree.moments(), fixedBase, false);
-                tree.build(body, kind);
-                // A fixed base also unturned, its zeros of either sign, as bases stand on the
-                // world.
-                if (fixedBase && trial % 3 > 0) {
-                    const double zero = trial % 3 == 1 ? -0.0 : 0.0;
-                    body.setWorldToBaseRot(btQuaternion(zero, zero, zero, 1.0));
-                }
-                std::vector<double> start(static_cast<std::size_t>(body.getNumPosVars() + 7));
-                const btQuaternion turn = body.getWorldToBaseRot();
-                start[0] = turn.x();
-                start[1] = turn.y();
-                start[2] = turn.z();
-                start[3] = turn.w();
-                for (int k = 0; k < 3; ++k) {
-                    start[static_cast<std::size_t>(4 + k)] = body.getBasePos()[k];
-                }
-                for (int i = 0; i < links; ++i) {
-                    const btMultibodyLink& link = body.getLink(i);
-                    for (int k = 0; k < link.m_posVarCount; ++k) {
-                        start[static_cast<std::size_t>(7 + link.m_cfgOffset + k)] =
-                            link.m_jointPos[k];
-                    }
-                }
-                std::vector<double> velocity(body.getVelocityVector(),
-                                             body.getVelocityVector() + body.getNumDofs() + 6);
-                // A fixed base's zero velocities, of either sign.
-                for (int k = 0; k < 6 && fixedBase; ++k) {
-                    velocity[static_cast<std::size_t>(k)] = tree.number() < 0.0 ? -0.0 : 0.0;
-                }
-                const double step = 0.1 * std::abs(tree.number());
-                std::vector<double> ours(start.size());
-                FreeMotion::stepCoordinates(body, step, start.data(), ours.data(), velocity.data());
-                const std::vector<std::uint64_t> ourBits = stepBits(body, ours);
-                std::vector<double> theirs = start;
-                body.stepPositionsMultiDof(step, theirs.data(), velocity.data());
-                EXPECT_EQ(ourBits, stepBits(body, theirs));
+    forEachRandomTree(tree, [&](btMultiBody& body, bool fixedBase, int trial) {
+        // A fixed base also unturned, its zeros of either sign, as bases stand on the
+        // world.
+        if (fixedBase && trial % 3 > 0) {
+            const double zero = trial % 3 == 1 ? -0.0 : 0.0;
+            body.setWorldToBaseRot(btQuaternion(zero, zero, zero, 1.0));
+        }
+        std::vector<double> start(static_cast<std::size_t>(body.getNumPosVars() + 7));
+        const btQuaternion turn = body.getWorldToBaseRot();
+        start[0] = turn.x();
+        start[1] = turn.y();
+        start[2] = turn.z();
+        start[3] = turn.w();
+        for (int k = 0; k < 3; ++k) {
+            start[static_cast<std::size_t>(4 + k)] = body.getBasePos()[k];
+        }
+        for (int i = 0; i < body.getNumLinks(); ++i) {
+            const btMultibodyLink& link = body.getLink(i);
+            for (int k = 0; k < link.m_posVarCount; ++k) {
+                start[static_cast<std::size_t>(7 + link.m_cfgOffset + k)] = link.m_jointPos[k];
             }
         }
-    }
+        std::vector<double> velocity(body.getVelocityVector(),
+                                     body.getVelocityVector() + body.getNumDofs() + 6);
+        // A fixed base's zero velocities, of either sign.
+        for (int k = 0; k < 6 && fixedBase; ++k) {
+            velocity[static_cast<std::size_t>(k)] = tree.number() < 0.0 ? -0.0 : 0.0;
+        }
+        const double step = 0.1 * std::abs(tree.number());
+        std::vector<double> ours(start.size());
+        FreeMotion::stepCoordinates(body, step, start.data(), ours.data(), velocity.data());
+        const std::vector<std::uint64_t> ourBits = stepBits(body, ours);
+        std::vector<double> theirs = start;
+        body.stepPositionsMultiDof(step, theirs.data(), velocity.data());
+        EXPECT_EQ(ourBits, stepBits(body, theirs));
+    });
 }
 
 } // namespace
