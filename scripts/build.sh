@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: scripts/build.sh <build-dir> [cmake options...]
+# Configures and builds one build tree, all of it or the targets named:
+#     scripts/build.sh [--target TARGET]... <build-dir> [cmake options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+targets=()
+while [ "${1:-}" = --target ]; do
+  targets+=("$2")
+  shift 2
+done
 dir="$1"; shift
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir"
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$dir" --target "${targets[@]}"
+else
+  cmake --build "$dir"
+fi

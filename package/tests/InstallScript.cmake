@@ -4,7 +4,8 @@
 # into the prefix made absolute; and that it refuses to run without a prefix.
 file(REMOVE_RECURSE ${SANDBOX})
 file(MAKE_DIRECTORY ${SANDBOX}/scripts ${SANDBOX}/bin ${SANDBOX}/elsewhere)
-file(COPY ${SOURCE_DIR}/scripts/install.sh DESTINATION ${SANDBOX}/scripts)
+file(COPY ${SOURCE_DIR}/scripts/install.sh ${SOURCE_DIR}/scripts/build-release.sh
+     DESTINATION ${SANDBOX}/scripts)
 
 function(stand_in path body)
   file(WRITE ${path} "#!/usr/bin/env bash\n${body}\n")

@@ -2,11 +2,13 @@
 # sandbox under SANDBOX where the installing, building, format check, fuzzing and ctest are
 # stand-ins that record their arguments and the tool prints its own. Checks that the example's
 # standard output is the tool's alone (the engine view of the WAM scene, then its simulation),
-# that the test script sets again every option the example's configuration left in the same tree
-# and turns the tests on, and that every ctest call fails when it finds no test.
+# that the example builds only the tool, in the release tree the install builds whole, that the
+# test script sets again every option the example's configuration left in a tree it shares and
+# turns the tests on, and that every ctest call fails when it finds no test.
 file(REMOVE_RECURSE ${SANDBOX})
-file(MAKE_DIRECTORY ${SANDBOX}/scripts ${SANDBOX}/bin ${SANDBOX}/build/tools/velmora-cli)
+file(MAKE_DIRECTORY ${SANDBOX}/scripts ${SANDBOX}/bin ${SANDBOX}/build-release/tools/velmora-cli)
 file(COPY ${SOURCE_DIR}/scripts/run-example.sh ${SOURCE_DIR}/scripts/test.sh
+          ${SOURCE_DIR}/scripts/build-release.sh
      DESTINATION ${SANDBOX}/scripts)
 
 function(stand_in path body)
@@ -18,7 +20,7 @@ stand_in(${SANDBOX}/scripts/check-format.sh "echo checking")
 stand_in(${SANDBOX}/scripts/fuzz.sh "echo fuzzing \"$@\"")
 stand_in(${SANDBOX}/scripts/build.sh "echo building \"$@\"; echo \"$*\" >> ${SANDBOX}/builds")
 stand_in(${SANDBOX}/bin/ctest "echo \"$*\" >> ${SANDBOX}/ctests")
-stand_in(${SANDBOX}/build/tools/velmora-cli/velmora "echo \"velmora $*\"")
+stand_in(${SANDBOX}/build-release/tools/velmora-cli/velmora "echo \"velmora $*\"")
 
 execute_process(COMMAND bash ${SANDBOX}/scripts/run-example.sh OUTPUT_VARIABLE output
                 RESULT_VARIABLE result)
@@ -29,6 +31,9 @@ if(NOT result EQUAL 0 OR NOT output STREQUAL expected)
   message(FATAL_ERROR "run-example.sh (${result}) wrote more than the tool's output:\n${output}")
 endif()
 file(STRINGS ${SANDBOX}/builds example_builds)
+if(NOT example_builds MATCHES "^--target velmora build-release -DCMAKE_BUILD_TYPE=Release ")
+  message(FATAL_ERROR "run-example.sh builds more than the tool, or not in the release tree: ${example_builds}")
+endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${SANDBOX}/bin:$ENV{PATH}
                         bash ${SANDBOX}/scripts/test.sh
@@ -41,14 +46,13 @@ list(LENGTH example_builds skipped)
 list(SUBLIST all_builds ${skipped} -1 test_builds)
 
 foreach(example_build IN LISTS example_builds)
+  string(REGEX REPLACE "^(--target [^ ]+ )+" "" example_build "${example_build}")
   string(REGEX MATCH "^[^ ]+" tree "${example_build}")
   string(REGEX MATCHALL "-D[A-Z_]+=" left_options "${example_build}")
-  set(configured FALSE)
   foreach(test_build IN LISTS test_builds)
     if(NOT test_build MATCHES "^${tree} ")
       continue()
     endif()
-    set(configured TRUE)
     foreach(option IN LISTS left_options)
       string(FIND "${test_build}" " ${option}" found)
       if(found EQUAL -1)
@@ -56,9 +60,6 @@ foreach(example_build IN LISTS example_builds)
       endif()
     endforeach()
   endforeach()
-  if(NOT configured)
-    message(FATAL_ERROR "test.sh does not configure ${tree}")
-  endif()
 endforeach()
 foreach(test_build IN LISTS test_builds)
   if(NOT test_build MATCHES " -DVELMORA_TESTS=ON( |$)")
