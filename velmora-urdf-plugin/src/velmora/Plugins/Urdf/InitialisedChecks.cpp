@@ -136,7 +136,9 @@ void warnAboutZeroEfforts(const std::vector<UrdfPluginImpl::ZeroEffortJoint>& jo
             }
         }
     }
+    // Robots of one member in several copies of a model are set in that model, once.
     std::sort(unset.begin(), unset.end());
+    unset.erase(std::unique(unset.begin(), unset.end()), unset.end());
     for (const auto& [holder, i] : unset) {
         const std::string actuator = holder + joints[i].actuator;
         VELMORA_LOG_WARN("Joint {} has the effort limit 0: a motor as its actuator exerts no "
