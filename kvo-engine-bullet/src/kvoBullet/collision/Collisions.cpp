@@ -164,10 +164,40 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (self.excluded(body0, body1)) {
         return;
     }
-    const btVector3 ahead0 = self.aheadOf(body0, body1);
-    const btVector3 ahead1 = self.aheadOf(body1, body0);
+    btVector3 ahead0 = self.aheadOf(body0, body1);
+    btVector3 ahead1 = self.aheadOf(body1, body0);
+    self.toMeeting(pair, ahead0, ahead1);
     collideMoved(pair, dispatcher, info, ahead0, ahead1);
     self.collideTurned(pair, info, ahead0, ahead1);
+}
+
+void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1) const
+{
+    const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
+    // along the path it takes: where that meets another body is not where the link does.
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    if ((node0 && node0->multiBody) || (node1 && node1->multiBody)) {
+        return;
+    }
+    // A pair that touches where it stands (one resting on the other) meets nowhere on its way.
+    if (m_touching.count(pairKey(body0, body1)) > 0) {
+        return;
+    }
+    PairMeeting meeting;
+    if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+        return;
+    }
+    const btVector3& n = meeting.normal;
+    const double rest = 1.0 - meeting.share;
+    // On along the normal by the rest of their moves towards each other, no deeper than the
+    // meeting allows.
+    const double closing = rest * std::max(0.0, double((ahead1 - ahead0).dot(n)));
+    const double on = closing > meeting.depth ? meeting.depth / closing : 1.0;
+    ahead0 = meeting.share * ahead0 + on * rest * ahead0.dot(n) * n;
+    ahead1 = meeting.share * ahead1 + on * rest * ahead1.dot(n) * n;
 }
 
 void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info,
@@ -230,92 +260,6 @@ void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dis
     body1->getWorldTransform() = at1;
 }
 
-namespace {
-// A move across a contact's normal shorter than this (a thousandth of a micrometre) cannot turn
-// it.
-constexpr double crossing = 1e-9;
-} // namespace
-
-bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
-{
-    const btCollisionObject* body0 = manifold.getBody0();
-    const btCollisionObject* body1 = manifold.getBody1();
-    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
-    // along the path it takes: where that meets another body is not where the link does.
-    const Node* node0 = nodeOf(body0);
-    const Node* node1 = nodeOf(body1);
-    if (motionOf(body0).concave || motionOf(body1).concave || (node0 && node0->multiBody) ||
-        (node1 && node1->multiBody)) {
-        return false;
-    }
-    bool inside = false;
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        const btManifoldPoint& point = manifold.getContactPoint(i);
-        const btVector3& n = point.m_normalWorldOnB;
-        // Where the bodies stand, a point that touches, its two sides side by side.
-        const btVector3 apart = body0->getWorldTransform() * point.m_localPointA -
-                                body1->getWorldTransform() * point.m_localPointB;
-        const double gap = apart.dot(n);
-        if (gap <= 0.0 && (apart - gap * n).length() <= manifold.getContactBreakingThreshold()) {
-            return false;
-        }
-        inside = inside || point.getDistance() < 0.0;
-    }
-    if (!inside) {
-        return false;
-    }
-    // Moved straight along the normal, the bodies meet on it wherever they are.
-    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        const btVector3& n = manifold.getContactPoint(i).m_normalWorldOnB;
-        if ((closing - closing.dot(n) * n).length2() > crossing * crossing) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
-{
-    m_met.clear();
-    for (int i = 0; i < getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
-        if (!metWithinStep(manifold)) {
-            continue;
-        }
-        btBroadphasePair* pair = pairs->findPair(
-            const_cast<btCollisionObject*>(manifold.getBody0())->getBroadphaseHandle(),
-            const_cast<btCollisionObject*>(manifold.getBody1())->getBroadphaseHandle());
-        if (pair && m_met.findLinearSearch(pair) == m_met.size()) {
-            m_met.push_back(pair);
-        }
-    }
-    for (int i = 0; i < m_met.size(); ++i) {
-        btBroadphasePair& pair = *m_met[i];
-        const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const btVector3 ahead0 = aheadOf(body0, body1);
-        const btVector3 ahead1 = aheadOf(body1, body0);
-        PairMeeting meeting;
-        if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
-            continue;
-        }
-        for (int j = 0; j < getNumManifolds(); ++j) {
-            btPersistentManifold& manifold = *getManifoldByIndexInternal(j);
-            if ((manifold.getBody0() == body0 && manifold.getBody1() == body1) ||
-                (manifold.getBody0() == body1 && manifold.getBody1() == body0)) {
-                manifold.clearManifold();
-            }
-        }
-        const double rest = 1.0 - meeting.share;
-        const btVector3& n = meeting.normal;
-        const btVector3 met0 = meeting.share * ahead0 + rest * ahead0.dot(n) * n;
-        const btVector3 met1 = meeting.share * ahead1 + rest * ahead1.dot(n) * n;
-        collideMoved(pair, *this, info, met0, met1);
-        collideTurned(pair, info, met0, met1);
-    }
-}
-
 void Dispatcher::collideWithMesh(btBroadphasePair& pair)
 {
     auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -332,8 +276,8 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
+    findTouching();
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-    collideWhereMet(pairs, info);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
@@ -350,6 +294,31 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
                                              roundedOff(body0, body1));
+    }
+}
+
+std::uint64_t Dispatcher::pairKey(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    const auto a = static_cast<std::uint32_t>(body0->getWorldArrayIndex());
+    const auto b = static_cast<std::uint32_t>(body1->getWorldArrayIndex());
+    return (std::uint64_t{std::max(a, b)} << 32) | std::min(a, b);
+}
+
+void Dispatcher::findTouching()
+{
+    m_touching.clear();
+    for (int i = 0; i < getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
+        const btTransform& place0 = manifold.getBody0()->getWorldTransform();
+        const btTransform& place1 = manifold.getBody1()->getWorldTransform();
+        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+            const btManifoldPoint& point = manifold.getContactPoint(j);
+            const btVector3 apart = place0 * point.m_localPointA - place1 * point.m_localPointB;
+            if (apart.dot(point.m_normalWorldOnB) <= 0.0) {
+                m_touching.insert(pairKey(manifold.getBody0(), manifold.getBody1()));
+                break;
+            }
+        }
     }
 }
 
