@@ -56,6 +56,10 @@ struct Candidate {
     double reached = 0.0;
 };
 
+// How near the normals of two points of a ball on a mesh are for the points to stand on one side
+// of the surface (about 18°): a cosine.
+constexpr double sameSide = 0.95;
+
 // The point of a triangle nearest the given one.
 btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
                             const btVector3& c)
@@ -280,15 +284,24 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         }
     }
-    // A ball touches a surface at one point, the nearest: the points nearest it on the
-    // triangles around that one lie on their edges, their normals all through its centre, and
-    // four such rows (of rank three at most) solved together as one block threw a ball landing on
-    // a tilted terrain off at 4e6 m/s.
+    // A ball touches a surface at one point on each side of it it leans on: the points nearest
+    // it on the triangles around the nearest one lie on their edges, their normals all through
+    // its centre, and four such rows (of rank three at most) solved together as one block threw
+    // a ball landing on a tilted terrain off at 4e6 m/s; so of points whose normals lie within
+    // `sameSide` of each other only the nearest is kept. Kept alone, the nearest of all let a
+    // ball falling into a jagged terrain's pit stop against its wall and pass through its floor.
     if (sphere && candidates.size() > 1) {
-        const auto nearest = std::min_element(
-            candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-        candidates = {*nearest};
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        std::vector<Candidate> sides;
+        for (const Candidate& candidate : candidates) {
+            if (std::none_of(sides.begin(), sides.end(), [&](const Candidate& kept) {
+                    return kept.normal.dot(candidate.normal) > sameSide;
+                })) {
+                sides.push_back(candidate);
+            }
+        }
+        candidates.swap(sides);
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.
