@@ -11,6 +11,7 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -51,6 +52,34 @@ bool cornered(const btCollisionShape* shape)
            type != MULTI_SPHERE_SHAPE_PROXYTYPE;
 }
 
+// The part of a body's turn that brings corners of its shape round: none for a shape that touches
+// on a round surface, and for a cylinder (alone in its body) the turn across its axis. About its
+// axis its side is round: found turned so, a cylinder spinning on a floor touched it at a point
+// of its side the turn had brought down, which stands up its side where the body is, and the
+// friction there, across the side's fast motion, threw it up at 44 m/s.
+btVector3 cornerTurn(const btCollisionObject* body, const btVector3& turn)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (!cornered(shape)) {
+        return btVector3(0, 0, 0);
+    }
+    btTransform place = body->getWorldTransform();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1) {
+            return turn;
+        }
+        place = place * compound->getChildTransform(0);
+        shape = compound->getChildShape(0);
+    }
+    if (shape->getShapeType() != CYLINDER_SHAPE_PROXYTYPE) {
+        return turn;
+    }
+    const btVector3 axis =
+        place.getBasis().getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
+    return turn - axis * axis.dot(turn);
+}
+
 } // namespace
 
 CollisionConfiguration::CollisionConfiguration()
@@ -76,7 +105,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.ahead = btVector3(0, 0, 0);
         motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
-        motion.turnsCorners = false;
+        motion.cornerTurn = btVector3(0, 0, 0);
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.
@@ -89,7 +118,9 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                                            : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
             motion.turn = 1.5 * timeStep * node->angularVelocity;
-            motion.turnsCorners = !node->multiBody && cornered(body->getCollisionShape());
+            if (!node->multiBody) {
+                motion.cornerTurn = cornerTurn(body, motion.turn);
+            }
         }
     }
     m_timeStep = timeStep;
@@ -207,19 +238,16 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
-    const auto cornerTurn = [](const Motion& motion) {
-        return motion.turnsCorners ? motion.turn : btVector3(0, 0, 0);
-    };
     const auto still = [&](const Motion& motion) {
-        return motion.ahead.isZero() && cornerTurn(motion).isZero() && motion.pushed.isZero();
+        return motion.ahead.isZero() && motion.cornerTurn.isZero() && motion.pushed.isZero();
     };
     // A turn that moves no point of the shape by the depth a body rests at is left to the move
     // alone.
     const double near = Dispatcher::near(motion0.extent, motion1.extent);
     const bool turns0 =
-        still(motion1) && cornerTurn(motion0).length() * motion0.extent > restingDepth;
+        still(motion1) && motion0.cornerTurn.length() * motion0.extent > restingDepth;
     const bool turns1 =
-        still(motion0) && cornerTurn(motion1).length() * motion1.extent > restingDepth;
+        still(motion0) && motion1.cornerTurn.length() * motion1.extent > restingDepth;
     if (!pair.m_algorithm || !(turns0 || turns1)) {
         return;
     }
@@ -229,8 +257,8 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(reached);
     }
-    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.turn : btVector3(0, 0, 0),
-                 turns1 ? motion1.turn : btVector3(0, 0, 0));
+    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.cornerTurn : btVector3(0, 0, 0),
+                 turns1 ? motion1.cornerTurn : btVector3(0, 0, 0));
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(near + roundedOff(body0, body1));
     }

@@ -98,9 +98,9 @@ private:
         double speedBound;
         // Whether its shape holds a triangle mesh.
         bool concave;
-        // Whether it is a solver body whose shape has corners, which its turn ahead can bring
-        // into a body that stands still.
-        bool turnsCorners;
+        // Of its turn, on a solver body, the part that brings corners of its shape into a body
+        // that stands still.
+        btVector3 cornerTurn;
     };
 
     // Whether the exclusions name the pair.
