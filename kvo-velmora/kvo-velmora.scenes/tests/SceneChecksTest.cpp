@@ -49,6 +49,13 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
          "        kinematics.local_transform.position: Math.Vec3.from_xyz(0.12, 0, 0) + "
          "Math.Vec3.from_xyz(0",
          Invariant::Tilt},
+        {"a bowl that nothing meets", Family::Bowl, 1, "            material: Ground\n",
+         "            material: Ground\n            enable_collisions: false\n", Invariant::Floor},
+        {"jagged bumps that nothing meets", Family::DropOnBumps, 1,
+         "            material: Ground\n",
+         "            material: Ground\n            enable_collisions: false\n", Invariant::Floor},
+        {"a grasp closing from a gap with one finger at a twentieth of its force",
+         Family::GapGraspForce, 1, "default_force: ", "default_force: 0.05 * ", Invariant::Hold},
         {"a chain's torque motor 30 times as strong as the scene allows for",
          Family::ChainTorqueMotor, 1, "default_torque: ", "default_torque: 30 * ",
          Invariant::Fling},
