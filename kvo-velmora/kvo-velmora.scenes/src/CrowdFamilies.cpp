@@ -25,7 +25,8 @@ Solid scaled(Solid solid, double scale)
 // Two to a hundred bodies of any shape and size, their centres within a third of the first one's
 // reach of a point high enough that none reaches the floor; or two to thirty bodies of up to a
 // third of the size of a larger box or hull (0.5 to 2 m) on the floor, made inside it: 3 s of
-// floor and fling. Pushed apart, they may take the speed that parts them in a tenth of a second.
+// floor and fling. Pushed apart, they may take the speed that parts them by the largest reach
+// among them in a tenth of a second.
 void makeInside(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
     const std::string stuff = model.material("Stuff", drawDensity(draw));
@@ -37,6 +38,8 @@ void makeInside(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedS
     kvo::Vec3 middle;
     double spread = 0.0;
     double scale = 1.0;
+    // The largest reach of a body: what the bodies may have to part by.
+    double farthest = 0.0;
     if (larger) {
         const double size = draw.uniform(0.5, 2.0);
         Solid outer{
@@ -51,8 +54,8 @@ void makeInside(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedS
         middle = body.position;
         spread = 0.5 * inner;
         scale = inner / 3.0;
+        farthest = reach(outer);
     }
-    double farthest = 0.0;
     for (int k = 0; k < count; ++k) {
         BodyText body{"body" + std::to_string(k), scaled(drawSolid(draw, info.shape), scale),
                       stuff};

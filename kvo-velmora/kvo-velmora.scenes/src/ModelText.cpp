@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 namespace kvovelmora::scenes {
@@ -424,7 +425,7 @@ kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v)
 
 double depthBelow(const Probe& probe, const kvo::Quat& rotation)
 {
-    double lowest = 0.0;
+    double lowest = std::numeric_limits<double>::infinity();
     for (const kvo::Vec3& point : probe.points) {
         lowest = std::min(lowest, rotate(rotation, point).z);
     }

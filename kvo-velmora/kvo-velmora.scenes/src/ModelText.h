@@ -119,7 +119,8 @@ void drawContact(Draw& draw, ModelText& model, const std::string& first, const s
 
 // The vector turned by the rotation.
 kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v);
-// How far the solid turned by the rotation reaches below its origin.
+// How far the solid turned by the rotation reaches below its origin (negative where all of it
+// lies above it).
 double depthBelow(const Probe& probe, const kvo::Quat& rotation);
 
 // A rotation drawn uniformly.

@@ -99,6 +99,16 @@ TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
     }
 }
 
+// A hull whose points are written from an origin off it is placed with its lowest point on the
+// floor, wherever the origin lies: seed 11 writes them from a point 81 mm below the hull, which
+// left it 81 mm above the floor when the generator took the origin for a point of the hull.
+TEST(SceneChecksTest, AnOffCentreHullIsPlacedOnTheFloor)
+{
+    const GeneratedScene scene = generateScene(Family::OffCentreRestOnBox, 11);
+    const Figures figures = runScene(scene, 1e-3);
+    EXPECT_TRUE(holds(scene, figures, Invariant::RestMove)) << failureReport(scene, 1e-3, figures);
+}
+
 TEST(SceneChecksTest, TheSameSeedGivesTheSameSceneAndFigures)
 {
     for (const Family family : {Family::Pile, Family::ChainRange, Family::DropHullOnField}) {
