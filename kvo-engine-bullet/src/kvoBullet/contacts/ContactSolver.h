@@ -235,15 +235,16 @@ private:
     bool stackSettled(int stack, double tolerance, bool friction) const;
     // Solves the rows of one stack together, and its friction with them if `joint`; whether
     // it kept the solve.
-    bool solveStack(int stack, bool joint);
+    bool solveStack(int stack, bool joint, double timeStep);
     // A stack's row by its code: a contact row's index, or a friction row's less one, negated.
     btSolverConstraint& stackRow(int code)
     {
         return code >= 0 ? m_tmpSolverContactConstraintPool[code]
                          : m_tmpSolverContactFrictionConstraintPool[-1 - code];
     }
-    // The coupling of the `count` rows of a stack by their codes.
-    void buildCoupling(const int* codes, std::size_t count);
+    // The coupling of the `count` rows of a stack by their codes, each row's mixing stiffened
+    // (see `mixing`).
+    void buildCoupling(const int* codes, std::size_t count, double timeStep);
     // Puts the rows of one stack, and its friction's if `joint`, in the order of where their
     // pairs stand.
     void orderStack(int stack, bool joint);
