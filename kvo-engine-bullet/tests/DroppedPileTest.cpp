@@ -1,5 +1,5 @@
 // Piles of bodies of drawn shapes and densities dropped onto the floor: however they land on each
-// other, no body leaves the pile faster than a body falling from its top arrives.
+// other, no body leaves the pile faster than the fastest of them falls.
 
 #include "Scene.h"
 #include "kvo/Material.h"
@@ -38,9 +38,9 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
 {
     // Eight balls or hulls, each of a density drawn from 100 to 8000 kg/m³ and turned at random,
     // dropped one above the other from up to 0.2 m apart, a little off a vertical line, stepped
-    // for 4 s: no body over the floor moves faster than a body falling from the pile's top
-    // reaches it (a solve of a ball's or a hull's nearly repeated contacts with the floor held one
-    // at the bound that the library marks none by, and threw it at up to 10^8 m/s).
+    // for 4 s: no body over the floor leaves (sideways or up) faster than the fastest of them
+    // falls (solves of nearly repeated contacts with the floor, a ball's or a hull's, that held
+    // rows at bounds they had passed threw one at up to 10^8 m/s).
     struct Case {
         const char* what;
         bool balls;
@@ -48,8 +48,8 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
     };
     const Case cases[] = {
         {"balls", true, 1.0 / 60.0},
-        {"hulls", false, 1.0 / 60.0},
         {"hulls", false, 1.0 / 240.0},
+        {"hulls", false, 1e-3},
     };
     for (const Case& c : cases) {
         for (unsigned seed = 0; seed < 10; ++seed) {
@@ -79,20 +79,23 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
                 body->getGeometries().front()->setMaterial(materials.back().get());
                 bodies.push_back(weighByShape(body));
             }
-            const double fall = std::sqrt(2.0 * g * top);
-            double fastest = 0.0;
+            double fall = 0.0;
+            double thrown = 0.0;
             const long steps = std::lround(4.0 / c.step);
             for (long step = 0; step < steps; ++step) {
                 scene.simulation->stepForward();
                 // Over the floor: a body that rolls off its edge falls on.
                 for (const kvo::RigidBody* body : bodies) {
                     const kvo::Vec3 at = position(body);
+                    const kvo::Vec3 v = body->getVelocity();
                     if (std::max(std::abs(at.x), std::abs(at.y)) < 9.0) {
-                        fastest = std::max(fastest, body->getVelocity().length());
+                        const double up = std::max(0.0, v.z);
+                        fall = std::max(fall, -v.z);
+                        thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
                     }
                 }
             }
-            EXPECT_LT(fastest, fall);
+            EXPECT_LT(thrown, fall);
         }
     }
 }

@@ -359,7 +359,7 @@ bool ContactSolver::solveStack(int stack, bool joint, double timeStep)
         const btSolverConstraint& row = stackRow(codes[i]);
         const double limit = codes[i] < 0 ? std::max(0.0, frictionLimit(-1 - codes[i])) : 0.0;
         m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
-        m_stackUpper[i] = codes[i] < 0 ? limit : upperBound(row.m_upperLimit);
+        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
     }
     for (std::size_t i = 0; i < count; ++i) {
         btSolverConstraint& row = stackRow(codes[i]);

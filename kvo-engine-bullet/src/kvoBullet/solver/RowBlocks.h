@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 namespace kvoBullet {
 
@@ -109,15 +108,6 @@ constexpr std::size_t boxedRounds(std::size_t n)
 // (solved in place, in one elimination); false when singular.
 bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n);
 
-// A row's upper bound as a solve holds rows at it: none where the library's is its mark of none
-// (1e10, a contact's). Held there, a row that a solve of nearly repeated rows (the points a ball's
-// manifold keeps as it rolls) sent far beyond it took an impulse of 1e10 and threw its body at
-// hundreds of kilometres a second.
-inline double upperBound(double limit)
-{
-    return limit >= 1e10 ? std::numeric_limits<double>::infinity() : limit;
-}
-
 // The passes over rows call these for every row they visit: kept inline at any optimisation.
 template <typename Row>
 [[gnu::always_inline]] inline double rowVelocity(const Row& row, const btSolverBody& a,
@@ -169,7 +159,7 @@ bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bod
         m[i][i] += row.m_cfm * inverse + 1e-9 * m[i][i];
         rhs[i] = row.m_rhs * inverse - rhs[i];
         lower[i] = row.m_lowerLimit;
-        upper[i] = upperBound(row.m_upperLimit);
+        upper[i] = row.m_upperLimit;
     }
     double impulses[maxBlockRows];
     const bool solved = solveBoxed(m, rhs, lower, upper, count, impulses);
