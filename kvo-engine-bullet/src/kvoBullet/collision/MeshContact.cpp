@@ -1,6 +1,7 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
+#include "kvoBullet/collision/MeshShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -244,7 +245,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
-        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) {
+        if (normal.length2() < leastTriangleCross * leastTriangleCross) {
             continue;
         }
         normal.normalize();
