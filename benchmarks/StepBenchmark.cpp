@@ -32,10 +32,9 @@
 // - The first 30 steps of a block of unit boxes in columns ten high, side by side, built
 //   touching at rest, against the same 30 steps of the same columns built 5 cm apart one above
 //   the other and landed for three seconds first, at 100 and 1,000 boxes, one scene for each
-//   iteration (built, and landed, with the clock stopped). No MuJoCo peer. A pile built at rest
-//   costs about six times as much over its first steps as landed (1,000 boxes: 5.6 s against
-//   0.96 s): its contacts start from no impulses, and the visits that settle a pile carry each
-//   load down its column anew.
+//   iteration (built, and landed, with the clock stopped). No MuJoCo peer. The block built at
+//   rest costs about six times as much over its first steps as landed (1,000 boxes: 5.6 s
+//   against 0.96 s), most of it in the visits that settle a pile.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
