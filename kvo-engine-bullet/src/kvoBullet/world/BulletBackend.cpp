@@ -1,6 +1,7 @@
 #include "kvoBullet/world/BackendWorld.h"
 
 #include "kvoBullet/world/Convert.h"
+#include "velmora/Log.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
@@ -105,6 +106,7 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
                                 " moves faster than its free motion can follow in " +
                                 std::to_string(SolverWorld::maxParts) + " parts of a step");
     }
+    warnCaught();
     for (int pass = 0; pass < closingPasses; ++pass) {
         double open = 0.0;
         for (Joint* joint : m_order) {
@@ -120,9 +122,39 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     writeJointStates();
 }
 
+void BulletBackend::World::warnCaught()
+{
+    for (const btCollisionObject* object : m_world.caughtInStep()) {
+        const auto* node = static_cast<const Node*>(object->getUserPointer());
+        if (!node || node->members.empty() ||
+            !m_caughtWarned.insert(node->members.front()).second) {
+            continue;
+        }
+        VELMORA_LOG_WARN("The step's solve would have flung {} (at up to {:.3g} m/s, where nothing "
+                         "moved faster than {:.3g} m/s before it): the step was solved again "
+                         "plainly",
+                         node->members.front()->label(), m_world.caughtSpeed(),
+                         m_world.speedBefore());
+    }
+}
+
 BulletBackend::BulletBackend()
+    : m_guardMargin(StepGuard::defaultMargin)
 {
     installFailingAllocator();
+}
+
+std::uint64_t BulletBackend::getGuardedSolves() const
+{
+    return m_guardedBefore + (m_world ? m_world->guardedSolves() : 0);
+}
+
+void BulletBackend::setGuardMargin(double margin)
+{
+    m_guardMargin = margin;
+    if (m_world) {
+        m_world->setGuardMargin(margin);
+    }
 }
 
 BulletBackend::~BulletBackend() = default;
@@ -135,18 +167,26 @@ void BulletBackend::setMaxOverlappingPairs(std::size_t pairs)
     }
 }
 
+void BulletBackend::letGoOfWorld()
+{
+    m_guardedBefore = getGuardedSolves();
+    m_world.reset();
+}
+
 void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
 {
     try {
         if (!m_world || m_world->simulation() != &simulation) {
+            letGoOfWorld();
             m_world = std::make_unique<World>(m_maxOverlappingPairs);
             m_world->bind(simulation);
+            m_world->setGuardMargin(m_guardMargin);
         }
         m_world->step(simulation, timeStep);
     } catch (const PairBound::Exceeded& exceeded) {
         // Raised from inside the broad phase, before anything moved: the bodies were not
         // written back, and the solver's world is let go of.
-        m_world.reset();
+        letGoOfWorld();
         throw kvoSDK::StepError(
             "the step is refused: the bodies' boxes overlap in more than the " +
             std::to_string(exceeded.pairs) + " pairs it takes (" + std::to_string(pairsPerBody) +
@@ -154,11 +194,11 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
             "); raise the bound with BulletBackend::setMaxOverlappingPairs, "
             "Simulation.setMaxOverlappingPairs in Python or velmora --max-overlapping-pairs");
     } catch (const std::bad_alloc&) {
-        m_world.reset();
+        letGoOfWorld();
         throw kvoSDK::StepError("the step is refused: the heap is spent");
     } catch (const kvoSDK::StepError&) {
         // Nothing of the step was written back.
-        m_world.reset();
+        letGoOfWorld();
         throw;
     }
 }
