@@ -27,11 +27,11 @@ const bool guardChecked = [] {
 
 TEST(StepGuardTest, ACaughtSolveIsCountedNamedOnceAndWritesNothingFlung)
 {
-    // Its margin lowered to a tenth, the guard takes every solve for a fling: a box left as fast
-    // as gravity makes it goes ten times faster than a tenth of that. Each step is solved again
-    // plainly, caught again, and the box keeps the velocities it had before the solve (at rest,
-    // gravity acting within the solve): every step is counted, the box is named once, and
-    // nothing faster is written back.
+    // Its margin lowered to a tenth, the guard takes every solve of a box sliding on the floor at
+    // 1 m/s for a fling: the solve leaves it nearly as fast, ten times faster than a tenth of
+    // that. Each step is solved again plainly, caught again, and the box keeps the velocities it
+    // had before the solve (gravity and friction act within it): every step is counted, the box
+    // is named once, and nothing faster than it started is written back.
     ASSERT_TRUE(guardChecked);
     for (const double h : {1.0 / 60.0, 1e-3}) {
         SCOPED_TRACE(testing::Message() << "step " << h);
@@ -41,7 +41,8 @@ TEST(StepGuardTest, ACaughtSolveIsCountedNamedOnceAndWritesNothingFlung)
         scene.simulation->setTimeStep(h);
         scene.ground();
         kvo::RigidBody* box =
-            scene.body("box", new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)), {0, 0, 0.6});
+            scene.body("box", new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)), {0, 0, 0.1});
+        box->setVelocity(kvo::Vec3(1, 0, 0));
         velmora::log::LogCapture capture(spdlog::level::warn);
         const long steps = std::lround(0.5 / h);
         double fastest = 0.0;
@@ -52,7 +53,7 @@ TEST(StepGuardTest, ACaughtSolveIsCountedNamedOnceAndWritesNothingFlung)
                                            : std::numeric_limits<double>::infinity();
         }
         EXPECT_EQ(scene.backend->getGuardedSolves(), static_cast<std::uint64_t>(steps));
-        EXPECT_EQ(fastest, 0.0);
+        EXPECT_LE(fastest, 1.0 + 1e-12);
         const auto warnings = capture.texts(spdlog::level::warn);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings.front().find("would have flung Rigid body 'box'"), std::string::npos)

@@ -179,23 +179,28 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_contacts.setBends(&m_bends);
 }
 
-bool SolverWorld::nothingToSolve() const
+bool SolverWorld::anyRows() const
 {
     if (m_constraints.size() || m_multiBodyConstraints.size() || m_predictiveManifolds.size()) {
-        return false;
+        return true;
     }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SolverWorld::nothingToSolve() const
+{
     // A kinematic body's velocities come from where it moves, whatever the solve leaves.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         if (m_nonStaticRigidBodies[i]->getInvMass() > 0.0) {
             return false;
         }
     }
-    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
-        if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {
-            return false;
-        }
-    }
-    return true;
+    return !anyRows();
 }
 
 void SolverWorld::calculateSimulationIslands()
@@ -239,7 +244,9 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
 {
     solveExternalForces(info);
     m_caughtInStep.clear();
-    if (nothingToSolve()) {
+    m_articulationsCaughtInStep.clear();
+    // Without rows the solve only lets the bodies fly and turn.
+    if (!anyRows()) {
         solveGroup(info);
         return;
     }
@@ -254,6 +261,7 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
     }
     ++m_caughtSolves;
     m_caughtInStep = m_guard.caughtObjects();
+    m_articulationsCaughtInStep = m_guard.caughtArticulations();
     m_caughtSpeed = m_guard.fastestCaught();
     m_speedBefore = m_guard.fastestBefore();
     unsolve();

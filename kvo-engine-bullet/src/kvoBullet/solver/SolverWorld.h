@@ -95,6 +95,10 @@ public:
     StepGuard& guard() { return m_guard; }
     std::uint64_t caughtSolves() const { return m_caughtSolves; }
     const std::vector<const btCollisionObject*>& caughtInStep() const { return m_caughtInStep; }
+    const std::vector<const btMultiBody*>& articulationsCaughtInStep() const
+    {
+        return m_articulationsCaughtInStep;
+    }
     double caughtSpeed() const { return m_caughtSpeed; }
     double speedBefore() const { return m_speedBefore; }
 
@@ -105,6 +109,8 @@ private:
     // it. Articulations swinging clear of everything, on the world or on a body at rest, step
     // so.
     bool nothingToSolve() const;
+    // Whether the step has rows to solve: joint rows or contact points.
+    bool anyRows() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
     // The solve of the step's one group, as the library makes it.
@@ -142,6 +148,7 @@ private:
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_keptBends;
     std::uint64_t m_caughtSolves = 0;
     std::vector<const btCollisionObject*> m_caughtInStep;
+    std::vector<const btMultiBody*> m_articulationsCaughtInStep;
     double m_caughtSpeed = 0.0;
     double m_speedBefore = 0.0;
 };

@@ -23,15 +23,9 @@ double reachOf(const btCollisionObject* object)
     return std::isfinite(reach) ? reach : 0.0;
 }
 
-double speedOf(const btVector3& velocity, const btVector3& angularVelocity,
-               const btCollisionObject& body)
+double speedOf(const btVector3& velocity, const btVector3& angularVelocity, double reach)
 {
-    return velocity.length() + angularVelocity.length() * reachOf(&body);
-}
-
-double speedOf(const btRigidBody& body)
-{
-    return speedOf(body.getLinearVelocity(), body.getAngularVelocity(), body);
+    return velocity.length() + angularVelocity.length() * reach;
 }
 
 } // namespace
@@ -46,7 +40,7 @@ double StepGuard::speedOf(btMultiBody& body)
     for (int i = 0; i < parts; ++i) {
         const btCollisionObject* collider =
             i == 0 ? body.getBaseCollider() : body.getLink(i - 1).m_collider;
-        const double speed = m_velocities[i].length() + m_omegas[i].length() * reachOf(collider);
+        const double speed = kvoBullet::speedOf(m_velocities[i], m_omegas[i], reachOf(collider));
         // A speed that is not finite is the fastest.
         if (!(speed <= fastest)) {
             fastest = speed;
@@ -62,23 +56,26 @@ void StepGuard::watch(const btAlignedObjectArray<btRigidBody*>& bodies,
     m_keptArticulations.clear();
     m_keptVelocities.clear();
     m_caughtObjects.clear();
+    m_caughtArticulations.clear();
     m_fastest = 0.0;
     if (std::isinf(m_margin)) {
         return;
     }
     for (int i = 0; i < bodies.size(); ++i) {
         btRigidBody* body = bodies[i];
-        // A solver body's forces (gravity among them) act within the solve.
-        m_fastest = std::max(
-            m_fastest,
-            kvoBullet::speedOf(body->getLinearVelocity() +
-                                   body->getTotalForce() * body->getInvMass() * timeStep,
-                               body->getAngularVelocity() + body->getInvInertiaTensorWorld() *
-                                                                body->getTotalTorque() * timeStep,
-                               *body));
+        // A solver body's forces (gravity among them) act within the solve; its shape's reach
+        // matters only as it turns.
+        const btVector3 velocity =
+            body->getLinearVelocity() + body->getTotalForce() * body->getInvMass() * timeStep;
+        const btVector3 angularVelocity =
+            body->getAngularVelocity() +
+            body->getInvInertiaTensorWorld() * body->getTotalTorque() * timeStep;
+        const bool turns = !angularVelocity.isZero() || !body->getAngularVelocity().isZero();
+        const double reach = turns ? reachOf(body) : 0.0;
+        m_fastest = std::max(m_fastest, kvoBullet::speedOf(velocity, angularVelocity, reach));
         if (body->getInvMass() > 0.0) {
             m_kept.push_back({body, body->getWorldTransform(), body->getLinearVelocity(),
-                              body->getAngularVelocity()});
+                              body->getAngularVelocity(), turns ? reach : -1.0});
         }
     }
     for (int i = 0; i < articulations.size(); ++i) {
@@ -94,6 +91,7 @@ void StepGuard::watch(const btAlignedObjectArray<btRigidBody*>& bodies,
 bool StepGuard::caught(double ask)
 {
     m_caughtObjects.clear();
+    m_caughtArticulations.clear();
     m_fastestCaught = 0.0;
     // A state beyond measure before the solve is the backend's to refuse (BulletBackend.h).
     if (std::isinf(m_margin) || !std::isfinite(m_fastest)) {
@@ -101,24 +99,31 @@ bool StepGuard::caught(double ask)
     }
     const double ceiling = m_margin * (m_fastest + (std::isfinite(ask) ? ask : 0.0) + stillSpeed);
     m_caught.assign(m_kept.size() + m_keptArticulations.size(), 0);
-    const auto check = [&](std::size_t i, double speed, const btCollisionObject* object) {
+    const auto check = [&](std::size_t i, double speed) {
         if (!(speed <= ceiling)) {
             m_caught[i] = 1;
-            m_caughtObjects.push_back(object);
             m_fastestCaught = std::isfinite(speed) ? std::max(m_fastestCaught, speed) : speed;
         }
+        return m_caught[i] != 0;
     };
     for (std::size_t i = 0; i < m_kept.size(); ++i) {
-        check(i, kvoBullet::speedOf(*m_kept[i].body), m_kept[i].body);
+        const Kept& kept = m_kept[i];
+        const btRigidBody& body = *kept.body;
+        const double reach = kept.reach >= 0.0 || body.getAngularVelocity().isZero()
+                                 ? std::max(kept.reach, 0.0)
+                                 : reachOf(&body);
+        if (check(i,
+                  kvoBullet::speedOf(body.getLinearVelocity(), body.getAngularVelocity(), reach))) {
+            m_caughtObjects.push_back(&body);
+        }
     }
     for (std::size_t i = 0; i < m_keptArticulations.size(); ++i) {
         btMultiBody* body = m_keptArticulations[i].body;
-        check(m_kept.size() + i, speedOf(*body),
-              body->getBaseCollider()
-                  ? static_cast<const btCollisionObject*>(body->getBaseCollider())
-                  : body->getLink(0).m_collider);
+        if (check(m_kept.size() + i, speedOf(*body))) {
+            m_caughtArticulations.push_back(body);
+        }
     }
-    return !m_caughtObjects.empty();
+    return !m_caughtObjects.empty() || !m_caughtArticulations.empty();
 }
 
 void StepGuard::restore(bool onlyCaught)

@@ -43,8 +43,12 @@ public:
     // Puts the bodies back as the solve found them: all, or only those caught.
     void restore(bool onlyCaught);
 
-    // The bodies and articulations caught last (their colliders, for naming them).
+    // The bodies and the articulations caught last.
     const std::vector<const btCollisionObject*>& caughtObjects() const { return m_caughtObjects; }
+    const std::vector<const btMultiBody*>& caughtArticulations() const
+    {
+        return m_caughtArticulations;
+    }
     // The fastest anything moved before the solve, and the fastest a caught body left it (m/s).
     double fastestBefore() const { return m_fastest; }
     double fastestCaught() const { return m_fastestCaught; }
@@ -55,6 +59,8 @@ private:
         btTransform pose;
         btVector3 velocity;
         btVector3 angularVelocity;
+        // The reach of its shape from its centre as the solve found it (none taken: -1).
+        double reach;
     };
     struct KeptArticulation {
         btMultiBody* body;
@@ -70,6 +76,7 @@ private:
     std::vector<btScalar> m_keptVelocities;
     std::vector<char> m_caught;
     std::vector<const btCollisionObject*> m_caughtObjects;
+    std::vector<const btMultiBody*> m_caughtArticulations;
     double m_fastest = 0.0;
     double m_fastestCaught = 0.0;
     btAlignedObjectArray<btVector3> m_omegas;

@@ -90,7 +90,7 @@ private:
     void keepParts(const Articulation& articulation);
     // "articulation of N bodies holding" the first body's label.
     static std::string describe(const Articulation& articulation);
-    // Warns once per body of the bodies whose solve the guard caught in the step.
+    // Warns once per body or articulation of those whose solve the guard caught in the step.
     void warnCaught();
 
     // Declared in construction order: the world uses all before it.
@@ -132,8 +132,8 @@ private:
     // where they started; the bodies alive.
     std::set<const Body*> m_inSystem;
     std::set<std::pair<const Body*, const Body*>> m_overlapping;
-    // The bodies warned of as caught by the guard.
-    std::set<const Body*> m_caughtWarned;
+    // The bodies and articulations warned of as caught by the guard.
+    std::set<const void*> m_caughtWarned;
 };
 
 } // namespace kvoBullet

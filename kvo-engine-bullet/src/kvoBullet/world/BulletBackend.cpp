@@ -124,17 +124,26 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
 
 void BulletBackend::World::warnCaught()
 {
+    const auto warn = [this](const void* key, const std::string& what) {
+        if (m_caughtWarned.insert(key).second) {
+            VELMORA_LOG_WARN("The step's solve would have flung {} (at up to {:.3g} m/s, where "
+                             "nothing moved faster than {:.3g} m/s before it): the step was "
+                             "solved again plainly",
+                             what, m_world.caughtSpeed(), m_world.speedBefore());
+        }
+    };
     for (const btCollisionObject* object : m_world.caughtInStep()) {
         const auto* node = static_cast<const Node*>(object->getUserPointer());
-        if (!node || node->members.empty() ||
-            !m_caughtWarned.insert(node->members.front()).second) {
-            continue;
+        if (node && !node->members.empty()) {
+            warn(node->members.front(), node->members.front()->label());
         }
-        VELMORA_LOG_WARN("The step's solve would have flung {} (at up to {:.3g} m/s, where nothing "
-                         "moved faster than {:.3g} m/s before it): the step was solved again "
-                         "plainly",
-                         node->members.front()->label(), m_world.caughtSpeed(),
-                         m_world.speedBefore());
+    }
+    for (const btMultiBody* body : m_world.articulationsCaughtInStep()) {
+        for (const auto& articulation : m_articulations) {
+            if (articulation->multiBody.get() == body) {
+                warn(body, "the " + describe(*articulation));
+            }
+        }
     }
 }
 
