@@ -265,9 +265,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        if (count > 1 && count <= maxBlockRows &&
-            oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                              m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
+        if (inBlock(count) && oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
             solveTogether(&row, count, m_tmpSolverBodyPool);
         }
         first += count;
