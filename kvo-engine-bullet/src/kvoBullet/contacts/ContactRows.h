@@ -15,8 +15,10 @@ namespace kvoBullet {
 // stays a contact from step to step.
 constexpr double restingDepth = 1e-5;
 
-// The fastest a contact pushes two bodies out of each other, or a body out of the ground: bodies
-// made inside each other come apart at this speed over a few steps, however deep they start.
+// The fastest a contact pushes bodies out of each other, beyond what holds a spring contact's
+// load (a rigid contact moves a body out of what takes no impulse as deep as it is, giving it no
+// speed): bodies made inside each other come apart at this speed over a few steps, however deep
+// they start.
 constexpr double pushOutSpeed = 1.0;
 
 // A contact row has settled when a visit changes its velocity by no more than this share of the

@@ -44,8 +44,9 @@ struct Bend {
 //   that walked a column of real cubes off its axis. Deeper in each other than their weight
 //   sinks them over a step, they are pushed apart by the correction, with every contact on them
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
-//   into the ground. No push is faster than pushOutSpeed (ContactRows.h). A link of an articulation has no such
-//   correction, bounces from where it is and is pushed out by its velocity.
+//   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
+//   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
+//   and is pushed out by its velocity.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction), starting from where it ended the last step: a box held on a ramp by its
 //   friction neither creeps nor turns, and a cube of a column whose corners share its load
