@@ -31,6 +31,9 @@ struct SampleRow {
 // Every family and step that kept its invariants in all of the 20 seeds from 1, at those seeds.
 // clang-format off
 const SampleRow sample[] = {
+    {Family::Grasp, hz60, 1, 20},
+    {Family::Grasp, hz240, 1, 20},
+    {Family::Grasp, ms1, 1, 20},
     {Family::Grasp, ms05, 1, 20},
     {Family::ChainFree, hz240, 1, 20},
     {Family::ChainFree, ms1, 1, 20},
@@ -223,9 +226,6 @@ const KnownFault knownFaults[] = {
     {Family::Pile, hz240, 1, "20 of 20 fail: floor 12, follow 20"},
     {Family::Pile, ms1, 1, "19 of 20 fail: energy 1, floor 7, overlap 1, follow 19"},
     {Family::Pile, ms05, 1, "17 of 20 fail: energy 2, floor 6, overlap 1, follow 17"},
-    {Family::Grasp, hz60, 2, "3 of 20 fail: hold 3"},
-    {Family::Grasp, hz240, 2, "2 of 20 fail: hold 2"},
-    {Family::Grasp, ms1, 2, "2 of 20 fail: hold 2"},
     {Family::ChainFree, hz60, 7, "2 of 20 fail: follow 2"},
     {Family::ChainVelocityMotor, hz60, 5, "10 of 20 fail: follow 10"},
     {Family::ChainVelocityMotor, hz240, 5, "9 of 20 fail: follow 9"},

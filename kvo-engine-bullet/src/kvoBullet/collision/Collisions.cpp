@@ -124,6 +124,24 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
 
 btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
 {
+    const btVector3 toward = centreOf(other) - centreOf(body);
+    const btVector3 ahead = movedAhead(body, other);
+    const double closing = (ahead - movedAhead(other, body)).dot(toward);
+    const double most = 0.5 * toward.length2();
+    return closing > most ? ahead * (most / closing) : ahead;
+}
+
+btVector3 Dispatcher::centreOf(const btCollisionObject* body)
+{
+    btVector3 low;
+    btVector3 high;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+    return 0.5 * (low + high);
+}
+
+btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
+                                 const btCollisionObject* other) const
+{
     const Motion& motion = motionOf(body);
     btVector3 ahead = motion.ahead;
     // A push is followed no further than half the nearer reach of the two shapes, so that the

@@ -110,8 +110,15 @@ private:
     double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
     const Motion& motionOf(const btCollisionObject* body) const;
     // How far ahead of a body its contacts with another are found: its motion in the step, less
-    // any part of it away from the other when that moves too (which may stop within the step).
+    // any part of it away from the other when that moves too (which may stop within the step),
+    // and followed no further than closes half the way between the two shapes' centres. Carried
+    // past the other's middle, the pair's contacts face the other way: fingers pushed at a small
+    // box from either side were found in it past its middle, and their contacts pushed them
+    // through it and each other.
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
+    // The centre of the box about a body's shape.
+    static btVector3 centreOf(const btCollisionObject* body);
     // How a body moves ahead against another, turning as well, by which the points of their
     // contacts are chosen.
     BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
