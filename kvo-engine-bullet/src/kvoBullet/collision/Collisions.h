@@ -100,6 +100,8 @@ private:
         // Whether it is a solver body whose shape has corners, which its turn ahead can bring
         // into a body that stands still.
         bool turnsCorners;
+        // Whether it is a link of an articulation.
+        bool link;
     };
 
     // Whether the exclusions name the pair.
@@ -110,11 +112,12 @@ private:
     double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
     const Motion& motionOf(const btCollisionObject* body) const;
     // How far ahead of a body its contacts with another are found: its motion in the step, less
-    // any part of it away from the other when that moves too (which may stop within the step),
-    // and followed no further than closes half the way between the two shapes' centres. Carried
-    // past the other's middle, the pair's contacts face the other way: fingers pushed at a small
-    // box from either side were found in it past its middle, and their contacts pushed them
-    // through it and each other.
+    // any part of it away from the other when that moves too (which may stop within the step).
+    // Where one of the two is a link of an articulation, which has no meeting within the step
+    // (metWithinStep), the pair is followed no further than closes three quarters of the way
+    // between the two shapes' centres: carried past the other's middle, the pair's contacts face
+    // the other way (fingers pushed hard at a small box from either side were found in it past
+    // its middle, and their contacts pushed them through it and each other).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
     // The centre of the box about a body's shape.
