@@ -1,6 +1,7 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
+#include "kvoBullet/collision/MeshShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -54,7 +55,14 @@ struct Candidate {
     int meshChild;
     // Its distance once the bodies have moved within the step.
     double reached = 0.0;
+    // Whether it faces its triangle's inside along the triangle's normal (a ball's nearest point
+    // may lie on an edge or a corner, off the normal).
+    bool onFace = true;
 };
+
+// How near the normals of two points of a ball on a mesh are for the points to stand on one side
+// of the surface (about 18°): a cosine.
+constexpr double sameSide = 0.95;
 
 // The point of a triangle nearest the given one.
 btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
@@ -237,7 +245,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
-        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) {
+        if (normal.length2() < leastTriangleCross * leastTriangleCross) {
             continue;
         }
         normal.normalize();
@@ -246,8 +254,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
         const auto add = [&](const btVector3& at, const btVector3& along, double distance) {
             if (distance <= reach) {
-                addCandidate(candidates, {at, along, distance, triangle.part, triangle.index,
-                                          convexChild, meshChild});
+                addCandidate(candidates,
+                             {at, along, distance, triangle.part, triangle.index, convexChild,
+                              meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9});
             }
         };
         if (sphere) {
@@ -280,15 +289,27 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         }
     }
-    // A ball touches a surface at one point, the nearest: the points nearest it on the
-    // triangles around that one lie on their edges, their normals all through its centre, and
-    // four such rows (of rank three at most) solved together as one block threw a ball landing on
-    // a tilted terrain off at 4e6 m/s.
+    // A ball touches a surface at its nearest point, and at the inside of each other face it
+    // leans on: the points nearest it on the triangles around the nearest one lie on their
+    // edges, their normals all through its centre, and four such rows (of rank three at most)
+    // solved together as one block threw a ball landing on a tilted terrain off at 4e6 m/s, and
+    // as speculative contacts they turned a ball rolling on a mesh off its way. Of the faces
+    // whose normals lie within `sameSide` of each other only the nearest is kept. Kept alone,
+    // the nearest of all let a ball falling into a jagged terrain's pit stop against its wall
+    // and pass through its floor.
     if (sphere && candidates.size() > 1) {
-        const auto nearest = std::min_element(
-            candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-        candidates = {*nearest};
+        std::sort(candidates.begin(), candidates.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
+        std::vector<Candidate> faces{candidates.front()};
+        for (const Candidate& candidate : candidates) {
+            if (candidate.onFace &&
+                std::none_of(faces.begin(), faces.end(), [&](const Candidate& kept) {
+                    return kept.normal.dot(candidate.normal) > sameSide;
+                })) {
+                faces.push_back(candidate);
+            }
+        }
+        candidates.swap(faces);
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.

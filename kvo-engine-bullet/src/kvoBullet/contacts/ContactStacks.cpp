@@ -20,7 +20,11 @@ constexpr std::size_t stackRows = 48;
 // The stiffening of each row's mixing by its own inverse mass: where a face touches at four
 // corners the rows hold more than the bodies can move along, and this picks the impulses that
 // share the load evenly. Without it the elimination drops the fourth corner, the load goes to
-// the other diagonal's two, and the face rocks on that diagonal.
+// the other diagonal's two, and the face rocks on that diagonal. The mixing leaves a row's
+// velocity off by its impulse times the mixing, so it is bounded as well by the settled
+// tolerance over the largest impulse the stack may carry: under a body a million times heavier,
+// a light body's rows carry the heavy one's weight, and mixing by their own inverse mass left
+// them off by metres a second, on which the light body was shot out.
 constexpr double mixing = 1e-6;
 
 // The times a stack is solved again within a step: after its friction is swept again, where
@@ -184,11 +188,11 @@ void ContactSolver::solveStacks(double timeStep)
     // whose rows and friction have settled is left as it is: a pile at rest costs no solves.
     m_stackSolved.assign(stacks, unsolved);
     bool solved = false;
-    const auto solve = [this](int stack, bool friction) {
-        if (friction && solveStack(stack, true)) {
+    const auto solve = [this, timeStep](int stack, bool friction) {
+        if (friction && solveStack(stack, true, timeStep)) {
             m_stackSolved[stack] = withFriction;
         } else {
-            solveStack(stack, false);
+            solveStack(stack, false, timeStep);
             m_stackSolved[stack] = contactsAlone;
         }
     };
@@ -331,7 +335,7 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
     return true;
 }
 
-bool ContactSolver::solveStack(int stack, bool joint)
+bool ContactSolver::solveStack(int stack, bool joint, double timeStep)
 {
     // A stack solved again within the step keeps its rows' order and coupling: the rows and
     // their bodies' places are the same.
@@ -371,7 +375,7 @@ bool ContactSolver::solveStack(int stack, bool joint)
         const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
         m_stackMatrix.assign(at, at + count * count);
     } else {
-        buildCoupling(codes, count);
+        buildCoupling(codes, count, timeStep);
     }
     // Solved with its friction, a stack whose friction does not hold within its bounds is put
     // back as it was.
@@ -391,7 +395,7 @@ bool ContactSolver::solveStack(int stack, bool joint)
     return !held;
 }
 
-void ContactSolver::buildCoupling(const int* codes, std::size_t count)
+void ContactSolver::buildCoupling(const int* codes, std::size_t count, double timeStep)
 {
     const auto rowAt = [&](std::size_t k) -> btSolverConstraint& { return stackRow(codes[k]); };
     m_stackMatrix.assign(count * count, 0.0);
@@ -414,13 +418,25 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count)
     }
     // Each moving body's rows, linked from the body's head through the rows' ends (twice the
     // row, plus one at its second body).
+    // The largest impulse the stack may carry: what stops each of its bodies and holds it
+    // against its weight over the step, summed.
     m_stackNext.resize(2 * count);
+    double load = 0.0;
     for (std::size_t end = 0; end < 2 * count; ++end) {
-        if (m_stackBodies[end] >= 0) {
-            m_stackNext[end] = m_stackHead[m_stackBodies[end]];
-            m_stackHead[m_stackBodies[end]] = static_cast<int>(end);
+        const int id = m_stackBodies[end];
+        if (id < 0) {
+            continue;
         }
+        const btRigidBody* rigid = m_tmpSolverBodyPool[id].m_originalBody;
+        if (m_stackHead[id] < 0 && rigid && rigid->getInvMass() > 0.0) {
+            load +=
+                (rigid->getLinearVelocity().length() + rigid->getGravity().length() * timeStep) /
+                rigid->getInvMass();
+        }
+        m_stackNext[end] = m_stackHead[id];
+        m_stackHead[id] = static_cast<int>(end);
     }
+    const double largestMixing = load > 0.0 ? settledPush * restingDepth / timeStep / load : mixing;
     // The coupling is symmetric: each pair of rows sharing a body is worked out once, from the
     // row earlier in the stack's order (a body's ends are linked latest first), and entered on
     // both sides of the diagonal.
@@ -445,7 +461,8 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = rowAt(i);
         double& diagonal = m_stackMatrix[i * count + i];
-        diagonal += row.m_cfm * (1.0 / row.m_jacDiagABInv) + mixing * diagonal;
+        diagonal +=
+            row.m_cfm * (1.0 / row.m_jacDiagABInv) + std::min(mixing * diagonal, largestMixing);
     }
 }
 
