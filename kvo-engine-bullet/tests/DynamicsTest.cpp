@@ -354,7 +354,8 @@ TEST(DynamicsTest, TheSameSceneSteppedTwiceGivesTheSameBits)
 }
 
 // The test runs itself again in a process of its own (other addresses, a fresh heap), which
-// prints the pile's bits, one a line.
+// prints the pile's bits, one a line. The child is no shard of the program, whichever shard
+// this is: a shard's share of the one test it runs may be none.
 TEST(DynamicsTest, TheSameSceneGivesTheSameBitsInAnotherProcess)
 {
     if (std::getenv("KVO_BULLET_PRINT_PILE")) {
@@ -364,7 +365,8 @@ TEST(DynamicsTest, TheSameSceneGivesTheSameBitsInAnotherProcess)
         return;
     }
     const std::string command =
-        "KVO_BULLET_PRINT_PILE=1 /proc/" + std::to_string(getpid()) +
+        "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX KVO_BULLET_PRINT_PILE=1 /proc/" +
+        std::to_string(getpid()) +
         "/exe --gtest_filter=DynamicsTest.TheSameSceneGivesTheSameBitsInAnotherProcess";
     FILE* child = popen(command.c_str(), "r");
     ASSERT_NE(child, nullptr);

@@ -1,8 +1,9 @@
 // Hexagonal prisms and boxes dropped at random onto every kind of floor land without being flung:
-// no body goes faster than its fall and start can make it (LandingDrops.h). The landing sweep
-// benchmark runs a thousand drops for every floor at every step; this test a thousand for every
-// floor spread over the steps, and the drops the sweep found flung before the contact blocks
-// stopped their impulses where the first row reaches its bound.
+// no body goes faster than its fall and start can make it (LandingDrops.h), by the solve alone,
+// the step's guard off. The landing sweep benchmark runs a thousand drops for every floor at
+// every step; this test a thousand for every floor spread over the steps, and the drops the sweep
+// found flung before the contact blocks stopped their impulses where the first row reaches its
+// bound, with the guard off and on (where the scene fails the test should it act).
 
 #include "LandingDrops.h"
 
@@ -13,9 +14,9 @@
 namespace kvoBullet::drops {
 namespace {
 
-void expectLanded(const Drop& drop, Floor floor, double step)
+void expectLanded(const Drop& drop, Floor floor, double step, bool guard)
 {
-    const Landing landing = land(drop, floor, step);
+    const Landing landing = land(drop, floor, step, guard);
     EXPECT_LE(landing.fastest, landing.bound)
         << "seed " << drop.seed << ", " << (drop.prism ? "a prism" : "a box") << " onto a "
         << floorName(floor) << " floor at a step of 1/" << 1.0 / step << " s, at " << landing.when
@@ -27,7 +28,7 @@ TEST(LandingDropTest, RandomDropsOntoEveryFloorAreNeverFlung)
     constexpr std::uint64_t dropsPerFloor = 1000;
     for (const Floor floor : floors) {
         for (std::uint64_t seed = 1; seed <= dropsPerFloor; ++seed) {
-            expectLanded(drawDrop(seed), floor, dropSteps[seed % 3]);
+            expectLanded(drawDrop(seed), floor, dropSteps[seed % 3], false);
         }
     }
 }
@@ -48,7 +49,9 @@ TEST(LandingDropTest, DropsOnceFlungLand)
         {58, Floor::terrain, 1.0 / 240.0},
     };
     for (const Case& c : cases) {
-        expectLanded(drawDrop(c.seed), c.floor, c.step);
+        for (const bool guard : {false, true}) {
+            expectLanded(drawDrop(c.seed), c.floor, c.step, guard);
+        }
     }
 }
 

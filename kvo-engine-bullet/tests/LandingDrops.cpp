@@ -125,10 +125,13 @@ Drop drawDrop(std::uint64_t seed)
     return drop;
 }
 
-Landing land(const Drop& drop, Floor floor, double step)
+Landing land(const Drop& drop, Floor floor, double step, bool guard)
 {
     test::Scene scene;
     scene.simulation->setTimeStep(step);
+    if (!guard) {
+        scene.backend->setGuardMargin(std::numeric_limits<double>::infinity());
+    }
     floorOf(scene, floor);
     kvoCollide::Shape* shape = nullptr;
     const std::vector<kvo::Vec3> corners = cornersOf(drop);
@@ -172,6 +175,7 @@ Landing land(const Drop& drop, Floor floor, double step)
             landing.when = i * step;
         }
     }
+    landing.guarded = scene.backend->getGuardedSolves();
     return landing;
 }
 

@@ -42,10 +42,12 @@ struct Landing {
     double fastest = 0.0;
     double when = 0.0;
     double bound = 0.0;
+    // The solves the step's guard caught.
+    std::uint64_t guarded = 0;
 };
 
 // Drops the body onto the floor at the time step and runs it until 0.6 s after it would have
-// landed.
-Landing land(const Drop& drop, Floor floor, double step);
+// landed, with the step's guard on or off (the solve alone).
+Landing land(const Drop& drop, Floor floor, double step, bool guard);
 
 } // namespace kvoBullet::drops

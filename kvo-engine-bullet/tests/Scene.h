@@ -24,12 +24,26 @@ inline constexpr double g = 9.80665;
 struct Scene {
     kvoSDK::SimulationRef simulation{new kvoSDK::Simulation()};
     kvoSDK::AssemblyRef assembly{new kvoSDK::Assembly("scene")};
+    std::shared_ptr<BulletBackend> backend{std::make_shared<BulletBackend>()};
+    // Whether the scene is one whose solves the step's guard is meant to catch.
+    bool guardExpected = false;
+    // Called as a scene whose solves the guard caught, unexpectedly, ends, with their count: the
+    // test program fails the test it runs (a scene built elsewhere passes it by).
+    inline static void (*onGuarded)(std::uint64_t solves) = nullptr;
 
     Scene()
     {
         simulation->add(assembly.get());
-        simulation->setPhysicsBackend(std::make_shared<BulletBackend>());
+        simulation->setPhysicsBackend(backend);
     }
+    ~Scene()
+    {
+        if (!guardExpected && onGuarded && backend->getGuardedSolves() > 0) {
+            onGuarded(backend->getGuardedSolves());
+        }
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
 
     // A body of the given motion control with the shape on one geometry.
     kvo::RigidBody* body(const char* name, kvoCollide::Shape* shape, const kvo::Vec3& position,

@@ -3,6 +3,7 @@
 #include "kvoSDK/PhysicsBackend.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace kvoBullet {
@@ -44,10 +45,29 @@ public:
     static constexpr std::size_t defaultMaxOverlappingPairs = 30'000;
     static constexpr std::size_t pairsPerBody = 16;
 
+    // The guard in every step: a solve that leaves a dynamic body faster than a thousand times
+    // the fastest anything moved before it, plus the largest change of velocity its rows asked,
+    // plus 1 mm/s (or with a speed that is not finite) gave it a speed no force in the scene can
+    // give. It is
+    // caught within the step, which is solved again plainly (every row alone, from no impulses
+    // kept from earlier steps), and a body that solve still leaves so keeps its velocities from
+    // before the solve: nothing flung or not finite is written back. Each caught solve is
+    // counted here (over every simulation stepped) and warned of once per body and simulation,
+    // naming the body: it means a fault in the solve, which the guard only keeps from spreading.
+    std::uint64_t getGuardedSolves() const;
+    // The margin's factor (default 1000). For tests: infinity turns the guard off (to check a
+    // solve alone), a small factor makes it act on any contact.
+    void setGuardMargin(double margin);
+
 private:
     class World;
+    // Lets go of the solver's world, keeping the count of the solves its guard caught.
+    void letGoOfWorld();
     std::unique_ptr<World> m_world;
     std::size_t m_maxOverlappingPairs = defaultMaxOverlappingPairs;
+    double m_guardMargin;
+    // The solves caught in the worlds let go of.
+    std::uint64_t m_guardedBefore = 0;
 };
 
 } // namespace kvoBullet

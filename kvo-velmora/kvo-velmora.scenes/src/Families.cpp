@@ -135,7 +135,9 @@ GeneratedScene generateScene(Family family, std::uint64_t seed)
     Draw draw(seed);
     ModelText model;
     maker(info.group)(info, draw, model, scene);
-    scene.invariants |= bit(Invariant::Fling);
+    // Every scene fails where a body is flung or the step's guard acts (it catches a fault of
+    // the solve).
+    scene.invariants |= bit(Invariant::Fling) | bit(Invariant::Guard);
     scene.text =
         "# " + std::string(info.name) + ", seed " + std::to_string(seed) + "\n" + model.text();
     return scene;

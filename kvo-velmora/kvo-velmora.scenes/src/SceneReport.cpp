@@ -17,7 +17,7 @@ std::string sizeText(Invariant invariant, double size)
     const struct {
         double scale;
         const char* name;
-    } units[] = {{1e3, "mm"}, {1e3, "mrad"}, {1.0, "m/s"}, {1.0, "J"}};
+    } units[] = {{1e3, "mm"}, {1e3, "mrad"}, {1.0, "m/s"}, {1.0, "J"}, {1.0, "solves"}};
     const auto& unit = units[static_cast<std::size_t>(unitOf(invariant))];
     char text[48];
     std::snprintf(text, sizeof text, "%.3g %s", size * unit.scale, unit.name);

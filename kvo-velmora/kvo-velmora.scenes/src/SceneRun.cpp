@@ -130,7 +130,8 @@ Figures runScene(const GeneratedScene& scene, double step)
         return figures;
     };
     kvoSDK::SimulationRef simulation(new kvoSDK::Simulation());
-    simulation->setPhysicsBackend(std::make_shared<kvoBullet::BulletBackend>());
+    const auto backend = std::make_shared<kvoBullet::BulletBackend>();
+    simulation->setPhysicsBackend(backend);
     simulation->setTimeStep(step);
     velmora::Core::Api::VelmoraContext context(std::vector<std::string>{});
     register_bundles(context);
@@ -248,6 +249,7 @@ Figures runScene(const GeneratedScene& scene, double step)
             return breakAll(std::string("the step was refused: ") + refusal.what(), t);
         }
         t = simulation->getTimeStamp();
+        worsen(Invariant::Guard, static_cast<double>(backend->getGuardedSolves()));
         const double now = energy();
         if (!std::isfinite(now)) {
             return breakAll("the state is not finite", t);

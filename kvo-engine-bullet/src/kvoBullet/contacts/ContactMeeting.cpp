@@ -143,20 +143,26 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     double push = 0.0;
     bool pushedOut = false;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
-    // Pushes the bodies out at `out`, at most pushOutSpeed: by the separate correction where
-    // there is one and the contact is rigid, by the velocities otherwise; between two moving
-    // bodies by their velocities up to as fast as their weight moves them over the step, that
-    // part fading to none at twice that, the rest by the separate correction (a part kept by
-    // the velocities of bodies made inside each other adds up over a heap of them).
-    const auto pushOut = [&](double out, bool rigid) {
-        out = std::min(out, pushOutSpeed);
-        const double byVelocity = !split          ? out
-                                  : outByVelocity ? std::clamp(2.0 * loadSpeed - out, 0.0, out)
-                                  : rigid         ? 0.0
-                                                  : out;
-        target += byVelocity;
-        push += out - byVelocity;
-        pushedOut = outByVelocity && push > 0.0;
+    // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
+    // separate correction, as deep as the body is. Otherwise the push is at most pushOutSpeed
+    // beyond what holds the contact's load (`held`: the part of a spring's push that its force of
+    // the last step takes up, so that a spring holds however great a load), by the velocities;
+    // between two moving bodies by their velocities only up to as fast as their weight moves them
+    // over the step, that part fading to none at twice that, the rest by the separate correction
+    // (a part kept by the velocities of bodies made inside each other adds up over a heap of
+    // them).
+    const auto pushOut = [&](double out, double held, bool rigid) {
+        if (split && !outByVelocity && rigid) {
+            push += out;
+            return;
+        }
+        const double beyond = std::min(out - held, pushOutSpeed);
+        const double byVelocity = beyond > 0.0 && split && outByVelocity
+                                      ? std::clamp(2.0 * loadSpeed - beyond, 0.0, beyond)
+                                      : beyond;
+        target += held + byVelocity;
+        push += beyond - byVelocity;
+        pushedOut = push > 0.0;
     };
     if (contact.spring) {
         const double k = point.m_combinedContactStiffness1;
@@ -166,7 +172,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
         if (distance > 0.0) {
             target = -distance / h;
         } else {
-            pushOut(-erp * distance / h, false);
+            pushOut(-erp * distance / h, cfm * point.m_appliedImpulse, false);
         }
     } else if ((distance > 0.0 || met == 0.0) && contact.restitution > 0.0 && met < neverMet &&
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
@@ -183,7 +189,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
     } else if (distance < -restingDepth) {
-        pushOut(-(distance + restingDepth) * info.m_erp2 / h, true);
+        pushOut(-(distance + restingDepth) * info.m_erp2 / h, 0.0, true);
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
@@ -250,9 +256,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     for (int first = 0; first < m_tmpSolverContactConstraintPool.size();) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[first];
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        if (count > 1 && count <= maxBlockRows &&
-            oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                              m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
+        if (inBlock(count) && oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
+                                                m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
             solveTogether(&row, count, m_tmpSolverBodyPool);
         }
         first += count;

@@ -6,13 +6,39 @@
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kvoBullet {
+namespace {
+
+// The largest change of velocity one of the rows asks of the solve.
+template <typename Rows>
+double largestAsk(const Rows& rows)
+{
+    double largest = 0.0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows[i].m_jacDiagABInv > 0.0) {
+            largest = std::max(largest, std::abs(rows[i].m_rhs / rows[i].m_jacDiagABInv));
+        }
+    }
+    return largest;
+}
+
+} // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
-    carryLoads(info.m_timeStep);
-    solveStacks(info.m_timeStep);
+    m_largestRowAsk =
+        std::max({largestAsk(m_tmpSolverContactConstraintPool),
+                  largestAsk(m_tmpSolverNonContactConstraintPool),
+                  largestAsk(m_multiBodyNormalContactConstraints),
+                  largestAsk(m_multiBodyNonContactConstraints), largestAsk(m_jointRows)});
+    if (!m_plain) {
+        carryLoads(info.m_timeStep);
+        solveStacks(info.m_timeStep);
+    }
     straighten(info.m_timeStep);
     findFreeFlights(info);
     findHeldFlights(info);

@@ -2,6 +2,7 @@
 
 #include "kvoBullet/articulations/HeldBodies.h"
 #include "kvoBullet/solver/FreeBodies.h"
+#include "kvoBullet/solver/RowBlocks.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyConstraintSolver.h>
 
@@ -105,6 +106,12 @@ public:
         m_freeFlights = flights;
         m_heldFlights = held;
     }
+    // Whether the next solves are plain sequential impulses: every row solved alone within its
+    // bounds, sweep after sweep, no rows solved together, no loads carried, no stacks solved
+    // whole. The solve a step falls back on when its guard catches one (StepGuard.h).
+    void setPlain(bool plain) { m_plain = plain; }
+    // The largest change of velocity a row asked of the last solve.
+    double largestRowAsk() const { return m_largestRowAsk; }
 
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -283,6 +290,11 @@ private:
     // Moves the bends by the velocity an impulse along the row adds.
     void shift(const btMultiBodySolverConstraint& row, double impulse);
 
+    // Whether a pair's `count` rows are solved together (not in a plain solve).
+    bool inBlock(int count) const { return !m_plain && count > 1 && count <= maxBlockRows; }
+
+    bool m_plain = false;
+    double m_largestRowAsk = 0.0;
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     std::vector<FreeFlight>* m_freeFlights = nullptr;

@@ -38,7 +38,7 @@ void ContactSolver::takeJointBlocks()
             solverBodies = solverBodies && !next.m_multiBodyA && !next.m_multiBodyB;
             ++rows;
         }
-        const bool block = solverBodies && rows <= maxBlockRows;
+        const bool block = !m_plain && solverBodies && rows <= maxBlockRows;
         if (block) {
             m_jointBlocks.push_back(m_jointRows.size());
         }
@@ -110,7 +110,7 @@ btScalar ContactSolver::solveContacts()
             btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
             const Change change = changeOf(row, a, b);
             residual = std::max(residual, btScalar(change.velocity * change.velocity));
-            if (count > 1 && count <= maxBlockRows && std::abs(change.velocity) > blowSpeed) {
+            if (inBlock(count) && std::abs(change.velocity) > blowSpeed) {
                 solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool);
                 break;
             }

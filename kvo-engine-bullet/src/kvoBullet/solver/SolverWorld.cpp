@@ -179,23 +179,28 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_contacts.setBends(&m_bends);
 }
 
-bool SolverWorld::nothingToSolve() const
+bool SolverWorld::anyRows() const
 {
     if (m_constraints.size() || m_multiBodyConstraints.size() || m_predictiveManifolds.size()) {
-        return false;
+        return true;
     }
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SolverWorld::nothingToSolve() const
+{
     // A kinematic body's velocities come from where it moves, whatever the solve leaves.
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         if (m_nonStaticRigidBodies[i]->getInvMass() > 0.0) {
             return false;
         }
     }
-    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
-        if (m_dispatcher1->getManifoldByIndexInternal(i)->getNumContacts() > 0) {
-            return false;
-        }
-    }
-    return true;
+    return !anyRows();
 }
 
 void SolverWorld::calculateSimulationIslands()
@@ -205,13 +210,67 @@ void SolverWorld::calculateSimulationIslands()
     }
 }
 
-void SolverWorld::solveConstraints(btContactSolverInfo& info)
+void SolverWorld::solveGroup(btContactSolverInfo& info)
 {
-    solveExternalForces(info);
     if (!nothingToSolve()) {
         buildIslands();
     }
     solveInternalConstraints(info);
+}
+
+void SolverWorld::unsolve()
+{
+    m_guard.restore(false);
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        m_bent[i] = m_keptBends[i];
+    }
+    m_freeTurns.clear();
+    m_freeFlights.clear();
+    m_heldFlights.clear();
+    clearMultiBodyConstraintForces();
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        for (int k = 0; k < manifold.getNumContacts(); ++k) {
+            btManifoldPoint& point = manifold.getContactPoint(k);
+            point.m_appliedImpulse = 0.0;
+            point.m_appliedImpulseLateral1 = 0.0;
+            point.m_appliedImpulseLateral2 = 0.0;
+            point.m_prevRHS = 0.0;
+        }
+    }
+}
+
+void SolverWorld::solveConstraints(btContactSolverInfo& info)
+{
+    solveExternalForces(info);
+    m_caughtInStep.clear();
+    m_articulationsCaughtInStep.clear();
+    // Without rows the solve only lets the bodies fly and turn.
+    if (!anyRows()) {
+        solveGroup(info);
+        return;
+    }
+    m_guard.watch(m_nonStaticRigidBodies, m_multiBodies, info.m_timeStep);
+    m_keptBends.resize(m_multiBodies.size());
+    for (int i = 0; i < m_multiBodies.size(); ++i) {
+        m_keptBends[i] = m_bent[i];
+    }
+    solveGroup(info);
+    if (!m_guard.caught(m_contacts.largestRowAsk())) {
+        return;
+    }
+    ++m_caughtSolves;
+    m_caughtInStep = m_guard.caughtObjects();
+    m_articulationsCaughtInStep = m_guard.caughtArticulations();
+    m_caughtSpeed = m_guard.fastestCaught();
+    m_speedBefore = m_guard.fastestBefore();
+    unsolve();
+    m_contacts.setPlain(true);
+    solveGroup(info);
+    m_contacts.setPlain(false);
+    if (m_guard.caught(m_contacts.largestRowAsk())) {
+        m_guard.restore(true);
+    }
 }
 
 void SolverWorld::integrateTransforms(btScalar timeStep)

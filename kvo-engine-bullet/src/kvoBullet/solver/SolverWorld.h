@@ -2,8 +2,12 @@
 
 #include "kvoBullet/articulations/FreeMotion.h"
 #include "kvoBullet/contacts/ContactSolver.h"
+#include "kvoBullet/solver/StepGuard.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace kvoBullet {
 
@@ -82,6 +86,22 @@ public:
     };
     std::vector<Loop>& loops() { return m_loops; }
 
+    // The net under every step's solve (StepGuard.h). A solve it catches is put back and the step
+    // solved again plainly (ContactSolver::setPlain), from no impulses kept from earlier steps;
+    // a body that solve leaves too fast still keeps its velocities from before the solve (its
+    // free motion) for the step. The solves caught so far, and the bodies and articulations
+    // caught in the last step (none where it caught nothing) with the fastest they went and the
+    // fastest anything moved before.
+    StepGuard& guard() { return m_guard; }
+    std::uint64_t caughtSolves() const { return m_caughtSolves; }
+    const std::vector<const btCollisionObject*>& caughtInStep() const { return m_caughtInStep; }
+    const std::vector<const btMultiBody*>& articulationsCaughtInStep() const
+    {
+        return m_articulationsCaughtInStep;
+    }
+    double caughtSpeed() const { return m_caughtSpeed; }
+    double speedBefore() const { return m_speedBefore; }
+
 private:
     // Whether the step's solve has nothing to act on: no joint rows, no contact points, no
     // dynamic solver body of its own (whose free turn and flight the solve sets). Its islands
@@ -89,8 +109,15 @@ private:
     // it. Articulations swinging clear of everything, on the world or on a body at rest, step
     // so.
     bool nothingToSolve() const;
+    // Whether the step has rows to solve: joint rows or contact points.
+    bool anyRows() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
+    // The solve of the step's one group, as the library makes it.
+    void solveGroup(btContactSolverInfo& info);
+    // Puts the step back as the solve found it, for solving it again: velocities, poses, bends,
+    // flights and the impulses the contacts keep from step to step.
+    void unsolve();
 
     ContactSolver& m_contacts;
     FreeMotion m_motion;
@@ -117,6 +144,13 @@ private:
     std::vector<Loop> m_loops;
     std::vector<FreeMotion::Loop> m_bodyLoops;
     btAlignedObjectArray<btScalar> m_delta;
+    StepGuard m_guard;
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_keptBends;
+    std::uint64_t m_caughtSolves = 0;
+    std::vector<const btCollisionObject*> m_caughtInStep;
+    std::vector<const btMultiBody*> m_articulationsCaughtInStep;
+    double m_caughtSpeed = 0.0;
+    double m_speedBefore = 0.0;
 };
 
 } // namespace kvoBullet

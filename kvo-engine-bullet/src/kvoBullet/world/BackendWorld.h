@@ -36,6 +36,8 @@ public:
 
     const kvoSDK::Simulation* simulation() const { return m_simulation; }
     void setMaxOverlappingPairs(std::size_t pairs) { m_pairBound.setLeast(pairs); }
+    void setGuardMargin(double margin) { m_world.guard().setMargin(margin); }
+    std::uint64_t guardedSolves() const { return m_world.caughtSolves(); }
     void bind(const kvoSDK::Simulation& simulation)
     {
         m_simulation = &simulation;
@@ -88,6 +90,8 @@ private:
     void keepParts(const Articulation& articulation);
     // "articulation of N bodies holding" the first body's label.
     static std::string describe(const Articulation& articulation);
+    // Warns once per body or articulation of those whose solve the guard caught in the step.
+    void warnCaught();
 
     // Declared in construction order: the world uses all before it.
     CollisionConfiguration m_configuration;
@@ -128,6 +132,8 @@ private:
     // where they started; the bodies alive.
     std::set<const Body*> m_inSystem;
     std::set<std::pair<const Body*, const Body*>> m_overlapping;
+    // The bodies and articulations warned of as caught by the guard.
+    std::set<const void*> m_caughtWarned;
 };
 
 } // namespace kvoBullet

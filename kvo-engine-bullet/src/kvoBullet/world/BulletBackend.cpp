@@ -1,6 +1,7 @@
 #include "kvoBullet/world/BackendWorld.h"
 
 #include "kvoBullet/world/Convert.h"
+#include "velmora/Log.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
@@ -105,6 +106,7 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
                                 " moves faster than its free motion can follow in " +
                                 std::to_string(SolverWorld::maxParts) + " parts of a step");
     }
+    warnCaught();
     for (int pass = 0; pass < closingPasses; ++pass) {
         double open = 0.0;
         for (Joint* joint : m_order) {
@@ -120,9 +122,48 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     writeJointStates();
 }
 
+void BulletBackend::World::warnCaught()
+{
+    const auto warn = [this](const void* key, const std::string& what) {
+        if (m_caughtWarned.insert(key).second) {
+            VELMORA_LOG_WARN("The step's solve would have flung {} (at up to {:.3g} m/s, where "
+                             "nothing moved faster than {:.3g} m/s before it): the step was "
+                             "solved again plainly",
+                             what, m_world.caughtSpeed(), m_world.speedBefore());
+        }
+    };
+    for (const btCollisionObject* object : m_world.caughtInStep()) {
+        const auto* node = static_cast<const Node*>(object->getUserPointer());
+        if (node && !node->members.empty()) {
+            warn(node->members.front(), node->members.front()->label());
+        }
+    }
+    for (const btMultiBody* body : m_world.articulationsCaughtInStep()) {
+        for (const auto& articulation : m_articulations) {
+            if (articulation->multiBody.get() == body) {
+                warn(body, "the " + describe(*articulation));
+            }
+        }
+    }
+}
+
 BulletBackend::BulletBackend()
+    : m_guardMargin(StepGuard::defaultMargin)
 {
     installFailingAllocator();
+}
+
+std::uint64_t BulletBackend::getGuardedSolves() const
+{
+    return m_guardedBefore + (m_world ? m_world->guardedSolves() : 0);
+}
+
+void BulletBackend::setGuardMargin(double margin)
+{
+    m_guardMargin = margin;
+    if (m_world) {
+        m_world->setGuardMargin(margin);
+    }
 }
 
 BulletBackend::~BulletBackend() = default;
@@ -135,18 +176,26 @@ void BulletBackend::setMaxOverlappingPairs(std::size_t pairs)
     }
 }
 
+void BulletBackend::letGoOfWorld()
+{
+    m_guardedBefore = getGuardedSolves();
+    m_world.reset();
+}
+
 void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
 {
     try {
         if (!m_world || m_world->simulation() != &simulation) {
+            letGoOfWorld();
             m_world = std::make_unique<World>(m_maxOverlappingPairs);
             m_world->bind(simulation);
+            m_world->setGuardMargin(m_guardMargin);
         }
         m_world->step(simulation, timeStep);
     } catch (const PairBound::Exceeded& exceeded) {
         // Raised from inside the broad phase, before anything moved: the bodies were not
         // written back, and the solver's world is let go of.
-        m_world.reset();
+        letGoOfWorld();
         throw kvoSDK::StepError(
             "the step is refused: the bodies' boxes overlap in more than the " +
             std::to_string(exceeded.pairs) + " pairs it takes (" + std::to_string(pairsPerBody) +
@@ -154,11 +203,11 @@ void BulletBackend::step(kvoSDK::Simulation& simulation, double timeStep)
             "); raise the bound with BulletBackend::setMaxOverlappingPairs, "
             "Simulation.setMaxOverlappingPairs in Python or velmora --max-overlapping-pairs");
     } catch (const std::bad_alloc&) {
-        m_world.reset();
+        letGoOfWorld();
         throw kvoSDK::StepError("the step is refused: the heap is spent");
     } catch (const kvoSDK::StepError&) {
         // Nothing of the step was written back.
-        m_world.reset();
+        letGoOfWorld();
         throw;
     }
 }

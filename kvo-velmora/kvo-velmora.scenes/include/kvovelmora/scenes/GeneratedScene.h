@@ -92,8 +92,8 @@ const char* invariantName(Invariant invariant);
 double tolerance(Invariant invariant);
 
 // The units of a failure's size (SI), and how it prints: lengths in mm, turns in mrad, speeds in
-// m/s, energies in J.
-enum class Unit { Metre, Radian, Speed, Joule };
+// m/s, energies in J, counts of solves as they are.
+enum class Unit { Metre, Radian, Speed, Joule, Count };
 Unit unitOf(Invariant invariant);
 // The size beyond which a failure of the invariant is one a user sees.
 double seenAt(Invariant invariant);
