@@ -19,12 +19,6 @@ namespace {
 // The fingers: pads of 0.02 × 0.05 × 0.05 m weighing 0.2 kg.
 constexpr double padWidth = 0.02;
 constexpr double padDensity = 0.2 / (0.02 * 0.05 * 0.05);
-// The fingers start this far from the box's faces.
-constexpr double gap = 0.001;
-
-// The speed velocity motors close the fingers at.
-constexpr double closing = 0.2;
-
 enum class Drive { Velocity, Force };
 
 struct Grasp {
@@ -37,6 +31,10 @@ struct Grasp {
     double friction;
     bool onFloor;
     double timeStep;
+    // How far the fingers start from the box's faces, and the speed velocity motors close them
+    // at.
+    double gap = 0.001;
+    double closing = 0.2;
 };
 
 std::string decimal(double value)
@@ -50,7 +48,7 @@ std::string graspModel(const Grasp& grasp)
 {
     const double z = grasp.onFloor ? grasp.edge / 2 : 1.0;
     const double palmZ = grasp.onFloor ? z + 0.01 : z;
-    const double x = grasp.edge / 2 + padWidth / 2 + gap;
+    const double x = grasp.edge / 2 + padWidth / 2 + grasp.gap;
     std::string text = R"(const Grip is Physics.Charges.LinearElasticMaterial:
     density: )" + decimal(padDensity) +
                        R"(
@@ -121,7 +119,7 @@ Grasp is Physics3D.System:
         if (grasp.drive == Drive::Velocity) {
             text += std::string("    m") + side +
                     " is Physics3D.Interactions.LinearVelocityMotor:\n" + charges +
-                    "        target_speed: " + decimal(closing) +
+                    "        target_speed: " + decimal(grasp.closing) +
                     "\n        gain: 1000\n        min_effort: " + decimal(-grasp.force) +
                     "\n        max_effort: " + decimal(grasp.force) + "\n";
         } else {
@@ -149,15 +147,17 @@ double turnOf(const kvo::Quat& q)
 
 class GraspTest : public test::MapperFixture {
 protected:
-    // Steps the grasp for 3 s: the fingers never pass each other; where the box is `held`, no
-    // finger stands deeper in its face than 1 mm (a velocity-driven one no deeper than a step
-    // at its speed), and the box stays within 20 mm and 50 mrad of where it was gripped.
-    void expectGrasp(const Grasp& grasp, bool held)
+    // Steps the grasp for `seconds`: the fingers never pass each other; where the box is `held`,
+    // the fingers catch it (both touch it within 0.1 mm), from then on no finger stands deeper in
+    // its face than 1 mm (a velocity-driven one no deeper than a step at its speed), and the box
+    // stays within 20 mm and 50 mrad of where it was caught.
+    void expectGrasp(const Grasp& grasp, bool held, double seconds = 3.0)
     {
         // How far a finger may stand in a held box's face (and one finger in the other), and
-        // how far the box may move and turn from where it was gripped.
+        // how far the box may move and turn from where it was caught.
         const double depth =
-            std::max(1e-3, grasp.drive == Drive::Velocity ? closing * grasp.timeStep : 0.0);
+            std::max(1e-3, grasp.drive == Drive::Velocity ? grasp.closing * grasp.timeStep : 0.0);
+        constexpr double touching = 1e-4;
         constexpr double moved = 0.02;
         constexpr double turned = 0.05;
         kvoSDK::SimulationRef sim = new kvoSDK::Simulation();
@@ -171,26 +171,35 @@ protected:
         const kvo::RigidBody* f1 = assembly->getRigidBody(kvo::Name("f1"));
         const kvo::RigidBody* f2 = assembly->getRigidBody(kvo::Name("f2"));
         ASSERT_TRUE(box && f1 && f2);
-        const kvo::Vec3 gripped = box->getFrame()->getTranslate();
+        bool caught = false;
+        kvo::Vec3 caughtAt;
         double deepest = 0.0;
         double narrowest = grasp.edge;
         double farthest = 0.0;
         double steepest = 0.0;
-        const int steps = static_cast<int>(std::lround(3.0 / grasp.timeStep));
+        const int steps = static_cast<int>(std::lround(seconds / grasp.timeStep));
         for (int step = 0; step < steps; ++step) {
             sim->stepForward();
             const kvo::Vec3 at = box->getFrame()->getTranslate();
             // The fingers' inner faces against the box's, across the grip.
             const double left = f1->getFrame()->getTranslate().x + padWidth / 2;
             const double right = f2->getFrame()->getTranslate().x - padWidth / 2;
-            deepest = std::max(
-                {deepest, left - (at.x - grasp.edge / 2), (at.x + grasp.edge / 2) - right});
             narrowest = std::min(narrowest, right - left);
-            farthest = std::max(farthest, (at - gripped).length());
-            steepest = std::max(steepest, turnOf(box->getFrame()->getRotate()));
+            const double inLeft = left - (at.x - grasp.edge / 2);
+            const double inRight = (at.x + grasp.edge / 2) - right;
+            if (!caught && inLeft > -touching && inRight > -touching) {
+                caught = true;
+                caughtAt = at;
+            }
+            if (caught) {
+                deepest = std::max({deepest, inLeft, inRight});
+                farthest = std::max(farthest, (at - caughtAt).length());
+                steepest = std::max(steepest, turnOf(box->getFrame()->getRotate()));
+            }
         }
         EXPECT_GT(narrowest, -depth);
         if (held) {
+            EXPECT_TRUE(caught);
             EXPECT_LT(deepest, depth);
             EXPECT_LT(farthest, moved);
             EXPECT_LT(steepest, turned);
@@ -258,6 +267,82 @@ TEST_F(GraspTest, VelocityDrivenFingersHoldTheBox)
         {{"2 kg box on the floor", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, true, grip60Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip240Hz}, true},
         {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip1kHz}, true},
+    };
+    for (const GraspCase& c : cases) {
+        SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");
+        expectGrasp(c.grasp, c.held);
+    }
+}
+
+// Fingers closing from 1, 5 and 10 mm catch a box that falls until they reach it, each pushing
+// three times what friction needs to hold its weight, on velocity and force motors, in the air
+// and on the floor, and hold it where they caught it, upright. The friction of the contacts
+// between a finger and the box acts on their patch as a whole, through its centre: bounded
+// corner by corner, it held the box up at the corner that took the grip's load first, and the
+// box turned about the grip's axis as it was caught (a 2 kg box of 0.08 m caught from 10 mm
+// by velocity motors turned 0.15 rad at 60 Hz and 3.1 rad at 240 Hz, and slid 0.2 m; a 4 kg box
+// was dropped at 240 Hz from every gap). Fingers pushed hard at a small box are not looked
+// ahead past its middle, where their contacts faced the other way and pushed them through the
+// box and each other (10 N fingers from 10 mm on a 27 g box of 0.03 m were 450 m apart after
+// 3 s at 60 Hz).
+TEST_F(GraspTest, FingersClosingFromAGapHoldTheBoxWhereTheyCatchIt)
+{
+    // What each finger pushes with: three times what friction needs to hold the box's weight.
+    const auto grip = [](double mass, double friction) {
+        return 3.0 * mass * 9.80665 / (2.0 * friction);
+    };
+    struct Box {
+        const char* name;
+        double edge;
+        double mass;
+    };
+    const Box boxes[] = {
+        {"light box", 0.05, 0.0625},
+        {"small heavy box", 0.03, 0.216},
+        {"4 kg box", 0.08, 4.0},
+    };
+    for (const Box& box : boxes) {
+        for (const Drive drive : {Drive::Velocity, Drive::Force}) {
+            for (const bool onFloor : {false, true}) {
+                for (const double gap : {0.001, 0.005, 0.01}) {
+                    for (const double step : {grip60Hz, grip240Hz, grip1kHz}) {
+                        const Grasp grasp{box.name, box.edge, box.mass, drive, grip(box.mass, 0.6),
+                                          0.6,      onFloor,  step,     gap};
+                        SCOPED_TRACE(std::string(box.name) +
+                                     (drive == Drive::Velocity ? ", velocity" : ", force") +
+                                     (onFloor ? " motors, on the floor" : " motors, in the air") +
+                                     ", from " + decimal(gap) + " m at " + decimal(step) + " s");
+                        expectGrasp(grasp, true, 2.0);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Grasps caught as they were found wanting: a 2 kg box caught from 10 mm by velocity motors
+// (0.2 m/s within 50 N, friction 0.8); a cube of 0.1 m and 0.7 kg pinched from 5 mm by fingers
+// closing at 0.05 m/s within 20 N, which nothing turns (it turned 1.2 rad at 240 Hz); and a
+// 27 g box of 0.03 m that force motors of 10 N push at from 10 mm, in the air and on the floor.
+TEST_F(GraspTest, CatchesThatTurnedOrPassedThroughTheBox)
+{
+    const GraspCase cases[] = {
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip60Hz, 0.01}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip240Hz, 0.01}, true},
+        {{"2 kg box", 0.08, 2.0, Drive::Velocity, 50.0, 0.8, false, grip1kHz, 0.01}, true},
+        {{"pinched cube", 0.1, 0.7, Drive::Velocity, 20.0, 0.8, false, grip240Hz, 0.005, 0.05},
+         true},
+        {{"pinched cube", 0.1, 0.7, Drive::Velocity, 20.0, 0.8, false, grip1kHz, 0.005, 0.05},
+         true},
+        {{"pinched cube on the floor", 0.1, 0.7, Drive::Velocity, 20.0, 0.8, true, grip60Hz, 0.005,
+          0.05},
+         true},
+        {{"27 g box", 0.03, 0.027, Drive::Force, 10.0, 0.8, false, grip60Hz, 0.01}, true},
+        {{"27 g box", 0.03, 0.027, Drive::Force, 10.0, 0.8, false, grip240Hz, 0.01}, true},
+        {{"27 g box on the floor", 0.03, 0.027, Drive::Force, 10.0, 0.8, true, grip60Hz, 0.01},
+         true},
+        {{"27 g box on the floor", 0.03, 0.027, Drive::Force, 10.0, 0.8, true, grip1kHz, 0.01},
+         true},
     };
     for (const GraspCase& c : cases) {
         SCOPED_TRACE(std::string(c.grasp.name) + " at " + decimal(c.grasp.timeStep) + " s");

@@ -106,6 +106,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
         motion.cornerTurn = btVector3(0, 0, 0);
+        motion.link = node && node->multiBody;
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.
@@ -154,6 +155,27 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
 }
 
 btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
+{
+    const btVector3 ahead = movedAhead(body, other);
+    if (!motionOf(body).link && !motionOf(other).link) {
+        return ahead;
+    }
+    const btVector3 toward = centreOf(other) - centreOf(body);
+    const double closing = (ahead - movedAhead(other, body)).dot(toward);
+    const double most = 0.75 * toward.length2();
+    return closing > most ? ahead * (most / closing) : ahead;
+}
+
+btVector3 Dispatcher::centreOf(const btCollisionObject* body)
+{
+    btVector3 low;
+    btVector3 high;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+    return 0.5 * (low + high);
+}
+
+btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
+                                 const btCollisionObject* other) const
 {
     const Motion& motion = motionOf(body);
     btVector3 ahead = motion.ahead;

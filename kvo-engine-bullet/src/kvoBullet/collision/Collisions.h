@@ -101,6 +101,8 @@ private:
         // Of its turn, on a solver body, the part that brings corners of its shape into a body
         // that stands still.
         btVector3 cornerTurn;
+        // Whether it is a link of an articulation.
+        bool link;
     };
 
     // Whether the exclusions name the pair.
@@ -112,7 +114,15 @@ private:
     const Motion& motionOf(const btCollisionObject* body) const;
     // How far ahead of a body its contacts with another are found: its motion in the step, less
     // any part of it away from the other when that moves too (which may stop within the step).
+    // Where one of the two is a link of an articulation, which is not searched for a meeting
+    // (toMeeting), the pair is followed no further than closes three quarters of the way
+    // between the two shapes' centres: carried past the other's middle, the pair's contacts face
+    // the other way (fingers pushed hard at a small box from either side were found in it past
+    // its middle, and their contacts pushed them through it and each other).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
+    // The centre of the box about a body's shape.
+    static btVector3 centreOf(const btCollisionObject* body);
     // How a body moves ahead against another, turning as well, by which the points of their
     // contacts are chosen.
     BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;

@@ -6,21 +6,12 @@
 #include "kvoBullet/solver/RowBlocks.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
-#include <BulletDynamics/Dynamics/btRigidBody.h>
 
 #include <algorithm>
 #include <tuple>
 
 namespace kvoBullet {
 namespace {
-
-// The inverse inertia of a solver body times an axis (none for the fixed body).
-btVector3 turnOf(const btSolverBody& body, const btVector3& axis)
-{
-    return body.m_originalBody
-               ? body.m_originalBody->getInvInertiaTensorWorld() * axis * body.m_angularFactor
-               : btVector3(0, 0, 0);
-}
 
 // Makes a friction row push body a along `linear` and turn it about `turnA`, body b the other
 // way along `linear` and about `turnB`, towards no relative motion along it, starting from the

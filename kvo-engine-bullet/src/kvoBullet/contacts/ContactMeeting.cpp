@@ -15,22 +15,13 @@
 namespace kvoBullet {
 namespace {
 
-// One side of a contact row on an articulation.
-void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScalar* jacobian,
-                  const btScalar* response)
-{
-    const btScalar* velocity = multiBody.getVelocityVector();
-    for (int i = 0; i < multiBody.getNumDofs() + 6; ++i) {
-        approach.velocity += jacobian[i] * velocity[i];
-        approach.arrival += jacobian[i] * velocity[i];
-        approach.inverseMass += jacobian[i] * response[i];
-    }
-}
-
-void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data)
+void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacobianData& data,
+                        const Bodies& bodies)
 {
     for (int i = 0; i < rows.size(); ++i) {
-        if (withinOneArticulation(rows[i])) {
+        if (jointsHoldAlong(rows[i], linkApproach(rows[i], data, bodies).inverseMass)) {
+            takeNoImpulse(rows[i]);
+        } else if (withinOneArticulation(rows[i])) {
             useSharedInverseMass(rows[i], data);
         }
     }
@@ -273,31 +264,19 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     }
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
-        Approach approach;
-        if (row.m_multiBodyA) {
-            addMultiBody(approach, *row.m_multiBodyA, &m_data.m_jacobians[row.m_jacAindex],
-                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacAindex]);
-        } else {
-            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdA], row.m_contactNormal1,
-                    row.m_relpos1CrossNormal, row.m_angularComponentA);
-        }
-        if (row.m_multiBodyB) {
-            addMultiBody(approach, *row.m_multiBodyB, &m_data.m_jacobians[row.m_jacBindex],
-                         &m_data.m_deltaVelocitiesUnitImpulse[row.m_jacBindex]);
-        } else {
-            addBody(approach, m_tmpSolverBodyPool[row.m_solverBodyIdB], row.m_contactNormal2,
-                    row.m_relpos2CrossNormal, row.m_angularComponentB);
-        }
-        if (withinOneArticulation(row)) {
-            approach.inverseMass = sharedInverseMass(row, m_data);
+        const Approach approach = linkApproach(row, m_data, m_tmpSolverBodyPool);
+        if (jointsHoldAlong(row, approach.inverseMass)) {
+            takeNoImpulse(row);
+            continue;
         }
         const Contact contact = contactOf(row, approach, info);
         retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
     }
+    shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
+    shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
+    shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
     startLinkContacts(info);
-    shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data);
-    shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data);
-    shareInverseMasses(m_multiBodySpinningFrictionContactConstraints, m_data);
+    gatherLinkFriction(info);
     takeJointBlocks();
     setUpFreeTurns(info);
     // The fixed solver body, which holds the world's side of a row, takes no impulse.

@@ -4,6 +4,8 @@
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <BulletDynamics/ConstraintSolver/btSolverConstraint.h>
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <BulletDynamics/Featherstone/btMultiBodyConstraint.h>
 #include <LinearMath/btAlignedObjectArray.h>
 
 #include <algorithm>
@@ -57,6 +59,19 @@ struct Approach {
 
 using Rows = btAlignedObjectArray<btSolverConstraint>;
 using Bodies = btAlignedObjectArray<btSolverBody>;
+
+// A contact row on articulations: its bodies' approach along it, with the inverse of the mass it
+// pushes through the joints (shared where both its sides are links of one articulation).
+Approach linkApproach(const btMultiBodySolverConstraint& row, const btMultiBodyJacobianData& data,
+                      const Bodies& bodies);
+
+// The inverse inertia of a solver body times an axis (none for the fixed body).
+inline btVector3 turnOf(const btSolverBody& body, const btVector3& axis)
+{
+    return body.m_originalBody
+               ? body.m_originalBody->getInvInertiaTensorWorld() * axis * body.m_angularFactor
+               : btVector3(0, 0, 0);
+}
 
 // How many contact rows from `first` on are between the same two solver bodies.
 [[gnu::always_inline]] inline int pairRows(const Rows& rows, int first)

@@ -50,17 +50,21 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     // each point's own rows' impulses on it as it finishes), for the next step to start from
     // whichever of them stays.
     m_kept.clear();
-    for (const Patch& patch : m_patches) {
-        const Kept kept{nullptr,
-                        m_tmpSolverContactFrictionConstraintPool[patch.rows].m_appliedImpulse,
-                        m_tmpSolverContactFrictionConstraintPool[patch.rows + 1].m_appliedImpulse,
-                        m_tmpSolverContactFrictionConstraintPool[patch.twist].m_appliedImpulse};
-        for (int i = patch.first; i < patch.first + patch.count; ++i) {
-            m_kept.push_back(kept);
-            m_kept.back().point = static_cast<btManifoldPoint*>(
-                m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
+    const auto keep = [this](const std::vector<Patch>& patches, const auto& contacts,
+                             const auto& friction) {
+        for (const Patch& patch : patches) {
+            const Kept kept{nullptr, friction[patch.rows].m_appliedImpulse,
+                            friction[patch.rows + 1].m_appliedImpulse,
+                            friction[patch.twist].m_appliedImpulse};
+            for (int i = patch.first; i < patch.first + patch.count; ++i) {
+                m_kept.push_back(kept);
+                m_kept.back().point =
+                    static_cast<btManifoldPoint*>(contacts[i].m_originalContactPoint);
+            }
         }
-    }
+    };
+    keep(m_patches, m_tmpSolverContactConstraintPool, m_tmpSolverContactFrictionConstraintPool);
+    keep(m_linkPatches, m_multiBodyNormalContactConstraints, m_multiBodyFrictionContactConstraints);
     const btScalar result =
         btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
     // The held bodies' velocities at the step's end take back the half step of the forces their

@@ -48,9 +48,10 @@ struct Bend {
 //   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
 //   and is pushed out by its velocity.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
-//   (gatherFriction), starting from where it ended the last step: a box held on a ramp by its
-//   friction neither creeps nor turns, and a cube of a column whose corners share its load
-//   unevenly is not turned by friction bounded corner by corner. Elsewhere each contact point
+//   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
+//   last step: a box held on a ramp by its friction neither creeps nor turns, a cube of a column
+//   whose corners share its load unevenly is not turned by friction bounded corner by corner,
+//   and nor is a box that two fingers catch. Elsewhere each contact point
 //   has friction along two fixed directions across its normal, bounded by its own load.
 //
 // The rows of a joint between solver bodies (RowBlocks.h), and the normal rows of the contacts
@@ -151,6 +152,25 @@ private:
     // 3 s at 60 Hz). The normal rows started alone, their friction from nothing, let a held box
     // rock about the grip's axis until it dropped.
     void startLinkContacts(const btContactSolverInfo& info);
+    // Applies an impulse along a row on articulations to its bodies.
+    void applyLinkImpulse(const btMultiBodySolverConstraint& row, double impulse);
+    // Takes the friction rows of the contacts between a link and another body touching at more
+    // than one point over, as gatherFriction does for solver bodies: started from nothing, the
+    // sweeps left a grip's whole load on the corner of each finger's face they took first, and
+    // the friction holding the box up, bounded corner by corner, acted to one side of it and
+    // turned it about the grip's axis (a 2 kg box caught by fingers closing from 10 mm turned
+    // 3.1 rad at 240 Hz). Not between two links of one articulation.
+    void gatherLinkFriction(const btContactSolverInfo& info);
+    void linkPatch(int first, int count, const btContactSolverInfo& info);
+    // Makes a friction row on articulations push its first side along `linear` and turn it
+    // about `angular` at `centreA`, its second side the other way at `centreB`, towards no
+    // relative motion, starting from the given impulse (applied to the bodies).
+    void aimLink(btMultiBodySolverConstraint& row, const btVector3& linear,
+                 const btVector3& angular, const btVector3& centreA, const btVector3& centreB,
+                 double impulse, double sor);
+    // One pass over the friction rows of the contacts on articulations, each bounded by the
+    // friction of its load (its patch's, where a patch took it over); its residual.
+    btScalar solveLinkFriction();
 
     // The passes over the rows on articulations alone of one iteration, as the library's sweeps
     // make them (every row, in the iteration's direction), ending after a pass that changes no
@@ -358,6 +378,10 @@ private:
         int twist;
     };
     std::vector<Patch> m_patches;
+    // The same for the contacts on articulations: the bounds of their friction rows, and their
+    // patches.
+    std::vector<FrictionBound> m_linkFrictionBounds;
+    std::vector<Patch> m_linkPatches;
     // What a patch's rows ended a step at, for each of its contact points.
     struct Kept {
         btManifoldPoint* point;

@@ -68,11 +68,14 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
         }
     }
     // The library's sweep leaves out the contact rows between solver bodies and their friction
-    // rows: they follow, the friction bounded by the load its pair carries.
+    // rows, and the friction rows of the contacts on articulations: they follow, the friction
+    // bounded by the load its pair carries.
     const int contactRows = m_tmpSolverContactConstraintPool.size();
     const int frictionRows = m_tmpSolverContactFrictionConstraintPool.size();
+    const int linkFrictionRows = m_multiBodyFrictionContactConstraints.size();
     m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
+    m_multiBodyFrictionContactConstraints.resizeNoInitialize(0);
     btScalar residual = 0.0;
     if (!m_rowsOnArticulations) {
         residual = btMultiBodyConstraintSolver::solveSingleIteration(
@@ -88,8 +91,9 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
     }
     m_tmpSolverContactConstraintPool.resizeNoInitialize(contactRows);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(frictionRows);
+    m_multiBodyFrictionContactConstraints.resizeNoInitialize(linkFrictionRows);
     if (iteration < info.m_numIterations) {
-        residual = std::max(residual, solveContacts());
+        residual = std::max({residual, solveLinkFriction(), solveContacts()});
     }
     return std::max(residual, solveFriction());
 }

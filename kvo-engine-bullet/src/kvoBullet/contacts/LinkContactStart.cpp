@@ -25,25 +25,12 @@ void ContactSolver::startLinkContacts(const btContactSolverInfo& info)
                                 ? point.m_appliedImpulseLateral1
                                 : point.m_appliedImpulseLateral2;
         const double impulse = info.m_warmstartingFactor * kept;
-        if (friction ? impulse == 0.0 : !(impulse > 0.0)) {
+        // A row that takes no impulse (jointsHoldAlong) starts from none.
+        if ((friction ? impulse == 0.0 : !(impulse > 0.0)) || !(row.m_jacDiagABInv > 0.0)) {
             continue;
         }
         row.m_appliedImpulse = impulse;
-        const auto push = [&](btMultiBody* body, int solverBody, int jacobian, int velocities,
-                              const btVector3& direction, const btVector3& turn) {
-            if (body) {
-                btScalar* response = &m_data.m_deltaVelocitiesUnitImpulse[jacobian];
-                body->applyDeltaVeeMultiDof2(response, impulse);
-                applyDeltaVee(response, impulse, velocities, body->getNumDofs() + 6);
-            } else {
-                btSolverBody& solver = m_tmpSolverBodyPool[solverBody];
-                solver.internalApplyImpulse(direction * solver.internalGetInvMass(), turn, impulse);
-            }
-        };
-        push(row.m_multiBodyA, row.m_solverBodyIdA, row.m_jacAindex, row.m_deltaVelAindex,
-             row.m_contactNormal1, row.m_angularComponentA);
-        push(row.m_multiBodyB, row.m_solverBodyIdB, row.m_jacBindex, row.m_deltaVelBindex,
-             row.m_contactNormal2, row.m_angularComponentB);
+        applyLinkImpulse(row, impulse);
     }
 }
 

@@ -1,10 +1,45 @@
 #include "kvoBullet/solver/SolverRows.h"
 
+#include <BulletDynamics/Featherstone/btMultiBody.h>
+
 namespace kvoBullet {
 
 bool withinOneArticulation(const btMultiBodySolverConstraint& row)
 {
     return row.m_multiBodyA && row.m_multiBodyA == row.m_multiBodyB;
+}
+
+namespace {
+
+// The share of its links' own inverse masses below which a row's inverse mass through the joints
+// is taken for rounding: an articulation's responses are exact to about 1e-16 of their size, so
+// that a row they truly do not move along reads about 1e-30 of that.
+constexpr double roundingShare = 1e-12;
+
+double inverseLinkMass(const btMultiBody* body, int link)
+{
+    if (!body) {
+        return 0.0;
+    }
+    const double mass = link < 0 ? body->getBaseMass() : body->getLinkMass(link);
+    return mass > 0.0 ? 1.0 / mass : 0.0;
+}
+
+} // namespace
+
+bool jointsHoldAlong(const btMultiBodySolverConstraint& row, double inverseMass)
+{
+    const double alone = inverseLinkMass(row.m_multiBodyA, row.m_linkA) +
+                         inverseLinkMass(row.m_multiBodyB, row.m_linkB);
+    return inverseMass <= roundingShare * alone;
+}
+
+void takeNoImpulse(btMultiBodySolverConstraint& row)
+{
+    row.m_jacDiagABInv = 0.0;
+    row.m_rhs = 0.0;
+    row.m_rhsPenetration = 0.0;
+    row.m_cfm = 0.0;
 }
 
 double sharedInverseMass(const btMultiBodySolverConstraint& row,

@@ -14,6 +14,18 @@ bool withinOneArticulation(const btMultiBodySolverConstraint& row);
 double sharedInverseMass(const btMultiBodySolverConstraint& row,
                          const btMultiBodyJacobianData& data);
 
+// Whether the joints of the articulations a row is on let nothing move along it: the inverse of
+// the mass it moves through them (`inverseMass`) is within rounding of none, against what the
+// links it is on would give alone.
+bool jointsHoldAlong(const btMultiBodySolverConstraint& row, double inverseMass);
+
+// Makes a row take no impulse: one along which the joints let nothing move, whose inverse mass
+// is rounding alone, would answer any velocity asked of it with an impulse without bound (two
+// links of a chain hinged about y, crossing each other as it folds onto the floor, touch along
+// y: such a row, taken for a spring the step resolves, took impulses of about 10⁵ N s, and its
+// friction that bound).
+void takeNoImpulse(btMultiBodySolverConstraint& row);
+
 // Sets a row's inverse mass to the shared one, its right-hand side and mixing scaled alike.
 void useSharedInverseMass(btMultiBodySolverConstraint& row, const btMultiBodyJacobianData& data);
 
