@@ -20,8 +20,17 @@ constexpr std::size_t stackRows = 48;
 // The stiffening of each row's mixing by its own inverse mass: where a face touches at four
 // corners the rows hold more than the bodies can move along, and this picks the impulses that
 // share the load evenly. Without it the elimination drops the fourth corner, the load goes to
-// the other diagonal's two, and the face rocks on that diagonal.
+// the other diagonal's two, and the face rocks on that diagonal. What the rows give by it is
+// solved for and taken back with the same factors (a board solved whole on four legs sank by
+// 0.4 µm/s at 60 Hz).
 constexpr double mixing = 1e-6;
+
+// A stack whose rows have settled has not while one of its moving bodies moves faster than
+// this. The sweeps leave a board resting on four legs, or a column of cubes, with every row
+// settled while the bodies rock on their corners, and the rock grows from step to step: a board
+// on four 0.7 m legs started to move at 4 s and fell at 60 Hz, and a column of wooden cubes
+// placed touching never came to rest.
+constexpr double creepSpeed = 1e-7;
 
 // The times a stack is solved again within a step: after its friction is swept again, where
 // its contact rows are solved alone, or while its solve with its friction moved the friction's
@@ -316,6 +325,14 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
 {
     for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_stackRows[k].second];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            const btSolverBody& body = m_tmpSolverBodyPool[id];
+            if (moves(id) &&
+                (body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity)
+                        .length2() > creepSpeed * creepSpeed) {
+                return false;
+            }
+        }
         if (std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
                               m_tmpSolverBodyPool[row.m_solverBodyIdB])
                          .velocity) > tolerance) {
@@ -454,6 +471,7 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
     // Each round solves the rows not yet held at their bound, the held ones' impulses moved to
     // the right-hand side, and holds the one that passes its bound the farthest.
     // A row whose bounds meet (friction without a load) is held from the start.
+    const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     m_stackImpulses.assign(count, 0.0);
     m_stackHeld.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -509,6 +527,18 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
             factorSkyline(m_stackReduced, free, m_stackReach);
         }
         substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
+        // What the mixing gave, solved for and taken back.
+        m_stackGiven.resize(free);
+        for (std::size_t r = 0; r < free; ++r) {
+            const std::size_t i = m_stackFree[r];
+            const btSolverConstraint& row = stackRow(codes[i]);
+            const double stiffened = m_stackMatrix[i * count + i] - row.m_cfm / row.m_jacDiagABInv;
+            m_stackGiven[r] = mixing / (1.0 + mixing) * stiffened * m_stackSolution[r];
+        }
+        substituteSkyline(m_stackReduced, m_stackGiven, free, m_stackReach);
+        for (std::size_t r = 0; r < free; ++r) {
+            m_stackSolution[r] += m_stackGiven[r];
+        }
         std::size_t worst = count;
         double farthest = 0.0;
         for (std::size_t r = 0; r < free; ++r) {
