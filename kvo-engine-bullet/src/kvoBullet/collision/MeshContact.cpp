@@ -211,6 +211,52 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 
 namespace {
 
+// A ball against one triangle: its point nearest the triangle, its point facing the triangle's
+// plane, and the triangle's corners.
+struct BallFace {
+    Candidate nearest;
+    Candidate facing;
+    std::array<btVector3, 3> corners;
+};
+
+// How steeply a triangle must rise above the plane a ball touches to be touched too.
+constexpr double valleySlope = 1e-3;
+
+// The points at which a ball touches the triangles near it, those within `reach` added to the
+// candidates. A ball touches a surface at the point nearest it: the points nearest it on the
+// triangles around that one lie on their edges, their normals all through its centre, and four
+// such rows (of rank three at most) solved together as one block threw a ball landing on a
+// tilted terrain off at 4e6 m/s. A triangle that rises above the plane the ball touches there,
+// the far side of a valley, is touched across its own plane too: left out until the ball was
+// nearer to it, a ball rolling into a valley at 60 Hz sank up to 2 mm into its far side within a
+// step, and the separate correction that pushed it out raised it without slowing it (a ball
+// rolling in a mesh bowl gained 2 % of its energy). Across a valley the far side's plane lies
+// below the near side, so that it holds the ball only where the far side would.
+void touchBall(const std::vector<BallFace>& faces, double reach, std::vector<Candidate>& candidates)
+{
+    const auto nearest =
+        std::min_element(faces.begin(), faces.end(), [](const BallFace& a, const BallFace& b) {
+            return a.nearest.distance < b.nearest.distance;
+        });
+    if (nearest == faces.end()) {
+        return;
+    }
+    const Candidate& touched = nearest->nearest;
+    if (touched.distance <= reach) {
+        addCandidate(candidates, touched);
+    }
+    const btVector3 on = touched.at - touched.normal * touched.distance;
+    for (const BallFace& face : faces) {
+        const bool rises =
+            std::any_of(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
+                return touched.normal.dot(corner - on) > valleySlope * (corner - on).length();
+            });
+        if (rises && face.facing.distance <= reach) {
+            addCandidate(candidates, face.facing);
+        }
+    }
+}
+
 // The candidates of one convex shape against the triangles of one mesh near it.
 void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, int convexChild,
              int meshChild, std::vector<Candidate>& all)
@@ -228,6 +274,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     mesh->processAllTriangles(&gather, low - grow, high + grow);
 
     FacingSide side;
+    std::vector<BallFace> faces;
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     const btVector3& centre = convex.place.getOrigin();
@@ -249,14 +296,19 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         };
         if (sphere) {
-            // Its point nearest the triangle, towards it from the centre.
+            // Its point nearest the triangle, towards it from the centre, and where it meets
+            // the triangle's plane.
             const double radius = static_cast<const btSphereShape*>(convex.shape)->getRadius();
             const btVector3 nearest =
                 nearestOnTriangle(centre, a, triangle.corners[1], triangle.corners[2]);
             btVector3 along = centre - nearest;
             const double apart = along.length();
             along = apart > SIMD_EPSILON ? along / apart : normal;
-            add(centre - along * radius, along, apart - radius);
+            faces.push_back({{centre - along * radius, along, apart - radius, triangle.part,
+                              triangle.index, convexChild, meshChild},
+                             {centre - normal * radius, normal, normal.dot(centre - a) - radius,
+                              triangle.part, triangle.index, convexChild, meshChild},
+                             {triangle.corners[0], triangle.corners[1], triangle.corners[2]}});
             continue;
         }
         if (!facingSide(convex, normal, side)) {
@@ -278,15 +330,8 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         }
     }
-    // A ball touches a surface at one point, the nearest: the points nearest it on the
-    // triangles around that one lie on their edges, their normals all through its centre, and
-    // four such rows (of rank three at most) solved together as one block threw a ball landing on
-    // a tilted terrain off at 4e6 m/s.
-    if (sphere && candidates.size() > 1) {
-        const auto nearest = std::min_element(
-            candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-        candidates = {*nearest};
+    if (sphere) {
+        touchBall(faces, reach, candidates);
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.
