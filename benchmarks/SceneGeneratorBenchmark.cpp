@@ -1,7 +1,9 @@
 // The scene generator run wide: COUNT seeds from FIRST_SEED of every family (or of the families
 // named) at every time step, printed as a table of counts by family and step (scenes run, scenes
-// failed, and failures of each invariant), then the first failures with their seeds. The text of
-// a scene, to run with `velmora --simulate`, comes with --text.
+// that failed as a user sees, scenes that failed only by corrections below what a user sees, and
+// failures of each invariant), the two counts by family and in all, then the first failures with
+// their seeds and sizes. The text of a scene, to run with `velmora --simulate`, comes with
+// --text.
 //
 //     kvo_scene_generator [COUNT [FIRST_SEED [FAMILY...]]]   (COUNT 20, FIRST_SEED 1)
 //     kvo_scene_generator --text FAMILY SEED
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,47 +62,66 @@ int main(int argc, char** argv)
             families.push_back(static_cast<Family>(k));
         }
     }
-    std::printf("%-30s %-7s %4s %6s", "family", "step", "run", "failed");
+    std::printf("%-34s %-7s %5s %5s %5s", "family", "step", "run", "seen", "corr");
     for (std::size_t k = 0; k < invariantCount; ++k) {
         std::printf(" %6.6s", invariantName(static_cast<Invariant>(k)));
     }
     std::printf("\n");
     std::vector<std::string> failures;
+    std::vector<std::string> familyTotals;
     int run = 0;
-    int failed = 0;
+    int seenTotal = 0;
+    int correctedTotal = 0;
     for (const Family family : families) {
+        int familySeen = 0;
+        int familyCorrected = 0;
         for (const double step : sceneSteps) {
-            int rowFailed = 0;
+            int rowSeen = 0;
+            int rowCorrected = 0;
             int byInvariant[invariantCount] = {};
             for (int s = 0; s < count; ++s) {
                 const GeneratedScene scene = generateScene(family, first + s);
                 const Figures figures = runScene(scene, step);
                 ++run;
-                if (passes(scene, figures)) {
+                const Outcome outcome = outcomeOf(scene, figures);
+                if (outcome == Outcome::Passed) {
                     continue;
                 }
-                ++rowFailed;
+                (outcome == Outcome::Seen ? rowSeen : rowCorrected) += 1;
                 for (std::size_t k = 0; k < invariantCount; ++k) {
                     byInvariant[k] += holds(scene, figures, static_cast<Invariant>(k)) ? 0 : 1;
                 }
-                if (rowFailed <= 2) {
+                if (rowSeen + rowCorrected <= 2) {
                     const std::string report = failureReport(scene, step, figures);
                     failures.push_back(report.substr(0, report.find("Repeat it with")));
                 }
             }
-            failed += rowFailed;
-            std::printf("%-30s %-7s %4d %6d", familyInfo(family).name, stepName(step).c_str(),
-                        count, rowFailed);
+            familySeen += rowSeen;
+            familyCorrected += rowCorrected;
+            std::printf("%-34s %-7s %5d %5d %5d", familyInfo(family).name, stepName(step).c_str(),
+                        count, rowSeen, rowCorrected);
             for (const int n : byInvariant) {
                 std::printf(" %6d", n);
             }
             std::printf("\n");
             std::fflush(stdout);
         }
+        seenTotal += familySeen;
+        correctedTotal += familyCorrected;
+        char line[128];
+        std::snprintf(line, sizeof line, "%-34s %5d %5d %5d\n", familyInfo(family).name,
+                      count * static_cast<int>(std::size(sceneSteps)), familySeen, familyCorrected);
+        familyTotals.push_back(line);
     }
-    std::printf("\n%d of %d scenes failed. The first failures of each family and step "
-                "(their text: kvo_scene_generator --text FAMILY SEED):\n",
-                failed, run);
+    std::printf("\nBy family, at every step: scenes run, failed as a user sees (seen), failed only "
+                "by corrections below that (corr):\n");
+    for (const std::string& line : familyTotals) {
+        std::fputs(line.c_str(), stdout);
+    }
+    std::printf("\n%d of %d scenes failed as a user sees, %d more only by corrections below that. "
+                "The first failures of each family and step (their text: kvo_scene_generator "
+                "--text FAMILY SEED):\n",
+                seenTotal, run, correctedTotal);
     for (const std::string& failure : failures) {
         std::fputs(failure.c_str(), stdout);
     }

@@ -102,14 +102,17 @@ endfunction()
 # most tests: that tree may run each program's tests in one process instead.
 option(VELMORA_TESTS_PER_PROGRAM "One CTest test per test program, running all its tests" OFF)
 
-# velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...> [COST <cost>])
+# velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...> [COST <cost>]
+#                             [SHARDS <count>])
 # A GoogleTest program whose tests CTest runs one by one (or all at once, see above). Test code
 # is compiled without optimisation whatever the build type: it builds faster, and the code under
 # test keeps its own. CTest starts the tests of higher COST first; a fresh tree has no times of
 # earlier runs to order them by, and a long test started last runs alone while the other cores
-# idle.
+# idle. Run all at once, a program with SHARDS runs in that many processes, each a GoogleTest
+# shard of its tests (`<target>_shard_<index>`): one program far longer than the others would
+# keep one core busy after the rest are done.
 function(velmora_add_test_executable target)
-  cmake_parse_arguments(ARG "" "COST" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
@@ -117,27 +120,35 @@ function(velmora_add_test_executable target)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   velmora_target_defaults(${target})
   target_compile_options(${target} PRIVATE -O0)
-  if(VELMORA_TESTS_PER_PROGRAM)
+  if(NOT VELMORA_TESTS_PER_PROGRAM)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES COST ${ARG_COST})
+  elseif(ARG_SHARDS GREATER 1)
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(shard RANGE ${last})
+      add_test(NAME ${target}_shard_${shard} COMMAND ${target})
+      set_tests_properties(${target}_shard_${shard} PROPERTIES COST ${ARG_COST} ENVIRONMENT
+        "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+    endforeach()
+  else()
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES COST ${ARG_COST})
-  else()
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES COST ${ARG_COST})
   endif()
 endfunction()
 
-# velmora_add_tests(<target> DEPS <targets...>)
+# velmora_add_tests(<target> DEPS <targets...> [COST <cost>] [SHARDS <count>])
 # Test sources are tests/**/*.cpp of the calling folder; test data stays beside them
 # and is reachable through the VELMORA_TEST_DATA_DIR definition.
 function(velmora_add_tests target)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no tests under ${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
-  velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS})
+  velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS} COST "${ARG_COST}"
+                              SHARDS "${ARG_SHARDS}")
   target_compile_definitions(${target} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()

@@ -5,6 +5,7 @@
 // contact that no longer presses holds nothing: the friction it ended its last step with does
 // not act on a body leaving the floor. The bodies weigh what their shapes hold at their density.
 
+#include "Floors.h"
 #include "Scene.h"
 
 #include "kvoCollide/Box.h"
@@ -25,43 +26,7 @@
 namespace kvoBullet::test {
 namespace {
 
-enum class Floor { box, hull, mesh, terrain };
-const Floor floors[] = {Floor::box, Floor::hull, Floor::mesh, Floor::terrain};
 enum class Kind { cylinder, cube, prism, ball, capsule };
-
-const char* floorName(Floor floor)
-{
-    switch (floor) {
-    case Floor::box:
-        return "a box floor";
-    case Floor::hull:
-        return "a hull floor";
-    case Floor::mesh:
-        return "a mesh floor";
-    case Floor::terrain:
-        return "a terrain";
-    }
-    return "";
-}
-
-kvo::RigidBody* floorOf(Scene& scene, Floor floor)
-{
-    switch (floor) {
-    case Floor::box:
-        return scene.ground();
-    case Floor::hull:
-        return scene.hullGround();
-    case Floor::mesh:
-        return scene.meshGround(1);
-    case Floor::terrain: {
-        // 20 m square, its samples at height 0; it meets everything by the defaults.
-        kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(20, 20, 1.0, 1.0));
-        scene.assembly->add(terrain.get());
-        return nullptr;
-    }
-    }
-    return nullptr;
-}
 
 // A shape `size` across (a cylinder `tall` along its y, as tall as it is wide unless said; a
 // prism of six sides so along its z).

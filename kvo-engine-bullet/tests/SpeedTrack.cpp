@@ -74,8 +74,8 @@ double SpeedTrack::step(const kvo::Vec3& change, const kvo::Vec3& speed)
                         along(m_end, axis), along(speed, axis), m_step);
         }
         const double floor = 0.01;
-        figure = std::hypot(missed[0], missed[1], missed[2]) /
-                 (m_step * (std::max(m_start.length(), m_end.length()) + floor));
+        m_missed = std::hypot(missed[0], missed[1], missed[2]);
+        figure = m_missed / (m_step * (std::max(m_start.length(), m_end.length()) + floor));
         m_before = m_start;
         m_start = m_end;
     }

@@ -37,6 +37,9 @@ public:
     // by more than 0.01 of the step times 0.01 m/s without saying so misses by more than that).
     // The first step's figure comes with the second's; the last step is not judged.
     double step(const kvo::Vec3& change, const kvo::Vec3& speed);
+    // The length of the change outside what its speeds cover of the step that the last figure
+    // judged (m, rad or the coordinate's unit).
+    double missed() const { return m_missed; }
 
 private:
     double m_step;
@@ -46,6 +49,7 @@ private:
     kvo::Vec3 m_start;
     kvo::Vec3 m_end;
     std::optional<kvo::Vec3> m_change;
+    double m_missed = 0.0;
 };
 
 } // namespace kvoBullet::sweep

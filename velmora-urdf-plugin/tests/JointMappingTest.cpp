@@ -2,6 +2,7 @@
 // declarations, from URDF text and from hand-built urdfdom objects for what text cannot reach.
 
 #include "UrdfPluginImpl.h"
+#include "UrdfScene.h"
 #include "UrdfTestSupport.h"
 
 #include "velmora/Document.h"
@@ -223,8 +224,7 @@ const std::vector<JointCase>& jointCases()
          {{"tip", concat({{connector("`Joint base_mc`")},
                           vec3("`Joint base_mc`.main_axis", zero, zero, one),
                           vec3("`Joint base_mc`.normal", minusOne, zero, zero)})}},
-         {"Joint name base has same name as link -> renaming to `Joint base`",
-          zeroEffort("base", "`Joint base`")}},
+         {"Joint name base has same name as link -> renaming to `Joint base`"}},
     };
     return cases;
 }
@@ -409,9 +409,11 @@ TEST(UrdfJointMapping, FixedJointsLockMasslessLinks)
     }
 }
 
-// A joint whose effort limit is 0 keeps its bounds of 0 and is named once in a warning that says
-// how to set them; a joint that writes no actuator bounds is not.
-TEST(UrdfJointMapping, AZeroEffortLimitWarnsOncePerJoint)
+// A joint whose effort limit is 0 keeps its bounds of 0. Once the model that uses the robot is
+// initialised, each such joint whose actuator bounds it left both 0 is named once in a warning
+// that says how to set them, the members written from that model; a joint that writes no
+// actuator bounds, or whose bounds the model set, is not.
+TEST(UrdfJointMapping, AZeroEffortLimitLeftByTheModelWarnsOncePerJoint)
 {
     const auto limited = [](const std::string& effort) {
         return "<axis xyz=\"0 0 1\"/><limit lower=\"-1\" upper=\"1\" effort=\"" + effort +
@@ -420,37 +422,82 @@ TEST(UrdfJointMapping, AZeroEffortLimitWarnsOncePerJoint)
     struct Case {
         const char* what;
         std::string joints;
+        std::string scene;
         std::vector<std::string> log;
     };
+    const std::string arm = "    arm is Robots.Arm\n";
     const std::vector<Case> cases = {
-        {"revolute", joint("j", "revolute", "a", "b", limited("0")), {zeroEffort("j", "j")}},
-        {"continuous", joint("j", "continuous", "a", "b", limited("0")), {zeroEffort("j", "j")}},
-        {"prismatic", joint("j", "prismatic", "a", "b", limited("0")), {zeroEffort("j", "j")}},
-        {"negative zero", joint("j", "revolute", "a", "b", limited("-0")), {zeroEffort("j", "j")}},
+        {"revolute",
+         joint("j", "revolute", "a", "b", limited("0")),
+         arm,
+         {zeroEffort("j", "arm.j")}},
+        {"continuous",
+         joint("j", "continuous", "a", "b", limited("0")),
+         arm,
+         {zeroEffort("j", "arm.j")}},
+        {"prismatic",
+         joint("j", "prismatic", "a", "b", limited("0")),
+         arm,
+         {zeroEffort("j", "arm.j")}},
+        {"negative zero",
+         joint("j", "revolute", "a", "b", limited("-0")),
+         arm,
+         {zeroEffort("j", "arm.j")}},
         {"below what is written",
          joint("j", "revolute", "a", "b", limited("1e-12")),
-         {zeroEffort("j", "j")}},
+         arm,
+         {zeroEffort("j", "arm.j")}},
         {"a name to backquote",
          joint("/j.1", "revolute", "a", "b", limited("0")),
-         {zeroEffort("/j.1", "`/j.1`")}},
+         arm,
+         {zeroEffort("/j.1", "arm.`/j.1`")}},
+        {"a joint named like a link",
+         joint("a", "revolute", "a", "b", limited("0")),
+         arm,
+         {"Joint name a has same name as link -> renaming to `Joint a`",
+          zeroEffort("a", "arm.`Joint a`")}},
         {"each joint once",
          link("c", true) + link("d", true) + joint("j1", "revolute", "a", "b", limited("0")) +
              joint("j2", "revolute", "b", "c", limited("0")) +
              joint("j3", "revolute", "c", "d", limited("2")),
-         {zeroEffort("j1", "j1"), zeroEffort("j2", "j2")}},
-        {"an effort", joint("j", "revolute", "a", "b", limited("0.01")), {}},
-        {"a fixed joint writes no bounds", joint("j", "fixed", "a", "b", limited("0")), {}},
-        {"no limits", joint("j", "continuous", "a", "b", "<axis xyz=\"0 0 1\"/>"), {}},
+         arm,
+         {zeroEffort("j1", "arm.j1"), zeroEffort("j2", "arm.j2")}},
+        {"each robot that uses it",
+         joint("j", "revolute", "a", "b", limited("0")),
+         arm + "    left is Robots.Arm\n",
+         {zeroEffort("j", "arm.j"), zeroEffort("j", "left.j")}},
+        {"the bounds set by the model",
+         joint("j", "revolute", "a", "b", limited("0")),
+         arm + "    arm.j.actuator.min_effort: -50\n    arm.j.actuator.max_effort: 50\n",
+         {}},
+        {"one bound set by the model",
+         joint("j", "revolute", "a", "b", limited("0")),
+         arm + "    arm.j.actuator.max_effort: 1000\n",
+         {}},
+        {"the bounds set by a model of the robot",
+         joint("j", "revolute", "a", "b", limited("0")),
+         "    arm is Strong\nStrong is Robots.Arm:\n    j.actuator.min_effort: -5\n"
+         "    j.actuator.max_effort: 5\n",
+         {}},
+        {"the bounds set to 0 by the model",
+         joint("j", "revolute", "a", "b", limited("1")),
+         arm + "    arm.j.actuator.min_effort: 0\n    arm.j.actuator.max_effort: 0\n",
+         {}},
+        {"an effort", joint("j", "revolute", "a", "b", limited("0.01")), arm, {}},
+        {"a fixed joint writes no bounds", joint("j", "fixed", "a", "b", limited("0")), arm, {}},
+        {"no limits", joint("j", "continuous", "a", "b", "<axis xyz=\"0 0 1\"/>"), arm, {}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
-        UrdfPluginImpl impl;
-        ErrorReporter reporter;
-        const log::LogCapture capture;
-        const auto document = test::unboundAtExit(impl.parse(
-            robotText(link("a", true) + link("b", true) + test.joints), nullptr, reporter));
-        ASSERT_TRUE(document);
-        EXPECT_TRUE(reporter.getErrors().empty());
+        test::TestDirectory directory;
+        const auto urdf =
+            directory.write("r.urdf", robotText(link("a", true) + link("b", true) + test.joints));
+        test::UrdfScene scene;
+        const log::LogCapture capture(spdlog::level::warn);
+        EXPECT_TRUE(scene.loadText("import \"" + urdf.string() +
+                                   "\" as Robots.Arm\nScene is Physics3D.System:\n" + test.scene +
+                                   "Loaded is Scene\n"));
+        EXPECT_EQ(scene.errors(), std::vector<std::string>{});
         EXPECT_EQ(warningsAndErrors(capture), test.log);
     }
 }

@@ -152,7 +152,8 @@ struct MissingMeshCase {
 };
 
 // Once every package path ran, a mesh that names no file and a package reference that no
-// package path of the model resolves get one warning each, naming the link and the mesh.
+// package path of the model resolves get one warning each, naming the link and the mesh: one for
+// a link's contact and visual of the same name.
 TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
 {
     const auto tests = robotsDirectory() / "urdf/test";
@@ -165,6 +166,10 @@ TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
         "two.urdf", robot("<link name=\"base\"><visual><geometry><mesh filename=\"gone.stl\"/>"
                           "</geometry></visual><collision><geometry><mesh filename=\"gone.stl\"/>"
                           "</geometry></collision></link>"));
+    const auto otherMeshes = directory.write(
+        "other.urdf", robot("<link name=\"base\"><visual><geometry><mesh filename=\"look.stl\"/>"
+                            "</geometry></visual><collision><geometry>"
+                            "<mesh filename=\"touch.stl\"/></geometry></collision></link>"));
     const auto here = fs::canonical(directory.path()).string();
     const std::vector<MissingMeshCase> cases{
         {"a missing file",
@@ -184,8 +189,12 @@ TEST(UrdfMeshPaths, MissingMeshesAreWarnedOfNamingLinkAndMesh)
         {"a missing file for the contact and the visual",
          twoMeshes,
          "",
-         {"Link base: the mesh file " + here + "/gone.stl does not exist",
-          "Link base: the mesh file " + here + "/gone.stl does not exist"}},
+         {"Link base: the mesh file " + here + "/gone.stl does not exist"}},
+        {"missing files of their own for the contact and the visual",
+         otherMeshes,
+         "",
+         {"Link base: the mesh file " + here + "/look.stl does not exist",
+          "Link base: the mesh file " + here + "/touch.stl does not exist"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

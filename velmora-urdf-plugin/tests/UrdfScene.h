@@ -74,6 +74,12 @@ public:
         return arm.isObject() ? arm.asObject() : nullptr;
     }
 
+    // Loads model text, its last model.
+    std::shared_ptr<Core::Object> loadText(const std::string& text)
+    {
+        return LoadingContext::load(text);
+    }
+
     using LoadingContext::errors;
 };
 

@@ -21,12 +21,12 @@ public:
     // for: no vertex, an index count that is not a positive multiple of 3, an index at or past
     // the vertex count, a non-finite coordinate (before or after the transform), more vertices
     // or triangles than kvo::defaults::maxMeshVertices and maxMeshTriangles (an error line names
-    // the counts).
-    static kvoCollide::TrimeshRef createTrimesh(const std::vector<kvo::Vec3>& vertices,
-                                                const std::vector<std::uint32_t>& indices,
-                                                std::uint32_t options,
-                                                const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
-                                                const kvo::Vec3& translation = kvo::Vec3());
+    // the counts). Why it refuses them goes to `refusal` where one is given ("it holds no
+    // triangle", "its 4 corners make no whole triangles", "the index 3 is past the 3 vertices").
+    static kvoCollide::TrimeshRef
+    createTrimesh(const std::vector<kvo::Vec3>& vertices, const std::vector<std::uint32_t>& indices,
+                  std::uint32_t options, const kvo::Matrix3x3& transform = kvo::Matrix3x3(),
+                  const kvo::Vec3& translation = kvo::Vec3(), std::string* refusal = nullptr);
     // Reads a .obj or .stl file (by extension, in any case); null as above, and for a file that
     // is not a regular file of at most kvo::defaults::maxMeshFileBytes, or that does not parse.
     // A refused file is named on an error line with why: what it is instead of a regular file,

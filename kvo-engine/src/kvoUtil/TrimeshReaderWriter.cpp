@@ -480,11 +480,15 @@ kvoCollide::TrimeshRef TrimeshReaderWriter::createTrimesh(const std::vector<kvo:
                                                           const std::vector<std::uint32_t>& indices,
                                                           std::uint32_t options,
                                                           const kvo::Matrix3x3& transform,
-                                                          const kvo::Vec3& translation)
+                                                          const kvo::Vec3& translation,
+                                                          std::string* refusal)
 {
-    std::string refusal;
-    auto placed = placeMesh(vertices, indices, transform, translation, refusal);
+    std::string why;
+    auto placed = placeMesh(vertices, indices, transform, translation, why);
     if (!placed) {
+        if (refusal != nullptr) {
+            *refusal = std::move(why);
+        }
         return nullptr;
     }
     return new kvoCollide::Trimesh(std::move(placed->vertices), std::move(placed->indices),

@@ -26,6 +26,8 @@
 #include "velmora/Physics3D/Charges/Sphere.h"
 #include "velmora/Physics3D/Charges/TriMesh.h"
 
+#include <fmt/format.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -197,10 +199,17 @@ kvoCollide::GeometryRef VelmoraToKvoMapper::mapTriMesh(const Charges::TriMesh& m
         // The low 32 bits.
         indices.push_back(static_cast<std::uint32_t>(index));
     }
+    std::string refusal;
     const kvoCollide::TrimeshRef shape = kvoUtil::TrimeshReaderWriter::createTrimesh(
-        engineVertices(mesh.vertices_ref()), indices, meshOptions);
+        engineVertices(mesh.vertices_ref()), indices, meshOptions, kvo::Matrix3x3(), kvo::Vec3(),
+        &refusal);
     if (!shape) {
         reportAt(velmora::kvoerror::TrimeshCreationFailed, mesh);
+        // The error's own text names neither the mesh nor the fault.
+        warnAt(mesh,
+               fmt::format("TriMesh {} is refused: {}; its `indices` list each triangle as "
+                           "three indices into its `vertices`, the first vertex 0",
+                           mesh.getName(), indices.empty() ? "it has no `indices`" : refusal));
     }
     return makeGeometry(shape.get(), mesh);
 }

@@ -1,5 +1,6 @@
 #include "kvovelmora/VelmoraToKvoMapper.h"
 
+#include "PhysicalRange.h"
 #include "kvovelmora/EngineName.h"
 #include "kvovelmora/KvoVelmoraErrors.h"
 
@@ -16,6 +17,16 @@
 #include <cmath>
 
 namespace kvovelmora {
+
+namespace {
+
+// An element is a cube of the edge: of a volume within the range the shapes take.
+bool elementSizeInRange(double size)
+{
+    return size > 0.0 && isWithinPhysicalRange(size * size * size);
+}
+
+} // namespace
 
 kvoSDK::AssemblyRef VelmoraToKvoMapper::mapTerrain(const TerrainPtr& terrain)
 {
@@ -59,8 +70,8 @@ bool VelmoraToKvoMapper::terrainSizesInRange(const velmora::Terrain::Terrain& te
     return requireInRange(inAxisRange(y), "num_elements_y", fmt::format("{}", y), terrain) &&
            requireInRange(kvoTerrain::Terrain::fitsGrid(x, y), "num_elements_x",
                           fmt::format("{} by num_elements_y {}", x, y), terrain) &&
-           requireInRange(std::isfinite(terrain.element_size()) && terrain.element_size() > 0.0,
-                          "element_size", fmt::format("{}", terrain.element_size()), terrain) &&
+           requireInRange(elementSizeInRange(terrain.element_size()), "element_size",
+                          fmt::format("{}", terrain.element_size()), terrain) &&
            requireInRange(std::isfinite(terrain.max_depth()) && terrain.max_depth() >= 0.0,
                           "max_depth", fmt::format("{}", terrain.max_depth()), terrain);
 }

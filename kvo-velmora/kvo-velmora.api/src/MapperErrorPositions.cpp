@@ -12,6 +12,7 @@
 #include "velmora/Annotation.h"
 #include "velmora/Constant.h"
 #include "velmora/Document.h"
+#include "velmora/ErrorFormatter.h"
 #include "velmora/Import.h"
 #include "velmora/Log.h"
 #include "velmora/ModelDeclaration.h"
@@ -300,6 +301,14 @@ void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object)
     const Position position = declarationPosition(object);
     reporter().reportError(velmora::Error::create(code, position.token.line, position.token.column,
                                                   position.sourceId));
+}
+
+void VelmoraToKvoMapper::warnAt(const Object& object, const std::string& text) const
+{
+    const Position position = declarationPosition(object);
+    const auto placed =
+        velmora::Error::create(0, position.token.line, position.token.column, position.sourceId);
+    VELMORA_LOG_WARN("{}", velmora::ErrorFormatter().formatMessage(text, *placed));
 }
 
 void VelmoraToKvoMapper::reportAt(std::uint64_t code, const Object& object,

@@ -185,6 +185,49 @@ TEST_F(MapGeometriesTest, EachKindGetsItsShape)
     }
 }
 
+// A triangle mesh the engine refuses is error 10, whose text names neither the mesh nor the
+// fault; a warning at the same position says both.
+TEST_F(MapGeometriesTest, ARefusedTriangleMeshIsNamedWithItsFaultBesideTheError)
+{
+    const std::string vertices = "            vertices: [Math.Vec3.from_xyz(0, 0, 0), "
+                                 "Math.Vec3.from_xyz(1, 0, 0), Math.Vec3.from_xyz(0, 1, 0)]\n";
+    struct Case {
+        const char* title;
+        std::string indices;
+        const char* fault;
+    };
+    const Case cases[]{
+        {"no indices", "", "it has no `indices`"},
+        {"two indices", "            indices: [0, 1]\n", "its 2 corners make no whole triangles"},
+        {"an index past the vertices", "            indices: [0, 1, 3]\n",
+         "the index 3 is past the 3 vertices"},
+        {"an index past the vertices once cut to 32 bits",
+         "            indices: [4294967299, 1, 2]\n", "the index 3 is past the 3 vertices"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        own.mapObject(scenes.load("Scene is Physics3D.System:\n"
+                                  "    cart is Physics3D.Bodies.RigidBody:\n"
+                                  "        skin is Physics3D.Charges.TriMesh:\n" +
+                                  vertices + row.indices));
+        const std::string at = "<no file>:3:9 ";
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{at + "Unknown Error with error code 10"});
+        std::vector<std::string> hints;
+        for (const auto& text : capture.texts(spdlog::level::warn)) {
+            if (text.starts_with("<no file>")) {
+                hints.push_back(text);
+            }
+        }
+        EXPECT_EQ(hints,
+                  std::vector<std::string>{
+                      at + "TriMesh Scene.cart.skin is refused: " + row.fault +
+                      "; its `indices` list each triangle as three indices into its `vertices`, "
+                      "the first vertex 0"});
+    }
+}
+
 // A shape the engine cannot build, of a size, radius or height that is not a positive, finite
 // number, is an error at the shape; a capsule of height zero is a sphere. The geometry is made
 // all the same.

@@ -89,6 +89,12 @@ TEST_F(MapTerrainTest, SizesOutOfRangeAreReportedAndMakeNoTerrain)
          "<no file>:3:5 num_elements_x 20000 by num_elements_y 20000 is out of range"},
         {"an element size of 0", "    element_size: 0\n",
          "<no file>:2:5 element_size 0 is out of range"},
+        {"elements of a volume past the shapes' range", "    element_size: 1e51\n",
+         "<no file>:2:5 element_size 1e+51 is out of range"},
+        {"elements of 1e150 m", "    element_size: 1e150\n",
+         "<no file>:2:5 element_size 1e+150 is out of range"},
+        {"elements of a volume below the shapes' range", "    element_size: 1e-51\n",
+         "<no file>:2:5 element_size 1e-51 is out of range"},
         {"a negative depth", "    max_depth: -1\n", "<no file>:2:5 max_depth -1 is out of range"},
     };
     for (const auto& row : cases) {

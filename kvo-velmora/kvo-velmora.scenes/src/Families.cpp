@@ -17,10 +17,13 @@ const FamilyInfo families[] = {
 struct InvariantInfo {
     const char* name;
     double tolerance;
+    Unit unit;
+    double seen;
 };
 
 const InvariantInfo invariants[] = {
-#define SCENE_INVARIANT(enumerator, name, tolerance, figure) {name, tolerance},
+#define SCENE_INVARIANT(enumerator, name, tolerance, unit, seen, figure)                           \
+    {name, tolerance, Unit::unit, seen},
 #include "kvovelmora/scenes/SceneInvariants.def"
 };
 
@@ -79,6 +82,16 @@ double tolerance(Invariant invariant)
     return invariants[static_cast<std::size_t>(invariant)].tolerance;
 }
 
+Unit unitOf(Invariant invariant)
+{
+    return invariants[static_cast<std::size_t>(invariant)].unit;
+}
+
+double seenAt(Invariant invariant)
+{
+    return invariants[static_cast<std::size_t>(invariant)].seen;
+}
+
 GeneratedScene generateScene(Family family, std::uint64_t seed)
 {
     const FamilyInfo& info = familyInfo(family);
@@ -88,6 +101,7 @@ GeneratedScene generateScene(Family family, std::uint64_t seed)
     Draw draw(seed);
     ModelText model;
     maker(info.group)(info, draw, model, scene);
+    scene.invariants |= bit(Invariant::Fling);
     scene.text =
         "# " + std::string(info.name) + ", seed " + std::to_string(seed) + "\n" + model.text();
     return scene;

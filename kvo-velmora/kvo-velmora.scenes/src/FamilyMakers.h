@@ -29,10 +29,10 @@ void makeThrow(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
 void makeImpact(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 
 inline constexpr unsigned energyCheck = bit(Invariant::Energy);
-inline constexpr unsigned restCheck = bit(Invariant::Rest);
+inline constexpr unsigned restCheck = bit(Invariant::RestMove) | bit(Invariant::RestTurn);
 inline constexpr unsigned floorCheck = bit(Invariant::Floor);
 inline constexpr unsigned overlapCheck = bit(Invariant::Overlap);
-inline constexpr unsigned followCheck = bit(Invariant::Follow);
+inline constexpr unsigned followCheck = bit(Invariant::FollowMove) | bit(Invariant::FollowTurn);
 inline constexpr unsigned holdCheck = bit(Invariant::Hold);
 inline constexpr unsigned columnChecks = bit(Invariant::Drift) | bit(Invariant::Tilt);
 

@@ -18,6 +18,7 @@ void makeThrow(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     addBody(model, scene, body);
     scene.invariants = energyCheck | followCheck;
     scene.seconds = 2.0;
+    scene.freeFall = true;
 }
 
 // Two bodies of any shape, size and turn, 0.1 to 1 m apart along x, thrown at each other at
@@ -46,6 +47,7 @@ void makeImpact(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedS
     addBody(model, scene, aFirst ? b : a);
     scene.invariants = energyCheck | overlapCheck | followCheck;
     scene.seconds = 1.5;
+    scene.freeFall = true;
 }
 
 } // namespace kvovelmora::scenes

@@ -4,6 +4,8 @@
 #include "FamilyMakers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 
 namespace kvovelmora::scenes {
@@ -51,6 +53,7 @@ void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     const double length = draw.ratio(0.03, 1.0);
     const double thickness = std::clamp(length * draw.uniform(0.1, 0.3), 0.03, length);
     const double height = count * length + 0.5;
+    scene.seconds = 4.0;
     model.support("support", {0, 0, height}, std::string(beam) + connector("axle", {}, "Y"));
     double mass = 0.0;
     for (int k = 0; k < count; ++k) {
@@ -77,34 +80,52 @@ void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
         }
         const double moment = mass * gravity * 0.5 * count * length;
         const std::string root = "support.axle, link0.top";
+        // The weight of the first link alone is known here: the whole chain's is its count
+        // times as much, and it reaches its count times the link's length.
+        const double reach = count * length;
         switch (info.control) {
-        case Control::VelocityMotor:
+        case Control::VelocityMotor: {
+            const double gain = draw.ratio(0.01, 1000);
+            const double speed = draw.uniform(-2, 2);
             model.member(interaction("motor", "RotationalVelocityMotor", root,
-                                     "        target_speed: " + number(draw.uniform(-2, 2)) +
-                                         "\n        gain: " + number(draw.ratio(0.01, 1000)) +
-                                         "\n"));
+                                     "        target_speed: " + number(speed) +
+                                         "\n        gain: " + number(gain) + "\n"));
+            // It may turn the chain at its speed and lift it over the support.
+            scene.speedGiven = std::abs(speed) * reach;
+            scene.energyGiven = 2.0 * mass * count * gravity * reach;
             break;
-        case Control::TorqueMotor:
-            // The weight of the first link alone is known here: the whole chain's is its count
-            // times as much.
+        }
+        case Control::TorqueMotor: {
+            const double torque = draw.uniform(-0.8, 0.8) * moment * count;
             model.member(interaction("motor", "TorqueMotor", root,
-                                     "        default_torque: " +
-                                         number(draw.uniform(-0.8, 0.8) * moment * count) + "\n"));
+                                     "        default_torque: " + number(torque) + "\n"));
+            // A folded chain may whirl on it: it works over at most the turn it and the whole
+            // chain's weight would give the first link alone over the run.
+            const double inertia = mass * length * length / 3.0;
+            const double most = std::abs(torque) + moment * count;
+            scene.energyGiven =
+                std::abs(torque) * 0.5 * most / inertia * scene.seconds * scene.seconds;
             break;
+        }
         case Control::Range:
             model.member(interaction("range", "RotationalRange", root,
                                      "        start: " + number(angle - draw.uniform(0.1, 1)) +
                                          "\n        end: " + number(angle + draw.uniform(0.1, 1)) +
                                          "\n"));
             break;
-        case Control::Spring:
+        case Control::Spring: {
+            const double stiffness = draw.ratio(0.1, 10.0) * moment * count;
+            const double rest = draw.uniform(-1, 1);
             model.member("    springiness is Physics.Interactions.Flexibility.LinearElastic:\n"
                          "        stiffness: " +
-                         number(draw.ratio(0.1, 10.0) * moment * count) + "\n");
+                         number(stiffness) + "\n");
             model.member(interaction("spring", "TorsionSpring", root,
-                                     "        angle: " + number(draw.uniform(-1, 1)) +
+                                     "        angle: " + number(rest) +
                                          "\n        flexibility: springiness\n"));
+            // What the spring holds as the chain starts.
+            scene.energyGiven = 0.5 * stiffness * (angle - rest) * (angle - rest);
             break;
+        }
         default:
             break;
         }
@@ -112,7 +133,6 @@ void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     // Motors and springs add and store energy that the bodies' energy does not count.
     const bool passive = info.control == Control::None || info.control == Control::Range;
     scene.invariants = (passive ? energyCheck : 0u) | followCheck;
-    scene.seconds = 4.0;
 }
 
 // A box of 0.03 to 1 m between two fingers on prismatic joints along x from a fixed palm, each
@@ -157,6 +177,9 @@ void makeGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     }
     scene.invariants = holdCheck | overlapCheck | followCheck;
     scene.seconds = 3.0;
+    // The fingers push over at most the box's width each; the box may drop.
+    scene.energyGiven = 2.0 * force * held.a;
+    scene.freeFall = true;
 }
 
 } // namespace kvovelmora::scenes

@@ -12,6 +12,18 @@ std::string stepName(double step)
     return "1/" + std::to_string(std::lround(1.0 / step));
 }
 
+std::string sizeText(Invariant invariant, double size)
+{
+    const struct {
+        double scale;
+        const char* name;
+    } units[] = {{1e3, "mm"}, {1e3, "mrad"}, {1.0, "m/s"}, {1.0, "J"}};
+    const auto& unit = units[static_cast<std::size_t>(unitOf(invariant))];
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3g %s", size * unit.scale, unit.name);
+    return text;
+}
+
 std::string failureReport(const GeneratedScene& scene, double step, const Figures& figures)
 {
     const std::string family = familyInfo(scene.family).name;
@@ -23,9 +35,12 @@ std::string failureReport(const GeneratedScene& scene, double step, const Figure
             continue;
         }
         std::snprintf(
-            line, sizeof line, "%s, seed %llu, step %s s: %s %.3g (tolerance %.3g) at %.4g s\n",
-            family.c_str(), static_cast<unsigned long long>(scene.seed), stepName(step).c_str(),
-            invariantName(invariant), figures.worst[k], tolerance(invariant), figures.when[k]);
+            line, sizeof line,
+            "%s, seed %llu, step %s s: %s %.3g (tolerance %.3g) at %.4g s, %s%s\n", family.c_str(),
+            static_cast<unsigned long long>(scene.seed), stepName(step).c_str(),
+            invariantName(invariant), figures.worst[k], tolerance(invariant), figures.when[k],
+            sizeText(invariant, figures.size[k]).c_str(),
+            seen(scene, figures, invariant) ? "" : " (a correction below what a user sees)");
         out += line;
     }
     if (figures.broken) {

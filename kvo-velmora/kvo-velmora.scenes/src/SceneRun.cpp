@@ -74,13 +74,23 @@ double energyOf(const kvo::RigidBody& body, const kvo::Vec3& pull, double lowest
     return 0.5 * mass.getMass() * dot(v, v) + 0.5 * spin + mass.getMass() * pull.length() * height;
 }
 
-// How deep the body's shape reaches below the plane through the origin across the normal.
-double depthUnder(const kvo::RigidBody& body, const Probe& probe, const kvo::Vec3& normal)
+// How deep the body's shape reaches below the floor's surface: the plane through the origin
+// across the normal, or the bowl z = ½ c (x² + y²) about it (c: the curvature), a point's height
+// above the bowl taken as its height above the bowl's surface below it times the cosine of the
+// surface's slope there.
+double depthUnder(const kvo::RigidBody& body, const Probe& probe, const kvo::Vec3& normal,
+                  double curvature)
 {
     const kvo::AffineMatrix4x4 frame = body.getFrame()->getMatrix();
     double depth = -std::numeric_limits<double>::infinity();
     for (const kvo::Vec3& point : probe.points) {
-        depth = std::max(depth, probe.rounding - dot(frame.transformPoint(point), normal));
+        const kvo::Vec3 p = frame.transformPoint(point);
+        const double up = dot(p, normal);
+        const kvo::Vec3 across = p - normal * up;
+        const double r2 = dot(across, across);
+        const double height =
+            (up - 0.5 * curvature * r2) / std::sqrt(1.0 + curvature * curvature * r2);
+        depth = std::max(depth, probe.rounding - height);
     }
     return depth;
 }
@@ -98,6 +108,7 @@ Figures runScene(const GeneratedScene& scene, double step)
             if (scene.invariants & bit(static_cast<Invariant>(k))) {
                 figures.worst[k] = std::numeric_limits<double>::infinity();
                 figures.when[k] = when;
+                figures.size[k] = std::numeric_limits<double>::infinity();
             }
         }
         return figures;
@@ -157,6 +168,13 @@ Figures runScene(const GeneratedScene& scene, double step)
                                     scene.bodies[k].inner);
     }
     double lowestEnergy = start;
+    // The speeds a body may reach before it is flung (Fling in GeneratedScene.h).
+    std::vector<double> allowed;
+    for (const kvo::RigidBody* body : bodies) {
+        const double mass = body->getMassProperties()->getMass();
+        allowed.push_back(2.0 * std::sqrt(2.0 * (scale + scene.energyGiven) / mass) +
+                          scene.speedGiven + 0.1);
+    }
     std::vector<Pose> placed;
     std::vector<kvoBullet::sweep::SpeedTrack> tracks;
     for (const kvo::RigidBody* body : bodies) {
@@ -164,6 +182,7 @@ Figures runScene(const GeneratedScene& scene, double step)
         tracks.emplace_back(step, body->getVelocity());
         tracks.emplace_back(step, body->getAngularVelocity());
     }
+    std::vector<Pose> held = placed;
     std::vector<double> anglesBefore;
     for (const kvo::Constraint1DOF* joint : joints) {
         tracks.emplace_back(step, kvo::Vec3(joint->getCurrentSpeed(), 0, 0));
@@ -172,12 +191,30 @@ Figures runScene(const GeneratedScene& scene, double step)
     const bool followBodies = joints.empty();
     std::vector<Pose> before = placed;
     double t = 0.0;
-    const auto worsenAt = [&figures, &scene](Invariant invariant, double figure, double when) {
+    // The figure, when it came, and where it fails, the size of the failure.
+    const auto worsenAt = [&figures, &scene](Invariant invariant, double figure, double when,
+                                             double size) {
         const auto k = static_cast<std::size_t>(invariant);
-        if ((scene.invariants & bit(invariant)) && figure > figures.worst[k]) {
+        if (!(scene.invariants & bit(invariant))) {
+            return;
+        }
+        if (figure > figures.worst[k]) {
             figures.worst[k] = figure;
             figures.when[k] = when;
         }
+        if (figure > tolerance(invariant)) {
+            figures.size[k] = std::max(figures.size[k], size);
+        }
+    };
+    const auto worsen = [&worsenAt, &t](Invariant invariant, double figure) {
+        worsenAt(invariant, figure, t, figure);
+    };
+    // A step is judged with the next one: its figure counts at its own end.
+    const auto follow = [&worsenAt, &t, step](Invariant invariant,
+                                              kvoBullet::sweep::SpeedTrack& track,
+                                              const kvo::Vec3& change, const kvo::Vec3& speed) {
+        const double figure = track.step(change, speed);
+        worsenAt(invariant, figure, t - step, track.missed());
     };
     const long steps = std::lround(scene.seconds / step);
     for (long i = 0; i < steps; ++i) {
@@ -192,38 +229,34 @@ Figures runScene(const GeneratedScene& scene, double step)
             return breakAll("the state is not finite", t);
         }
         lowestEnergy = std::min(lowestEnergy, now);
-        worsenAt(Invariant::Energy, (now - lowestEnergy) / scale, t);
+        worsenAt(Invariant::Energy, (now - lowestEnergy) / scale, t, now - lowestEnergy);
+        const double fall = scene.freeFall ? pull.length() * t : 0.0;
         for (std::size_t k = 0; k < bodies.size(); ++k) {
             const kvo::RigidBody& body = *bodies[k];
             const Pose pose = poseOf(body);
-            // A step is judged with the next one: its figure counts at its own end.
             if (followBodies) {
-                worsenAt(Invariant::Follow,
-                         tracks[2 * k].step(pose.position - before[k].position, body.getVelocity()),
-                         t - step);
-                worsenAt(Invariant::Follow,
-                         tracks[2 * k + 1].step(turnBetween(pose.rotation, before[k].rotation),
-                                                body.getAngularVelocity()),
-                         t - step);
+                follow(Invariant::FollowMove, tracks[2 * k], pose.position - before[k].position,
+                       body.getVelocity());
+                follow(Invariant::FollowTurn, tracks[2 * k + 1],
+                       turnBetween(pose.rotation, before[k].rotation), body.getAngularVelocity());
             }
             before[k] = pose;
+            worsen(Invariant::Fling, body.getVelocity().length() - allowed[k] - fall);
             if (scene.invariants & bit(Invariant::Floor)) {
-                worsenAt(Invariant::Floor, depthUnder(body, scene.bodies[k], scene.floorNormal), t);
+                worsen(Invariant::Floor,
+                       depthUnder(body, scene.bodies[k], scene.floorNormal, scene.floorCurvature));
             }
             for (std::size_t j = k + 1; j < bodies.size(); ++j) {
-                worsenAt(Invariant::Overlap,
-                         scene.bodies[k].inner + scene.bodies[j].inner -
-                             (pose.position - poseOf(*bodies[j]).position).length(),
-                         t);
+                worsen(Invariant::Overlap,
+                       scene.bodies[k].inner + scene.bodies[j].inner -
+                           (pose.position - poseOf(*bodies[j]).position).length());
             }
         }
         for (std::size_t k = 0; k < joints.size(); ++k) {
             const double angle = joints[k]->getAngle();
             const double change = std::remainder(angle - anglesBefore[k], 2.0 * std::numbers::pi);
-            worsenAt(Invariant::Follow,
-                     tracks[2 * bodies.size() + k].step(
-                         kvo::Vec3(change, 0, 0), kvo::Vec3(joints[k]->getCurrentSpeed(), 0, 0)),
-                     t - step);
+            follow(Invariant::FollowTurn, tracks[2 * bodies.size() + k], kvo::Vec3(change, 0, 0),
+                   kvo::Vec3(joints[k]->getCurrentSpeed(), 0, 0));
             anglesBefore[k] = angle;
         }
         const auto moved = [&](std::size_t k) {
@@ -233,15 +266,20 @@ Figures runScene(const GeneratedScene& scene, double step)
             return turnBetween(poseOf(*bodies[k]).rotation, placed[k].rotation).length();
         };
         for (const std::size_t k : scene.resting) {
-            worsenAt(Invariant::Rest, std::max(moved(k).length(), turned(k)), t);
+            worsen(Invariant::RestMove, moved(k).length());
+            worsen(Invariant::RestTurn, turned(k));
         }
         for (const std::size_t k : scene.held) {
-            worsenAt(Invariant::Hold, moved(k).length(), t);
+            if (t <= scene.heldFrom) {
+                held[k] = poseOf(*bodies[k]);
+            } else {
+                worsen(Invariant::Hold, (poseOf(*bodies[k]).position - held[k].position).length());
+            }
         }
         for (const std::size_t k : scene.column) {
             const kvo::Vec3 d = moved(k);
-            worsenAt(Invariant::Drift, std::hypot(d.x, d.y), t);
-            worsenAt(Invariant::Tilt, turned(k), t);
+            worsen(Invariant::Drift, std::hypot(d.x, d.y));
+            worsen(Invariant::Tilt, turned(k));
         }
         if (!finite(poseOf(*bodies.front()).position)) {
             return breakAll("the state is not finite", t);
@@ -258,12 +296,28 @@ bool holds(const GeneratedScene& scene, const Figures& figures, Invariant invari
 
 bool passes(const GeneratedScene& scene, const Figures& figures)
 {
+    return outcomeOf(scene, figures) == Outcome::Passed;
+}
+
+bool seen(const GeneratedScene& scene, const Figures& figures, Invariant invariant)
+{
+    return !holds(scene, figures, invariant) &&
+           figures.size[static_cast<std::size_t>(invariant)] > seenAt(invariant);
+}
+
+Outcome outcomeOf(const GeneratedScene& scene, const Figures& figures)
+{
+    Outcome outcome = Outcome::Passed;
     for (std::size_t k = 0; k < invariantCount; ++k) {
-        if (!holds(scene, figures, static_cast<Invariant>(k))) {
-            return false;
+        const auto invariant = static_cast<Invariant>(k);
+        if (seen(scene, figures, invariant)) {
+            return Outcome::Seen;
+        }
+        if (!holds(scene, figures, invariant)) {
+            outcome = Outcome::Corrected;
         }
     }
-    return true;
+    return outcome;
 }
 
 } // namespace kvovelmora::scenes

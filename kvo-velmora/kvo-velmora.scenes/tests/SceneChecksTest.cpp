@@ -36,7 +36,7 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
          "kinematics.local_transform.position: Math.Vec3.from_xyz(",
          "kinematics.local_transform.position: Math.Vec3.from_xyz(0, 0, 0.05) + "
          "Math.Vec3.from_xyz(",
-         Invariant::Rest},
+         Invariant::RestMove},
         {"a ramp of four times the friction's angle", Family::RampOnBox, 1,
          "coefficient: ", "coefficient: 0.25 * ", Invariant::Hold},
         {"two bodies that pass through each other", Family::Impact, 2,
@@ -49,6 +49,9 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
          "        kinematics.local_transform.position: Math.Vec3.from_xyz(0.12, 0, 0) + "
          "Math.Vec3.from_xyz(0",
          Invariant::Tilt},
+        {"a chain's torque motor 30 times as strong as the scene allows for",
+         Family::ChainTorqueMotor, 1, "default_torque: ", "default_torque: 30 * ",
+         Invariant::Fling},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,6 +62,33 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
         const Figures figures = runScene(scene, 1e-3);
         EXPECT_FALSE(figures.broken) << figures.why;
         EXPECT_FALSE(holds(scene, figures, c.broken)) << scene.text;
+    }
+}
+
+// A failure a user sees is told apart from a correction below that, and either prints its size.
+TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
+{
+    const struct {
+        const char* what;
+        const char* lift;
+        Outcome outcome;
+        const char* report;
+    } cases[] = {
+        {"a ball placed where it rests", "", Outcome::Passed, ""},
+        {"a ball placed 0.5 mm above the floor", "Math.Vec3.from_xyz(0, 0, 0.0005) + ",
+         Outcome::Corrected, "mm (a correction below what a user sees)\n"},
+        {"a ball placed 5 cm above the floor", "Math.Vec3.from_xyz(0, 0, 0.05) + ", Outcome::Seen,
+         "rest move 0.05"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeneratedScene scene = generateScene(Family::RestSphereOnBox, 1);
+        const std::string at = "kinematics.local_transform.position: ";
+        scene.text = edited(scene.text, at, at + c.lift);
+        const Figures figures = runScene(scene, 1e-3);
+        EXPECT_EQ(outcomeOf(scene, figures), c.outcome) << failureReport(scene, 1e-3, figures);
+        EXPECT_NE(failureReport(scene, 1e-3, figures).find(c.report), std::string::npos)
+            << failureReport(scene, 1e-3, figures);
     }
 }
 
@@ -102,7 +132,7 @@ TEST(SceneChecksTest, AModelThatDoesNotMapFailsEveryInvariantItChecks)
     EXPECT_TRUE(figures.broken);
     EXPECT_NE(figures.why.find("the model does not map cleanly"), std::string::npos) << figures.why;
     EXPECT_FALSE(holds(scene, figures, Invariant::Energy));
-    EXPECT_FALSE(holds(scene, figures, Invariant::Follow));
+    EXPECT_FALSE(holds(scene, figures, Invariant::FollowMove));
     EXPECT_TRUE(holds(scene, figures, Invariant::Hold));
 }
 

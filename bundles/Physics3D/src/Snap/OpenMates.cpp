@@ -1,5 +1,6 @@
 // What Snap leaves undone, said once a run has ended: every mate whose connectors do not meet,
-// and every joint whose initial value lies outside one of its ranges. Snap places the joint at
+// whether or not Snap may move it, and every joint it places whose initial value lies outside
+// one of its ranges. Snap places the joint at
 // that value all the same; a warning is all it adds.
 
 #include "Snap.h"
@@ -36,14 +37,18 @@ double Snap::connectorGap(const SnapMate& snapMate) const
 void Snap::warnAboutOpenMates() const
 {
     for (const auto& [mate, snapMate] : m_mates) {
-        if (!mate->enable_snap() || !snapMate->ancestor) {
+        if (!snapMate->ancestor) {
             continue;
         }
+        // A mate Snap may not move is left as the model places it, and holds nothing where its
+        // connectors stand apart.
         if (const double gap = connectorGap(*snapMate); !(gap <= meetingDistance)) {
-            VELMORA_LOG_WARN("Snap leaves {} open: its connectors are {} apart", mate->getName(),
-                             gap);
+            VELMORA_LOG_WARN("Snap leaves {} open: its connectors are {} apart{}", mate->getName(),
+                             gap, mate->enable_snap() ? "" : ", as its enable_snap is false");
         }
-        warnAboutStartingValues(*snapMate);
+        if (mate->enable_snap()) {
+            warnAboutStartingValues(*snapMate);
+        }
     }
 }
 

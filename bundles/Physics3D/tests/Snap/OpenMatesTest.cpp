@@ -64,10 +64,19 @@ const WarningCase warningCases[] = {
     {"APositionOutsideItsRange",
      limitedHinge("Prismatic", "            initial_position: -3\n"),
      {"The initial position -3 of Test.mech.h lies outside its range Test.mech.limit [-1, 1]"}},
-    {"ADisabledMateIsNotReported",
+    {"ADisabledMateApart",
      body("a", notDynamic + connector("c", "0, 0, 0")) +
+         body("b", notDynamic + connector("c", "1e9, 0, 0")) +
+         joint("h", "Hinge", "mech.a.c, mech.b.c", "            enable_snap: false\n"),
+     {"Snap leaves Test.mech.h open: its connectors are 1000000000 apart, as its enable_snap is "
+      "false"}},
+    {"ADisabledMateWhoseConnectorsMeet",
+     body("a", notDynamic + connector("c", "1, 0, 0")) +
          body("b", notDynamic + connector("c", "1, 0, 0")) +
          joint("h", "Hinge", "mech.a.c, mech.b.c", "            enable_snap: false\n"),
+     {}},
+    {"ADisabledMateOutsideItsRangeIsNotPlaced",
+     limitedHinge("Hinge", "            initial_angle: 2.5\n            enable_snap: false\n"),
      {}},
     {"TwoHeldBodiesApart",
      body("a", notDynamic + connector("c", "0, 0, 0")) +

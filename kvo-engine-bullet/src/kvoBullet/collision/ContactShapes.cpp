@@ -11,6 +11,7 @@
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -43,6 +44,21 @@ bool leafOf(const btCollisionObject* body, int child, Leaf& leaf)
                                       ->getChildTransform(child);
     }
     return true;
+}
+
+btVector3 middleOf(const Leaf& convex)
+{
+    if (convex.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) {
+        return convex.place.getOrigin();
+    }
+    const auto* hull = static_cast<const btConvexHullShape*>(convex.shape);
+    const btVector3* points = hull->getUnscaledPoints();
+    btVector3 sum(0, 0, 0);
+    for (int i = 0; i < hull->getNumPoints(); ++i) {
+        sum += points[i];
+    }
+    const int count = std::max(1, hull->getNumPoints());
+    return convex.place(sum * hull->getLocalScaling() / count);
 }
 
 bool isRound(const btCollisionShape* shape)

@@ -35,6 +35,11 @@ const btCollisionShape* leafShape(const btCollisionObject* body, int child);
 // points, or one whose point names no shape of its bodies.
 bool foundOn(const btPersistentManifold& manifold, Leaf& leaf0, Leaf& leaf1);
 
+// A point inside a convex shape, in the world: a hull's the mean of its points (its origin, where
+// its points happen to be written from, may lie on its surface or outside it), any other shape's
+// its origin.
+btVector3 middleOf(const Leaf& convex);
+
 // A round shape as the solver collides it: a core cylinder (of no radius for a capsule) around
 // a segment, grown by a margin all round.
 struct Round {

@@ -277,7 +277,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     std::vector<BallFace> faces;
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
-    const btVector3& centre = convex.place.getOrigin();
+    // A shape stands on the side of a triangle its middle is on (not its origin, which may lie
+    // on the face it rests on, or beyond it).
+    const btVector3 centre = middleOf(convex);
     const bool sphere = convex.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];

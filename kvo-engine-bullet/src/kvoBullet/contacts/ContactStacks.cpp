@@ -468,19 +468,31 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count)
 
 bool ContactSolver::solveBounded(int stack, std::size_t count)
 {
-    // Each round solves the rows not yet held at their bound, the held ones' impulses moved to
-    // the right-hand side, and holds the one that passes its bound the farthest.
-    // A row whose bounds meet (friction without a load) is held from the start.
+    // From no impulses, each round solves the rows not held at their bound, the held ones'
+    // impulses moved to the right-hand side, and moves the impulses towards that solution as far
+    // as they stay within their bounds, holding the row that reaches its bound first
+    // (stepBounded()); where none does, a held row the others ask more of than its bound gives
+    // is let go (releasable()). A row whose bounds meet (friction without a load) is held from
+    // the start. Whether a row ends held at its bound is answered.
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     m_stackImpulses.assign(count, 0.0);
     m_stackHeld.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        if (!(m_stackLower[i] < m_stackUpper[i])) {
-            m_stackHeld[i] = 1;
-            m_stackImpulses[i] = m_stackLower[i];
-        }
+        m_stackImpulses[i] = std::clamp(0.0, m_stackLower[i], m_stackUpper[i]);
+        m_stackHeld[i] = !(m_stackLower[i] < m_stackUpper[i]);
     }
-    for (std::size_t round = 0; round <= count; ++round) {
+    const auto entry = [this, count](std::size_t i, std::size_t j) {
+        return m_stackMatrix[i * count + j];
+    };
+    const auto anyHeld = [this, count] {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (m_stackHeld[i] && m_stackLower[i] < m_stackUpper[i]) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (std::size_t round = 0; round < boxedRounds(count); ++round) {
         m_stackFree.clear();
         m_stackHeldRows.clear();
         for (std::size_t i = 0; i < count; ++i) {
@@ -539,26 +551,22 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
         for (std::size_t r = 0; r < free; ++r) {
             m_stackSolution[r] += m_stackGiven[r];
         }
-        std::size_t worst = count;
-        double farthest = 0.0;
-        for (std::size_t r = 0; r < free; ++r) {
-            const std::size_t i = m_stackFree[r];
-            m_stackImpulses[i] = m_stackSolution[r];
-            const double beyond = std::max(m_stackLower[i] - m_stackImpulses[i],
-                                           m_stackImpulses[i] - m_stackUpper[i]);
-            if (beyond > farthest) {
-                farthest = beyond;
-                worst = i;
-            }
+        const long first =
+            stepBounded(m_stackFree.data(), free, m_stackSolution.data(), m_stackLower.data(),
+                        m_stackUpper.data(), m_stackImpulses.data());
+        if (first >= 0) {
+            m_stackHeld[first] = 1;
+            continue;
         }
-        if (worst == count) {
-            return round > 0;
+        const long loose =
+            releasable(entry, m_stackRhs.data(), m_stackLower.data(), m_stackUpper.data(),
+                       m_stackImpulses.data(), m_stackHeld.data(), count);
+        if (loose < 0) {
+            return anyHeld();
         }
-        m_stackHeld[worst] = 1;
-        m_stackImpulses[worst] =
-            std::clamp(m_stackImpulses[worst], m_stackLower[worst], m_stackUpper[worst]);
+        m_stackHeld[loose] = 0;
     }
-    return true;
+    return anyHeld();
 }
 
 } // namespace kvoBullet

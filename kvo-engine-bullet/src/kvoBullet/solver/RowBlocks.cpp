@@ -52,11 +52,18 @@ bool solveDense(double m[maxBlockRows][maxBlockRows], double* const (&rhs)[count
 bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
                 const double* upper, int n, double* x)
 {
-    // Each round solves the rows not yet held at a bound, the held ones' impulses moved to the
-    // right-hand side, and holds the one that passes its bound the farthest.
+    // From impulses within their bounds (each as near nothing as they let it be), each round
+    // solves the rows not held at a bound, the held ones' impulses moved to the right-hand side,
+    // and moves the impulses towards that solution only as far as they stay within their bounds:
+    // the row that reaches its bound first is held there (stepBounded()). Where none does, a held
+    // row the others ask more of than its bound gives is let go (releasable()).
     bool held[maxBlockRows] = {};
-    std::fill(x, x + n, 0.0);
-    for (int round = 0; round <= n; ++round) {
+    for (int i = 0; i < n; ++i) {
+        x[i] = std::clamp(0.0, lower[i], upper[i]);
+        held[i] = !(lower[i] < upper[i]);
+    }
+    const auto entry = [&m](std::size_t i, std::size_t j) { return m[i][j]; };
+    for (std::size_t round = 0; round < boxedRounds(n); ++round) {
         int index[maxBlockRows];
         int free = 0;
         for (int i = 0; i < n; ++i) {
@@ -81,22 +88,16 @@ bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, c
         if (!solveDense(reduced, solutions, free)) {
             return false;
         }
-        int worst = -1;
-        double farthest = 0.0;
-        for (int r = 0; r < free; ++r) {
-            const int i = index[r];
-            x[i] = solution[r];
-            const double beyond = std::max(lower[i] - x[i], x[i] - upper[i]);
-            if (beyond > farthest) {
-                farthest = beyond;
-                worst = i;
-            }
+        const long first = stepBounded(index, free, solution, lower, upper, x);
+        if (first >= 0) {
+            held[first] = true;
+            continue;
         }
-        if (worst < 0) {
+        const long loose = releasable(entry, rhs, lower, upper, x, held, n);
+        if (loose < 0) {
             return true;
         }
-        held[worst] = true;
-        x[worst] = std::clamp(x[worst], lower[worst], upper[worst]);
+        held[loose] = false;
     }
     return true;
 }

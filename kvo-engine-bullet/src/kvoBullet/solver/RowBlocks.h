@@ -3,6 +3,10 @@
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <LinearMath/btAlignedObjectArray.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
 namespace kvoBullet {
 
 // Rows of the solver between the same two solver bodies, solved together: the impulses that
@@ -13,8 +17,10 @@ namespace kvoBullet {
 // a light body far from its centre of mass turns it at every row) and tips a face landing on
 // another towards the row taken first.
 //
-// A row at its bound that the others would push beyond it stays there and the rest are solved
-// again. Where the rows hold more than their bodies can move along (a face touching at four
+// A row that reaches its bound as the impulses move towards the block's solution is held there
+// and the rest are solved again (stepBounded()), until the rows not held meet their targets; a
+// held row that the others then ask more of than its bound lets it give is let go again
+// (releasable()). Where the rows hold more than their bodies can move along (a face touching at four
 // points), each row's mixing is stiffened by a trace of its own inverse mass, which picks the
 // impulses that share the load evenly.
 inline constexpr int maxBlockRows = 16;
@@ -28,6 +34,75 @@ bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bod
 // false when singular.
 bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, const double* lower,
                 const double* upper, int n, double* x);
+
+// Moves the impulses `x` of the rows index[0], ..., index[free - 1] towards their `solution` (by
+// place in `index`) as far as every one stays within its bounds, the row that reaches its bound
+// first put on it; that row, or -1 where the whole solution is within the bounds and taken. Moved
+// so, the impulses lower the rows' energy all the way (it is convex), and a solve never gives the
+// bodies more than its rows' targets ask: taken whole and the rows beyond their bounds put back
+// on them one after the other, the others kept what the rows past their bounds had pushed them
+// to, and a face landing on a corner was flung off at tens of kilometres a second.
+template <typename Index>
+long stepBounded(const Index* index, std::size_t free, const double* solution, const double* lower,
+                 const double* upper, double* x)
+{
+    double reach = 1.0;
+    long first = -1;
+    for (std::size_t r = 0; r < free; ++r) {
+        const double target = solution[r];
+        const double now = x[index[r]];
+        const double bound = std::clamp(target, lower[index[r]], upper[index[r]]);
+        if (bound != target && (bound - now) / (target - now) < reach) {
+            reach = (bound - now) / (target - now);
+            first = static_cast<long>(r);
+        }
+    }
+    for (std::size_t r = 0; r < free; ++r) {
+        x[index[r]] += reach * (solution[r] - x[index[r]]);
+    }
+    if (first < 0) {
+        return -1;
+    }
+    const auto row = index[first];
+    x[row] = std::clamp(solution[first], lower[row], upper[row]);
+    return static_cast<long>(row);
+}
+
+// Of the rows held at a bound (`held`; those whose bounds meet aside), the one whose impulse moved
+// off it lowers the rows' energy the most, the others' impulses asking more of it than the bound
+// lets it give; -1 for none. Coupling(i, j) is the change of row i's velocity by a unit impulse of
+// row j.
+template <typename Coupling, typename Held>
+long releasable(const Coupling& coupling, const double* rhs, const double* lower,
+                const double* upper, const double* x, const Held* held, std::size_t n)
+{
+    long best = -1;
+    double most = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!held[i] || !(lower[i] < upper[i])) {
+            continue;
+        }
+        double residual = -rhs[i];
+        double scale = std::abs(rhs[i]);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double term = coupling(i, j) * x[j];
+            residual += term;
+            scale += std::abs(term);
+        }
+        const double pull = x[i] > lower[i] ? residual : -residual;
+        if (pull > 1e-10 * scale && pull > most) {
+            most = pull;
+            best = static_cast<long>(i);
+        }
+    }
+    return best;
+}
+
+// The most rounds of a boxed solve of n rows: each holds a row or lets one go.
+constexpr std::size_t boxedRounds(std::size_t n)
+{
+    return 4 * n + 4;
+}
 
 // The solve of m x = rhs for the leading n rows, without bounds, for two right-hand sides at once
 // (solved in place, in one elimination); false when singular.

@@ -207,6 +207,9 @@ private:
     std::optional<Position> memberPosition(const std::string& key,
                                            const velmora::Core::Object& object) const;
     void reportAt(std::uint64_t code, const velmora::Core::Object& object);
+    // A warning that stands where an error about the object would, its position first as an
+    // error line gives it: a hint beside an error whose own text says little.
+    void warnAt(const velmora::Core::Object& object, const std::string& text) const;
     // The same error, reported with a string parameter.
     void reportAt(std::uint64_t code, const velmora::Core::Object& object,
                   const std::string& parameter);

@@ -28,12 +28,12 @@ inline constexpr std::size_t familyCount = 0
     ;
 
 enum class Invariant {
-#define SCENE_INVARIANT(enumerator, name, tolerance, figure) enumerator,
+#define SCENE_INVARIANT(enumerator, name, tolerance, unit, seen, figure) enumerator,
 #include "kvovelmora/scenes/SceneInvariants.def"
 };
 
 inline constexpr std::size_t invariantCount = 0
-#define SCENE_INVARIANT(enumerator, name, tolerance, figure) +1
+#define SCENE_INVARIANT(enumerator, name, tolerance, unit, seen, figure) +1
 #include "kvovelmora/scenes/SceneInvariants.def"
     ;
 
@@ -60,6 +60,13 @@ const FamilyInfo& familyInfo(Family family);
 bool familyNamed(const std::string& name, Family& family);
 const char* invariantName(Invariant invariant);
 double tolerance(Invariant invariant);
+
+// The units of a failure's size (SI), and how it prints: lengths in mm, turns in mrad, speeds in
+// m/s, energies in J.
+enum class Unit { Metre, Radian, Speed, Joule };
+Unit unitOf(Invariant invariant);
+// The size beyond which a failure of the invariant is one a user sees.
+double seenAt(Invariant invariant);
 
 constexpr unsigned bit(Invariant invariant)
 {
@@ -90,8 +97,10 @@ struct GeneratedScene {
     unsigned invariants = 0;
     // How long the scene runs (s).
     double seconds = 0.0;
-    // The floor's surface: the plane through the origin across this normal.
+    // The floor's surface: the plane through the origin across this normal, or where the floor
+    // is a bowl, z = ½ c (x² + y²) along it, c its curvature (1/m).
     kvo::Vec3 floorNormal{0, 0, 1};
+    double floorCurvature = 0.0;
     // The bodies placed at rest (Rest), those that friction holds (Hold) and the boxes of a
     // column (Drift, Tilt), by their index in `bodies`.
     std::vector<std::size_t> resting;
@@ -101,6 +110,18 @@ struct GeneratedScene {
     // the bodies' places are not followed, as the bodies of an articulation move by their
     // joints' coordinates.
     std::vector<std::string> coordinates;
+    // When the held bodies are held (s): Hold measures from where they are then (a grasp that
+    // closes first).
+    double heldFrom = 0.0;
+    // Fling: a body's centre of mass may move at twice the speed that the whole energy the
+    // scene starts with above the bodies' lowest reach (at least each one's weight times its
+    // inner radius) and `energyGiven` would give it alone, plus `speedGiven`, plus 0.1 m/s, plus
+    // the gravity times the time so far where `freeFall`. What motors, springs and forces can
+    // give (J); the speed that what the energy does not count can give (a motor's speed, bodies
+    // made inside each other pushed apart; m/s); whether a body may fall with nothing below it.
+    double energyGiven = 0.0;
+    double speedGiven = 0.0;
+    bool freeFall = false;
 };
 
 // The scene of the family drawn from the seed.

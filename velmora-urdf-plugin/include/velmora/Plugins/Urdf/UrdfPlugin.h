@@ -37,7 +37,10 @@ public:
     // True: parse takes the file's text.
     bool wantsFileContents() override;
     // Logs a warning for every mesh of a robot link whose name still begins with "package://"
-    // (no package path of the model resolved it) or is the absolute name of no file.
+    // (no package path of the model resolved it) or is the absolute name of no file, once for
+    // each link and name; and for every joint of an imported robot whose effort limit was 0 and
+    // whose actuator's effort bounds the model left both 0, naming the members to set as the
+    // model that holds the robot writes them.
     void checkInitialised(const Core::ObjectSet& objects) override;
 
     UrdfPluginImpl& impl() { return *m_impl; }

@@ -163,12 +163,11 @@ void UrdfPluginImpl::mapJoint(const urdf::JointSharedPtr& joint, const ModelDecl
     const auto minEffort = memberPath(name, "actuator.min_effort");
     const auto maxEffort = memberPath(name, "actuator.max_effort");
     // CAD exporters write effort="0" for "not given": the bounds are kept as written, but a
-    // motor held within them exerts nothing, so the model is told how to give it room.
+    // motor held within them exerts nothing. Whether the model that uses the robot gives it room
+    // is known once it is initialised.
     if (writesAsZero(joint->limits->effort)) {
-        VELMORA_LOG_WARN("Joint {} has the effort limit 0: a motor as its actuator exerts no "
-                         "force or torque. Set {} and {} in the model that uses the robot to let "
-                         "it drive the joint",
-                         joint->name, printedPath(minEffort), printedPath(maxEffort));
+        m_zeroEffortJoints.push_back(
+            {robot, joint->name, name, printedPath(memberPath(name, "actuator"))});
     }
     robot->addMember(makeRealAssignment(minEffort, -joint->limits->effort));
     robot->addMember(makeRealAssignment(maxEffort, joint->limits->effort));

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -112,6 +113,17 @@ public:
     // One kinematic lock per group, and the dummy inertias of the groups' massless links.
     void addKinematicLocks(const ModelDeclPtr& robot);
 
+    // A joint whose effort limit is 0, kept from parse to parse: the declaration of its robot,
+    // its name in the URDF, its member in the robot and the path of its actuator as model text
+    // writes it ("`/j.1`.actuator").
+    struct ZeroEffortJoint {
+        std::weak_ptr<const ModelDeclaration> robot;
+        std::string joint;
+        std::string member;
+        std::string actuator;
+    };
+    const std::vector<ZeroEffortJoint>& zeroEffortJoints() const { return m_zeroEffortJoints; }
+
     // The name by which a root link stands for the world that the robot is fixed to.
     static constexpr const char* worldLink = "world";
     // The robot is placed by its root link, whatever the other links are named; a root named
@@ -182,6 +194,7 @@ private:
     SourcePosition m_position;
     ElementPositions m_elementPositions;
     std::optional<std::filesystem::path> m_meshDirectory;
+    std::vector<ZeroEffortJoint> m_zeroEffortJoints;
 };
 
 } // namespace velmora::Plugins::Urdf
