@@ -1,7 +1,9 @@
-// Piles placed at rest stay so: a board on three or four loose legs, bare or loaded, and columns
-// of cubes placed touching or dropped a little apart come to rest and stand where they were put.
+// Piles placed at rest stay so: a board on three or four legs, loose or locked to it, bare or
+// loaded, and columns of cubes placed touching or dropped a little apart come to rest and stand
+// where they were put.
 
 #include "Scene.h"
+#include "kvo/LockJoint.h"
 #include "kvoCollide/Cylinder.h"
 
 #include <gtest/gtest.h>
@@ -21,20 +23,67 @@ double turned(const kvo::RigidBody* body)
     return 2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z)));
 }
 
+struct Table {
+    int legs;
+    double side;
+    double tall;
+    bool loaded;
+};
+
+// A board 1 × 0.6 × 0.04 m on the table's square legs placed upright on the ground, locked to
+// the board or loose, loaded with a 0.1 m cube and a standing can if the table says, every body
+// of the default density; the board.
+kvo::RigidBody* placeTable(Scene& scene, const Table& t, bool locked)
+{
+    scene.ground();
+    kvo::RigidBody* board = weighByShape(scene.body(
+        "board", new kvoCollide::Box(kvo::Vec3(0.5, 0.3, 0.02)), kvo::Vec3(0, 0, t.tall + 0.02)));
+    const double x = 0.5 - t.side / 2;
+    const double y = 0.3 - t.side / 2;
+    std::vector<kvo::Vec3> feet = {{-x, -y, 0}, {-x, y, 0}, {x, 0, 0}};
+    if (t.legs == 4) {
+        feet = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
+    }
+    for (const kvo::Vec3& foot : feet) {
+        kvo::RigidBody* leg = weighByShape(
+            scene.body("leg", new kvoCollide::Box(kvo::Vec3(t.side / 2, t.side / 2, t.tall / 2)),
+                       kvo::Vec3(foot.x, foot.y, t.tall / 2)));
+        if (locked) {
+            scene.assembly->add(new kvo::LockJoint(board, frameAt(kvo::Vec3(foot.x, foot.y, -0.02)),
+                                                   leg, frameAt(kvo::Vec3(0, 0, t.tall / 2))));
+        }
+    }
+    if (t.loaded) {
+        const double top = t.tall + 0.04;
+        weighByShape(scene.body("cube", new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05)),
+                                kvo::Vec3(0.2, 0.1, top + 0.05)));
+        // A cylinder's axis is its y axis: turned upright.
+        weighByShape(
+            scene.body("can", new kvoCollide::Cylinder(0.035, 0.12),
+                       kvo::Vec3(-0.2, -0.1, top + 0.06), kvo::RigidBody::DYNAMICS,
+                       kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), std::numbers::pi / 2)));
+    }
+    return board;
+}
+
+// Steps the scene for 20 s: the board stays within 1 mm and 5 mrad of where it was placed.
+void expectBoardStays(Scene& scene, const kvo::RigidBody* board)
+{
+    const kvo::Vec3 start = position(board);
+    for (int second = 1; second <= 20; ++second) {
+        scene.run(1.0);
+        SCOPED_TRACE(testing::Message() << "at " << second << " s");
+        ASSERT_LT((position(board) - start).length(), 1e-3);
+        ASSERT_LT(turned(board), 5e-3);
+    }
+}
+
 TEST(PlacedAtRestTest, ABoardOnLooseLegsStaysWherePlaced)
 {
-    // A board 1 × 0.6 × 0.04 m resting on three or four loose square legs placed upright on the
-    // ground, bare or loaded with a 0.1 m cube and a standing can, every body of the default
-    // density: for 20 s the board moves less than 1 mm and turns less than 5 mrad, at 1/60, 1/240
-    // s and 1 ms. Four legs hold the board in more ways than one: a pile whose rows all count as
-    // settled while its bodies still rock was left to the sweeps, the rock grew from step to step,
-    // and the board walked off at 1/240 s and fell at 60 Hz.
-    struct Table {
-        int legs;
-        double side;
-        double tall;
-        bool loaded;
-    };
+    // Three or four loose legs under the board, bare or loaded, at 1/60, 1/240 s and 1 ms. Four
+    // legs hold the board in more ways than one: a pile whose rows all count as settled while its
+    // bodies still rock was left to the sweeps, the rock grew from step to step, and the board
+    // walked off at 1/240 s and fell at 60 Hz.
     const Table tables[] = {{4, 0.05, 0.7, false}, {4, 0.05, 0.7, true}, {4, 0.05, 0.3, false},
                             {4, 0.05, 0.3, true},  {4, 0.1, 0.5, true},  {3, 0.05, 0.7, true},
                             {3, 0.1, 0.3, false}};
@@ -45,38 +94,26 @@ TEST(PlacedAtRestTest, ABoardOnLooseLegsStaysWherePlaced)
                          << (t.loaded ? ", loaded" : "") << ", step " << h);
             Scene scene;
             scene.simulation->setTimeStep(h);
-            scene.ground();
-            const double x = 0.5 - t.side / 2;
-            const double y = 0.3 - t.side / 2;
-            std::vector<kvo::Vec3> feet = {{-x, -y, 0}, {-x, y, 0}, {x, 0, 0}};
-            if (t.legs == 4) {
-                feet = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
-            }
-            for (const kvo::Vec3& foot : feet) {
-                weighByShape(scene.body(
-                    "leg", new kvoCollide::Box(kvo::Vec3(t.side / 2, t.side / 2, t.tall / 2)),
-                    kvo::Vec3(foot.x, foot.y, t.tall / 2)));
-            }
-            kvo::RigidBody* board =
-                weighByShape(scene.body("board", new kvoCollide::Box(kvo::Vec3(0.5, 0.3, 0.02)),
-                                        kvo::Vec3(0, 0, t.tall + 0.02)));
-            if (t.loaded) {
-                const double top = t.tall + 0.04;
-                weighByShape(scene.body("cube", new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05)),
-                                        kvo::Vec3(0.2, 0.1, top + 0.05)));
-                // A cylinder's axis is its y axis: turned upright.
-                weighByShape(
-                    scene.body("can", new kvoCollide::Cylinder(0.035, 0.12),
-                               kvo::Vec3(-0.2, -0.1, top + 0.06), kvo::RigidBody::DYNAMICS,
-                               kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), std::numbers::pi / 2)));
-            }
-            const kvo::Vec3 start = position(board);
-            for (int second = 1; second <= 20; ++second) {
-                scene.run(1.0);
-                SCOPED_TRACE(testing::Message() << "at " << second << " s");
-                ASSERT_LT((position(board) - start).length(), 1e-3);
-                ASSERT_LT(turned(board), 5e-3);
-            }
+            expectBoardStays(scene, placeTable(scene, t, false));
+        }
+    }
+}
+
+TEST(PlacedAtRestTest, ABoardLockedOnLegsStaysWherePlaced)
+{
+    // Legs locked to the board make one articulation on a floating base, at 1/240 s and 1 ms:
+    // its bend over the step is held by the contact and friction rows of every leg on the six
+    // coordinates of its base, and straightened by passes over those rows it moved the board
+    // a little in every step (2-6 mm in 20 s at 1/240 s).
+    const Table tables[] = {{4, 0.05, 0.3, false}, {3, 0.05, 0.3, false}, {4, 0.05, 0.7, true}};
+    for (const Table& t : tables) {
+        for (const double h : {1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message()
+                         << t.legs << " legs of " << t.side << " m by " << t.tall << " m"
+                         << (t.loaded ? ", loaded" : "") << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            expectBoardStays(scene, placeTable(scene, t, true));
         }
     }
 }
