@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             families.push_back(static_cast<Family>(k));
         }
     }
-    std::printf("%-34s %-7s %5s %5s %5s", "family", "step", "run", "seen", "corr");
+    std::printf("%-40s %-7s %5s %5s %5s", "family", "step", "run", "seen", "corr");
     for (std::size_t k = 0; k < invariantCount; ++k) {
         std::printf(" %6.6s", invariantName(static_cast<Invariant>(k)));
     }
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             }
             familySeen += rowSeen;
             familyCorrected += rowCorrected;
-            std::printf("%-34s %-7s %5d %5d %5d", familyInfo(family).name, stepName(step).c_str(),
+            std::printf("%-40s %-7s %5d %5d %5d", familyInfo(family).name, stepName(step).c_str(),
                         count, rowSeen, rowCorrected);
             for (const int n : byInvariant) {
                 std::printf(" %6d", n);
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         seenTotal += familySeen;
         correctedTotal += familyCorrected;
         char line[128];
-        std::snprintf(line, sizeof line, "%-34s %5d %5d %5d\n", familyInfo(family).name,
+        std::snprintf(line, sizeof line, "%-40s %5d %5d %5d\n", familyInfo(family).name,
                       count * static_cast<int>(std::size(sceneSteps)), familySeen, familyCorrected);
         familyTotals.push_back(line);
     }

@@ -29,6 +29,12 @@
 //   scene, at the same sizes, timed per box.
 // - The steps after the first of the row of 20,000 boxes falling apart, ten to a repetition, the
 //   same row stepped on by every repetition.
+// - The first 30 steps of a block of unit boxes in columns ten high, side by side, built
+//   touching at rest, against the same 30 steps of the same columns built 5 cm apart one above
+//   the other and landed for three seconds first, at 100 and 1,000 boxes, one scene for each
+//   iteration (built, and landed, with the clock stopped). No MuJoCo peer. The block built at
+//   rest costs about six times as much over its first steps as landed (1,000 boxes: 5.6 s
+//   against 0.96 s), most of it in the visits that settle a pile.
 // - The dart-doc WAM and KR5 arms from their URDFs (ours through the loading API, MuJoCo's own
 //   URDF import with the meshes' folder given and the visuals left out), falling from upright
 //   about their fixed bases for a second before they are timed.
@@ -82,6 +88,9 @@ constexpr double columnSpacing = 30.0;
 constexpr int chainSteps = 30;
 constexpr int pileSettling = 1200;
 constexpr int robotSettling = 60;
+constexpr int blockHeight = 10;
+constexpr int blockSteps = 30;
+constexpr int blockLanding = 180;
 
 // The pile's columns in a square grid centred on the origin; where box `i` starts.
 int columnsPerRow(long boxes)
@@ -309,6 +318,44 @@ void BM_KvoLaterStep(benchmark::State& state)
             }));
 }
 
+// A block of `boxes` unit boxes in columns of blockHeight on a static ground, the columns side by
+// side; touching one above the other, or 5 cm apart and landed for three seconds.
+std::unique_ptr<KvoScene> kvoBlock(long boxes, bool landed)
+{
+    auto scene = std::make_unique<KvoScene>();
+    const long columns = (boxes + blockHeight - 1) / blockHeight;
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(columns))));
+    addBox(*scene->assembly, kvo::Vec3(side + 1.0, side + 1.0, 0.5), kvo::Vec3(0, 0, -0.5),
+           kvo::RigidBody::STATIC);
+    const double gap = landed ? 0.05 : 0.0;
+    for (long i = 0; i < boxes; ++i) {
+        const long column = i / blockHeight;
+        addBox(*scene->assembly, kvo::Vec3(0.5, 0.5, 0.5),
+               kvo::Vec3(static_cast<double>(column % side) - side / 2.0,
+                         static_cast<double>(column / side) - side / 2.0,
+                         0.5 + (1.0 + gap) * static_cast<double>(i % blockHeight)));
+    }
+    if (landed) {
+        scene->run(blockLanding);
+    }
+    return scene;
+}
+
+void BM_KvoBlock(benchmark::State& state, bool landed)
+{
+    const velmora::benchmarks::QuietLog quiet;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<KvoScene> scene = kvoBlock(state.range(0), landed);
+        state.ResumeTiming();
+        scene->run(blockSteps);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * blockSteps);
+}
+
 void BM_KvoRobot(benchmark::State& state, const Robot* robot)
 {
     const velmora::benchmarks::QuietLog quiet;
@@ -340,6 +387,8 @@ BENCHMARK(BM_KvoPile)->Apply(sizes);
 BENCHMARK(BM_KvoFirstStep)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
 BENCHMARK(BM_KvoTeardown)->Arg(10'000)->Arg(20'000)->Arg(40'000)->Iterations(1)->Apply(repeated);
 BENCHMARK(BM_KvoLaterStep)->Arg(20'000)->Iterations(10)->Apply(repeated);
+BENCHMARK_CAPTURE(BM_KvoBlock, AtRest, false)->Arg(100)->Arg(1000)->Iterations(1)->Apply(repeated);
+BENCHMARK_CAPTURE(BM_KvoBlock, Landed, true)->Arg(100)->Arg(1000)->Iterations(1)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, WAM, &wam)->Apply(repeated);
 BENCHMARK_CAPTURE(BM_KvoRobot, KR5, &kr5)->Apply(repeated);
 

@@ -1,7 +1,12 @@
-# Runs `VELMORA --simulate SECONDS MODEL`, which must exit with 0 and end in a frame where each
-# check of AT_THE_END holds: "<body> <member>.<x|y|z|w> <least> <most>", separated by "|", a
-# member being position, rotation, velocity or angular_velocity.
-execute_process(COMMAND ${VELMORA} --simulate ${SECONDS} ${MODEL} OUTPUT_VARIABLE frames
+# Runs `VELMORA --simulate SECONDS MODEL` (with `--model NAME` where NAME is given), which must
+# exit with 0 and end in a frame where each check of AT_THE_END holds, separated by "|": "<body>
+# <member>.<x|y|z|w> <least> <most>", a member being position, rotation, velocity or
+# angular_velocity, or "<joint> <angle|speed> <least> <most>".
+set(name)
+if(DEFINED NAME)
+  set(name --model ${NAME})
+endif()
+execute_process(COMMAND ${VELMORA} --simulate ${SECONDS} ${name} ${MODEL} OUTPUT_VARIABLE frames
                 ERROR_VARIABLE errors RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "velmora --simulate ${SECONDS} ${MODEL}: exit ${result}\n${errors}")
@@ -14,12 +19,15 @@ foreach(check IN LISTS checks)
   list(GET words 1 member)
   list(GET words 2 least)
   list(GET words 3 most)
-  if(NOT member MATCHES "^([a-z_]+)\\.([xyzw])$")
-    message(FATAL_ERROR "${member} is no member with an axis")
+  if(member MATCHES "^(angle|speed)$")
+    string(JSON value ERROR_VARIABLE missing GET "${last}" joints ${body} ${member})
+  elseif(member MATCHES "^([a-z_]+)\\.([xyzw])$")
+    set(vector ${CMAKE_MATCH_1})
+    string(FIND "xyzw" ${CMAKE_MATCH_2} index)
+    string(JSON value ERROR_VARIABLE missing GET "${last}" bodies ${body} ${vector} ${index})
+  else()
+    message(FATAL_ERROR "${member} is no joint value nor a member with an axis")
   endif()
-  set(vector ${CMAKE_MATCH_1})
-  string(FIND "xyzw" ${CMAKE_MATCH_2} index)
-  string(JSON value ERROR_VARIABLE missing GET "${last}" bodies ${body} ${vector} ${index})
   if(missing)
     message(FATAL_ERROR "the last frame has no ${body} ${member}: ${missing}\n${last}")
   endif()

@@ -181,6 +181,69 @@ TEST(SyncFaultTest, ADynamicMeshCollidesAsTheHullOfAFewDozenOfItsVerticesNamingI
     EXPECT_NEAR(position(ball).z, radius, 0.06 * radius);
 }
 
+// A dynamic mesh whose hull keeps every vertex is warned of without a reduction; a static mesh
+// without a triangle of an area the contacts take collides as nothing, and its body is named in
+// a warning that says so.
+TEST(SyncFaultTest, MeshWarningsSayWhatTheMeshCollidesAs)
+{
+    struct Case {
+        const char* title;
+        std::vector<kvo::Vec3> vertices;
+        std::vector<std::uint32_t> indices;
+        kvo::RigidBody::MotionControl control;
+        std::vector<std::string> warnings;
+    };
+    const std::vector<kvo::Vec3> triangle{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    const std::string nothing = "Rigid body 'mesh': its triangle mesh has no triangle of an area "
+                                "the contacts take, and collides as nothing";
+    const Case cases[]{
+        {"a dynamic triangle",
+         triangle,
+         {0, 1, 2},
+         kvo::RigidBody::DYNAMICS,
+         {"Rigid body 'mesh': its triangle mesh collides as its convex hull, as the body is "
+          "dynamic"}},
+        {"a static triangle", triangle, {0, 1, 2}, kvo::RigidBody::STATIC, {}},
+        {"static triangles of a line",
+         {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+         {0, 1, 2, 0, 2, 1},
+         kvo::RigidBody::STATIC,
+         {nothing}},
+        {"a static triangle of one point",
+         {{0, 0, 0}},
+         {0, 0, 0},
+         kvo::RigidBody::STATIC,
+         {nothing}},
+        {"a static triangle of a nanometre",
+         {{0, 0, 0}, {1e-9, 0, 0}, {0, 1e-9, 0}},
+         {0, 1, 2},
+         kvo::RigidBody::STATIC,
+         {nothing}},
+        {"a kinematic triangle of a nanometre",
+         {{0, 0, 0}, {1e-9, 0, 0}, {0, 1e-9, 0}},
+         {0, 1, 2},
+         kvo::RigidBody::KINEMATICS,
+         {nothing}},
+        {"a static triangle of a nanometre beside one of a metre",
+         {{0, 0, 0}, {1e-9, 0, 0}, {0, 1e-9, 0}, {1, 0, 0}, {0, 1, 0}},
+         {0, 1, 2, 0, 3, 4},
+         kvo::RigidBody::STATIC,
+         {}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        Scene scene;
+        velmora::log::LogCapture log(spdlog::level::warn);
+        kvo::RigidBody* body =
+            scene.body("mesh", new kvoCollide::Trimesh(row.vertices, row.indices, 0), kvo::Vec3(),
+                       row.control);
+        body->getMassProperties()->setInertiaTensor(
+            kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(0.1, 0.1, 0.1)));
+        scene.run(0.05);
+        EXPECT_EQ(log.texts(spdlog::level::warn), row.warnings);
+    }
+}
+
 // A mesh beyond the caps gets no collision structure: the body holds still, with its counts in
 // one error line.
 TEST(SyncFaultTest, AMeshBeyondTheCapsIsHeldStaticWithItsCounts)

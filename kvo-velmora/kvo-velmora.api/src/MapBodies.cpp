@@ -83,20 +83,41 @@ kvo::SPDMatrix3x3 engineTensor(const velmora::Math::Matrix3x3& t)
                                             t.e20(), t.e21(), t.e22()));
 }
 
-// "crate.mass = 1e+308" for the first of the body's mass and inertia diagonal, given or
-// generated, that the engine cannot compute with; nothing when it can.
-std::optional<std::string> massPropertyOutOfRange(const std::string& body,
-                                                  const kvo::MassProperties& properties)
+// A value of the body's mass properties the engine cannot compute with, named as the model
+// writes its member.
+struct MassFault {
+    velmora::kvoerror::Code code;
+    std::string text;
+};
+
+// The first of the body's mass and inertia diagonal, given or generated, that the engine cannot
+// compute with: the value itself ("crate.inertia.mass = 1e+308"), except a diagonal the engine
+// generates from a mass the model gives, which is the mass's doing and names it. Nothing when
+// all are within range.
+std::optional<MassFault> findMassFault(const std::string& body,
+                                       const kvo::MassProperties& properties)
 {
+    const std::string mass = body + ".inertia.mass";
+    if (!isWithinPhysicalRange(properties.getMass())) {
+        return MassFault{velmora::kvoerror::MassPropertiesOutOfRange,
+                         valueText(mass, properties.getMass())};
+    }
+    const std::uint32_t generated = properties.getAutoGenerateMask();
+    const bool fromGivenMass =
+        (generated & generateInertia) != 0 && (generated & generateMass) == 0;
     const kvo::SPDMatrix3x3& tensor = properties.getInertiaTensor();
-    const std::pair<const char*, double> values[] = {{"mass", properties.getMass()},
-                                                     {"inertia.tensor.e00", tensor(0, 0)},
-                                                     {"inertia.tensor.e11", tensor(1, 1)},
-                                                     {"inertia.tensor.e22", tensor(2, 2)}};
-    for (const auto& [name, value] : values) {
-        if (!isWithinPhysicalRange(value)) {
-            return valueText(body + "." + name, value);
+    const std::pair<const char*, double> diagonal[] = {
+        {"e00", tensor(0, 0)}, {"e11", tensor(1, 1)}, {"e22", tensor(2, 2)}};
+    for (const auto& [name, value] : diagonal) {
+        if (isWithinPhysicalRange(value)) {
+            continue;
         }
+        if (fromGivenMass) {
+            return MassFault{velmora::kvoerror::MassGivesInertiaOutOfRange,
+                             valueText(mass, properties.getMass())};
+        }
+        return MassFault{velmora::kvoerror::MassPropertiesOutOfRange,
+                         valueText(body + ".inertia.tensor." + name, value)};
     }
     return std::nullopt;
 }
@@ -134,9 +155,12 @@ kvo::RigidBodyRef VelmoraToKvoMapper::mapBody(const RigidBodyPtr& body, kvoSDK::
     }
     // What the model leaves to the engine comes from the geometries, all of them held now.
     engineBody->updateMassProperties();
-    if (const auto property =
-            massPropertyOutOfRange(body->getName(), *engineBody->getMassProperties())) {
-        reportAt(velmora::kvoerror::MassPropertiesOutOfRange, *body, *property);
+    if (const auto fault = findMassFault(body->getName(), *engineBody->getMassProperties())) {
+        if (fault->code == velmora::kvoerror::MassGivesInertiaOutOfRange && inertia) {
+            reportAtMember(fault->code, "mass", *inertia, fault->text);
+        } else {
+            reportAt(fault->code, *body, fault->text);
+        }
     }
     m_rigidBodies.emplace(body, engineBody);
     mapBodyObserverFrames(*body, assembly);

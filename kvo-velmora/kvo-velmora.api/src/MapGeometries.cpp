@@ -28,6 +28,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -50,6 +52,53 @@ std::vector<kvo::Vec3> engineVertices(velmora::Core::MemberRefs<velmora::Math::V
                                            : kvo::Vec3());
     }
     return result;
+}
+
+kvo::Vec3 cross(const kvo::Vec3& a, const kvo::Vec3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+double dot(const kvo::Vec3& a, const kvo::Vec3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// What keeps finite points from spanning a volume, as their hull: too few of them, or all on one
+// point, line or plane (within a billionth of their extent); empty when they span one.
+std::string withoutVolume(const std::vector<kvo::Vec3>& points)
+{
+    if (points.size() < 4) {
+        return fmt::format("it has {} of the four points a hull needs at least, and collides as "
+                           "nothing",
+                           points.size());
+    }
+    const auto farthest = [&points](auto&& measure) {
+        return *std::max_element(points.begin(), points.end(), [&](const auto& p, const auto& q) {
+            return measure(p) < measure(q);
+        });
+    };
+    const kvo::Vec3& a = points.front();
+    const kvo::Vec3 ab = farthest([&](const kvo::Vec3& p) { return (p - a).length(); }) - a;
+    const double extent = ab.length();
+    const double least = 1e-9 * extent;
+    const kvo::Vec3 ac =
+        farthest([&](const kvo::Vec3& p) { return cross(ab, p - a).length(); }) - a;
+    const kvo::Vec3 normal = cross(ab, ac);
+    const double width = extent > 0.0 ? normal.length() / extent : 0.0;
+    const double height = width > least
+                              ? std::abs(dot(normal, farthest([&](const kvo::Vec3& p) {
+                                                         return std::abs(dot(normal, p - a));
+                                                     }) - a)) /
+                                    normal.length()
+                              : 0.0;
+    if (height > least) {
+        return {};
+    }
+    const char* form = extent == 0.0    ? "are one point"
+                       : width <= least ? "lie on one line"
+                                        : "lie in one plane";
+    return fmt::format("its {} points {}, and its hull spans no volume", points.size(), form);
 }
 
 // The paths read as meshes are absolute POSIX paths; nothing is resolved against a folder.
@@ -168,8 +217,16 @@ kvoCollide::GeometryRef VelmoraToKvoMapper::mapBox(const Charges::Box& box)
 
 kvoCollide::GeometryRef VelmoraToKvoMapper::mapConvexMesh(const Charges::ConvexMesh& mesh)
 {
-    const kvoCollide::ConvexRef shape =
-        kvoUtil::ConvexReaderWriter::createConvex(engineVertices(mesh.vertices_ref()));
+    const std::vector<kvo::Vec3> points = engineVertices(mesh.vertices_ref());
+    const kvoCollide::ConvexRef shape = kvoUtil::ConvexReaderWriter::createConvex(points);
+    const bool finite = std::all_of(points.begin(), points.end(),
+                                    [](const kvo::Vec3& point) { return point.isFinite(); });
+    if (const auto owner = mesh.getOwner(); finite) {
+        if (const std::string fault = withoutVolume(points); !fault.empty()) {
+            warnAt(mesh, fmt::format("ConvexMesh {} of {}: {}", mesh.getName(),
+                                     owner ? owner->getName() : mesh.getName(), fault));
+        }
+    }
     return makeGeometry(shape.get(), mesh);
 }
 

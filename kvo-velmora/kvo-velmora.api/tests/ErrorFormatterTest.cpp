@@ -81,9 +81,15 @@ const std::vector<CodeCase> codeCases{
     {27, "A rigid body's mass and the diagonal of its inertia tensor must lie from 1e-150 to 1e150",
      "Mass property chassis must lie from 1e-150 to 1e150",
      "velmora::kvoerror::MassPropertiesOutOfRange"},
+    {28,
+     "A rigid body's mass must give its shapes an inertia tensor whose diagonal lies from 1e-150 "
+     "to 1e150",
+     "Mass chassis gives the body's shapes an inertia tensor whose diagonal does not lie from "
+     "1e-150 to 1e150",
+     "velmora::kvoerror::MassGivesInertiaOutOfRange"},
     // Codes the engine side does not know go to the language's formatter.
     {0, unknownPlain + "0", unknownParameter + "0", ""},
-    {28, unknownPlain + "28", unknownParameter + "28", ""},
+    {29, unknownPlain + "29", unknownParameter + "29", ""},
     {20001, "Type not found", "Type \"chassis\" not found", "SemanticError::TypeNotFound"},
     {10001, "Expected declaration name", unknownParameter + "10001", ""},
 };

@@ -171,7 +171,7 @@ TEST_F(MapBodiesTest, MagnitudesTheEngineCannotComputeWithAreErrors)
     };
     const std::string box = "    hull is Physics3D.Charges.Box\n";
     const auto mass = [](std::size_t cart, const std::string& value) {
-        return "Mass property Scene.cart" + std::to_string(cart) + ".mass = " + value +
+        return "Mass property Scene.cart" + std::to_string(cart) + ".inertia.mass = " + value +
                " must lie from 1e-150 to 1e150";
     };
     const Case cases[]{
@@ -181,10 +181,10 @@ TEST_F(MapBodiesTest, MagnitudesTheEngineCannotComputeWithAreErrors)
         {"a mass of 1e-150 and a tensor",
          box + "    inertia.mass: 1e-150\n    inertia.tensor: Math.Matrix3x3.diag(1, 1, 1)\n",
          {}},
-        {"a mass of 1e-150 scales the tensor below the range",
+        {"a mass of 1e-150 scales the tensor of its shapes below the range",
          box + "    inertia.mass: 1e-150\n",
-         {"Mass property Scene.cart4.inertia.tensor.e00 = 1.6666666666666667e-151 must lie from "
-          "1e-150 to 1e150"}},
+         {"Mass Scene.cart4.inertia.mass = 1e-150 gives the body's shapes an inertia tensor "
+          "whose diagonal does not lie from 1e-150 to 1e150"}},
         {"an explicit tensor of 1e300",
          "    inertia.mass: 1\n    inertia.tensor: Math.Matrix3x3.diag(1e300, 1e300, 1e300)\n",
          {"Mass property Scene.cart5.inertia.tensor.e00 = 1e+300 must lie from 1e-150 to 1e150"}},
@@ -196,7 +196,8 @@ TEST_F(MapBodiesTest, MagnitudesTheEngineCannotComputeWithAreErrors)
          "    ball is Physics3D.Charges.Sphere:\n        radius: 1e-60\n",
          {"Shape volume Scene.cart7.ball = 4.188790204786391e-180 must lie from 1e-150 to 1e150 "
           "cubic metres",
-          "Mass property Scene.cart7.mass = 4.18879020478639e-177 must lie from 1e-150 to 1e150"}},
+          "Mass property Scene.cart7.inertia.mass = 4.18879020478639e-177 must lie from 1e-150 to "
+          "1e150"}},
     };
     std::vector<std::vector<std::string>> errorsByCart;
     mapCartRows(mapper, cases, errorsByCart);

@@ -228,6 +228,58 @@ TEST_F(MapGeometriesTest, ARefusedTriangleMeshIsNamedWithItsFaultBesideTheError)
     }
 }
 
+// A convex mesh whose points span no volume is warned of at the mesh, naming it and its body:
+// one of fewer than four points collides as nothing, one whose points lie on a point, a line or
+// a plane has a hull without a volume. A hull of any size that has one is not.
+TEST_F(MapGeometriesTest, AHullThatSpansNoVolumeIsWarnedOfNamingItsBody)
+{
+    struct Case {
+        const char* title;
+        const char* points;
+        std::string warning;
+    };
+    const std::string few = " of the four points a hull needs at least, and collides as nothing";
+    const std::string flat = " points lie in one plane, and its hull spans no volume";
+    const Case cases[]{
+        {"no point", "", "it has 0" + few},
+        {"one point", "(1, 2, 3)", "it has 1" + few},
+        {"two points", "(-5, 0, 0), (5, 0, 0)", "it has 2" + few},
+        {"a triangle", "(0, 0, 0), (1, 0, 0), (0, 1, 0)", "it has 3" + few},
+        {"four points in a plane", "(0, 0, 0), (1, 0, 0), (0, 1, 0), (1, 1, 0)", "its 4" + flat},
+        {"five points in a slanted plane",
+         "(0, 0, 0), (1, 0, 1), (0, 1, 1), (1, 1, 2), (0.5, 0.5, 1)", "its 5" + flat},
+        {"four points on a line", "(0, 0, 0), (1, 1, 1), (2, 2, 2), (-3, -3, -3)",
+         "its 4 points lie on one line, and its hull spans no volume"},
+        {"four times one point", "(1, 1, 1), (1, 1, 1), (1, 1, 1), (1, 1, 1)",
+         "its 4 points are one point, and its hull spans no volume"},
+        {"a tetrahedron", "(0, 0, 0), (1, 0, 0), (0, 1, 0), (0, 0, 1)", ""},
+        {"a tetrahedron of a nanometre", "(0, 0, 0), (1e-9, 0, 0), (0, 1e-9, 0), (0, 0, 1e-9)", ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.title);
+        std::string points = row.points;
+        for (std::size_t at = points.find('('); at != std::string::npos;
+             at = points.find('(', at + 20)) {
+            points.insert(at, "Math.Vec3.from_xyz");
+        }
+        VelmoraToKvoMapper own(simulation.get(), "model.velmora");
+        velmora::log::LogCapture capture(spdlog::level::warn);
+        own.mapObject(scenes.load("Scene is Physics3D.System:\n"
+                                  "    floor is Physics3D.Bodies.RigidBody:\n"
+                                  "        is_dynamic: false\n"
+                                  "        hull is Physics3D.Charges.ConvexMesh:\n"
+                                  "            vertices: [" +
+                                  points + "]\n"));
+        EXPECT_EQ(errorsOf(own), std::vector<std::string>{});
+        EXPECT_EQ(
+            capture.texts(spdlog::level::warn),
+            row.warning.empty()
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{
+                      "<no file>:4:9 ConvexMesh Scene.floor.hull of Scene.floor: " + row.warning});
+    }
+}
+
 // A shape the engine cannot build, of a size, radius or height that is not a positive, finite
 // number, is an error at the shape; a capsule of height zero is a sphere. The geometry is made
 // all the same.

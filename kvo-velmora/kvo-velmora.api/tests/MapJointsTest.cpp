@@ -292,10 +292,13 @@ TEST_F(MapJointsTest, SlackJointsAreSoftenedAndRefusedPlayIsReported)
     EXPECT_EQ(lock.getSlackDistances(), kvo::Vec3());
     EXPECT_EQ(lock.getCompliance(5), 0.01);
     EXPECT_EQ(lock.getCompliance(2), kvo::defaults::rowCompliance);
+    // The fixture's bodies stand apart, and Snap may not move them.
     EXPECT_EQ(capture.texts(spdlog::level::warn),
-              std::vector<std::string>{"The clearance of Scene.loose is refused: its distances "
-                                       "and angle must be finite and not negative; the joint has "
-                                       "no play"});
+              (std::vector<std::string>{"Snap leaves Scene.loose open: its connectors are 1 apart, "
+                                        "as its enable_snap is false",
+                                        "The clearance of Scene.loose is refused: its distances "
+                                        "and angle must be finite and not negative; the joint has "
+                                        "no play"}));
 }
 
 } // namespace

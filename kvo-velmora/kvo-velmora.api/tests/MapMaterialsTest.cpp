@@ -131,7 +131,7 @@ TEST_F(MapMaterialsTest, ADensityMustBeZeroOrWithinTheRange)
     };
     const auto outOfRange = [&refused](const std::string& value) {
         auto errors = refused(value);
-        errors.push_back("<no file>:4:5 Mass property Scene.cart.mass = " + value +
+        errors.push_back("<no file>:4:5 Mass property Scene.cart.inertia.mass = " + value +
                          " must lie from 1e-150 to 1e150");
         return errors;
     };

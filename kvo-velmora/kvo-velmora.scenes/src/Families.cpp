@@ -50,6 +50,40 @@ MakeScene maker(Group group)
         return makeRest;
     case Group::Ramp:
         return makeRamp;
+    case Group::RandomDrop:
+        return makeRandomDrop;
+    case Group::OffCentreRest:
+        return makeOffCentreRest;
+    case Group::OffCentreDrop:
+        return makeOffCentreDrop;
+    case Group::LargeRest:
+        return makeLargeRest;
+    case Group::LargeDrop:
+        return makeLargeDrop;
+    case Group::Bowl:
+        return makeBowl;
+    case Group::Inside:
+    case Group::InsideLarger:
+        return makeInside;
+    case Group::MassStack:
+        return makeMassStack;
+    case Group::MassPile:
+        return makeMassPile;
+    case Group::Spin:
+        return makeSpin;
+    case Group::OverEdge:
+        return makeOverEdge;
+    case Group::Shot:
+        return makeShot;
+    case Group::ChainOnFloor:
+        return makeChainOnFloor;
+    case Group::Table:
+    case Group::LoadedTable:
+        return makeTable;
+    case Group::GapGrasp:
+        return makeGapGrasp;
+    case Group::Cradle:
+        return makeCradle;
     }
     return nullptr;
 }

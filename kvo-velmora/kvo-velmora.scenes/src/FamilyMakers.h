@@ -8,6 +8,8 @@
 
 #include "kvovelmora/scenes/GeneratedScene.h"
 
+#include <string>
+
 namespace kvovelmora::scenes {
 
 using MakeScene = void (*)(const FamilyInfo& info, Draw& draw, ModelText& model,
@@ -17,16 +19,49 @@ using MakeScene = void (*)(const FamilyInfo& info, Draw& draw, ModelText& model,
 void makeColumn(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makePile(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 // FloorFamilies.cpp
+// The family's floor of the material Ground (2400 kg/m³), made first or last as drawn, and how
+// `stuff` meets it, drawn (a terrain has a material of its own and meets everything by the
+// defaults).
+void addGround(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene,
+               const std::string& stuff);
 void makeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeRoll(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeRest(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeRamp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 // JointFamilies.cpp
+// A mate connector's lines at `at` of its body about the axis "X", "Y" or "Z".
+std::string connector(const std::string& name, const kvo::Vec3& at, const std::string& axis);
+// A box that takes no part in collisions: a support's, which holds its connectors.
+extern const char* const beam;
+// An interaction's member lines of the type between the charges.
+std::string interaction(const std::string& name, const std::string& type,
+                        const std::string& charges, const std::string& lines);
 void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 // FlightFamilies.cpp
 void makeThrow(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeImpact(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+// PlacedFamilies.cpp
+void makeRandomDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeOffCentreRest(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeOffCentreDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeLargeRest(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeLargeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeBowl(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+// CrowdFamilies.cpp
+void makeInside(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+
+void makeMassStack(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeMassPile(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+// FastFamilies.cpp
+void makeSpin(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeOverEdge(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeShot(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+// RigFamilies.cpp
+void makeChainOnFloor(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeTable(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeGapGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
+void makeCradle(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 
 inline constexpr unsigned energyCheck = bit(Invariant::Energy);
 inline constexpr unsigned restCheck = bit(Invariant::RestMove) | bit(Invariant::RestTurn);

@@ -11,27 +11,37 @@ namespace kvovelmora::scenes {
 
 namespace {
 
-// The body's material and the floor's, and how they meet (drawn; a terrain has a material of
-// its own and meets everything by the defaults); the floor made first or last.
+// The body's material and the floor's, and how they meet; the floor made first or last.
 std::string floorAndMaterials(const FamilyInfo& info, Draw& draw, ModelText& model,
-                              double tilt = 0.0)
+                              GeneratedScene& scene, double tilt = 0.0)
 {
     const std::string stuff = model.material("Stuff", drawDensity(draw));
-    const std::string ground = model.material("Ground", 2400.0);
-    model.floor(info.floor, ground, tilt);
-    model.floorFirst(draw.chance(0.5));
-    if (tilt == 0.0 && info.floor != Floor::Field) {
-        drawContact(draw, model, stuff, ground);
+    if (tilt == 0.0) {
+        addGround(info, draw, model, scene, stuff);
+        return stuff;
     }
+    model.floor(info.floor, model.material("Ground", 2400.0), tilt);
+    model.floorFirst(draw.chance(0.5));
     return stuff;
 }
 
 } // namespace
 
+void addGround(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene,
+               const std::string& stuff)
+{
+    const std::string ground = model.material("Ground", 2400.0);
+    addFloor(draw, model, info.floor, ground, scene);
+    model.floorFirst(draw.chance(0.5));
+    if (info.floor != Floor::Field) {
+        drawContact(draw, model, stuff, ground);
+    }
+}
+
 // Turned any way, 0 to 1 m above the floor, spinning at up to 5 rad/s: 3 s.
 void makeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
-    const std::string stuff = floorAndMaterials(info, draw, model);
+    const std::string stuff = floorAndMaterials(info, draw, model, scene);
     BodyText body{"body", drawSolid(draw, info.shape), stuff};
     body.rotation = drawRotation(draw);
     const Probe probe = probeOf(body.name, body.solid);
@@ -48,7 +58,7 @@ void makeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSce
 // 1 m/s: 3 s.
 void makeRoll(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
-    const std::string stuff = floorAndMaterials(info, draw, model);
+    const std::string stuff = floorAndMaterials(info, draw, model, scene);
     BodyText body{"body", drawSolid(draw, info.shape), stuff};
     const double radius = body.solid.a;
     const double angle =
@@ -68,7 +78,7 @@ void makeRoll(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSce
 // On a face, or a cylinder or capsule on its side, turned any way about the vertical: 2 s.
 void makeRest(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
-    const std::string stuff = floorAndMaterials(info, draw, model);
+    const std::string stuff = floorAndMaterials(info, draw, model, scene);
     BodyText body{"body", drawSolid(draw, info.shape), stuff};
     body.rotation = kvo::Quat::fromAxisAngle({0, 0, 1}, draw.uniform(0.0, std::numbers::pi));
     body.position = {draw.uniform(-1, 1), draw.uniform(-1, 1), halfHeight(body.solid)};
@@ -85,7 +95,7 @@ void makeRamp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSce
     const bool field = info.floor == Floor::Field;
     const double friction = field ? 0.5 : draw.uniform(0.3, 1.0);
     const double tilt = draw.uniform(0.2, 0.8) * std::atan(friction);
-    const std::string stuff = floorAndMaterials(info, draw, model, tilt);
+    const std::string stuff = floorAndMaterials(info, draw, model, scene, tilt);
     if (!field) {
         model.contact(stuff, "Ground", friction, 0.0);
     }

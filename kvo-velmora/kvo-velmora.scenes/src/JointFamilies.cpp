@@ -10,8 +10,6 @@
 
 namespace kvovelmora::scenes {
 
-namespace {
-
 std::string connector(const std::string& name, const kvo::Vec3& at, const std::string& axis)
 {
     std::string out = "        " + name + " is Physics3D.Charges.MateConnector:\n";
@@ -25,7 +23,6 @@ std::string connector(const std::string& name, const kvo::Vec3& at, const std::s
     return out;
 }
 
-// A box that takes no part in collisions: a support's, which holds its connectors.
 const char* const beam = "        beam is Physics3D.Charges.Box:\n"
                          "            size: Math.Vec3.from_xyz(0.05, 0.05, 0.05)\n"
                          "            enable_collisions: false\n";
@@ -36,8 +33,6 @@ std::string interaction(const std::string& name, const std::string& type,
     return "    " + name + " is Physics3D.Interactions." + type + ":\n        charges: [" +
            charges + "]\n" + lines;
 }
-
-} // namespace
 
 // Two to five rods of 0.03 to 1 m (no collisions between them) hung end to end from a support,
 // each hinge about y turned by up to 1.5 rad at the first and 1 rad at the others; on the first
@@ -58,7 +53,7 @@ void makeChain(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     double mass = 0.0;
     for (int k = 0; k < count; ++k) {
         const std::string name = "link" + std::to_string(k);
-        BodyText link{name, {Shape::Box, thickness, thickness, length}, stuff};
+        BodyText link{name, {Shape::Box, thickness, thickness, length, {}}, stuff};
         // Snap hangs each link from the one before, turned by its hinge's initial angle.
         link.placed = false;
         link.position = {0, 0, height - (k + 0.5) * length};
@@ -157,7 +152,7 @@ void makeGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     std::vector<BodyText> bodies{object};
     for (const char* side : {"left", "right"}) {
         const double sign = side[0] == 'l' ? -1.0 : 1.0;
-        BodyText body{side, {Shape::Box, finger, held.b, held.c}, skin};
+        BodyText body{side, {Shape::Box, finger, held.b, held.c, {}}, skin};
         body.position = {sign * offset, 0, 0};
         body.extra = connector("slot", {}, "X");
         bodies.push_back(body);

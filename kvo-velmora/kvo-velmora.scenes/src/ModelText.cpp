@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 
 namespace kvovelmora::scenes {
 
 namespace {
 
-constexpr double floorHalf = 10.0;
 constexpr double floorThickness = 0.2;
 // The terrain's grid: 20 elements of 1 m each way.
 constexpr int fieldElements = 20;
@@ -22,14 +22,15 @@ std::string quat(const kvo::Quat& q)
     return "Math.Quat.angle_axis(" + number(angle) + ", " + vec(axis) + ")";
 }
 
-// The corners of the hexagonal prism of the corner radius and height.
-std::vector<kvo::Vec3> prismCorners(double radius, double height)
+// The corners of the hexagonal prism of the corner radius and height about the centre.
+std::vector<kvo::Vec3> prismCorners(double radius, double height, const kvo::Vec3& centre)
 {
     std::vector<kvo::Vec3> corners;
     for (const double z : {-0.5 * height, 0.5 * height}) {
         for (int k = 0; k < 6; ++k) {
             const double angle = k * std::numbers::pi / 3.0;
-            corners.emplace_back(radius * std::cos(angle), radius * std::sin(angle), z);
+            corners.push_back(centre +
+                              kvo::Vec3(radius * std::cos(angle), radius * std::sin(angle), z));
         }
     }
     return corners;
@@ -44,9 +45,9 @@ std::string list(const std::vector<kvo::Vec3>& points)
     return out + "]";
 }
 
-// The lines of a shape member named `name` of the solid, indented by `indent`.
+// The lines of a shape member named `name` of the solid at the position, indented by `indent`.
 std::string shapeLines(const std::string& name, const Solid& solid, const std::string& material,
-                       bool collides, const std::string& indent)
+                       bool collides, const std::string& indent, const kvo::Vec3& position)
 {
     std::string out = indent + name + " is Physics3D.Charges.";
     const std::string inner = indent + "    ";
@@ -65,8 +66,12 @@ std::string shapeLines(const std::string& name, const Solid& solid, const std::s
         break;
     case Shape::Hull:
     case Shape::Mixed:
-        out += "ConvexMesh:\n" + inner + "vertices: " + list(prismCorners(solid.a, solid.b)) + "\n";
+        out += "ConvexMesh:\n" + inner +
+               "vertices: " + list(prismCorners(solid.a, solid.b, solid.centre)) + "\n";
         break;
+    }
+    if (!(position == kvo::Vec3())) {
+        out += inner + "local_transform.position: " + vec(position) + "\n";
     }
     out += inner + "material: " + material + "\n";
     if (!collides) {
@@ -97,7 +102,7 @@ Solid drawSolid(Draw& draw, Shape shape)
     // A size, and the others within a factor of two of it.
     const double size = draw.ratio(0.03, 1.0);
     const auto near = [&draw, size] { return std::clamp(size * draw.ratio(0.5, 2.0), 0.03, 1.0); };
-    Solid solid{shape, size, near(), near()};
+    Solid solid{shape, size, near(), near(), {}};
     if (shape == Shape::Sphere || shape == Shape::Cylinder || shape == Shape::Capsule ||
         shape == Shape::Hull) {
         // A radius of half the size.
@@ -196,11 +201,18 @@ Probe probeOf(const std::string& name, const Solid& s)
         break;
     case Shape::Hull:
     case Shape::Mixed:
-        probe.points = prismCorners(s.a, s.b);
-        probe.inner = std::min(s.a * std::sqrt(3.0) / 2.0, 0.5 * s.b);
+        probe.points = prismCorners(s.a, s.b, s.centre);
+        probe.inner =
+            std::max(0.0, std::min(s.a * std::sqrt(3.0) / 2.0, 0.5 * s.b) - s.centre.length());
         break;
     }
     return probe;
+}
+
+std::string shapeText(const std::string& name, const Solid& solid, const std::string& material,
+                      const kvo::Vec3& position)
+{
+    return shapeLines(name, solid, material, true, "        ", position);
 }
 
 std::string ModelText::material(const std::string& name, double density)
@@ -225,7 +237,8 @@ void ModelText::contact(const std::string& first, const std::string& second, dou
 
 void ModelText::floor(Floor kind, const std::string& material, double tilt)
 {
-    if (kind == Floor::None) {
+    // Bumps and bowls are meshes that addFloor draws.
+    if (kind == Floor::None || kind == Floor::Bumps || kind == Floor::Bowl) {
         return;
     }
     std::string out = kind == Floor::Field ? "    floor is Terrain.Terrain:\n"
@@ -235,7 +248,7 @@ void ModelText::floor(Floor kind, const std::string& material, double tilt)
         out += "        kinematics.local_transform.rotation: Math.Quat.angle_axis(" + number(tilt) +
                ", Math.Vec3.Y_AXIS())\n";
     }
-    const double h = floorHalf;
+    const double h = m_floorHalf;
     switch (kind) {
     case Floor::Box:
         out += "        slab is Physics3D.Charges.Box:\n            size: " +
@@ -268,9 +281,24 @@ void ModelText::floor(Floor kind, const std::string& material, double tilt)
                "\n        element_size: " + number(2 * h / fieldElements) + "\n";
         break;
     case Floor::None:
+    case Floor::Bumps:
+    case Floor::Bowl:
         break;
     }
     m_floor += out;
+}
+
+void ModelText::meshFloor(const std::vector<kvo::Vec3>& vertices, const std::vector<int>& indices,
+                          const std::string& material)
+{
+    std::string numbers;
+    for (std::size_t k = 0; k < indices.size(); ++k) {
+        numbers += (k ? ", " : "") + std::to_string(indices[k]);
+    }
+    m_floor += "    floor is Physics3D.Bodies.RigidBody:\n        is_dynamic: false\n"
+               "        skin is Physics3D.Charges.TriMesh:\n            vertices: " +
+               list(vertices) + "\n            indices: [" + numbers +
+               "]\n            material: " + material + "\n";
 }
 
 void ModelText::body(const BodyText& body)
@@ -292,7 +320,7 @@ void ModelText::body(const BodyText& body)
         out += at + "initial_local_angular_velocity: " + vec(rotate(back, body.angularVelocity)) +
                "\n";
     }
-    out += shapeLines("shape", body.solid, body.material, body.collides, "        ");
+    out += shapeLines("shape", body.solid, body.material, body.collides, "        ", {});
     m_members += out + body.extra;
 }
 
@@ -314,6 +342,61 @@ std::string ModelText::text() const
 {
     return m_materials + "Scene is Physics3D.System:\n" +
            (m_floorFirst ? m_floor + m_members : m_members + m_floor);
+}
+
+void addFloor(Draw& draw, ModelText& model, Floor kind, const std::string& material,
+              GeneratedScene& scene)
+{
+    std::vector<kvo::Vec3> vertices;
+    std::vector<int> indices;
+    // Quads of the grid of vertices `across` wide, each as two triangles.
+    const auto quads = [&indices](int across, int rows, int columns) {
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                const int a = i * across + j;
+                const int b = i * across + (j + 1) % across;
+                indices.insert(indices.end(), {a, b, b + across, a, b + across, a + across});
+            }
+        }
+    };
+    if (kind == Floor::Bumps) {
+        // A grid of 0.25 to 1 m over 8 m each way, its points 0 to 0.02 to 0.3 m above the
+        // plane: the plane below it is what the floor check measures against.
+        const double cell = draw.ratio(0.25, 1.0);
+        const double amplitude = draw.ratio(0.02, 0.3);
+        const int n = static_cast<int>(std::ceil(8.0 / cell));
+        for (int i = 0; i <= n; ++i) {
+            for (int j = 0; j <= n; ++j) {
+                vertices.emplace_back((j - 0.5 * n) * cell, (i - 0.5 * n) * cell,
+                                      draw.uniform(0.0, amplitude));
+            }
+        }
+        quads(n + 1, n, n);
+        model.meshFloor(vertices, indices, material);
+    } else if (kind == Floor::Bowl) {
+        // Rings of 64 points every 1/32 of 1.5 m about the point at its bottom, each clockwise
+        // seen from above so that the grid's triangles are not: the mesh lies above the
+        // surface between its points.
+        constexpr int rings = 32;
+        constexpr int around = 64;
+        for (int i = 1; i <= rings; ++i) {
+            const double r = 1.5 * i / rings;
+            for (int j = 0; j < around; ++j) {
+                const double angle = -2.0 * std::numbers::pi * j / around;
+                vertices.emplace_back(r * std::cos(angle), r * std::sin(angle), 0.5 * r * r);
+            }
+        }
+        vertices.emplace_back();
+        const int bottom = rings * around;
+        for (int j = 0; j < around; ++j) {
+            indices.insert(indices.end(), {bottom, (j + 1) % around, j});
+        }
+        quads(around, rings - 1, around);
+        model.meshFloor(vertices, indices, material);
+        scene.floorCurvature = 1.0;
+    } else {
+        model.floor(kind, material);
+    }
 }
 
 void addBody(ModelText& model, GeneratedScene& scene, const BodyText& body)
@@ -342,7 +425,7 @@ kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v)
 
 double depthBelow(const Probe& probe, const kvo::Quat& rotation)
 {
-    double lowest = 0.0;
+    double lowest = std::numeric_limits<double>::infinity();
     for (const kvo::Vec3& point : probe.points) {
         lowest = std::min(lowest, rotate(rotation, point).z);
     }

@@ -21,12 +21,14 @@ std::string vec(const kvo::Vec3& v);
 
 // A solid of one shape: a box of the edges (a, b, c); a sphere of radius a; a cylinder or
 // capsule of radius a and height b along its y axis; a hull: the hexagonal prism of corner
-// radius a and height b along its z axis.
+// radius a and height b along its z axis, centred on `centre` of its frame (its points written
+// from another origin: a corner, its base, or a point outside it).
 struct Solid {
     Shape shape = Shape::Box;
     double a = 0.0;
     double b = 0.0;
     double c = 0.0;
+    kvo::Vec3 centre;
 };
 
 // A solid of the shape (Mixed: one of the five drawn) of sizes between 0.03 and 1 m.
@@ -38,6 +40,10 @@ double halfHeight(const Solid& solid);
 // The largest extent of the solid from its origin.
 double reach(const Solid& solid);
 Probe probeOf(const std::string& name, const Solid& solid);
+// The lines of a shape member of the solid placed at `position` in its body, indented by eight
+// spaces: a body's further shapes.
+std::string shapeText(const std::string& name, const Solid& solid, const std::string& material,
+                      const kvo::Vec3& position);
 
 // A body of the scene as the model writes it.
 struct BodyText {
@@ -70,8 +76,11 @@ public:
     void contact(const std::string& first, const std::string& second, double friction,
                  double restitution);
     // The floor, turned by `tilt` about the y axis, its surface through the origin, 20 m
-    // across, of the material.
+    // across (floorHalf), of the material.
     void floor(Floor kind, const std::string& material, double tilt = 0.0);
+    // A floor of the triangle mesh (counter-clockwise seen from above): bumps, a bowl.
+    void meshFloor(const std::vector<kvo::Vec3>& vertices, const std::vector<int>& indices,
+                   const std::string& material);
     void body(const BodyText& body);
     // A static body of no collisions at the place, holding the lines given (connectors).
     void support(const std::string& name, const kvo::Vec3& position, const std::string& lines);
@@ -80,6 +89,8 @@ public:
 
     // Whether the model makes the floor before the other members (else after them).
     void floorFirst(bool first) { m_floorFirst = first; }
+    // How far the flat floors reach from their middle each way (m): 10 unless set before them.
+    void floorHalf(double half) { m_floorHalf = half; }
 
     // The whole text: materials, then the system `Scene` with its members in the order given,
     // the floor first or last.
@@ -90,8 +101,14 @@ private:
     std::string m_members;
     std::string m_floor;
     bool m_floorFirst = true;
+    double m_floorHalf = 10.0;
     int m_contacts = 0;
 };
+
+// The floor of the kind, bumps drawn, its surface the plane z = 0 (bumps lie above it) or the
+// bowl's (scene.floorCurvature).
+void addFloor(Draw& draw, ModelText& model, Floor kind, const std::string& material,
+              GeneratedScene& scene);
 
 // Writes a body of the solid and probes it.
 void addBody(ModelText& model, GeneratedScene& scene, const BodyText& body);
@@ -102,7 +119,8 @@ void drawContact(Draw& draw, ModelText& model, const std::string& first, const s
 
 // The vector turned by the rotation.
 kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v);
-// How far the solid turned by the rotation reaches below its origin.
+// How far the solid turned by the rotation reaches below its origin (negative where all of it
+// lies above it).
 double depthBelow(const Probe& probe, const kvo::Quat& rotation);
 
 // A rotation drawn uniformly.

@@ -40,14 +40,30 @@ kvo::Vec3 turnBetween(const kvo::Quat& to, const kvo::Quat& from)
     return s == 0.0 ? kvo::Vec3() : u * (2.0 * std::atan2(s, q.w) / s);
 }
 
+// The turn by whole turns more or less about its axis that lies nearest the turn expected (a body
+// spinning by more than half a turn a step).
+kvo::Vec3 nearestTurn(const kvo::Vec3& turn, const kvo::Vec3& expected)
+{
+    const double angle = turn.length();
+    if (angle == 0.0) {
+        return turn;
+    }
+    const kvo::Vec3 axis = turn * (1.0 / angle);
+    const double whole = 2.0 * std::numbers::pi;
+    return axis * (angle + whole * std::round((dot(expected, axis) - angle) / whole));
+}
+
+// The body's origin, its turn, and its centre of mass, whose velocity the body reports.
 struct Pose {
     kvo::Vec3 position;
     kvo::Quat rotation;
+    kvo::Vec3 centre;
 };
 
 Pose poseOf(const kvo::RigidBody& body)
 {
-    return {body.getFrame()->getTranslate(), body.getFrame()->getRotate()};
+    return {body.getFrame()->getTranslate(), body.getFrame()->getRotate(),
+            body.getCmFrame()->getTranslate()};
 }
 
 bool finite(const kvo::Vec3& v)
@@ -190,6 +206,14 @@ Figures runScene(const GeneratedScene& scene, double step)
     }
     const bool followBodies = joints.empty();
     std::vector<Pose> before = placed;
+    std::vector<kvo::Vec3> spinsBefore;
+    for (const kvo::RigidBody* body : bodies) {
+        spinsBefore.push_back(body->getAngularVelocity());
+    }
+    std::vector<double> speedsBefore;
+    for (const kvo::Constraint1DOF* joint : joints) {
+        speedsBefore.push_back(joint->getCurrentSpeed());
+    }
     double t = 0.0;
     // The figure, when it came, and where it fails, the size of the failure.
     const auto worsenAt = [&figures, &scene](Invariant invariant, double figure, double when,
@@ -235,12 +259,15 @@ Figures runScene(const GeneratedScene& scene, double step)
             const kvo::RigidBody& body = *bodies[k];
             const Pose pose = poseOf(body);
             if (followBodies) {
-                follow(Invariant::FollowMove, tracks[2 * k], pose.position - before[k].position,
+                follow(Invariant::FollowMove, tracks[2 * k], pose.centre - before[k].centre,
                        body.getVelocity());
                 follow(Invariant::FollowTurn, tracks[2 * k + 1],
-                       turnBetween(pose.rotation, before[k].rotation), body.getAngularVelocity());
+                       nearestTurn(turnBetween(pose.rotation, before[k].rotation),
+                                   (spinsBefore[k] + body.getAngularVelocity()) * (0.5 * step)),
+                       body.getAngularVelocity());
             }
             before[k] = pose;
+            spinsBefore[k] = body.getAngularVelocity();
             worsen(Invariant::Fling, body.getVelocity().length() - allowed[k] - fall);
             if (scene.invariants & bit(Invariant::Floor)) {
                 worsen(Invariant::Floor,
@@ -254,9 +281,14 @@ Figures runScene(const GeneratedScene& scene, double step)
         }
         for (std::size_t k = 0; k < joints.size(); ++k) {
             const double angle = joints[k]->getAngle();
-            const double change = std::remainder(angle - anglesBefore[k], 2.0 * std::numbers::pi);
+            // By whole turns more or less, nearest the turn its speeds cover.
+            const double speed = joints[k]->getCurrentSpeed();
+            const double expected = 0.5 * (speedsBefore[k] + speed) * step;
+            const double change = expected + std::remainder(angle - anglesBefore[k] - expected,
+                                                            2.0 * std::numbers::pi);
+            speedsBefore[k] = speed;
             follow(Invariant::FollowTurn, tracks[2 * bodies.size() + k], kvo::Vec3(change, 0, 0),
-                   kvo::Vec3(joints[k]->getCurrentSpeed(), 0, 0));
+                   kvo::Vec3(speed, 0, 0));
             anglesBefore[k] = angle;
         }
         const auto moved = [&](std::size_t k) {

@@ -41,7 +41,7 @@ void makeColumn(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedS
     double top = 0.0;
     for (int k = 0; k < count; ++k) {
         top += draw.uniform(0.0, 0.05) * size;
-        BodyText box{"box" + std::to_string(k), {Shape::Box, size, size, size}, stuff};
+        BodyText box{"box" + std::to_string(k), {Shape::Box, size, size, size, {}}, stuff};
         box.position = {0, 0, top + 0.5 * size};
         top += size;
         boxes.push_back(box);

@@ -49,6 +49,13 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
          "        kinematics.local_transform.position: Math.Vec3.from_xyz(0.12, 0, 0) + "
          "Math.Vec3.from_xyz(0",
          Invariant::Tilt},
+        {"a bowl that nothing meets", Family::Bowl, 1, "            material: Ground\n",
+         "            material: Ground\n            enable_collisions: false\n", Invariant::Floor},
+        {"jagged bumps that nothing meets", Family::DropOnBumps, 1,
+         "            material: Ground\n",
+         "            material: Ground\n            enable_collisions: false\n", Invariant::Floor},
+        {"a grasp closing from a gap with one finger at a twentieth of its force",
+         Family::GapGraspForce, 1, "default_force: ", "default_force: 0.05 * ", Invariant::Hold},
         {"a chain's torque motor 30 times as strong as the scene allows for",
          Family::ChainTorqueMotor, 1, "default_torque: ", "default_torque: 30 * ",
          Invariant::Fling},
@@ -90,6 +97,16 @@ TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
         EXPECT_NE(failureReport(scene, 1e-3, figures).find(c.report), std::string::npos)
             << failureReport(scene, 1e-3, figures);
     }
+}
+
+// A hull whose points are written from an origin off it is placed with its lowest point on the
+// floor, wherever the origin lies: seed 11 writes them from a point 81 mm below the hull, which
+// left it 81 mm above the floor when the generator took the origin for a point of the hull.
+TEST(SceneChecksTest, AnOffCentreHullIsPlacedOnTheFloor)
+{
+    const GeneratedScene scene = generateScene(Family::OffCentreRestOnBox, 11);
+    const Figures figures = runScene(scene, 1e-3);
+    EXPECT_TRUE(holds(scene, figures, Invariant::RestMove)) << failureReport(scene, 1e-3, figures);
 }
 
 TEST(SceneChecksTest, TheSameSeedGivesTheSameSceneAndFigures)

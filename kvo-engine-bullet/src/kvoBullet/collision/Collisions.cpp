@@ -11,6 +11,7 @@
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -51,6 +52,34 @@ bool cornered(const btCollisionShape* shape)
            type != MULTI_SPHERE_SHAPE_PROXYTYPE;
 }
 
+// The part of a body's turn that brings corners of its shape round: none for a shape that touches
+// on a round surface, and for a cylinder (alone in its body) the turn across its axis. About its
+// axis its side is round: found turned so, a cylinder spinning on a floor touched it at a point
+// of its side the turn had brought down, which stands up its side where the body is, and the
+// friction there, across the side's fast motion, threw it up at 44 m/s.
+btVector3 cornerTurn(const btCollisionObject* body, const btVector3& turn)
+{
+    const btCollisionShape* shape = body->getCollisionShape();
+    if (!cornered(shape)) {
+        return btVector3(0, 0, 0);
+    }
+    btTransform place = body->getWorldTransform();
+    if (shape->isCompound()) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        if (compound->getNumChildShapes() != 1) {
+            return turn;
+        }
+        place = place * compound->getChildTransform(0);
+        shape = compound->getChildShape(0);
+    }
+    if (shape->getShapeType() != CYLINDER_SHAPE_PROXYTYPE) {
+        return turn;
+    }
+    const btVector3 axis =
+        place.getBasis().getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
+    return turn - axis * axis.dot(turn);
+}
+
 } // namespace
 
 CollisionConfiguration::CollisionConfiguration()
@@ -76,7 +105,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.ahead = btVector3(0, 0, 0);
         motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
-        motion.turnsCorners = false;
+        motion.cornerTurn = btVector3(0, 0, 0);
         motion.pushed = btVector3(0, 0, 0);
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.
@@ -89,7 +118,9 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                                            : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
             motion.turn = 1.5 * timeStep * node->angularVelocity;
-            motion.turnsCorners = !node->multiBody && cornered(body->getCollisionShape());
+            if (!node->multiBody) {
+                motion.cornerTurn = cornerTurn(body, motion.turn);
+            }
         }
     }
     m_timeStep = timeStep;
@@ -164,10 +195,40 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (self.excluded(body0, body1)) {
         return;
     }
-    const btVector3 ahead0 = self.aheadOf(body0, body1);
-    const btVector3 ahead1 = self.aheadOf(body1, body0);
+    btVector3 ahead0 = self.aheadOf(body0, body1);
+    btVector3 ahead1 = self.aheadOf(body1, body0);
+    self.toMeeting(pair, ahead0, ahead1);
     collideMoved(pair, dispatcher, info, ahead0, ahead1);
     self.collideTurned(pair, info, ahead0, ahead1);
+}
+
+void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1) const
+{
+    const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
+    // along the path it takes: where that meets another body is not where the link does.
+    const Node* node0 = nodeOf(body0);
+    const Node* node1 = nodeOf(body1);
+    if ((node0 && node0->multiBody) || (node1 && node1->multiBody)) {
+        return;
+    }
+    // A pair that touches where it stands (one resting on the other) meets nowhere on its way.
+    if (m_touching.count(pairKey(body0, body1)) > 0) {
+        return;
+    }
+    PairMeeting meeting;
+    if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+        return;
+    }
+    const btVector3& n = meeting.normal;
+    const double rest = 1.0 - meeting.share;
+    // On along the normal by the rest of their moves towards each other, no deeper than the
+    // meeting allows.
+    const double closing = rest * std::max(0.0, double((ahead1 - ahead0).dot(n)));
+    const double on = closing > meeting.depth ? meeting.depth / closing : 1.0;
+    ahead0 = meeting.share * ahead0 + on * rest * ahead0.dot(n) * n;
+    ahead1 = meeting.share * ahead1 + on * rest * ahead1.dot(n) * n;
 }
 
 void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info,
@@ -177,19 +238,16 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
-    const auto cornerTurn = [](const Motion& motion) {
-        return motion.turnsCorners ? motion.turn : btVector3(0, 0, 0);
-    };
     const auto still = [&](const Motion& motion) {
-        return motion.ahead.isZero() && cornerTurn(motion).isZero() && motion.pushed.isZero();
+        return motion.ahead.isZero() && motion.cornerTurn.isZero() && motion.pushed.isZero();
     };
     // A turn that moves no point of the shape by the depth a body rests at is left to the move
     // alone.
     const double near = Dispatcher::near(motion0.extent, motion1.extent);
     const bool turns0 =
-        still(motion1) && cornerTurn(motion0).length() * motion0.extent > restingDepth;
+        still(motion1) && motion0.cornerTurn.length() * motion0.extent > restingDepth;
     const bool turns1 =
-        still(motion0) && cornerTurn(motion1).length() * motion1.extent > restingDepth;
+        still(motion0) && motion1.cornerTurn.length() * motion1.extent > restingDepth;
     if (!pair.m_algorithm || !(turns0 || turns1)) {
         return;
     }
@@ -199,8 +257,8 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(reached);
     }
-    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.turn : btVector3(0, 0, 0),
-                 turns1 ? motion1.turn : btVector3(0, 0, 0));
+    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.cornerTurn : btVector3(0, 0, 0),
+                 turns1 ? motion1.cornerTurn : btVector3(0, 0, 0));
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(near + roundedOff(body0, body1));
     }
@@ -230,92 +288,6 @@ void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dis
     body1->getWorldTransform() = at1;
 }
 
-namespace {
-// A move across a contact's normal shorter than this (a thousandth of a micrometre) cannot turn
-// it.
-constexpr double crossing = 1e-9;
-} // namespace
-
-bool Dispatcher::metWithinStep(const btPersistentManifold& manifold) const
-{
-    const btCollisionObject* body0 = manifold.getBody0();
-    const btCollisionObject* body1 = manifold.getBody1();
-    // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
-    // along the path it takes: where that meets another body is not where the link does.
-    const Node* node0 = nodeOf(body0);
-    const Node* node1 = nodeOf(body1);
-    if (motionOf(body0).concave || motionOf(body1).concave || (node0 && node0->multiBody) ||
-        (node1 && node1->multiBody)) {
-        return false;
-    }
-    bool inside = false;
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        const btManifoldPoint& point = manifold.getContactPoint(i);
-        const btVector3& n = point.m_normalWorldOnB;
-        // Where the bodies stand, a point that touches, its two sides side by side.
-        const btVector3 apart = body0->getWorldTransform() * point.m_localPointA -
-                                body1->getWorldTransform() * point.m_localPointB;
-        const double gap = apart.dot(n);
-        if (gap <= 0.0 && (apart - gap * n).length() <= manifold.getContactBreakingThreshold()) {
-            return false;
-        }
-        inside = inside || point.getDistance() < 0.0;
-    }
-    if (!inside) {
-        return false;
-    }
-    // Moved straight along the normal, the bodies meet on it wherever they are.
-    const btVector3 closing = aheadOf(body0, body1) - aheadOf(body1, body0);
-    for (int i = 0; i < manifold.getNumContacts(); ++i) {
-        const btVector3& n = manifold.getContactPoint(i).m_normalWorldOnB;
-        if ((closing - closing.dot(n) * n).length2() > crossing * crossing) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void Dispatcher::collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info)
-{
-    m_met.clear();
-    for (int i = 0; i < getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
-        if (!metWithinStep(manifold)) {
-            continue;
-        }
-        btBroadphasePair* pair = pairs->findPair(
-            const_cast<btCollisionObject*>(manifold.getBody0())->getBroadphaseHandle(),
-            const_cast<btCollisionObject*>(manifold.getBody1())->getBroadphaseHandle());
-        if (pair && m_met.findLinearSearch(pair) == m_met.size()) {
-            m_met.push_back(pair);
-        }
-    }
-    for (int i = 0; i < m_met.size(); ++i) {
-        btBroadphasePair& pair = *m_met[i];
-        const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-        const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const btVector3 ahead0 = aheadOf(body0, body1);
-        const btVector3 ahead1 = aheadOf(body1, body0);
-        PairMeeting meeting;
-        if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
-            continue;
-        }
-        for (int j = 0; j < getNumManifolds(); ++j) {
-            btPersistentManifold& manifold = *getManifoldByIndexInternal(j);
-            if ((manifold.getBody0() == body0 && manifold.getBody1() == body1) ||
-                (manifold.getBody0() == body1 && manifold.getBody1() == body0)) {
-                manifold.clearManifold();
-            }
-        }
-        const double rest = 1.0 - meeting.share;
-        const btVector3& n = meeting.normal;
-        const btVector3 met0 = meeting.share * ahead0 + rest * ahead0.dot(n) * n;
-        const btVector3 met1 = meeting.share * ahead1 + rest * ahead1.dot(n) * n;
-        collideMoved(pair, *this, info, met0, met1);
-        collideTurned(pair, info, met0, met1);
-    }
-}
-
 void Dispatcher::collideWithMesh(btBroadphasePair& pair)
 {
     auto* body0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
@@ -332,8 +304,8 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // Found ahead, the points of a manifold are told apart as near as a resting contact's (the
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
+    findTouching();
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-    collideWhereMet(pairs, info);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
@@ -350,6 +322,31 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
                                              roundedOff(body0, body1));
+    }
+}
+
+std::uint64_t Dispatcher::pairKey(const btCollisionObject* body0, const btCollisionObject* body1)
+{
+    const auto a = static_cast<std::uint32_t>(body0->getWorldArrayIndex());
+    const auto b = static_cast<std::uint32_t>(body1->getWorldArrayIndex());
+    return (std::uint64_t{std::max(a, b)} << 32) | std::min(a, b);
+}
+
+void Dispatcher::findTouching()
+{
+    m_touching.clear();
+    for (int i = 0; i < getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
+        const btTransform& place0 = manifold.getBody0()->getWorldTransform();
+        const btTransform& place1 = manifold.getBody1()->getWorldTransform();
+        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+            const btManifoldPoint& point = manifold.getContactPoint(j);
+            const btVector3 apart = place0 * point.m_localPointA - place1 * point.m_localPointB;
+            if (apart.dot(point.m_normalWorldOnB) <= 0.0) {
+                m_touching.insert(pairKey(manifold.getBody0(), manifold.getBody1()));
+                break;
+            }
+        }
     }
 }
 

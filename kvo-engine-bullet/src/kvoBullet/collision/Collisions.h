@@ -50,12 +50,13 @@ public:
 // landing flat meets every corner of its face at once. Of two moving bodies each is moved by
 // its motion less any part of it away from the other: the gap closes by both their moves
 // towards each other, and a box falling onto one that lands within the step (both falling alike
-// at its start) meets it there, where moving both alike would find them apart. A pair found
-// in each other ahead while it stands apart and moves across its contacts' normals is collided
-// again where it meets (PairMeeting.h) and on from there along the normal it meets on, by the
-// rest of its moves towards each other: so its contacts lie along that normal, as deep as
-// before, where moving on past the meeting found them along another (two balls passing off
-// centre, their line of centres turned). The
+// at its start) meets it there, where moving both alike would find them apart. A pair that
+// stands apart and meets within those moves is moved to where it meets (PairMeeting.h) and on
+// from there along the normal it meets on, by the rest of its moves towards each other but no
+// deeper than the meeting allows: so its contacts lie along that normal, where moving on past
+// the meeting found them along another (two balls passing off centre, their line of centres
+// turned), or on the far side of a floor a fast body had passed the middle of, or not at all
+// where it had passed through it. The
 // contacts are kept as far apart as the bodies can close within a step. A body turning against
 // one that does not move is also collided turned ahead as far as its motion takes it: a box
 // tipping over an edge brings the far edge of its face down by its turn, which its move alone
@@ -97,9 +98,9 @@ private:
         double speedBound;
         // Whether its shape holds a triangle mesh.
         bool concave;
-        // Whether it is a solver body whose shape has corners, which its turn ahead can bring
-        // into a body that stands still.
-        bool turnsCorners;
+        // Of its turn, on a solver body, the part that brings corners of its shape into a body
+        // that stands still.
+        btVector3 cornerTurn;
     };
 
     // Whether the exclusions name the pair.
@@ -132,23 +133,25 @@ private:
     // before are kept as far as the pair can close.
     void collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info, const btVector3& by0,
                        const btVector3& by1);
-    // Whether a manifold's points found ahead are in each other there, the bodies moving
-    // across their normals, and none of them touches where the bodies stand: if its pair
-    // meets within the step, it may meet on another normal.
-    bool metWithinStep(const btPersistentManifold& manifold) const;
-    // Moved on past where they meet, the bodies are found in each other along another normal
-    // than the one they meet on (two balls passing off centre, as far as the line of their
-    // centres has turned by then). A pair that meets within the step is collided again where
-    // it meets and on from there along its normal by the rest of its moves towards each
-    // other, in place of what was found ahead.
-    void collideWhereMet(btOverlappingPairCache* pairs, const btDispatcherInfo& info);
+    // A pair of convex bodies apart where they stand (not in m_touching) that meets within its
+    // moves ahead meets on the normal where it touches first: moved past there, it is found in
+    // each other along another (two balls passing off centre, as far as the line of their
+    // centres has turned by then), or past the middle of one of them and on its far side, or
+    // beyond it (a body falling fast onto a floor). Such a pair's moves ahead become those to
+    // where it meets and on from there along that normal by the rest of its moves towards each
+    // other, as deep as the meeting allows.
+    void toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1) const;
+    static std::uint64_t pairKey(const btCollisionObject* body0, const btCollisionObject* body1);
+    // Finds the pairs whose manifolds (as the last step left them) touch at a point where the
+    // bodies stand.
+    void findTouching();
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
-    // The pairs met within the step, collided again.
-    btAlignedObjectArray<btBroadphasePair*> m_met;
+    // The pairs (by pairKey) that touch where they stand.
+    std::unordered_set<std::uint64_t> m_touching;
 };
 
 } // namespace kvoBullet

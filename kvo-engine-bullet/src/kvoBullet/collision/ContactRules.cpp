@@ -8,6 +8,7 @@
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvoBullet {
@@ -62,24 +63,35 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
 {
     double friction = kvo::defaults::frictionCoefficient;
     double restitution = kvo::defaults::restitution;
-    double stiffness = kvo::defaults::contactYoungsModulus;
-    double damping = kvo::defaults::contactDamping;
     const GeometryTag* a = tagOf(wrapper0);
     const GeometryTag* b = tagOf(wrapper1);
-    if (a && b && a->rules->materials) {
-        const kvo::ContactMaterial* contact = a->rules->materials->getContactMaterial(
-            a->geometry->getMaterial(), b->geometry->getMaterial());
-        if (contact) {
-            friction = contact->getFrictionCoefficient();
-            restitution = contact->getRestitution();
-            stiffness = contact->getYoungsModulus();
-            damping = contact->getDamping();
-        }
+    const kvo::ContactMaterial* contact =
+        a && b && a->rules->materials ? a->rules->materials->getContactMaterial(
+                                            a->geometry->getMaterial(), b->geometry->getMaterial())
+                                      : nullptr;
+    if (contact) {
+        friction = contact->getFrictionCoefficient();
+        restitution = contact->getRestitution();
     }
     point.m_combinedFriction = friction;
     point.m_combinedRestitution = restitution;
     // The contact is a spring of the material's Young's modulus (N/m) whose damping is the
     // material's damping time (s) times that stiffness; the solver makes it an implicit one.
+    // Without a contact material the default modulus is taken over a contact as large as the
+    // smaller body (its reach from its origin, in metres), and no softer than the modulus alone:
+    // a spring of one stiffness for bodies of every size let a 20 m cube rest 49 mm deep in the
+    // floor, a 100 m one sink 12 m and a 1,000 m one fall through.
+    double stiffness = kvo::defaults::contactYoungsModulus;
+    double damping = kvo::defaults::contactDamping;
+    if (contact) {
+        stiffness = contact->getYoungsModulus();
+        damping = contact->getDamping();
+    } else {
+        const double size =
+            std::min(wrapper0->getCollisionObject()->getCollisionShape()->getAngularMotionDisc(),
+                     wrapper1->getCollisionObject()->getCollisionShape()->getAngularMotionDisc());
+        stiffness *= std::max(1.0, size);
+    }
     if (stiffness > 0.0 && std::isfinite(stiffness) && damping >= 0.0 && std::isfinite(damping)) {
         point.m_contactPointFlags |= BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING;
         point.m_combinedContactStiffness1 = stiffness;

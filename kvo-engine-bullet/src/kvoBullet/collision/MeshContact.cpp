@@ -1,6 +1,7 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
+#include "kvoBullet/collision/MeshShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -54,7 +55,14 @@ struct Candidate {
     int meshChild;
     // Its distance once the bodies have moved within the step.
     double reached = 0.0;
+    // Whether it faces its triangle's inside along the triangle's normal (a ball's nearest point
+    // may lie on an edge or a corner, off the normal).
+    bool onFace = true;
 };
+
+// How near the normals of two points of a ball on a mesh are for the points to stand on one side
+// of the surface (about 18°): a cosine.
+constexpr double sameSide = 0.95;
 
 // The point of a triangle nearest the given one.
 btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
@@ -217,33 +225,52 @@ struct BallFace {
     Candidate nearest;
     Candidate facing;
     std::array<btVector3, 3> corners;
+    // Whether the ball's centre stands over the triangle, or within reach of its outline.
+    bool over;
 };
 
 // How steeply a triangle must rise above the plane a ball touches to be touched too.
 constexpr double valleySlope = 1e-3;
 
 // The points at which a ball touches the triangles near it, those within `reach` added to the
-// candidates. A ball touches a surface at the point nearest it: the points nearest it on the
-// triangles around that one lie on their edges, their normals all through its centre, and four
-// such rows (of rank three at most) solved together as one block threw a ball landing on a
-// tilted terrain off at 4e6 m/s. A triangle that rises above the plane the ball touches there,
-// the far side of a valley, is touched across its own plane too: left out until the ball was
-// nearer to it, a ball rolling into a valley at 60 Hz sank up to 2 mm into its far side within a
-// step, and the separate correction that pushed it out raised it without slowing it (a ball
-// rolling in a mesh bowl gained 2 % of its energy). Across a valley the far side's plane lies
-// below the near side, so that it holds the ball only where the far side would.
-void touchBall(const std::vector<BallFace>& faces, double reach, std::vector<Candidate>& candidates)
+// candidates. A ball touches a surface at its nearest point, and at the inside of each other face
+// it leans on: the points nearest it on the triangles around the nearest one lie on their edges,
+// their normals all through its centre, and four such rows (of rank three at most) solved
+// together as one block threw a ball landing on a tilted terrain off at 4e6 m/s, and as
+// speculative contacts they turned a ball rolling on a mesh off its way. Of the faces whose
+// normals lie within `sameSide` of each other only the nearest is kept. Kept alone, the nearest of
+// all let a ball falling into a jagged terrain's pit stop against its wall and pass through its
+// floor. A triangle beside the one the ball touches (sharing an edge with it) that rises above
+// the plane the ball touches there, the far side of a valley, is touched across its own plane
+// too: left out until the ball was nearer to it, a ball rolling into a valley at 60 Hz sank up to
+// 2 mm into its far side within a step, and the separate correction that pushed it out raised it
+// without slowing it (a ball rolling in a mesh bowl gained 2 % of its energy). Across a valley
+// the far side's plane lies below the near side, so that it holds the ball only where the far
+// side would; it is touched so only while the ball stands over it or within reach of it, where
+// its plane is the surface the ball meets (a jagged field's needles, touched so wherever they
+// rose, held balls on their planes and let them through the field).
+void touchBall(std::vector<BallFace>& faces, double reach, std::vector<Candidate>& candidates)
 {
-    const auto nearest =
-        std::min_element(faces.begin(), faces.end(), [](const BallFace& a, const BallFace& b) {
-            return a.nearest.distance < b.nearest.distance;
-        });
-    if (nearest == faces.end()) {
+    if (faces.empty()) {
         return;
     }
-    const Candidate& touched = nearest->nearest;
+    std::sort(faces.begin(), faces.end(), [](const BallFace& a, const BallFace& b) {
+        return a.nearest.distance < b.nearest.distance;
+    });
+    const Candidate& touched = faces.front().nearest;
+    std::vector<btVector3> sides{touched.normal};
     if (touched.distance <= reach) {
         addCandidate(candidates, touched);
+    }
+    for (const BallFace& face : faces) {
+        const Candidate& leaned = face.nearest;
+        if (leaned.onFace && leaned.distance <= reach &&
+            std::none_of(sides.begin(), sides.end(), [&](const btVector3& side) {
+                return side.dot(leaned.normal) > sameSide;
+            })) {
+            sides.push_back(leaned.normal);
+            addCandidate(candidates, leaned);
+        }
     }
     const btVector3 on = touched.at - touched.normal * touched.distance;
     for (const BallFace& face : faces) {
@@ -251,7 +278,12 @@ void touchBall(const std::vector<BallFace>& faces, double reach, std::vector<Can
             std::any_of(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
                 return touched.normal.dot(corner - on) > valleySlope * (corner - on).length();
             });
-        if (rises && face.facing.distance <= reach) {
+        const auto shared =
+            std::count_if(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
+                return std::find(faces.front().corners.begin(), faces.front().corners.end(),
+                                 corner) != faces.front().corners.end();
+            });
+        if (rises && shared == 2 && face.over && face.facing.distance <= reach) {
             addCandidate(candidates, face.facing);
         }
     }
@@ -284,7 +316,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
-        if (normal.length2() < SIMD_EPSILON * SIMD_EPSILON) {
+        if (normal.length2() < leastTriangleCross * leastTriangleCross) {
             continue;
         }
         normal.normalize();
@@ -293,8 +325,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
         const auto add = [&](const btVector3& at, const btVector3& along, double distance) {
             if (distance <= reach) {
-                addCandidate(candidates, {at, along, distance, triangle.part, triangle.index,
-                                          convexChild, meshChild});
+                addCandidate(candidates,
+                             {at, along, distance, triangle.part, triangle.index, convexChild,
+                              meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9});
             }
         };
         if (sphere) {
@@ -306,11 +339,15 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             btVector3 along = centre - nearest;
             const double apart = along.length();
             along = apart > SIMD_EPSILON ? along / apart : normal;
-            faces.push_back({{centre - along * radius, along, apart - radius, triangle.part,
-                              triangle.index, convexChild, meshChild},
-                             {centre - normal * radius, normal, normal.dot(centre - a) - radius,
-                              triangle.part, triangle.index, convexChild, meshChild},
-                             {triangle.corners[0], triangle.corners[1], triangle.corners[2]}});
+            const btVector3 over = centre - normal * normal.dot(centre - a);
+            faces.push_back(
+                {{centre - along * radius, along, apart - radius, triangle.part, triangle.index,
+                  convexChild, meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9},
+                 {centre - normal * radius, normal, normal.dot(centre - a) - radius, triangle.part,
+                  triangle.index, convexChild, meshChild},
+                 {triangle.corners[0], triangle.corners[1], triangle.corners[2]},
+                 (over - nearestOnTriangle(over, a, triangle.corners[1], triangle.corners[2]))
+                         .length() <= reach});
             continue;
         }
         if (!facingSide(convex, normal, side)) {

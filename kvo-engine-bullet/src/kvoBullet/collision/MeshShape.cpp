@@ -1,6 +1,7 @@
 #include "kvoBullet/collision/MeshShape.h"
 
 #include "kvo/Defaults.h"
+#include "kvoBullet/world/Convert.h"
 
 #include <BulletCollision/CollisionShapes/btBvhTriangleMeshShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
@@ -24,6 +25,17 @@ btCollisionShape* meshInPlace(const kvoCollide::Trimesh& trimesh, ShapeStore& st
         return nullptr;
     }
     const auto& vertices = trimesh.getVertices();
+    const auto& indices = trimesh.getIndices();
+    bool anyArea = false;
+    for (std::size_t i = 0; i + 2 < indices.size() && !anyArea; i += 3) {
+        const btVector3 a = toBullet(vertices[indices[i]]);
+        const btVector3 cross =
+            (toBullet(vertices[indices[i + 1]]) - a).cross(toBullet(vertices[indices[i + 2]]) - a);
+        anyArea = cross.length2() >= leastTriangleCross * leastTriangleCross;
+    }
+    if (!anyArea) {
+        ++build.meshesWithoutArea;
+    }
     btIndexedMesh mesh;
     mesh.m_numTriangles = static_cast<int>(triangles);
     mesh.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(trimesh.getIndices().data());

@@ -73,7 +73,7 @@ btCollisionShape* hull(const std::vector<kvo::Vec3>& points, ShapeStore& store)
 }
 
 // The hull of a mesh's vertices reduced to the vertices it reaches farthest in a few dozen
-// directions; the hull of them all when that fails (a flat mesh).
+// directions; the hull of them all when that fails (a flat mesh) or keeps no fewer.
 btCollisionShape* reducedHull(const std::vector<kvo::Vec3>& vertices, ShapeStore& store,
                               ShapeBuild& build)
 {
@@ -84,7 +84,10 @@ btCollisionShape* reducedHull(const std::vector<kvo::Vec3>& vertices, ShapeStore
     full.recalcLocalAabb();
     full.setMargin(0.0);
     btShapeHull reduced(&full);
-    if (!reduced.buildHull(0.0) || reduced.numVertices() < 4) {
+    // A hull of as many vertices as the mesh, or more (a flat mesh's hull repeats them), is
+    // no reduction.
+    if (!reduced.buildHull(0.0) || reduced.numVertices() < 4 ||
+        static_cast<std::size_t>(reduced.numVertices()) >= vertices.size()) {
         build.meshVertices += vertices.size();
         build.hullVertices += vertices.size();
         return hull(vertices, store);

@@ -29,6 +29,9 @@ struct ShapeBuild {
     // The vertices of the meshes made hulls, and of those hulls, for the caller's log line.
     std::size_t meshVertices = 0;
     std::size_t hullVertices = 0;
+    // The meshes of a body the solver does not move that have no triangle the contacts take:
+    // they collide as nothing, which the caller warns of.
+    std::size_t meshesWithoutArea = 0;
     // What made a shape unusable, for the caller's error line; empty when all is well.
     std::string fault;
 };

@@ -109,6 +109,12 @@ Contact contactOf(const Row& row, const Approach& approach, const btContactSolve
 
 constexpr double neverMet = std::numeric_limits<double>::infinity();
 
+// The acceleration of gravity on a solver body (none on the fixed body).
+double weightAcceleration(const btSolverBody& body)
+{
+    return body.m_originalBody ? body.m_originalBody->getGravity().length() : 0.0;
+}
+
 // When a contact that bounces is met within the step, or never.
 double meetingTime(const Contact& contact, double h, bool lead)
 {
@@ -120,14 +126,21 @@ double meetingTime(const Contact& contact, double h, bool lead)
 }
 
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
-// (never: it does not meet within the step; at its start: one of its contacts is closed). A contact between two moving bodies pushes them out
-// of each other by their velocities (`outByVelocity`), not by the separate correction: that
-// correction, solved apart from the velocities, turns a box pushed out at one corner of a face
-// resting on another while its velocity keeps turning the other way, and friction takes that
-// turn up as sideways speed, on which a column of boxes walks off its axis.
+// (never: it does not meet within the step; at its start: one of its contacts is closed); whether
+// it pushes two moving bodies out of each other by the separate correction. A contact between
+// two moving bodies pushes them out of each other by their velocities (`outByVelocity`), not by
+// the separate correction: that correction, solved apart from the velocities, turns a box pushed
+// out at one corner of a face resting on another while its velocity keeps turning the other way,
+// and friction takes that turn up as sideways speed, on which a column of boxes walks off its
+// axis. It does so only up to as fast as their weight moves them over the step (`loadSpeed`),
+// which a resting load sinks them in by: bodies deeper in each other are pushed out of it by the
+// separate correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by
+// their velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s,
+// each pair adding its push to those below it.
 template <typename Row>
-void retarget(Row& row, const Contact& contact, const Approach& approach,
-              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false)
+bool retarget(Row& row, const Contact& contact, const Approach& approach,
+              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
+              double loadSpeed = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -137,13 +150,39 @@ void retarget(Row& row, const Contact& contact, const Approach& approach,
     double target = 0.0;
     double cfm = 0.0;
     double push = 0.0;
+    bool pushedOut = false;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
+    // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
+    // separate correction, as deep as the body is. Otherwise the push is at most pushOutSpeed
+    // beyond what holds the contact's load (`held`: the part of a spring's push that its force of
+    // the last step takes up, so that a spring holds however great a load), by the velocities;
+    // between two moving bodies by their velocities only up to as fast as their weight moves them
+    // over the step, that part fading to none at twice that, the rest by the separate correction
+    // (a part kept by the velocities of bodies made inside each other adds up over a heap of
+    // them).
+    const auto pushOut = [&](double out, double held, bool rigid) {
+        if (split && !outByVelocity && rigid) {
+            push += out;
+            return;
+        }
+        const double beyond = std::min(out - held, pushOutSpeed);
+        const double byVelocity = beyond > 0.0 && split && outByVelocity
+                                      ? std::clamp(2.0 * loadSpeed - beyond, 0.0, beyond)
+                                      : beyond;
+        target += held + byVelocity;
+        push += beyond - byVelocity;
+        pushedOut = push > 0.0;
+    };
     if (contact.spring) {
         const double k = point.m_combinedContactStiffness1;
         const double c = point.m_combinedContactDamping1;
         const double erp = h * k / (h * k + c);
         cfm = 1.0 / ((h * k + c) * h);
-        target = distance > 0.0 ? -distance / h : -erp * distance / h;
+        if (distance > 0.0) {
+            target = -distance / h;
+        } else {
+            pushOut(-erp * distance / h, cfm * point.m_appliedImpulse, false);
+        }
     } else if ((distance > 0.0 || met == 0.0) && contact.restitution > 0.0 && met < neverMet &&
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
         const Meeting meeting = meet(path, distance, met, h, contact.restitution);
@@ -159,13 +198,14 @@ void retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
     } else if (distance < -restingDepth) {
-        (split && !outByVelocity ? push : target) += -(distance + restingDepth) * info.m_erp2 / h;
+        pushOut(-(distance + restingDepth) * info.m_erp2 / h, 0.0, true);
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
     row.m_rhs = (target - v) * row.m_jacDiagABInv;
     row.m_cfm = cfm * row.m_jacDiagABInv;
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
+    return pushedOut;
 }
 
 // When the pair of bodies of the contact rows from `first` on meets within the step: when the
@@ -201,6 +241,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     m_largestAsk = 0.0;
     const int contacts = m_tmpSolverContactConstraintPool.size();
+    m_pushesOut.assign(contacts, 0);
     for (int first = 0; first < contacts;) {
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         const double met =
@@ -208,9 +249,12 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         for (int i = first; i < first + count; ++i) {
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
-            retarget(row, contactOf(row, approach, info), approach, info, false, met,
-                     !oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
-                                        m_tmpSolverBodyPool[row.m_solverBodyIdB]));
+            const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+            const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+            m_pushesOut[i] =
+                retarget(row, contactOf(row, approach, info), approach, info, false, met,
+                         !oneTakesNoImpulse(a, b),
+                         std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep);
             if (row.m_jacDiagABInv > 0.0) {
                 m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
             }

@@ -15,6 +15,10 @@ namespace kvoBullet {
 // stays a contact from step to step.
 constexpr double restingDepth = 1e-5;
 
+// The fastest a contact pushes two bodies out of each other, or a body out of the ground: bodies
+// made inside each other come apart at this speed over a few steps, however deep they start.
+constexpr double pushOutSpeed = 1.0;
+
 // A contact row has settled when a visit changes its velocity by no more than this share of the
 // largest change a contact asks of the step, and its push when a visit moves its bodies by no
 // more than this share of the resting depth over the step. A visit carries a change one level

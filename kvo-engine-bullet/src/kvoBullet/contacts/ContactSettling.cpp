@@ -15,6 +15,28 @@ namespace {
 // The most sweeps over the rows after the solve's own while contacts on articulations settle.
 constexpr int linkSweeps = 40;
 
+// Solves a contact row's push within its lower bound, from its bodies' pushes as they stand; the
+// change of its velocity. A row that pushes nothing itself still keeps its bodies from being
+// pushed into each other.
+double solvePush(btSolverBody& a, btSolverBody& b, btSolverConstraint& row)
+{
+    const double velocity = row.m_contactNormal1.dot(a.internalGetPushVelocity()) +
+                            row.m_relpos1CrossNormal.dot(a.internalGetTurnVelocity()) +
+                            row.m_contactNormal2.dot(b.internalGetPushVelocity()) +
+                            row.m_relpos2CrossNormal.dot(b.internalGetTurnVelocity());
+    const double applied = row.m_appliedPushImpulse;
+    const double sum =
+        std::max(double(row.m_lowerLimit), applied + row.m_rhsPenetration - applied * row.m_cfm -
+                                               velocity * row.m_jacDiagABInv);
+    const double impulse = sum - applied;
+    row.m_appliedPushImpulse = sum;
+    a.internalApplyPushImpulse(row.m_contactNormal1 * a.internalGetInvMass(),
+                               row.m_angularComponentA, impulse);
+    b.internalApplyPushImpulse(row.m_contactNormal2 * b.internalGetInvMass(),
+                               row.m_angularComponentB, impulse);
+    return row.m_jacDiagABInv > 0.0 ? impulse / row.m_jacDiagABInv : 0.0;
+}
+
 } // namespace
 
 btScalar ContactSolver::solveGroupCacheFriendlyIterations(
@@ -62,10 +84,19 @@ void ContactSolver::settle(bool push, double tolerance)
     }
     // A moving body that a row other than a contact between solver bodies touches is left to the
     // sweeps, with every contact on it: they alone solve its rows together. Only the contacts
-    // that push bodies out take part in pushing them.
+    // that push bodies out take part in pushing them, and on two moving bodies pushed out of
+    // each other every contact: they push what they touch, and the ground holds them.
     m_marked.assign(m_tmpSolverBodyPool.size(), 0);
     if (!push) {
         markOtherRows(false);
+    } else {
+        for (int i = 0; i < rows; ++i) {
+            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            if (m_pushesOut[i]) {
+                m_marked[row.m_solverBodyIdA] = 1;
+                m_marked[row.m_solverBodyIdB] = 1;
+            }
+        }
     }
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_rowsOfBody.assign(bodyCount + 1, 0);
@@ -75,7 +106,7 @@ void ContactSolver::settle(bool push, double tolerance)
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
         const int a = row.m_solverBodyIdA;
         const int b = row.m_solverBodyIdB;
-        if (push ? row.m_rhsPenetration == 0.0
+        if (push ? row.m_rhsPenetration == 0.0 && !m_marked[a] && !m_marked[b]
                  : (m_marked[a] && moves(a)) || (m_marked[b] && moves(b))) {
             continue;
         }
@@ -133,7 +164,7 @@ void ContactSolver::settle(bool push, double tolerance)
         }
         btSolverBody& a = m_tmpSolverBodyPool[ids[0]];
         btSolverBody& b = m_tmpSolverBodyPool[ids[1]];
-        const double change = push ? m_resolveSplitPenetrationImpulse(a, b, row)
+        const double change = push ? solvePush(a, b, m_tmpSolverContactConstraintPool[index])
                                    : m_resolveSingleConstraintRowLowerLimit(a, b, row);
         if (std::abs(change) > tolerance) {
             for (const int id : ids) {

@@ -40,7 +40,10 @@ struct Bend {
 //   that sinking in never makes it bounce. Two moving bodies resting in each other are pushed
 //   apart by their velocities: the separate correction turned a box pushed out at one corner
 //   while its velocity kept turning it back, and friction took that turn up as sideways speed
-//   that walked a column of real cubes off its axis. A link of an articulation has no such
+//   that walked a column of real cubes off its axis. Deeper in each other than their weight
+//   sinks them over a step, they are pushed apart by the correction, with every contact on them
+//   holding in it: bodies made inside each other come apart without speed and are not pushed
+//   into the ground. No push is faster than pushOutSpeed (ContactRows.h). A link of an articulation has no such
 //   correction, bounces from where it is and is pushed out by its velocity.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction), starting from where it ended the last step: a box held on a ramp by its
@@ -235,15 +238,16 @@ private:
     bool stackSettled(int stack, double tolerance, bool friction) const;
     // Solves the rows of one stack together, and its friction with them if `joint`; whether
     // it kept the solve.
-    bool solveStack(int stack, bool joint);
+    bool solveStack(int stack, bool joint, double timeStep);
     // A stack's row by its code: a contact row's index, or a friction row's less one, negated.
     btSolverConstraint& stackRow(int code)
     {
         return code >= 0 ? m_tmpSolverContactConstraintPool[code]
                          : m_tmpSolverContactFrictionConstraintPool[-1 - code];
     }
-    // The coupling of the `count` rows of a stack by their codes.
-    void buildCoupling(const int* codes, std::size_t count);
+    // The coupling of the `count` rows of a stack by their codes, each row's mixing stiffened
+    // (see `mixing`).
+    void buildCoupling(const int* codes, std::size_t count, double timeStep);
     // Puts the rows of one stack, and its friction's if `joint`, in the order of where their
     // pairs stand.
     void orderStack(int stack, bool joint);
@@ -368,6 +372,9 @@ private:
     // is found from.
     std::vector<int> m_levels;
     std::vector<int> m_levelQueue;
+    // Whether each contact row between solver bodies pushes two moving bodies out of each other
+    // by the separate correction.
+    std::vector<char> m_pushesOut;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last

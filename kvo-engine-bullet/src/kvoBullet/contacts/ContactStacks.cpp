@@ -20,9 +20,13 @@ constexpr std::size_t stackRows = 48;
 // The stiffening of each row's mixing by its own inverse mass: where a face touches at four
 // corners the rows hold more than the bodies can move along, and this picks the impulses that
 // share the load evenly. Without it the elimination drops the fourth corner, the load goes to
-// the other diagonal's two, and the face rocks on that diagonal. What the rows give by it is
-// solved for and taken back with the same factors (a board solved whole on four legs sank by
-// 0.4 µm/s at 60 Hz).
+// the other diagonal's two, and the face rocks on that diagonal. The mixing leaves a row's
+// velocity off by its impulse times the mixing, so it is bounded as well by the settled
+// tolerance over the largest impulse the stack may carry: under a body a million times heavier,
+// a light body's rows carry the heavy one's weight, and mixing by their own inverse mass left
+// them off by metres a second, on which the light body was shot out. What the rows give
+// by it is solved for and taken back with the same factors (a board solved whole on four legs
+// sank by 0.4 µm/s at 60 Hz).
 constexpr double mixing = 1e-6;
 
 // A stack whose rows have settled has not while one of its moving bodies moves faster than
@@ -193,11 +197,11 @@ void ContactSolver::solveStacks(double timeStep)
     // whose rows and friction have settled is left as it is: a pile at rest costs no solves.
     m_stackSolved.assign(stacks, unsolved);
     bool solved = false;
-    const auto solve = [this](int stack, bool friction) {
-        if (friction && solveStack(stack, true)) {
+    const auto solve = [this, timeStep](int stack, bool friction) {
+        if (friction && solveStack(stack, true, timeStep)) {
             m_stackSolved[stack] = withFriction;
         } else {
-            solveStack(stack, false);
+            solveStack(stack, false, timeStep);
             m_stackSolved[stack] = contactsAlone;
         }
     };
@@ -348,7 +352,7 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
     return true;
 }
 
-bool ContactSolver::solveStack(int stack, bool joint)
+bool ContactSolver::solveStack(int stack, bool joint, double timeStep)
 {
     // A stack solved again within the step keeps its rows' order and coupling: the rows and
     // their bodies' places are the same.
@@ -388,7 +392,7 @@ bool ContactSolver::solveStack(int stack, bool joint)
         const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
         m_stackMatrix.assign(at, at + count * count);
     } else {
-        buildCoupling(codes, count);
+        buildCoupling(codes, count, timeStep);
     }
     // Solved with its friction, a stack whose friction does not hold within its bounds is put
     // back as it was.
@@ -408,7 +412,7 @@ bool ContactSolver::solveStack(int stack, bool joint)
     return !held;
 }
 
-void ContactSolver::buildCoupling(const int* codes, std::size_t count)
+void ContactSolver::buildCoupling(const int* codes, std::size_t count, double timeStep)
 {
     const auto rowAt = [&](std::size_t k) -> btSolverConstraint& { return stackRow(codes[k]); };
     m_stackMatrix.assign(count * count, 0.0);
@@ -431,13 +435,25 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count)
     }
     // Each moving body's rows, linked from the body's head through the rows' ends (twice the
     // row, plus one at its second body).
+    // The largest impulse the stack may carry: what stops each of its bodies and holds it
+    // against its weight over the step, summed.
     m_stackNext.resize(2 * count);
+    double load = 0.0;
     for (std::size_t end = 0; end < 2 * count; ++end) {
-        if (m_stackBodies[end] >= 0) {
-            m_stackNext[end] = m_stackHead[m_stackBodies[end]];
-            m_stackHead[m_stackBodies[end]] = static_cast<int>(end);
+        const int id = m_stackBodies[end];
+        if (id < 0) {
+            continue;
         }
+        const btRigidBody* rigid = m_tmpSolverBodyPool[id].m_originalBody;
+        if (m_stackHead[id] < 0 && rigid && rigid->getInvMass() > 0.0) {
+            load +=
+                (rigid->getLinearVelocity().length() + rigid->getGravity().length() * timeStep) /
+                rigid->getInvMass();
+        }
+        m_stackNext[end] = m_stackHead[id];
+        m_stackHead[id] = static_cast<int>(end);
     }
+    const double largestMixing = load > 0.0 ? settledPush * restingDepth / timeStep / load : mixing;
     // The coupling is symmetric: each pair of rows sharing a body is worked out once, from the
     // row earlier in the stack's order (a body's ends are linked latest first), and entered on
     // both sides of the diagonal.
@@ -462,7 +478,8 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = rowAt(i);
         double& diagonal = m_stackMatrix[i * count + i];
-        diagonal += row.m_cfm * (1.0 / row.m_jacDiagABInv) + mixing * diagonal;
+        diagonal +=
+            row.m_cfm * (1.0 / row.m_jacDiagABInv) + std::min(mixing * diagonal, largestMixing);
     }
 }
 
@@ -544,8 +561,15 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
         for (std::size_t r = 0; r < free; ++r) {
             const std::size_t i = m_stackFree[r];
             const btSolverConstraint& row = stackRow(codes[i]);
-            const double stiffened = m_stackMatrix[i * count + i] - row.m_cfm / row.m_jacDiagABInv;
-            m_stackGiven[r] = mixing / (1.0 + mixing) * stiffened * m_stackSolution[r];
+            double own = row.m_cfm / row.m_jacDiagABInv;
+            for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+                btVector3 side[4];
+                if (moves(id)) {
+                    sideOf(row, m_tmpSolverBodyPool[id], id, side);
+                    own += coupling(side, side);
+                }
+            }
+            m_stackGiven[r] = (m_stackMatrix[i * count + i] - own) * m_stackSolution[r];
         }
         substituteSkyline(m_stackReduced, m_stackGiven, free, m_stackReach);
         for (std::size_t r = 0; r < free; ++r) {

@@ -118,6 +118,34 @@ bool gapOf(const ConvexPart& a, const btVector3& byA, const ConvexPart& b, const
     return true;
 }
 
+// How thick a convex shape is along the direction (of unit length, in the world).
+double thickness(const ConvexPart& convex, const btVector3& direction)
+{
+    const btVector3 local = direction * convex.place.getBasis();
+    return (convex.shape->localGetSupportingVertex(local) -
+            convex.shape->localGetSupportingVertex(-local))
+        .dot(local);
+}
+
+// How far two convex shapes touching across the normal may be moved into each other along it and
+// still be found in each other across it: less than half their thicknesses along it together,
+// past which the shorter way out of each other is through the far side, and less than either is
+// wide across it, past which it is sideways. Three quarters of that.
+double deepestOn(const ConvexPart& a, const ConvexPart& b, const btVector3& normal)
+{
+    btVector3 u;
+    btVector3 v;
+    btPlaneSpace1(normal, u, v);
+    double across = SIMD_INFINITY;
+    for (const ConvexPart* convex : {&a, &b}) {
+        for (const btVector3& direction : {u, v, (u + v) * SIMDSQRT12, (u - v) * SIMDSQRT12}) {
+            across = std::min(across, thickness(*convex, direction));
+        }
+    }
+    const double along = 0.5 * (thickness(a, normal) + thickness(b, normal));
+    return 0.75 * std::min(along, across);
+}
+
 enum class Found { apart, inTouch, met };
 
 // Where two convex shapes moved by `move0` and `move1` meet, or that they touch where they
@@ -157,7 +185,7 @@ Found meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart
             break;
         }
     }
-    meeting = {share, gap.normal};
+    meeting = {share, gap.normal, deepestOn(a, b, gap.normal)};
     return Found::met;
 }
 

@@ -14,6 +14,11 @@ struct PairMeeting {
     double share;
     // On the second body, towards the first.
     btVector3 normal;
+    // How far on along the normal from the meeting the bodies may be moved into each other and
+    // still be found in each other across it: moved on farther, a shape can pass the other's
+    // middle and be found on its far side (a ball in a thin floor), or be found sideways (a box
+    // sunk deeper in a floor than it is wide).
+    double depth;
 };
 
 // Where the first body, moved by `move0` without turning, and the second, moved by `move1`,

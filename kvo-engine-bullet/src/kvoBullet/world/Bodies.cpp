@@ -91,10 +91,19 @@ void buildBody(Body& body, const ContactRules& rules)
     if (!fault.empty()) {
         VELMORA_LOG_ERROR("{} has {}: the solver holds it static", body.label(), fault);
         body.control = kvo::RigidBody::STATIC;
-    } else if (shapes.meshVertices > 0) {
+    } else if (shapes.hullVertices < shapes.meshVertices) {
         VELMORA_LOG_WARN("{}: its triangle mesh collides as its convex hull, as the body is "
                          "dynamic, reduced to {} of their {} vertices",
                          body.label(), shapes.hullVertices, shapes.meshVertices);
+    } else if (shapes.meshVertices > 0) {
+        VELMORA_LOG_WARN("{}: its triangle mesh collides as its convex hull, as the body is "
+                         "dynamic",
+                         body.label());
+    }
+    if (shapes.meshesWithoutArea > 0) {
+        VELMORA_LOG_WARN("{}: its triangle mesh has no triangle of an area the contacts take, and "
+                         "collides as nothing",
+                         body.label());
     }
 }
 

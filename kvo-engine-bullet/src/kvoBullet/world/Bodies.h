@@ -51,7 +51,8 @@ struct Body {
 // Builds the body's shapes and mass properties from its engine object. A body with a
 // non-finite or invalid value the solver would need (mass, inertia, position, velocity, the
 // size of a shape on a dynamic body) is refused with one error line naming it. A dynamic body
-// whose triangle meshes become hulls is named once in the log with their vertex counts.
+// whose triangle meshes become hulls is named once in the log (with their vertex counts where the
+// hulls keep fewer), and so is a body with a static mesh of no triangle the contacts take.
 void buildBody(Body& body, const ContactRules& rules);
 
 // The mass properties of bodies moving as one: the summed mass, the principal moments and the

@@ -38,12 +38,42 @@ inline constexpr std::size_t invariantCount = 0
     ;
 
 // The kinds of scene, each made by one function.
-enum class Group { Column, Pile, Grasp, Chain, Throw, Impact, Drop, Roll, Rest, Ramp };
+enum class Group {
+    Column,
+    Pile,
+    Grasp,
+    Chain,
+    Throw,
+    Impact,
+    Drop,
+    Roll,
+    Rest,
+    Ramp,
+    RandomDrop,
+    OffCentreRest,
+    OffCentreDrop,
+    LargeRest,
+    LargeDrop,
+    Bowl,
+    Inside,
+    InsideLarger,
+    MassStack,
+    MassPile,
+    Spin,
+    OverEdge,
+    Shot,
+    ChainOnFloor,
+    Table,
+    LoadedTable,
+    GapGrasp,
+    Cradle,
+};
 // The shapes of the moving bodies; Mixed: drawn for each body.
 enum class Shape { Box, Sphere, Cylinder, Capsule, Hull, Mixed };
 // What the bodies meet below them: a static box, a static convex hull, a static triangle mesh,
-// a terrain (which collides as its height field), or nothing.
-enum class Floor { None, Box, Hull, Mesh, Field };
+// a terrain (which collides as its height field), a triangle mesh of jagged bumps over the
+// plane, the mesh bowl z = r²/2 (m), or nothing.
+enum class Floor { None, Box, Hull, Mesh, Field, Bumps, Bowl };
 // What drives or holds a scene's joints.
 enum class Control { None, VelocityMotor, TorqueMotor, Range, Spring, ForceMotor };
 

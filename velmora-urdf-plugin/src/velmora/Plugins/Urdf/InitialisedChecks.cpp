@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -119,32 +118,33 @@ bool leftWithoutEffort(const Core::Object& robot, const std::string& member)
 }
 
 // One warning for each robot and joint of an effort limit of 0 whose bounds the model did not
-// set, sorted like the mesh warnings.
+// set: by robot, in the order of the joints in the URDF.
 void warnAboutZeroEfforts(const std::vector<UrdfPluginImpl::ZeroEffortJoint>& joints,
                           const Core::ObjectSet& objects)
 {
     if (joints.empty()) {
         return;
     }
-    // The robot's path in the model that holds it, the joint's URDF name, the actuator's path.
-    std::vector<std::tuple<std::string, std::string, std::string>> unset;
+    // The robot's path in the model that holds it, then the joint's place among the joints.
+    std::vector<std::pair<std::string, std::size_t>> unset;
     for (const auto& object : objects) {
-        for (const auto& joint : joints) {
-            const auto robot = joint.robot.lock();
-            if (!robot || !isOfModel(*object, robot.get()) ||
-                !leftWithoutEffort(*object, joint.member)) {
-                continue;
+        for (std::size_t i = 0; i < joints.size(); ++i) {
+            const auto robot = joints[i].robot.lock();
+            if (robot && isOfModel(*object, robot.get()) &&
+                leftWithoutEffort(*object, joints[i].member)) {
+                unset.emplace_back(object->getOwner() ? memberName(*object) + "." : "", i);
             }
-            const std::string holder = object->getOwner() ? memberName(*object) + "." : "";
-            unset.emplace_back(holder, joint.joint, holder + joint.actuator);
         }
     }
+    // Robots of one member in several copies of a model are set in that model, once.
     std::sort(unset.begin(), unset.end());
-    for (const auto& [holder, joint, actuator] : unset) {
+    unset.erase(std::unique(unset.begin(), unset.end()), unset.end());
+    for (const auto& [holder, i] : unset) {
+        const std::string actuator = holder + joints[i].actuator;
         VELMORA_LOG_WARN("Joint {} has the effort limit 0: a motor as its actuator exerts no "
                          "force or torque. Set {}.min_effort and {}.max_effort in the model that "
                          "uses the robot to let it drive the joint",
-                         joint, actuator, actuator);
+                         joints[i].joint, actuator, actuator);
     }
 }
 

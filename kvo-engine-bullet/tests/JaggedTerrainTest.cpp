@@ -1,0 +1,89 @@
+// Balls dropped onto a jagged height field stay above its surface.
+
+#include "Scene.h"
+
+#include "kvoCollide/HeightField.h"
+#include "kvoCollide/Sphere.h"
+#include "kvoTerrain/Terrain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace kvoBullet::test {
+namespace {
+
+// The height of a height field's surface over (x, y) (in the field's frame, centred on it): of
+// the triangle of its cell that holds the point, each cell cut along its diagonal from its corner
+// of greatest x and least y to that of least x and greatest y.
+double surfaceAt(const kvoCollide::HeightField& field, double x, double y)
+{
+    const double dx = field.getSizeX() / static_cast<double>(field.getResolutionX() - 1);
+    const double dy = field.getSizeY() / static_cast<double>(field.getResolutionY() - 1);
+    const double u = (x + field.getSizeX() / 2.0) / dx;
+    const double v = (y + field.getSizeY() / 2.0) / dy;
+    const auto i = static_cast<std::size_t>(std::floor(u));
+    const auto j = static_cast<std::size_t>(std::floor(v));
+    const double s = u - std::floor(u);
+    const double t = v - std::floor(v);
+    const double h00 = field.getHeight(i, j);
+    const double h10 = field.getHeight(i + 1, j);
+    const double h01 = field.getHeight(i, j + 1);
+    const double h11 = field.getHeight(i + 1, j + 1);
+    if (s + t <= 1.0) {
+        return h00 + s * (h10 - h00) + t * (h01 - h00);
+    }
+    return h11 + (1.0 - s) * (h01 - h11) + (1.0 - t) * (h10 - h11);
+}
+
+TEST(JaggedTerrainTest, BallsDroppedOnAJaggedHeightFieldStayAboveIt)
+{
+    // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
+    // a 0.1 m ball (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its
+    // highest sample, at a dozen places, by the default contact. Of the points nearest the ball
+    // on the triangles around it only the nearest of all was kept: falling into a pit, the ball
+    // stopped against its wall and passed through its floor, 24 to 78 m down. Over 5 s it never
+    // has its centre below the surface under it. (A 0.2 m box, held on four points among the
+    // field's needles, still wedges into it at some places: a known limit.)
+    for (const double step : {1.0 / 60.0, 1.0 / 240.0}) {
+        for (const double x : {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
+            const double y = 0.6 * x - 0.45;
+            SCOPED_TRACE(testing::Message()
+                         << "a 0.1 m ball over (" << x << ", " << y << "), step " << step);
+            Scene drop;
+            drop.simulation->setTimeStep(step);
+            kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(255, 255, 0.078, 1.0));
+            drop.assembly->add(terrain.get());
+            auto& field =
+                static_cast<kvoCollide::HeightField&>(*terrain->getGeometry()->getShape());
+            std::mt19937 random(7);
+            for (std::size_t j = 0; j < field.getResolutionY(); ++j) {
+                for (std::size_t i = 0; i < field.getResolutionX(); ++i) {
+                    field.setHeight(i, j, static_cast<double>(random()) / 4294967296.0 - 0.5);
+                }
+            }
+            kvo::RigidBody* body =
+                drop.body("ball", new kvoCollide::Sphere(0.05), kvo::Vec3(x, y, 1.6));
+            weighByShape(body);
+            double lowest = 1e9;
+            double when = 0.0;
+            const long steps = std::lround(5.0 / step);
+            for (long i = 1; i <= steps; ++i) {
+                drop.simulation->stepForward();
+                const kvo::Vec3 at = position(body);
+                const double above = at.z - surfaceAt(field, at.x, at.y);
+                if (above < lowest) {
+                    lowest = above;
+                    when = i * step;
+                }
+            }
+            EXPECT_GT(lowest, 0.0) << "at " << when << " s";
+        }
+    }
+}
+
+} // namespace
+} // namespace kvoBullet::test
