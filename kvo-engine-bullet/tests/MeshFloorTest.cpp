@@ -1,6 +1,6 @@
 // Bodies meeting a static triangle mesh: dropped onto it they land as on a box and never pass
-// through, a ball bounces to its restitution's height, and round shapes roll on it keeping their
-// speed. The bodies weigh what their shapes hold at their density (mass and inertia generated
+// through, a ball bounces to its restitution's height, round shapes roll on it keeping their
+// speed, and a ball rolling in a mesh bowl gains no energy. The bodies weigh what their shapes hold at their density (mass and inertia generated
 // from the shapes).
 
 #include "Scene.h"
@@ -10,11 +10,13 @@
 #include "kvoCollide/Capsule.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
+#include "kvoCollide/Trimesh.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,78 @@ TEST(MeshFloorTest, RoundShapesRollingOnAMeshKeepTheirSpeed)
                 EXPECT_GT(slowest, 0.95 * speed);
                 EXPECT_LT(fastest, 1.05 * speed);
                 EXPECT_GT(lowest, radius - 1e-3);
+            }
+        }
+    }
+}
+
+// A static bowl z = (x² + y²) / 2 over the square 2 m across, of 16 × 16 cells of two triangles.
+kvo::RigidBody* meshBowl(Scene& scene)
+{
+    constexpr int cells = 16;
+    std::vector<kvo::Vec3> vertices;
+    std::vector<std::uint32_t> indices;
+    for (int j = 0; j <= cells; ++j) {
+        for (int i = 0; i <= cells; ++i) {
+            const double x = -1.0 + 2.0 * i / cells;
+            const double y = -1.0 + 2.0 * j / cells;
+            vertices.emplace_back(x, y, 0.5 * (x * x + y * y));
+        }
+    }
+    const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (cells + 1) + i); };
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            for (const std::uint32_t index : {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j),
+                                              at(i + 1, j + 1), at(i, j + 1)}) {
+                indices.push_back(index);
+            }
+        }
+    }
+    return scene.body("bowl", new kvoCollide::Trimesh(vertices, indices, 0), kvo::Vec3(),
+                      kvo::RigidBody::STATIC);
+}
+
+TEST(MeshFloorTest, ABallRollingInAMeshBowlGainsNoEnergy)
+{
+    // Balls of radius 0.1 and 0.03 m set down 2 mm above the bowl's side at 0.5 and 0.8 m from
+    // its axis, moving at 0.3 m/s around it, at 1/60 and 1/240 s: over 20 s their energy (the
+    // bowl's bottom its zero) never rises 1% of what it started at above the least it has been.
+    // Each rolls into the valleys between the triangles: touched at its nearest point alone, it
+    // sank into a valley's far side within the step, and the separate correction pushed it out
+    // without slowing it (at 60 Hz it gained up to 2% where it crossed a valley).
+    for (const double radius : {0.1, 0.03}) {
+        for (const double from : {0.5, 0.8}) {
+            for (const double step : {1.0 / 60.0, 1.0 / 240.0}) {
+                SCOPED_TRACE(testing::Message()
+                             << "radius " << radius << " from " << from << " m, step " << step);
+                Scene scene;
+                scene.simulation->setTimeStep(step);
+                meshBowl(scene);
+                // Along the smooth bowl's normal from the point below.
+                const double across = std::sqrt(1.0 + from * from);
+                kvo::RigidBody* ball =
+                    weighByShape(scene.body("ball", new kvoCollide::Sphere(radius),
+                                            kvo::Vec3(from - radius * from / across, 0.0,
+                                                      0.5 * from * from + radius / across + 2e-3)));
+                ball->setVelocity(kvo::Vec3(0.0, 0.3, 0.0));
+                const double mass = ball->getMassProperties()->getMass();
+                const double moment = ball->getMassProperties()->getInertiaTensor()(0, 0);
+                const auto energy = [&] {
+                    const double v = ball->getVelocity().length();
+                    const double w = ball->getAngularVelocity().length();
+                    return 0.5 * mass * v * v + 0.5 * moment * w * w +
+                           mass * g * (position(ball).z - radius);
+                };
+                const double start = energy();
+                double least = start;
+                double gained = 0.0;
+                for (long i = 0; i < std::lround(20.0 / step); ++i) {
+                    scene.simulation->stepForward();
+                    const double now = energy();
+                    gained = std::max(gained, now - least);
+                    least = std::min(least, now);
+                }
+                EXPECT_LT(gained, 0.01 * start);
             }
         }
     }

@@ -219,6 +219,76 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 
 namespace {
 
+// A ball against one triangle: its point nearest the triangle, its point facing the triangle's
+// plane, and the triangle's corners.
+struct BallFace {
+    Candidate nearest;
+    Candidate facing;
+    std::array<btVector3, 3> corners;
+    // Whether the ball's centre stands over the triangle, or within reach of its outline.
+    bool over;
+};
+
+// How steeply a triangle must rise above the plane a ball touches to be touched too.
+constexpr double valleySlope = 1e-3;
+
+// The points at which a ball touches the triangles near it, those within `reach` added to the
+// candidates. A ball touches a surface at its nearest point, and at the inside of each other face
+// it leans on: the points nearest it on the triangles around the nearest one lie on their edges,
+// their normals all through its centre, and four such rows (of rank three at most) solved
+// together as one block threw a ball landing on a tilted terrain off at 4e6 m/s, and as
+// speculative contacts they turned a ball rolling on a mesh off its way. Of the faces whose
+// normals lie within `sameSide` of each other only the nearest is kept. Kept alone, the nearest of
+// all let a ball falling into a jagged terrain's pit stop against its wall and pass through its
+// floor. A triangle beside the one the ball touches (sharing an edge with it) that rises above
+// the plane the ball touches there, the far side of a valley, is touched across its own plane
+// too: left out until the ball was nearer to it, a ball rolling into a valley at 60 Hz sank up to
+// 2 mm into its far side within a step, and the separate correction that pushed it out raised it
+// without slowing it (a ball rolling in a mesh bowl gained 2 % of its energy). Across a valley
+// the far side's plane lies below the near side, so that it holds the ball only where the far
+// side would; it is touched so only while the ball stands over it or within reach of it, where
+// its plane is the surface the ball meets (a jagged field's needles, touched so wherever they
+// rose, held balls on their planes and let them through the field).
+void touchBall(std::vector<BallFace>& faces, double reach, std::vector<Candidate>& candidates)
+{
+    if (faces.empty()) {
+        return;
+    }
+    std::sort(faces.begin(), faces.end(), [](const BallFace& a, const BallFace& b) {
+        return a.nearest.distance < b.nearest.distance;
+    });
+    const Candidate& touched = faces.front().nearest;
+    std::vector<btVector3> sides{touched.normal};
+    if (touched.distance <= reach) {
+        addCandidate(candidates, touched);
+    }
+    for (const BallFace& face : faces) {
+        const Candidate& leaned = face.nearest;
+        if (leaned.onFace && leaned.distance <= reach &&
+            std::none_of(sides.begin(), sides.end(), [&](const btVector3& side) {
+                return side.dot(leaned.normal) > sameSide;
+            })) {
+            sides.push_back(leaned.normal);
+            addCandidate(candidates, leaned);
+        }
+    }
+    const btVector3 on = touched.at - touched.normal * touched.distance;
+    for (const BallFace& face : faces) {
+        const bool rises =
+            std::any_of(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
+                return touched.normal.dot(corner - on) > valleySlope * (corner - on).length();
+            });
+        const auto shared =
+            std::count_if(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
+                return std::find(faces.front().corners.begin(), faces.front().corners.end(),
+                                 corner) != faces.front().corners.end();
+            });
+        if (rises && shared == 2 && face.over && face.facing.distance <= reach) {
+            addCandidate(candidates, face.facing);
+        }
+    }
+}
+
 // The candidates of one convex shape against the triangles of one mesh near it.
 void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, int convexChild,
              int meshChild, std::vector<Candidate>& all)
@@ -236,6 +306,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     mesh->processAllTriangles(&gather, low - grow, high + grow);
 
     FacingSide side;
+    std::vector<BallFace> faces;
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     // A shape stands on the side of a triangle its middle is on (not its origin, which may lie
@@ -260,14 +331,23 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         };
         if (sphere) {
-            // Its point nearest the triangle, towards it from the centre.
+            // Its point nearest the triangle, towards it from the centre, and where it meets
+            // the triangle's plane.
             const double radius = static_cast<const btSphereShape*>(convex.shape)->getRadius();
             const btVector3 nearest =
                 nearestOnTriangle(centre, a, triangle.corners[1], triangle.corners[2]);
             btVector3 along = centre - nearest;
             const double apart = along.length();
             along = apart > SIMD_EPSILON ? along / apart : normal;
-            add(centre - along * radius, along, apart - radius);
+            const btVector3 over = centre - normal * normal.dot(centre - a);
+            faces.push_back(
+                {{centre - along * radius, along, apart - radius, triangle.part, triangle.index,
+                  convexChild, meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9},
+                 {centre - normal * radius, normal, normal.dot(centre - a) - radius, triangle.part,
+                  triangle.index, convexChild, meshChild},
+                 {triangle.corners[0], triangle.corners[1], triangle.corners[2]},
+                 (over - nearestOnTriangle(over, a, triangle.corners[1], triangle.corners[2]))
+                         .length() <= reach});
             continue;
         }
         if (!facingSide(convex, normal, side)) {
@@ -289,27 +369,8 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
         }
     }
-    // A ball touches a surface at its nearest point, and at the inside of each other face it
-    // leans on: the points nearest it on the triangles around the nearest one lie on their
-    // edges, their normals all through its centre, and four such rows (of rank three at most)
-    // solved together as one block threw a ball landing on a tilted terrain off at 4e6 m/s, and
-    // as speculative contacts they turned a ball rolling on a mesh off its way. Of the faces
-    // whose normals lie within `sameSide` of each other only the nearest is kept. Kept alone,
-    // the nearest of all let a ball falling into a jagged terrain's pit stop against its wall
-    // and pass through its floor.
-    if (sphere && candidates.size() > 1) {
-        std::sort(candidates.begin(), candidates.end(),
-                  [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; });
-        std::vector<Candidate> faces{candidates.front()};
-        for (const Candidate& candidate : candidates) {
-            if (candidate.onFace &&
-                std::none_of(faces.begin(), faces.end(), [&](const Candidate& kept) {
-                    return kept.normal.dot(candidate.normal) > sameSide;
-                })) {
-                faces.push_back(candidate);
-            }
-        }
-        candidates.swap(faces);
+    if (sphere) {
+        touchBall(faces, reach, candidates);
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.

@@ -34,7 +34,10 @@ JointRows::Spring springOf(const btMultiBodySolverConstraint& row, bool joint)
 constexpr double rigidShare = 0.99;
 
 // The most rows whose straightening of the bends is solved together, and the passes over more.
-constexpr std::size_t maxCoupledRows = 24;
+// A board locked on four legs resting on the ground holds its bend by 48 contact and friction
+// rows on the six coordinates of its base: the passes left the board moving 0.06 mm a step,
+// and at 1/240 s it walked 2-6 mm in 20 s.
+constexpr std::size_t maxCoupledRows = 96;
 constexpr int manyRowPasses = 4;
 
 } // namespace

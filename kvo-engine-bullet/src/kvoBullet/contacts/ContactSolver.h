@@ -262,7 +262,7 @@ private:
     // body alone on what takes no impulse.
     void findStacks();
     // Whether a stack's rows have settled (none would change its velocity by more than
-    // `tolerance`), and its friction's if `friction`.
+    // `tolerance`), and its friction's if `friction`, and its moving bodies have come to rest.
     bool stackSettled(int stack, double tolerance, bool friction) const;
     // Solves the rows of one stack together, and its friction with them if `joint`; whether
     // it kept the solve.
@@ -325,7 +325,8 @@ private:
     // stack solved, in the order solved (from its entry in `m_stackOrderAt` on, none: -1, each
     // by its code);
     // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
-    // each is, and which), and those that are not with their coupling and solution.
+    // each is, and which), and those that are not with their coupling and solution, and what the
+    // rows gave by their mixing.
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
@@ -349,6 +350,7 @@ private:
     std::vector<std::size_t> m_stackHeldRows;
     std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
+    std::vector<double> m_stackGiven;
     std::vector<int> m_stackBodies;
     std::vector<btVector3> m_stackSides;
     std::vector<int> m_stackHead;

@@ -24,8 +24,17 @@ constexpr std::size_t stackRows = 48;
 // velocity off by its impulse times the mixing, so it is bounded as well by the settled
 // tolerance over the largest impulse the stack may carry: under a body a million times heavier,
 // a light body's rows carry the heavy one's weight, and mixing by their own inverse mass left
-// them off by metres a second, on which the light body was shot out.
+// them off by metres a second, on which the light body was shot out. What the rows give
+// by it is solved for and taken back with the same factors (a board solved whole on four legs
+// sank by 0.4 µm/s at 60 Hz).
 constexpr double mixing = 1e-6;
+
+// A stack whose rows have settled has not while one of its moving bodies moves faster than
+// this. The sweeps leave a board resting on four legs, or a column of cubes, with every row
+// settled while the bodies rock on their corners, and the rock grows from step to step: a board
+// on four 0.7 m legs started to move at 4 s and fell at 60 Hz, and a column of wooden cubes
+// placed touching never came to rest.
+constexpr double creepSpeed = 1e-7;
 
 // The times a stack is solved again within a step: after its friction is swept again, where
 // its contact rows are solved alone, or while its solve with its friction moved the friction's
@@ -320,6 +329,14 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
 {
     for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_stackRows[k].second];
+        for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+            const btSolverBody& body = m_tmpSolverBodyPool[id];
+            if (moves(id) &&
+                (body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity)
+                        .length2() > creepSpeed * creepSpeed) {
+                return false;
+            }
+        }
         if (std::abs(changeOf(row, m_tmpSolverBodyPool[row.m_solverBodyIdA],
                               m_tmpSolverBodyPool[row.m_solverBodyIdB])
                          .velocity) > tolerance) {
@@ -474,6 +491,7 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
     // (stepBounded()); where none does, a held row the others ask more of than its bound gives
     // is let go (releasable()). A row whose bounds meet (friction without a load) is held from
     // the start. Whether a row ends held at its bound is answered.
+    const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     m_stackImpulses.assign(count, 0.0);
     m_stackHeld.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -538,6 +556,25 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
             factorSkyline(m_stackReduced, free, m_stackReach);
         }
         substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
+        // What the mixing gave, solved for and taken back.
+        m_stackGiven.resize(free);
+        for (std::size_t r = 0; r < free; ++r) {
+            const std::size_t i = m_stackFree[r];
+            const btSolverConstraint& row = stackRow(codes[i]);
+            double own = row.m_cfm / row.m_jacDiagABInv;
+            for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+                btVector3 side[4];
+                if (moves(id)) {
+                    sideOf(row, m_tmpSolverBodyPool[id], id, side);
+                    own += coupling(side, side);
+                }
+            }
+            m_stackGiven[r] = (m_stackMatrix[i * count + i] - own) * m_stackSolution[r];
+        }
+        substituteSkyline(m_stackReduced, m_stackGiven, free, m_stackReach);
+        for (std::size_t r = 0; r < free; ++r) {
+            m_stackSolution[r] += m_stackGiven[r];
+        }
         const long first =
             stepBounded(m_stackFree.data(), free, m_stackSolution.data(), m_stackLower.data(),
                         m_stackUpper.data(), m_stackImpulses.data());

@@ -1,0 +1,169 @@
+// Piles placed at rest stay so: a board on three or four legs, loose or locked to it, bare or
+// loaded, and columns of cubes placed touching or dropped a little apart come to rest and stand
+// where they were put.
+
+#include "Scene.h"
+#include "kvo/LockJoint.h"
+#include "kvoCollide/Cylinder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace kvoBullet::test {
+namespace {
+
+// The angle a body's rotation turns it by.
+double turned(const kvo::RigidBody* body)
+{
+    const kvo::Quat q = body->getFrame()->getRotate();
+    return 2.0 * std::asin(std::min(1.0, std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z)));
+}
+
+struct Table {
+    int legs;
+    double side;
+    double tall;
+    bool loaded;
+};
+
+// A board 1 × 0.6 × 0.04 m on the table's square legs placed upright on the ground, locked to
+// the board or loose, loaded with a 0.1 m cube and a standing can if the table says, every body
+// of the default density; the board.
+kvo::RigidBody* placeTable(Scene& scene, const Table& t, bool locked)
+{
+    scene.ground();
+    kvo::RigidBody* board = weighByShape(scene.body(
+        "board", new kvoCollide::Box(kvo::Vec3(0.5, 0.3, 0.02)), kvo::Vec3(0, 0, t.tall + 0.02)));
+    const double x = 0.5 - t.side / 2;
+    const double y = 0.3 - t.side / 2;
+    std::vector<kvo::Vec3> feet = {{-x, -y, 0}, {-x, y, 0}, {x, 0, 0}};
+    if (t.legs == 4) {
+        feet = {{-x, -y, 0}, {x, -y, 0}, {x, y, 0}, {-x, y, 0}};
+    }
+    for (const kvo::Vec3& foot : feet) {
+        kvo::RigidBody* leg = weighByShape(
+            scene.body("leg", new kvoCollide::Box(kvo::Vec3(t.side / 2, t.side / 2, t.tall / 2)),
+                       kvo::Vec3(foot.x, foot.y, t.tall / 2)));
+        if (locked) {
+            scene.assembly->add(new kvo::LockJoint(board, frameAt(kvo::Vec3(foot.x, foot.y, -0.02)),
+                                                   leg, frameAt(kvo::Vec3(0, 0, t.tall / 2))));
+        }
+    }
+    if (t.loaded) {
+        const double top = t.tall + 0.04;
+        weighByShape(scene.body("cube", new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05)),
+                                kvo::Vec3(0.2, 0.1, top + 0.05)));
+        // A cylinder's axis is its y axis: turned upright.
+        weighByShape(
+            scene.body("can", new kvoCollide::Cylinder(0.035, 0.12),
+                       kvo::Vec3(-0.2, -0.1, top + 0.06), kvo::RigidBody::DYNAMICS,
+                       kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), std::numbers::pi / 2)));
+    }
+    return board;
+}
+
+// Steps the scene for 20 s: the board stays within 1 mm and 5 mrad of where it was placed.
+void expectBoardStays(Scene& scene, const kvo::RigidBody* board)
+{
+    const kvo::Vec3 start = position(board);
+    for (int second = 1; second <= 20; ++second) {
+        scene.run(1.0);
+        SCOPED_TRACE(testing::Message() << "at " << second << " s");
+        ASSERT_LT((position(board) - start).length(), 1e-3);
+        ASSERT_LT(turned(board), 5e-3);
+    }
+}
+
+TEST(PlacedAtRestTest, ABoardOnLooseLegsStaysWherePlaced)
+{
+    // Three or four loose legs under the board, bare or loaded, at 1/60, 1/240 s and 1 ms. Four
+    // legs hold the board in more ways than one: a pile whose rows all count as settled while its
+    // bodies still rock was left to the sweeps, the rock grew from step to step, and the board
+    // walked off at 1/240 s and fell at 60 Hz.
+    const Table tables[] = {{4, 0.05, 0.7, false}, {4, 0.05, 0.7, true}, {4, 0.05, 0.3, false},
+                            {4, 0.05, 0.3, true},  {4, 0.1, 0.5, true},  {3, 0.05, 0.7, true},
+                            {3, 0.1, 0.3, false}};
+    for (const Table& t : tables) {
+        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message()
+                         << t.legs << " legs of " << t.side << " m by " << t.tall << " m"
+                         << (t.loaded ? ", loaded" : "") << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            expectBoardStays(scene, placeTable(scene, t, false));
+        }
+    }
+}
+
+TEST(PlacedAtRestTest, ABoardLockedOnLegsStaysWherePlaced)
+{
+    // Legs locked to the board make one articulation on a floating base, at 1/240 s and 1 ms:
+    // its bend over the step is held by the contact and friction rows of every leg on the six
+    // coordinates of its base, and straightened by passes over those rows it moved the board
+    // a little in every step (2-6 mm in 20 s at 1/240 s).
+    const Table tables[] = {{4, 0.05, 0.3, false}, {3, 0.05, 0.3, false}, {4, 0.05, 0.7, true}};
+    for (const Table& t : tables) {
+        for (const double h : {1.0 / 240.0, 1e-3}) {
+            SCOPED_TRACE(testing::Message()
+                         << t.legs << " legs of " << t.side << " m by " << t.tall << " m"
+                         << (t.loaded ? ", loaded" : "") << ", step " << h);
+            Scene scene;
+            scene.simulation->setTimeStep(h);
+            expectBoardStays(scene, placeTable(scene, t, true));
+        }
+    }
+}
+
+TEST(PlacedAtRestTest, ColumnsOfCubesComeToRest)
+{
+    // Ten 0.1 m cubes of 1000 and of 700 kg/m³ (wood), placed touching or dropped 1 mm apart,
+    // at 1/60 s and 0.5 ms: the column stands (every cube within 1 mm of its axis) and comes to
+    // rest (its top cube slower than 1e-5 m/s over the last of its seconds). A column's rows all
+    // counted as settled while its cubes still rocked: the wooden column placed touching never
+    // came to rest at 60 Hz (its top cube at up to 7 mm/s after 30 s), and the column dropped
+    // at 0.5 ms still moved at 0.2 mm/s after 2.5 s.
+    struct Column {
+        double density;
+        double gap;
+        double step;
+        double seconds;
+    };
+    const Column columns[] = {{700, 0.0, 1.0 / 60.0, 20},
+                              {1000, 0.001, 1.0 / 60.0, 20},
+                              {1000, 0.001, 5e-4, 4},
+                              {700, 0.0, 5e-4, 4}};
+    for (const Column& c : columns) {
+        SCOPED_TRACE(testing::Message()
+                     << c.density << " kg/m³, gap " << c.gap << ", step " << c.step);
+        Scene scene;
+        scene.simulation->setTimeStep(c.step);
+        scene.ground();
+        kvo::MaterialRef material(new kvo::Material("cube"));
+        material->getBulkMaterial()->setDensity(c.density);
+        std::vector<kvo::RigidBody*> cubes;
+        for (int i = 0; i < 10; ++i) {
+            kvo::RigidBody* cube =
+                scene.body("cube", new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05)),
+                           kvo::Vec3(0, 0, 0.05 + c.gap * (i + 1) + 0.1 * i));
+            cube->getGeometries().front()->setMaterial(material.get());
+            cubes.push_back(weighByShape(cube));
+        }
+        scene.run(c.seconds - 1.0);
+        double fastest = 0.0;
+        for (long i = 0; i < std::lround(1.0 / c.step); ++i) {
+            scene.simulation->stepForward();
+            fastest = std::max(fastest, cubes.back()->getVelocity().length());
+        }
+        EXPECT_LT(fastest, 1e-5);
+        for (const kvo::RigidBody* cube : cubes) {
+            EXPECT_LT(std::hypot(position(cube).x, position(cube).y), 1e-3);
+        }
+    }
+}
+
+} // namespace
+} // namespace kvoBullet::test
