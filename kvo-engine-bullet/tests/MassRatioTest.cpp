@@ -14,7 +14,7 @@ namespace {
 
 // A cube 0.1 m wide of the given mass, its inertia generated from its shape, resting with its
 // centre at `height` on the axis.
-kvo::RigidBody* cube(Scene& scene, double mass, double height)
+kvo::RigidBody* weighedCube(Scene& scene, double mass, double height)
 {
     kvoCollide::Box* shape = new kvoCollide::Box(kvo::Vec3(0.05, 0.05, 0.05));
     kvo::RigidBody* body = scene.body("cube", shape, kvo::Vec3(0, 0, height));
@@ -46,7 +46,8 @@ TEST(MassRatio, ALightBodyUnderAHeavyOneCarriesItsWeightAndStays)
         Scene scene;
         scene.simulation->setTimeStep(h);
         scene.ground();
-        const kvo::RigidBody* cubes[] = {cube(scene, c.light, 0.05), cube(scene, c.heavy, 0.15)};
+        const kvo::RigidBody* cubes[] = {weighedCube(scene, c.light, 0.05),
+                                         weighedCube(scene, c.heavy, 0.15)};
         double fastest = 0.0;
         double farthest = 0.0;
         const long steps = std::lround(1.0 / h);
