@@ -42,7 +42,7 @@ int main(int argc, char** argv)
             }
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-            std::printf("%-8s 1/%-5.0f %ld drops: %ld too fast, %ld guarded (%.1f s)\n",
+            std::printf("%-13s 1/%-5.0f %ld drops: %ld too fast, %ld guarded (%.1f s)\n",
                         floorName(floor), 1.0 / step, drops, flung, guarded, seconds);
             std::fflush(stdout);
             failed += flung + guarded;

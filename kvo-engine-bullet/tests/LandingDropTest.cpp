@@ -18,8 +18,8 @@ void expectLanded(const Drop& drop, Floor floor, double step, bool guard)
 {
     const Landing landing = land(drop, floor, step, guard);
     EXPECT_LE(landing.fastest, landing.bound)
-        << "seed " << drop.seed << ", " << (drop.prism ? "a prism" : "a box") << " onto a "
-        << floorName(floor) << " floor at a step of 1/" << 1.0 / step << " s, at " << landing.when
+        << "seed " << drop.seed << ", " << (drop.prism ? "a prism" : "a box") << " onto "
+        << floorName(floor) << " at a step of 1/" << 1.0 / step << " s, at " << landing.when
         << " s";
 }
 

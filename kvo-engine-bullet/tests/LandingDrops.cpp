@@ -3,7 +3,6 @@
 #include "Scene.h"
 #include "kvoCollide/Box.h"
 #include "kvoCollide/Convex.h"
-#include "kvoTerrain/Terrain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,41 +61,7 @@ double lowestRest(const Drop& drop)
     return std::min({drop.size.x, drop.size.y, drop.size.z}) / 2.0;
 }
 
-kvo::RigidBody* floorOf(test::Scene& scene, Floor floor)
-{
-    switch (floor) {
-    case Floor::box:
-        return scene.ground();
-    case Floor::hull:
-        return scene.hullGround();
-    case Floor::mesh:
-        return scene.meshGround(1);
-    case Floor::terrain: {
-        // 20 m square, its samples at height 0.
-        kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(20, 20, 1.0, 1.0));
-        scene.assembly->add(terrain.get());
-        return nullptr;
-    }
-    }
-    return nullptr;
-}
-
 } // namespace
-
-const char* floorName(Floor floor)
-{
-    switch (floor) {
-    case Floor::box:
-        return "box";
-    case Floor::hull:
-        return "hull";
-    case Floor::mesh:
-        return "mesh";
-    case Floor::terrain:
-        return "terrain";
-    }
-    return "";
-}
 
 Drop drawDrop(std::uint64_t seed)
 {
@@ -132,7 +97,7 @@ Landing land(const Drop& drop, Floor floor, double step, bool guard)
     if (!guard) {
         scene.backend->setGuardMargin(std::numeric_limits<double>::infinity());
     }
-    floorOf(scene, floor);
+    test::floorOf(scene, floor);
     kvoCollide::Shape* shape = nullptr;
     const std::vector<kvo::Vec3> corners = cornersOf(drop);
     if (drop.prism) {

@@ -5,15 +5,16 @@
 // it has long landed, its speed checked against what its fall and start can give it. The landing
 // test runs a sample; the landing sweep benchmark runs them by the thousand.
 
+#include "Floors.h"
 #include "kvo/Vec3.h"
 
 #include <cstdint>
 
 namespace kvoBullet::drops {
 
-enum class Floor { box, hull, mesh, terrain };
-inline constexpr Floor floors[] = {Floor::box, Floor::hull, Floor::mesh, Floor::terrain};
-const char* floorName(Floor floor);
+using test::Floor;
+using test::floorName;
+using test::floors;
 
 // The time steps the drops run at (s).
 inline constexpr double dropSteps[] = {1.0 / 60.0, 1.0 / 240.0, 1e-3};
