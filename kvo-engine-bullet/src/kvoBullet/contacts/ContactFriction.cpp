@@ -1,14 +1,12 @@
 // The friction of the contacts between solver bodies: a pair touching at more than one point
 // has its patch's friction, and the pass over the friction rows bounds each by its load.
 
+#include "kvoBullet/contacts/ContactPatch.h"
 #include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/RowBlocks.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
-
 #include <algorithm>
-#include <tuple>
 
 namespace kvoBullet {
 namespace {
@@ -67,71 +65,29 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
 
 void ContactSolver::patch(int first, int count, const btContactSolverInfo& info)
 {
-    const btSolverConstraint& head = m_tmpSolverContactConstraintPool[first];
-    btSolverBody& a = m_tmpSolverBodyPool[head.m_solverBodyIdA];
-    btSolverBody& b = m_tmpSolverBodyPool[head.m_solverBodyIdB];
-    // The normal on the second body, away from it (the rows' own are zero on the fixed body).
-    const btVector3 normal =
-        static_cast<const btManifoldPoint*>(head.m_originalContactPoint)->m_normalWorldOnB;
-    btVector3 centreA(0, 0, 0);
-    btVector3 centreB(0, 0, 0);
-    for (int i = first; i < first + count; ++i) {
-        const auto& point = *static_cast<const btManifoldPoint*>(
-            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
-        centreA += point.getPositionWorldOnA() / count;
-        centreB += point.getPositionWorldOnB() / count;
-    }
-    double reach = 0.0;
-    for (int i = first; i < first + count; ++i) {
-        const auto& point = *static_cast<const btManifoldPoint*>(
-            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
-        const btVector3 arm = point.getPositionWorldOnA() - centreA;
-        reach += (arm - normal * arm.dot(normal)).length() / count;
-    }
-    btVector3 along;
-    btVector3 across;
-    btPlaneSpace1(normal, along, across);
-    // The patch's rows take over the first contact's two friction rows and the second's first.
-    // They start from what they ended the last step at, which every contact point of the patch
-    // keeps (a point new to it keeps nothing). Whatever the library started each row from is
-    // taken back.
-    const int rows = m_tmpSolverContactConstraintPool[first].m_frictionIndex;
-    const int second = m_tmpSolverContactConstraintPool[first + 1].m_frictionIndex;
-    double warmAlong = 0.0;
-    double warmAcross = 0.0;
-    double warmTwist = 0.0;
-    for (int i = first; i < first + count; ++i) {
-        const auto& point = *static_cast<const btManifoldPoint*>(
-            m_tmpSolverContactConstraintPool[i].m_originalContactPoint);
-        if (point.m_appliedImpulseLateral1 != 0.0 || point.m_appliedImpulseLateral2 != 0.0 ||
-            point.m_prevRHS != 0.0) {
-            warmAlong = info.m_warmstartingFactor * point.m_appliedImpulseLateral1;
-            warmAcross = info.m_warmstartingFactor * point.m_appliedImpulseLateral2;
-            warmTwist = info.m_warmstartingFactor * point.m_prevRHS;
-            break;
-        }
-    }
-    for (int i = first; i < first + count; ++i) {
-        const int index = m_tmpSolverContactConstraintPool[i].m_frictionIndex;
-        for (int k = index; k < index + 2; ++k) {
-            btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[k];
-            applyImpulse(row, a, b, -row.m_appliedImpulse);
-            row.m_appliedImpulse = 0.0;
-            m_frictionBounds[k].reach = 0.0;
-        }
-    }
-    const btVector3 armA = centreA - a.getWorldTransform().getOrigin();
-    const btVector3 armB = centreB - b.getWorldTransform().getOrigin();
-    for (const auto& [row, direction, warm] :
-         {std::tuple{rows, along, warmAlong}, std::tuple{rows + 1, across, warmAcross}}) {
+    const auto& contacts = m_tmpSolverContactConstraintPool;
+    btSolverBody& a = m_tmpSolverBodyPool[contacts[first].m_solverBodyIdA];
+    btSolverBody& b = m_tmpSolverBodyPool[contacts[first].m_solverBodyIdB];
+    // The patch's normal is its first point's (the rows' own are zero on the fixed body).
+    const ContactPatch patch = contactPatch(contacts, first, count, info.m_warmstartingFactor);
+    // Whatever the library started each row from is taken back.
+    eachFrictionRow(contacts, first, count, [&](int k) {
+        btSolverConstraint& row = m_tmpSolverContactFrictionConstraintPool[k];
+        applyImpulse(row, a, b, -row.m_appliedImpulse);
+        row.m_appliedImpulse = 0.0;
+        m_frictionBounds[k].reach = 0.0;
+    });
+    const btVector3 armA = patch.centreA - a.getWorldTransform().getOrigin();
+    const btVector3 armB = patch.centreB - b.getWorldTransform().getOrigin();
+    for (const auto& [row, direction, warm] : patch.slides()) {
         aim(m_tmpSolverContactFrictionConstraintPool[row], a, b, direction, armA.cross(direction),
             armB.cross(-direction), warm, info.m_sor);
         m_frictionBounds[row] = {first, count, 1.0};
     }
-    aim(m_tmpSolverContactFrictionConstraintPool[second], a, b, btVector3(0, 0, 0), normal, -normal,
-        warmTwist, info.m_sor);
-    m_frictionBounds[second] = {first, count, reach};
-    m_patches.push_back({first, count, rows, second});
+    aim(m_tmpSolverContactFrictionConstraintPool[patch.twist], a, b, btVector3(0, 0, 0),
+        patch.normal, -patch.normal, patch.warmTwist, info.m_sor);
+    m_frictionBounds[patch.twist] = {first, count, patch.reach};
+    m_patches.push_back({first, count, patch.rows, patch.twist});
 }
 
 btScalar ContactSolver::solveFriction()

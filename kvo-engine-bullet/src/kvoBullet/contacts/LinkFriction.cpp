@@ -1,11 +1,11 @@
 // The friction of the contacts on articulations: a link touching another body at more than one
 // point has its patch's friction, and the pass over the friction rows bounds each by its load.
 
+#include "kvoBullet/contacts/ContactPatch.h"
 #include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/SolverRows.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Featherstone/btMultiBody.h>
 
 #include <algorithm>
@@ -24,11 +24,6 @@ bool samePair(const btMultiBodySolverConstraint& a, const btMultiBodySolverConst
                side(b.m_multiBodyA, b.m_linkA, b.m_solverBodyIdA) &&
            side(a.m_multiBodyB, a.m_linkB, a.m_solverBodyIdB) ==
                side(b.m_multiBodyB, b.m_linkB, b.m_solverBodyIdB);
-}
-
-const btManifoldPoint& pointOf(const btMultiBodySolverConstraint& row)
-{
-    return *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
 }
 
 } // namespace
@@ -126,60 +121,24 @@ void ContactSolver::aimLink(btMultiBodySolverConstraint& row, const btVector3& l
 void ContactSolver::linkPatch(int first, int count, const btContactSolverInfo& info)
 {
     const auto& contacts = m_multiBodyNormalContactConstraints;
-    // The normal on the second body, away from it.
-    const btVector3 normal = pointOf(contacts[first]).m_normalWorldOnB;
-    btVector3 centreA(0, 0, 0);
-    btVector3 centreB(0, 0, 0);
-    for (int i = first; i < first + count; ++i) {
-        centreA += pointOf(contacts[i]).getPositionWorldOnA() / count;
-        centreB += pointOf(contacts[i]).getPositionWorldOnB() / count;
-    }
-    double reach = 0.0;
-    for (int i = first; i < first + count; ++i) {
-        const btVector3 arm = pointOf(contacts[i]).getPositionWorldOnA() - centreA;
-        reach += (arm - normal * arm.dot(normal)).length() / count;
-    }
-    btVector3 along;
-    btVector3 across;
-    btPlaneSpace1(normal, along, across);
-    // The patch's rows take over the first contact's two friction rows and the second's first,
-    // started from what they ended the last step at, which every contact point of the patch
-    // keeps (a point new to it keeps nothing). What each row was started from is taken back.
-    const int rows = contacts[first].m_frictionIndex;
-    const int twist = contacts[first + 1].m_frictionIndex;
-    double warmAlong = 0.0;
-    double warmAcross = 0.0;
-    double warmTwist = 0.0;
-    for (int i = first; i < first + count; ++i) {
-        const btManifoldPoint& point = pointOf(contacts[i]);
-        if (point.m_appliedImpulseLateral1 != 0.0 || point.m_appliedImpulseLateral2 != 0.0 ||
-            point.m_prevRHS != 0.0) {
-            warmAlong = info.m_warmstartingFactor * point.m_appliedImpulseLateral1;
-            warmAcross = info.m_warmstartingFactor * point.m_appliedImpulseLateral2;
-            warmTwist = info.m_warmstartingFactor * point.m_prevRHS;
-            break;
-        }
-    }
-    for (int i = first; i < first + count; ++i) {
-        const int index = contacts[i].m_frictionIndex;
-        for (int k = index; k < index + 2; ++k) {
-            btMultiBodySolverConstraint& row = m_multiBodyFrictionContactConstraints[k];
-            applyLinkImpulse(row, -row.m_appliedImpulse);
-            row.m_appliedImpulse = 0.0;
-            m_linkFrictionBounds[k].reach = 0.0;
-        }
-    }
+    const ContactPatch patch = contactPatch(contacts, first, count, info.m_warmstartingFactor);
+    // What the library started each row from is taken back.
+    eachFrictionRow(contacts, first, count, [&](int k) {
+        btMultiBodySolverConstraint& row = m_multiBodyFrictionContactConstraints[k];
+        applyLinkImpulse(row, -row.m_appliedImpulse);
+        row.m_appliedImpulse = 0.0;
+        m_linkFrictionBounds[k].reach = 0.0;
+    });
     const btVector3 none(0, 0, 0);
-    for (const auto& [row, direction, warm] :
-         {std::tuple{rows, along, warmAlong}, std::tuple{rows + 1, across, warmAcross}}) {
-        aimLink(m_multiBodyFrictionContactConstraints[row], direction, none, centreA, centreB, warm,
-                info.m_sor);
+    for (const auto& [row, direction, warm] : patch.slides()) {
+        aimLink(m_multiBodyFrictionContactConstraints[row], direction, none, patch.centreA,
+                patch.centreB, warm, info.m_sor);
         m_linkFrictionBounds[row] = {first, count, 1.0};
     }
-    aimLink(m_multiBodyFrictionContactConstraints[twist], none, normal, centreA, centreB, warmTwist,
-            info.m_sor);
-    m_linkFrictionBounds[twist] = {first, count, reach};
-    m_linkPatches.push_back({first, count, rows, twist});
+    aimLink(m_multiBodyFrictionContactConstraints[patch.twist], none, patch.normal, patch.centreA,
+            patch.centreB, patch.warmTwist, info.m_sor);
+    m_linkFrictionBounds[patch.twist] = {first, count, patch.reach};
+    m_linkPatches.push_back({first, count, patch.rows, patch.twist});
 }
 
 btScalar ContactSolver::solveLinkFriction()
