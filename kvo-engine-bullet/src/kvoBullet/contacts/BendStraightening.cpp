@@ -42,6 +42,21 @@ constexpr int manyRowPasses = 4;
 
 } // namespace
 
+void ContactSolver::startArrivals()
+{
+    m_arrived.resize(0);
+    if (!m_bends) {
+        return;
+    }
+    m_arrived.resize(m_data.m_deltaVelocities.size());
+    for (const Bend& bend : *m_bends) {
+        const int offset = bend.body->getCompanionId();
+        for (int k = 0; offset >= 0 && k < bend.started->size(); ++k) {
+            m_arrived[offset + k] = (*bend.started)[k];
+        }
+    }
+}
+
 void ContactSolver::straighten(double timeStep)
 {
     if (!m_bends) {
@@ -65,6 +80,7 @@ void ContactSolver::straighten(double timeStep)
           &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
           &m_multiBodySpinningFrictionContactConstraints}) {
         const bool joints = rows == &m_multiBodyNonContactConstraints;
+        const bool contacts = rows == &m_multiBodyNormalContactConstraints;
         for (int i = 0; i < rows->size(); ++i) {
             const btMultiBodySolverConstraint& row = (*rows)[i];
             const double inverse = inverseMass(row);
@@ -76,7 +92,8 @@ void ContactSolver::straighten(double timeStep)
             if (share >= rigidShare || (share > 0.0 && spring == JointRows::Spring::atEnd)) {
                 // A stiff spring within its bounds moves its coordinate as far as its speed at
                 // the step's end takes it, where its force was set from.
-                m_acting.push_back({&row, inverse, 0.0});
+                m_acting.push_back({&row, inverse, 0.0,
+                                    contacts ? m_linkPulls[static_cast<std::size_t>(i)] : 0.0});
             } else if (spring == JointRows::Spring::fromStart) {
                 // A spring the step resolves moves its bodies by the step times the velocity it
                 // adds, its damping straightening the bends by its share.
@@ -93,7 +110,7 @@ void ContactSolver::straighten(double timeStep)
                 // more: its coordinate moves by what its speeds sum to.
                 shift(row, -0.5 * timeStep * row.m_appliedImpulse);
                 if (share > 0.0 && spring != JointRows::Spring::halfway) {
-                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share});
+                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share, 0.0});
                 }
             }
         }
@@ -107,7 +124,7 @@ void ContactSolver::straighten(double timeStep)
     if (rows <= maxCoupledRows) {
         m_coupling.assign(rows * rows, 0.0);
         for (std::size_t i = 0; i < rows; ++i) {
-            m_straightening[i] = -along(*m_acting[i].row);
+            m_straightening[i] = m_acting[i].left - along(*m_acting[i].row);
         }
         m_response.copyFromArray(m_inSolve);
         for (std::size_t j = 0; j < rows; ++j) {
@@ -130,8 +147,9 @@ void ContactSolver::straighten(double timeStep)
         for (int pass = 0; pass < manyRowPasses; ++pass) {
             for (std::size_t i = 0; i < rows; ++i) {
                 const Acting& acting = m_acting[i];
-                const double impulse = -(along(*acting.row) + acting.give * m_straightening[i]) /
-                                       (acting.inverse + acting.give);
+                const double impulse =
+                    (acting.left - along(*acting.row) - acting.give * m_straightening[i]) /
+                    (acting.inverse + acting.give);
                 m_straightening[i] += impulse;
                 shift(*acting.row, impulse);
             }

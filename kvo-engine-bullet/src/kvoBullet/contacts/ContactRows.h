@@ -61,9 +61,12 @@ using Rows = btAlignedObjectArray<btSolverConstraint>;
 using Bodies = btAlignedObjectArray<btSolverBody>;
 
 // A contact row on articulations: its bodies' approach along it, with the inverse of the mass it
-// pushes through the joints (shared where both its sides are links of one articulation).
+// pushes through the joints (shared where both its sides are links of one articulation). The
+// articulations' velocities are those of the step's end of their free motion; the speed they
+// arrived with is taken from `arrived`, their velocities at the step's start laid out as the
+// solver's velocity changes (none: as their velocities).
 Approach linkApproach(const btMultiBodySolverConstraint& row, const btMultiBodyJacobianData& data,
-                      const Bodies& bodies);
+                      const Bodies& bodies, const btScalar* arrived = nullptr);
 
 // The inverse inertia of a solver body times an axis (none for the fixed body).
 inline btVector3 turnOf(const btSolverBody& body, const btVector3& axis)

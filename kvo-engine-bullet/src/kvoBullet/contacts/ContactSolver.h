@@ -13,10 +13,11 @@ namespace kvoBullet {
 
 // How an articulation's path over a step bends away from the line its velocity at the step's end
 // takes it along: its free motion's displacement less the step times the free motion's velocity
-// at the end, laid out as its velocities.
+// at the end, laid out as its velocities; and the velocities it started the step with.
 struct Bend {
     btMultiBody* body;
     btAlignedObjectArray<btScalar>* values;
+    const btAlignedObjectArray<btScalar>* started;
 };
 
 // The solver of a world's contacts, joint rows and articulations: sequential impulses, with
@@ -283,6 +284,9 @@ private:
     // whether a row passed its bound and was held at it.
     bool solveBounded(int stack, std::size_t count);
 
+    // Lays out the velocities the articulations started the step with as the solver's velocity
+    // changes (in m_arrived), for the speeds their contacts arrive with.
+    void startArrivals();
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
@@ -412,6 +416,12 @@ private:
     // Whether each contact row between solver bodies pushes two moving bodies out of each other
     // by the separate correction.
     std::vector<char> m_pushesOut;
+    // How far each contact row on articulations moves its bodies apart beyond the step times the
+    // velocity it ends the step at: a bounce met within the step, pulled back onto its path
+    // (none elsewhere). Its bend is straightened to that along the row, not to none: a link
+    // bouncing from where it stood, not from where it met the contact, was sent up from above
+    // it, and a table whose legs are locked to its top hopped on the floor for ever.
+    std::vector<double> m_linkPulls;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
@@ -428,10 +438,15 @@ private:
     // impulses that straighten the bends along them, and the bends kept while their coupling is
     // found.
     btAlignedObjectArray<btScalar> m_inSolve;
+    // The velocities the articulations the solver touches started the step with, laid out as
+    // its velocity changes (startArrivals).
+    btAlignedObjectArray<btScalar> m_arrived;
     struct Acting {
         const btMultiBodySolverConstraint* row;
         double inverse;
         double give;
+        // What the row leaves of the bends along it: a bounce's pull, else none.
+        double left;
     };
     std::vector<Acting> m_acting;
     std::vector<double> m_coupling;

@@ -114,6 +114,7 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_constraintSolver->prepareSolve(getNumCollisionObjects(), m_dispatcher1->getNumManifolds());
 
     markTouched();
+    m_started.resize(m_multiBodies.size());
     m_free.resize(m_multiBodies.size());
     m_bent.resize(m_multiBodies.size());
     m_made.resize(m_multiBodies.size());
@@ -141,6 +142,11 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
         for (auto hold = first; hold != last; ++hold) {
             m_bodyHolds.push_back(hold->hold);
         }
+        const int count = body.getNumDofs() + 6;
+        m_started[i].resize(count);
+        for (int dof = 0; dof < count; ++dof) {
+            m_started[i][dof] = body.getVelocityVector()[dof];
+        }
         m_bodyLoops.clear();
         const auto [from, to] =
             std::equal_range(m_loops.begin(), m_loops.end(), Loop{&body, {}}, byBody);
@@ -165,7 +171,6 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
                 0.0, m_scratch_r, m_scratch_v, m_scratch_m, false, info.m_jointFeedbackInWorldSpace,
                 info.m_jointFeedbackInJointFrame);
         }
-        const int count = body.getNumDofs() + 6;
         m_free[i].resize(count);
         m_bent[i].resize(count);
         m_made[i].resize(count);
@@ -174,7 +179,7 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
             m_bent[i][dof] = m_delta[dof] - info.m_timeStep * m_free[i][dof];
             m_made[i][dof] = parts > 1 ? m_bent[i][dof] : 0.0;
         }
-        m_bends.push_back({&body, &m_bent[i]});
+        m_bends.push_back({&body, &m_bent[i], &m_started[i]});
     }
     m_contacts.setBends(&m_bends);
 }

@@ -121,9 +121,11 @@ private:
 
     ContactSolver& m_contacts;
     FreeMotion m_motion;
-    // Each articulation's velocities after its free motion, before the constraints' impulses,
+    // Each articulation's velocities at the step's start, after its free motion, before the
+    // constraints' impulses,
     // the bend of its free motion's path (straightened by the solve), and the bend its parts
     // already made where it was integrated in parts (zero in one).
+    btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_started;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_free;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_bent;
     btAlignedObjectArray<btAlignedObjectArray<btScalar>> m_made;
