@@ -1,4 +1,5 @@
-// The bends of the articulations straightened along the rows that acted in the solve.
+// The bends of the articulations straightened along the rows that acted in the solve, and the
+// velocities the articulations started the step with, laid out for the solve.
 
 #include "kvoBullet/articulations/JointRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
@@ -80,7 +81,6 @@ void ContactSolver::straighten(double timeStep)
           &m_multiBodyFrictionContactConstraints, &m_multiBodyTorsionalFrictionContactConstraints,
           &m_multiBodySpinningFrictionContactConstraints}) {
         const bool joints = rows == &m_multiBodyNonContactConstraints;
-        const bool contacts = rows == &m_multiBodyNormalContactConstraints;
         for (int i = 0; i < rows->size(); ++i) {
             const btMultiBodySolverConstraint& row = (*rows)[i];
             const double inverse = inverseMass(row);
@@ -92,8 +92,7 @@ void ContactSolver::straighten(double timeStep)
             if (share >= rigidShare || (share > 0.0 && spring == JointRows::Spring::atEnd)) {
                 // A stiff spring within its bounds moves its coordinate as far as its speed at
                 // the step's end takes it, where its force was set from.
-                m_acting.push_back({&row, inverse, 0.0,
-                                    contacts ? m_linkPulls[static_cast<std::size_t>(i)] : 0.0});
+                m_acting.push_back({&row, inverse, 0.0});
             } else if (spring == JointRows::Spring::fromStart) {
                 // A spring the step resolves moves its bodies by the step times the velocity it
                 // adds, its damping straightening the bends by its share.
@@ -110,7 +109,7 @@ void ContactSolver::straighten(double timeStep)
                 // more: its coordinate moves by what its speeds sum to.
                 shift(row, -0.5 * timeStep * row.m_appliedImpulse);
                 if (share > 0.0 && spring != JointRows::Spring::halfway) {
-                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share, 0.0});
+                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share});
                 }
             }
         }
@@ -124,7 +123,7 @@ void ContactSolver::straighten(double timeStep)
     if (rows <= maxCoupledRows) {
         m_coupling.assign(rows * rows, 0.0);
         for (std::size_t i = 0; i < rows; ++i) {
-            m_straightening[i] = m_acting[i].left - along(*m_acting[i].row);
+            m_straightening[i] = -along(*m_acting[i].row);
         }
         m_response.copyFromArray(m_inSolve);
         for (std::size_t j = 0; j < rows; ++j) {
@@ -147,9 +146,8 @@ void ContactSolver::straighten(double timeStep)
         for (int pass = 0; pass < manyRowPasses; ++pass) {
             for (std::size_t i = 0; i < rows; ++i) {
                 const Acting& acting = m_acting[i];
-                const double impulse =
-                    (acting.left - along(*acting.row) - acting.give * m_straightening[i]) /
-                    (acting.inverse + acting.give);
+                const double impulse = -(along(*acting.row) + acting.give * m_straightening[i]) /
+                                       (acting.inverse + acting.give);
                 m_straightening[i] += impulse;
                 shift(*acting.row, impulse);
             }

@@ -127,13 +127,11 @@ double meetingTime(const Contact& contact, double h, bool lead)
 // which a resting load sinks them in by: bodies deeper in each other are pushed out of it by the
 // separate correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by
 // their velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s,
-// each pair adding its push to those below it. A link of an articulation, which has no separate
-// correction, is put back onto a bounce's path by its bend: `pull` (a link's row only) receives
-// how far, along the row, beyond the step times the velocity it ends the step at.
+// each pair adding its push to those below it.
 template <typename Row>
 bool retarget(Row& row, const Contact& contact, const Approach& approach,
               const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
-              double loadSpeed = 0.0, double* pull = nullptr)
+              double loadSpeed = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -180,10 +178,10 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
         const Meeting meeting = meet(path, distance, met, h, contact.restitution);
         target = meeting.velocity;
+        // A link of an articulation, without the separate correction, bounces from where it
+        // is.
         if (split) {
             push = meeting.pull / h;
-        } else if (pull) {
-            *pull = meeting.pull;
         }
     } else if (distance > 0.0) {
         target = -distance / h;
@@ -264,7 +262,6 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         }
         first += count;
     }
-    m_linkPulls.assign(static_cast<std::size_t>(m_multiBodyNormalContactConstraints.size()), 0.0);
     startArrivals();
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
@@ -275,8 +272,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             continue;
         }
         const Contact contact = contactOf(row, approach, info);
-        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true),
-                 false, 0.0, &m_linkPulls[static_cast<std::size_t>(i)]);
+        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
     }
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data, m_tmpSolverBodyPool);

@@ -47,7 +47,8 @@ struct Bend {
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
 //   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
 //   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
-//   and is pushed out by its velocity.
+//   and is pushed out by its velocity. Its contacts take the speed it arrives with from the
+//   velocities it started the step with, not from those its free motion ends the step at.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
 //   last step: a box held on a ramp by its friction neither creeps nor turns, a cube of a column
@@ -416,12 +417,6 @@ private:
     // Whether each contact row between solver bodies pushes two moving bodies out of each other
     // by the separate correction.
     std::vector<char> m_pushesOut;
-    // How far each contact row on articulations moves its bodies apart beyond the step times the
-    // velocity it ends the step at: a bounce met within the step, pulled back onto its path
-    // (none elsewhere). Its bend is straightened to that along the row, not to none: a link
-    // bouncing from where it stood, not from where it met the contact, was sent up from above
-    // it, and a table whose legs are locked to its top hopped on the floor for ever.
-    std::vector<double> m_linkPulls;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
@@ -445,8 +440,6 @@ private:
         const btMultiBodySolverConstraint* row;
         double inverse;
         double give;
-        // What the row leaves of the bends along it: a bounce's pull, else none.
-        double left;
     };
     std::vector<Acting> m_acting;
     std::vector<double> m_coupling;
