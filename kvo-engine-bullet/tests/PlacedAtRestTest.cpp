@@ -69,15 +69,19 @@ kvo::RigidBody* placeTable(Scene& scene, const Table& t, bool locked, Floor floo
     return board;
 }
 
-// Steps the scene for 20 s: the board stays within 1 mm and 5 mrad of where it was placed.
-void expectBoardStays(Scene& scene, const kvo::RigidBody* board)
+// Steps the scene for 20 s: the board stays within 1 mm and 5 mrad of where it was placed, at
+// every step from the `settled` one on.
+void expectBoardStays(Scene& scene, const kvo::RigidBody* board, long settled = 0)
 {
     const kvo::Vec3 start = position(board);
-    for (int second = 1; second <= 20; ++second) {
-        scene.run(1.0);
-        SCOPED_TRACE(testing::Message() << "at " << second << " s");
-        ASSERT_LT((position(board) - start).length(), 1e-3);
-        ASSERT_LT(turned(board), 5e-3);
+    const long steps = std::lround(20.0 / scene.simulation->getTimeStep());
+    for (long step = 1; step <= steps; ++step) {
+        scene.simulation->stepForward();
+        if (step < settled) {
+            continue;
+        }
+        ASSERT_LT((position(board) - start).length(), 1e-3) << "at step " << step;
+        ASSERT_LT(turned(board), 5e-3) << "at step " << step;
     }
 }
 
@@ -102,11 +106,13 @@ TEST(PlacedAtRestTest, ABoardOnLooseLegsStaysWherePlaced)
     }
 }
 
-// A board locked on its legs: the table, the floor and the step.
+// A board locked on its legs: the table, the floor, the step, and how fast the table is tossed
+// up as it starts.
 struct Locked {
     Table table;
     Floor floor;
     double step;
+    double toss;
 };
 
 class LockedBoardTest : public testing::TestWithParam<Locked> {};
@@ -120,11 +126,23 @@ TEST_P(LockedBoardTest, StaysWherePlaced)
     // step's gravity had already sped up: at 60 Hz the board, which falls g h² / 2 into the box
     // floor in its first step, arrived at 2 g h (0.33 m/s), above the restitution's threshold,
     // bounced, and hopped on the floor for ever, 2-15 mm high, walking off (16 mm in the first
-    // second).
+    // second). Its legs, looked ahead by their velocities alone, found the floor they stood on
+    // only once they were in it. Tossed up at 0.3 m/s, it hopped on for ever as well, 0.17 m
+    // away after 20 s, once it was no longer let into the floor.
     const Locked& c = GetParam();
     Scene scene;
     scene.simulation->setTimeStep(c.step);
-    expectBoardStays(scene, placeTable(scene, c.table, true, c.floor));
+    kvo::RigidBody* board = placeTable(scene, c.table, true, c.floor);
+    long settled = 0;
+    if (c.toss > 0.0) {
+        for (const kvo::RigidBodyRef& body : scene.assembly->getRigidBodies()) {
+            if (body->getMotionControl() == kvo::RigidBody::DYNAMICS) {
+                body->setVelocity(kvo::Vec3(0, 0, c.toss));
+            }
+        }
+        settled = std::lround(1.0 / c.step);
+    }
+    expectBoardStays(scene, board, settled);
 }
 
 std::string nameOf(const Locked& c)
@@ -133,7 +151,8 @@ std::string nameOf(const Locked& c)
     const char* floors[] = {"Box", "Hull", "Mesh", "Terrain"};
     return std::to_string(c.table.legs) + "Legs" + mm(c.table.side) + "By" + mm(c.table.tall) +
            "mm" + (c.table.loaded ? "Loaded" : "") + "On" + floors[static_cast<int>(c.floor)] +
-           "At" + std::to_string(std::lround(1.0 / c.step)) + "Hz";
+           "At" + std::to_string(std::lround(1.0 / c.step)) + "Hz" +
+           (c.toss > 0.0 ? "Tossed" + mm(c.toss) + "mmPerS" : "");
 }
 
 void PrintTo(const Locked& c, std::ostream* out)
@@ -141,19 +160,20 @@ void PrintTo(const Locked& c, std::ostream* out)
     *out << nameOf(c);
 }
 
-// Three tables placed on a box floor, and the loaded one on a mesh and on a terrain, at 1/60 s,
-// 1/240 s and 1 ms.
+// Three tables placed on a box floor, the loaded one on a mesh and on a terrain, and a bare one
+// tossed up at 0.3 m/s (from 1 s on), at 1/60 s, 1/240 s and 1 ms.
 std::vector<Locked> lockedBoards()
 {
     std::vector<Locked> cases;
     for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
         for (const Table& t :
              {Table{4, 0.05, 0.3, false}, Table{3, 0.05, 0.3, false}, Table{4, 0.05, 0.7, true}}) {
-            cases.push_back({t, Floor::box, h});
+            cases.push_back({t, Floor::box, h, 0.0});
         }
         for (const Floor floor : {Floor::mesh, Floor::terrain}) {
-            cases.push_back({{4, 0.05, 0.7, true}, floor, h});
+            cases.push_back({{4, 0.05, 0.7, true}, floor, h, 0.0});
         }
+        cases.push_back({{4, 0.05, 0.3, false}, Floor::box, h, 0.3});
     }
     return cases;
 }

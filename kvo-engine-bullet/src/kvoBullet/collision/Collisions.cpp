@@ -113,10 +113,13 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
             motion.pushed = 1.5 * timeStep * (node->driven - node->velocity);
         }
         if (node && node->control != kvo::RigidBody::STATIC) {
-            // A link of an articulation falls as its joints let it: its velocity says how.
-            const btVector3 velocity = node->dynamic() && !node->multiBody
-                                           ? node->velocity + gravity * timeStep
-                                           : node->velocity;
+            // A link of an articulation on a floating base falls with the step's gravity as a
+            // solver body does: looked ahead by its velocity alone, a table whose legs are locked
+            // to its top, placed on the floor, found the floor only once its legs were in it. One
+            // on a fixed base falls as its joints let it: its velocity says how.
+            const bool falls =
+                node->dynamic() && !(node->multiBody && node->multiBody->hasFixedBase());
+            const btVector3 velocity = falls ? node->velocity + gravity * timeStep : node->velocity;
             motion.ahead = 1.5 * timeStep * velocity;
             motion.turn = 1.5 * timeStep * node->angularVelocity;
             if (!node->multiBody) {
