@@ -166,12 +166,17 @@ btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionOb
     return closing > most ? ahead * (most / closing) : ahead;
 }
 
-btVector3 Dispatcher::centreOf(const btCollisionObject* body)
+const btVector3& Dispatcher::centreOf(const btCollisionObject* body) const
 {
-    btVector3 low;
-    btVector3 high;
-    body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
-    return 0.5 * (low + high);
+    const int index = body->getWorldArrayIndex();
+    if (!m_centred[index]) {
+        btVector3 low;
+        btVector3 high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        m_centres[index] = 0.5 * (low + high);
+        m_centred[index] = 1;
+    }
+    return m_centres[index];
 }
 
 btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
@@ -327,6 +332,8 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     findTouching();
+    m_centres.resize(m_bodies.size());
+    m_centred.assign(m_bodies.size(), 0);
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 namespace kvoBullet {
 
@@ -121,8 +122,9 @@ private:
     // its middle, and their contacts pushed them through it and each other).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
-    // The centre of the box about a body's shape.
-    static btVector3 centreOf(const btCollisionObject* body);
+    // The centre of the box about a body's shape where it stands, found once a dispatch: a pair
+    // with a link asks for it at every look ahead, and a link's shape is a compound of meshes.
+    const btVector3& centreOf(const btCollisionObject* body) const;
     // How a body moves ahead against another, turning as well, by which the points of their
     // contacts are chosen.
     BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
@@ -160,6 +162,10 @@ private:
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
+    // The centres of the objects' boxes (by their places in the world's array) and whether each
+    // is found yet in this dispatch.
+    mutable std::vector<btVector3> m_centres;
+    mutable std::vector<char> m_centred;
     // The pairs (by pairKey) that touch where they stand.
     std::unordered_set<std::uint64_t> m_touching;
 };
