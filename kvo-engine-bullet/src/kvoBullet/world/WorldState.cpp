@@ -101,7 +101,7 @@ void BulletBackend::World::writeBack(double timeStep)
         if (!joint->rows) {
             continue;
         }
-        joint->rows->update(timeStep);
+        joint->rows->update(m_world.lastPart());
         if (joint->multiBody) {
             if (const btMultiBodyJointFeedback* feedback =
                     joint->multiBody->getLink(joint->link).m_jointFeedback) {
