@@ -192,6 +192,19 @@ bool SolverWorld::anyRows() const
     return false;
 }
 
+bool SolverWorld::contactsOnArticulations() const
+{
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() > 0 &&
+            (btMultiBodyLinkCollider::upcast(manifold.getBody0()) ||
+             btMultiBodyLinkCollider::upcast(manifold.getBody1()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SolverWorld::nothingToSolve() const
 {
     // A kinematic body's velocities come from where it moves, whatever the solve leaves.
@@ -287,8 +300,10 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
     }
     solveGroup(info);
     if (!m_guard.caught(m_contacts.largestRowAsk())) {
-        // Joints whose speeds the solve changed too far for one step to follow.
-        const double turned = from ? from->largestTurnChange(info.m_timeStep) : 0.0;
+        // Joints whose speeds the solve changed too far for one step to follow, where contacts
+        // act on their articulations: joint rows alone act as the forces they stand for.
+        const double turned =
+            from && contactsOnArticulations() ? from->largestTurnChange(info.m_timeStep) : 0.0;
         if (turned <= mostTurnChange) {
             return;
         }

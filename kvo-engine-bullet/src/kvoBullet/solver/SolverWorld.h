@@ -63,8 +63,9 @@ public:
     SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
                 btCollisionConfiguration* configuration);
 
-    // A step whose solve changes a joint's speed by more than this over the step (its change
-    // times the step: rad, or m along a slider) is taken again from its start in parts.
+    // A step whose solve, with contacts on articulations, changes a joint's speed by more than
+    // this over the step (its change times the step: rad, or m along a slider) is taken again
+    // from its start in parts.
     static constexpr double mostTurnChange = 0.05;
     // The fewest and most parts: as many as bring each part's change within the bound, four
     // times as many at a time, and four times as many again where a part's change still is not
@@ -134,6 +135,8 @@ private:
     bool nothingToSolve() const;
     // Whether the step has rows to solve: joint rows or contact points.
     bool anyRows() const;
+    // Whether the step has contact points on an articulation's links.
+    bool contactsOnArticulations() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
     // The solve of the step's one group, as the library makes it.
