@@ -56,18 +56,7 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
     m_pairBound.setCache(m_world.getPairCache());
     m_pairBound.setWorld(&m_world);
     m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
-    m_world.onPartStart([this](double part) {
-        for (auto& articulation : m_articulations) {
-            readIntoNodes(*articulation);
-        }
-        for (auto& node : m_nodes) {
-            if (node->rigid && node->dynamic()) {
-                node->velocity = node->rigid->getLinearVelocity();
-                node->angularVelocity = node->rigid->getAngularVelocity();
-            }
-        }
-        m_dispatcher.setStep(part, m_world.getGravity(), m_world.getCollisionObjectArray());
-    });
+    m_world.onPartStart([this](double part) { startPart(part); });
 }
 
 BulletBackend::World::~World()

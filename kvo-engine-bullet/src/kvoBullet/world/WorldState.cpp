@@ -60,6 +60,20 @@ void BulletBackend::World::pushState(double timeStep)
     }
 }
 
+void BulletBackend::World::startPart(double part)
+{
+    for (auto& articulation : m_articulations) {
+        readIntoNodes(*articulation);
+    }
+    for (auto& node : m_nodes) {
+        if (node->rigid && node->dynamic()) {
+            node->velocity = node->rigid->getLinearVelocity();
+            node->angularVelocity = node->rigid->getAngularVelocity();
+        }
+    }
+    m_dispatcher.setStep(part, m_world.getGravity(), m_world.getCollisionObjectArray());
+}
+
 void BulletBackend::World::writeBack(double timeStep)
 {
     std::vector<JointRows::Stop> stops;
