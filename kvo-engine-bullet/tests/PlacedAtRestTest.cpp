@@ -122,11 +122,10 @@ TEST_P(LockedBoardTest, StaysWherePlaced)
     // Legs locked to the board make one articulation on a floating base: its bend over the step
     // is held by the contact and friction rows of every leg on the six coordinates of its base.
     // Straightened by passes over those rows, it moved the board a little in every step (2-6 mm
-    // in 20 s at 1/240 s). Its contacts took the speed they arrived with from the velocities the
-    // step's gravity had already sped up: at 60 Hz the board, which falls g h² / 2 into the box
-    // floor in its first step, arrived at 2 g h (0.33 m/s), above the restitution's threshold,
-    // bounced, and hopped on the floor for ever, 2-15 mm high, walking off (16 mm in the first
-    // second). Its legs, looked ahead by their velocities alone, found the floor they stood on
+    // in 20 s at 1/240 s). Its contacts bounced by the velocities the step's gravity had already
+    // sped up: at 60 Hz the board, which falls g h² / 2 into the box floor in its first step,
+    // closed at 2 g h (0.33 m/s), above the restitution's threshold, bounced, and hopped on the
+    // floor for ever, 2-15 mm high, walking off (16 mm in the first second). Its legs, looked ahead by their velocities alone, found the floor they stood on
     // only once they were in it. Tossed up at 0.3 m/s, it hopped on for ever as well, 0.17 m
     // away after 20 s, once it was no longer let into the floor.
     const Locked& c = GetParam();

@@ -92,8 +92,13 @@ Contact contactOf(const Row& row, const Approach& approach, const btContactSolve
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
     const double h = info.m_timeStep;
     const double arriving = -approach.arrival;
+    // A body bounces where it started the step closing faster than the threshold: on an
+    // articulation, whose velocity already holds the step's gravity, a link that hopped by g h
+    // was sent back at e / (1 - e) g h every time (0.163 m/s at 60 Hz), and a table whose legs
+    // are locked to its top hopped on the floor for ever.
     return {point.getDistance() + info.m_linearSlop, arriving, -approach.velocity,
-            arriving > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution : 0.0,
+            -approach.started > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution
+                                                                    : 0.0,
             (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
                 point.m_combinedContactStiffness1 * h * h * approach.inverseMass < 100.0};
 }

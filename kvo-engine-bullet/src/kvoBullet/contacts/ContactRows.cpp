@@ -16,7 +16,8 @@ void addMultiBody(Approach& approach, const btMultiBody& multiBody, const btScal
     const btScalar* velocity = multiBody.getVelocityVector();
     for (int i = 0; i < multiBody.getNumDofs() + 6; ++i) {
         approach.velocity += jacobian[i] * velocity[i];
-        approach.arrival += jacobian[i] * (arrived ? arrived[i] : velocity[i]);
+        approach.arrival += jacobian[i] * velocity[i];
+        approach.started += jacobian[i] * (arrived ? arrived[i] : velocity[i]);
         approach.inverseMass += jacobian[i] * response[i];
     }
 }

@@ -35,11 +35,13 @@ constexpr std::size_t visitsPerLevel = 25;
 constexpr std::size_t visitsPerRow = 200;
 
 // A contact's normal velocity before the solve (positive: separating), that velocity without
-// the step's gravity (the speed the bodies arrived with), and the inverse of the mass it
-// pushes, without any softness.
+// the step's gravity (the speed the bodies arrived with; on an articulation, which has taken
+// its free motion, as its velocity), the velocity at the step's start (whether they bounce), and
+// the inverse of the mass it pushes, without any softness.
 struct Approach {
     double velocity = 0.0;
     double arrival = 0.0;
+    double started = 0.0;
     double inverseMass = 0.0;
 };
 
@@ -51,6 +53,7 @@ struct Approach {
 {
     const double arrival = normal.dot(body.m_linearVelocity) + turn.dot(body.m_angularVelocity);
     approach.arrival += arrival;
+    approach.started += arrival;
     approach.velocity +=
         arrival + normal.dot(body.m_externalForceImpulse) + turn.dot(body.m_externalTorqueImpulse);
     approach.inverseMass +=
@@ -62,9 +65,9 @@ using Bodies = btAlignedObjectArray<btSolverBody>;
 
 // A contact row on articulations: its bodies' approach along it, with the inverse of the mass it
 // pushes through the joints (shared where both its sides are links of one articulation). The
-// articulations' velocities are those of the step's end of their free motion; the speed they
-// arrived with is taken from `arrived`, their velocities at the step's start laid out as the
-// solver's velocity changes (none: as their velocities).
+// articulations' velocities are those of the step's end of their free motion; their velocity at
+// the step's start is taken from `arrived`, their velocities then laid out as the solver's
+// velocity changes (none: as their velocities).
 Approach linkApproach(const btMultiBodySolverConstraint& row, const btMultiBodyJacobianData& data,
                       const Bodies& bodies, const btScalar* arrived = nullptr);
 

@@ -47,8 +47,8 @@ struct Bend {
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
 //   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
 //   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
-//   and is pushed out by its velocity. Its contacts take the speed it arrives with from the
-//   velocities it started the step with, not from those its free motion ends the step at.
+//   and is pushed out by its velocity. Whether its contact bounces is decided by the velocities
+//   it started the step with, not by those its free motion ends the step at.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
 //   last step: a box held on a ramp by its friction neither creeps nor turns, a cube of a column
@@ -286,7 +286,7 @@ private:
     bool solveBounded(int stack, std::size_t count);
 
     // Lays out the velocities the articulations started the step with as the solver's velocity
-    // changes (in m_arrived), for the speeds their contacts arrive with.
+    // changes (in m_arrived), for whether their contacts bounce.
     void startArrivals();
     void straighten(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
