@@ -103,23 +103,27 @@ endfunction()
 option(VELMORA_TESTS_PER_PROGRAM "One CTest test per test program, running all its tests" OFF)
 
 # velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...> [COST <cost>]
-#                             [SHARDS <count>])
+#                             [SHARDS <count>] [OPTIMISED_UNDER_SANITIZERS])
 # A GoogleTest program whose tests CTest runs one by one (or all at once, see above). Test code
 # is compiled without optimisation whatever the build type: it builds faster, and the code under
-# test keeps its own. CTest starts the tests of higher COST first; a fresh tree has no times of
+# test keeps its own. A program whose tests check every step of long runs keeps the tree's level
+# under the sanitizers (OPTIMISED_UNDER_SANITIZERS): there its unoptimised checks took 40 % of
+# its time (the engine's, 248 s of processor time against 128 s for two of its longest tests). CTest starts the tests of higher COST first; a fresh tree has no times of
 # earlier runs to order them by, and a long test started last runs alone while the other cores
 # idle. Run all at once, a program with SHARDS runs in that many processes, each a GoogleTest
 # shard of its tests (`<target>_shard_<index>`): one program far longer than the others would
 # keep one core busy after the rest are done.
 function(velmora_add_test_executable target)
-  cmake_parse_arguments(ARG "" "COST;SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED_UNDER_SANITIZERS" "COST;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   velmora_target_defaults(${target})
-  target_compile_options(${target} PRIVATE -O0)
+  if(NOT (ARG_OPTIMISED_UNDER_SANITIZERS AND VELMORA_SANITIZE))
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(NOT VELMORA_TESTS_PER_PROGRAM)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES COST ${ARG_COST})
   elseif(ARG_SHARDS GREATER 1)
@@ -135,20 +139,25 @@ function(velmora_add_test_executable target)
   endif()
 endfunction()
 
-# velmora_add_tests(<target> DEPS <targets...> [COST <cost>] [SHARDS <count>])
+# velmora_add_tests(<target> DEPS <targets...> [COST <cost>] [SHARDS <count>]
+#                   [OPTIMISED_UNDER_SANITIZERS])
 # Test sources are tests/**/*.cpp of the calling folder; test data stays beside them
 # and is reachable through the VELMORA_TEST_DATA_DIR definition.
 function(velmora_add_tests target)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "COST;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED_UNDER_SANITIZERS" "COST;SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no tests under ${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
+  set(optimised)
+  if(ARG_OPTIMISED_UNDER_SANITIZERS)
+    set(optimised OPTIMISED_UNDER_SANITIZERS)
+  endif()
   velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS} COST "${ARG_COST}"
-                              SHARDS "${ARG_SHARDS}")
+                              SHARDS "${ARG_SHARDS}" ${optimised})
   target_compile_definitions(${target} PRIVATE
     VELMORA_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
 endfunction()
