@@ -85,53 +85,38 @@ void expectBoardStays(Scene& scene, const kvo::RigidBody* board, long settled = 
     }
 }
 
-TEST(PlacedAtRestTest, ABoardOnLooseLegsStaysWherePlaced)
-{
-    // Three or four loose legs under the board, bare or loaded, at 1/60, 1/240 s and 1 ms. Four
-    // legs hold the board in more ways than one: a pile whose rows all count as settled while its
-    // bodies still rock was left to the sweeps, the rock grew from step to step, and the board
-    // walked off at 1/240 s and fell at 60 Hz.
-    const Table tables[] = {{4, 0.05, 0.7, false}, {4, 0.05, 0.7, true}, {4, 0.05, 0.3, false},
-                            {4, 0.05, 0.3, true},  {4, 0.1, 0.5, true},  {3, 0.05, 0.7, true},
-                            {3, 0.1, 0.3, false}};
-    for (const Table& t : tables) {
-        for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
-            SCOPED_TRACE(testing::Message()
-                         << t.legs << " legs of " << t.side << " m by " << t.tall << " m"
-                         << (t.loaded ? ", loaded" : "") << ", step " << h);
-            Scene scene;
-            scene.simulation->setTimeStep(h);
-            expectBoardStays(scene, placeTable(scene, t, false));
-        }
-    }
-}
-
-// A board locked on its legs: the table, the floor, the step, and how fast the table is tossed
-// up as it starts.
-struct Locked {
+// A board on its legs, loose or locked to it: the table, the floor, the step, and how fast the
+// table is tossed up as it starts. Each is a test of its own, which CTest and the test program's
+// shards spread over the cores.
+struct Board {
     Table table;
+    bool locked;
     Floor floor;
     double step;
     double toss;
 };
 
-class LockedBoardTest : public testing::TestWithParam<Locked> {};
+class BoardOnLegsTest : public testing::TestWithParam<Board> {};
 
-TEST_P(LockedBoardTest, StaysWherePlaced)
+TEST_P(BoardOnLegsTest, StaysWherePlaced)
 {
-    // Legs locked to the board make one articulation on a floating base: its bend over the step
-    // is held by the contact and friction rows of every leg on the six coordinates of its base.
-    // Straightened by passes over those rows, it moved the board a little in every step (2-6 mm
-    // in 20 s at 1/240 s). Its contacts bounced by the velocities the step's gravity had already
-    // sped up: at 60 Hz the board, which falls g h² / 2 into the box floor in its first step,
-    // closed at 2 g h (0.33 m/s), above the restitution's threshold, bounced, and hopped on the
-    // floor for ever, 2-15 mm high, walking off (16 mm in the first second). Its legs, looked ahead by their velocities alone, found the floor they stood on
-    // only once they were in it. Tossed up at 0.3 m/s, it hopped on for ever as well, 0.17 m
-    // away after 20 s, once it was no longer let into the floor.
-    const Locked& c = GetParam();
+    // Loose legs: four legs hold the board in more ways than one. A pile whose rows all count as
+    // settled while its bodies still rock was left to the sweeps, the rock grew from step to
+    // step, and the board walked off at 1/240 s and fell at 60 Hz.
+    // Locked legs make one articulation on a floating base: its bend over the step is held by the
+    // contact and friction rows of every leg on the six coordinates of its base. Straightened by
+    // passes over those rows, it moved the board a little in every step (2-6 mm in 20 s at
+    // 1/240 s). Its contacts bounced by the velocities the step's gravity had already sped up: at
+    // 60 Hz the board, which falls g h² / 2 into the box floor in its first step, closed at
+    // 2 g h (0.33 m/s), above the restitution's threshold, bounced, and hopped on the floor for
+    // ever, 2-15 mm high, walking off (16 mm in the first second). Its legs, looked ahead by
+    // their velocities alone, found the floor they stood on only once they were in it. Tossed up
+    // at 0.3 m/s, it hopped on for ever as well, 0.17 m away after 20 s, once it was no longer
+    // let into the floor.
+    const Board& c = GetParam();
     Scene scene;
     scene.simulation->setTimeStep(c.step);
-    kvo::RigidBody* board = placeTable(scene, c.table, true, c.floor);
+    kvo::RigidBody* board = placeTable(scene, c.table, c.locked, c.floor);
     long settled = 0;
     if (c.toss > 0.0) {
         for (const kvo::RigidBodyRef& body : scene.assembly->getRigidBodies()) {
@@ -144,42 +129,50 @@ TEST_P(LockedBoardTest, StaysWherePlaced)
     expectBoardStays(scene, board, settled);
 }
 
-std::string nameOf(const Locked& c)
+std::string nameOf(const Board& c)
 {
     const auto mm = [](double metres) { return std::to_string(std::lround(metres * 1000)); };
     const char* floors[] = {"Box", "Hull", "Mesh", "Terrain"};
-    return std::to_string(c.table.legs) + "Legs" + mm(c.table.side) + "By" + mm(c.table.tall) +
-           "mm" + (c.table.loaded ? "Loaded" : "") + "On" + floors[static_cast<int>(c.floor)] +
-           "At" + std::to_string(std::lround(1.0 / c.step)) + "Hz" +
+    return std::string(c.locked ? "Locked" : "Loose") + std::to_string(c.table.legs) + "Legs" +
+           mm(c.table.side) + "By" + mm(c.table.tall) + "mm" + (c.table.loaded ? "Loaded" : "") +
+           "On" + floors[static_cast<int>(c.floor)] + "At" +
+           std::to_string(std::lround(1.0 / c.step)) + "Hz" +
            (c.toss > 0.0 ? "Tossed" + mm(c.toss) + "mmPerS" : "");
 }
 
-void PrintTo(const Locked& c, std::ostream* out)
+void PrintTo(const Board& c, std::ostream* out)
 {
     *out << nameOf(c);
 }
 
-// Three tables placed on a box floor, the loaded one on a mesh and on a terrain, and a bare one
-// tossed up at 0.3 m/s (from 1 s on), at 1/60 s, 1/240 s and 1 ms.
-std::vector<Locked> lockedBoards()
+// At 1/60 s, 1/240 s and 1 ms: seven tables on loose legs on a box floor; three tables on locked
+// legs on a box floor, the loaded one on a mesh and on a terrain, and a bare one tossed up at
+// 0.3 m/s (from 1 s on).
+std::vector<Board> boards()
 {
-    std::vector<Locked> cases;
+    std::vector<Board> cases;
     for (const double h : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
         for (const Table& t :
+             {Table{4, 0.05, 0.7, false}, Table{4, 0.05, 0.7, true}, Table{4, 0.05, 0.3, false},
+              Table{4, 0.05, 0.3, true}, Table{4, 0.1, 0.5, true}, Table{3, 0.05, 0.7, true},
+              Table{3, 0.1, 0.3, false}}) {
+            cases.push_back({t, false, Floor::box, h, 0.0});
+        }
+        for (const Table& t :
              {Table{4, 0.05, 0.3, false}, Table{3, 0.05, 0.3, false}, Table{4, 0.05, 0.7, true}}) {
-            cases.push_back({t, Floor::box, h, 0.0});
+            cases.push_back({t, true, Floor::box, h, 0.0});
         }
         for (const Floor floor : {Floor::mesh, Floor::terrain}) {
-            cases.push_back({{4, 0.05, 0.7, true}, floor, h, 0.0});
+            cases.push_back({{4, 0.05, 0.7, true}, true, floor, h, 0.0});
         }
-        cases.push_back({{4, 0.05, 0.3, false}, Floor::box, h, 0.3});
+        cases.push_back({{4, 0.05, 0.3, false}, true, Floor::box, h, 0.3});
     }
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(PlacedAtRest, LockedBoardTest, testing::ValuesIn(lockedBoards()),
-                         [](const testing::TestParamInfo<Locked>& lockedCase) {
-                             return nameOf(lockedCase.param);
+INSTANTIATE_TEST_SUITE_P(PlacedAtRest, BoardOnLegsTest, testing::ValuesIn(boards()),
+                         [](const testing::TestParamInfo<Board>& board) {
+                             return nameOf(board.param);
                          });
 
 TEST(PlacedAtRestTest, ColumnsOfCubesComeToRest)
