@@ -38,7 +38,7 @@ constexpr double creepSpeed = 1e-7;
 
 // The times a stack is solved again within a step, while its solve moved its loads and with them
 // its friction's bounds.
-constexpr int frictionRounds = 2;
+constexpr int frictionRounds = 8;
 
 int rootOf(std::vector<int>& parent, int id)
 {
