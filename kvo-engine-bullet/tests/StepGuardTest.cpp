@@ -29,9 +29,10 @@ TEST(StepGuardTest, ACaughtSolveIsCountedNamedOnceAndWritesNothingFlung)
 {
     // Its margin lowered to a tenth, the guard takes every solve of a box sliding on the floor at
     // 1 m/s for a fling: the solve leaves it nearly as fast, ten times faster than a tenth of
-    // that. Each step is solved again plainly, caught again, and the box keeps the velocities it
-    // had before the solve (gravity and friction act within it): every step is counted, the box
-    // is named once, and nothing faster than it started is written back.
+    // that. Each step is solved again plainly, caught again, taken again in 4, 16 and 64 parts,
+    // each caught in its first part, and taken once more whole, where the box keeps the
+    // velocities it had before the solve (gravity and friction act within it): every step is
+    // counted once, the box is named once, and nothing faster than it started is written back.
     ASSERT_TRUE(guardChecked);
     for (const double h : {1.0 / 60.0, 1e-3}) {
         SCOPED_TRACE(testing::Message() << "step " << h);

@@ -192,6 +192,19 @@ bool SolverWorld::anyRows() const
     return false;
 }
 
+bool SolverWorld::contactsOnArticulations() const
+{
+    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
+        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
+        if (manifold.getNumContacts() > 0 &&
+            (btMultiBodyLinkCollider::upcast(manifold.getBody0()) ||
+             btMultiBodyLinkCollider::upcast(manifold.getBody1()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SolverWorld::nothingToSolve() const
 {
     // A kinematic body's velocities come from where it moves, whatever the solve leaves.
@@ -240,13 +253,43 @@ void SolverWorld::unsolve()
     }
 }
 
+void SolverWorld::countCaught()
+{
+    if (m_stepCounted) {
+        return;
+    }
+    m_stepCounted = true;
+    ++m_caughtSolves;
+    m_caughtInStep = m_guard.caughtObjects();
+    m_articulationsCaughtInStep = m_guard.caughtArticulations();
+    m_caughtSpeed = m_guard.fastestCaught();
+    m_speedBefore = m_guard.fastestBefore();
+}
+
+void SolverWorld::divide(int parts)
+{
+    unsolve();
+    m_start.restore();
+    m_divide = parts;
+}
+
 void SolverWorld::solveConstraints(btContactSolverInfo& info)
 {
+    const bool rows = anyRows();
+    // A step with rows taken whole may be divided, and one of its parts may have it divided in
+    // more; a step without rows lets its bodies fly and turn. What their joints' speeds are
+    // measured from: the articulations where the step or the part started.
+    const bool whole = rows && !m_inDividedParts && !m_lastResort;
+    StepStart* from = whole ? &m_start : rows && m_inDividedParts ? &m_partStart : nullptr;
+    if (from) {
+        from->keepArticulations(m_multiBodies);
+        // Without articulations the guard keeps the bodies as the step started.
+        if (whole && m_multiBodies.size()) {
+            m_start.keepBodies(m_nonStaticRigidBodies);
+        }
+    }
     solveExternalForces(info);
-    m_caughtInStep.clear();
-    m_articulationsCaughtInStep.clear();
-    // Without rows the solve only lets the bodies fly and turn.
-    if (!anyRows()) {
+    if (!rows) {
         solveGroup(info);
         return;
     }
@@ -257,24 +300,83 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
     }
     solveGroup(info);
     if (!m_guard.caught(m_contacts.largestRowAsk())) {
+        // Joints whose speeds the solve changed too far for one step to follow, where contacts
+        // act on their articulations: joint rows alone act as the forces they stand for.
+        const double turned =
+            from && contactsOnArticulations() ? from->largestTurnChange(info.m_timeStep) : 0.0;
+        if (turned <= mostTurnChange) {
+            return;
+        }
+        if (whole) {
+            int parts = fewestParts;
+            while (parts < mostParts && turned > parts * mostTurnChange) {
+                parts *= 4;
+            }
+            divide(parts);
+        } else {
+            m_partRedone = m_parts < mostParts;
+        }
         return;
     }
-    ++m_caughtSolves;
-    m_caughtInStep = m_guard.caughtObjects();
-    m_articulationsCaughtInStep = m_guard.caughtArticulations();
-    m_caughtSpeed = m_guard.fastestCaught();
-    m_speedBefore = m_guard.fastestBefore();
+    countCaught();
     unsolve();
     m_contacts.setPlain(true);
     solveGroup(info);
     m_contacts.setPlain(false);
-    if (m_guard.caught(m_contacts.largestRowAsk())) {
-        m_guard.restore(true);
+    if (!m_guard.caught(m_contacts.largestRowAsk())) {
+        return;
     }
+    if (whole) {
+        if (!m_multiBodies.size()) {
+            unsolve();
+            m_start.keepBodies(m_nonStaticRigidBodies);
+        }
+        divide(fewestParts);
+        return;
+    }
+    m_partRedone = m_inDividedParts;
+    m_guard.restore(true);
+}
+
+void SolverWorld::internalSingleStepSimulation(btScalar timeStep)
+{
+    m_caughtInStep.clear();
+    m_articulationsCaughtInStep.clear();
+    m_stepCounted = false;
+    m_divide = 0;
+    m_lastPart = timeStep;
+    btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
+    if (m_divide == 0) {
+        return;
+    }
+    for (m_parts = m_divide; m_parts <= mostParts; m_parts *= 4) {
+        m_divide = 0;
+        m_inDividedParts = true;
+        m_partRedone = false;
+        m_lastPart = timeStep / m_parts;
+        for (int part = 0; part < m_parts && !m_partRedone; ++part) {
+            m_partStarts(m_lastPart);
+            btMultiBodyDynamicsWorld::internalSingleStepSimulation(m_lastPart);
+        }
+        m_inDividedParts = false;
+        if (!m_partRedone) {
+            return;
+        }
+        m_start.restore();
+    }
+    m_lastResort = true;
+    m_lastPart = timeStep;
+    m_partStarts(timeStep);
+    btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
+    m_lastResort = false;
 }
 
 void SolverWorld::integrateTransforms(btScalar timeStep)
 {
+    // A step to be taken again in parts stays where it started.
+    if (m_divide) {
+        return;
+    }
     btDiscreteDynamicsWorld::integrateTransforms(timeStep);
     // A body that both flies and turns freely has its pose set once (both lists are in the
     // solver's order of bodies, and one that no row touches is one that none acts on); a turn

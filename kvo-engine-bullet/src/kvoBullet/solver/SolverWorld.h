@@ -3,10 +3,12 @@
 #include "kvoBullet/articulations/FreeMotion.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/StepGuard.h"
+#include "kvoBullet/solver/StepStart.h"
 
 #include <BulletDynamics/Featherstone/btMultiBodyDynamicsWorld.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace kvoBullet {
@@ -61,6 +63,17 @@ public:
     SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
                 btCollisionConfiguration* configuration);
 
+    // A step whose solve, with contacts on articulations, changes a joint's speed by more than
+    // this over the step (its change times the step: rad, or m along a slider) is taken again
+    // from its start in parts.
+    static constexpr double mostTurnChange = 0.05;
+    // The fewest and most parts: as many as bring each part's change within the bound, four
+    // times as many at a time, and four times as many again where a part's change still is not
+    // or its solve flings.
+    static constexpr int fewestParts = 4;
+    static constexpr int mostParts = 64;
+
+    void internalSingleStepSimulation(btScalar timeStep) override;
     void solveExternalForces(btContactSolverInfo& info) override;
     void calculateSimulationIslands() override;
     void solveConstraints(btContactSolverInfo& info) override;
@@ -87,11 +100,14 @@ public:
     std::vector<Loop>& loops() { return m_loops; }
 
     // The net under every step's solve (StepGuard.h). A solve it catches is put back and the step
-    // solved again plainly (ContactSolver::setPlain), from no impulses kept from earlier steps;
-    // a body that solve leaves too fast still keeps its velocities from before the solve (its
-    // free motion) for the step. The solves caught so far, and the bodies and articulations
-    // caught in the last step (none where it caught nothing) with the fastest they went and the
-    // fastest anything moved before.
+    // solved again plainly (ContactSolver::setPlain), from no impulses kept from earlier steps.
+    // Where that solve still flings a body, the step is taken again from its start in
+    // `fewestParts` parts, then in four times as many up to `mostParts`; where a part's solve
+    // still flings one in as many, the step is taken once more whole, and a body its plain solve leaves too fast keeps its
+    // velocities from before the solve (its free motion) for the step. A step counts once
+    // however many of its solves or its parts' solves were caught. The steps caught so far, and
+    // the bodies and articulations caught in the last step (none where it caught nothing) with
+    // the fastest they went and the fastest anything moved before.
     StepGuard& guard() { return m_guard; }
     std::uint64_t caughtSolves() const { return m_caughtSolves; }
     const std::vector<const btCollisionObject*>& caughtInStep() const { return m_caughtInStep; }
@@ -101,6 +117,14 @@ public:
     }
     double caughtSpeed() const { return m_caughtSpeed; }
     double speedBefore() const { return m_speedBefore; }
+    // Called as each part of a divided step starts, with its length, from where the bodies stand
+    // then: contacts are to be found ahead as far as they move within that part.
+    void onPartStart(std::function<void(double)> partStarts)
+    {
+        m_partStarts = std::move(partStarts);
+    }
+    // The length of the last step's last part (its whole length where it was not divided).
+    double lastPart() const { return m_lastPart; }
 
 private:
     // Whether the step's solve has nothing to act on: no joint rows, no contact points, no
@@ -111,6 +135,8 @@ private:
     bool nothingToSolve() const;
     // Whether the step has rows to solve: joint rows or contact points.
     bool anyRows() const;
+    // Whether the step has contact points on an articulation's links.
+    bool contactsOnArticulations() const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
     // The solve of the step's one group, as the library makes it.
@@ -118,6 +144,11 @@ private:
     // Puts the step back as the solve found it, for solving it again: velocities, poses, bends,
     // flights and the impulses the contacts keep from step to step.
     void unsolve();
+    // Counts the step as caught, once, with what the guard caught last.
+    void countCaught();
+    // Puts the step back as it started and marks it to be taken again in the parts given:
+    // integrateTransforms leaves it there.
+    void divide(int parts);
 
     ContactSolver& m_contacts;
     FreeMotion m_motion;
@@ -151,6 +182,20 @@ private:
     std::vector<const btMultiBody*> m_articulationsCaughtInStep;
     double m_caughtSpeed = 0.0;
     double m_speedBefore = 0.0;
+    // The articulations (and bodies) where the step and its part started; the parts it is to be
+    // taken again in (none: it is not) and is taken in; whether it is being taken in parts, one
+    // of which flung a body or turned its joints too fast (the step is taken again in more), or
+    // taken once more whole after they flung; and whether it was counted as caught.
+    StepStart m_start;
+    StepStart m_partStart;
+    int m_divide = 0;
+    int m_parts = 0;
+    bool m_inDividedParts = false;
+    bool m_partRedone = false;
+    bool m_lastResort = false;
+    bool m_stepCounted = false;
+    std::function<void(double)> m_partStarts = [](double) {};
+    double m_lastPart = 0.0;
 };
 
 } // namespace kvoBullet

@@ -81,6 +81,9 @@ private:
 
     // Carrying the state into the solver and back (WorldState.cpp).
     void pushState(double timeStep);
+    // Where a part of a divided step starts: the nodes take the solver's velocities, and the
+    // contacts are found ahead as far as the bodies move from there within the part.
+    void startPart(double part);
     void writeBack(double timeStep);
     // The coordinates, speeds and controller forces the step leaves in the joints, read from
     // the bodies as written back (see JointState.h).

@@ -56,6 +56,7 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
     m_pairBound.setCache(m_world.getPairCache());
     m_pairBound.setWorld(&m_world);
     m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
+    m_world.onPartStart([this](double part) { startPart(part); });
 }
 
 BulletBackend::World::~World()

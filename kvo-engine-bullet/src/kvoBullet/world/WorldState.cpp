@@ -60,6 +60,20 @@ void BulletBackend::World::pushState(double timeStep)
     }
 }
 
+void BulletBackend::World::startPart(double part)
+{
+    for (auto& articulation : m_articulations) {
+        readIntoNodes(*articulation);
+    }
+    for (auto& node : m_nodes) {
+        if (node->rigid && node->dynamic()) {
+            node->velocity = node->rigid->getLinearVelocity();
+            node->angularVelocity = node->rigid->getAngularVelocity();
+        }
+    }
+    m_dispatcher.setStep(part, m_world.getGravity(), m_world.getCollisionObjectArray());
+}
+
 void BulletBackend::World::writeBack(double timeStep)
 {
     std::vector<JointRows::Stop> stops;
@@ -101,7 +115,7 @@ void BulletBackend::World::writeBack(double timeStep)
         if (!joint->rows) {
             continue;
         }
-        joint->rows->update(timeStep);
+        joint->rows->update(m_world.lastPart());
         if (joint->multiBody) {
             if (const btMultiBodyJointFeedback* feedback =
                     joint->multiBody->getLink(joint->link).m_jointFeedback) {
