@@ -3,27 +3,64 @@
 
 #include "Scene.h"
 #include "kvo/Material.h"
+#include "kvoCollide/Capsule.h"
+#include "kvoCollide/Cylinder.h"
 #include "kvoCollide/Sphere.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
 namespace kvoBullet::test {
 namespace {
 
-// A ball, or a hull of twelve points drawn in a cube, of 0.1 to 0.3 m across its half, and how
-// far it reaches from its origin.
-kvoCollide::Shape* drawShape(std::mt19937& random, bool ball, double& reach)
+// The shapes a pile is drawn from: balls, hulls, or any of these.
+enum class Shapes { Balls, Hulls, Mixed };
+enum class DrawnKind { Box, Ball, Capsule, Cylinder, Hull };
+
+// A ball, a hull of twelve points drawn in a cube, or for a mixed pile any of a box, a ball, a
+// capsule, a cylinder and such a hull, of 0.1 to 0.3 m across its half; how far it reaches from
+// its origin, and the radius of the largest ball about its origin within it (none for a hull).
+kvoCollide::Shape* drawShape(std::mt19937& random, Shapes shapes, double& reach, double& inner)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const double size = 0.1 + 0.2 * unit(random);
-    if (ball) {
+    const DrawnKind kind = shapes == Shapes::Balls   ? DrawnKind::Ball
+                           : shapes == Shapes::Hulls ? DrawnKind::Hull
+                                                     : static_cast<DrawnKind>(5 * unit(random));
+    inner = 0.0;
+    switch (kind) {
+    case DrawnKind::Box: {
+        const kvo::Vec3 half(size, size * (0.3 + 0.7 * unit(random)),
+                             size * (0.3 + 0.7 * unit(random)));
+        reach = half.length();
+        inner = std::min({half.x, half.y, half.z});
+        return new kvoCollide::Box(half);
+    }
+    case DrawnKind::Ball:
         reach = size;
+        inner = size;
         return new kvoCollide::Sphere(size);
+    case DrawnKind::Capsule:
+    case DrawnKind::Cylinder: {
+        const double radius = size * (0.3 + 0.7 * unit(random));
+        if (kind == DrawnKind::Capsule) {
+            const double height = 2.0 * size * unit(random);
+            reach = 0.5 * height + radius;
+            inner = radius;
+            return new kvoCollide::Capsule(radius, height);
+        }
+        const double height = (0.1 + 2.0 * unit(random)) * size;
+        reach = std::hypot(radius, 0.5 * height);
+        inner = std::min(radius, 0.5 * height);
+        return new kvoCollide::Cylinder(radius, height);
+    }
+    case DrawnKind::Hull:
+        break;
     }
     std::vector<kvo::Vec3> corners;
     for (int i = 0; i < 12; ++i) {
@@ -36,21 +73,31 @@ kvoCollide::Shape* drawShape(std::mt19937& random, bool ball, double& reach)
 
 TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
 {
-    // Eight balls or hulls, each of a density drawn from 100 to 8000 kg/m³ and turned at random,
-    // dropped one above the other from up to 0.2 m apart, a little off a vertical line, stepped
-    // for 4 s: no body over the floor leaves (sideways or up) faster than the fastest of them
-    // falls (solves of nearly repeated contacts with the floor, a ball's or a hull's, that held
-    // rows at bounds they had passed threw one at up to 10^8 m/s).
+    // Eight bodies, each of a density drawn from 100 to 8000 kg/m³ and turned at random, dropped
+    // one above the other from up to 0.2 m apart, a little off a vertical line, stepped for 4 s
+    // (or, where most land within it, `seconds`):
+    // no body over the floor leaves (sideways or up) faster than the fastest of them falls
+    // (solves of nearly repeated contacts with the floor, a ball's or a hull's, that held rows at
+    // bounds they had passed threw one at up to 10^8 m/s; a pile's normal rows solved without its
+    // friction pushed a light body out from under a heavy one, a mixed pile's at up to 20 m/s at
+    // 1 ms where the fall reached 8.5 m/s), and no two bodies' inner balls overlap by more than
+    // `overlap`.
     struct Case {
         const char* what;
-        bool balls;
+        Shapes shapes;
         double step;
+        double seconds;
+        double overlap;
     };
     // Hulls at 1/240 s are a known limit: built by another compiler, whose rounding sends the
-    // piles elsewhere, pile 5 threw one at 21 m/s where the fall reached 11 m/s.
+    // piles elsewhere, pile 5 threw one at 21 m/s where the fall reached 11 m/s. So are the
+    // overlaps of piles at 1/60 s (up to 53 mm between balls); a hull's inner ball is not
+    // measured.
+    const double unchecked = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"balls", true, 1.0 / 60.0},
-        {"hulls", false, 1e-3},
+        {"balls", Shapes::Balls, 1.0 / 60.0, 4.0, unchecked},
+        {"hulls", Shapes::Hulls, 1e-3, 4.0, unchecked},
+        {"mixed", Shapes::Mixed, 1e-3, 1.5, 3e-3},
     };
     for (const Case& c : cases) {
         for (unsigned seed = 0; seed < 10; ++seed) {
@@ -61,11 +108,13 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
             scene.simulation->setTimeStep(c.step);
             scene.ground();
             std::vector<kvo::RigidBody*> bodies;
+            std::vector<double> inner;
             std::vector<kvo::MaterialRef> materials;
             double top = 0.0;
             for (int i = 0; i < 8; ++i) {
                 double reach = 0.0;
-                kvoCollide::Shape* shape = drawShape(random, c.balls, reach);
+                inner.push_back(0.0);
+                kvoCollide::Shape* shape = drawShape(random, c.shapes, reach, inner.back());
                 const double z = top + 0.2 * unit(random) + reach;
                 top = z + reach;
                 const kvo::Vec3 at(0.6 * reach * (unit(random) - 0.5),
@@ -82,21 +131,27 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
             }
             double fall = 0.0;
             double thrown = 0.0;
-            const long steps = std::lround(4.0 / c.step);
+            double overlap = 0.0;
+            const long steps = std::lround(c.seconds / c.step);
             for (long step = 0; step < steps; ++step) {
                 scene.simulation->stepForward();
                 // Over the floor: a body that rolls off its edge falls on.
-                for (const kvo::RigidBody* body : bodies) {
-                    const kvo::Vec3 at = position(body);
-                    const kvo::Vec3 v = body->getVelocity();
+                for (std::size_t i = 0; i < bodies.size(); ++i) {
+                    const kvo::Vec3 at = position(bodies[i]);
+                    const kvo::Vec3 v = bodies[i]->getVelocity();
                     if (std::max(std::abs(at.x), std::abs(at.y)) < 9.0) {
                         const double up = std::max(0.0, v.z);
                         fall = std::max(fall, -v.z);
                         thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
                     }
+                    for (std::size_t j = 0; j < i; ++j) {
+                        overlap = std::max(overlap, inner[i] + inner[j] -
+                                                        (at - position(bodies[j])).length());
+                    }
                 }
             }
             EXPECT_LT(thrown, fall);
+            EXPECT_LT(overlap, c.overlap);
         }
     }
 }

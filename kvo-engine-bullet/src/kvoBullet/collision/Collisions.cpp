@@ -201,14 +201,34 @@ btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
         const double most = 0.5 * std::min(motion.extent, motionOf(other).extent);
         ahead += motion.pushed * std::min(1.0, most / pushed);
     }
-    if (motionOf(other).ahead.isZero() && motionOf(other).pushed.isZero()) {
-        return ahead;
+    const btVector3& from = body->getWorldTransform().getOrigin();
+    const bool still = motionOf(other).ahead.isZero() && motionOf(other).pushed.isZero();
+    btVector3 toward = other->getWorldTransform().getOrigin() - from;
+    if (still) {
+        // Towards the nearest point of the box about what does not move: a floor's origin lies
+        // anywhere under it.
+        const btBroadphaseProxy* proxy = other->getBroadphaseHandle();
+        if (!proxy) {
+            return ahead;
+        }
+        toward = from;
+        toward.setMax(proxy->m_aabbMin);
+        toward.setMin(proxy->m_aabbMax);
+        toward -= from;
     }
-    const btVector3 toward =
-        other->getWorldTransform().getOrigin() - body->getWorldTransform().getOrigin();
     const double away = std::min(0.0, double(ahead.dot(toward)));
     const double length2 = toward.length2();
-    return length2 > 0.0 ? ahead - toward * (away / length2) : ahead;
+    if (!(away < 0.0) || !(length2 > 0.0)) {
+        return ahead;
+    }
+    ahead -= toward * (away / length2);
+    // Against what does not move, a body moving away from it is moved towards it instead, by as
+    // near as a contact counts. The library pairs the parts of compound shapes only where their
+    // boxes overlap: a ball rising off the floor had no contact with it however near it stood,
+    // and a ball landing on it within the step drove it 59 mm into the floor at 60 Hz.
+    return still
+               ? ahead + toward * (near(motion.extent, motionOf(other).extent) / std::sqrt(length2))
+               : ahead;
 }
 
 BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btVector3& ahead) const

@@ -117,7 +117,10 @@ private:
                  const btVector3& ahead0, const btVector3& ahead1) const;
     const Motion& motionOf(const btCollisionObject* body) const;
     // How far ahead of a body its contacts with another are found: its motion in the step, less
-    // any part of it away from the other when that moves too (which may stop within the step).
+    // any part of it away from the other when that moves too (which may stop within the step);
+    // against what does not move, a body moving away from it is moved towards it instead by as
+    // near as a contact counts, so that a body rising off the floor keeps its contact with it
+    // for what lands on it within the step.
     // Where one of the two is a link of an articulation, which is not searched for a meeting
     // (toMeeting), the pair is followed no further than closes three quarters of the way
     // between the two shapes' centres: carried past the other's middle, the pair's contacts face

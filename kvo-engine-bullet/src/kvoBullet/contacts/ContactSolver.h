@@ -263,12 +263,11 @@ private:
     // but those on a moving body that other rows touch (left to the sweeps), and those of a
     // body alone on what takes no impulse.
     void findStacks();
-    // Whether a stack's rows have settled (none would change its velocity by more than
-    // `tolerance`), and its friction's if `friction`, and its moving bodies have come to rest.
-    bool stackSettled(int stack, double tolerance, bool friction) const;
-    // Solves the rows of one stack together, and its friction with them if `joint`; whether
-    // it kept the solve.
-    bool solveStack(int stack, bool joint, double timeStep);
+    // Whether a stack's rows and its friction's have settled (none would change its velocity by
+    // more than `tolerance`), and its moving bodies have come to rest.
+    bool stackSettled(int stack, double tolerance) const;
+    // Solves the rows of one stack together with its friction.
+    void solveStack(int stack, double timeStep);
     // A stack's row by its code: a contact row's index, or a friction row's less one, negated.
     btSolverConstraint& stackRow(int code)
     {
@@ -278,12 +277,10 @@ private:
     // The coupling of the `count` rows of a stack by their codes, each row's mixing stiffened
     // (see `mixing`).
     void buildCoupling(const int* codes, std::size_t count, double timeStep);
-    // Puts the rows of one stack, and its friction's if `joint`, in the order of where their
-    // pairs stand.
-    void orderStack(int stack, bool joint);
-    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds;
-    // whether a row passed its bound and was held at it.
-    bool solveBounded(int stack, std::size_t count);
+    // Puts the rows of one stack and its friction's in the order of where their pairs stand.
+    void orderStack(int stack);
+    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
+    void solveBounded(int stack, std::size_t count);
 
     // Lays out the velocities the articulations started the step with as the solver's velocity
     // changes (in m_arrived), for whether their contacts bounce.
@@ -326,7 +323,7 @@ private:
     // pile, where each stack's rows start among them (the last entry: where they end), each
     // contact row's stack (none: -1), whether each pile joins two moving bodies, the friction
     // rows of the stacks solved whole by stack (each stack's from its entry in
-    // `m_stackFrictionStarts` on), how each stack was solved in the step, and the rows of each
+    // `m_stackFrictionStarts` on), whether each stack was solved in the step, and the rows of each
     // stack solved, in the order solved (from its entry in `m_stackOrderAt` on, none: -1, each
     // by its code);
     // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether

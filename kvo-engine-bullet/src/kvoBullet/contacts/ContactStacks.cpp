@@ -36,15 +36,9 @@ constexpr double mixing = 1e-6;
 // placed touching never came to rest.
 constexpr double creepSpeed = 1e-7;
 
-// The times a stack is solved again within a step: after its friction is swept again, where
-// its contact rows are solved alone, or while its solve with its friction moved the friction's
-// bounds.
-constexpr int frictionRounds = 2;
-
-// How a stack was solved in the step: not at all, its contact rows alone, or with its friction.
-constexpr char unsolved = 0;
-constexpr char contactsAlone = 1;
-constexpr char withFriction = 2;
+// The times a stack is solved again within a step, while its solve moved its loads and with them
+// its friction's bounds.
+constexpr int frictionRounds = 8;
 
 int rootOf(std::vector<int>& parent, int id)
 {
@@ -191,37 +185,21 @@ void ContactSolver::solveStacks(double timeStep)
     // rows may be off by: the sweeps of the next step then leave a pile at rest settled (solved
     // without its friction, the friction that the sweeps left and swept again moved its rows
     // past where they count as settled, and a column at rest was solved in nearly every other
-    // step).
-    // A stack whose friction does not hold within its bounds in that solve (a pile landing or
-    // sliding) is solved without it, its friction swept again, and solved again, twice. A stack
-    // whose rows and friction have settled is left as it is: a pile at rest costs no solves.
-    m_stackSolved.assign(stacks, unsolved);
-    bool solved = false;
-    const auto solve = [this, timeStep](int stack, bool friction) {
-        if (friction && solveStack(stack, true, timeStep)) {
-            m_stackSolved[stack] = withFriction;
-        } else {
-            solveStack(stack, false, timeStep);
-            m_stackSolved[stack] = contactsAlone;
-        }
-    };
-    for (int stack = 0; stack < stacks; ++stack) {
-        if (small(stack) && !stackSettled(stack, tolerance, true)) {
-            solve(stack, true);
-            solved = true;
-        }
-    }
-    for (int round = 1; round <= frictionRounds && solved; ++round) {
-        for (const int k : m_stackFriction) {
-            if (m_stackSolved[m_stackOf[m_frictionBounds[k].first]] == contactsAlone) {
-                solveFrictionRow(k);
-            }
-        }
+    // step). A stack whose friction ends at its bounds (a pile landing or sliding) keeps that
+    // solve too. Solved without its friction, its friction swept again between such solves, a
+    // light body squeezed under a heavy one was pushed out sideways by the normal rows alone,
+    // which the sweeps did not take back: in a pile of mixed shapes at 1 ms one left at 20 m/s
+    // where the fall reached 8.5 m/s. A stack whose rows and friction have settled is left as it
+    // is: a pile at rest costs no solves.
+    m_stackSolved.assign(stacks, 0);
+    bool solved = true;
+    for (int round = 0; round <= frictionRounds && solved; ++round) {
         solved = false;
         for (int stack = 0; stack < stacks; ++stack) {
-            const bool friction = m_stackSolved[stack] == withFriction;
-            if (m_stackSolved[stack] != unsolved && !stackSettled(stack, tolerance, friction)) {
-                solve(stack, friction);
+            if ((round == 0 ? small(stack) : m_stackSolved[stack] != 0) &&
+                !stackSettled(stack, tolerance)) {
+                solveStack(stack, timeStep);
+                m_stackSolved[stack] = 1;
                 solved = true;
             }
         }
@@ -295,11 +273,11 @@ void ContactSolver::findStacks()
     }
 }
 
-void ContactSolver::orderStack(int stack, bool joint)
+void ContactSolver::orderStack(int stack)
 {
-    // A stack's rows, and its friction's with them if `joint`, in the order of where their pairs
-    // stand, lowest first (a pair's rows together): the rows of a column then couple only with
-    // their neighbours in that order.
+    // A stack's rows and its friction's, in the order of where their pairs stand, lowest first (a
+    // pair's rows together): the rows of a column then couple only with their neighbours in that
+    // order.
     m_stackHeights.clear();
     const auto place = [&](int code) {
         const btSolverConstraint& row = stackRow(code);
@@ -314,8 +292,7 @@ void ContactSolver::orderStack(int stack, bool joint)
     for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
         place(m_stackRows[k].second);
     }
-    for (std::size_t k = m_stackFrictionStarts[stack];
-         joint && k < m_stackFrictionStarts[stack + 1]; ++k) {
+    for (std::size_t k = m_stackFrictionStarts[stack]; k < m_stackFrictionStarts[stack + 1]; ++k) {
         place(-1 - m_stackFriction[k]);
     }
     std::sort(m_stackHeights.begin(), m_stackHeights.end());
@@ -325,7 +302,7 @@ void ContactSolver::orderStack(int stack, bool joint)
     }
 }
 
-bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) const
+bool ContactSolver::stackSettled(int stack, double tolerance) const
 {
     for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_stackRows[k].second];
@@ -343,8 +320,7 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
             return false;
         }
     }
-    for (std::size_t k = m_stackFrictionStarts[stack];
-         friction && k < m_stackFrictionStarts[stack + 1]; ++k) {
+    for (std::size_t k = m_stackFrictionStarts[stack]; k < m_stackFrictionStarts[stack + 1]; ++k) {
         if (std::abs(frictionChange(m_stackFriction[k])) > tolerance) {
             return false;
         }
@@ -352,17 +328,16 @@ bool ContactSolver::stackSettled(int stack, double tolerance, bool friction) con
     return true;
 }
 
-bool ContactSolver::solveStack(int stack, bool joint, double timeStep)
+void ContactSolver::solveStack(int stack, double timeStep)
 {
     // A stack solved again within the step keeps its rows' order and coupling: the rows and
     // their bodies' places are the same.
     if (m_stackOrderAt[stack] < 0) {
-        orderStack(stack, joint);
+        orderStack(stack);
     }
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
-    const std::size_t count =
-        m_stackStarts[stack + 1] - m_stackStarts[stack] +
-        (joint ? m_stackFrictionStarts[stack + 1] - m_stackFrictionStarts[stack] : 0);
+    const std::size_t count = m_stackStarts[stack + 1] - m_stackStarts[stack] +
+                              m_stackFrictionStarts[stack + 1] - m_stackFrictionStarts[stack];
     const auto bodyA = [&](const btSolverConstraint& row) -> btSolverBody& {
         return m_tmpSolverBodyPool[row.m_solverBodyIdA];
     };
@@ -394,22 +369,12 @@ bool ContactSolver::solveStack(int stack, bool joint, double timeStep)
     } else {
         buildCoupling(codes, count, timeStep);
     }
-    // Solved with its friction, a stack whose friction does not hold within its bounds is put
-    // back as it was.
-    const bool held = solveBounded(stack, count) && joint;
+    solveBounded(stack, count);
     for (std::size_t i = 0; i < count; ++i) {
         btSolverConstraint& row = stackRow(codes[i]);
-        if (!held) {
-            row.m_appliedImpulse = m_stackImpulses[i];
-        }
+        row.m_appliedImpulse = m_stackImpulses[i];
         applyImpulse(row, bodyA(row), bodyB(row), row.m_appliedImpulse);
     }
-    if (held) {
-        // Its order and coupling are not those of its contact rows alone.
-        m_stackOrderAt[stack] = -1;
-        m_stackKept[stack] = -1;
-    }
-    return !held;
 }
 
 void ContactSolver::buildCoupling(const int* codes, std::size_t count, double timeStep)
@@ -483,7 +448,7 @@ void ContactSolver::buildCoupling(const int* codes, std::size_t count, double ti
     }
 }
 
-bool ContactSolver::solveBounded(int stack, std::size_t count)
+void ContactSolver::solveBounded(int stack, std::size_t count)
 {
     // From no impulses, each round solves the rows not held at their bound, the held ones'
     // impulses moved to the right-hand side, and moves the impulses towards that solution as far
@@ -500,14 +465,6 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
     }
     const auto entry = [this, count](std::size_t i, std::size_t j) {
         return m_stackMatrix[i * count + j];
-    };
-    const auto anyHeld = [this, count] {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (m_stackHeld[i] && m_stackLower[i] < m_stackUpper[i]) {
-                return true;
-            }
-        }
-        return false;
     };
     for (std::size_t round = 0; round < boxedRounds(count); ++round) {
         m_stackFree.clear();
@@ -586,11 +543,10 @@ bool ContactSolver::solveBounded(int stack, std::size_t count)
             releasable(entry, m_stackRhs.data(), m_stackLower.data(), m_stackUpper.data(),
                        m_stackImpulses.data(), m_stackHeld.data(), count);
         if (loose < 0) {
-            return anyHeld();
+            return;
         }
         m_stackHeld[loose] = 0;
     }
-    return anyHeld();
 }
 
 } // namespace kvoBullet
