@@ -48,6 +48,11 @@ function(velmora_add_python_module target)
   target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:kvovelmora_shared,COMPILE_DEFINITIONS>)
   target_link_libraries(${target} PRIVATE kvovelmora_shared Python3::Module)
   target_compile_features(${target} PRIVATE cxx_std_20)
+  # Outside a release the wrapper, glue between the interpreter and the libraries, is compiled
+  # without optimisation, as test code is: the largest compiles in half the time under the
+  # sanitizers (33 s against 64 s) and in a fifth less without them, and what it calls keeps its
+  # own.
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O0>)
 endfunction()
 
 # The interpreter's environment for the Python tests: the modules of the build tree on the path
