@@ -48,20 +48,8 @@ struct Chain {
         }
     }
 
-    // The rods' kinetic energy and their weight's above the floor's face: they turn about y
-    // alone.
-    double energy() const
-    {
-        double sum = 0.0;
-        for (const kvo::RigidBody* link : links) {
-            const double mass = link->getMassProperties()->getMass();
-            const double across = link->getMassProperties()->getInertiaTensor()(1, 1);
-            const kvo::Vec3 w = link->getAngularVelocity();
-            sum += mass * (g * position(link).z + 0.5 * std::pow(link->getVelocity().length(), 2)) +
-                   0.5 * across * w.y * w.y;
-        }
-        return sum;
-    }
+    // The rods' kinetic energy and their weight's above the floor's face.
+    double energy() const { return energyTurningAboutY(links); }
 };
 
 TEST(ChainLandingTest, AChainSwingingOntoAFloorGainsNothingAndFlingsNothing)

@@ -256,14 +256,7 @@ struct SoftChain {
     // The links' kinetic energy and their and the springs' potential energy.
     double energy() const
     {
-        double sum = 0.0;
-        for (const kvo::RigidBody* link : links) {
-            const double mass = link->getMassProperties()->getMass();
-            const auto& inertia = link->getMassProperties()->getInertiaTensor();
-            const kvo::Vec3 w = link->getAngularVelocity();
-            sum += mass * (g * position(link).z + 0.5 * std::pow(link->getVelocity().length(), 2)) +
-                   0.5 * inertia(1, 1) * w.y * w.y;
-        }
+        double sum = energyTurningAboutY(links);
         for (const auto& hinge : hinges) {
             sum += 0.5 * stiffness * hinge->getAngle() * hinge->getAngle();
         }

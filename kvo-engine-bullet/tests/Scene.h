@@ -161,6 +161,21 @@ inline kvo::Vec3 position(const kvo::RigidBody* body)
     return body->getFrame()->getTranslate();
 }
 
+// The kinetic energy of bodies that turn about y alone (the links of a chain hinged about y),
+// and their weight's above z = 0.
+inline double energyTurningAboutY(const std::vector<kvo::RigidBody*>& bodies)
+{
+    double sum = 0.0;
+    for (const kvo::RigidBody* body : bodies) {
+        const double mass = body->getMassProperties()->getMass();
+        const double across = body->getMassProperties()->getInertiaTensor()(1, 1);
+        const kvo::Vec3 w = body->getAngularVelocity();
+        const double speed = body->getVelocity().length();
+        sum += mass * (g * position(body).z + 0.5 * speed * speed) + 0.5 * across * w.y * w.y;
+    }
+    return sum;
+}
+
 // Where the coupler of a four-bar in the plane y = 0, from its crank's tip, meets the rocker
 // hung from its pivot: at the coupler's and the rocker's lengths, below the line from the tip to
 // the pivot.
