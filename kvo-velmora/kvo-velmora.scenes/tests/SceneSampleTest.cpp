@@ -268,7 +268,7 @@ struct KnownFault {
 // KNOWN FAULTS: the one table of what fails today, by family and step: the first of the 20 seeds
 // from 1 that fails, how many of them fail, how many of those as a user sees (SceneRun.h), and
 // how many fail each invariant. Merges of the engine's mends update this table: a row whose seed
-// keeps its invariants now fails TheKnownFaultsStillFail (its family and step move to the sample);
+// keeps its invariants now fails its KnownFaultTest (its family and step move to the sample);
 // a family and step that starts to fail fails its sample row (it moves here).
 // =================================================================================================
 // Traced so far:
@@ -530,32 +530,51 @@ TEST_P(SceneSampleTest, KeepsItsInvariants)
     }
 }
 
-std::string rowName(const ::testing::TestParamInfo<SampleRow>& info)
+// A family and step as a test's name: "ColumnOfBoxesAt60Hz".
+std::string nameOf(Family family, double step)
 {
     std::string name;
     bool upper = true;
-    for (const char c : std::string(familyInfo(info.param.family).name)) {
+    for (const char c : std::string(familyInfo(family).name)) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
             name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
         }
         upper = !std::isalnum(static_cast<unsigned char>(c));
     }
-    return name + "At" + std::to_string(std::lround(1.0 / info.param.step)) + "Hz";
+    return name + "At" + std::to_string(std::lround(1.0 / step)) + "Hz";
+}
+
+std::string rowName(const ::testing::TestParamInfo<SampleRow>& info)
+{
+    return nameOf(info.param.family, info.param.step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, SceneSampleTest, ::testing::ValuesIn(sample), rowName);
 
 // Each known fault's seed still fails: a mend that makes it hold moves its row to the sample.
-TEST(SceneSampleTableTest, TheKnownFaultsStillFail)
+// Each row is a test of its own, which CTest spreads over the cores: some seeds step for a minute.
+void PrintTo(const KnownFault& known, std::ostream* out)
 {
-    for (const KnownFault& known : knownFaults) {
-        const GeneratedScene scene = generateScene(known.family, known.seed);
-        EXPECT_FALSE(passes(scene, runScene(scene, known.step)))
-            << familyInfo(known.family).name << ", seed " << known.seed << ", at "
-            << stepName(known.step) << " s keeps its invariants now (known fault: " << known.fault
-            << "): the row belongs in the sample";
-    }
+    *out << familyInfo(known.family).name << " at " << stepName(known.step) << " s, seed "
+         << known.seed;
 }
+
+class KnownFaultTest : public ::testing::TestWithParam<KnownFault> {};
+
+TEST_P(KnownFaultTest, StillFails)
+{
+    const KnownFault& known = GetParam();
+    const GeneratedScene scene = generateScene(known.family, known.seed);
+    EXPECT_FALSE(passes(scene, runScene(scene, known.step)))
+        << familyInfo(known.family).name << ", seed " << known.seed << ", at "
+        << stepName(known.step) << " s keeps its invariants now (known fault: " << known.fault
+        << "): the row belongs in the sample";
+}
+
+INSTANTIATE_TEST_SUITE_P(Known, KnownFaultTest, ::testing::ValuesIn(knownFaults),
+                         [](const ::testing::TestParamInfo<KnownFault>& fault) {
+                             return nameOf(fault.param.family, fault.param.step);
+                         });
 
 // Every family is run at every step by the sample or named as a known fault there, never both.
 TEST(SceneSampleTableTest, EveryFamilyAndStepIsSampledOrAKnownFault)
