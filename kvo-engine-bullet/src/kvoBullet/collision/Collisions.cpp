@@ -144,18 +144,12 @@ double Dispatcher::near(double extent0, double extent1)
 
 double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
 {
-    return reach(body0, body1, aheadOf(body0, body1), aheadOf(body1, body0));
-}
-
-double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1,
-                         const btVector3& ahead0, const btVector3& ahead1) const
-{
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
     const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
     // A margin for the speed a step's forces add, and gravity's share of the way ahead.
     return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing +
-           (ahead0 - ahead1).length();
+           (aheadOf(body0, body1) - aheadOf(body1, body0)).length();
 }
 
 const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
@@ -175,17 +169,12 @@ btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionOb
     return closing > most ? ahead * (most / closing) : ahead;
 }
 
-const btVector3& Dispatcher::centreOf(const btCollisionObject* body) const
+btVector3 Dispatcher::centreOf(const btCollisionObject* body)
 {
-    const int index = body->getWorldArrayIndex();
-    if (!m_centred[index]) {
-        btVector3 low;
-        btVector3 high;
-        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
-        m_centres[index] = 0.5 * (low + high);
-        m_centred[index] = 1;
-    }
-    return m_centres[index];
+    btVector3 low;
+    btVector3 high;
+    body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+    return 0.5 * (low + high);
 }
 
 btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
@@ -231,9 +220,9 @@ btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
                : ahead;
 }
 
-BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btVector3& ahead) const
+BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btCollisionObject* other) const
 {
-    return {body->getWorldTransform().getOrigin(), ahead, motionOf(body).turn};
+    return {body->getWorldTransform().getOrigin(), aheadOf(body, other), motionOf(body).turn};
 }
 
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -361,18 +350,14 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     findTouching();
-    m_centres.resize(m_bodies.size());
-    m_centred.assign(m_bodies.size(), 0);
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
-        const btVector3 ahead0 = aheadOf(body0, body1);
-        const btVector3 ahead1 = aheadOf(body1, body0);
-        manifold.setContactBreakingThreshold(reach(body0, body1, ahead0, ahead1));
+        manifold.setContactBreakingThreshold(reach(body0, body1));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
-        const PairMoves moves{moveOf(body0, ahead0), moveOf(body1, ahead1),
+        const PairMoves moves{moveOf(body0, body1), moveOf(body1, body0),
                               near(motionOf(body0).extent, motionOf(body1).extent)};
         if (motionOf(body0).concave || motionOf(body1).concave) {
             holdMeshContact(manifold, motionOf(body0).concave, moves);

@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <unordered_set>
-#include <vector>
 
 namespace kvoBullet {
 
@@ -112,9 +111,6 @@ private:
     // How near a contact counts as one, and how far apart it is kept.
     static double near(double extent0, double extent1);
     double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
-    // The same, of a pair whose moves ahead (aheadOf) are known.
-    double reach(const btCollisionObject* body0, const btCollisionObject* body1,
-                 const btVector3& ahead0, const btVector3& ahead1) const;
     const Motion& motionOf(const btCollisionObject* body) const;
     // How far ahead of a body its contacts with another are found: its motion in the step, less
     // any part of it away from the other when that moves too (which may stop within the step);
@@ -128,12 +124,11 @@ private:
     // its middle, and their contacts pushed them through it and each other).
     btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
     btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
-    // The centre of the box about a body's shape where it stands, found once a dispatch: a pair
-    // with a link asks for it at every look ahead, and a link's shape is a compound of meshes.
-    const btVector3& centreOf(const btCollisionObject* body) const;
-    // How a body moves ahead against another (by `ahead`, its aheadOf against that other),
-    // turning as well, by which the points of their contacts are chosen.
-    BodyMove moveOf(const btCollisionObject* body, const btVector3& ahead) const;
+    // The centre of the box about a body's shape.
+    static btVector3 centreOf(const btCollisionObject* body);
+    // How a body moves ahead against another, turning as well, by which the points of their
+    // contacts are chosen.
+    BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose
@@ -168,10 +163,6 @@ private:
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
-    // The centres of the objects' boxes (by their places in the world's array) and whether each
-    // is found yet in this dispatch.
-    mutable std::vector<btVector3> m_centres;
-    mutable std::vector<char> m_centred;
     // The pairs (by pairKey) that touch where they stand.
     std::unordered_set<std::uint64_t> m_touching;
 };
