@@ -21,14 +21,14 @@ TEST(RollingOffTest, ARollingBodyLeavesTheEdgeSideways)
     // radius 0.1 m (1000 kg/m³, weighed from their shapes), spinning about a line across their
     // way at up to 1e4 rad/s on a floor, friction setting them rolling towards its edge and over
     // it. Nothing throws them up on the floor, and over its edge they fall sideways: none rises
-    // 2 mm (a ball over a box's edge at 1/240 s by up to 1.04 mm).
+    // 0.1 mm (0.02 mm at most).
     // Collided turned ahead about its own axis, the cylinder touched the floor at a point of its
     // side the turn brought down, up its side where it stood, and the friction there threw it
     // up at the box floor's edge: 49 m at 1e3 rad/s and 310 m at 1e4 rad/s at 1 ms, 746 m off a
     // hull at 1/60 s. Found ahead on the hull's edge while it still lay on the face, its contact
     // was measured from the plane through the point found there, 41 mm into it, and the push out
     // threw it up 0.15 m at 1e4 rad/s (82 mm at 1/240 s, 0.13 m at 1 ms; 2.1 mm over a box's
-    // edge at 1/240 s).
+    // edge at 1/240 s, where a ball rose 1.0 mm).
     enum class Round { cylinder, capsule, ball };
     for (const Floor floor : floors) {
         for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
@@ -64,7 +64,7 @@ TEST(RollingOffTest, ARollingBodyLeavesTheEdgeSideways)
                             when = i * step;
                         }
                     }
-                    EXPECT_LT(highest, 2e-3) << "at " << when << " s";
+                    EXPECT_LT(highest, 1e-4) << "at " << when << " s";
                 }
             }
         }

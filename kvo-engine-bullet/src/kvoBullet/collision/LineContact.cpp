@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
@@ -102,6 +103,13 @@ void alongEdge(const btCollisionShape* shape, double alike, HeldLine& line)
     line.last = std::clamp(last, 0.0, 1.0);
 }
 
+// Whether a shape rolls on a box or hull along a line (a cylinder, a capsule) or at a point (a
+// ball).
+bool rolls(const btCollisionShape* shape)
+{
+    return isRound(shape) || (shape && shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE);
+}
+
 // What lineOn finds.
 enum class LineFound { held, unheld, rim };
 
@@ -116,12 +124,13 @@ LineFound lineOn(const Leaf& flat, const Leaf& round, const btVector3& fromFlat,
     std::array<FaceEdge, 4> boxEdges;
     FlatFace face;
     FacingSide side;
+    // A ball's line is its one point.
     const auto lineFacing = [&](const btVector3& normal) {
-        if (!facingSide(round, basis * normal, side) || side.points.size() != 2) {
+        if (!facingSide(round, basis * normal, side) || side.points.size() > 2) {
             return false;
         }
-        line.start = flat.place.invXform(side.points[0]);
-        line.end = flat.place.invXform(side.points[1]);
+        line.start = flat.place.invXform(side.points.front());
+        line.end = flat.place.invXform(side.points.back());
         line.normal = normal;
         return true;
     };
@@ -146,23 +155,25 @@ LineFound lineOn(const Leaf& flat, const Leaf& round, const btVector3& fromFlat,
         return LineFound::rim;
     }
     Round shape;
-    roundOf(round, shape);
-    alongEdge(flat.shape, edgeAlike * (shape.coreRadius + shape.margin), line);
+    const double radius = roundOf(round, shape)
+                              ? shape.coreRadius + shape.margin
+                              : static_cast<const btSphereShape*>(round.shape)->getRadius();
+    alongEdge(flat.shape, edgeAlike * radius, line);
     return LineFound::held;
 }
 
 } // namespace
 
-void holdLineContact(btPersistentManifold& manifold)
+void holdLineContact(btPersistentManifold& manifold, bool met)
 {
     if (manifold.getNumContacts() == 0) {
         return;
     }
     const btManifoldPoint& found = manifold.getContactPoint(0);
-    // Two sides neither of which is round (boxes, hulls) hold no line: placing their leaves in
-    // the world is left out.
-    if (!isRound(leafShape(manifold.getBody0(), found.m_index0)) &&
-        !isRound(leafShape(manifold.getBody1(), found.m_index1))) {
+    // Two sides neither of which rolls (boxes, hulls) hold no line: placing their leaves in the
+    // world is left out.
+    if (!rolls(leafShape(manifold.getBody0(), found.m_index0)) &&
+        !rolls(leafShape(manifold.getBody1(), found.m_index1))) {
         return;
     }
     Leaf leaf0;
@@ -170,7 +181,7 @@ void holdLineContact(btPersistentManifold& manifold)
     if (!foundOn(manifold, leaf0, leaf1)) {
         return;
     }
-    const bool roundFirst = isRound(leaf0.shape);
+    const bool roundFirst = rolls(leaf0.shape);
     const Leaf& flatLeaf = roundFirst ? leaf1 : leaf0;
     const Leaf& roundLeaf = roundFirst ? leaf0 : leaf1;
     if (flatLeaf.shape->getShapeType() != BOX_SHAPE_PROXYTYPE &&
@@ -181,15 +192,24 @@ void holdLineContact(btPersistentManifold& manifold)
     const btVector3 fromFlat = roundFirst ? found.m_normalWorldOnB : -found.m_normalWorldOnB;
     HeldLine line;
     const LineFound onFound = lineOn(flatLeaf, roundLeaf, fromFlat, false, line);
-    if (onFound == LineFound::rim) {
+    // A ball found on a face touches it at the point found (on a hull without the hull's
+    // margin: FaceContact.h).
+    const bool ball = !isRound(roundLeaf.shape);
+    if (onFound == LineFound::rim || (ball && onFound == LineFound::held)) {
         return;
     }
     if (onFound == LineFound::unheld) {
         // Found ahead on an edge or a corner, or on a face the round shape is off where the
-        // bodies stand, the contact is measured from where they stand: on the face the round
-        // shape still lies on, or across the edge it leans on. Measured from the plane through
-        // the point found ahead, a cylinder sliding over a hull's edge at 4.3 m/s, still on its
-        // face, was 41 mm into that plane, and the push out threw it up 0.15 m.
+        // bodies stand, the contact of a pair that does not meet on its way (a body resting,
+        // rolling or sliding on the box or hull) is measured from where they stand: on the face
+        // the round shape still lies on, or across the edge it leans on. Measured from the plane
+        // through the point found ahead, a cylinder sliding over a hull's edge at 4.3 m/s, still
+        // on its face, was 41 mm into that plane, and the push out threw it up 0.15 m. A pair
+        // that meets keeps the points found where it meets: measured from where they stood a
+        // step before, a ball striking a cube's edge at 1 ms turned it 7% too fast.
+        if (met) {
+            return;
+        }
         ShapeGap gap;
         if (!gapOf({static_cast<const btConvexShape*>(roundLeaf.shape), roundLeaf.place},
                    btVector3(0, 0, 0),
