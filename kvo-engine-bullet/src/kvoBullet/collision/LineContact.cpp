@@ -199,15 +199,18 @@ void holdLineContact(btPersistentManifold& manifold, bool met)
         return;
     }
     if (onFound == LineFound::unheld) {
-        // Found ahead on an edge or a corner, or on a face the round shape is off where the
-        // bodies stand, the contact of a pair that does not meet on its way (a body resting,
-        // rolling or sliding on the box or hull) is measured from where they stand: on the face
-        // the round shape still lies on, or across the edge it leans on. Measured from the plane
-        // through the point found ahead, a cylinder sliding over a hull's edge at 4.3 m/s, still
-        // on its face, was 41 mm into that plane, and the push out threw it up 0.15 m. A pair
-        // that meets keeps the points found where it meets: measured from where they stood a
-        // step before, a ball striking a cube's edge at 1 ms turned it 7% too fast.
-        if (met) {
+        // Found ahead on an edge or a corner, or on a face the round shape is off where the bodies
+        // stand, the contact of a pair that does not meet on its way (a body resting, rolling or
+        // sliding on a box or hull that does not move) is measured from where they stand: on the
+        // face the round shape still lies on, or across the edge it leans on. Measured from the
+        // plane through the point found ahead, a cylinder sliding over a hull's edge at 4.3 m/s,
+        // still on its face, was 41 mm into that plane, and the push out threw it up 0.15 m. A pair
+        // that meets keeps the points found where it meets: measured from where they stood a step
+        // before, a ball striking a cube's edge at 1 ms turned it 7% too fast. So does a round
+        // shape on a box or hull that moves (in a pile, measured where they stood, a hull among
+        // cylinders and balls was driven through the floor at 60 Hz).
+        const btCollisionObject* flatBody = roundFirst ? manifold.getBody1() : manifold.getBody0();
+        if (met || !flatBody->isStaticObject()) {
             return;
         }
         ShapeGap gap;
