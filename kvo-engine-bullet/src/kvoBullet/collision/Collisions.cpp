@@ -132,8 +132,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
 
 double Dispatcher::extent(const btCollisionObject* body)
 {
-    const Node* node = nodeOf(body);
-    return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
+    return shapeReach(*body);
 }
 
 double Dispatcher::near(double extent0, double extent1)
