@@ -63,20 +63,21 @@ btVector3 cornerTurn(const btCollisionObject* body, const btVector3& turn)
     if (!cornered(shape)) {
         return btVector3(0, 0, 0);
     }
-    btTransform place = body->getWorldTransform();
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const btCompoundShape* compound =
+        shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    if (compound) {
         if (compound->getNumChildShapes() != 1) {
             return turn;
         }
-        place = place * compound->getChildTransform(0);
         shape = compound->getChildShape(0);
     }
     if (shape->getShapeType() != CYLINDER_SHAPE_PROXYTYPE) {
         return turn;
     }
-    const btVector3 axis =
-        place.getBasis().getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
+    // The cylinder's place is asked for only here: a step looks ahead every solver body.
+    const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+    const btVector3 axis = (compound ? basis * compound->getChildTransform(0).getBasis() : basis)
+                               .getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
     return turn - axis * axis.dot(turn);
 }
 
