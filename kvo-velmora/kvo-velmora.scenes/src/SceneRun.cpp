@@ -113,7 +113,7 @@ double depthUnder(const kvo::RigidBody& body, const Probe& probe, const kvo::Vec
 
 } // namespace
 
-Figures runScene(const GeneratedScene& scene, double step)
+Figures runScene(const GeneratedScene& scene, double step, RunTo until)
 {
     static kvo::AutoInit engine;
     Figures figures;
@@ -317,6 +317,9 @@ Figures runScene(const GeneratedScene& scene, double step)
         }
         if (!finite(poseOf(*bodies.front()).position)) {
             return breakAll("the state is not finite", t);
+        }
+        if (until == RunTo::FirstFailure && !passes(scene, figures)) {
+            break;
         }
     }
     return figures;

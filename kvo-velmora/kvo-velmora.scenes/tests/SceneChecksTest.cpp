@@ -69,6 +69,7 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
         const Figures figures = runScene(scene, 1e-3);
         EXPECT_FALSE(figures.broken) << figures.why;
         EXPECT_FALSE(holds(scene, figures, c.broken)) << scene.text;
+        EXPECT_FALSE(passes(scene, runScene(scene, 1e-3, RunTo::FirstFailure)));
     }
 }
 

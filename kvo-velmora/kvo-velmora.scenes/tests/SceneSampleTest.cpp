@@ -565,7 +565,7 @@ TEST_P(KnownFaultTest, StillFails)
 {
     const KnownFault& known = GetParam();
     const GeneratedScene scene = generateScene(known.family, known.seed);
-    EXPECT_FALSE(passes(scene, runScene(scene, known.step)))
+    EXPECT_FALSE(passes(scene, runScene(scene, known.step, RunTo::FirstFailure)))
         << familyInfo(known.family).name << ", seed " << known.seed << ", at "
         << stepName(known.step) << " s keeps its invariants now (known fault: " << known.fault
         << "): the row belongs in the sample";

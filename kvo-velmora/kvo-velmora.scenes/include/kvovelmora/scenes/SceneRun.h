@@ -22,7 +22,11 @@ struct Figures {
     std::string why;
 };
 
-Figures runScene(const GeneratedScene& scene, double step);
+// How long a run goes: over the scene's whole time, or only until an invariant has failed, which
+// is all a check that the scene still fails needs (a figure once over its tolerance stays over).
+enum class RunTo { End, FirstFailure };
+
+Figures runScene(const GeneratedScene& scene, double step, RunTo until = RunTo::End);
 
 bool holds(const GeneratedScene& scene, const Figures& figures, Invariant invariant);
 // Whether every invariant the scene checks held.
