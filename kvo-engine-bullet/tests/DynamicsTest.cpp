@@ -221,7 +221,7 @@ TEST(DynamicsTest, AContactIsAsStiffAsItsMaterialsYoungsModulus)
 
 TEST(DynamicsTest, ABallComesToRestOnATerrainsHeightField)
 {
-    // A 4 m square terrain whose samples all stand at a given height.
+    // A 4 m square terrain whose samples all stand at a given height, then at the ground.
     for (const double height : {0.0, 0.5}) {
         SCOPED_TRACE(height);
         Scene scene;
@@ -237,6 +237,15 @@ TEST(DynamicsTest, ABallComesToRestOnATerrainsHeightField)
             scene.body("ball", new kvoCollide::Sphere(0.25), kvo::Vec3(0.3, -0.2, height + 1.0));
         scene.run(2.0);
         EXPECT_NEAR(position(ball).z, height + 0.25, 2e-3);
+        // Lowered to the ground under the resting ball, the field lets it down onto its new
+        // surface.
+        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
+            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
+                field.setHeight(x, y, 0.0);
+            }
+        }
+        scene.run(2.0);
+        EXPECT_NEAR(position(ball).z, 0.25, 2e-3);
     }
 }
 

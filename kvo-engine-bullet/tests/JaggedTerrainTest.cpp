@@ -1,7 +1,8 @@
-// Balls dropped onto a jagged height field stay above its surface.
+// Balls and boxes dropped onto a jagged height field stay above its surface.
 
 #include "Scene.h"
 
+#include "kvoCollide/Box.h"
 #include "kvoCollide/HeightField.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoTerrain/Terrain.h"
@@ -39,48 +40,66 @@ double surfaceAt(const kvoCollide::HeightField& field, double x, double y)
     return h11 + (1.0 - s) * (h01 - h11) + (1.0 - t) * (h10 - h11);
 }
 
-TEST(JaggedTerrainTest, BallsDroppedOnAJaggedHeightFieldStayAboveIt)
+TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
-    // a 0.1 m ball (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its
-    // highest sample, at a dozen places, by the default contact. Of the points nearest the ball
-    // on the triangles around it only the nearest of all was kept: falling into a pit, the ball
-    // stopped against its wall and passed through its floor, 24 to 78 m down. Over 5 s it never
-    // has its centre below the surface under it. (A 0.2 m box, held on four points among the
-    // field's needles, still wedges into it at some places: a known limit.)
-    for (const double step : {1.0 / 60.0, 1.0 / 240.0}) {
-        for (const double x : {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
-            const double y = 0.6 * x - 0.45;
-            SCOPED_TRACE(testing::Message()
-                         << "a 0.1 m ball over (" << x << ", " << y << "), step " << step);
-            Scene drop;
-            drop.simulation->setTimeStep(step);
-            kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(255, 255, 0.078, 1.0));
-            drop.assembly->add(terrain.get());
-            auto& field =
-                static_cast<kvoCollide::HeightField&>(*terrain->getGeometry()->getShape());
-            std::mt19937 random(7);
-            for (std::size_t j = 0; j < field.getResolutionY(); ++j) {
-                for (std::size_t i = 0; i < field.getResolutionX(); ++i) {
-                    field.setHeight(i, j, static_cast<double>(random()) / 4294967296.0 - 0.5);
+    // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
+    // sample, at a dozen places, by the default contact. It never has its centre below the
+    // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
+    // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
+    // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
+    // own normal, all but level: a needle's tip under its face pushed it aside by up to its
+    // width, and at 60 Hz it wedged among the needles at 4 of the 12 places, its centre 0.43,
+    // 17, 56 and 67 m below the surface.
+    struct Dropped {
+        const char* name;
+        kvoCollide::Shape* (*shape)();
+    };
+    const Dropped bodies[] = {
+        {"a 0.1 m ball", []() -> kvoCollide::Shape* { return new kvoCollide::Sphere(0.05); }},
+        {"a 0.2 m box",
+         []() -> kvoCollide::Shape* { return new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)); }},
+    };
+    // At 1 ms a body has landed and come to rest well within 2 s.
+    const struct {
+        double step;
+        double seconds;
+    } steps[] = {{1.0 / 60.0, 5.0}, {1.0 / 240.0, 5.0}, {1.0 / 1000.0, 2.0}};
+    for (const Dropped& dropped : bodies) {
+        for (const auto& [step, seconds] : steps) {
+            for (const double x :
+                 {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
+                const double y = 0.6 * x - 0.45;
+                SCOPED_TRACE(testing::Message()
+                             << dropped.name << " over (" << x << ", " << y << "), step " << step);
+                Scene drop;
+                drop.simulation->setTimeStep(step);
+                kvoTerrain::TerrainRef terrain(new kvoTerrain::Terrain(255, 255, 0.078, 1.0));
+                drop.assembly->add(terrain.get());
+                auto& field =
+                    static_cast<kvoCollide::HeightField&>(*terrain->getGeometry()->getShape());
+                std::mt19937 random(7);
+                for (std::size_t j = 0; j < field.getResolutionY(); ++j) {
+                    for (std::size_t i = 0; i < field.getResolutionX(); ++i) {
+                        field.setHeight(i, j, static_cast<double>(random()) / 4294967296.0 - 0.5);
+                    }
                 }
-            }
-            kvo::RigidBody* body =
-                drop.body("ball", new kvoCollide::Sphere(0.05), kvo::Vec3(x, y, 1.6));
-            weighByShape(body);
-            double lowest = 1e9;
-            double when = 0.0;
-            const long steps = std::lround(5.0 / step);
-            for (long i = 1; i <= steps; ++i) {
-                drop.simulation->stepForward();
-                const kvo::Vec3 at = position(body);
-                const double above = at.z - surfaceAt(field, at.x, at.y);
-                if (above < lowest) {
-                    lowest = above;
-                    when = i * step;
+                kvo::RigidBody* body = drop.body("body", dropped.shape(), kvo::Vec3(x, y, 1.6));
+                weighByShape(body);
+                double lowest = 1e9;
+                double when = 0.0;
+                const long count = std::lround(seconds / step);
+                for (long i = 1; i <= count; ++i) {
+                    drop.simulation->stepForward();
+                    const kvo::Vec3 at = position(body);
+                    const double above = at.z - surfaceAt(field, at.x, at.y);
+                    if (above < lowest) {
+                        lowest = above;
+                        when = i * step;
+                    }
                 }
+                EXPECT_GT(lowest, 0.0) << "at " << when << " s";
             }
-            EXPECT_GT(lowest, 0.0) << "at " << when << " s";
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "kvoCollide/Shape.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kvoCollide {
@@ -28,6 +29,10 @@ public:
     // Samples outside the grid read as 0 and are not written.
     double getHeight(std::size_t x, std::size_t y) const;
     bool setHeight(std::size_t x, std::size_t y, double height);
+    // A number that changes with the samples: each write that changes one takes a number no
+    // height field has had (a copy keeps its field's), so that what is built from the samples
+    // need not read them all to know that they stay the same.
+    std::uint64_t getRevision() const { return m_revision; }
 
 private:
     std::size_t m_resolutionX;
@@ -35,6 +40,7 @@ private:
     double m_sizeX;
     double m_sizeY;
     std::vector<double> m_heights;
+    std::uint64_t m_revision;
 };
 
 using HeightFieldRef = kvo::ref_ptr<HeightField>;

@@ -5,10 +5,18 @@
 #include "kvo/Defaults.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
 namespace kvoCollide {
+namespace {
+
+// The revision the next height field made or changed takes.
+std::atomic<std::uint64_t> nextRevision{1};
+
+} // namespace
 
 Shape::Shape(const Shape& other)
     : kvo::Referenced(other)
@@ -62,6 +70,7 @@ HeightField::HeightField(std::size_t resolutionX, std::size_t resolutionY, doubl
     , m_resolutionY(resolutionY)
     , m_sizeX(sizeX)
     , m_sizeY(sizeY)
+    , m_revision(nextRevision++)
 {
     const bool sizes = std::isfinite(sizeX) && sizeX > 0.0 && std::isfinite(sizeY) && sizeY > 0.0;
     if (resolutionX < 2 || resolutionY < 2 || !sizes ||
@@ -81,7 +90,11 @@ bool HeightField::setHeight(std::size_t x, std::size_t y, double height)
     if (x >= m_resolutionX || y >= m_resolutionY) {
         return false;
     }
-    m_heights[y * m_resolutionX + x] = height;
+    double& sample = m_heights[y * m_resolutionX + x];
+    if (std::bit_cast<std::uint64_t>(sample) != std::bit_cast<std::uint64_t>(height)) {
+        sample = height;
+        m_revision = nextRevision++;
+    }
     return true;
 }
 

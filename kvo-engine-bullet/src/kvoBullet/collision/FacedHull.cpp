@@ -49,22 +49,28 @@ FacedHull::FacedHull(const btVector3* points, int count)
 
 bool FacedHull::faceFacing(const btVector3& direction, btScalar leastCosine, FlatFace& face) const
 {
-    const Face* best = nullptr;
+    std::size_t best = m_faces.size();
     btScalar bestCosine = leastCosine;
-    for (const Face& candidate : m_faces) {
-        const btScalar cosine = candidate.normal.dot(direction);
+    for (std::size_t i = 0; i < m_faces.size(); ++i) {
+        const btScalar cosine = m_faces[i].normal.dot(direction);
         if (cosine >= bestCosine) {
-            best = &candidate;
+            best = i;
             bestCosine = cosine;
         }
     }
-    if (!best) {
+    if (best == m_faces.size()) {
         return false;
     }
-    face = {best->normal, best->offset,
-            std::span<const FaceEdge>(m_edges).subspan(static_cast<std::size_t>(best->firstEdge),
-                                                       static_cast<std::size_t>(best->edgeCount))};
+    face = this->face(best);
     return true;
+}
+
+FlatFace FacedHull::face(std::size_t index) const
+{
+    const Face& chosen = m_faces[index];
+    return {chosen.normal, chosen.offset,
+            std::span<const FaceEdge>(m_edges).subspan(static_cast<std::size_t>(chosen.firstEdge),
+                                                       static_cast<std::size_t>(chosen.edgeCount))};
 }
 
 } // namespace kvoBullet

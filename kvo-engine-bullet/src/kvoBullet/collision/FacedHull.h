@@ -17,6 +17,9 @@ public:
     // The face whose outward normal is nearest the direction (of unit length, in the hull's
     // frame); false when no face's normal makes a cosine of at least `leastCosine` with it.
     bool faceFacing(const btVector3& direction, btScalar leastCosine, FlatFace& face) const;
+    // Its faces, each by its index.
+    std::size_t faceCount() const { return m_faces.size(); }
+    FlatFace face(std::size_t index) const;
 
 private:
     struct Face {

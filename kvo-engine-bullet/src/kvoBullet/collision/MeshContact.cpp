@@ -1,12 +1,14 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
+#include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
@@ -160,6 +162,72 @@ void keepEnds(std::vector<Candidate>& candidates, const btVector3& along)
     candidates.swap(ends);
 }
 
+// How far a face of a convex shape must turn towards a triangle's front to be measured against
+// in its place: a cosine.
+constexpr double facingFront = 1e-3;
+
+// The flat faces of a box (at its full size, as facingSide takes its corners) or of a hull, in
+// the shape's frame, a box's outlines written into `boxEdges`; none for another shape.
+void flatFacesOf(const btCollisionShape* shape, std::vector<FlatFace>& faces,
+                 std::array<FaceEdge, 24>& boxEdges)
+{
+    faces.clear();
+    if (shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+        const auto* hull = static_cast<const FacedHull*>(shape);
+        for (std::size_t i = 0; i < hull->faceCount(); ++i) {
+            faces.push_back(hull->face(i));
+        }
+        return;
+    }
+    if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return;
+    }
+    const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    std::size_t edge = 0;
+    for (int k = 0; k < 3; ++k) {
+        for (const double sign : {1.0, -1.0}) {
+            const std::size_t first = edge;
+            for (const int i : {(k + 1) % 3, (k + 2) % 3}) {
+                btVector3 inward(0, 0, 0);
+                inward[i] = 1.0;
+                boxEdges[edge++] = {inward, -half[i]};
+                boxEdges[edge++] = {-inward, -half[i]};
+            }
+            btVector3 normal(0, 0, 0);
+            normal[k] = sign;
+            faces.push_back(
+                {normal, half[k], std::span<const FaceEdge>(boxEdges).subspan(first, 4)});
+        }
+    }
+}
+
+// Of a shape's flat faces (in its frame; `corners` the triangle's corners there, `front` the
+// triangle's normal towards the shape), the one the triangle lies least deep behind, as a
+// separating plane, where it lies less deep behind it than `deepest` and the face turns towards
+// the triangle's front: that face's plane then parts the two best. A face turned across the
+// triangle's normal or away from it would be pushed along the surface or into it (the side of a
+// box sliding on a flat mesh, beside the next triangle, would meet it as a wall).
+const FlatFace* partingFace(std::span<const FlatFace> faces,
+                            const std::array<btVector3, 3>& corners, const btVector3& front,
+                            double deepest)
+{
+    const FlatFace* parting = nullptr;
+    for (const FlatFace& face : faces) {
+        if (-face.normal.dot(front) < facingFront) {
+            continue;
+        }
+        double depth = SIMD_INFINITY;
+        for (const btVector3& corner : corners) {
+            depth = std::min(depth, double(face.normal.dot(corner) - face.offset));
+        }
+        if (depth > deepest) {
+            parting = &face;
+            deepest = depth;
+        }
+    }
+    return parting;
+}
+
 // The shapes of a body's group (or its shape alone) with their places in the world, each with
 // the index of the group's child it is or lies in: a height field sits in a group of its own
 // within its body's, which lifts it to where its samples say.
@@ -231,6 +299,11 @@ struct BallFace {
 
 // How steeply a triangle must rise above the plane a ball touches to be touched too.
 constexpr double valleySlope = 1e-3;
+
+// How much better a face of a convex shape must part it from a triangle than the triangle's own
+// plane to be measured against instead (a box lying flat on a triangle is parted as well by
+// both).
+constexpr double preferTriangle = 1e-4;
 
 // The points at which a ball touches the triangles near it, those within `reach` added to the
 // candidates. A ball touches a surface at its nearest point, and at the inside of each other face
@@ -306,7 +379,10 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     mesh->processAllTriangles(&gather, low - grow, high + grow);
 
     FacingSide side;
-    std::vector<BallFace> faces;
+    std::vector<BallFace> ballFaces;
+    std::vector<FlatFace> faces;
+    std::array<FaceEdge, 24> boxEdges;
+    flatFacesOf(convex.shape, faces, boxEdges);
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     // A shape stands on the side of a triangle its middle is on (not its origin, which may lie
@@ -340,7 +416,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             const double apart = along.length();
             along = apart > SIMD_EPSILON ? along / apart : normal;
             const btVector3 over = centre - normal * normal.dot(centre - a);
-            faces.push_back(
+            ballFaces.push_back(
                 {{centre - along * radius, along, apart - radius, triangle.part, triangle.index,
                   convexChild, meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9},
                  {centre - normal * radius, normal, normal.dot(centre - a) - radius, triangle.part,
@@ -352,6 +428,27 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
         if (!facingSide(convex, normal, side)) {
             break;
+        }
+        // The triangle's plane parts the two as far as the shape's deepest point lies behind it;
+        // where a face of the shape parts them better (the tip of a needle under a box's face)
+        // the triangle's corners are measured against that face, along its normal.
+        double behind = SIMD_INFINITY;
+        for (const btVector3& at : side.points) {
+            behind = std::min(behind, double(normal.dot(at - a)));
+        }
+        const std::array<btVector3, 3> local{convex.place.invXform(triangle.corners[0]),
+                                             convex.place.invXform(triangle.corners[1]),
+                                             convex.place.invXform(triangle.corners[2])};
+        const btVector3 front = convex.place.getBasis().transpose() * normal;
+        if (const FlatFace* face = partingFace(faces, local, front, behind + preferTriangle)) {
+            polygon.assign(local.begin(), local.end());
+            cutToOutline(polygon, face->edges, scratch);
+            const btVector3 along = convex.place.getBasis() * -face->normal;
+            for (const btVector3& at : polygon) {
+                const double distance = face->normal.dot(at) - face->offset;
+                add(convex.place(at - face->normal * distance), along, distance);
+            }
+            continue;
         }
         std::array<FaceEdge, 3> sides;
         sidesOf(triangle, normal, sides);
@@ -370,7 +467,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
     }
     if (sphere) {
-        touchBall(faces, reach, candidates);
+        touchBall(ballFaces, reach, candidates);
     }
     // A line rests on its ends: of the points it was cut into on triangles of one plane, only
     // the two farthest apart along it.

@@ -56,9 +56,12 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 // nearby, lie over the triangle within the manifold's breaking threshold, each measured where the
 // bodies stand along the triangle's normal turned towards the convex shape's centre: a box's face,
 // a hull's points, a cylinder's or a capsule's line of contact (or a cylinder's end, standing on
-// it), each cut to the triangle's outline, and a sphere's point nearest the triangle; at most four
-// of them (chooseFour, the bodies moving within the step as `moves` says). A face landing flat on a
-// mesh meets it at every corner at once, a round shape lying on it rests on both ends of its line,
+// it), each cut to the triangle's outline, and a sphere's point nearest the triangle. Where a
+// face of a box or a hull, turned towards the triangle's front, parts the two better than the
+// triangle's plane (a needle's tip under the face), the triangle's corners are measured against
+// that face instead, cut to its outline, along its normal. At most four of them (chooseFour, the
+// bodies moving within the step as `moves` says). A face landing flat on a mesh meets it at every
+// corner at once, a round shape lying on it rests on both ends of its line,
 // and no triangle is met from its far side by a body that stands on its near one. Each point takes
 // over what the solver kept on the nearest point found before, and its material from the shapes it
 // lies on. Where no point is within reach the manifold is left empty.

@@ -131,11 +131,9 @@ void put(DescriptionWriter& d, const kvoCollide::Shape& shape)
         d.push_back(field.getResolutionY());
         put(d, field.getSizeX());
         put(d, field.getSizeY());
-        for (std::size_t y = 0; y < field.getResolutionY(); ++y) {
-            for (std::size_t x = 0; x < field.getResolutionX(); ++x) {
-                put(d, field.getHeight(x, y));
-            }
-        }
+        // Its samples by their revision: read one by one at every step, the 65,536 samples of
+        // a terrain 256 wide took 0.2 ms a step, five times what stepping a box on it took.
+        d.push_back(field.getRevision());
         break;
     }
     case kvoCollide::Shape::GROUP:
