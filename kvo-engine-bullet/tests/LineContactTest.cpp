@@ -46,7 +46,7 @@ struct LyingCylinder {
 TEST(LineContactTest, BothEndsTakingOverOnePointStartFromItsPushOnce)
 {
     LyingCylinder lying(5.0);
-    holdLineContact(lying.manifold);
+    holdLineContact(lying.manifold, false);
     ASSERT_EQ(lying.manifold.getNumContacts(), 2);
     const btManifoldPoint& a = lying.manifold.getContactPoint(0);
     const btManifoldPoint& b = lying.manifold.getContactPoint(1);

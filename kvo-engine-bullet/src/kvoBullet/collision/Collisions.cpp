@@ -256,7 +256,7 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     self.collideTurned(pair, info, ahead0, ahead1);
 }
 
-void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1) const
+void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1)
 {
     const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -283,6 +283,7 @@ void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     const double on = closing > meeting.depth ? meeting.depth / closing : 1.0;
     ahead0 = meeting.share * ahead0 + on * rest * ahead0.dot(n) * n;
     ahead1 = meeting.share * ahead1 + on * rest * ahead1.dot(n) * n;
+    m_met.insert(pairKey(body0, body1));
 }
 
 void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info,
@@ -378,7 +379,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         if (motionOf(body0).concave || motionOf(body1).concave) {
             holdMeshContact(manifold, motionOf(body0).concave, moves);
         } else {
-            holdLineContact(manifold);
+            holdLineContact(manifold, m_met.count(pairKey(body0, body1)) > 0);
             holdFaceContact(manifold, moves);
         }
         manifold.setContactBreakingThreshold(near(motionOf(body0).extent, motionOf(body1).extent) +
@@ -396,6 +397,7 @@ std::uint64_t Dispatcher::pairKey(const btCollisionObject* body0, const btCollis
 void Dispatcher::findTouching()
 {
     m_touching.clear();
+    m_met.clear();
     for (int i = 0; i < getNumManifolds(); ++i) {
         const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btTransform& place0 = manifold.getBody0()->getWorldTransform();

@@ -160,8 +160,8 @@ private:
     // centres has turned by then), or past the middle of one of them and on its far side, or
     // beyond it (a body falling fast onto a floor). Such a pair's moves ahead become those to
     // where it meets and on from there along that normal by the rest of its moves towards each
-    // other, as deep as the meeting allows.
-    void toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1) const;
+    // other, as deep as the meeting allows. Such a pair is kept in m_met.
+    void toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1);
     static std::uint64_t pairKey(const btCollisionObject* body0, const btCollisionObject* body1);
     // Finds the pairs whose manifolds (as the last step left them) touch at a point where the
     // bodies stand.
@@ -173,6 +173,8 @@ private:
     btAlignedObjectArray<Motion> m_bodies;
     // The pairs (by pairKey) that touch where they stand.
     std::unordered_set<std::uint64_t> m_touching;
+    // The pairs (by pairKey) found ahead where they meet within the step.
+    std::unordered_set<std::uint64_t> m_met;
     // The dispatches so far, and the centres of the objects' boxes (by their places in the
     // world's array) with the dispatch each was found in.
     std::uint64_t m_dispatches = 0;

@@ -1,11 +1,11 @@
 #include "kvoBullet/contacts/PairMeeting.h"
 
+#include "kvoBullet/collision/ShapeGap.h"
+
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConvexShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
@@ -19,12 +19,6 @@ constexpr double touchingGap = 1e-9;
 // The steps towards a meeting: each closes the gap along the normal as it stands, which reaches
 // two spheres at once and a corner or an edge within a few.
 constexpr int searchSteps = 32;
-
-// A convex shape of a body, where it stands.
-struct ConvexPart {
-    const btConvexShape* shape;
-    btTransform place;
-};
 
 int shapeCount(const btCollisionObject* body)
 {
@@ -67,55 +61,6 @@ bool mayMeet(const ConvexPart& a, const btVector3& moveA, const ConvexPart& b,
     sweptBox(a, moveA, lowA, highA);
     sweptBox(b, moveB, lowB, highB);
     return TestAabbAgainstAabb2(lowA, highA, lowB, highB);
-}
-
-// The gap between two convex shapes (negative: their overlap) and its normal on the second.
-struct ShapeGap {
-    double distance;
-    btVector3 normal;
-};
-
-// The nearest points' distance and normal the detector reports.
-struct NearestResult : btDiscreteCollisionDetectorInterface::Result {
-    bool found = false;
-    double distance = 0.0;
-    btVector3 normal{0, 0, 0};
-
-    void setShapeIdentifiersA(int, int) override {}
-    void setShapeIdentifiersB(int, int) override {}
-    void addContactPoint(const btVector3& normalOnB, const btVector3&, btScalar depth) override
-    {
-        if (!found || depth < distance) {
-            found = true;
-            distance = depth;
-            normal = normalOnB;
-        }
-    }
-};
-
-bool gapOf(const ConvexPart& a, const btVector3& byA, const ConvexPart& b, const btVector3& byB,
-           double reach, ShapeGap& gap)
-{
-    // Without a solver for how deep they are, shapes whose cores overlap report nothing: how
-    // deep does not matter here, and finding it costs most.
-    btVoronoiSimplexSolver simplex;
-    btGjkPairDetector detector(a.shape, b.shape, &simplex, nullptr);
-    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
-    input.m_transformA = a.place;
-    input.m_transformA.getOrigin() += byA;
-    input.m_transformB = b.place;
-    input.m_transformB.getOrigin() += byB;
-    // Farther apart than `reach`, the search stops as soon as it shows that, reporting a gap
-    // beyond it (it works on the shapes without their margins).
-    const double within = reach + a.shape->getMargin() + b.shape->getMargin();
-    input.m_maximumDistanceSquared = within * within;
-    NearestResult result;
-    detector.getClosestPoints(input, result, nullptr);
-    if (!result.found || result.normal.fuzzyZero()) {
-        return false;
-    }
-    gap = {result.distance, result.normal.normalized()};
-    return true;
 }
 
 // How thick a convex shape is along the direction (of unit length, in the world).
