@@ -63,20 +63,21 @@ btVector3 cornerTurn(const btCollisionObject* body, const btVector3& turn)
     if (!cornered(shape)) {
         return btVector3(0, 0, 0);
     }
-    btTransform place = body->getWorldTransform();
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
+    const btCompoundShape* compound =
+        shape->isCompound() ? static_cast<const btCompoundShape*>(shape) : nullptr;
+    if (compound) {
         if (compound->getNumChildShapes() != 1) {
             return turn;
         }
-        place = place * compound->getChildTransform(0);
         shape = compound->getChildShape(0);
     }
     if (shape->getShapeType() != CYLINDER_SHAPE_PROXYTYPE) {
         return turn;
     }
-    const btVector3 axis =
-        place.getBasis().getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
+    // The cylinder's place is asked for only here: a step looks ahead every solver body.
+    const btMatrix3x3& basis = body->getWorldTransform().getBasis();
+    const btVector3 axis = (compound ? basis * compound->getChildTransform(0).getBasis() : basis)
+                               .getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
     return turn - axis * axis.dot(turn);
 }
 
@@ -132,8 +133,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
 
 double Dispatcher::extent(const btCollisionObject* body)
 {
-    const Node* node = nodeOf(body);
-    return node ? node->radius : body->getCollisionShape()->getAngularMotionDisc();
+    return shapeReach(*body);
 }
 
 double Dispatcher::near(double extent0, double extent1)
@@ -142,14 +142,15 @@ double Dispatcher::near(double extent0, double extent1)
     return gContactBreakingThreshold * std::min(extent0, extent1);
 }
 
-double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1) const
+double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject* body1,
+                         const PairAhead& ahead) const
 {
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
     const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
     // A margin for the speed a step's forces add, and gravity's share of the way ahead.
     return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing +
-           (aheadOf(body0, body1) - aheadOf(body1, body0)).length();
+           (ahead.body0 - ahead.body1).length();
 }
 
 const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
@@ -157,24 +158,36 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
     return m_bodies[body->getWorldArrayIndex()];
 }
 
-btVector3 Dispatcher::aheadOf(const btCollisionObject* body, const btCollisionObject* other) const
+Dispatcher::PairAhead Dispatcher::aheadOf(const btCollisionObject* body0,
+                                          const btCollisionObject* body1) const
 {
-    const btVector3 ahead = movedAhead(body, other);
-    if (!motionOf(body).link && !motionOf(other).link) {
+    PairAhead ahead{movedAhead(body0, body1), movedAhead(body1, body0)};
+    if (!motionOf(body0).link && !motionOf(body1).link) {
         return ahead;
     }
-    const btVector3 toward = centreOf(other) - centreOf(body);
-    const double closing = (ahead - movedAhead(other, body)).dot(toward);
+    // The same for either body: seen from the other, the way towards it and the two moves
+    // change sign together.
+    const btVector3 toward = centreOf(body1) - centreOf(body0);
+    const double closing = (ahead.body0 - ahead.body1).dot(toward);
     const double most = 0.75 * toward.length2();
-    return closing > most ? ahead * (most / closing) : ahead;
+    if (closing > most) {
+        ahead.body0 *= most / closing;
+        ahead.body1 *= most / closing;
+    }
+    return ahead;
 }
 
-btVector3 Dispatcher::centreOf(const btCollisionObject* body)
+const btVector3& Dispatcher::centreOf(const btCollisionObject* body) const
 {
-    btVector3 low;
-    btVector3 high;
-    body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
-    return 0.5 * (low + high);
+    const auto index = static_cast<std::size_t>(body->getWorldArrayIndex());
+    if (m_centred[index] != m_dispatches) {
+        btVector3 low;
+        btVector3 high;
+        body->getCollisionShape()->getAabb(body->getWorldTransform(), low, high);
+        m_centres[index] = 0.5 * (low + high);
+        m_centred[index] = m_dispatches;
+    }
+    return m_centres[index];
 }
 
 btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
@@ -220,11 +233,6 @@ btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
                : ahead;
 }
 
-BodyMove Dispatcher::moveOf(const btCollisionObject* body, const btCollisionObject* other) const
-{
-    return {body->getWorldTransform().getOrigin(), aheadOf(body, other), motionOf(body).turn};
-}
-
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                               const btDispatcherInfo& info)
 {
@@ -240,8 +248,9 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (self.excluded(body0, body1)) {
         return;
     }
-    btVector3 ahead0 = self.aheadOf(body0, body1);
-    btVector3 ahead1 = self.aheadOf(body1, body0);
+    const PairAhead ahead = self.aheadOf(body0, body1);
+    btVector3 ahead0 = ahead.body0;
+    btVector3 ahead1 = ahead.body1;
     self.toMeeting(pair, ahead0, ahead1);
     collideMoved(pair, dispatcher, info, ahead0, ahead1);
     self.collideTurned(pair, info, ahead0, ahead1);
@@ -299,7 +308,7 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     }
     btManifoldArray manifolds;
     pair.m_algorithm->getAllContactManifolds(manifolds);
-    const double reached = reach(body0, body1);
+    const double reached = reach(body0, body1, aheadOf(body0, body1));
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(reached);
     }
@@ -351,15 +360,22 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     findTouching();
+    // The bodies' centres are found anew where they stand in this dispatch.
+    ++m_dispatches;
+    m_centres.resize(static_cast<std::size_t>(m_bodies.size()));
+    m_centred.resize(static_cast<std::size_t>(m_bodies.size()), 0);
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
-        manifold.setContactBreakingThreshold(reach(body0, body1));
+        const PairAhead ahead = aheadOf(body0, body1);
+        manifold.setContactBreakingThreshold(reach(body0, body1, ahead));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
-        const PairMoves moves{moveOf(body0, body1), moveOf(body1, body0),
-                              near(motionOf(body0).extent, motionOf(body1).extent)};
+        const PairMoves moves{
+            {body0->getWorldTransform().getOrigin(), ahead.body0, motionOf(body0).turn},
+            {body1->getWorldTransform().getOrigin(), ahead.body1, motionOf(body1).turn},
+            near(motionOf(body0).extent, motionOf(body1).extent)};
         if (motionOf(body0).concave || motionOf(body1).concave) {
             holdMeshContact(manifold, motionOf(body0).concave, moves);
         } else {

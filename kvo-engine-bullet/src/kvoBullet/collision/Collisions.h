@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <unordered_set>
+#include <vector>
 
 namespace kvoBullet {
 
@@ -110,9 +111,15 @@ private:
     static double extent(const btCollisionObject* body);
     // How near a contact counts as one, and how far apart it is kept.
     static double near(double extent0, double extent1);
-    double reach(const btCollisionObject* body0, const btCollisionObject* body1) const;
+    // The moves ahead (aheadOf) of a pair's two bodies.
+    struct PairAhead {
+        btVector3 body0;
+        btVector3 body1;
+    };
+    double reach(const btCollisionObject* body0, const btCollisionObject* body1,
+                 const PairAhead& ahead) const;
     const Motion& motionOf(const btCollisionObject* body) const;
-    // How far ahead of a body its contacts with another are found: its motion in the step, less
+    // How far ahead of each of two bodies their contacts are found: its motion in the step, less
     // any part of it away from the other when that moves too (which may stop within the step);
     // against what does not move, a body moving away from it is moved towards it instead by as
     // near as a contact counts, so that a body rising off the floor keeps its contact with it
@@ -122,13 +129,14 @@ private:
     // between the two shapes' centres: carried past the other's middle, the pair's contacts face
     // the other way (fingers pushed hard at a small box from either side were found in it past
     // its middle, and their contacts pushed them through it and each other).
-    btVector3 aheadOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    // Found for both at once: the dispatch asks for them once for each pair it collides and
+    // once for each of its manifolds.
+    PairAhead aheadOf(const btCollisionObject* body0, const btCollisionObject* body1) const;
     btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
-    // The centre of the box about a body's shape.
-    static btVector3 centreOf(const btCollisionObject* body);
-    // How a body moves ahead against another, turning as well, by which the points of their
-    // contacts are chosen.
-    BodyMove moveOf(const btCollisionObject* body, const btCollisionObject* other) const;
+    // The centre of the box about a body's shape where it stands, found once a dispatch: a
+    // link's shape is a compound of meshes, whose box the pairs of a link ask for at every look
+    // ahead.
+    const btVector3& centreOf(const btCollisionObject* body) const;
     static void collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info);
     // Gives a pair with a triangle mesh its collision (MeshCollision), whose
@@ -167,6 +175,11 @@ private:
     std::unordered_set<std::uint64_t> m_touching;
     // The pairs (by pairKey) found ahead where they meet within the step.
     std::unordered_set<std::uint64_t> m_met;
+    // The dispatches so far, and the centres of the objects' boxes (by their places in the
+    // world's array) with the dispatch each was found in.
+    std::uint64_t m_dispatches = 0;
+    mutable std::vector<btVector3> m_centres;
+    mutable std::vector<std::uint64_t> m_centred;
 };
 
 } // namespace kvoBullet

@@ -1,5 +1,7 @@
 #include "kvoBullet/collision/ContactRules.h"
 
+#include "kvoBullet/world/Nodes.h"
+
 #include "kvo/Defaults.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
@@ -87,9 +89,8 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
         stiffness = contact->getYoungsModulus();
         damping = contact->getDamping();
     } else {
-        const double size =
-            std::min(wrapper0->getCollisionObject()->getCollisionShape()->getAngularMotionDisc(),
-                     wrapper1->getCollisionObject()->getCollisionShape()->getAngularMotionDisc());
+        const double size = std::min(shapeReach(*wrapper0->getCollisionObject()),
+                                     shapeReach(*wrapper1->getCollisionObject()));
         stiffness *= std::max(1.0, size);
     }
     if (stiffness > 0.0 && std::isfinite(stiffness) && damping >= 0.0 && std::isfinite(damping)) {

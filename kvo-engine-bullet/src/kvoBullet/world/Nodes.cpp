@@ -226,4 +226,10 @@ void makeRigid(Node& node)
     }
 }
 
+double shapeReach(const btCollisionObject& object)
+{
+    const auto* node = static_cast<const Node*>(object.getUserPointer());
+    return node ? node->radius : object.getCollisionShape()->getAngularMotionDisc();
+}
+
 } // namespace kvoBullet

@@ -97,6 +97,9 @@ void readEngineState(Node& node, FrameCache& frames, double timeStep, btTransfor
 bool writeEngineState(Node& node, FrameCache& frames, double timeStep);
 // A solver body of its own for the node (not yet in the world).
 void makeRigid(Node& node);
+// How far a collision object's shape reaches from its origin: its node's radius, found with the
+// shape as the library finds it from the shape's box at every asking.
+double shapeReach(const btCollisionObject& object);
 
 // A joint of the simulation as the solver holds it.
 struct Joint {
