@@ -73,12 +73,25 @@ function(velmora_install_library target export_name)
   set_property(GLOBAL APPEND PROPERTY VELMORA_INSTALLED_LIBRARIES ${target})
 endfunction()
 
-# velmora_add_library(<target> EXPORT_NAME <name> | INTERNAL  DEPS <targets...>)
+# velmora_sanitized_level(<target> <optimised>): under the sanitizers, a library whose code the
+# tests and fuzz targets do not spend their time in is compiled without optimisation. There the
+# sanitizers' checks make optimising cost two to three times the compile (the language's analysis
+# 36 s against 13 s, the engine's world state 19 s against 8 s), and such code runs a few times
+# per load, not per step. The libraries that run every step or every input stay optimised.
+function(velmora_sanitized_level target optimised)
+  if(VELMORA_SANITIZE AND NOT optimised)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
+# velmora_add_library(<target> EXPORT_NAME <name> | INTERNAL  DEPS <targets...>
+#                     [OPTIMISED_UNDER_SANITIZERS])
 # Sources are src/**/*.cpp of the calling folder, public headers live in include/. A library is
 # installed with its headers as KvoVelmora::<name>, unless it is INTERNAL: for the tests,
-# benchmarks and fuzz targets alone.
+# benchmarks and fuzz targets alone. Under the sanitizers it keeps the tree's optimisation only
+# with OPTIMISED_UNDER_SANITIZERS (see velmora_sanitized_level).
 function(velmora_add_library target)
-  cmake_parse_arguments(ARG "INTERNAL" "EXPORT_NAME" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "INTERNAL;OPTIMISED_UNDER_SANITIZERS" "EXPORT_NAME" "DEPS" ${ARGN})
   if(NOT ARG_INTERNAL AND NOT ARG_EXPORT_NAME)
     message(FATAL_ERROR "${target}: an EXPORT_NAME to install it under, or INTERNAL")
   endif()
@@ -91,6 +104,7 @@ function(velmora_add_library target)
                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
   velmora_library_defaults(${target})
+  velmora_sanitized_level(${target} "${ARG_OPTIMISED_UNDER_SANITIZERS}")
   if(NOT ARG_INTERNAL)
     velmora_install_library(${target} ${ARG_EXPORT_NAME})
     install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/include/ DESTINATION ${VELMORA_INSTALL_INCLUDEDIR})
@@ -103,25 +117,26 @@ endfunction()
 option(VELMORA_TESTS_PER_PROGRAM "One CTest test per test program, running all its tests" OFF)
 
 # velmora_add_test_executable(<target> SOURCES <files...> DEPS <targets...> [COST <cost>]
-#                             [SHARDS <count>] [OPTIMISED_UNDER_SANITIZERS])
+#                             [SHARDS <count>] [OPTIMISED])
 # A GoogleTest program whose tests CTest runs one by one (or all at once, see above). Test code
 # is compiled without optimisation whatever the build type: it builds faster, and the code under
 # test keeps its own. A program whose tests check every step of long runs keeps the tree's level
-# under the sanitizers (OPTIMISED_UNDER_SANITIZERS): there its unoptimised checks took 40 % of
-# its time (the engine's, 248 s of processor time against 128 s for two of its longest tests). CTest starts the tests of higher COST first; a fresh tree has no times of
-# earlier runs to order them by, and a long test started last runs alone while the other cores
-# idle. Run all at once, a program with SHARDS runs in that many processes, each a GoogleTest
-# shard of its tests (`<target>_shard_<index>`): one program far longer than the others would
-# keep one core busy after the rest are done.
+# (OPTIMISED): unoptimised, the engine's checks took 40 % of its time under the sanitizers (248 s
+# of processor time against 128 s for two of its longest tests) and a fifth without them (132 s
+# against 104 s for its five longest tables), for 15 s more of compiling. CTest starts the tests
+# of higher COST first; a fresh tree has no times of earlier runs to order them by, and a long
+# test started last runs alone while the other cores idle. Run all at once, a program with SHARDS
+# runs in that many processes, each a GoogleTest shard of its tests (`<target>_shard_<index>`):
+# one program far longer than the others would keep one core busy after the rest are done.
 function(velmora_add_test_executable target)
-  cmake_parse_arguments(ARG "OPTIMISED_UNDER_SANITIZERS" "COST;SHARDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "COST;SHARDS" "SOURCES;DEPS" ${ARGN})
   if(NOT ARG_COST)
     set(ARG_COST 0)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   velmora_target_defaults(${target})
-  if(NOT (ARG_OPTIMISED_UNDER_SANITIZERS AND VELMORA_SANITIZE))
+  if(NOT ARG_OPTIMISED)
     target_compile_options(${target} PRIVATE -O0)
   endif()
   if(NOT VELMORA_TESTS_PER_PROGRAM)
@@ -139,22 +154,21 @@ function(velmora_add_test_executable target)
   endif()
 endfunction()
 
-# velmora_add_tests(<target> DEPS <targets...> [COST <cost>] [SHARDS <count>]
-#                   [OPTIMISED_UNDER_SANITIZERS])
+# velmora_add_tests(<target> DEPS <targets...> [COST <cost>] [SHARDS <count>] [OPTIMISED])
 # Test sources are tests/**/*.cpp of the calling folder; test data stays beside them
 # and is reachable through the VELMORA_TEST_DATA_DIR definition.
 function(velmora_add_tests target)
   if(NOT VELMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "OPTIMISED_UNDER_SANITIZERS" "COST;SHARDS" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "COST;SHARDS" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no tests under ${CMAKE_CURRENT_SOURCE_DIR}/tests")
   endif()
   set(optimised)
-  if(ARG_OPTIMISED_UNDER_SANITIZERS)
-    set(optimised OPTIMISED_UNDER_SANITIZERS)
+  if(ARG_OPTIMISED)
+    set(optimised OPTIMISED)
   endif()
   velmora_add_test_executable(${target} SOURCES ${sources} DEPS ${ARG_DEPS} COST "${ARG_COST}"
                               SHARDS "${ARG_SHARDS}" ${optimised})

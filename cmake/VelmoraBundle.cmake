@@ -122,6 +122,8 @@ function(velmora_add_bundle name)
   endif()
   target_link_libraries(${target} PUBLIC velmora_runtime ${dependency_targets})
   velmora_library_defaults(${target})
+  # Generated classes run as a model is loaded, not as it is stepped.
+  velmora_sanitized_level(${target} OFF)
   # The source tree's model folder, for the build tree's own programs.
   target_compile_definitions(${target} PUBLIC
     $<BUILD_INTERFACE:VELMORA_BUNDLE_${name}_MODEL_DIR="${model_dir}">)
