@@ -274,14 +274,13 @@ private:
         return code >= 0 ? m_tmpSolverContactConstraintPool[code]
                          : m_tmpSolverContactFrictionConstraintPool[-1 - code];
     }
-    // The coupling of the `count` rows of a stack, each row's mixing stiffened (see `mixing`),
-    // kept for the step with what the stiffening added.
-    void buildCoupling(int stack, std::size_t count, double timeStep);
+    // The coupling of the `count` rows of a stack by their codes, each row's mixing stiffened
+    // (see `mixing`).
+    void buildCoupling(const int* codes, std::size_t count, double timeStep);
     // Puts the rows of one stack and its friction's in the order of where their pairs stand.
     void orderStack(int stack);
-    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds,
-    // from where the last solve of the step ended if `again`.
-    void solveBounded(int stack, std::size_t count, bool again);
+    // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
+    void solveBounded(int stack, std::size_t count);
 
     // Lays out the velocities the articulations started the step with as the solver's velocity
     // changes (in m_arrived), for whether their contacts bounce.
@@ -327,8 +326,9 @@ private:
     // `m_stackFrictionStarts` on), whether each stack was solved in the step, and the rows of each
     // stack solved, in the order solved (from its entry in `m_stackOrderAt` on, none: -1, each
     // by its code);
-    // and one stack's targets, bounds and impulses, the rows held at a bound and those that are
-    // not, with their solution, and what the rows gave by their mixing.
+    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
+    // each is, and which), and those that are not with their coupling and solution, and what the
+    // rows gave by their mixing.
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
@@ -342,30 +342,29 @@ private:
     std::vector<char> m_stackSolved;
     std::vector<long> m_stackOrderAt;
     std::vector<int> m_stackOrder;
+    std::vector<double> m_stackMatrix;
     std::vector<double> m_stackRhs;
     std::vector<double> m_stackLower;
     std::vector<double> m_stackUpper;
     std::vector<double> m_stackImpulses;
+    std::vector<char> m_stackHeld;
     std::vector<std::size_t> m_stackFree;
     std::vector<std::size_t> m_stackHeldRows;
+    std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
     std::vector<double> m_stackGiven;
     std::vector<int> m_stackBodies;
     std::vector<btVector3> m_stackSides;
     std::vector<int> m_stackHead;
     std::vector<int> m_stackNext;
-    // Where the coupling of each stack solved in this step and the factors of its last round
-    // start among those kept (none: -1), and where its rows' reaches in those factors, what its
-    // rows' stiffened mixing added, the rows held as its last solve ended and the rows held as
-    // its factors were made start: a stack solved again within the step takes them as they are.
+    std::vector<std::size_t> m_stackReach;
+    // Where the coupling of each stack solved in this step, and its factors and reaches, start
+    // among those kept (none: -1): a stack solved again within the step takes them as they are.
     std::vector<long> m_stackKept;
-    std::vector<long> m_stackKeptRowsAt;
+    std::vector<long> m_stackKeptReachAt;
     std::vector<double> m_stackKeptMatrices;
     std::vector<double> m_stackKeptFactors;
     std::vector<std::size_t> m_stackKeptReaches;
-    std::vector<double> m_stackKeptMixings;
-    std::vector<char> m_stackKeptHeld;
-    std::vector<char> m_stackFactoredHeld;
     // The bound of each friction row of the contacts between solver bodies: the friction of the
     // load of the contact rows from `first` on, times `reach` (none: 0, the row is not solved).
     struct FrictionBound {

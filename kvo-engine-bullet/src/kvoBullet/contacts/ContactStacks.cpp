@@ -40,9 +40,6 @@ constexpr double creepSpeed = 1e-7;
 // its friction's bounds.
 constexpr int frictionRounds = 8;
 
-// What the rows held at a bound are kept as before a stack's rows are first factored.
-constexpr char notFactored = 2;
-
 int rootOf(std::vector<int>& parent, int id)
 {
     while (parent[id] != id) {
@@ -71,12 +68,13 @@ double coupling(const btVector3* i, const btVector3* j)
 }
 
 // Factors the symmetric positive definite `rows` by `rows` matrix `k` (overwritten) by
-// elimination in order, skipping what lies beyond each row's last entry (`reach`, `rows` of them,
-// kept as the elimination fills in): the rows of a column of bodies couple only with those of the
-// contacts next to them, and the elimination costs the column's length rather than its cube. Each
-// row's factor is kept left of the diagonal, where the elimination no longer reads.
-void factorSkyline(double* k, std::size_t rows, std::size_t* reach)
+// elimination in order, skipping what lies beyond each row's last entry (`reach`, kept as the
+// elimination fills in): the rows of a column of bodies couple only with those of the contacts
+// next to them, and the elimination costs the column's length rather than its cube. Each row's
+// factor is kept left of the diagonal, where the elimination no longer reads.
+void factorSkyline(std::vector<double>& k, std::size_t rows, std::vector<std::size_t>& reach)
 {
+    reach.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         const double* row = &k[r * rows];
         std::size_t last = rows - 1;
@@ -108,8 +106,8 @@ void factorSkyline(double* k, std::size_t rows, std::size_t* reach)
 }
 
 // Solves k x = f with `k` as factorSkyline() leaves it, x written over f.
-void substituteSkyline(const double* k, std::vector<double>& f, std::size_t rows,
-                       const std::size_t* reach)
+void substituteSkyline(const std::vector<double>& k, std::vector<double>& f, std::size_t rows,
+                       const std::vector<std::size_t>& reach)
 {
     for (std::size_t p = 0; p < rows; ++p) {
         if (!(k[p * rows + p] > 0.0)) {
@@ -174,17 +172,14 @@ void ContactSolver::solveStacks(double timeStep)
             m_stackFriction[m_stackPlaces[stack]++] = k;
         }
     }
-    // No stack's order, coupling or solve is kept from an earlier step.
+    // No stack's order or coupling is kept from an earlier step.
     m_stackOrderAt.assign(stacks, -1);
     m_stackOrder.clear();
     m_stackKept.assign(stacks, -1);
-    m_stackKeptRowsAt.assign(stacks, -1);
+    m_stackKeptReachAt.assign(stacks, -1);
     m_stackKeptMatrices.clear();
     m_stackKeptFactors.clear();
     m_stackKeptReaches.clear();
-    m_stackKeptMixings.clear();
-    m_stackKeptHeld.clear();
-    m_stackFactoredHeld.clear();
     // A stack whose rows or friction have not settled is solved with its friction, and again
     // while that solve moved its loads, and with them its friction's bounds, by more than its
     // rows may be off by: the sweeps of the next step then leave a pile at rest settled (solved
@@ -368,19 +363,13 @@ void ContactSolver::solveStack(int stack, double timeStep)
         m_stackRhs[i] =
             row.m_rhs * (1.0 / row.m_jacDiagABInv) - rowVelocity(row, bodyA(row), bodyB(row));
     }
-    const bool again = m_stackKept[stack] >= 0;
-    if (!again) {
-        m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
-        m_stackKeptMatrices.resize(m_stackKeptMatrices.size() + count * count);
-        m_stackKeptFactors.resize(m_stackKeptFactors.size() + count * count);
-        m_stackKeptRowsAt[stack] = static_cast<long>(m_stackKeptReaches.size());
-        m_stackKeptReaches.resize(m_stackKeptReaches.size() + count);
-        m_stackKeptMixings.resize(m_stackKeptMixings.size() + count);
-        m_stackKeptHeld.resize(m_stackKeptHeld.size() + count);
-        m_stackFactoredHeld.resize(m_stackFactoredHeld.size() + count, notFactored);
-        buildCoupling(stack, count, timeStep);
+    if (m_stackKept[stack] >= 0) {
+        const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
+        m_stackMatrix.assign(at, at + count * count);
+    } else {
+        buildCoupling(codes, count, timeStep);
     }
-    solveBounded(stack, count, again);
+    solveBounded(stack, count);
     for (std::size_t i = 0; i < count; ++i) {
         btSolverConstraint& row = stackRow(codes[i]);
         row.m_appliedImpulse = m_stackImpulses[i];
@@ -388,13 +377,10 @@ void ContactSolver::solveStack(int stack, double timeStep)
     }
 }
 
-void ContactSolver::buildCoupling(int stack, std::size_t count, double timeStep)
+void ContactSolver::buildCoupling(const int* codes, std::size_t count, double timeStep)
 {
-    const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     const auto rowAt = [&](std::size_t k) -> btSolverConstraint& { return stackRow(codes[k]); };
-    double* matrix = &m_stackKeptMatrices[m_stackKept[stack]];
-    double* mixings = &m_stackKeptMixings[m_stackKeptRowsAt[stack]];
-    std::fill(matrix, matrix + count * count, 0.0);
+    m_stackMatrix.assign(count * count, 0.0);
     // The moving bodies of each row (none: -1), for the couplings through the bodies rows share,
     // and the sides of the rows on them.
     m_stackBodies.resize(2 * count);
@@ -443,9 +429,9 @@ void ContactSolver::buildCoupling(int stack, std::size_t count, double timeStep)
              other >= 0 && static_cast<std::size_t>(other) / 2 >= row; other = m_stackNext[other]) {
             const std::size_t column = static_cast<std::size_t>(other) / 2;
             const double value = coupling(&m_stackSides[4 * end], &m_stackSides[4 * other]);
-            matrix[row * count + column] += value;
+            m_stackMatrix[row * count + column] += value;
             if (column != row) {
-                matrix[column * count + row] += value;
+                m_stackMatrix[column * count + row] += value;
             }
         }
     }
@@ -456,82 +442,93 @@ void ContactSolver::buildCoupling(int stack, std::size_t count, double timeStep)
     }
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = rowAt(i);
-        double& diagonal = matrix[i * count + i];
-        mixings[i] = std::min(mixing * diagonal, largestMixing);
-        diagonal += row.m_cfm * (1.0 / row.m_jacDiagABInv) + mixings[i];
+        double& diagonal = m_stackMatrix[i * count + i];
+        diagonal +=
+            row.m_cfm * (1.0 / row.m_jacDiagABInv) + std::min(mixing * diagonal, largestMixing);
     }
 }
 
-void ContactSolver::solveBounded(int stack, std::size_t count, bool again)
+void ContactSolver::solveBounded(int stack, std::size_t count)
 {
-    // Each round solves the rows not held at their bound, the held ones' impulses moved to the
-    // right-hand side, and moves the impulses towards that solution as far as they stay within
-    // their bounds, holding the row that reaches its bound first (stepBounded()); where none
-    // does, a held row the others ask more of than its bound gives is let go (releasable()). A
-    // row whose bounds meet (friction without a load) is held from the start.
-    // The rounds start from the impulses the rows carry: in the stack's first solve of the step
-    // the sweeps', a row lying on a bound held there; solved again, from where its last solve
-    // ended, the rows it held held on their bounds as they now stand (only the friction's bounds
-    // have moved). Started from no impulses, each round held one more row and factored the rows
-    // anew, in each of up to nine solves of the step: sixteen bodies made inside a hull took 35 s
-    // where they take 5, eight dropped bodies 13 s where they take 7.
+    // From no impulses, each round solves the rows not held at their bound, the held ones'
+    // impulses moved to the right-hand side, and moves the impulses towards that solution as far
+    // as they stay within their bounds, holding the row that reaches its bound first
+    // (stepBounded()); where none does, a held row the others ask more of than its bound gives
+    // is let go (releasable()). A row whose bounds meet (friction without a load) is held from
+    // the start. Whether a row ends held at its bound is answered.
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
-    const double* matrix = &m_stackKeptMatrices[m_stackKept[stack]];
-    const long rowsAt = m_stackKeptRowsAt[stack];
-    char* held = &m_stackKeptHeld[rowsAt];
-    m_stackImpulses.resize(count);
+    m_stackImpulses.assign(count, 0.0);
+    m_stackHeld.assign(count, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        const double lower = m_stackLower[i];
-        const double upper = m_stackUpper[i];
-        const double last = stackRow(codes[i]).m_appliedImpulse;
-        held[i] = !(lower < upper) || (again ? held[i] != 0 : !(last > lower && last < upper));
-        m_stackImpulses[i] =
-            held[i] ? (last > 0.0 ? upper : lower) : std::clamp(last, lower, upper);
+        m_stackImpulses[i] = std::clamp(0.0, m_stackLower[i], m_stackUpper[i]);
+        m_stackHeld[i] = !(m_stackLower[i] < m_stackUpper[i]);
     }
-    // The factors of the rows not held, kept with the rows held as they were factored: a round
-    // whose rows held are those takes them as they are.
-    double* factors = &m_stackKeptFactors[m_stackKept[stack]];
-    std::size_t* reach = &m_stackKeptReaches[rowsAt];
-    char* factored = &m_stackFactoredHeld[rowsAt];
-    const double* mixings = &m_stackKeptMixings[rowsAt];
-    const auto entry = [matrix, count](std::size_t i, std::size_t j) {
-        return matrix[i * count + j];
+    const auto entry = [this, count](std::size_t i, std::size_t j) {
+        return m_stackMatrix[i * count + j];
     };
-    // The row let go in the last round (none: -1) and the impulse it was let go at.
-    long letGo = -1;
-    double letGoAt = 0.0;
     for (std::size_t round = 0; round < boxedRounds(count); ++round) {
         m_stackFree.clear();
         m_stackHeldRows.clear();
         for (std::size_t i = 0; i < count; ++i) {
-            (held[i] ? m_stackHeldRows : m_stackFree).push_back(i);
+            (m_stackHeld[i] ? m_stackHeldRows : m_stackFree).push_back(i);
         }
         const std::size_t free = m_stackFree.size();
-        const bool factor = !std::equal(held, held + count, factored);
+        // Nothing held: the whole coupling, factored once a step.
+        const bool whole = round == 0 && m_stackHeldRows.empty();
+        if (whole) {
+            m_stackSolution.assign(m_stackRhs.begin(), m_stackRhs.end());
+        }
+        if (whole && m_stackKept[stack] >= 0) {
+            const auto at = m_stackKeptFactors.begin() + m_stackKept[stack];
+            m_stackReduced.assign(at, at + count * count);
+            const auto reach = m_stackKeptReaches.begin() + m_stackKeptReachAt[stack];
+            m_stackReach.assign(reach, reach + count);
+        } else if (whole) {
+            m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
+            factorSkyline(m_stackReduced, count, m_stackReach);
+            m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
+            m_stackKeptMatrices.insert(m_stackKeptMatrices.end(), m_stackMatrix.begin(),
+                                       m_stackMatrix.end());
+            m_stackKeptFactors.insert(m_stackKeptFactors.end(), m_stackReduced.begin(),
+                                      m_stackReduced.end());
+            m_stackKeptReachAt[stack] = static_cast<long>(m_stackKeptReaches.size());
+            m_stackKeptReaches.insert(m_stackKeptReaches.end(), m_stackReach.begin(),
+                                      m_stackReach.end());
+        }
+        m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
-        for (std::size_t r = 0; r < free; ++r) {
-            const double* coupling = &matrix[m_stackFree[r] * count];
+        for (std::size_t r = 0; !whole && r < free; ++r) {
+            const double* coupling = &m_stackMatrix[m_stackFree[r] * count];
             double side = m_stackRhs[m_stackFree[r]];
             for (const std::size_t j : m_stackHeldRows) {
                 side -= coupling[j] * m_stackImpulses[j];
             }
             m_stackSolution[r] = side;
-            double* reduced = &factors[r * free];
-            for (std::size_t c = 0; factor && c < free; ++c) {
+            double* reduced = &m_stackReduced[r * free];
+            for (std::size_t c = 0; c < free; ++c) {
                 reduced[c] = coupling[m_stackFree[c]];
             }
         }
-        if (factor) {
-            factorSkyline(factors, free, reach);
-            std::copy(held, held + count, factored);
+        if (!whole) {
+            factorSkyline(m_stackReduced, free, m_stackReach);
         }
-        substituteSkyline(factors, m_stackSolution, free, reach);
+        substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
         // What the mixing gave, solved for and taken back.
         m_stackGiven.resize(free);
         for (std::size_t r = 0; r < free; ++r) {
-            m_stackGiven[r] = mixings[m_stackFree[r]] * m_stackSolution[r];
+            const std::size_t i = m_stackFree[r];
+            const btSolverConstraint& row = stackRow(codes[i]);
+            double own = row.m_cfm / row.m_jacDiagABInv;
+            for (const int id : {row.m_solverBodyIdA, row.m_solverBodyIdB}) {
+                btVector3 side[4];
+                if (moves(id)) {
+                    sideOf(row, m_tmpSolverBodyPool[id], id, side);
+                    own += coupling(side, side);
+                }
+            }
+            m_stackGiven[r] = (m_stackMatrix[i * count + i] - own) * m_stackSolution[r];
         }
-        substituteSkyline(factors, m_stackGiven, free, reach);
+        substituteSkyline(m_stackReduced, m_stackGiven, free, m_stackReach);
         for (std::size_t r = 0; r < free; ++r) {
             m_stackSolution[r] += m_stackGiven[r];
         }
@@ -539,28 +536,16 @@ void ContactSolver::solveBounded(int stack, std::size_t count, bool again)
             stepBounded(m_stackFree.data(), free, m_stackSolution.data(), m_stackLower.data(),
                         m_stackUpper.data(), m_stackImpulses.data());
         if (first >= 0) {
-            held[first] = 1;
-            // The row let go in the last round held again at once, on the bound it was let go
-            // from, has moved nothing: the rounds would go round the same two till they ran
-            // out. The release is judged by the coupling with its mixing, the step by the
-            // solution with what the mixing gave taken back, and the two disagree where a
-            // stack's rows hold more than its bodies can move along: the solves of sixteen
-            // bodies made inside a hull ran out of rounds a quarter of the time, each of some 60
-            // rows refactored every round, and took 77 s where they take 5.
-            if (first == letGo && m_stackImpulses[first] == letGoAt) {
-                return;
-            }
-            letGo = -1;
+            m_stackHeld[first] = 1;
             continue;
         }
-        const long loose = releasable(entry, m_stackRhs.data(), m_stackLower.data(),
-                                      m_stackUpper.data(), m_stackImpulses.data(), held, count);
+        const long loose =
+            releasable(entry, m_stackRhs.data(), m_stackLower.data(), m_stackUpper.data(),
+                       m_stackImpulses.data(), m_stackHeld.data(), count);
         if (loose < 0) {
             return;
         }
-        held[loose] = 0;
-        letGo = loose;
-        letGoAt = m_stackImpulses[loose];
+        m_stackHeld[loose] = 0;
     }
 }
 
