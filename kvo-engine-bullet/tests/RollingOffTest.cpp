@@ -45,11 +45,18 @@ TEST(RollingOffTest, ARollingBodyLeavesTheEdgeSideways)
                     floorOf(scene, floor);
                     const double radius = 0.1;
                     // Along y, a cylinder's or a capsule's axis lies across its way along x.
-                    kvoCollide::Shape* shape =
-                        round == Round::cylinder ? new kvoCollide::Cylinder(radius, 0.3)
-                        : round == Round::capsule
-                            ? static_cast<kvoCollide::Shape*>(new kvoCollide::Capsule(radius, 0.3))
-                            : new kvoCollide::Sphere(radius);
+                    kvoCollide::Shape* shape = nullptr;
+                    switch (round) {
+                    case Round::cylinder:
+                        shape = new kvoCollide::Cylinder(radius, 0.3);
+                        break;
+                    case Round::capsule:
+                        shape = new kvoCollide::Capsule(radius, 0.3);
+                        break;
+                    case Round::ball:
+                        shape = new kvoCollide::Sphere(radius);
+                        break;
+                    }
                     kvo::RigidBody* body = scene.body("round", shape, kvo::Vec3(3.0, 0.0, radius));
                     weighByShape(body);
                     body->setAngularVelocity(kvo::Vec3(0, spin, 0));
