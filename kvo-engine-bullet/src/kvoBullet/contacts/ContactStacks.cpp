@@ -455,7 +455,7 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
     // as they stay within their bounds, holding the row that reaches its bound first
     // (stepBounded()); where none does, a held row the others ask more of than its bound gives
     // is let go (releasable()). A row whose bounds meet (friction without a load) is held from
-    // the start. Whether a row ends held at its bound is answered.
+    // the start.
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     m_stackImpulses.assign(count, 0.0);
     m_stackHeld.assign(count, 0);
@@ -466,6 +466,9 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
     const auto entry = [this, count](std::size_t i, std::size_t j) {
         return m_stackMatrix[i * count + j];
     };
+    // The row let go in the last round (none: -1) and the impulse it was let go at.
+    long letGo = -1;
+    double letGoAt = 0.0;
     for (std::size_t round = 0; round < boxedRounds(count); ++round) {
         m_stackFree.clear();
         m_stackHeldRows.clear();
@@ -537,6 +540,18 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
                         m_stackUpper.data(), m_stackImpulses.data());
         if (first >= 0) {
             m_stackHeld[first] = 1;
+            // The row let go in the last round held again at once on the bound it was let go
+            // at moved nothing (it was first to reach its bound, at no step at all): the rows
+            // held and the impulses are those the release started from, and the rounds would go
+            // round the same two till they ran out, ending at these impulses. The release is
+            // judged by the coupling with its mixing, the step by the solution with what the
+            // mixing gave taken back, and the two disagree where a stack's rows hold more than
+            // its bodies can move along: a quarter of the solves of sixteen bodies made inside a
+            // hull went round so, each round refactoring some 60 rows.
+            if (first == letGo && m_stackImpulses[first] == letGoAt) {
+                return;
+            }
+            letGo = -1;
             continue;
         }
         const long loose =
@@ -546,6 +561,8 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
             return;
         }
         m_stackHeld[loose] = 0;
+        letGo = loose;
+        letGoAt = m_stackImpulses[loose];
     }
 }
 
