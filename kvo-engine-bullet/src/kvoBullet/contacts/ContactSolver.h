@@ -281,6 +281,18 @@ private:
     void orderStack(int stack);
     // Solves the `count` rows of a stack's coupling for their impulses, each within its bounds.
     void solveBounded(int stack, std::size_t count);
+    // The factors of the rows not held in a round of a stack's solve, kept with the rows held:
+    // where its rows held, factors and reaches start among those kept, and the stack's factoring
+    // kept before it (none: -1).
+    struct Factoring {
+        long heldAt = 0;
+        long factorsAt = 0;
+        long reachAt = 0;
+        int previous = -1;
+    };
+    // The factoring of the `free` rows not held of the `count` rows of a stack, as a round holds
+    // them: the one kept for the same rows held, or made and kept.
+    const Factoring& factoringOf(int stack, std::size_t count, std::size_t free);
 
     // Lays out the velocities the articulations started the step with as the solver's velocity
     // changes (in m_arrived), for whether their contacts bounce.
@@ -350,19 +362,21 @@ private:
     std::vector<char> m_stackHeld;
     std::vector<std::size_t> m_stackFree;
     std::vector<std::size_t> m_stackHeldRows;
-    std::vector<double> m_stackReduced;
     std::vector<double> m_stackSolution;
     std::vector<double> m_stackGiven;
     std::vector<int> m_stackBodies;
     std::vector<btVector3> m_stackSides;
     std::vector<int> m_stackHead;
     std::vector<int> m_stackNext;
-    std::vector<std::size_t> m_stackReach;
-    // Where the coupling of each stack solved in this step, and its factors and reaches, start
-    // among those kept (none: -1): a stack solved again within the step takes them as they are.
+    // Where the coupling of each stack solved in this step starts among those kept (none: -1):
+    // a stack solved again within the step takes it as it is.
     std::vector<long> m_stackKept;
-    std::vector<long> m_stackKeptReachAt;
     std::vector<double> m_stackKeptMatrices;
+    // The factorings kept in this step's solves (see `Factoring`), the last kept of each stack
+    // (none: -1), and their rows held, factors and reaches.
+    std::vector<Factoring> m_stackFactorings;
+    std::vector<int> m_stackLastFactoring;
+    std::vector<char> m_stackKeptHeld;
     std::vector<double> m_stackKeptFactors;
     std::vector<std::size_t> m_stackKeptReaches;
     // The bound of each friction row of the contacts between solver bodies: the friction of the

@@ -40,6 +40,10 @@ constexpr double creepSpeed = 1e-7;
 // its friction's bounds.
 constexpr int frictionRounds = 8;
 
+// The most factors kept for a step's stack solves: 16 MB, some hundred factorings of a stack of
+// 48 contacts with its friction.
+constexpr std::size_t keptFactors = std::size_t{1} << 21;
+
 int rootOf(std::vector<int>& parent, int id)
 {
     while (parent[id] != id) {
@@ -68,13 +72,12 @@ double coupling(const btVector3* i, const btVector3* j)
 }
 
 // Factors the symmetric positive definite `rows` by `rows` matrix `k` (overwritten) by
-// elimination in order, skipping what lies beyond each row's last entry (`reach`, kept as the
-// elimination fills in): the rows of a column of bodies couple only with those of the contacts
-// next to them, and the elimination costs the column's length rather than its cube. Each row's
-// factor is kept left of the diagonal, where the elimination no longer reads.
-void factorSkyline(std::vector<double>& k, std::size_t rows, std::vector<std::size_t>& reach)
+// elimination in order, skipping what lies beyond each row's last entry (`reach`, `rows` of them,
+// kept as the elimination fills in): the rows of a column of bodies couple only with those of the
+// contacts next to them, and the elimination costs the column's length rather than its cube. Each
+// row's factor is kept left of the diagonal, where the elimination no longer reads.
+void factorSkyline(double* k, std::size_t rows, std::size_t* reach)
 {
-    reach.resize(rows);
     for (std::size_t r = 0; r < rows; ++r) {
         const double* row = &k[r * rows];
         std::size_t last = rows - 1;
@@ -106,8 +109,8 @@ void factorSkyline(std::vector<double>& k, std::size_t rows, std::vector<std::si
 }
 
 // Solves k x = f with `k` as factorSkyline() leaves it, x written over f.
-void substituteSkyline(const std::vector<double>& k, std::vector<double>& f, std::size_t rows,
-                       const std::vector<std::size_t>& reach)
+void substituteSkyline(const double* k, std::vector<double>& f, std::size_t rows,
+                       const std::size_t* reach)
 {
     for (std::size_t p = 0; p < rows; ++p) {
         if (!(k[p * rows + p] > 0.0)) {
@@ -176,8 +179,10 @@ void ContactSolver::solveStacks(double timeStep)
     m_stackOrderAt.assign(stacks, -1);
     m_stackOrder.clear();
     m_stackKept.assign(stacks, -1);
-    m_stackKeptReachAt.assign(stacks, -1);
     m_stackKeptMatrices.clear();
+    m_stackLastFactoring.assign(stacks, -1);
+    m_stackFactorings.clear();
+    m_stackKeptHeld.clear();
     m_stackKeptFactors.clear();
     m_stackKeptReaches.clear();
     // A stack whose rows or friction have not settled is solved with its friction, and again
@@ -368,6 +373,9 @@ void ContactSolver::solveStack(int stack, double timeStep)
         m_stackMatrix.assign(at, at + count * count);
     } else {
         buildCoupling(codes, count, timeStep);
+        m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
+        m_stackKeptMatrices.insert(m_stackKeptMatrices.end(), m_stackMatrix.begin(),
+                                   m_stackMatrix.end());
     }
     solveBounded(stack, count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -476,46 +484,19 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
             (m_stackHeld[i] ? m_stackHeldRows : m_stackFree).push_back(i);
         }
         const std::size_t free = m_stackFree.size();
-        // Nothing held: the whole coupling, factored once a step.
-        const bool whole = round == 0 && m_stackHeldRows.empty();
-        if (whole) {
-            m_stackSolution.assign(m_stackRhs.begin(), m_stackRhs.end());
-        }
-        if (whole && m_stackKept[stack] >= 0) {
-            const auto at = m_stackKeptFactors.begin() + m_stackKept[stack];
-            m_stackReduced.assign(at, at + count * count);
-            const auto reach = m_stackKeptReaches.begin() + m_stackKeptReachAt[stack];
-            m_stackReach.assign(reach, reach + count);
-        } else if (whole) {
-            m_stackReduced.assign(m_stackMatrix.begin(), m_stackMatrix.end());
-            factorSkyline(m_stackReduced, count, m_stackReach);
-            m_stackKept[stack] = static_cast<long>(m_stackKeptMatrices.size());
-            m_stackKeptMatrices.insert(m_stackKeptMatrices.end(), m_stackMatrix.begin(),
-                                       m_stackMatrix.end());
-            m_stackKeptFactors.insert(m_stackKeptFactors.end(), m_stackReduced.begin(),
-                                      m_stackReduced.end());
-            m_stackKeptReachAt[stack] = static_cast<long>(m_stackKeptReaches.size());
-            m_stackKeptReaches.insert(m_stackKeptReaches.end(), m_stackReach.begin(),
-                                      m_stackReach.end());
-        }
-        m_stackReduced.resize(free * free);
         m_stackSolution.resize(free);
-        for (std::size_t r = 0; !whole && r < free; ++r) {
+        for (std::size_t r = 0; r < free; ++r) {
             const double* coupling = &m_stackMatrix[m_stackFree[r] * count];
             double side = m_stackRhs[m_stackFree[r]];
             for (const std::size_t j : m_stackHeldRows) {
                 side -= coupling[j] * m_stackImpulses[j];
             }
             m_stackSolution[r] = side;
-            double* reduced = &m_stackReduced[r * free];
-            for (std::size_t c = 0; c < free; ++c) {
-                reduced[c] = coupling[m_stackFree[c]];
-            }
         }
-        if (!whole) {
-            factorSkyline(m_stackReduced, free, m_stackReach);
-        }
-        substituteSkyline(m_stackReduced, m_stackSolution, free, m_stackReach);
+        const Factoring& factoring = factoringOf(stack, count, free);
+        const double* factors = &m_stackKeptFactors[factoring.factorsAt];
+        const std::size_t* reach = &m_stackKeptReaches[factoring.reachAt];
+        substituteSkyline(factors, m_stackSolution, free, reach);
         // What the mixing gave, solved for and taken back.
         m_stackGiven.resize(free);
         for (std::size_t r = 0; r < free; ++r) {
@@ -531,7 +512,7 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
             }
             m_stackGiven[r] = (m_stackMatrix[i * count + i] - own) * m_stackSolution[r];
         }
-        substituteSkyline(m_stackReduced, m_stackGiven, free, m_stackReach);
+        substituteSkyline(factors, m_stackGiven, free, reach);
         for (std::size_t r = 0; r < free; ++r) {
             m_stackSolution[r] += m_stackGiven[r];
         }
@@ -564,6 +545,45 @@ void ContactSolver::solveBounded(int stack, std::size_t count)
         letGo = loose;
         letGoAt = m_stackImpulses[loose];
     }
+}
+
+const ContactSolver::Factoring& ContactSolver::factoringOf(int stack, std::size_t count,
+                                                           std::size_t free)
+{
+    // The rounds of a stack's solves within a step mostly hold the same rows in the same order
+    // (only the friction's bounds move between solves): the factors of the rows not held are
+    // kept with the rows held, and taken as they are for the same rows held. Made again from the
+    // same coupling they are the same to the bit. Past the most kept, those kept are let go.
+    for (int k = m_stackLastFactoring[stack]; k >= 0; k = m_stackFactorings[k].previous) {
+        const char* held = &m_stackKeptHeld[m_stackFactorings[k].heldAt];
+        if (std::equal(m_stackHeld.begin(), m_stackHeld.end(), held)) {
+            return m_stackFactorings[k];
+        }
+    }
+    if (m_stackKeptFactors.size() + free * free > keptFactors) {
+        m_stackLastFactoring.assign(m_stackLastFactoring.size(), -1);
+        m_stackFactorings.clear();
+        m_stackKeptHeld.clear();
+        m_stackKeptFactors.clear();
+        m_stackKeptReaches.clear();
+    }
+    const Factoring factoring{
+        static_cast<long>(m_stackKeptHeld.size()), static_cast<long>(m_stackKeptFactors.size()),
+        static_cast<long>(m_stackKeptReaches.size()), m_stackLastFactoring[stack]};
+    m_stackLastFactoring[stack] = static_cast<int>(m_stackFactorings.size());
+    m_stackFactorings.push_back(factoring);
+    m_stackKeptHeld.insert(m_stackKeptHeld.end(), m_stackHeld.begin(), m_stackHeld.end());
+    m_stackKeptFactors.resize(m_stackKeptFactors.size() + free * free);
+    m_stackKeptReaches.resize(m_stackKeptReaches.size() + free);
+    double* factors = &m_stackKeptFactors[factoring.factorsAt];
+    for (std::size_t r = 0; r < free; ++r) {
+        const double* coupling = &m_stackMatrix[m_stackFree[r] * count];
+        for (std::size_t c = 0; c < free; ++c) {
+            factors[r * free + c] = coupling[m_stackFree[c]];
+        }
+    }
+    factorSkyline(factors, free, &m_stackKeptReaches[factoring.reachAt]);
+    return m_stackFactorings.back();
 }
 
 } // namespace kvoBullet
