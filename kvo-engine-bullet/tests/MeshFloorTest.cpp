@@ -3,6 +3,7 @@
 // speed, and a ball rolling in a mesh bowl gains no energy. The bodies weigh what their shapes hold at their density (mass and inertia generated
 // from the shapes).
 
+#include "LowestPoint.h"
 #include "Scene.h"
 
 #include "kvo/Material.h"
@@ -35,39 +36,6 @@ std::string floorName(int cells)
                       : "a mesh floor of " + std::to_string(2 * cells * cells) + " triangles";
 }
 
-// The height of a body's lowest point: a ball's, a box's corners', a round shape's.
-double lowest(const kvo::RigidBody* body)
-{
-    const kvo::AffineMatrix4x4 frame = body->getFrame()->getMatrix();
-    const kvo::Vec3 centre = position(body);
-    const kvoCollide::Shape* shape = body->getGeometries().front()->getShape();
-    switch (shape->getType()) {
-    case kvoCollide::Shape::SPHERE:
-        return centre.z - static_cast<const kvoCollide::Sphere*>(shape)->getRadius();
-    case kvoCollide::Shape::BOX: {
-        const kvo::Vec3 h = static_cast<const kvoCollide::Box*>(shape)->getHalfExtents();
-        double low = centre.z;
-        for (const double x : {-h.x, h.x}) {
-            for (const double y : {-h.y, h.y}) {
-                for (const double z : {-h.z, h.z}) {
-                    low = std::min(low, frame.transformPoint(kvo::Vec3(x, y, z)).z);
-                }
-            }
-        }
-        return low;
-    }
-    default: {
-        const auto* round = static_cast<const kvoCollide::RoundedShape*>(shape);
-        const double up = std::abs(frame.transformVector(kvo::Vec3(0, 1, 0)).z);
-        const double half = round->getHeight() / 2.0;
-        const double across = std::sqrt(std::max(0.0, 1.0 - up * up));
-        return shape->getType() == kvoCollide::Shape::CAPSULE
-                   ? centre.z - half * up - round->getRadius()
-                   : centre.z - half * up - round->getRadius() * across;
-    }
-    }
-}
-
 // How far a body has turned from its start.
 double turned(const kvo::RigidBody* body, const kvo::Quat& start)
 {
@@ -80,10 +48,10 @@ TEST(MeshFloorTest, DroppedBodiesLandAsOnABoxAndNeverPassThrough)
 {
     // Balls, cubes and upright cylinders of the given size (diameter or edge; a cylinder as tall
     // as it is wide).
-    enum Kind { ball, cube, cylinder };
+    enum DroppedShape { ball, cube, cylinder };
     struct Case {
         const char* what;
-        Kind kind;
+        DroppedShape kind;
         double size;
         double drop;
         double restitution;

@@ -4,6 +4,7 @@
 
 #include "SpeedTrack.h"
 #include "InvariantSweep.h"
+#include "Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace kvoBullet::sweep {
 namespace {
 
 constexpr double h = 1.0 / 60.0;
-constexpr double g = 9.80665;
+using test::g;
 
 // A ball falling from rest that meets the floor at time `meets` and leaves it at half the speed
 // it met it with, on its parabolas; its speed, the bounce's from `meets` on.

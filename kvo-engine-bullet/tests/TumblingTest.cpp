@@ -47,10 +47,10 @@ TEST(TumblingTest, ABodyTumblingOnAFloorNeverGainsEnergy)
     // And the rim of a cylinder standing on an end on a mesh stood above its surface as it tilted:
     // the large cylinder sank into the mesh as it tipped over its rim and was pushed out as its
     // axis passed 45°, gaining 1.2% at 1 ms.)
-    enum Kind { capsule, cylinder, block };
+    enum TumblingShape { capsule, cylinder, block };
     struct Shape {
         const char* name;
-        Kind kind;
+        TumblingShape kind;
         // Its half extents (a round shape's radius across its axis y): no point of it lies
         // farther from its centre than their length.
         kvo::Vec3 half;

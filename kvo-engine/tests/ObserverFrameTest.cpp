@@ -1,5 +1,7 @@
 // Observer frames: the motion of a point of a body, in world terms and seen from another frame.
 
+#include "ExpectNear.h"
+
 #include "kvo/ObserverFrame.h"
 #include "kvo/RigidBody.h"
 
@@ -9,13 +11,6 @@
 
 namespace kvo {
 namespace {
-
-void expectNear(const Vec3& actual, const Vec3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, 1e-12);
-    EXPECT_NEAR(actual.y, expected.y, 1e-12);
-    EXPECT_NEAR(actual.z, expected.z, 1e-12);
-}
 
 // A body at (1, 2, 3), turned a quarter about z, moving by (1, 0, 0), turning by (0, 0, 2),
 // accelerating by (0, 0, -1) and (0, 0, 1).

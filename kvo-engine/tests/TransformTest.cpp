@@ -1,5 +1,7 @@
 // Row-vector transforms, quaternions and frame chains.
 
+#include "ExpectNear.h"
+
 #include "kvo/AffineMatrix4x4.h"
 #include "kvo/Frame.h"
 #include "kvo/Quat.h"
@@ -16,13 +18,6 @@ namespace {
 
 constexpr double halfPi = std::numbers::pi / 2.0;
 constexpr double tolerance = 1e-12;
-
-void expectNear(const Vec3& actual, const Vec3& expected)
-{
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
 
 // The same rotation: q and -q both count.
 void expectSameRotation(const Quat& actual, const Quat& expected)

@@ -35,7 +35,7 @@ constexpr JointKind kind(std::string_view name, std::size_t slackDistances = 0)
     return {name, &isExactly<T>, &make<T>, slackDistances};
 }
 
-constexpr JointKind kinds[] = {
+constexpr JointKind knownJointKinds[] = {
     kind<kvo::Hinge>("hinge"),
     kind<kvo::Prismatic>("prismatic"),
     kind<kvo::CylindricalJoint>("cylindrical"),
@@ -86,7 +86,7 @@ BuiltIns builtInControllers(const kvo::Constraint& constraint)
 
 std::span<const JointKind> jointKinds()
 {
-    return kinds;
+    return knownJointKinds;
 }
 
 std::optional<std::vector<double>> slackOf(const kvo::Constraint& constraint)

@@ -167,13 +167,13 @@ bool frictionMembersMatch(const Object& a, const Object& b)
     return true;
 }
 
-const std::vector<std::string> frictionSolveTypes{"SPLIT", "DIRECT", "DIRECT_AND_ITERATIVE",
-                                                  "ITERATIVE"};
+const std::vector<std::string> solveTypeNames{"SPLIT", "DIRECT", "DIRECT_AND_ITERATIVE",
+                                              "ITERATIVE"};
 
-std::string frictionSolveType(const Object& friction)
+std::string solveTypeName(const Object& friction)
 {
     for (const auto& annotation : friction.findAnnotations("kvo_friction_solve_type")) {
-        for (const auto& type : frictionSolveTypes) {
+        for (const auto& type : solveTypeNames) {
             if (annotation->stringEquals(type)) {
                 return type;
             }
@@ -200,7 +200,7 @@ bool frictionsMatch(const std::shared_ptr<Object>& a, const std::shared_ptr<Obje
     if (!a || !b) {
         return !a && !b;
     }
-    return frictionSolveType(*a) == frictionSolveType(*b) &&
+    return solveTypeName(*a) == solveTypeName(*b) &&
            frictionSolveTypeFlag(*a) == frictionSolveTypeFlag(*b) && frictionMembersMatch(*a, *b);
 }
 

@@ -16,7 +16,9 @@
 namespace kvovelmora {
 namespace {
 
-constexpr double infinite = std::numeric_limits<double>::infinity();
+// The force range of a motor that nothing bounds.
+const kvo::RangeReal unboundedForce(-std::numeric_limits<double>::infinity(),
+                                    std::numeric_limits<double>::infinity());
 
 // Two boxed bodies, base and arm, each with the connectors a and b, and a hinge between their
 // connectors a, left alone by Snap; then the lines given.
@@ -308,7 +310,7 @@ TEST_F(MapMotorsTest, VelocityMotorsTakeTheirGainSpeedAndEffortBounds)
     EXPECT_FALSE(loose->getEnable());
     EXPECT_FALSE(loose->getLockedAtZeroSpeed());
     EXPECT_EQ(loose->getDamping(0), kvo::defaults::rowDamping);
-    EXPECT_EQ(loose->getForceRange(0), kvo::RangeReal(-infinite, infinite));
+    EXPECT_EQ(loose->getForceRange(0), unboundedForce);
 }
 
 TEST_F(MapMotorsTest, AnEffortMotorAlwaysAppliesItsEffortWithinItsBounds)
@@ -379,7 +381,7 @@ TEST_F(MapMotorsTest, RangesAndSpringsTakeTheirBoundsPositionsAndSoftness)
     EXPECT_EQ(torsion->getPosition(), 0.5);
     EXPECT_EQ(torsion->getCompliance(0), 1e-4);
     EXPECT_EQ(torsion->getDamping(0), 0.01);
-    EXPECT_EQ(torsion->getForceRange(0), kvo::RangeReal(-infinite, infinite));
+    EXPECT_EQ(torsion->getForceRange(0), unboundedForce);
 
     const auto& slider = joint("slider");
     EXPECT_EQ(slider.getLock1D()->getPosition(), 0.25);

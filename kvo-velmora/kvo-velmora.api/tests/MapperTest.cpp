@@ -129,8 +129,8 @@ TEST_F(MapperTest, EachCallMakesANewPowerLine)
 // out), but refuses to map.
 TEST_F(MapperTest, MissingInputsRaiseAClearError)
 {
-    using testing::HasSubstr;
-    using testing::ThrowsMessage;
+    using ::testing::HasSubstr;
+    using ::testing::ThrowsMessage;
     EXPECT_THAT([&] { mapper.mapObject(nullptr); },
                 ThrowsMessage<std::runtime_error>(HasSubstr("no object to map")));
     const auto scene = scenes.load("Scene is Physics3D.System\n");

@@ -195,7 +195,7 @@ void expectServed(const std::vector<OutputCase>& cases)
     }
 }
 
-void nothing(HandBuiltEngine&) {}
+void addNothing(HandBuiltEngine&) {}
 
 class OutputReadingsTest : public test::ApiTest {};
 
@@ -318,7 +318,7 @@ TEST_F(OutputReadingsTest, EachKindReadsItsEngineObject)
          {"Torque1DValue 120"},
          {}},
         // Before any torque input the drive-train motor's torque is 0.
-        {"drive_torque", nothing, {"Torque1DValue 0"}, {}},
+        {"drive_torque", addNothing, {"Torque1DValue 0"}, {}},
         {"slider_position",
          [](auto& e) {
              e.template member<kvo::Prismatic>("slider", nullptr, nullptr, nullptr, nullptr)
@@ -477,7 +477,7 @@ TEST_F(OutputReadingsTest, EachKindReportsItsMissingEngineObject)
 {
     const auto missing = [](const char* output, std::vector<std::string> logs,
                             std::vector<std::string> signals = {}) {
-        return OutputCase{output, nothing, std::move(signals), std::move(logs)};
+        return OutputCase{output, addNothing, std::move(signals), std::move(logs)};
     };
     expectServed({
         missing("locked_up", {connectorMissing("converter"), corruptOutput("locked_up")}),
@@ -536,27 +536,27 @@ TEST_F(OutputReadingsTest, SourcesAndEngineObjectsOfAnotherKind)
          [](auto& e) { e.template part<kvoDriveTrain::TorqueConverter>("converter"); },
          {},
          {corruptOutput("locked_up_gripper")}},
-        {"plain_bool", nothing, {}, {unsupported("BoolOutput", "plain_bool", "Hinge")}},
+        {"plain_bool", addNothing, {}, {unsupported("BoolOutput", "plain_bool", "Hinge")}},
         {"range_position",
-         nothing,
+         addNothing,
          {},
          {unsupported("Position1DOutput", "range_position", "LinearRange")}},
         {"rotary_speed",
-         nothing,
+         addNothing,
          {},
          {unsupported("AngularVelocity1DOutput", "rotary_speed", "RotationalVelocityMotor")}},
         {"linear_speed",
-         nothing,
+         addNothing,
          {},
          {unsupported("LinearVelocity1DOutput", "linear_speed", "LinearVelocityMotor")}},
         // A force output of a linear spring, a duration output of neither subclass: nothing.
-        {"slider_spring_force", nothing, {}, {}},
+        {"slider_spring_force", addNothing, {}, {}},
         {"plain_duration",
          [](auto& e) { e.template part<kvoDriveTrain::DryClutch>("auto_clutch"); },
          {},
          {}},
         // An output without a source: nothing, and no line.
-        {"unsourced_angle", nothing, {}, {}},
+        {"unsourced_angle", addNothing, {}, {}},
         // Engine objects of another kind under the names.
         {"engaged",
          [](auto& e) { e.template part<kvoDriveTrain::Gear>("auto_clutch"); },

@@ -43,7 +43,7 @@ protected:
 
 TEST_F(SuctionCupStateTogglerTest, ThePumpAndTheSealChooseTheJoint)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double noNumber = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* title;
         bool pump;
@@ -55,10 +55,10 @@ TEST_F(SuctionCupStateTogglerTest, ThePumpAndTheSealChooseTheJoint)
         {"pump on, just below the limit", true, 0.99e-5, true},
         {"pump on, leakage exactly at the limit", true, 1e-5, false},
         {"pump on, open", true, 1.0, false},
-        {"pump on, leakage no number", true, nan, false},
+        {"pump on, leakage no number", true, noNumber, false},
         {"pump on, no seal measured yet", true, std::numeric_limits<double>::infinity(), false},
         {"pump off, sealed", false, 0.0, false},
-        {"pump off, leakage no number", false, nan, false},
+        {"pump off, leakage no number", false, noNumber, false},
     };
     const SuctionCupStateTogglerRef toggler = makeToggler(collapsed.get(), resting.get());
     EXPECT_EQ(toggler->getActivationMask(), 6);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <iterator>
 #include <ostream>
 #include <string_view>
@@ -65,9 +66,11 @@ std::string compositionChain(std::size_t levels)
 const std::string tooDeep =
     "Models nested too deeply: bases, traits and attribute types reach more than 512 levels";
 
+// A case's text is written when its test runs: the longest take a quarter of a second to write,
+// which every process of this program would spend at its start were they written with the table.
 struct ChainCase {
     std::string name;
-    std::string text;
+    std::function<std::string()> text;
     std::optional<std::string> model;
     // The one error line expected, or empty for a load without errors.
     std::string error;
@@ -76,25 +79,36 @@ struct ChainCase {
 // A base adds one level and an attribute two (the attribute and its model): an inheritance
 // chain of 511 models over the one holding x reaches 512 levels, a composition chain of 255.
 const std::vector<ChainCase> chainCases = {
-    {"InheritanceAtTheLimit", inheritanceChain(Analysis::maxNestingDepth - 1), {}, ""},
-    {"CompositionAtTheLimit", compositionChain((Analysis::maxNestingDepth - 1) / 2), "C0", ""},
+    {"InheritanceAtTheLimit",
+     [] { return inheritanceChain(Analysis::maxNestingDepth - 1); },
+     {},
+     ""},
+    {"CompositionAtTheLimit", [] { return compositionChain((Analysis::maxNestingDepth - 1) / 2); },
+     "C0", ""},
     // M512 reaches 513 levels; its line is 512 + 2.
-    {"InheritanceOfTenThousand", inheritanceChain(10000), {}, "<no file>:514:1 " + tooDeep},
+    {"InheritanceOfTenThousand",
+     [] { return inheritanceChain(10000); },
+     {},
+     "<no file>:514:1 " + tooDeep},
     // C9744 is the first of 256 models above the last one; each model takes two lines.
-    {"CompositionOfTenThousand", compositionChain(10000), "C0", "<no file>:19489:1 " + tooDeep},
+    {"CompositionOfTenThousand", [] { return compositionChain(10000); }, "C0",
+     "<no file>:19489:1 " + tooDeep},
     // M512 stands on line 2 * 512 + 1; the chain is refused before its members are compared
     // with those of its bases.
     {"InheritanceWithMembersOfTenThousand",
-     inheritanceChainWithMembers(10000, 1000),
+     [] { return inheritanceChainWithMembers(10000, 1000); },
      {},
      "<no file>:1025:1 " + tooDeep},
     // A model that is not loaded is measured too: the analysis of its files walks it.
     {"UnusedInheritanceOfTenThousand",
-     inheritanceChain(10000) + "Main:\n    y is Real: 1\n",
+     [] { return inheritanceChain(10000) + "Main:\n    y is Real: 1\n"; },
      {},
      "<no file>:514:1 " + tooDeep},
     // T512, on line 514, is refused before the trait is taken over by U, a step per base trait.
-    {"UnusedTraitOfAHundredThousand", unusedTraitChain(100000), {}, "<no file>:514:7 " + tooDeep},
+    {"UnusedTraitOfAHundredThousand",
+     [] { return unusedTraitChain(100000); },
+     {},
+     "<no file>:514:7 " + tooDeep},
 };
 
 void PrintTo(const ChainCase& c, std::ostream* out)
@@ -107,7 +121,7 @@ class DeepChains : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(DeepChains, LoadWithinTheLimitAndAreRefusedAtTheFirstModelBeyondIt)
 {
     const auto& c = GetParam();
-    const auto loaded = loadText(c.text, c.model);
+    const auto loaded = loadText(c.text(), c.model);
     if (c.error.empty()) {
         EXPECT_THAT(loaded.errorLines(), ::testing::IsEmpty());
         ASSERT_TRUE(loaded.root);

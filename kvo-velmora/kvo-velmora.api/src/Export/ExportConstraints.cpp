@@ -41,27 +41,27 @@ struct ConstraintKind {
     std::vector<std::pair<std::size_t, std::string>> rows;
 };
 
-const ConstraintKind hinge{"Hinge",
-                           {{0, "along_normal"},
-                            {1, "along_cross"},
-                            {2, "along_main"},
-                            {3, "around_normal"},
-                            {4, "around_cross"}}};
-const ConstraintKind prismatic{"Prismatic",
-                               {{3, "along_normal"},
-                                {4, "along_cross"},
-                                {0, "around_normal"},
-                                {1, "around_cross"},
-                                {2, "around_main"}}};
-const ConstraintKind lock{"Lock",
-                          {{0, "along_normal"},
-                           {1, "along_cross"},
-                           {2, "along_main"},
-                           {3, "around_normal"},
-                           {4, "around_cross"},
-                           {5, "around_main"}}};
-const ConstraintKind ball{"Ball", {{0, "along_normal"}, {1, "along_cross"}, {2, "along_main"}}};
-const ConstraintKind cylindrical{
+const ConstraintKind hingeKind{"Hinge",
+                               {{0, "along_normal"},
+                                {1, "along_cross"},
+                                {2, "along_main"},
+                                {3, "around_normal"},
+                                {4, "around_cross"}}};
+const ConstraintKind prismaticKind{"Prismatic",
+                                   {{3, "along_normal"},
+                                    {4, "along_cross"},
+                                    {0, "around_normal"},
+                                    {1, "around_cross"},
+                                    {2, "around_main"}}};
+const ConstraintKind lockKind{"Lock",
+                              {{0, "along_normal"},
+                               {1, "along_cross"},
+                               {2, "along_main"},
+                               {3, "around_normal"},
+                               {4, "around_cross"},
+                               {5, "around_main"}}};
+const ConstraintKind ballKind{"Ball", {{0, "along_normal"}, {1, "along_cross"}, {2, "along_main"}}};
+const ConstraintKind cylindricalKind{
     "Cylindrical",
     {{2, "along_normal"}, {3, "along_cross"}, {0, "around_normal"}, {1, "around_cross"}}};
 
@@ -154,17 +154,17 @@ void KvoToVelmoraMapper::mapConstraint(const kvo::Constraint& constraint,
     std::vector<std::pair<const kvo::Constraint1DOF*, const ControllerNames*>> oneDof;
     const auto* cylinder = dynamic_cast<const kvo::CylindricalJoint*>(&constraint);
     if (const auto* h = dynamic_cast<const kvo::Hinge*>(&constraint)) {
-        kind = &hinge;
+        kind = &hingeKind;
         oneDof = {{h, &rotationalControllers}};
     } else if (const auto* p = dynamic_cast<const kvo::Prismatic*>(&constraint)) {
-        kind = &prismatic;
+        kind = &prismaticKind;
         oneDof = {{p, &linearControllers}};
     } else if (dynamic_cast<const kvo::LockJoint*>(&constraint)) {
-        kind = &lock;
+        kind = &lockKind;
     } else if (dynamic_cast<const kvo::BallJoint*>(&constraint)) {
-        kind = &ball;
+        kind = &ballKind;
     } else if (cylinder) {
-        kind = &cylindrical;
+        kind = &cylindricalKind;
     } else {
         return;
     }
