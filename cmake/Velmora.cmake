@@ -27,13 +27,12 @@ endif()
 # bundle included) in batches of VELMORA_UNITY_BUILD_BATCH_SIZE files (0: all in one), so that
 # the heavy headers they share are parsed, and the templates and inline functions they share
 # compiled, once per batch rather than once per file. The file-local names of a target's files
-# must therefore differ from one file to the other, also where a batch is a whole target. Whole
-# targets pay at -O1 with GCC (the plain tree of scripts/test.sh: its nine largest targets
-# compiled in 294 s of job time on two cores, in batches of 16 in 450 s), not at -O2 (the
-# example's release build took 735 s of CPU, in batches of 16 626 s) nor with clang under the
-# sanitizers (the whole tree 839 s on two cores, in batches of 16 819 s).
+# must therefore differ from one file to the other. One batch per target, measured side by side
+# on two cores each against batches of 16: the release build of the tool 766 s of CPU against
+# 947 s, the sanitizer tree 1,816 s against 1,946 s, the plain tree's nine largest targets 294 s
+# of job time against 450 s; a build of a whole tree has targets enough to keep every core busy.
 option(VELMORA_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
-set(VELMORA_UNITY_BUILD_BATCH_SIZE 16 CACHE STRING "Sources per unity batch (0: the whole target)")
+set(VELMORA_UNITY_BUILD_BATCH_SIZE 0 CACHE STRING "Sources per unity batch (0: the whole target)")
 
 # velmora_target_defaults(<target>): the warnings and batching every library and test program
 # shares.

@@ -15,10 +15,9 @@ scripts/check-format.sh
 # The plain tree is optimised, with NDEBUG; line tables are all a failing test's stack needs, and
 # they compile and link faster than full debug information. -O1 rather than the release's -O2:
 # the tree compiles in a sixth less CPU time (1,340 s against 1,590 s on two cores), and its tests
-# take the same (340 s against 350 s). Each target compiles as one batch (see cmake/Velmora.cmake).
+# take the same (340 s against 350 s).
 scripts/build.sh build -DVELMORA_TESTS=ON -DVELMORA_BENCHMARKS=ON -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=OFF -DVELMORA_FUZZ=OFF -DVELMORA_TESTS_PER_PROGRAM=OFF \
-  -DVELMORA_UNITY_BUILD_BATCH_SIZE=0 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ctest --test-dir build --no-tests=error --output-on-failure -j "$jobs"
 
@@ -39,7 +38,7 @@ fi
 scripts/build.sh build-sanitize -DCMAKE_CXX_COMPILER=clang++ -DVELMORA_TESTS=ON -DVELMORA_WERROR=ON \
   -DVELMORA_SANITIZE=ON -DVELMORA_FUZZ=ON -DVELMORA_BENCHMARKS=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DVELMORA_TESTS_PER_PROGRAM=ON -DVELMORA_UNITY_BUILD_BATCH_SIZE=16
+  -DVELMORA_TESTS_PER_PROGRAM=ON
 ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j "$jobs"
 
 scripts/fuzz.sh "${VELMORA_FUZZ_SECONDS:-60}" build-sanitize
