@@ -26,7 +26,7 @@ if [ $# -lt 2 ]; then
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DVELMORA_FUZZ=ON \
     -DVELMORA_TESTS=OFF -DVELMORA_BENCHMARKS=OFF >/dev/null
 fi
-cmake --build "$dir" --target "${targets[@]}" quorl_messages_python
+cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}" quorl_messages_python
 
 seeds="$dir/fuzz/seeds"
 mkdir -p "$seeds"
