@@ -53,8 +53,16 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The targets run side by side, as many at once as there are cores: each still has a core and
 # the whole time to itself, and the run takes its share of the cores' time instead of the sum.
-# Each writes a log of its own, printed whole when it fails and by its closing lines otherwise.
+# Where the targets do not share out evenly over the cores, each of the last ones runs as one
+# process a core, each for that share of its time, on its one corpus: it still has its whole
+# time, and no core idles while one target runs on (seven targets on two cores: 210 s of 60 s
+# each, not 240 s). Each run writes a log of its own, printed whole when it fails and by its
+# closing lines otherwise.
 side_by_side=$(nproc)
+spread_from=${#targets[@]}
+if [ "${#targets[@]}" -gt "$side_by_side" ]; then
+  spread_from=$((${#targets[@]} - ${#targets[@]} % side_by_side))
+fi
 running=0
 failed=()
 finish_one() {
@@ -62,7 +70,7 @@ finish_one() {
   wait -n -p done_pid || status=$?
   running=$((running - 1))
   local target="${pid_target[$done_pid]}"
-  local log="$dir/fuzz/log-$target"
+  local log="$dir/fuzz/log-${pid_log[$done_pid]}"
   if [ "$status" -ne 0 ]; then
     failed+=("$target")
     echo "== $target failed (exit $status):"
@@ -72,8 +80,9 @@ finish_one() {
     tail -n 3 "$log"
   fi
 }
-declare -A pid_target
-for target in "${targets[@]}"; do
+declare -A pid_target pid_log
+for index in "${!targets[@]}"; do
+  target="${targets[$index]}"
   corpus="$dir/fuzz/corpus-$target"
   artifacts="$dir/fuzz/artifacts-$target"
   mkdir -p "$corpus" "$artifacts"
@@ -107,14 +116,23 @@ for target in "${targets[@]}"; do
     cp -n "$seeds"/* "$round_trip_seeds"/* "$corpus"/
     dict_option=(-dict=fuzz/velmora.dict)
   fi
-  while [ "$running" -ge "$side_by_side" ]; do
-    finish_one
+  parts=1
+  if [ "$index" -ge "$spread_from" ]; then
+    parts=$side_by_side
+  fi
+  for part in $(seq "$parts"); do
+    while [ "$running" -ge "$side_by_side" ]; do
+      finish_one
+    done
+    log="$target"
+    [ "$parts" -eq 1 ] || log="$target-$part"
+    "$dir/fuzz/$target" -max_total_time=$(((seconds + parts - 1) / parts)) -timeout=10 \
+      "${dict_option[@]}" "${schedule_option[@]}" \
+      -artifact_prefix="$artifacts/" "$corpus" >"$dir/fuzz/log-$log" 2>&1 &
+    pid_target[$!]="$target"
+    pid_log[$!]="$log"
+    running=$((running + 1))
   done
-  "$dir/fuzz/$target" -max_total_time="$seconds" -timeout=10 "${dict_option[@]}" \
-    "${schedule_option[@]}" \
-    -artifact_prefix="$artifacts/" "$corpus" >"$dir/fuzz/log-$target" 2>&1 &
-  pid_target[$!]="$target"
-  running=$((running + 1))
 done
 while [ "$running" -gt 0 ]; do
   finish_one
