@@ -194,12 +194,19 @@ const FlatFace* partingFace(std::span<const FlatFace> faces,
 // of the axis between its ends and within the side's radius of it, is met across the side, along
 // the line from the axis through it, as deep as it lies within the side (`at` on the side, the
 // normal on the triangle `along`, their `distance`). False elsewhere, or where the triangle's
-// plane parts the two as well, to within `better`.
-bool withinSide(const Round& round, const Triangle& triangle, double better, btVector3& at,
-                btVector3& along, double& distance)
+// plane (its unit `normal`) parts the two as well, to within `better`: never where that plane
+// finds them apart, nor where the axis lies a radius or more before or behind it.
+bool withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
+                double better, btVector3& at, btVector3& along, double& distance)
 {
     const double radius = round.coreRadius + round.margin;
     const btVector3 half = round.axis * (round.halfLength + round.margin);
+    const double fromEnd = normal.dot(round.centre - half - triangle.corners[0]);
+    const double fromOther = normal.dot(round.centre + half - triangle.corners[0]);
+    if (better >= 0.0 || std::min(fromEnd, fromOther) >= radius ||
+        std::max(fromEnd, fromOther) <= -radius) {
+        return false;
+    }
     double share = 0.0;
     btVector3 onTriangle;
     if (!nearestToSegment(round.centre - half, round.centre + half, triangle.corners, share,
@@ -449,7 +456,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         btVector3 across;
         double apart = 0.0;
         if (cylinder &&
-            withinSide(round, triangle, behind + preferTriangle, onSide, across, apart)) {
+            withinSide(round, triangle, normal, behind + preferTriangle, onSide, across, apart)) {
             add(onSide, across, apart);
             continue;
         }
