@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace kvoBullet::test {
@@ -59,7 +60,12 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // had reached into its side, past its middle, was taken as the cylinder lying 8 cm behind
     // the needle's far face, and pushed it down over the tip; at 240 Hz its centre went 3.6 cm
     // below the surface at one place. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
-    // stays above at these places.
+    // stays above at these places. Nor does a body ever move faster than its fall from where it
+    // was dropped makes it: at 60 Hz, lying in a pit between two needles, each pressed on one of
+    // two opposite faces, the prism was asked to leave the needle 12 mm off one face as its
+    // landing on two others bounced it, while the other face held it from moving towards the
+    // other needle; the contacts' solve met that with opposing impulses of 13,000 N s and threw
+    // it at 28 m/s, 370 rad/s, off the terrain's edge and down past it.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -89,9 +95,13 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     } steps[] = {{1.0 / 60.0, 5.0}, {1.0 / 240.0, 5.0}, {1.0 / 1000.0, 2.0}};
     for (const Dropped& dropped : bodies) {
         for (const auto& [step, seconds] : steps) {
+            std::vector<std::pair<double, double>> places;
             for (const double x :
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
-                const double y = 0.6 * x - 0.45;
+                places.emplace_back(x, 0.6 * x - 0.45);
+            }
+            places.emplace_back(6.11, 0.8 - 0.4 * 6.11);
+            for (const auto& [x, y] : places) {
                 SCOPED_TRACE(testing::Message()
                              << dropped.name << " over (" << x << ", " << y << "), step " << step);
                 Scene drop;
@@ -108,8 +118,13 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                 }
                 kvo::RigidBody* body = drop.body("body", dropped.shape(), kvo::Vec3(x, y, 1.6));
                 weighByShape(body);
+                const double startZ = position(body).z;
                 double lowest = 1e9;
                 double when = 0.0;
+                // The most the centre's speed goes beyond what falling from where it was
+                // dropped to where it is gives it (m/s).
+                double beyond = 0.0;
+                double whenBeyond = 0.0;
                 const long count = std::lround(seconds / step);
                 for (long i = 1; i <= count; ++i) {
                     drop.simulation->stepForward();
@@ -119,8 +134,15 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                         lowest = above;
                         when = i * step;
                     }
+                    const double fall = std::sqrt(2.0 * g * std::max(0.0, startZ - at.z));
+                    if (body->getVelocity().length() - fall > beyond) {
+                        beyond = body->getVelocity().length() - fall;
+                        whenBeyond = i * step;
+                    }
                 }
                 EXPECT_GT(lowest, 0.0) << "at " << when << " s";
+                // A step's gravity ahead of the position it is measured at.
+                EXPECT_LE(beyond, g * step) << "at " << whenBeyond << " s";
             }
         }
     }

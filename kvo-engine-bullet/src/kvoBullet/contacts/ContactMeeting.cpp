@@ -204,24 +204,39 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     return pushedOut;
 }
 
-// When the pair of bodies of the contact rows from `first` on meets within the step: when the
-// first of its contacts that bounces is met (never if none is), at the step's start if one of
-// them is closed already. All its contacts bounce from there together, so that a face landing on
-// another lands alike at every corner, whether or not each corner by itself would have reached
-// its contact within the step, and whether it stands a hair inside its contact or above it: a
-// corner bouncing from inside as from the step's start while the others bounced from where they
-// met, a step's gravity later, sent a cube landing flat from 0.4 m sliding 1.8 mm at 60 Hz.
-double pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
-                   const btContactSolverInfo& info)
+// When the pair of bodies of the contact rows from `first` on meets within the step, and the
+// normal of the contact it meets on: the first of its contacts that bounces to be met (never if
+// none is), at the step's start if one of them is closed already. Its contacts facing the way of
+// that one, and those that the step closes by themselves, bounce from there together, so that a
+// face landing on another lands alike at every corner, whether or not each corner by itself would
+// have reached its contact within the step, and whether it stands a hair inside its contact or
+// above it: a corner bouncing from inside as from the step's start while the others bounced from
+// where they met, a step's gravity later, sent a cube landing flat from 0.4 m sliding 1.8 mm at
+// 60 Hz. A contact facing across or against it that the step leaves open is no corner of that
+// landing: the bounce brings it no farther apart, and it holds as any open contact does. Sent back
+// as from a landing, a prism lying in a pit between two needles, each on one of two opposite
+// faces, was asked to leave the needle 12 mm off one face at 0.15 m/s while the other face, 3 mm
+// into the other needle, held it from moving that way; the rows' solve, asked the impossible, met
+// them with opposing impulses of 13,000 N s and threw the 2.6 kg prism at 28 m/s, 370 rad/s.
+struct Met {
+    double time = neverMet;
+    btVector3 normal{0, 0, 0};
+};
+
+Met pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
+                const btContactSolverInfo& info)
 {
-    double met = neverMet;
+    Met met;
     for (int i = first; i < first + count; ++i) {
         const Contact contact = contactOf(rows[i], approachOf(rows[i], bodies), info);
         if (!contact.spring && !(contact.distance > 0.0) && contact.restitution > 0.0 &&
             contact.approaching > 0.0) {
-            return 0.0;
+            return {0.0, rows[i].m_contactNormal1};
         }
-        met = std::min(met, meetingTime(contact, info.m_timeStep, false));
+        const double time = meetingTime(contact, info.m_timeStep, false);
+        if (time < met.time) {
+            met = {time, rows[i].m_contactNormal1};
+        }
     }
     return met;
 }
@@ -240,15 +255,18 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     m_pushesOut.assign(contacts, 0);
     for (int first = 0; first < contacts;) {
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        const double met =
+        const Met met =
             pairMeeting(m_tmpSolverContactConstraintPool, first, count, m_tmpSolverBodyPool, info);
         for (int i = first; i < first + count; ++i) {
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
+            const Contact contact = contactOf(row, approach, info);
+            const bool bounces = row.m_contactNormal1.dot(met.normal) > 0.0 ||
+                                 meetingTime(contact, info.m_timeStep, false) < neverMet;
             const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
             const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
             m_pushesOut[i] =
-                retarget(row, contactOf(row, approach, info), approach, info, false, met,
+                retarget(row, contact, approach, info, false, bounces ? met.time : neverMet,
                          !oneTakesNoImpulse(a, b),
                          std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep);
             if (row.m_jacDiagABInv > 0.0) {

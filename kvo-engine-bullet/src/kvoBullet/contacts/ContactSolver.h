@@ -33,9 +33,10 @@ struct Bend {
 //   step: its position is pulled back onto that path apart from its velocity (a separate
 //   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
 //   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
-//   their contacts is met, and every contact of the pair still closing there bounces from
-//   there (pairMeeting): a face landing on a slightly tilted one is not sent up at some
-//   corners while it keeps falling at the others. Where one of the pair's contacts that bounces
+//   their contacts is met, and every contact of the pair still closing there, facing the way
+//   of that one or closed by the step itself, bounces from there (pairMeeting): a face landing
+//   on a slightly tilted one is not sent up at some corners while it keeps falling at the
+//   others, and a contact across or against the landing, left open, holds as an open contact. Where one of the pair's contacts that bounces
 //   is closed already, the pair meets at the step's start, and a body bounces from inside the
 //   contact as from its surface. A body resting inside the ground (or another body that takes
 //   no impulse) is pushed out, to a hundredth of a millimetre deep, by the same correction, so
