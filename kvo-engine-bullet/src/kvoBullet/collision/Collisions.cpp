@@ -97,7 +97,6 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
                          const btCollisionObjectArray& objects)
 {
     m_bodies.resize(objects.size());
-    m_sent.resize(static_cast<std::size_t>(objects.size()), btVector3(0, 0, 0));
     for (int i = 0; i < objects.size(); ++i) {
         const btCollisionObject* body = objects[i];
         const Node* node = nodeOf(body);
@@ -149,14 +148,9 @@ double Dispatcher::reach(const btCollisionObject* body0, const btCollisionObject
     const Motion& motion0 = motionOf(body0);
     const Motion& motion1 = motionOf(body1);
     const double closing = (motion0.speedBound + motion1.speedBound) * m_timeStep;
-    // A margin for the speed a step's forces add, and gravity's share of the way ahead; as far
-    // as the ways a solve sent the bodies along close, too.
-    double moves = (ahead.body0 - ahead.body1).length();
-    if (sentEither(body0, body1)) {
-        const PairAhead sent = sentAheadOf(body0, body1);
-        moves = std::max(moves, double((sent.body0 - sent.body1).length()));
-    }
-    return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing + moves;
+    // A margin for the speed a step's forces add, and gravity's share of the way ahead.
+    return near(motion0.extent, motion1.extent) + roundedOff(body0, body1) + 1.5 * closing +
+           (ahead.body0 - ahead.body1).length();
 }
 
 const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) const
@@ -167,14 +161,7 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
 Dispatcher::PairAhead Dispatcher::aheadOf(const btCollisionObject* body0,
                                           const btCollisionObject* body1) const
 {
-    return movesAhead(body0, motionOf(body0).ahead, body1, motionOf(body1).ahead);
-}
-
-Dispatcher::PairAhead Dispatcher::movesAhead(const btCollisionObject* body0, const btVector3& way0,
-                                             const btCollisionObject* body1,
-                                             const btVector3& way1) const
-{
-    PairAhead ahead{movedAhead(body0, way0, body1), movedAhead(body1, way1, body0)};
+    PairAhead ahead{movedAhead(body0, body1), movedAhead(body1, body0)};
     if (!motionOf(body0).link && !motionOf(body1).link) {
         return ahead;
     }
@@ -203,11 +190,11 @@ const btVector3& Dispatcher::centreOf(const btCollisionObject* body) const
     return m_centres[index];
 }
 
-btVector3 Dispatcher::movedAhead(const btCollisionObject* body, const btVector3& way,
+btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
                                  const btCollisionObject* other) const
 {
     const Motion& motion = motionOf(body);
-    btVector3 ahead = way;
+    btVector3 ahead = motion.ahead;
     // A push is followed no further than half the nearer reach of the two shapes, so that the
     // pushed body is not carried past the other's middle, where its contact would face the
     // other way.
@@ -261,7 +248,7 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     if (self.excluded(body0, body1)) {
         return;
     }
-    const PairAhead ahead = self.closerAhead(body0, body1);
+    const PairAhead ahead = self.aheadOf(body0, body1);
     btVector3 ahead0 = ahead.body0;
     btVector3 ahead1 = ahead.body1;
     self.toMeeting(pair, ahead0, ahead1);
@@ -382,7 +369,7 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btCollisionObject* body0 = manifold.getBody0();
         const btCollisionObject* body1 = manifold.getBody1();
-        const PairAhead ahead = closerAhead(body0, body1);
+        const PairAhead ahead = aheadOf(body0, body1);
         manifold.setContactBreakingThreshold(reach(body0, body1, ahead));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
         const PairMoves moves{

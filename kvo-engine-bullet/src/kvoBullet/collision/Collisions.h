@@ -78,17 +78,6 @@ public:
     // in it, read from their nodes as they stand.
     void setStep(double timeStep, const btVector3& gravity, const btCollisionObjectArray& objects);
 
-    // Whether a solve's velocity sends a solver body beyond where its contacts were found ahead
-    // in the step: as far ahead of where the body stands as at the step's start, farther than
-    // a contact counts from any point of its way ahead. Its way at that velocity is then kept
-    // until forgetSent(), and its contacts are also found ahead along it: a body at rest or
-    // rising off the floor that another strikes down within the step had no contact with the
-    // floor found ahead, and was driven 88 mm into it at 60 Hz.
-    bool sends(const btCollisionObject& body, const btVector3& velocity);
-    void forgetSent();
-    // The way kept for a body (none: zero).
-    const btVector3& sentWay(const btCollisionObject& body) const;
-
     bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
     // Collides the pairs ahead, then measures their contacts where the bodies stand.
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
@@ -143,18 +132,7 @@ private:
     // Found for both at once: the dispatch asks for them once for each pair it collides and
     // once for each of its manifolds.
     PairAhead aheadOf(const btCollisionObject* body0, const btCollisionObject* body1) const;
-    // The same along the ways kept (sends) for either body, the other's way ahead as it is.
-    PairAhead sentAheadOf(const btCollisionObject* body0, const btCollisionObject* body1) const;
-    // The moves ahead of a pair of bodies along the ways given.
-    PairAhead movesAhead(const btCollisionObject* body0, const btVector3& way0,
-                         const btCollisionObject* body1, const btVector3& way1) const;
-    btVector3 movedAhead(const btCollisionObject* body, const btVector3& way,
-                         const btCollisionObject* other) const;
-    // Whether a way was kept for either body of the pair.
-    bool sentEither(const btCollisionObject* body0, const btCollisionObject* body1) const
-    {
-        return !sentWay(*body0).isZero() || !sentWay(*body1).isZero();
-    }
+    btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
     // The centre of the box about a body's shape where it stands, found once a dispatch: a
     // link's shape is a compound of meshes, whose box the pairs of a link ask for at every look
     // ahead.
@@ -176,10 +154,6 @@ private:
     // before are kept as far as the pair can close.
     void collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info, const btVector3& by0,
                        const btVector3& by1);
-    // Of the moves ahead of a pair (aheadOf) and those along the ways kept for its bodies
-    // (sentAheadOf), those that close it the more along the line between the shapes' centres:
-    // its contacts are found ahead along them.
-    PairAhead closerAhead(const btCollisionObject* body0, const btCollisionObject* body1) const;
     // A pair of convex bodies apart where they stand (not in m_touching) that meets within its
     // moves ahead meets on the normal where it touches first: moved past there, it is found in
     // each other along another (two balls passing off centre, as far as the line of their
@@ -197,8 +171,6 @@ private:
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
-    // The ways kept (sends), by the same places; zero for none.
-    std::vector<btVector3> m_sent;
     // The pairs (by pairKey) that touch where they stand.
     std::unordered_set<std::uint64_t> m_touching;
     // The pairs (by pairKey) found ahead where they meet within the step.

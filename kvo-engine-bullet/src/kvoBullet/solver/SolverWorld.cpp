@@ -271,48 +271,6 @@ void SolverWorld::countCaught()
     m_speedBefore = m_guard.fastestBefore();
 }
 
-bool SolverWorld::sentBeyond()
-{
-    bool beyond = false;
-    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-        const btRigidBody& body = *m_nonStaticRigidBodies[i];
-        if (body.getInvMass() > 0.0 && m_collisions.sends(body, body.getLinearVelocity())) {
-            beyond = true;
-        }
-    }
-    return beyond;
-}
-
-void SolverWorld::keepImpulses()
-{
-    m_keptImpulses.clear();
-    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
-        for (int k = 0; k < manifold.getNumContacts(); ++k) {
-            const btManifoldPoint& point = manifold.getContactPoint(k);
-            m_keptImpulses.insert(m_keptImpulses.end(),
-                                  {point.m_appliedImpulse, point.m_appliedImpulseLateral1,
-                                   point.m_appliedImpulseLateral2, point.m_prevRHS});
-        }
-    }
-}
-
-void SolverWorld::putImpulsesBack()
-{
-    auto kept = m_keptImpulses.begin();
-    for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
-        btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
-        for (int k = 0; k < manifold.getNumContacts(); ++k) {
-            btManifoldPoint& point = manifold.getContactPoint(k);
-            point.m_appliedImpulse = kept[0];
-            point.m_appliedImpulseLateral1 = kept[1];
-            point.m_appliedImpulseLateral2 = kept[2];
-            point.m_prevRHS = kept[3];
-            kept += 4;
-        }
-    }
-}
-
 void SolverWorld::divide(int parts)
 {
     unsolve();
@@ -341,9 +299,6 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
         return;
     }
     m_guard.watch(m_nonStaticRigidBodies, m_multiBodies, info.m_timeStep);
-    if (whole) {
-        keepImpulses();
-    }
     m_keptBends.resize(m_multiBodies.size());
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         m_keptBends[i] = m_bent[i];
@@ -355,14 +310,6 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
         const double turned =
             from && contactsOnArticulations() ? from->largestTurnChange(info.m_timeStep) : 0.0;
         if (turned <= mostTurnChange) {
-            if (whole && sentBeyond()) {
-                if (!m_multiBodies.size()) {
-                    unsolve();
-                    m_start.keepBodies(m_nonStaticRigidBodies);
-                }
-                divide(1);
-                putImpulsesBack();
-            }
             return;
         }
         if (whole) {
@@ -403,15 +350,7 @@ void SolverWorld::internalSingleStepSimulation(btScalar timeStep)
     m_stepCounted = false;
     m_divide = 0;
     m_lastPart = timeStep;
-    m_collisions.forgetSent();
     btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
-    // Taken again whole while its solve sends bodies beyond their contacts; after the last
-    // retake, once more as its one part, where nothing is taken again so.
-    for (int retakes = 1; m_divide == 1 && retakes < mostRetakes; ++retakes) {
-        m_divide = 0;
-        m_partStarts(timeStep);
-        btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
-    }
     if (m_divide == 0) {
         return;
     }
@@ -502,16 +441,6 @@ void SolverWorld::updateAabbs()
         btCollisionObject* object = m_collisionObjects[i];
         if (!(object->getInternalType() & btCollisionObject::CO_FEATHERSTONE_LINK)) {
             updateSingleAabb(object);
-            // A body a solve sent beyond its contacts meets what lies along that way, too.
-            const btVector3& sent = m_collisions.sentWay(*object);
-            if (!sent.isZero()) {
-                btBroadphaseProxy& proxy = *object->getBroadphaseHandle();
-                btVector3 low = proxy.m_aabbMin;
-                btVector3 high = proxy.m_aabbMax;
-                low.setMin(proxy.m_aabbMin + sent);
-                high.setMax(proxy.m_aabbMax + sent);
-                m_broadphasePairCache->setAabb(&proxy, low, high, m_dispatcher1);
-            }
             continue;
         }
         btVector3 low;
@@ -539,11 +468,10 @@ void SolverWorld::removeRigidBody(btRigidBody* body)
     btCollisionWorld::removeCollisionObject(body);
 }
 
-SolverWorld::SolverWorld(Dispatcher* dispatcher, btBroadphaseInterface* broadphase,
+SolverWorld::SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                          ContactSolver* solver, btCollisionConfiguration* configuration)
     : btMultiBodyDynamicsWorld(dispatcher, broadphase, solver, configuration)
     , m_contacts(*solver)
-    , m_collisions(*dispatcher)
 {
     delete m_solverMultiBodyIslandCallback;
     m_solverMultiBodyIslandCallback = new OneGroup(solver, dispatcher);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "kvoBullet/articulations/FreeMotion.h"
-#include "kvoBullet/collision/Collisions.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/StepGuard.h"
 #include "kvoBullet/solver/StepStart.h"
@@ -61,7 +60,7 @@ public:
         const btMultiBody* body;
     };
 
-    SolverWorld(Dispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
+    SolverWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, ContactSolver* solver,
                 btCollisionConfiguration* configuration);
 
     // A step whose solve, with contacts on articulations, changes a joint's speed by more than
@@ -73,9 +72,6 @@ public:
     // or its solve flings.
     static constexpr int fewestParts = 4;
     static constexpr int mostParts = 64;
-    // The most times a step is taken whole for its solve sending bodies beyond their contacts
-    // (sentBeyond): each time a blow passes one body further down a pile.
-    static constexpr int mostRetakes = 8;
 
     void internalSingleStepSimulation(btScalar timeStep) override;
     void solveExternalForces(btContactSolverInfo& info) override;
@@ -153,20 +149,8 @@ private:
     // Puts the step back as it started and marks it to be taken again in the parts given:
     // integrateTransforms leaves it there.
     void divide(int parts);
-    // Whether the step's solve sends a dynamic solver body beyond where its contacts were found
-    // ahead (Dispatcher::sends). Such a step is taken again whole from its start, its contacts
-    // found ahead along where the solve sent them as well, from the impulses its contacts kept
-    // from the last step (keepImpulses, putImpulsesBack): a body struck within the step, that
-    // had no contact found ahead with what it was driven onto, went into it.
-    bool sentBeyond();
-    void keepImpulses();
-    void putImpulsesBack();
 
     ContactSolver& m_contacts;
-    Dispatcher& m_collisions;
-    // The impulses every contact point kept from the last step, four a point in the order of
-    // the manifolds and their points, as the step's solve found them.
-    std::vector<btScalar> m_keptImpulses;
     FreeMotion m_motion;
     // Each articulation's velocities at the step's start, after its free motion, before the
     // constraints' impulses,
