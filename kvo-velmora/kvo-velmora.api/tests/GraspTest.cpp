@@ -320,6 +320,24 @@ TEST_F(GraspTest, FingersClosingFromAGapHoldTheBoxWhereTheyCatchIt)
     }
 }
 
+// Fingers on velocity motors that meet a box of 0.05 m only after it has fallen 35 mm, 0.085 s
+// after they start 6, 8 or 10 mm from it, catch it on the 15 mm of its faces left between them.
+// At 60 Hz the pair of a finger and the box is met where it first touches within the step, then
+// moved on across the finger's face alone: moved the whole way ahead, the box was found below
+// the finger, in it across its lower face, the finger passed into the box's side unchecked and
+// the box fell through the grip (44 m in 3 s).
+TEST_F(GraspTest, FingersMeetingAFallingBoxLowOnItsFacesCatchIt)
+{
+    for (const double gap : {0.006, 0.008, 0.01}) {
+        for (const double step : {grip60Hz, grip240Hz, grip1kHz}) {
+            const Grasp grasp{"falling box", 0.05, 0.1, Drive::Velocity, 20.0, 0.5,
+                              false,         step, gap, gap / 0.085};
+            SCOPED_TRACE("from " + decimal(gap) + " m at " + decimal(step) + " s");
+            expectGrasp(grasp, true);
+        }
+    }
+}
+
 // Grasps caught as they were found wanting: a 2 kg box caught from 10 mm by velocity motors
 // (0.2 m/s within 50 N, friction 0.8); a cube of 0.1 m and 0.7 kg pinched from 5 mm by fingers
 // closing at 0.05 m/s within 20 N, which nothing turns (it turned 1.2 rad at 240 Hz); and a

@@ -117,7 +117,10 @@ void makeTable(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
 // to 10 mm from it, closing on it by force motors or by velocity motors of 0.05 to 0.5 m/s whose
 // force stops at two to four times what its friction (0.4 to 1, no bounce) needs to hold its
 // weight; in the air, where it is held from 0.3 s after the fingers would meet it, or resting on
-// the floor, the fingers half its height: 3 s.
+// the floor, the fingers half its height: 3 s. In the air the box falls until the fingers meet
+// it and slides on while their friction stops it, which velocity motors close fast enough to
+// keep within half its height (slower, a 34 mm box fell 28 mm before fingers at 0.12 m/s met it,
+// and slid out between them).
 void makeGapGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
     const double density = drawDensity(draw);
@@ -141,9 +144,14 @@ void makeGapGrasp(const FamilyInfo& info, Draw& draw, ModelText& model, Generate
     model.support("palm", {0, 0, z},
                   std::string(beam) + connector("left_slot", {-offset, 0, 0}, "X") +
                       connector("right_slot", {offset, 0, 0}, "X"));
-    const double grip = draw.uniform(2.0, 4.0) * massOf(held, density) * gravity / (2.0 * friction);
+    const double factor = draw.uniform(2.0, 4.0);
+    const double grip = factor * massOf(held, density) * gravity / (2.0 * friction);
     const bool velocity = info.control == Control::VelocityMotor;
-    const double speed = velocity ? draw.uniform(0.05, 0.5) : 0.0;
+    // Met after t, the box has fallen ½ g t² and is stopped by (factor - 1) g within a further
+    // ½ g t² / (factor - 1): half its height in all by the latest meeting.
+    const double latest = std::sqrt(held.c * (factor - 1.0) / (factor * gravity));
+    const double speed =
+        velocity ? std::max(draw.uniform(0.05, 0.5), onFloor ? 0.0 : gap / latest) : 0.0;
     const double closing =
         velocity ? gap / speed : std::sqrt(2.0 * gap * massOf(finger, 1000.0) / grip);
     BodyText object{"object", held, stuff};

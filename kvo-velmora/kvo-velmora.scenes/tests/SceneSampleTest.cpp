@@ -30,7 +30,9 @@ struct SampleRow {
 
 // Every family and step that kept its invariants in all of the 20 seeds from 1: the first
 // families at those seeds, those of many bodies, fast bodies, rigs and odd shapes (from "random
-// drop on box" on in Families.def) at their first two, which keeps the sample near a minute.
+// drop on box" on in Families.def) at their first two, which keeps the sample near a minute. The
+// grasp closing on velocity motors in the air runs at all 20 at 240 Hz and at seeds 13 and 14 at
+// the finer steps: at seed 14 fingers closing too slowly to catch a 34 mm box let it fall out.
 // clang-format off
 const SampleRow sample[] = {
     {Family::Grasp, hz60, 1, 20},
@@ -247,9 +249,14 @@ const SampleRow sample[] = {
     {Family::GapGraspForce, hz240, 1, 2},
     {Family::GapGraspForce, ms1, 1, 2},
     {Family::GapGraspForce, ms05, 1, 2},
+    {Family::GapGraspForceOnFloor, hz60, 1, 2},
     {Family::GapGraspForceOnFloor, hz240, 1, 2},
     {Family::GapGraspForceOnFloor, ms1, 1, 2},
     {Family::GapGraspForceOnFloor, ms05, 1, 2},
+    {Family::GapGraspVelocity, hz240, 1, 20},
+    {Family::GapGraspVelocity, ms1, 13, 2},
+    {Family::GapGraspVelocity, ms05, 13, 2},
+    {Family::GapGraspVelocityOnFloor, hz60, 1, 2},
     {Family::GapGraspVelocityOnFloor, hz240, 1, 2},
     {Family::GapGraspVelocityOnFloor, ms1, 1, 2},
     {Family::GapGraspVelocityOnFloor, ms05, 1, 2},
@@ -498,12 +505,7 @@ const KnownFault knownFaults[] = {
     {Family::ChainOnField, hz240, 1, "15 of 20 fail, 12 as a user sees: energy 9, follow turn 15"},
     {Family::ChainOnField, ms1, 1, "14 of 20 fail, 7 as a user sees: energy 6, follow turn 14"},
     {Family::ChainOnField, ms05, 1, "14 of 20 fail, 2 as a user sees: energy 2, follow turn 14"},
-    {Family::GapGraspVelocity, hz60, 2, "6 of 20 fail, 6 as a user sees: hold 6"},
-    {Family::GapGraspVelocity, hz240, 14, "1 of 20 fail, 1 as a user sees: hold 1"},
-    {Family::GapGraspVelocity, ms1, 14, "1 of 20 fail, 1 as a user sees: hold 1"},
-    {Family::GapGraspVelocity, ms05, 14, "1 of 20 fail, 1 as a user sees: hold 1"},
-    {Family::GapGraspForceOnFloor, hz60, 5, "3 of 20 fail, 0 as a user sees: follow move 1, follow turn 3"},
-    {Family::GapGraspVelocityOnFloor, hz60, 5, "1 of 20 fail, 1 as a user sees: hold 1"},
+    {Family::GapGraspVelocity, hz60, 2, "4 of 20 fail, 4 as a user sees: hold 4"},
     {Family::Cradle, hz60, 1, "15 of 20 fail, 15 as a user sees: overlap 15, follow turn 8"},
     {Family::Cradle, hz240, 1, "16 of 20 fail, 15 as a user sees: overlap 15, follow turn 4"},
     {Family::Cradle, ms1, 1, "15 of 20 fail, 15 as a user sees: overlap 15"},

@@ -65,13 +65,15 @@ double ownInertia(const btMultibodyLink& link)
     return link.m_mass * move.length2() + (link.m_inertiaLocal * turn).dot(turn);
 }
 
-// How much the enabled motors of a tree joint that push at their force throughout the step
-// change its coordinate's speed within it (in the joint's own terms, from `speed`), halved: the
-// share of the step's path at the changed speed that a constant push covers. A motor pushes
-// throughout when its force range keeps off zero (a force motor) or cannot bring the coordinate
-// to its target speed within the step. One that reaches its target stops pushing: its link
-// meets what is ahead by that speed from the next step on, and no deeper than the step carries
-// it at that speed, where a constant push carries a link the faster the longer it pushes.
+// How much the enabled motors of a tree joint change its coordinate's speed within the step, as
+// far as its link is looked ahead (in the joint's own terms, from `speed`). A motor that pushes
+// at its force throughout the step (its force range keeps off zero, as a force motor's, or it
+// cannot bring the coordinate to its target speed within the step) changes it by half what it
+// pushes: the share of the step's path at the changed speed that a constant push covers. One
+// that reaches its target within the step changes it to the target, which its link moves at over
+// the step: looked ahead by its speed at the step's start alone, a finger that had come back off
+// a box was not looked ahead into it, and its motor drove it into the box's face unchecked by up
+// to a step at its speed (2.3 mm at 60 Hz).
 double pushedChange(const Joint& joint, double speed, double inertia, double timeStep)
 {
     const bool rotational = joint.model.tree == TreeJoint::Revolute;
@@ -92,7 +94,9 @@ double pushedChange(const Joint& joint, double speed, double inertia, double tim
         const double push = toTarget >= 0.0 ? upper : lower;
         const double pushed = push * timeStep / inertia;
         const bool stops = lower <= 0.0 && upper >= 0.0 && std::abs(pushed) >= std::abs(toTarget);
-        if (!stops && std::isfinite(pushed)) {
+        if (stops) {
+            change += toTarget;
+        } else if (std::isfinite(pushed)) {
             change += 0.5 * pushed;
         }
     }

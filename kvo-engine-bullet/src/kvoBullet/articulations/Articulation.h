@@ -79,9 +79,9 @@ void buildMultiBody(Articulation& articulation);
 void placeFromNodes(Articulation& articulation);
 
 // Sets each node's look-ahead velocity (Node::driven): its velocity as the motors of the joints
-// above it that push at their force throughout the step (Articulation.cpp) drive it within the
-// step, from where the step starts. A link that a force motor speeds up from rest meets in this
-// step what the motor carries it to, which its velocity at the start does not reach.
+// above it drive it within the step (Articulation.cpp), from where the step starts. A link that
+// a motor speeds up from rest meets in this step what the motor carries it to, which its
+// velocity at the start does not reach.
 void driveAhead(Articulation& articulation, double timeStep);
 
 // The poses and velocities of the articulation's nodes from its base, its links' cached frames in

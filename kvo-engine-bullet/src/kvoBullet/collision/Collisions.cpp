@@ -261,14 +261,30 @@ void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     // A link of an articulation is looked ahead by its velocity and its motors' pushes, not
-    // along the path it takes: where that meets another body is not where the link does.
+    // along the path it takes: where that meets what stands still or another link is not where
+    // the link does. A free body moving too is met all the same: moved the whole way ahead, a
+    // box falling past a finger's face was found below it, in it across its lower face, and
+    // the row across the face that would have stopped the finger was left out (the box fell
+    // through the closing grip at 60 Hz).
     const Node* node0 = nodeOf(body0);
     const Node* node1 = nodeOf(body1);
-    if ((node0 && node0->multiBody) || (node1 && node1->multiBody)) {
+    const bool link0 = node0 && node0->multiBody;
+    const bool link1 = node1 && node1->multiBody;
+    const Node* unlinked = link0 ? node1 : node0;
+    if ((link0 || link1) && (link0 == link1 || !unlinked || !unlinked->dynamic())) {
         return;
     }
     // A pair that touches where it stands (one resting on the other) meets nowhere on its way.
-    if (m_touching.count(pairKey(body0, body1)) > 0) {
+    // A link and a free body touching so are moved ahead across the face they touch on alone:
+    // moved along it too, a box slipping down the face of a finger pressing on it was found
+    // below the finger in the same way.
+    const auto touching = m_touching.find(pairKey(body0, body1));
+    if (touching != m_touching.end()) {
+        if (link0 || link1) {
+            const btVector3& n = touching->second;
+            ahead0 = ahead0.dot(n) * n;
+            ahead1 = ahead1.dot(n) * n;
+        }
         return;
     }
     PairMeeting meeting;
@@ -406,7 +422,8 @@ void Dispatcher::findTouching()
             const btManifoldPoint& point = manifold.getContactPoint(j);
             const btVector3 apart = place0 * point.m_localPointA - place1 * point.m_localPointB;
             if (apart.dot(point.m_normalWorldOnB) <= 0.0) {
-                m_touching.insert(pairKey(manifold.getBody0(), manifold.getBody1()));
+                m_touching.emplace(pairKey(manifold.getBody0(), manifold.getBody1()),
+                                   point.m_normalWorldOnB);
                 break;
             }
         }

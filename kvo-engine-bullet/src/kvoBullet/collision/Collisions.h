@@ -6,6 +6,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -160,7 +161,9 @@ private:
     // centres has turned by then), or past the middle of one of them and on its far side, or
     // beyond it (a body falling fast onto a floor). Such a pair's moves ahead become those to
     // where it meets and on from there along that normal by the rest of its moves towards each
-    // other, as deep as the meeting allows. Such a pair is kept in m_met.
+    // other, as deep as the meeting allows. Such a pair is kept in m_met. A link of an
+    // articulation meets only a free body so; touching one where they stand, the two are moved
+    // ahead across the face they touch on alone.
     void toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1);
     static std::uint64_t pairKey(const btCollisionObject* body0, const btCollisionObject* body1);
     // Finds the pairs whose manifolds (as the last step left them) touch at a point where the
@@ -171,8 +174,9 @@ private:
     double m_timeStep = 0.0;
     // By the objects' places in the world's array.
     btAlignedObjectArray<Motion> m_bodies;
-    // The pairs (by pairKey) that touch where they stand.
-    std::unordered_set<std::uint64_t> m_touching;
+    // The pairs (by pairKey) that touch where they stand, with the normal of a point they touch
+    // at.
+    std::unordered_map<std::uint64_t, btVector3> m_touching;
     // The pairs (by pairKey) found ahead where they meet within the step.
     std::unordered_set<std::uint64_t> m_met;
     // The dispatches so far, and the centres of the objects' boxes (by their places in the
