@@ -1,8 +1,10 @@
-// Balls and boxes dropped onto a jagged height field stay above its surface.
+// Balls, boxes, prisms and cylinders dropped onto a jagged height field stay above its surface.
 
 #include "Scene.h"
 
 #include "kvoCollide/Box.h"
+#include "kvoCollide/Convex.h"
+#include "kvoCollide/Cylinder.h"
 #include "kvoCollide/HeightField.h"
 #include "kvoCollide/Sphere.h"
 #include "kvoTerrain/Terrain.h"
@@ -12,7 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <random>
+#include <vector>
 
 namespace kvoBullet::test {
 namespace {
@@ -50,7 +54,12 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
     // own normal, all but level: a needle's tip under its face pushed it aside by up to its
     // width, and at 60 Hz it wedged among the needles at 4 of the 12 places, its centre 0.43,
-    // 17, 56 and 67 m below the surface.
+    // 17, 56 and 67 m below the surface. A cylinder 0.1 m across and 0.2 m long met each needle
+    // along the needle's normal too, turned towards the cylinder's middle: a needle's tip that
+    // had reached into its side, past its middle, was taken as the cylinder lying 8 cm behind
+    // the needle's far face, and pushed it down over the tip; at 240 Hz its centre went 3.6 cm
+    // below the surface at one place. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
+    // stays above at these places.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -59,6 +68,19 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
         {"a 0.1 m ball", []() -> kvoCollide::Shape* { return new kvoCollide::Sphere(0.05); }},
         {"a 0.2 m box",
          []() -> kvoCollide::Shape* { return new kvoCollide::Box(kvo::Vec3(0.1, 0.1, 0.1)); }},
+        {"a hexagonal prism 0.2 m across",
+         []() -> kvoCollide::Shape* {
+             std::vector<kvo::Vec3> corners;
+             for (int i = 0; i < 6; ++i) {
+                 const double angle = i * std::numbers::pi / 3.0;
+                 for (const double z : {-0.05, 0.05}) {
+                     corners.emplace_back(0.1 * std::cos(angle), 0.1 * std::sin(angle), z);
+                 }
+             }
+             return new kvoCollide::Convex(corners);
+         }},
+        {"a cylinder 0.1 m across",
+         []() -> kvoCollide::Shape* { return new kvoCollide::Cylinder(0.05, 0.2); }},
     };
     // At 1 ms a body has landed and come to rest well within 2 s.
     const struct {

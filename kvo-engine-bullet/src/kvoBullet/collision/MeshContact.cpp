@@ -3,6 +3,7 @@
 #include "kvoBullet/collision/ContactShapes.h"
 #include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
+#include "kvoBullet/collision/TriangleNearest.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObject.h>
@@ -65,46 +66,6 @@ struct Candidate {
 // How near the normals of two points of a ball on a mesh are for the points to stand on one side
 // of the surface (about 18°): a cosine.
 constexpr double sameSide = 0.95;
-
-// The point of a triangle nearest the given one.
-btVector3 nearestOnTriangle(const btVector3& p, const btVector3& a, const btVector3& b,
-                            const btVector3& c)
-{
-    const btVector3 ab = b - a;
-    const btVector3 ac = c - a;
-    const btVector3 ap = p - a;
-    const double d1 = ab.dot(ap);
-    const double d2 = ac.dot(ap);
-    if (d1 <= 0.0 && d2 <= 0.0) {
-        return a;
-    }
-    const btVector3 bp = p - b;
-    const double d3 = ab.dot(bp);
-    const double d4 = ac.dot(bp);
-    if (d3 >= 0.0 && d4 <= d3) {
-        return b;
-    }
-    const double vc = d1 * d4 - d3 * d2;
-    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
-        return a + ab * (d1 / (d1 - d3));
-    }
-    const btVector3 cp = p - c;
-    const double d5 = ab.dot(cp);
-    const double d6 = ac.dot(cp);
-    if (d6 >= 0.0 && d5 <= d6) {
-        return c;
-    }
-    const double vb = d5 * d2 - d1 * d6;
-    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
-        return a + ac * (d2 / (d2 - d6));
-    }
-    const double va = d3 * d6 - d5 * d4;
-    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
-        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-    }
-    const double denominator = 1.0 / (va + vb + vc);
-    return a + ab * (vb * denominator) + ac * (vc * denominator);
-}
 
 // The sides of a triangle's outline, across its normal.
 void sidesOf(const Triangle& triangle, const btVector3& normal, std::array<FaceEdge, 3>& sides)
@@ -226,6 +187,43 @@ const FlatFace* partingFace(std::span<const FlatFace> faces,
         }
     }
     return parting;
+}
+
+// Where a triangle has reached into a cylinder's side (its core in the mesh's frame; a needle's
+// tip or edge under it): the triangle's point nearest the axis, where that lies nearest a point
+// of the axis between its ends and within the side's radius of it, is met across the side, along
+// the line from the axis through it, as deep as it lies within the side (`at` on the side, the
+// normal on the triangle `along`, their `distance`). False elsewhere, or where the triangle's
+// plane (its unit `normal`) parts the two as well, to within `better`: never where that plane
+// finds them apart, nor where the axis lies a radius or more before or behind it.
+bool withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
+                double better, btVector3& at, btVector3& along, double& distance)
+{
+    const double radius = round.coreRadius + round.margin;
+    const btVector3 half = round.axis * (round.halfLength + round.margin);
+    const double fromEnd = normal.dot(round.centre - half - triangle.corners[0]);
+    const double fromOther = normal.dot(round.centre + half - triangle.corners[0]);
+    if (better >= 0.0 || std::min(fromEnd, fromOther) >= radius ||
+        std::max(fromEnd, fromOther) <= -radius) {
+        return false;
+    }
+    double share = 0.0;
+    btVector3 onTriangle;
+    if (!nearestToSegment(round.centre - half, round.centre + half, triangle.corners, share,
+                          onTriangle) ||
+        share <= 0.0 || share >= 1.0) {
+        return false;
+    }
+    btVector3 outward = onTriangle - round.centre;
+    outward -= round.axis * round.axis.dot(outward);
+    const double apart = outward.length();
+    if (apart < SIMD_EPSILON || apart >= radius || apart - radius <= better) {
+        return false;
+    }
+    along = -outward / apart;
+    distance = apart - radius;
+    at = onTriangle + along * distance;
+    return true;
 }
 
 // The shapes of a body's group (or its shape alone) with their places in the world, each with
@@ -389,6 +387,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     // on the face it rests on, or beyond it).
     const btVector3 centre = middleOf(convex);
     const bool sphere = convex.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    Round round;
+    const bool cylinder =
+        convex.shape->getShapeType() == CYLINDER_SHAPE_PROXYTYPE && roundOf(convex, round);
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
@@ -448,6 +449,15 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                 const double distance = face->normal.dot(at) - face->offset;
                 add(convex.place(at - face->normal * distance), along, distance);
             }
+            continue;
+        }
+        // A needle's tip that has reached into a cylinder's side is met across the side.
+        btVector3 onSide;
+        btVector3 across;
+        double apart = 0.0;
+        if (cylinder &&
+            withinSide(round, triangle, normal, behind + preferTriangle, onSide, across, apart)) {
+            add(onSide, across, apart);
             continue;
         }
         std::array<FaceEdge, 3> sides;
