@@ -135,6 +135,7 @@ GeneratedScene generateScene(Family family, std::uint64_t seed)
     Draw draw(seed);
     ModelText model;
     maker(info.group)(info, draw, model, scene);
+    scene.floorHalf = model.floorReach();
     // Every scene fails where a body is flung or the step's guard acts (it catches a fault of
     // the solve).
     scene.invariants |= bit(Invariant::Fling) | bit(Invariant::Guard);

@@ -286,6 +286,7 @@ void ModelText::floor(Floor kind, const std::string& material, double tilt)
         break;
     }
     m_floor += out;
+    m_floorReach = h;
 }
 
 void ModelText::meshFloor(const std::vector<kvo::Vec3>& vertices, const std::vector<int>& indices,
@@ -294,6 +295,10 @@ void ModelText::meshFloor(const std::vector<kvo::Vec3>& vertices, const std::vec
     std::string numbers;
     for (std::size_t k = 0; k < indices.size(); ++k) {
         numbers += (k ? ", " : "") + std::to_string(indices[k]);
+    }
+    m_floorReach = 0.0;
+    for (const kvo::Vec3& vertex : vertices) {
+        m_floorReach = std::max({m_floorReach, std::abs(vertex.x), std::abs(vertex.y)});
     }
     m_floor += "    floor is Physics3D.Bodies.RigidBody:\n        is_dynamic: false\n"
                "        skin is Physics3D.Charges.TriMesh:\n            vertices: " +

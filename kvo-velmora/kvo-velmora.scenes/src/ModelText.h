@@ -8,6 +8,7 @@
 #include "kvo/Quat.h"
 #include "kvovelmora/scenes/GeneratedScene.h"
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,9 @@ public:
     void floorFirst(bool first) { m_floorFirst = first; }
     // How far the flat floors reach from their middle each way (m): 10 unless set before them.
     void floorHalf(double half) { m_floorHalf = half; }
+    // How far the floor made reaches from its middle along either side (m): infinite before one
+    // is made.
+    double floorReach() const { return m_floorReach; }
 
     // The whole text: materials, then the system `Scene` with its members in the order given,
     // the floor first or last.
@@ -102,6 +106,7 @@ private:
     std::string m_floor;
     bool m_floorFirst = true;
     double m_floorHalf = 10.0;
+    double m_floorReach = std::numeric_limits<double>::infinity();
     int m_contacts = 0;
 };
 

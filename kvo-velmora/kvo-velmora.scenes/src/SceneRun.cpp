@@ -90,17 +90,31 @@ double energyOf(const kvo::RigidBody& body, const kvo::Vec3& pull, double lowest
     return 0.5 * mass.getMass() * dot(v, v) + 0.5 * spin + mass.getMass() * pull.length() * height;
 }
 
+// Whether the point lies past the floor's edge, where there is no floor: the floor is turned
+// about the y axis alone.
+bool pastTheEdge(const kvo::Vec3& p, const GeneratedScene& scene)
+{
+    const kvo::Vec3& normal = scene.floorNormal;
+    const double tilt = std::hypot(normal.x, normal.z);
+    const kvo::Vec3 side(normal.z / tilt, 0.0, -normal.x / tilt);
+    return std::abs(dot(p, side)) > scene.floorHalf || std::abs(p.y) > scene.floorHalf;
+}
+
 // How deep the body's shape reaches below the floor's surface: the plane through the origin
 // across the normal, or the bowl z = ½ c (x² + y²) about it (c: the curvature), a point's height
 // above the bowl taken as its height above the bowl's surface below it times the cosine of the
 // surface's slope there.
-double depthUnder(const kvo::RigidBody& body, const Probe& probe, const kvo::Vec3& normal,
-                  double curvature)
+double depthUnder(const kvo::RigidBody& body, const Probe& probe, const GeneratedScene& scene)
 {
+    const kvo::Vec3& normal = scene.floorNormal;
+    const double curvature = scene.floorCurvature;
     const kvo::AffineMatrix4x4 frame = body.getFrame()->getMatrix();
     double depth = -std::numeric_limits<double>::infinity();
     for (const kvo::Vec3& point : probe.points) {
         const kvo::Vec3 p = frame.transformPoint(point);
+        if (pastTheEdge(p, scene)) {
+            continue;
+        }
         const double up = dot(p, normal);
         const kvo::Vec3 across = p - normal * up;
         const double r2 = dot(across, across);
@@ -270,10 +284,14 @@ Figures runScene(const GeneratedScene& scene, double step, RunTo until)
             }
             before[k] = pose;
             spinsBefore[k] = body.getAngularVelocity();
-            worsen(Invariant::Fling, body.getVelocity().length() - allowed[k] - fall);
+            // Past the floor's edge a body may fall below the floor.
+            const double below = pastTheEdge(pose.centre, scene)
+                                     ? std::max(0.0, -dot(pose.centre, scene.floorNormal))
+                                     : 0.0;
+            worsen(Invariant::Fling, body.getVelocity().length() - allowed[k] - fall -
+                                         std::sqrt(2.0 * pull.length() * below));
             if (scene.invariants & bit(Invariant::Floor)) {
-                worsen(Invariant::Floor,
-                       depthUnder(body, scene.bodies[k], scene.floorNormal, scene.floorCurvature));
+                worsen(Invariant::Floor, depthUnder(body, scene.bodies[k], scene));
             }
             for (std::size_t j = k + 1; j < bodies.size(); ++j) {
                 worsen(Invariant::Overlap,

@@ -100,6 +100,22 @@ TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
     }
 }
 
+// The floor check looks only over the floor: a body placed past the 20 m floor's edge falls
+// below the floor's plane without being in the floor or flung, on a flat floor and on a ramp.
+TEST(SceneChecksTest, ABodyPastTheFloorsEdgeIsNotInTheFloor)
+{
+    for (const Family family : {Family::RestSphereOnBox, Family::RampOnBox}) {
+        SCOPED_TRACE(familyInfo(family).name);
+        GeneratedScene scene = generateScene(family, 1);
+        const std::string at = "kinematics.local_transform.position: ";
+        scene.text = edited(scene.text, at, at + "Math.Vec3.from_xyz(0, 13, 0) + ");
+        const Figures figures = runScene(scene, 1e-3);
+        for (const Invariant invariant : {Invariant::Floor, Invariant::Fling}) {
+            EXPECT_TRUE(holds(scene, figures, invariant)) << failureReport(scene, 1e-3, figures);
+        }
+    }
+}
+
 // A hull whose points are written from an origin off it is placed with its lowest point on the
 // floor, wherever the origin lies: seed 11 writes them from a point 81 mm below the hull, which
 // left it 81 mm above the floor when the generator took the origin for a point of the hull.

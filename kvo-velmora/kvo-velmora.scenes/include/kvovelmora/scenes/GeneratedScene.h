@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -131,6 +132,9 @@ struct GeneratedScene {
     // is a bowl, z = ½ c (x² + y²) along it, c its curvature (1/m).
     kvo::Vec3 floorNormal{0, 0, 1};
     double floorCurvature = 0.0;
+    // How far the floor reaches from its middle along either of its sides, in its plane (m):
+    // past its edge there is no floor, and the floor check does not look there.
+    double floorHalf = std::numeric_limits<double>::infinity();
     // The bodies placed at rest (Rest), those that friction holds (Hold) and the boxes of a
     // column (Drift, Tilt), by their index in `bodies`.
     std::vector<std::size_t> resting;
@@ -146,9 +150,10 @@ struct GeneratedScene {
     // Fling: a body's centre of mass may move at twice the speed that the whole energy the
     // scene starts with above the bodies' lowest reach (at least each one's weight times its
     // inner radius) and `energyGiven` would give it alone, plus `speedGiven`, plus 0.1 m/s, plus
-    // the gravity times the time so far where `freeFall`. What motors, springs and forces can
-    // give (J); the speed that what the energy does not count can give (a motor's speed, bodies
-    // made inside each other pushed apart; m/s); whether a body may fall with nothing below it.
+    // the gravity times the time so far where `freeFall`, plus, past the floor's edge, what its
+    // fall below the floor's plane gives. What motors, springs and forces can give (J); the speed
+    // that what the energy does not count can give (a motor's speed, bodies made inside each
+    // other pushed apart; m/s); whether a body may fall with nothing below it.
     double energyGiven = 0.0;
     double speedGiven = 0.0;
     bool freeFall = false;
