@@ -204,6 +204,13 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     return pushedOut;
 }
 
+// When a pair meets within the step (neverMet if it does not), and the normal of the contact it
+// meets on.
+struct Met {
+    double time = neverMet;
+    btVector3 normal{0, 0, 0};
+};
+
 // When the pair of bodies of the contact rows from `first` on meets within the step, and the
 // normal of the contact it meets on: the first of its contacts that bounces to be met (never if
 // none is), at the step's start if one of them is closed already. Its contacts facing the way of
@@ -218,11 +225,6 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
 // faces, was asked to leave the needle 12 mm off one face at 0.15 m/s while the other face, 3 mm
 // into the other needle, held it from moving that way; the rows' solve, asked the impossible, met
 // them with opposing impulses of 13,000 N s and threw the 2.6 kg prism at 28 m/s, 370 rad/s.
-struct Met {
-    double time = neverMet;
-    btVector3 normal{0, 0, 0};
-};
-
 Met pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
                 const btContactSolverInfo& info)
 {

@@ -36,11 +36,11 @@ struct Bend {
 //   their contacts is met, and every contact of the pair still closing there, facing the way
 //   of that one or closed by the step itself, bounces from there (pairMeeting): a face landing
 //   on a slightly tilted one is not sent up at some corners while it keeps falling at the
-//   others, and a contact across or against the landing, left open, holds as an open contact. Where one of the pair's contacts that bounces
-//   is closed already, the pair meets at the step's start, and a body bounces from inside the
-//   contact as from its surface. A body resting inside the ground (or another body that takes
-//   no impulse) is pushed out, to a hundredth of a millimetre deep, by the same correction, so
-//   that sinking in never makes it bounce. Two moving bodies resting in each other are pushed
+//   others, and a contact across or against the landing, left open, holds as an open contact.
+//   Where one of the pair's contacts that bounces is closed already, the pair meets at the step's
+//   start, and a body bounces from inside the contact as from its surface. A body resting inside
+//   the ground (or another body that takes no impulse) is pushed out, to a hundredth of a
+//   millimetre deep, by the same correction, so that sinking in never makes it bounce. Two moving bodies resting in each other are pushed
 //   apart by their velocities: the separate correction turned a box pushed out at one corner
 //   while its velocity kept turning it back, and friction took that turn up as sideways speed
 //   that walked a column of real cubes off its axis. Deeper in each other than their weight
