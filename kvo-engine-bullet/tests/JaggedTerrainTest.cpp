@@ -3,6 +3,7 @@
 #include "Scene.h"
 
 #include "kvoCollide/Box.h"
+#include "kvoCollide/Capsule.h"
 #include "kvoCollide/Convex.h"
 #include "kvoCollide/Cylinder.h"
 #include "kvoCollide/HeightField.h"
@@ -87,6 +88,8 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
          }},
         {"a cylinder 0.1 m across",
          []() -> kvoCollide::Shape* { return new kvoCollide::Cylinder(0.05, 0.2); }},
+        {"a capsule 0.1 m across",
+         []() -> kvoCollide::Shape* { return new kvoCollide::Capsule(0.05, 0.2); }},
     };
     // At 1 ms a body has landed and come to rest well within 2 s.
     const struct {

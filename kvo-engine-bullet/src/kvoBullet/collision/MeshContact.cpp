@@ -189,33 +189,37 @@ const FlatFace* partingFace(std::span<const FlatFace> faces,
     return parting;
 }
 
-// Where a triangle has reached into a cylinder's side (its core in the mesh's frame; a needle's
-// tip or edge under it): the triangle's point nearest the axis, where that lies nearest a point
-// of the axis between its ends and within the side's radius of it, is met across the side, along
-// the line from the axis through it, as deep as it lies within the side (`at` on the side, the
-// normal on the triangle `along`, their `distance`). False elsewhere, or where the triangle's
-// plane (its unit `normal`) parts the two as well, to within `better`: never where that plane
-// finds them apart, nor where the axis lies a radius or more before or behind it.
+// Where a triangle has reached into a round shape's side (its core in the mesh's frame; a
+// needle's tip or edge under it): the triangle's point nearest the shape's axis, where that lies
+// within the side's radius of the axis, is met across the side, along the line from the axis
+// through it, as deep as it lies within the side (`at` on the side, the normal on the triangle
+// `along`, their `distance`). A capsule's axis is the segment its ends are round about; a
+// cylinder's reaches to its flat ends, and a point nearest one of those is left to them. False
+// elsewhere, or where the triangle's plane (its unit `normal`) parts the two as well, to within
+// `better`: never where that plane finds them apart, nor where the axis lies a radius or more
+// before or behind it.
 bool withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
                 double better, btVector3& at, btVector3& along, double& distance)
 {
     const double radius = round.coreRadius + round.margin;
-    const btVector3 half = round.axis * (round.halfLength + round.margin);
-    const double fromEnd = normal.dot(round.centre - half - triangle.corners[0]);
-    const double fromOther = normal.dot(round.centre + half - triangle.corners[0]);
+    const bool capsule = round.coreRadius == 0.0;
+    const btVector3 half =
+        round.axis * (capsule ? round.halfLength : round.halfLength + round.margin);
+    const btVector3 from = round.centre - half;
+    const btVector3 to = round.centre + half;
+    const double fromEnd = normal.dot(from - triangle.corners[0]);
+    const double fromOther = normal.dot(to - triangle.corners[0]);
     if (better >= 0.0 || std::min(fromEnd, fromOther) >= radius ||
         std::max(fromEnd, fromOther) <= -radius) {
         return false;
     }
     double share = 0.0;
     btVector3 onTriangle;
-    if (!nearestToSegment(round.centre - half, round.centre + half, triangle.corners, share,
-                          onTriangle) ||
-        share <= 0.0 || share >= 1.0) {
+    if (!nearestToSegment(from, to, triangle.corners, share, onTriangle) ||
+        (!capsule && (share <= 0.0 || share >= 1.0))) {
         return false;
     }
-    btVector3 outward = onTriangle - round.centre;
-    outward -= round.axis * round.axis.dot(outward);
+    const btVector3 outward = onTriangle - (from + (to - from) * share);
     const double apart = outward.length();
     if (apart < SIMD_EPSILON || apart >= radius || apart - radius <= better) {
         return false;
@@ -388,8 +392,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     const btVector3 centre = middleOf(convex);
     const bool sphere = convex.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     Round round;
-    const bool cylinder =
-        convex.shape->getShapeType() == CYLINDER_SHAPE_PROXYTYPE && roundOf(convex, round);
+    const bool rounded = roundOf(convex, round);
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
@@ -451,11 +454,12 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             }
             continue;
         }
-        // A needle's tip that has reached into a cylinder's side is met across the side.
+        // A needle's tip that has reached into a cylinder's or a capsule's side is met across
+        // the side.
         btVector3 onSide;
         btVector3 across;
         double apart = 0.0;
-        if (cylinder &&
+        if (rounded &&
             withinSide(round, triangle, normal, behind + preferTriangle, onSide, across, apart)) {
             add(onSide, across, apart);
             continue;

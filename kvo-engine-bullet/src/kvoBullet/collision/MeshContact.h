@@ -60,13 +60,14 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 // face of a box or a hull, turned towards the triangle's front, parts the two better than the
 // triangle's plane (a needle's tip under the face), the triangle's corners are measured against
 // that face instead, cut to its outline, along its normal; where a triangle has reached into a
-// cylinder's side (a needle's tip), its point nearest the axis is met across the side, along the
-// line from the axis through it, where that is shallower than the triangle's plane would say.
+// cylinder's or a capsule's side (a needle's tip), its point nearest the axis is met across the
+// side, along the line from the axis through it, where that is shallower than the triangle's
+// plane would say.
 // At most four of them (chooseFour, the bodies moving within the step as `moves` says). A face
 // landing flat on a mesh meets it at every corner at once, a round shape lying on it rests on
-// both ends of its line, and no triangle is met from its far side by a body that stands on its near one. Each point takes
-// over what the solver kept on the nearest point found before, and its material from the shapes it
-// lies on. Where no point is within reach the manifold is left empty.
+// both ends of its line, and no triangle is met from its far side by a body that stands on its
+// near one. Each point takes over what the solver kept on the nearest point found before, and its
+// material from the shapes it lies on. Where no point is within reach the manifold is left empty.
 void holdMeshContact(btPersistentManifold& manifold, bool meshFirst, const PairMoves& moves);
 
 } // namespace kvoBullet
