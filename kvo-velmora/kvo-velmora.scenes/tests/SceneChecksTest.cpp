@@ -101,10 +101,12 @@ TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
 }
 
 // The floor check looks only over the floor: a body placed past the 20 m floor's edge falls
-// below the floor's plane without being in the floor or flung, on a flat floor and on a ramp.
+// below the floor's plane without being in the floor or flung, on a box, a ramp, a terrain and
+// a mesh of bumps.
 TEST(SceneChecksTest, ABodyPastTheFloorsEdgeIsNotInTheFloor)
 {
-    for (const Family family : {Family::RestSphereOnBox, Family::RampOnBox}) {
+    for (const Family family : {Family::RestSphereOnBox, Family::RampOnBox,
+                                Family::RestSphereOnField, Family::DropOnBumps}) {
         SCOPED_TRACE(familyInfo(family).name);
         GeneratedScene scene = generateScene(family, 1);
         const std::string at = "kinematics.local_transform.position: ";
