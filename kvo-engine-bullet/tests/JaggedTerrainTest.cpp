@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 13 places, by the default contact. It never has its centre below the
+    // sample, at 14 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -66,7 +66,11 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // two opposite faces, the prism was asked to leave the needle 12 mm off one face as its
     // landing on two others bounced it, while the other face held it from moving towards the
     // other needle; the contacts' solve met that with opposing impulses of 13,000 N s and threw
-    // it at 28 m/s, 370 rad/s, off the terrain's edge and down past it.
+    // it at 28 m/s, 370 rad/s, off the terrain's edge and down past it. At 1 ms, at x = 2.10 on
+    // the same line, wedged between two needles whose normals face each other within a fraction
+    // of a degree, it was asked to leave one at 0.36 m/s while the other held it from moving that
+    // way: the solve met that with opposing impulses of 33,000 N s and threw it at 45.8 m/s and
+    // 820 rad/s, where its fall allows 5.4 m/s.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -103,7 +107,9 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            places.emplace_back(6.11, 0.8 - 0.4 * 6.11);
+            for (const double x : {6.11, 2.10}) {
+                places.emplace_back(x, 0.8 - 0.4 * x);
+            }
             for (const auto& [x, y] : places) {
                 SCOPED_TRACE(testing::Message()
                              << dropped.name << " over (" << x << ", " << y << "), step " << step);

@@ -283,7 +283,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (inBlock(count) && oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                                                 m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
-            solveTogether(&row, count, m_tmpSolverBodyPool);
+            solveTogether(&row, count, m_tmpSolverBodyPool, Block::contacts);
         }
         first += count;
     }
