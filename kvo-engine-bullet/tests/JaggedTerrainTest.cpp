@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 14 places, by the default contact. It never has its centre below the
+    // sample, at 15 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -70,7 +70,11 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // the same line, wedged between two needles whose normals face each other within a fraction
     // of a degree, it was asked to leave one at 0.36 m/s while the other held it from moving that
     // way: the solve met that with opposing impulses of 33,000 N s and threw it at 45.8 m/s and
-    // 820 rad/s, where its fall allows 5.4 m/s.
+    // 820 rad/s, where its fall allows 5.4 m/s. At x = -3.90, landing at 2 m/s between needles
+    // on facing sides, its four contacts' friction was taken as one face's, across the first
+    // point's normal (along two other needles' normals) and bounded by the friction of all four
+    // points' loads: that friction and the contacts pushed each other up over the step's sweeps
+    // and threw it at 6.9 m/s and 120 rad/s.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -107,7 +111,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            for (const double x : {6.11, 2.10}) {
+            for (const double x : {6.11, 2.10, -3.90}) {
                 places.emplace_back(x, 0.8 - 0.4 * x);
             }
             for (const auto& [x, y] : places) {

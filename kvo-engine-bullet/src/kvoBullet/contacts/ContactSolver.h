@@ -184,7 +184,12 @@ private:
     // centre of its points and about the normal there, each bounded by the friction of the
     // patch's whole load (about the normal, at the points' mean distance from the centre). A
     // face held by its friction holds as long as the whole load's friction holds it, however the
-    // sweeps spread the load over its points, and it neither creeps nor turns.
+    // sweeps spread the load over its points, and it neither creeps nor turns. Not where a point's
+    // normal is at more than a right angle to the first's: such points are no face, and the
+    // patch's friction, across the first point's normal, pushed along the others' normals with
+    // the friction of their opposing loads (a prism wedged between needles, pushed by that
+    // friction and its contacts in turn over the sweeps, was thrown at 6.9 m/s). Each of their
+    // points keeps its own friction, bounded by its own load.
     void gatherFriction(const btContactSolverInfo& info);
     void patch(int first, int count, const btContactSolverInfo& info);
     // One pass over the contact rows between solver bodies, in the library's order; its
