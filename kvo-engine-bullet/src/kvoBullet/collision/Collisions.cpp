@@ -1,6 +1,5 @@
 #include "kvoBullet/collision/Collisions.h"
 
-#include "kvoBullet/collision/ContactRules.h"
 #include "kvoBullet/collision/FaceContact.h"
 #include "kvoBullet/collision/LineContact.h"
 #include "kvoBullet/collision/MeshContact.h"
@@ -104,7 +103,6 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         Motion& motion = m_bodies[i];
         motion.extent = extent(body);
         motion.speedBound = node ? node->speedBound : 0.0;
-        motion.inverseMass = node && node->dynamic() && node->mass > 0.0 ? 1.0 / node->mass : 0.0;
         motion.ahead = btVector3(0, 0, 0);
         motion.turn = btVector3(0, 0, 0);
         motion.concave = node ? node->concave : holdsConcave(body);
@@ -163,8 +161,7 @@ const Dispatcher::Motion& Dispatcher::motionOf(const btCollisionObject* body) co
 Dispatcher::PairAhead Dispatcher::aheadOf(const btCollisionObject* body0,
                                           const btCollisionObject* body1) const
 {
-    const bool struck = !m_struck.empty() && m_struck.count(pairKey(body0, body1)) > 0;
-    PairAhead ahead{movedAhead(body0, body1, struck), movedAhead(body1, body0, struck)};
+    PairAhead ahead{movedAhead(body0, body1), movedAhead(body1, body0)};
     if (!motionOf(body0).link && !motionOf(body1).link) {
         return ahead;
     }
@@ -193,8 +190,8 @@ const btVector3& Dispatcher::centreOf(const btCollisionObject* body) const
     return m_centres[index];
 }
 
-btVector3 Dispatcher::movedAhead(const btCollisionObject* body, const btCollisionObject* other,
-                                 bool struck) const
+btVector3 Dispatcher::movedAhead(const btCollisionObject* body,
+                                 const btCollisionObject* other) const
 {
     const Motion& motion = motionOf(body);
     btVector3 ahead = motion.ahead;
@@ -221,25 +218,19 @@ btVector3 Dispatcher::movedAhead(const btCollisionObject* body, const btCollisio
         toward.setMin(proxy->m_aabbMax);
         toward -= from;
     }
+    const double away = std::min(0.0, double(ahead.dot(toward)));
     const double length2 = toward.length2();
-    if (!(length2 > 0.0)) {
+    if (!(away < 0.0) || !(length2 > 0.0)) {
         return ahead;
     }
-    const double away = std::min(0.0, double(ahead.dot(toward)));
     ahead -= toward * (away / length2);
     // Against what does not move, a body moving away from it is moved towards it instead, by as
     // near as a contact counts. The library pairs the parts of compound shapes only where their
     // boxes overlap: a ball rising off the floor had no contact with it however near it stood,
-    // and a ball landing on it within the step drove it 59 mm into the floor at 60 Hz. Where
-    // the strikes are followed, a body is moved towards what lies the way a strike drives it at
-    // least as far as the strike may drive it (followStrike).
-    const double length = std::sqrt(length2);
-    const btVector3& strike = m_strikes[static_cast<std::size_t>(body->getWorldArrayIndex())];
-    const double least =
-        std::max(still && away < 0.0 ? near(motion.extent, motionOf(other).extent) : 0.0,
-                 struck ? double(strike.dot(toward)) / length : 0.0);
-    const double by = ahead.dot(toward) / length;
-    return by < least ? ahead + toward * ((least - by) / length) : ahead;
+    // and a ball landing on it within the step drove it 59 mm into the floor at 60 Hz.
+    return still
+               ? ahead + toward * (near(motion.extent, motionOf(other).extent) / std::sqrt(length2))
+               : ahead;
 }
 
 void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -260,36 +251,12 @@ void Dispatcher::collideAhead(btBroadphasePair& pair, btCollisionDispatcher& dis
     const PairAhead ahead = self.aheadOf(body0, body1);
     btVector3 ahead0 = ahead.body0;
     btVector3 ahead1 = ahead.body1;
-    if (!self.toMeeting(pair, ahead0, ahead1)) {
-        self.followStrike(pair, ahead0, ahead1);
-    }
+    self.toMeeting(pair, ahead0, ahead1);
     collideMoved(pair, dispatcher, info, ahead0, ahead1);
     self.collideTurned(pair, info, ahead0, ahead1);
 }
 
-void Dispatcher::followStrike(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1)
-{
-    const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const std::uint64_t key = pairKey(body0, body1);
-    if (m_touching.count(key) > 0 ||
-        (m_strikes[static_cast<std::size_t>(body0->getWorldArrayIndex())].isZero() &&
-         m_strikes[static_cast<std::size_t>(body1->getWorldArrayIndex())].isZero())) {
-        return;
-    }
-    m_struck.insert(key);
-    const PairAhead struck = aheadOf(body0, body1);
-    btVector3 struck0 = struck.body0;
-    btVector3 struck1 = struck.body1;
-    if (!toMeeting(pair, struck0, struck1)) {
-        m_struck.erase(key);
-        return;
-    }
-    ahead0 = struck0;
-    ahead1 = struck1;
-}
-
-bool Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1)
+void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1)
 {
     const auto* body0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     const auto* body1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
@@ -305,7 +272,7 @@ bool Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     const bool link1 = node1 && node1->multiBody;
     const Node* unlinked = link0 ? node1 : node0;
     if ((link0 || link1) && (link0 == link1 || !unlinked || !unlinked->dynamic())) {
-        return false;
+        return;
     }
     // A pair that touches where it stands (one resting on the other) meets nowhere on its way.
     // A link and a free body touching so are moved ahead across the face they touch on alone:
@@ -318,11 +285,11 @@ bool Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
             ahead0 = ahead0.dot(n) * n;
             ahead1 = ahead1.dot(n) * n;
         }
-        return false;
+        return;
     }
     PairMeeting meeting;
     if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
-        return false;
+        return;
     }
     const btVector3& n = meeting.normal;
     const double rest = 1.0 - meeting.share;
@@ -333,7 +300,6 @@ bool Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     ahead0 = meeting.share * ahead0 + on * rest * ahead0.dot(n) * n;
     ahead1 = meeting.share * ahead1 + on * rest * ahead1.dot(n) * n;
     m_met.insert(pairKey(body0, body1));
-    return true;
 }
 
 void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info,
@@ -414,7 +380,6 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     ++m_dispatches;
     m_centres.resize(static_cast<std::size_t>(m_bodies.size()));
     m_centred.resize(static_cast<std::size_t>(m_bodies.size()), 0);
-    findStrikes(pairs);
     btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     for (int i = 0; i < getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
@@ -445,51 +410,10 @@ std::uint64_t Dispatcher::pairKey(const btCollisionObject* body0, const btCollis
     return (std::uint64_t{std::max(a, b)} << 32) | std::min(a, b);
 }
 
-void Dispatcher::findStrikes(btOverlappingPairCache* pairs)
-{
-    m_strikes.assign(static_cast<std::size_t>(m_bodies.size()), btVector3(0, 0, 0));
-    const btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-    for (int i = 0; i < array.size(); ++i) {
-        const auto* body0 =
-            static_cast<const btCollisionObject*>(array[i].m_pProxy0->m_clientObject);
-        const auto* body1 =
-            static_cast<const btCollisionObject*>(array[i].m_pProxy1->m_clientObject);
-        const Motion& motion0 = motionOf(body0);
-        const Motion& motion1 = motionOf(body1);
-        if (motion0.concave || motion1.concave || motion0.ahead.isZero() ||
-            motion1.ahead.isZero() || excluded(body0, body1)) {
-            continue;
-        }
-        const btVector3 toward = centreOf(body1) - centreOf(body0);
-        const double length2 = toward.length2();
-        if (!(length2 > 0.0)) {
-            continue;
-        }
-        // Each of two bodies that strike each other leaves the other at up to their closing
-        // speed times one and their restitution, times its share of their inverse masses, along
-        // the line between them.
-        const double inverses = motion0.inverseMass + motion1.inverseMass;
-        const double closing = (motion0.ahead - motion1.ahead).dot(toward) / length2;
-        if (!(closing > 0.0) || !(inverses > 0.0)) {
-            continue;
-        }
-        const double restitution = std::clamp(largestRestitution(*body0, *body1), 0.0, 1.0);
-        const btVector3 strike = toward * ((1.0 + restitution) * closing / inverses);
-        for (const auto& [body, share] :
-             {std::pair{body0, -motion0.inverseMass}, std::pair{body1, motion1.inverseMass}}) {
-            btVector3& struck = m_strikes[static_cast<std::size_t>(body->getWorldArrayIndex())];
-            if (share * share * strike.length2() > struck.length2()) {
-                struck = strike * share;
-            }
-        }
-    }
-}
-
 void Dispatcher::findTouching()
 {
     m_touching.clear();
     m_met.clear();
-    m_struck.clear();
     for (int i = 0; i < getNumManifolds(); ++i) {
         const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
         const btTransform& place0 = manifold.getBody0()->getWorldTransform();

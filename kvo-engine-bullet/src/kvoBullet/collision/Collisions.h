@@ -98,8 +98,6 @@ private:
         btVector3 pushed;
         double extent;
         double speedBound;
-        // Its inverse mass: none unless it is dynamic.
-        double inverseMass;
         // Whether its shape holds a triangle mesh.
         bool concave;
         // Of its turn, on a solver body, the part that brings corners of its shape into a body
@@ -126,9 +124,7 @@ private:
     // any part of it away from the other when that moves too (which may stop within the step);
     // against what does not move, a body moving away from it is moved towards it instead by as
     // near as a contact counts, so that a body rising off the floor keeps its contact with it
-    // for what lands on it within the step; and, for a pair whose meeting follows the strikes
-    // (followStrike), a body that another may strike is moved towards what lies the way the
-    // strike drives it at least as far as it may drive it (m_strikes).
+    // for what lands on it within the step.
     // Where one of the two is a link of an articulation, which is not searched for a meeting
     // (toMeeting), the pair is followed no further than closes three quarters of the way
     // between the two shapes' centres: carried past the other's middle, the pair's contacts face
@@ -137,9 +133,7 @@ private:
     // Found for both at once: the dispatch asks for them once for each pair it collides and
     // once for each of its manifolds.
     PairAhead aheadOf(const btCollisionObject* body0, const btCollisionObject* body1) const;
-    // `struck`: whether the strikes that may drive the body are followed (followStrike).
-    btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other,
-                         bool struck) const;
+    btVector3 movedAhead(const btCollisionObject* body, const btCollisionObject* other) const;
     // The centre of the box about a body's shape where it stands, found once a dispatch: a
     // link's shape is a compound of meshes, whose box the pairs of a link ask for at every look
     // ahead.
@@ -170,26 +164,11 @@ private:
     // other, as deep as the meeting allows. Such a pair is kept in m_met. A link of an
     // articulation meets only a free body so; touching one where they stand, the two are moved
     // ahead across the face they touch on alone.
-    // Whether the pair meets so.
-    bool toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1);
-    // A pair apart where it stands that does not meet on its moves ahead, of a body another may
-    // strike within the step, is moved ahead as far as the strikes may drive its bodies towards
-    // each other (m_strikes), and meets where those moves bring it together (toMeeting; such a
-    // pair is kept in m_struck). Contacts are found ahead from the velocities a step starts with:
-    // a ball that a heavier one landed on within the step, resting on the floor or rising off
-    // another ball below it, was driven into what it had no contact with (61 mm into a ball at
-    // 60 Hz in a dropped pile). Only a pair that meets nowhere else follows the strikes: its
-    // contacts are added to those of landings and of what touches. Followed where the bodies
-    // touched or were in each other already, the strikes found a capsule 24 mm into a hull that
-    // it stood 3 mm in, and the push out drove the hull into the floor.
-    void followStrike(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1);
+    void toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVector3& ahead1);
     static std::uint64_t pairKey(const btCollisionObject* body0, const btCollisionObject* body1);
     // Finds the pairs whose manifolds (as the last step left them) touch at a point where the
     // bodies stand.
     void findTouching();
-    // Finds how far each body may be driven within the step by the moving bodies it pairs with
-    // (m_strikes), as fast as a body struck leaves what strikes it.
-    void findStrikes(btOverlappingPairCache* pairs);
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;
@@ -198,20 +177,13 @@ private:
     // The pairs (by pairKey) that touch where they stand, with the normal of a point they touch
     // at.
     std::unordered_map<std::uint64_t, btVector3> m_touching;
-    // The pairs (by pairKey) found ahead where they meet within the step, and those of them
-    // that meet so on the strikes' moves.
+    // The pairs (by pairKey) found ahead where they meet within the step.
     std::unordered_set<std::uint64_t> m_met;
-    std::unordered_set<std::uint64_t> m_struck;
     // The dispatches so far, and the centres of the objects' boxes (by their places in the
     // world's array) with the dispatch each was found in.
     std::uint64_t m_dispatches = 0;
     mutable std::vector<btVector3> m_centres;
     mutable std::vector<std::uint64_t> m_centred;
-    // How far, and which way, each object (by its place in the world's array) may be driven
-    // within the step by what strikes it: as far as the moving bodies it pairs with close on it
-    // over their moves ahead, times one and their restitution and its share of their inverse
-    // masses, away from the one that drives it farthest (findStrikes).
-    std::vector<btVector3> m_strikes;
 };
 
 } // namespace kvoBullet

@@ -4,13 +4,11 @@
 
 #include "kvo/Defaults.h"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,30 +31,6 @@ const GeometryTag* tagOf(const btCollisionObjectWrapper* wrapper)
         }
     }
     return nullptr;
-}
-
-// The restitution of two geometries' contact material (the default without one).
-double restitutionOf(const GeometryTag* a, const GeometryTag* b)
-{
-    const kvo::ContactMaterial* contact =
-        a && b && a->rules->materials ? a->rules->materials->getContactMaterial(
-                                            a->geometry->getMaterial(), b->geometry->getMaterial())
-                                      : nullptr;
-    return contact ? contact->getRestitution() : kvo::defaults::restitution;
-}
-
-// Calls `visit` with the tag of a shape, or of each of its parts (null where untagged).
-template <class Visit>
-void forEachTag(const btCollisionShape* shape, const Visit& visit)
-{
-    if (tagOf(shape) || !shape->isCompound()) {
-        visit(tagOf(shape));
-        return;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-        visit(tagOf(compound->getChildShape(i)));
-    }
 }
 
 bool groupsDisabled(const kvoCollide::Space& space, const kvoCollide::CollisionGroupSet& a,
@@ -90,6 +64,7 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
                   const btCollisionObjectWrapper* wrapper1, int, int)
 {
     double friction = kvo::defaults::frictionCoefficient;
+    double restitution = kvo::defaults::restitution;
     const GeometryTag* a = tagOf(wrapper0);
     const GeometryTag* b = tagOf(wrapper1);
     const kvo::ContactMaterial* contact =
@@ -98,9 +73,10 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
                                       : nullptr;
     if (contact) {
         friction = contact->getFrictionCoefficient();
+        restitution = contact->getRestitution();
     }
     point.m_combinedFriction = friction;
-    point.m_combinedRestitution = restitutionOf(a, b);
+    point.m_combinedRestitution = restitution;
     // The contact is a spring of the material's Young's modulus (N/m) whose damping is the
     // material's damping time (s) times that stiffness; the solver makes it an implicit one.
     // Without a contact material the default modulus is taken over a contact as large as the
@@ -126,16 +102,6 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
 }
 
 } // namespace
-
-double largestRestitution(const btCollisionObject& body0, const btCollisionObject& body1)
-{
-    double largest = 0.0;
-    forEachTag(body0.getCollisionShape(), [&](const GeometryTag* a) {
-        forEachTag(body1.getCollisionShape(),
-                   [&](const GeometryTag* b) { largest = std::max(largest, restitutionOf(a, b)); });
-    });
-    return largest;
-}
 
 bool mayCollide(const GeometryTag& a, const GeometryTag& b)
 {

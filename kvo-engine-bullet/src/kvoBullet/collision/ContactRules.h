@@ -4,7 +4,6 @@
 #include "kvoCollide/Space.h"
 #include "kvoSDK/MaterialManager.h"
 
-class btCollisionObject;
 class btCollisionShape;
 
 namespace kvoBullet {
@@ -26,10 +25,6 @@ struct GeometryTag {
 // The one overlap filter: false when either geometry has its collisions off, or some pair of
 // their collision groups (by id or by name) is disabled in the space.
 bool mayCollide(const GeometryTag& a, const GeometryTag& b);
-
-// The largest restitution of the contact materials between the geometries of two solver
-// objects' shapes (those of their shapes' parts; the engine's default for a pair without one).
-double largestRestitution(const btCollisionObject& body0, const btCollisionObject& body1);
 
 // Installs the solver's contact hooks: the filter above for every pair of geometries, and the
 // friction and restitution of each new contact point from the pair's contact material (the
