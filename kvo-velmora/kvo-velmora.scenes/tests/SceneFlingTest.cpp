@@ -40,5 +40,18 @@ TEST(SceneFlingTest, ScenesThatFlungABodyNoLongerDo)
     }
 }
 
+// A solve that gives the bodies many times the energy they had, at speeds under the guard's margin,
+// is caught by its energy: counted (the guard check fails), solved again, and nothing flung is
+// written out. A box of 0.39 × 0.58 × 0.42 m spinning at 4,600 rad/s on a terrain, its corners at
+// 1,850 m/s, was thrown at 4,200 m/s by its second step at 240 Hz, with 92 times its energy.
+TEST(SceneFlingTest, ASolveGivingEnergyIsCaughtAndFlingsNothing)
+{
+    const GeneratedScene scene = generateScene(Family::SpinOnField, 186);
+    const double step = 1.0 / 240.0;
+    const Figures figures = runScene(scene, step);
+    EXPECT_TRUE(holds(scene, figures, Invariant::Fling)) << failureReport(scene, step, figures);
+    EXPECT_FALSE(holds(scene, figures, Invariant::Guard));
+}
+
 } // namespace
 } // namespace kvovelmora::scenes

@@ -125,6 +125,10 @@ public:
     void setWholeStep(double step) { m_wholeStep = step; }
     // The largest change of velocity a row asked of the last solve.
     double largestRowAsk() const { return m_largestRowAsk; }
+    // The largest change of velocity by which a row of the last solve may give its bodies
+    // energy: a joint row's ask (a motor's speed, a spring's pull) or a contact's push out (at
+    // most pushOutSpeed); a bounce gives back no more than it took.
+    double largestGivingAsk() const;
 
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -325,6 +329,7 @@ private:
 
     bool m_plain = false;
     double m_largestRowAsk = 0.0;
+    double m_largestJointAsk = 0.0;
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     std::vector<FreeFlight>* m_freeFlights = nullptr;
