@@ -280,10 +280,10 @@ void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     // below the finger in the same way. So are those whose shapes touch where they stand though
     // no point the last step left them stands in touch: a finger that a grip's solve had stopped
     // a rounding's width off the box's face was moved the whole way ahead, into the falling box
-    // across its lower face, and the box was thrown out of the grip.
-    // Into each other across that face they are moved no deeper than a contact counts as near:
-    // a finger pushed by its force motor was found 22 mm into a 0.03 m box it stood against,
-    // nearer the box's lower face than its side, and passed into the box unchecked.
+    // across its lower face, and the box was thrown out of the grip. Into each other across
+    // that face they are moved no deeper than a contact counts as near: a finger pushed by its
+    // force motor was found 22 mm into a 0.03 m box it stood against, nearer the box's lower face
+    // than its side, and passed into the box unchecked.
     const auto across = [&](const btVector3& n) {
         if (!(link0 || link1) || n.isZero()) {
             return;

@@ -92,10 +92,10 @@ double deepestOn(const ConvexPart& a, const ConvexPart& b, const btVector3& norm
 }
 
 // Where two convex shapes moved by `move0` and `move1` meet, or that they touch where they
-// stand (with the normal they touch on, where their cores do not overlap). Each step closes the gap along its normal as it stands by the part of the moves along
-// that normal: the gap is the distance of a convex set (of the differences of their points)
-// from a point moving along a line, convex along it, so the steps approach the meeting from
-// before it and never pass it.
+// stand (with the normal they touch on, where their cores do not overlap). Each step closes the
+// gap along its normal as it stands by the part of the moves along that normal: the gap is the
+// distance of a convex set (of the differences of their points) from a point moving along a
+// line, convex along it, so the steps approach the meeting from before it and never pass it.
 MeetingFound meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart& b,
                           const btVector3& move1, PairMeeting& meeting)
 {
