@@ -177,7 +177,9 @@ private:
 
     // Finds the rows on articulations that the sweeps solve together (none where they do not):
     // every joint row on articulations and every contact between a link and another body, where
-    // they are at most maxBlockRows and no two links of one articulation touch.
+    // they are at most maxBlockRows and every contact is between a link and a body that moves,
+    // not another link of its articulation. Against what does not move, the sweeps leave no
+    // speed to the links and what they touch as a whole (chains landing on a floor kept to them).
     void findLinkBlock();
     // The change of a row on articulations' velocity the solve has made so far.
     double linkRowVelocity(const btMultiBodySolverConstraint& row) const;

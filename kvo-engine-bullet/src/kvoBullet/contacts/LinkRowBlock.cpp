@@ -19,8 +19,13 @@ void ContactSolver::findLinkBlock()
         contacts.size() + joints.size() > maxBlockRows) {
         return;
     }
+    const auto movesOn = [this](const btMultiBody* body, int solverBody) {
+        return body || (solverBody >= 0 && moves(solverBody));
+    };
     for (int i = 0; i < contacts.size(); ++i) {
-        if (withinOneArticulation(contacts[i])) {
+        const btMultiBodySolverConstraint& row = contacts[i];
+        if (withinOneArticulation(row) || !movesOn(row.m_multiBodyA, row.m_solverBodyIdA) ||
+            !movesOn(row.m_multiBodyB, row.m_solverBodyIdB)) {
             return;
         }
     }
