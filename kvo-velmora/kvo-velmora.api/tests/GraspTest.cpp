@@ -340,8 +340,14 @@ TEST_F(GraspTest, FingersMeetingAFallingBoxLowOnItsFacesCatchIt)
 
 // Grasps caught as they were found wanting: a 2 kg box caught from 10 mm by velocity motors
 // (0.2 m/s within 50 N, friction 0.8); a cube of 0.1 m and 0.7 kg pinched from 5 mm by fingers
-// closing at 0.05 m/s within 20 N, which nothing turns (it turned 1.2 rad at 240 Hz); and a
-// 27 g box of 0.03 m that force motors of 10 N push at from 10 mm, in the air and on the floor.
+// closing at 0.05 m/s within 20 N, which nothing turns (it turned 1.2 rad at 240 Hz); a 27 g box
+// of 0.03 m that force motors of 10 N push at from 10 mm, in the air and on the floor; 10 kg
+// boxes caught at 60 Hz by velocity motors within 245 N, whose rows, swept one after the other,
+// ended the step of the catch short of their bounds by different amounts: the grip kept the
+// difference as a speed along the fingers (the 0.05 m box slid 23 mm in 3 s, and the 0.08 m one
+// was dropped); and a 0.03 m box of 0.05 kg that force
+// motors of 20 N push at from 20 mm at 60 Hz, whose fingers, standing against it, were found
+// 22 mm into it nearer its lower face than its side and passed into it.
 TEST_F(GraspTest, CatchesThatTurnedOrPassedThroughTheBox)
 {
     const GraspCase cases[] = {
@@ -360,6 +366,11 @@ TEST_F(GraspTest, CatchesThatTurnedOrPassedThroughTheBox)
         {{"27 g box on the floor", 0.03, 0.027, Drive::Force, 10.0, 0.8, true, grip60Hz, 0.01},
          true},
         {{"27 g box on the floor", 0.03, 0.027, Drive::Force, 10.0, 0.8, true, grip1kHz, 0.01},
+         true},
+        {{"10 kg box", 0.05, 10.0, Drive::Velocity, 245.0, 0.6, false, grip60Hz, 0.005}, true},
+        {{"10 kg box of 0.08 m", 0.08, 10.0, Drive::Velocity, 245.0, 0.6, false, grip60Hz, 0.01},
+         true},
+        {{"small box from 20 mm", 0.03, 0.05, Drive::Force, 20.0, 0.5, false, grip60Hz, 0.02},
          true},
     };
     for (const GraspCase& c : cases) {

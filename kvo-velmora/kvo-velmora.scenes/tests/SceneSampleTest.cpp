@@ -31,8 +31,9 @@ struct SampleRow {
 // Every family and step that kept its invariants in all of the 20 seeds from 1: the first
 // families at those seeds, those of many bodies, fast bodies, rigs and odd shapes (from "random
 // drop on box" on in Families.def) at their first two, which keeps the sample near a minute. The
-// grasp closing on velocity motors in the air runs at all 20 at 240 Hz and at seeds 13 and 14 at
-// the finer steps: at seed 14 fingers closing too slowly to catch a 34 mm box let it fall out.
+// grasp closing on velocity motors in the air runs at all 20 at 60 Hz and 240 Hz and at seeds 13
+// and 14 at the finer steps: at seed 14 fingers closing too slowly to catch a 34 mm box let it
+// fall out.
 // clang-format off
 const SampleRow sample[] = {
     {Family::Grasp, hz60, 1, 20},
@@ -253,6 +254,7 @@ const SampleRow sample[] = {
     {Family::GapGraspForceOnFloor, hz240, 1, 2},
     {Family::GapGraspForceOnFloor, ms1, 1, 2},
     {Family::GapGraspForceOnFloor, ms05, 1, 2},
+    {Family::GapGraspVelocity, hz60, 1, 20},
     {Family::GapGraspVelocity, hz240, 1, 20},
     {Family::GapGraspVelocity, ms1, 13, 2},
     {Family::GapGraspVelocity, ms05, 13, 2},
@@ -505,7 +507,6 @@ const KnownFault knownFaults[] = {
     {Family::ChainOnField, hz240, 1, "15 of 20 fail, 12 as a user sees: energy 10, follow turn 15"},
     {Family::ChainOnField, ms1, 1, "14 of 20 fail, 7 as a user sees: energy 6, follow turn 14"},
     {Family::ChainOnField, ms05, 1, "14 of 20 fail, 2 as a user sees: energy 2, follow turn 14"},
-    {Family::GapGraspVelocity, hz60, 2, "4 of 20 fail, 4 as a user sees: hold 4"},
     {Family::Cradle, hz60, 1, "15 of 20 fail, 15 as a user sees: overlap 15, follow turn 8"},
     {Family::Cradle, hz240, 1, "16 of 20 fail, 15 as a user sees: overlap 15, follow turn 4"},
     {Family::Cradle, ms1, 1, "15 of 20 fail, 15 as a user sees: overlap 15"},

@@ -277,18 +277,38 @@ void Dispatcher::toMeeting(const btBroadphasePair& pair, btVector3& ahead0, btVe
     // A pair that touches where it stands (one resting on the other) meets nowhere on its way.
     // A link and a free body touching so are moved ahead across the face they touch on alone:
     // moved along it too, a box slipping down the face of a finger pressing on it was found
-    // below the finger in the same way.
+    // below the finger in the same way. So are those whose shapes touch where they stand though
+    // no point the last step left them stands in touch: a finger that a grip's solve had stopped
+    // a rounding's width off the box's face was moved the whole way ahead, into the falling box
+    // across its lower face, and the box was thrown out of the grip. Into each other across
+    // that face they are moved no deeper than a contact counts as near: a finger pushed by its
+    // force motor was found 22 mm into a 0.03 m box it stood against, nearer the box's lower face
+    // than its side, and passed into the box unchecked.
+    const auto across = [&](const btVector3& n) {
+        if (!(link0 || link1) || n.isZero()) {
+            return;
+        }
+        ahead0 = ahead0.dot(n) * n;
+        ahead1 = ahead1.dot(n) * n;
+        const btVector3 apart = centreOf(body0) - centreOf(body1);
+        const double closing = (ahead1 - ahead0).dot(apart.dot(n) < 0.0 ? -n : n);
+        const double most = near(motionOf(body0).extent, motionOf(body1).extent);
+        if (closing > most) {
+            ahead0 *= most / closing;
+            ahead1 *= most / closing;
+        }
+    };
     const auto touching = m_touching.find(pairKey(body0, body1));
     if (touching != m_touching.end()) {
-        if (link0 || link1) {
-            const btVector3& n = touching->second;
-            ahead0 = ahead0.dot(n) * n;
-            ahead1 = ahead1.dot(n) * n;
-        }
+        across(touching->second);
         return;
     }
     PairMeeting meeting;
-    if (!meetingOf(body0, ahead0, body1, ahead1, meeting)) {
+    const MeetingFound found = meetingOf(body0, ahead0, body1, ahead1, meeting);
+    if (found == MeetingFound::inTouch) {
+        across(meeting.normal);
+    }
+    if (found != MeetingFound::met) {
         return;
     }
     const btVector3& n = meeting.normal;

@@ -321,6 +321,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                                 articulationOrFixed(row.m_multiBodyA, row.m_solverBodyIdA) &&
                                 articulationOrFixed(row.m_multiBodyB, row.m_solverBodyIdB);
     }
+    findLinkBlock();
     return result;
 }
 

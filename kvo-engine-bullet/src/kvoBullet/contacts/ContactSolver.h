@@ -188,6 +188,21 @@ private:
     // friction of its load (its patch's, where a patch took it over); its residual.
     btScalar solveLinkFriction();
 
+    // Finds the rows on articulations that the sweeps solve together (none where they do not):
+    // every joint row on articulations and every contact between a link and another body, where
+    // they are at most maxBlockRows and every contact is between a link and a body that moves,
+    // not another link of its articulation. Against what does not move, the sweeps leave no
+    // speed to the links and what they touch as a whole (chains landing on a floor kept to them).
+    void findLinkBlock();
+    // The change of a row on articulations' velocity the solve has made so far.
+    double linkRowVelocity(const btMultiBodySolverConstraint& row) const;
+    // Solves the rows findLinkBlock() found together, each within its bounds; the largest change
+    // of a row's velocity, squared. Swept one row after the other, two motors pushing fingers onto
+    // a heavy box at their force bounds gained a light finger's momentum a sweep each and ended
+    // the step of the catch short of their bounds by different amounts: the grip as a whole kept
+    // that difference as a speed along the fingers' axis, which no row at a bound takes back.
+    btScalar solveLinkBlock();
+
     // The passes over the rows on articulations alone of one iteration, as the library's sweeps
     // make them (every row, in the iteration's direction), ending after a pass that changes no
     // impulse; their residual.
@@ -459,6 +474,8 @@ private:
     // alone (or the world): they share no body with the rows between solver bodies then, and are
     // solved before those.
     bool m_rowsOnArticulations = false;
+    // The rows on articulations the sweeps solve together (findLinkBlock()).
+    std::vector<btMultiBodySolverConstraint*> m_linkBlock;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
     // the rows that acted in the solve with their inverse masses and how much more a soft one
     // gives under an impulse; where they are few, their coupling through the articulations; the

@@ -83,7 +83,9 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
     } else {
-        residual = solveArticulationRows(iteration, info.m_numNonContactInnerIterations);
+        residual = m_linkBlock.empty()
+                       ? solveArticulationRows(iteration, info.m_numNonContactInnerIterations)
+                       : solveLinkBlock();
         btContactSolverInfo rest = info;
         rest.m_numNonContactInnerIterations = 0;
         residual = std::max(residual, btMultiBodyConstraintSolver::solveSingleIteration(

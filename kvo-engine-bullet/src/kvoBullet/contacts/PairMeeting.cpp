@@ -91,33 +91,35 @@ double deepestOn(const ConvexPart& a, const ConvexPart& b, const btVector3& norm
     return 0.75 * std::min(along, across);
 }
 
-enum class Found { apart, inTouch, met };
-
 // Where two convex shapes moved by `move0` and `move1` meet, or that they touch where they
-// stand. Each step closes the gap along its normal as it stands by the part of the moves along
-// that normal: the gap is the distance of a convex set (of the differences of their points)
-// from a point moving along a line, convex along it, so the steps approach the meeting from
-// before it and never pass it.
-Found meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart& b,
-                   const btVector3& move1, PairMeeting& meeting)
+// stand (with the normal they touch on, where their cores do not overlap). Each step closes the
+// gap along its normal as it stands by the part of the moves along that normal: the gap is the
+// distance of a convex set (of the differences of their points) from a point moving along a
+// line, convex along it, so the steps approach the meeting from before it and never pass it.
+MeetingFound meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart& b,
+                          const btVector3& move1, PairMeeting& meeting)
 {
     // Farther apart than they move towards each other, they cannot meet.
     const btVector3 closing = move0 - move1;
     const double reach = closing.length();
     ShapeGap gap;
-    if (!gapOf(a, btVector3(0, 0, 0), b, btVector3(0, 0, 0), reach, gap) ||
-        gap.distance <= touchingGap) {
-        return Found::inTouch;
+    if (!gapOf(a, btVector3(0, 0, 0), b, btVector3(0, 0, 0), reach, gap)) {
+        meeting = {0.0, btVector3(0, 0, 0), 0.0};
+        return MeetingFound::inTouch;
+    }
+    if (gap.distance <= touchingGap) {
+        meeting = {0.0, gap.normal, 0.0};
+        return MeetingFound::inTouch;
     }
     double share = 0.0;
     for (int i = 0; i < searchSteps; ++i) {
         const double along = -closing.dot(gap.normal);
         if (!(along > 0.0)) {
-            return Found::apart;
+            return MeetingFound::apart;
         }
         const double next = share + gap.distance / along;
         if (!(next <= 1.0)) {
-            return Found::apart;
+            return MeetingFound::apart;
         }
         ShapeGap there;
         if (!gapOf(a, next * move0, b, next * move1, reach, there)) {
@@ -131,15 +133,15 @@ Found meetOnTheWay(const ConvexPart& a, const btVector3& move0, const ConvexPart
         }
     }
     meeting = {share, gap.normal, deepestOn(a, b, gap.normal)};
-    return Found::met;
+    return MeetingFound::met;
 }
 
 } // namespace
 
-bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
-               const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting)
+MeetingFound meetingOf(const btCollisionObject* body0, const btVector3& move0,
+                       const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting)
 {
-    bool met = false;
+    MeetingFound met = MeetingFound::apart;
     meeting.share = 2.0;
     const int count0 = shapeCount(body0);
     const int count1 = shapeCount(body1);
@@ -157,15 +159,16 @@ bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
             }
             PairMeeting found;
             switch (meetOnTheWay(a, move0, b, move1, found)) {
-            case Found::inTouch:
-                return false;
-            case Found::met:
+            case MeetingFound::inTouch:
+                meeting = found;
+                return MeetingFound::inTouch;
+            case MeetingFound::met:
                 if (found.share < meeting.share) {
                     meeting = found;
-                    met = true;
+                    met = MeetingFound::met;
                 }
                 break;
-            case Found::apart:
+            case MeetingFound::apart:
                 break;
             }
         }

@@ -21,11 +21,17 @@ struct PairMeeting {
     double depth;
 };
 
+// What meetingOf finds: the bodies do not meet within their moves (or have no convex shapes to
+// meet on), some pair of their convex shapes touches or overlaps already where they stand, or
+// they meet on the way.
+enum class MeetingFound { apart, inTouch, met };
+
 // Where the first body, moved by `move0` without turning, and the second, moved by `move1`,
-// first touch on the way, on any pair of their convex shapes that may collide. False where some
-// pair of their convex shapes touches or overlaps already where they stand, where they do not
-// meet within the moves, and where they have no convex shapes to meet on.
-bool meetingOf(const btCollisionObject* body0, const btVector3& move0,
-               const btCollisionObject* body1, const btVector3& move1, PairMeeting& meeting);
+// first touch on the way, on any pair of their convex shapes that may collide. In touch where
+// they stand, `meeting.normal` is the normal of the shapes found touching (none where their cores
+// overlap).
+MeetingFound meetingOf(const btCollisionObject* body0, const btVector3& move0,
+                       const btCollisionObject* body1, const btVector3& move1,
+                       PairMeeting& meeting);
 
 } // namespace kvoBullet
