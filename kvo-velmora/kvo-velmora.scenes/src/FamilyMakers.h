@@ -24,6 +24,9 @@ void makePile(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSce
 // defaults).
 void addGround(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene,
                const std::string& stuff);
+// The body, turned as drawn, its lowest point 0 to 1 m above the floor's top, spinning at up to
+// `spin` rad/s about any axis: 3 s of energy, floor and follow.
+void drop(Draw& draw, ModelText& model, GeneratedScene& scene, BodyText body, double spin);
 void makeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeRoll(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);
 void makeRest(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene);

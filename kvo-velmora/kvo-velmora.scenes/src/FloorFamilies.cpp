@@ -38,20 +38,25 @@ void addGround(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSc
     }
 }
 
+void drop(Draw& draw, ModelText& model, GeneratedScene& scene, BodyText body, double spin)
+{
+    const Probe probe = probeOf(body.name, body.solid);
+    body.position = {draw.uniform(-1, 1), draw.uniform(-1, 1),
+                     draw.uniform(0.0, 1.0) + scene.floorTop + depthBelow(probe, body.rotation)};
+    body.angularVelocity = drawDirection(draw) * draw.uniform(0.0, spin);
+    addBody(model, scene, body);
+    scene.bodies.back().lowest = probe.inner;
+    scene.invariants = energyCheck | floorCheck | followCheck;
+    scene.seconds = 3.0;
+}
+
 // Turned any way, 0 to 1 m above the floor, spinning at up to 5 rad/s: 3 s.
 void makeDrop(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedScene& scene)
 {
     const std::string stuff = floorAndMaterials(info, draw, model, scene);
     BodyText body{"body", drawSolid(draw, info.shape), stuff};
     body.rotation = drawRotation(draw);
-    const Probe probe = probeOf(body.name, body.solid);
-    body.position = {draw.uniform(-1, 1), draw.uniform(-1, 1),
-                     draw.uniform(0.0, 1.0) + depthBelow(probe, body.rotation)};
-    body.angularVelocity = drawDirection(draw) * draw.uniform(0.0, 5.0);
-    addBody(model, scene, body);
-    scene.bodies.back().lowest = probe.inner;
-    scene.invariants = energyCheck | floorCheck | followCheck;
-    scene.seconds = 3.0;
+    drop(draw, model, scene, body, 5.0);
 }
 
 // A ball any way across the floor, a cylinder or capsule across its axis, rolling at 0.2 to

@@ -378,6 +378,7 @@ void addFloor(Draw& draw, ModelText& model, Floor kind, const std::string& mater
         }
         quads(n + 1, n, n);
         model.meshFloor(vertices, indices, material);
+        scene.floorTop = amplitude;
     } else if (kind == Floor::Bowl) {
         // Rings of 64 points every 1/32 of 1.5 m about the point at its bottom, each clockwise
         // seen from above so that the grid's triangles are not: the mesh lies above the

@@ -12,20 +12,6 @@ namespace kvovelmora::scenes {
 
 namespace {
 
-// Turned as drawn, its lowest point 0 to 1 m above the floor, spinning at up to `spin` rad/s
-// about any axis: 3 s of energy, floor and follow.
-void drop(Draw& draw, ModelText& model, GeneratedScene& scene, BodyText body, double spin)
-{
-    const Probe probe = probeOf(body.name, body.solid);
-    body.position = {draw.uniform(-1, 1), draw.uniform(-1, 1),
-                     draw.uniform(0.0, 1.0) + depthBelow(probe, body.rotation)};
-    body.angularVelocity = drawDirection(draw) * draw.uniform(0.0, spin);
-    addBody(model, scene, body);
-    scene.bodies.back().lowest = probe.inner;
-    scene.invariants = energyCheck | floorCheck | followCheck;
-    scene.seconds = 3.0;
-}
-
 // A hexagonal prism of corner radius and height 0.1 to 1 m whose points are written from one of
 // its corners, the middle of its base, or a point outside it up to twice its reach from its
 // centre.

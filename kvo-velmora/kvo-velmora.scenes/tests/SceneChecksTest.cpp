@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace kvovelmora::scenes {
@@ -111,6 +112,21 @@ TEST(SceneChecksTest, ABodyPastTheFloorsEdgeIsNotInTheFloor)
         GeneratedScene scene = generateScene(family, 1);
         const std::string at = "kinematics.local_transform.position: ";
         scene.text = edited(scene.text, at, at + "Math.Vec3.from_xyz(0, 13, 0) + ");
+        const Figures figures = runScene(scene, 1e-3);
+        for (const Invariant invariant : {Invariant::Floor, Invariant::Fling}) {
+            EXPECT_TRUE(holds(scene, figures, invariant)) << failureReport(scene, 1e-3, figures);
+        }
+    }
+}
+
+// A body dropped onto a floor of bumps starts above them. Drawn from the plane below them, it
+// began inside them: seeds 124 and 808 fell through the bumps, at 27 m/s at the end, and seed 272
+// was thrown out of them at 7.6 m/s in its tenth step.
+TEST(SceneChecksTest, ABodyDroppedOntoBumpsStartsAboveThem)
+{
+    for (const std::uint64_t seed : {124, 272, 808}) {
+        SCOPED_TRACE(seed);
+        const GeneratedScene scene = generateScene(Family::RandomDropOnBumps, seed);
         const Figures figures = runScene(scene, 1e-3);
         for (const Invariant invariant : {Invariant::Floor, Invariant::Fling}) {
             EXPECT_TRUE(holds(scene, figures, invariant)) << failureReport(scene, 1e-3, figures);

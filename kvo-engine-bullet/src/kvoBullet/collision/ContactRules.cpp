@@ -79,16 +79,15 @@ bool contactAdded(btManifoldPoint& point, const btCollisionObjectWrapper* wrappe
     point.m_combinedRestitution = restitution;
     // The contact is a spring of the material's Young's modulus (N/m) whose damping is the
     // material's damping time (s) times that stiffness; the solver makes it an implicit one.
-    // Without a contact material the default modulus is taken over a contact as large as the
-    // smaller body (its reach from its origin, in metres), and no softer than the modulus alone:
-    // a spring of one stiffness for bodies of every size let a 20 m cube rest 49 mm deep in the
-    // floor, a 100 m one sink 12 m and a 1,000 m one fall through.
-    double stiffness = kvo::defaults::contactYoungsModulus;
-    double damping = kvo::defaults::contactDamping;
-    if (contact) {
-        stiffness = contact->getYoungsModulus();
-        damping = contact->getDamping();
-    } else {
+    // The default modulus, kept by a contact material that gives none or taken without one, is
+    // taken over a contact as large as the smaller body (its reach from its origin, in metres),
+    // and no softer than the modulus alone: a spring of one stiffness for bodies of every size let
+    // a 20 m cube rest 49 mm deep in the floor, a 100 m one sink 12 m and a 1,000 m one fall
+    // through, as they still did by a contact material that gives a friction and a restitution
+    // alone.
+    double stiffness = contact ? contact->getYoungsModulus() : kvo::defaults::contactYoungsModulus;
+    const double damping = contact ? contact->getDamping() : kvo::defaults::contactDamping;
+    if (stiffness == kvo::defaults::contactYoungsModulus) {
         const double size = std::min(shapeReach(*wrapper0->getCollisionObject()),
                                      shapeReach(*wrapper1->getCollisionObject()));
         stiffness *= std::max(1.0, size);

@@ -132,6 +132,9 @@ struct GeneratedScene {
     // is a bowl, z = ½ c (x² + y²) along it, c its curvature (1/m).
     kvo::Vec3 floorNormal{0, 0, 1};
     double floorCurvature = 0.0;
+    // How high the floor reaches above that surface (m): the top of its bumps. Bodies dropped
+    // onto it start above that.
+    double floorTop = 0.0;
     // How far the floor reaches from its middle along either of its sides, in its plane (m):
     // past its edge there is no floor, and the floor check does not look there.
     double floorHalf = std::numeric_limits<double>::infinity();
