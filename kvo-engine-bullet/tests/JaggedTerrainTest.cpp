@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 13 places, by the default contact. It never has its centre below the
+    // sample, at 16 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -61,7 +61,11 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // had reached into its side, past its middle, was taken as the cylinder lying 8 cm behind
     // the needle's far face, and pushed it down over the tip; at 240 Hz its centre went 3.6 cm
     // below the surface at one place. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
-    // stays above at these places. Nor does a body ever move faster than its fall from where it
+    // met a needle whose plane passed just over its middle from the needle's far side, along the
+    // needle's normal turned down or across its own upper face: a needle's tip 1 mm into it
+    // pushed it 78 mm down among the needles, and at 60 Hz it slid down between them, 20 m
+    // under at x = -0.7 and 31 m at x = 4.4 after 5 s; at 1 ms it was thrown at 46 m/s at
+    // x = 2.1. Nor does a body ever move faster than its fall from where it
     // was dropped makes it: at 60 Hz, lying in a pit between two needles, each pressed on one of
     // two opposite faces, the prism was asked to leave the needle 12 mm off one face as its
     // landing on two others bounced it, while the other face held it from moving towards the
@@ -103,7 +107,9 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            places.emplace_back(6.11, 0.8 - 0.4 * 6.11);
+            for (const double x : {-0.7, 2.1, 4.4, 6.11}) {
+                places.emplace_back(x, 0.8 - 0.4 * x);
+            }
             for (const auto& [x, y] : places) {
                 SCOPED_TRACE(testing::Message()
                              << dropped.name << " over (" << x << ", " << y << "), step " << step);

@@ -164,17 +164,21 @@ void flatFacesOf(const btCollisionShape* shape, std::vector<FlatFace>& faces,
 
 // Of a shape's flat faces (in its frame; `corners` the triangle's corners there, `front` the
 // triangle's normal towards the shape), the one the triangle lies least deep behind, as a
-// separating plane, where it lies less deep behind it than `deepest` and the face turns towards
-// the triangle's front: that face's plane then parts the two best. A face turned across the
-// triangle's normal or away from it would be pushed along the surface or into it (the side of a
-// box sliding on a flat mesh, beside the next triangle, would meet it as a wall).
+// separating plane, where it lies less deep behind it than `deepest`, the face turns towards
+// the triangle's front and the shape, pushed off along it, moves nowhere along -`up` (a height
+// field's up, zero for a mesh): that face's plane then parts the two best. A face turned across
+// the triangle's normal or away from it would be pushed along the surface or into it (the side
+// of a box sliding on a flat mesh, beside the next triangle, would meet it as a wall). A face
+// pushed off downwards would be pushed into the solid below a height field's surface: a needle
+// whose plane passed just over a hull's middle, its front so turned down, had the hull's upper
+// face part them, and its tip, 1 mm into the hull, pushed the hull 78 mm down among the needles.
 const FlatFace* partingFace(std::span<const FlatFace> faces,
                             const std::array<btVector3, 3>& corners, const btVector3& front,
-                            double deepest)
+                            const btVector3& up, double deepest)
 {
     const FlatFace* parting = nullptr;
     for (const FlatFace& face : faces) {
-        if (-face.normal.dot(front) < facingFront) {
+        if (-face.normal.dot(front) < facingFront || face.normal.dot(up) > 0.0) {
             continue;
         }
         double depth = SIMD_INFINITY;
@@ -393,6 +397,10 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     const bool sphere = convex.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     Round round;
     const bool rounded = roundOf(convex, round);
+    // A height field is solid below its surface: nothing met on it may push a box or a hull
+    // down (in the mesh's frame, along its up axis; none for a mesh, met from either side).
+    const btVector3 up =
+        mesh->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? btVector3(0, 0, 1) : btVector3(0, 0, 0);
     for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
@@ -444,7 +452,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                                              convex.place.invXform(triangle.corners[1]),
                                              convex.place.invXform(triangle.corners[2])};
         const btVector3 front = convex.place.getBasis().transpose() * normal;
-        if (const FlatFace* face = partingFace(faces, local, front, behind + preferTriangle)) {
+        if (const FlatFace* face =
+                partingFace(faces, local, front, convex.place.getBasis().transpose() * up,
+                            behind + preferTriangle)) {
             polygon.assign(local.begin(), local.end());
             cutToOutline(polygon, face->edges, scratch);
             const btVector3 along = convex.place.getBasis() * -face->normal;
@@ -462,6 +472,13 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         if (rounded &&
             withinSide(round, triangle, normal, behind + preferTriangle, onSide, across, apart)) {
             add(onSide, across, apart);
+            continue;
+        }
+        // A height field's triangle whose plane passes over a box's or a hull's middle (its
+        // normal turned down towards the middle) is met by the shape's faces alone: measured
+        // along that normal, a needle's side pushed a hull down and across, as deep as the hull
+        // lay behind its plane.
+        if (!faces.empty() && normal.dot(up) < 0.0) {
             continue;
         }
         std::array<FaceEdge, 3> sides;

@@ -59,10 +59,11 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 // it), each cut to the triangle's outline, and a sphere's point nearest the triangle. Where a
 // face of a box or a hull, turned towards the triangle's front, parts the two better than the
 // triangle's plane (a needle's tip under the face), the triangle's corners are measured against
-// that face instead, cut to its outline, along its normal; where a triangle has reached into a
-// cylinder's or a capsule's side (a needle's tip), its point nearest the axis is met across the
-// side, along the line from the axis through it, where that is shallower than the triangle's
-// plane would say.
+// that face instead, cut to its outline, along its normal (on a height field, solid below its
+// surface, never a face so pushed down, and a triangle whose plane passes over the shape's middle
+// is met by such faces alone); where a triangle has reached into a cylinder's or a capsule's side
+// (a needle's tip), its point nearest the axis is met across the side, along the line from the
+// axis through it, where that is shallower than the triangle's plane would say.
 // At most four of them (chooseFour, the bodies moving within the step as `moves` says). A face
 // landing flat on a mesh meets it at every corner at once, a round shape lying on it rests on
 // both ends of its line, and no triangle is met from its far side by a body that stands on its

@@ -48,7 +48,13 @@ struct Bend {
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
 //   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
 //   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
-//   and is pushed out by its velocity. Whether its contact bounces is decided by the velocities
+//   and is pushed out by its velocity: as fast as takes its depth out over the whole step, however
+//   the step is divided, and no faster than gives it the energy its links alone would take at
+//   pushOutSpeed (along a row its joints nearly hold, as slowly as they hold it). A push that
+//   stays in the velocity is energy given: pushed over each part of a step divided in 64, two rods
+//   of a folded chain, a few hinges apart and 3 mm inside each other, were pushed apart again in
+//   every part with impulses of up to 6 N s through the hinges between them, and the chain's
+//   energy rose from 0.1 J to 22 J in one step. Whether its contact bounces is decided by the velocities
 //   it started the step with, not by those its free motion ends the step at.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
@@ -114,6 +120,9 @@ public:
     // bounds, sweep after sweep, no rows solved together, no loads carried, no stacks solved
     // whole. The solve a step falls back on when its guard catches one (StepGuard.h).
     void setPlain(bool plain) { m_plain = plain; }
+    // The length of the step whose solves, or its parts' solves, come next (SolverWorld divides
+    // some steps in parts): a link is pushed out of a contact over it, not over a part.
+    void setWholeStep(double step) { m_wholeStep = step; }
     // The largest change of velocity a row asked of the last solve.
     double largestRowAsk() const { return m_largestRowAsk; }
 
@@ -440,6 +449,7 @@ private:
     std::vector<char> m_pushesOut;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
+    double m_wholeStep = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;

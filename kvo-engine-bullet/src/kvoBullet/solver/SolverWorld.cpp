@@ -350,6 +350,7 @@ void SolverWorld::internalSingleStepSimulation(btScalar timeStep)
     m_stepCounted = false;
     m_divide = 0;
     m_lastPart = timeStep;
+    m_contacts.setWholeStep(timeStep);
     btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
     if (m_divide == 0) {
         return;
