@@ -73,5 +73,70 @@ TEST(MadeInside, BodiesMadeAtOnePlaceComeApartSlowlyAndStayOnTheFloor)
     }
 }
 
+// How deep a ball or a box reaches below the floor's plane z = 0.
+double depthUnderFloor(const kvo::RigidBody* body, const kvo::Vec3& half, bool ball)
+{
+    if (ball) {
+        return half.x - position(body).z;
+    }
+    const kvo::AffineMatrix4x4 frame = body->getFrame()->getMatrix();
+    double depth = -1e9;
+    for (const double x : {-half.x, half.x}) {
+        for (const double y : {-half.y, half.y}) {
+            for (const double z : {-half.z, half.z}) {
+                depth = std::max(depth, -frame.transformPoint(kvo::Vec3(x, y, z)).z);
+            }
+        }
+    }
+    return depth;
+}
+
+TEST(MadeInside, BodiesWedgedUnderALargeBodyAreNotPushedIntoTheFloor)
+{
+    // A 2.1 kg ball made on the floor, wedged between a 58 kg ball and a 39 kg block made inside
+    // it, all under an 800 kg box made inside those, stepped for a second: none reaches 3 mm into
+    // the floor, and none is thrown faster than 3 m/s (its speed less any fall). The visits of the
+    // push stopped at their bound with the light ball's row against the floor pushing it in: 12 mm
+    // at 240 Hz, 4.4 mm at 1 ms.
+    struct Made {
+        bool ball;
+        kvo::Vec3 half;
+        kvo::Vec3 at;
+    };
+    const Made made[] = {
+        {false, kvo::Vec3(0.5, 0.5, 0.4), kvo::Vec3(0.01, 0, 0.82)},
+        {true, kvo::Vec3(0.24, 0.24, 0.24), kvo::Vec3(0, 0, 0.25)},
+        {true, kvo::Vec3(0.08, 0.08, 0.08), kvo::Vec3(0, 0, 0.15)},
+        {false, kvo::Vec3(0.17, 0.17, 0.17), kvo::Vec3(0, 0.02, 0.25)},
+    };
+    for (const double step : {1.0 / 240.0, 1e-3}) {
+        SCOPED_TRACE(testing::Message() << "step " << step);
+        Scene scene;
+        scene.simulation->setTimeStep(step);
+        scene.ground();
+        std::vector<kvo::RigidBody*> bodies;
+        for (const Made& body : made) {
+            kvoCollide::Shape* shape =
+                body.ball ? static_cast<kvoCollide::Shape*>(new kvoCollide::Sphere(body.half.x))
+                          : new kvoCollide::Box(body.half);
+            bodies.push_back(weighByShape(scene.body("body", shape, body.at)));
+        }
+        double deepest = 0.0;
+        double thrown = 0.0;
+        const long steps = std::lround(1.0 / step);
+        for (long k = 0; k < steps; ++k) {
+            scene.simulation->stepForward();
+            for (std::size_t i = 0; i < bodies.size(); ++i) {
+                deepest = std::max(deepest, depthUnderFloor(bodies[i], made[i].half, made[i].ball));
+                const kvo::Vec3 v = bodies[i]->getVelocity();
+                const double up = std::max(0.0, v.z);
+                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+            }
+        }
+        EXPECT_LT(deepest, 3e-3);
+        EXPECT_LT(thrown, 3.0);
+    }
+}
+
 } // namespace
 } // namespace kvoBullet::test

@@ -15,15 +15,21 @@ namespace {
 // The most sweeps over the rows after the solve's own while contacts on articulations settle.
 constexpr int linkSweeps = 40;
 
+// The velocity of a contact row's push, from its bodies' pushes as they stand.
+double pushVelocity(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row)
+{
+    return row.m_contactNormal1.dot(a.internalGetPushVelocity()) +
+           row.m_relpos1CrossNormal.dot(a.internalGetTurnVelocity()) +
+           row.m_contactNormal2.dot(b.internalGetPushVelocity()) +
+           row.m_relpos2CrossNormal.dot(b.internalGetTurnVelocity());
+}
+
 // Solves a contact row's push within its lower bound, from its bodies' pushes as they stand; the
 // change of its velocity. A row that pushes nothing itself still keeps its bodies from being
 // pushed into each other.
 double solvePush(btSolverBody& a, btSolverBody& b, btSolverConstraint& row)
 {
-    const double velocity = row.m_contactNormal1.dot(a.internalGetPushVelocity()) +
-                            row.m_relpos1CrossNormal.dot(a.internalGetTurnVelocity()) +
-                            row.m_contactNormal2.dot(b.internalGetPushVelocity()) +
-                            row.m_relpos2CrossNormal.dot(b.internalGetTurnVelocity());
+    const double velocity = pushVelocity(a, b, row);
     const double applied = row.m_appliedPushImpulse;
     const double sum =
         std::max(double(row.m_lowerLimit), applied + row.m_rhsPenetration - applied * row.m_cfm -
@@ -76,11 +82,11 @@ btScalar ContactSolver::solveGroupCacheFriendlyIterations(
     return result;
 }
 
-void ContactSolver::settle(bool push, double tolerance)
+bool ContactSolver::settle(bool push, double tolerance)
 {
     const int rows = m_tmpSolverContactConstraintPool.size();
     if (rows == 0) {
-        return;
+        return false;
     }
     // A moving body that a row other than a contact between solver bodies touches is left to the
     // sweeps, with every contact on it: they alone solve its rows together. Only the contacts
@@ -148,7 +154,7 @@ void ContactSolver::settle(bool push, double tolerance)
                     waited;
         }
         if (next >= bound) {
-            break;
+            return true;
         }
         const int index = m_waiting[next];
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[index];
@@ -172,6 +178,29 @@ void ContactSolver::settle(bool push, double tolerance)
                     wake(id);
                 }
             }
+        }
+    }
+    return false;
+}
+
+void ContactSolver::pushOutOfGround(double tolerance)
+{
+    for (int round = 0; round < static_cast<int>(visitsPerLevel); ++round) {
+        bool raised = false;
+        for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+            btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+            btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+            btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+            const bool visited = row.m_rhsPenetration > 0.0 ||
+                                 (row.m_rhsPenetration == 0.0 &&
+                                  (m_marked[row.m_solverBodyIdA] || m_marked[row.m_solverBodyIdB]));
+            if (visited && oneTakesNoImpulse(a, b) &&
+                pushVelocity(a, b, row) * row.m_jacDiagABInv < row.m_rhsPenetration) {
+                raised = solvePush(a, b, row) > tolerance || raised;
+            }
+        }
+        if (!raised) {
+            return;
         }
     }
 }
@@ -207,7 +236,10 @@ void ContactSolver::solveGroupCacheFriendlySplitImpulseIterations(btCollisionObj
         }
     }
     if (info.m_splitImpulse) {
-        settle(true, settledPush * restingDepth / info.m_timeStep);
+        const double tolerance = settledPush * restingDepth / info.m_timeStep;
+        if (settle(true, tolerance)) {
+            pushOutOfGround(tolerance);
+        }
     }
     for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
         btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];

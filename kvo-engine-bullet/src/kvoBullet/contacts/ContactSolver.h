@@ -244,8 +244,17 @@ private:
     // (the rows on a moving body that other rows touch left to the sweeps alone); or, for the
     // separate correction of positions, in place of its sweeps, the rows that push. A sweep carries
     // a load or a push one contact further down a column of boxes; the visits carry it down the
-    // whole column where it is still on its way, and leave what has settled alone.
-    void settle(bool push, double tolerance);
+    // whole column where it is still on its way, and leave what has settled alone. Whether the
+    // visits stopped at their bound.
+    bool settle(bool push, double tolerance);
+    // Where the push's visits stopped at their bound, visits the rows against what takes no
+    // impulse that push their bodies into it, raising each to what it asks and never lowering
+    // one, till none rises by more than `tolerance` (at most visitsPerLevel rounds): nothing is
+    // left pushed into the ground, and bodies that this pushes into each other are pushed apart
+    // in the steps after. Stopped at their bound, the visits left a 2.1 kg ball wedged between
+    // the floor, a block and a ball under a 1 m box pushed into the floor at 0.66 m/s where its
+    // row asked 0.24 m/s out (at 240 Hz): 12 mm into it.
+    void pushOutOfGround(double tolerance);
     // Queues the rows on a solver body that wait for no visit, the last made first: at the cost
     // of the rows visited on it since it was last woken, however many other rows it holds.
     void wake(int id);
