@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 16 places, by the default contact. It never has its centre below the
+    // sample, at 17 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
