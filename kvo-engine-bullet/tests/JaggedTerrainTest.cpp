@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 17 places, by the default contact. It never has its centre below the
+    // sample, at 18 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -73,7 +73,15 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // two opposite faces, the prism was asked to leave the needle 12 mm off one face as its
     // landing on two others bounced it, while the other face held it from moving towards the
     // other needle; the contacts' solve met that with opposing impulses of 13,000 N s and threw
-    // it at 28 m/s, 370 rad/s, off the terrain's edge and down past it.
+    // it at 28 m/s, 370 rad/s, off the terrain's edge and down past it. The throw at 1 ms at
+    // x = 2.1 was the same: wedged between two needles whose normals faced each other within a
+    // fraction of a degree, it was asked to leave one at 0.36 m/s while the other held it, and
+    // the contacts solved together met that with opposing impulses of 33,000 N s (45.8 m/s and
+    // 820 rad/s, where its fall allows 5.4 m/s). At x = -3.9, landing at 2 m/s between needles
+    // on facing sides, its four contacts' friction was taken as one face's, across the first
+    // point's normal (along two other needles' normals) and bounded by the friction of all four
+    // points' loads: that friction and the contacts pushed each other up over the step's sweeps
+    // and threw it at 6.9 m/s and 120 rad/s.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -110,7 +118,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11}) {
+            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9}) {
                 places.emplace_back(x, 0.8 - 0.4 * x);
             }
             for (const auto& [x, y] : places) {

@@ -38,6 +38,19 @@ void aim(btSolverConstraint& row, btSolverBody& a, btSolverBody& b, const btVect
     applyImpulse(row, a, b, impulse);
 }
 
+// Whether the `count` contact rows from `first` on face one way: no point's normal at more than a
+// right angle to the first's.
+bool oneFace(const btAlignedObjectArray<btSolverConstraint>& contacts, int first, int count)
+{
+    const btVector3& normal = pointOf(contacts[first]).m_normalWorldOnB;
+    for (int i = first + 1; i < first + count; ++i) {
+        if (pointOf(contacts[i]).m_normalWorldOnB.dot(normal) < 0.0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void ContactSolver::gatherFriction(const btContactSolverInfo& info)
@@ -56,7 +69,7 @@ void ContactSolver::gatherFriction(const btContactSolverInfo& info)
     }
     for (int first = 0; first < contacts;) {
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
-        if (count > 1) {
+        if (count > 1 && oneFace(m_tmpSolverContactConstraintPool, first, count)) {
             patch(first, count, info);
         }
         first += count;

@@ -132,11 +132,13 @@ double meetingTime(const Contact& contact, double h, bool lead)
 // which a resting load sinks them in by: bodies deeper in each other are pushed out of it by the
 // separate correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by
 // their velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s,
-// each pair adding its push to those below it.
+// each pair adding its push to those below it. A rigid push of a link takes its depth out over
+// `pushStep` where that is longer than the step (the whole of a step divided in parts), and
+// at most at `fastestPush` (ContactSolver.h).
 template <typename Row>
 bool retarget(Row& row, const Contact& contact, const Approach& approach,
               const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
-              double loadSpeed = 0.0)
+              double loadSpeed = 0.0, double fastestPush = pushOutSpeed, double pushStep = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -161,7 +163,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
             push += out;
             return;
         }
-        const double beyond = std::min(out - held, pushOutSpeed);
+        const double beyond = std::min(out - held, fastestPush);
         const double byVelocity = beyond > 0.0 && split && outByVelocity
                                       ? std::clamp(2.0 * loadSpeed - beyond, 0.0, beyond)
                                       : beyond;
@@ -194,7 +196,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
     } else if (distance < -restingDepth) {
-        pushOut(-(distance + restingDepth) * info.m_erp2 / h, 0.0, true);
+        pushOut(-(distance + restingDepth) * info.m_erp2 / std::max(h, pushStep), 0.0, true);
     }
     const double inverse = approach.inverseMass + cfm;
     row.m_jacDiagABInv = inverse > 0.0 ? info.m_sor / inverse : 0.0;
@@ -283,7 +285,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         if (inBlock(count) && oneTakesNoImpulse(m_tmpSolverBodyPool[row.m_solverBodyIdA],
                                                 m_tmpSolverBodyPool[row.m_solverBodyIdB])) {
-            solveTogether(&row, count, m_tmpSolverBodyPool);
+            solveTogether(&row, count, m_tmpSolverBodyPool, Block::contacts);
         }
         first += count;
     }
@@ -297,7 +299,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             continue;
         }
         const Contact contact = contactOf(row, approach, info);
-        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true));
+        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true),
+                 false, 0.0, pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)),
+                 m_wholeStep);
     }
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data, m_tmpSolverBodyPool);

@@ -2,6 +2,7 @@
 // the rows ended at kept for the next step.
 
 #include "kvoBullet/contacts/ContactSolver.h"
+#include "kvoBullet/contacts/ContactRows.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btManifoldPoint.h>
 #include <BulletDynamics/Dynamics/btRigidBody.h>
@@ -27,14 +28,19 @@ double largestAsk(const Rows& rows)
 
 } // namespace
 
+double ContactSolver::largestGivingAsk() const
+{
+    return m_largestJointAsk + pushOutSpeed;
+}
+
 btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                                       const btContactSolverInfo& info)
 {
-    m_largestRowAsk =
-        std::max({largestAsk(m_tmpSolverContactConstraintPool),
-                  largestAsk(m_tmpSolverNonContactConstraintPool),
-                  largestAsk(m_multiBodyNormalContactConstraints),
+    m_largestJointAsk =
+        std::max({largestAsk(m_tmpSolverNonContactConstraintPool),
                   largestAsk(m_multiBodyNonContactConstraints), largestAsk(m_jointRows)});
+    m_largestRowAsk = std::max({m_largestJointAsk, largestAsk(m_tmpSolverContactConstraintPool),
+                                largestAsk(m_multiBodyNormalContactConstraints)});
     if (!m_plain) {
         carryLoads(info.m_timeStep);
         solveStacks(info.m_timeStep);

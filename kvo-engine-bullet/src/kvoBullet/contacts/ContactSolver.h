@@ -48,7 +48,13 @@ struct Bend {
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
 //   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
 //   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
-//   and is pushed out by its velocity. Whether its contact bounces is decided by the velocities
+//   and is pushed out by its velocity: as fast as takes its depth out over the whole step, however
+//   the step is divided, and no faster than gives it the energy its links alone would take at
+//   pushOutSpeed (along a row its joints nearly hold, as slowly as they hold it). A push that
+//   stays in the velocity is energy given: pushed over each part of a step divided in 64, two rods
+//   of a folded chain, a few hinges apart and 3 mm inside each other, were pushed apart again in
+//   every part with impulses of up to 6 N s through the hinges between them, and the chain's
+//   energy rose from 0.1 J to 22 J in one step. Whether its contact bounces is decided by the velocities
 //   it started the step with, not by those its free motion ends the step at.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
@@ -114,8 +120,15 @@ public:
     // bounds, sweep after sweep, no rows solved together, no loads carried, no stacks solved
     // whole. The solve a step falls back on when its guard catches one (StepGuard.h).
     void setPlain(bool plain) { m_plain = plain; }
+    // The length of the step whose solves, or its parts' solves, come next (SolverWorld divides
+    // some steps in parts): a link is pushed out of a contact over it, not over a part.
+    void setWholeStep(double step) { m_wholeStep = step; }
     // The largest change of velocity a row asked of the last solve.
     double largestRowAsk() const { return m_largestRowAsk; }
+    // The largest change of velocity by which a row of the last solve may give its bodies
+    // energy: a joint row's ask (a motor's speed, a spring's pull) or a contact's push out (at
+    // most pushOutSpeed); a bounce gives back no more than it took.
+    double largestGivingAsk() const;
 
 protected:
     btScalar solveGroupCacheFriendlySetup(btCollisionObject** bodies, int numBodies,
@@ -184,7 +197,12 @@ private:
     // centre of its points and about the normal there, each bounded by the friction of the
     // patch's whole load (about the normal, at the points' mean distance from the centre). A
     // face held by its friction holds as long as the whole load's friction holds it, however the
-    // sweeps spread the load over its points, and it neither creeps nor turns.
+    // sweeps spread the load over its points, and it neither creeps nor turns. Not where a point's
+    // normal is at more than a right angle to the first's: such points are no face, and the
+    // patch's friction, across the first point's normal, pushed along the others' normals with
+    // the friction of their opposing loads (a prism wedged between needles, pushed by that
+    // friction and its contacts in turn over the sweeps, was thrown at 6.9 m/s). Each of their
+    // points keeps its own friction, bounded by its own load.
     void gatherFriction(const btContactSolverInfo& info);
     void patch(int first, int count, const btContactSolverInfo& info);
     // One pass over the contact rows between solver bodies, in the library's order; its
@@ -311,6 +329,7 @@ private:
 
     bool m_plain = false;
     double m_largestRowAsk = 0.0;
+    double m_largestJointAsk = 0.0;
     std::vector<Bend>* m_bends = nullptr;
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     std::vector<FreeFlight>* m_freeFlights = nullptr;
@@ -431,6 +450,7 @@ private:
     std::vector<char> m_pushesOut;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
+    double m_wholeStep = 0.0;
     // The rows of joints between solver bodies, and where each joint's rows start (the last
     // entry: where they end).
     btMultiBodyConstraintArray m_jointRows;

@@ -64,7 +64,8 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
     for (int pass = 0; pass < info.m_numNonContactInnerIterations; ++pass) {
         for (std::size_t block = 0; block + 1 < m_jointBlocks.size(); ++block) {
             solveTogether(&m_jointRows[m_jointBlocks[block]],
-                          m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool);
+                          m_jointBlocks[block + 1] - m_jointBlocks[block], m_tmpSolverBodyPool,
+                          Block::joint);
         }
     }
     // The library's sweep leaves out the contact rows between solver bodies and their friction
@@ -110,8 +111,10 @@ btScalar ContactSolver::solveContacts()
             btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
             const Change change = changeOf(row, a, b);
             residual = std::max(residual, btScalar(change.velocity * change.velocity));
-            if (inBlock(count) && std::abs(change.velocity) > blowSpeed) {
-                solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool);
+            // A block that is refused leaves its rows to be solved one after the other.
+            if (inBlock(count) && std::abs(change.velocity) > blowSpeed &&
+                solveTogether(&m_tmpSolverContactConstraintPool[first], count, m_tmpSolverBodyPool,
+                              Block::contacts)) {
                 break;
             }
             row.m_appliedImpulse += change.impulse;

@@ -215,7 +215,7 @@ void ContactSolver::carryLoads(double timeStep)
         for (int k = 0; k < load.count; ++k) {
             rows[k] = m_tmpSolverContactConstraintPool[carried[k]];
         }
-        solveTogether(rows, load.count, m_tmpSolverBodyPool);
+        solveTogether(rows, load.count, m_tmpSolverBodyPool, Block::contacts);
         for (int k = 0; k < load.count; ++k) {
             m_tmpSolverContactConstraintPool[carried[k]].m_appliedImpulse =
                 rows[k].m_appliedImpulse;

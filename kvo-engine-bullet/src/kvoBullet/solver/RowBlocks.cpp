@@ -1,5 +1,7 @@
 #include "kvoBullet/solver/RowBlocks.h"
 
+#include <BulletDynamics/Dynamics/btRigidBody.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -100,6 +102,33 @@ bool solveBoxed(const double m[maxBlockRows][maxBlockRows], const double* rhs, c
         held[loose] = false;
     }
     return true;
+}
+
+double motionEnergy(const btSolverBody& body)
+{
+    const btRigidBody* original = body.m_originalBody;
+    if (!original || !(original->getInvMass() > 0.0)) {
+        return 0.0;
+    }
+    const btVector3 velocity =
+        body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity;
+    const btVector3 turn =
+        (body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity) *
+        body.m_worldTransform.getBasis();
+    const btVector3 inertia = original->getLocalInertia();
+    return velocity.length2() / original->getInvMass() + turn.x() * turn.x() * inertia.x() +
+           turn.y() * turn.y() * inertia.y() + turn.z() * turn.z() * inertia.z();
+}
+
+bool withinAsks(double before, double after, const double* asks, const double* own, int n)
+{
+    double ask = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (asks[i] > 0.0 && own[i] > 0.0) {
+            ask = std::max(ask, asks[i] * asks[i] / own[i]);
+        }
+    }
+    return after <= (1.0 + gainShare) * before + asksFactor * asksFactor * ask;
 }
 
 bool solveUnbounded(const double m[maxBlockRows][maxBlockRows], double* const (&rhs)[2], int n)

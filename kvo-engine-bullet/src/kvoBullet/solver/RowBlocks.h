@@ -23,12 +23,44 @@ namespace kvoBullet {
 // (releasable()). Where the rows hold more than their bodies can move along (a face touching at four
 // points), each row's mixing is stiffened by a trace of its own inverse mass, which picks the
 // impulses that share the load evenly.
+//
+// Contacts' rows may ask the impossible of their bodies together, as a joint's rows never do: a
+// body wedged between two needles, asked to leave one while the other holds it from moving that
+// way, meets both rows only by a motion across them far faster than either asks, which the
+// block's solution takes with huge opposing impulses (a hull of 2.6 kg at 1 ms, its rows asking
+// at most 0.6 m/s, took 33,000 N s from each of two needles and left at 45 m/s and 820 rad/s).
+// A block of contacts that leaves its bodies with more kinetic energy than they had without its
+// rows, beyond what its most demanding row's ask accounts for (withinAsks()), is not taken: its
+// rows keep the impulses they carried, and the sweeps solve them one after the other, each
+// within its bounds, as they solve rows that meet no blow.
 inline constexpr int maxBlockRows = 16;
 
+// What a block's rows are: one joint's, which hold one relation of its bodies, or contacts.
+enum class Block { joint, contacts };
+
 // The rows' impulses solved together; false, nothing changed, when the block's equations are
-// singular.
+// singular or its contacts ask the impossible of their bodies.
 template <typename Row>
-bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies);
+bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies, Block block);
+
+// How many times the change of velocity its most demanding row asks alone a block of contacts may
+// speed its bodies up by, and the share of their kinetic energy it may add beside that. A body
+// pushed out of the ground by one corner, or flat, moves no faster than a few times that corner's
+// ask (a flat plate's corner, under three); a block rounds a moving body's energy by less than
+// 0.4% (measured over the engine's tests, where no block comes near either bound); a wedged
+// body thrown by its needles gains thousands of times its rows' asks.
+inline constexpr double asksFactor = 8.0;
+inline constexpr double gainShare = 0.05;
+
+// Twice the kinetic energy of a solver body's motion in the solve: its velocities with what its
+// forces and the impulses applied so far add; none for a body that takes no impulse.
+double motionEnergy(const btSolverBody& body);
+
+// Whether a block of contacts that leaves its bodies with twice the kinetic energy `after`,
+// where they had `before` without its rows, stays within what its rows ask: `asks` the changes of
+// the velocities of its n rows their targets ask, `own` the change of each row's velocity by a
+// unit impulse of its own. A row alone adds at most ask² / own to twice the energy.
+bool withinAsks(double before, double after, const double* asks, const double* own, int n);
 
 // The boxed solve of (m + diag(mixing)) x = rhs, lower <= x <= upper, for the leading n rows;
 // false when singular.
@@ -130,7 +162,7 @@ template <typename Row>
 }
 
 template <typename Row>
-bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies)
+bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bodies, Block block)
 {
     btSolverBody& a = bodies[rows[0].m_solverBodyIdA];
     btSolverBody& b = bodies[rows[0].m_solverBodyIdB];
@@ -153,8 +185,11 @@ bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bod
         }
         applyImpulse(rows[j], a, b, -1.0);
     }
+    // The change of each row's velocity by a unit impulse of its own.
+    double own[maxBlockRows];
     for (int i = 0; i < count; ++i) {
         const Row& row = rows[i];
+        own[i] = m[i][i];
         const double inverse = row.m_jacDiagABInv > 0.0 ? 1.0 / row.m_jacDiagABInv : 0.0;
         m[i][i] += row.m_cfm * inverse + 1e-9 * m[i][i];
         rhs[i] = row.m_rhs * inverse - rhs[i];
@@ -162,14 +197,27 @@ bool solveTogether(Row* rows, int count, btAlignedObjectArray<btSolverBody>& bod
         upper[i] = row.m_upperLimit;
     }
     double impulses[maxBlockRows];
-    const bool solved = solveBoxed(m, rhs, lower, upper, count, impulses);
-    for (int i = 0; i < count; ++i) {
-        if (solved) {
-            rows[i].m_appliedImpulse = impulses[i];
+    if (!solveBoxed(m, rhs, lower, upper, count, impulses)) {
+        for (int i = 0; i < count; ++i) {
+            applyImpulse(rows[i], a, b, rows[i].m_appliedImpulse);
         }
-        applyImpulse(rows[i], a, b, rows[i].m_appliedImpulse);
+        return false;
     }
-    return solved;
+    const double before = block == Block::contacts ? motionEnergy(a) + motionEnergy(b) : 0.0;
+    for (int i = 0; i < count; ++i) {
+        applyImpulse(rows[i], a, b, impulses[i]);
+    }
+    if (block == Block::contacts &&
+        !withinAsks(before, motionEnergy(a) + motionEnergy(b), rhs, own, count)) {
+        for (int i = 0; i < count; ++i) {
+            applyImpulse(rows[i], a, b, rows[i].m_appliedImpulse - impulses[i]);
+        }
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        rows[i].m_appliedImpulse = impulses[i];
+    }
+    return true;
 }
 
 } // namespace kvoBullet

@@ -29,9 +29,17 @@ double inverseLinkMass(const btMultiBody* body, int link)
 
 bool jointsHoldAlong(const btMultiBodySolverConstraint& row, double inverseMass)
 {
+    return jointsGiveShare(row, inverseMass) <= roundingShare;
+}
+
+double jointsGiveShare(const btMultiBodySolverConstraint& row, double inverseMass)
+{
     const double alone = inverseLinkMass(row.m_multiBodyA, row.m_linkA) +
                          inverseLinkMass(row.m_multiBodyB, row.m_linkB);
-    return inverseMass <= roundingShare * alone;
+    if (alone <= 0.0) {
+        return inverseMass > 0.0 ? 1.0 : 0.0;
+    }
+    return inverseMass < alone ? inverseMass / alone : 1.0;
 }
 
 void takeNoImpulse(btMultiBodySolverConstraint& row)

@@ -19,6 +19,12 @@ double sharedInverseMass(const btMultiBodySolverConstraint& row,
 // links it is on would give alone.
 bool jointsHoldAlong(const btMultiBodySolverConstraint& row, double inverseMass);
 
+// How much of what the links a row is on would give alone the joints let it give: the inverse of
+// the mass it moves through them (`inverseMass`) over the sum of those links' inverse masses, at
+// most 1. A speed asked along the row costs the inverse of this times the energy it would cost
+// the links alone.
+double jointsGiveShare(const btMultiBodySolverConstraint& row, double inverseMass);
+
 // Makes a row take no impulse: one along which the joints let nothing move, whose inverse mass
 // is rounding alone, would answer any velocity asked of it with an impulse without bound (two
 // links of a chain hinged about y, crossing each other as it folds onto the floor, touch along

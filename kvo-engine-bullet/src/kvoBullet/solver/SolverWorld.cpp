@@ -304,7 +304,7 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
         m_keptBends[i] = m_bent[i];
     }
     solveGroup(info);
-    if (!m_guard.caught(m_contacts.largestRowAsk())) {
+    if (!m_guard.caught(m_contacts.largestRowAsk(), m_contacts.largestGivingAsk())) {
         // Joints whose speeds the solve changed too far for one step to follow, where contacts
         // act on their articulations: joint rows alone act as the forces they stand for.
         const double turned =
@@ -328,7 +328,7 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
     m_contacts.setPlain(true);
     solveGroup(info);
     m_contacts.setPlain(false);
-    if (!m_guard.caught(m_contacts.largestRowAsk())) {
+    if (!m_guard.caught(m_contacts.largestRowAsk(), m_contacts.largestGivingAsk())) {
         return;
     }
     if (whole) {
@@ -350,6 +350,7 @@ void SolverWorld::internalSingleStepSimulation(btScalar timeStep)
     m_stepCounted = false;
     m_divide = 0;
     m_lastPart = timeStep;
+    m_contacts.setWholeStep(timeStep);
     btMultiBodyDynamicsWorld::internalSingleStepSimulation(timeStep);
     if (m_divide == 0) {
         return;

@@ -28,25 +28,55 @@ double speedOf(const btVector3& velocity, const btVector3& angularVelocity, doub
     return velocity.length() + angularVelocity.length() * reach;
 }
 
+// The kinetic energy of the rigid body moving at `velocity` and turning at `angularVelocity`.
+double energyOf(const btRigidBody& body, const btVector3& velocity,
+                const btVector3& angularVelocity)
+{
+    const btVector3 turn = body.getWorldTransform().getBasis().transpose() * angularVelocity;
+    const btVector3& inverse = body.getInvInertiaDiagLocal();
+    double turning = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        turning += inverse[k] > 0.0 ? turn[k] * turn[k] / inverse[k] : 0.0;
+    }
+    return 0.5 * (velocity.length2() / body.getInvMass() + turning);
+}
+
+double massOf(const btMultiBody& body)
+{
+    double mass = body.hasFixedBase() ? 0.0 : body.getBaseMass();
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        mass += body.getLinkMass(i);
+    }
+    return mass;
+}
+
 } // namespace
 
-double StepGuard::speedOf(btMultiBody& body)
+StepGuard::Motion StepGuard::motionOf(btMultiBody& body)
 {
     const int parts = body.getNumLinks() + 1;
     m_omegas.resize(parts);
     m_velocities.resize(parts);
+    // Each part's velocities in its own frame, where its inertia is diagonal.
     body.compTreeLinkVelocities(&m_omegas[0], &m_velocities[0]);
-    double fastest = 0.0;
+    Motion motion{0.0, 0.0};
     for (int i = 0; i < parts; ++i) {
         const btCollisionObject* collider =
             i == 0 ? body.getBaseCollider() : body.getLink(i - 1).m_collider;
-        const double speed = kvoBullet::speedOf(m_velocities[i], m_omegas[i], reachOf(collider));
+        const double speed = speedOf(m_velocities[i], m_omegas[i], reachOf(collider));
         // A speed that is not finite is the fastest.
-        if (!(speed <= fastest)) {
-            fastest = speed;
+        if (!(speed <= motion.fastest)) {
+            motion.fastest = speed;
+        }
+        if (i > 0 || !body.hasFixedBase()) {
+            const double mass = i == 0 ? body.getBaseMass() : body.getLinkMass(i - 1);
+            const btVector3& inertia =
+                i == 0 ? body.getBaseInertia() : body.getLink(i - 1).m_inertiaLocal;
+            motion.energy +=
+                0.5 * (mass * m_velocities[i].length2() + (inertia * m_omegas[i]).dot(m_omegas[i]));
         }
     }
-    return fastest;
+    return motion;
 }
 
 void StepGuard::watch(const btAlignedObjectArray<btRigidBody*>& bodies,
@@ -58,6 +88,8 @@ void StepGuard::watch(const btAlignedObjectArray<btRigidBody*>& bodies,
     m_caughtObjects.clear();
     m_caughtArticulations.clear();
     m_fastest = 0.0;
+    m_energy = 0.0;
+    m_mass = 0.0;
     if (std::isinf(m_margin)) {
         return;
     }
@@ -74,21 +106,29 @@ void StepGuard::watch(const btAlignedObjectArray<btRigidBody*>& bodies,
         const double reach = turns ? reachOf(body) : 0.0;
         m_fastest = std::max(m_fastest, kvoBullet::speedOf(velocity, angularVelocity, reach));
         if (body->getInvMass() > 0.0) {
+            const double energy = energyOf(*body, velocity, angularVelocity);
+            const double mass = 1.0 / body->getInvMass();
             m_kept.push_back({body, body->getWorldTransform(), body->getLinearVelocity(),
-                              body->getAngularVelocity(), turns ? reach : -1.0});
+                              body->getAngularVelocity(), turns ? reach : -1.0, energy, mass});
+            m_energy += energy;
+            m_mass += mass;
         }
     }
     for (int i = 0; i < articulations.size(); ++i) {
         btMultiBody* body = articulations[i];
-        m_fastest = std::max(m_fastest, speedOf(*body));
-        m_keptArticulations.push_back({body, m_keptVelocities.size()});
+        const Motion motion = motionOf(*body);
+        const double mass = massOf(*body);
+        m_fastest = std::max(m_fastest, motion.fastest);
+        m_keptArticulations.push_back({body, m_keptVelocities.size(), motion.energy, mass});
+        m_energy += motion.energy;
+        m_mass += mass;
         const btScalar* velocities = body->getVelocityVector();
         m_keptVelocities.insert(m_keptVelocities.end(), velocities,
                                 velocities + body->getNumDofs() + 6);
     }
 }
 
-bool StepGuard::caught(double ask)
+bool StepGuard::caught(double ask, double givingAsk)
 {
     m_caughtObjects.clear();
     m_caughtArticulations.clear();
@@ -98,32 +138,65 @@ bool StepGuard::caught(double ask)
         return false;
     }
     const double ceiling = m_margin * (m_fastest + (std::isfinite(ask) ? ask : 0.0) + stillSpeed);
-    m_caught.assign(m_kept.size() + m_keptArticulations.size(), 0);
-    const auto check = [&](std::size_t i, double speed) {
-        if (!(speed <= ceiling)) {
-            m_caught[i] = 1;
-            m_fastestCaught = std::isfinite(speed) ? std::max(m_fastestCaught, speed) : speed;
-        }
-        return m_caught[i] != 0;
-    };
+    const std::size_t count = m_kept.size() + m_keptArticulations.size();
+    m_caught.assign(count, 0);
+    m_speedsAfter.resize(count);
+    m_energiesAfter.resize(count);
     for (std::size_t i = 0; i < m_kept.size(); ++i) {
         const Kept& kept = m_kept[i];
         const btRigidBody& body = *kept.body;
         const double reach = kept.reach >= 0.0 || body.getAngularVelocity().isZero()
                                  ? std::max(kept.reach, 0.0)
                                  : reachOf(&body);
-        if (check(i,
-                  kvoBullet::speedOf(body.getLinearVelocity(), body.getAngularVelocity(), reach))) {
-            m_caughtObjects.push_back(&body);
-        }
+        m_speedsAfter[i] =
+            kvoBullet::speedOf(body.getLinearVelocity(), body.getAngularVelocity(), reach);
+        m_energiesAfter[i] = energyOf(body, body.getLinearVelocity(), body.getAngularVelocity());
     }
     for (std::size_t i = 0; i < m_keptArticulations.size(); ++i) {
-        btMultiBody* body = m_keptArticulations[i].body;
-        if (check(m_kept.size() + i, speedOf(*body))) {
-            m_caughtArticulations.push_back(body);
+        const Motion motion = motionOf(*m_keptArticulations[i].body);
+        m_speedsAfter[m_kept.size() + i] = motion.fastest;
+        m_energiesAfter[m_kept.size() + i] = motion.energy;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        m_caught[i] = !(m_speedsAfter[i] <= ceiling);
+    }
+    gainedEnergy(givingAsk);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!m_caught[i]) {
+            continue;
+        }
+        const double speed = m_speedsAfter[i];
+        m_fastestCaught = std::isfinite(speed) ? std::max(m_fastestCaught, speed) : speed;
+        if (i < m_kept.size()) {
+            m_caughtObjects.push_back(m_kept[i].body);
+        } else {
+            m_caughtArticulations.push_back(m_keptArticulations[i - m_kept.size()].body);
         }
     }
     return !m_caughtObjects.empty() || !m_caughtArticulations.empty();
+}
+
+void StepGuard::gainedEnergy(double givingAsk)
+{
+    const double ask = (std::isfinite(givingAsk) ? givingAsk : 0.0) + stillSpeed;
+    // What the rows could give a kilogram at most.
+    const double given = 0.5 * ask * ask;
+    double after = 0.0;
+    for (const double energy : m_energiesAfter) {
+        after += energy;
+    }
+    if (after <= energyMargin * (m_energy + given * m_mass)) {
+        return;
+    }
+    for (std::size_t i = 0; i < m_energiesAfter.size(); ++i) {
+        const bool rigid = i < m_kept.size();
+        const double before =
+            rigid ? m_kept[i].energy : m_keptArticulations[i - m_kept.size()].energy;
+        const double mass = rigid ? m_kept[i].mass : m_keptArticulations[i - m_kept.size()].mass;
+        if (!(m_energiesAfter[i] <= energyMargin * (before + given * mass))) {
+            m_caught[i] = 1;
+        }
+    }
 }
 
 void StepGuard::restore(bool onlyCaught)
