@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 17 places, by the default contact. It never has its centre below the
+    // sample, at 18 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -60,7 +60,10 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // along the needle's normal too, turned towards the cylinder's middle: a needle's tip that
     // had reached into its side, past its middle, was taken as the cylinder lying 8 cm behind
     // the needle's far face, and pushed it down over the tip; at 240 Hz its centre went 3.6 cm
-    // below the surface at one place. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
+    // below the surface at one place. A needle's tip that had entered near one of the cylinder's
+    // ends was met along the needle's plane, its normal turned down towards the middle, deeper
+    // than the tip lay in it: at 60 Hz it pushed the cylinder down among the needles, 8.8 cm
+    // under at x = -2.1. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
     // met a needle whose plane passed just over its middle from the needle's far side, along the
     // needle's normal turned down or across its own upper face: a needle's tip 1 mm into it
     // pushed it 78 mm down among the needles, and at 60 Hz it slid down between them, 20 m
@@ -115,7 +118,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            for (const double x : {-0.7, 2.1, 4.4, 6.11, -3.9}) {
+            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9}) {
                 places.emplace_back(x, 0.8 - 0.4 * x);
             }
             for (const auto& [x, y] : places) {

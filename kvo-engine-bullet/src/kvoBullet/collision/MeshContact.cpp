@@ -1,6 +1,7 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
+#include "kvoBullet/collision/CylinderWayOut.h"
 #include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
 #include "kvoBullet/collision/TriangleNearest.h"
@@ -193,17 +194,33 @@ const FlatFace* partingFace(std::span<const FlatFace> faces,
     return parting;
 }
 
+// How a triangle near a round shape is met.
+enum class TriangleMeeting {
+    // Along its own normal, from its plane.
+    byPlane,
+    // Along the line the round shape's check gives.
+    across,
+    // Not at all.
+    none,
+};
+
 // Where a triangle has reached into a round shape's side (its core in the mesh's frame; a
 // needle's tip or edge under it): the triangle's point nearest the shape's axis, where that lies
 // within the side's radius of the axis, is met across the side, along the line from the axis
 // through it, as deep as it lies within the side (`at` on the side, the normal on the triangle
-// `along`, their `distance`). A capsule's axis is the segment its ends are round about; a
-// cylinder's reaches to its flat ends, and a point nearest one of those is left to them. False
-// elsewhere, or where the triangle's plane (its unit `normal`) parts the two as well, to within
-// `better`: never where that plane finds them apart, nor where the axis lies a radius or more
-// before or behind it.
-bool withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
-                double better, btVector3& at, btVector3& along, double& distance)
+// `along`, their `distance`). A capsule's axis is the segment its ends are round about. A
+// cylinder's reaches to its flat ends: a triangle whose point nearest it lies at an end, or that
+// the axis passes through, is met by the shortest way out of the cylinder that pushes it nowhere
+// along -`up` (a height field's up, zero for a mesh; wayOutOfCylinder); where it has none such and
+// the triangle's normal (its unit `normal`, turned towards the shape's middle) points down into
+// the field, not at all: a needle's tip 5.9 cm into a cylinder's end, along the axis, was met
+// along the needle's plane, turned down, 11 cm deep, and pushed the cylinder 11.5 cm across and
+// down in one step, through the field. By the plane elsewhere, or where the plane parts the two
+// as well, to within `better`: always where that plane finds them apart, or where the axis lies
+// a radius or more before or behind it.
+TriangleMeeting withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
+                           double better, const btVector3& up, btVector3& at, btVector3& along,
+                           double& distance)
 {
     const double radius = round.coreRadius + round.margin;
     const bool capsule = round.coreRadius == 0.0;
@@ -215,23 +232,29 @@ bool withinSide(const Round& round, const Triangle& triangle, const btVector3& n
     const double fromOther = normal.dot(to - triangle.corners[0]);
     if (better >= 0.0 || std::min(fromEnd, fromOther) >= radius ||
         std::max(fromEnd, fromOther) <= -radius) {
-        return false;
+        return TriangleMeeting::byPlane;
     }
     double share = 0.0;
     btVector3 onTriangle;
-    if (!nearestToSegment(from, to, triangle.corners, share, onTriangle) ||
-        (!capsule && (share <= 0.0 || share >= 1.0))) {
-        return false;
+    const bool apartFromAxis = nearestToSegment(from, to, triangle.corners, share, onTriangle);
+    if (!capsule && (!apartFromAxis || share <= 0.0 || share >= 1.0)) {
+        if (!wayOutOfCylinder(round, triangle.corners, up, at, along, distance)) {
+            return normal.dot(up) < 0.0 ? TriangleMeeting::none : TriangleMeeting::byPlane;
+        }
+        return distance > better ? TriangleMeeting::across : TriangleMeeting::byPlane;
+    }
+    if (!apartFromAxis) {
+        return TriangleMeeting::byPlane;
     }
     const btVector3 outward = onTriangle - (from + (to - from) * share);
     const double apart = outward.length();
     if (apart < SIMD_EPSILON || apart >= radius || apart - radius <= better) {
-        return false;
+        return TriangleMeeting::byPlane;
     }
     along = -outward / apart;
     distance = apart - radius;
     at = onTriangle + along * distance;
-    return true;
+    return TriangleMeeting::across;
 }
 
 // The shapes of a body's group (or its shape alone) with their places in the world, each with
@@ -465,13 +488,18 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             continue;
         }
         // A needle's tip that has reached into a cylinder's or a capsule's side is met across
-        // the side.
+        // the side, or out of a cylinder's end.
         btVector3 onSide;
         btVector3 across;
         double apart = 0.0;
-        if (rounded &&
-            withinSide(round, triangle, normal, behind + preferTriangle, onSide, across, apart)) {
+        const TriangleMeeting meeting =
+            rounded ? withinSide(round, triangle, normal, behind + preferTriangle, up, onSide,
+                                 across, apart)
+                    : TriangleMeeting::byPlane;
+        if (meeting == TriangleMeeting::across) {
             add(onSide, across, apart);
+        }
+        if (meeting != TriangleMeeting::byPlane) {
             continue;
         }
         // A height field's triangle whose plane passes over a box's or a hull's middle (its
