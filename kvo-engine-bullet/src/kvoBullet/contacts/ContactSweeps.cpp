@@ -4,6 +4,7 @@
 #include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/RowBlocks.h"
+#include "kvoBullet/solver/SolverRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,11 +139,7 @@ btScalar ContactSolver::solveArticulationRows(int iteration, int passes)
                 m_multiBodyNonContactConstraints[iteration & 1 ? j : count - 1 - j];
             const btScalar change = resolveSingleConstraintRowGeneric(row);
             residual = std::max(residual, change * change);
-            for (btMultiBody* body : {row.m_multiBodyA, row.m_multiBodyB}) {
-                if (body) {
-                    body->setPosUpdated(false);
-                }
-            }
+            markMoved(row);
         }
         // A pass that changed no impulse leaves the next ones nothing to change.
         if (residual == 0.0) {

@@ -169,11 +169,7 @@ btScalar ContactSolver::solveLinkFriction()
             const double change = taken / row.m_jacDiagABInv;
             residual = std::max(residual, btScalar(change * change));
         }
-        for (btMultiBody* body : {row.m_multiBodyA, row.m_multiBodyB}) {
-            if (body) {
-                body->setPosUpdated(false);
-            }
-        }
+        markMoved(row);
     }
     return residual;
 }

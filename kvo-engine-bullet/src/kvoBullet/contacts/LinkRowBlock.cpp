@@ -101,11 +101,7 @@ btScalar ContactSolver::solveLinkBlock()
         applyLinkImpulse(row, row.m_appliedImpulse);
         const double change = (row.m_appliedImpulse - was[i]) / row.m_jacDiagABInv;
         residual = std::max(residual, btScalar(change * change));
-        for (btMultiBody* body : {row.m_multiBodyA, row.m_multiBodyB}) {
-            if (body) {
-                body->setPosUpdated(false);
-            }
-        }
+        markMoved(row);
     }
     return residual;
 }

@@ -79,4 +79,13 @@ void useSharedInverseMass(btMultiBodySolverConstraint& row, const btMultiBodyJac
     row.m_cfm = cfm * row.m_jacDiagABInv;
 }
 
+void markMoved(const btMultiBodySolverConstraint& row)
+{
+    for (btMultiBody* body : {row.m_multiBodyA, row.m_multiBodyB}) {
+        if (body) {
+            body->setPosUpdated(false);
+        }
+    }
+}
+
 } // namespace kvoBullet

@@ -32,6 +32,10 @@ double jointsGiveShare(const btMultiBodySolverConstraint& row, double inverseMas
 // friction that bound).
 void takeNoImpulse(btMultiBodySolverConstraint& row);
 
+// Marks the articulations the row acts on as moved by its impulse: their links' places are found
+// again before they are next read.
+void markMoved(const btMultiBodySolverConstraint& row);
+
 // Sets a row's inverse mass to the shared one, its right-hand side and mixing scaled alike.
 void useSharedInverseMass(btMultiBodySolverConstraint& row, const btMultiBodyJacobianData& data);
 
