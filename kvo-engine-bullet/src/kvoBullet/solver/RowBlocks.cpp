@@ -1,6 +1,5 @@
 #include "kvoBullet/solver/RowBlocks.h"
-
-#include <BulletDynamics/Dynamics/btRigidBody.h>
+#include "kvoBullet/solver/KineticEnergy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,14 +109,10 @@ double motionEnergy(const btSolverBody& body)
     if (!original || !(original->getInvMass() > 0.0)) {
         return 0.0;
     }
-    const btVector3 velocity =
-        body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity;
-    const btVector3 turn =
-        (body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity) *
-        body.m_worldTransform.getBasis();
-    const btVector3 inertia = original->getLocalInertia();
-    return velocity.length2() / original->getInvMass() + turn.x() * turn.x() * inertia.x() +
-           turn.y() * turn.y() * inertia.y() + turn.z() * turn.z() * inertia.z();
+    return twiceKineticEnergy(
+        *original, body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity,
+        body.m_angularVelocity + body.m_externalTorqueImpulse + body.m_deltaAngularVelocity,
+        body.m_worldTransform.getBasis());
 }
 
 bool withinAsks(double before, double after, const double* asks, const double* own, int n)

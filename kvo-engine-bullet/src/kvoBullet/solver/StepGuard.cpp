@@ -1,4 +1,5 @@
 #include "kvoBullet/solver/StepGuard.h"
+#include "kvoBullet/solver/KineticEnergy.h"
 
 #include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
@@ -32,13 +33,8 @@ double speedOf(const btVector3& velocity, const btVector3& angularVelocity, doub
 double energyOf(const btRigidBody& body, const btVector3& velocity,
                 const btVector3& angularVelocity)
 {
-    const btVector3 turn = body.getWorldTransform().getBasis().transpose() * angularVelocity;
-    const btVector3& inverse = body.getInvInertiaDiagLocal();
-    double turning = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        turning += inverse[k] > 0.0 ? turn[k] * turn[k] / inverse[k] : 0.0;
-    }
-    return 0.5 * (velocity.length2() / body.getInvMass() + turning);
+    return 0.5 *
+           twiceKineticEnergy(body, velocity, angularVelocity, body.getWorldTransform().getBasis());
 }
 
 double massOf(const btMultiBody& body)
