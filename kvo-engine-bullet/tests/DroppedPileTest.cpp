@@ -81,7 +81,9 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
     // bounds they had passed threw one at up to 10^8 m/s; a pile's normal rows solved without its
     // friction pushed a light body out from under a heavy one, a mixed pile's at up to 20 m/s at
     // 1 ms where the fall reached 8.5 m/s), and no two bodies' inner balls overlap by more than
-    // `overlap`.
+    // `overlap` (a body of a pile that a heavier one struck, or that turned fast, within a step
+    // at 1/60 s passed into what its contacts, found ahead along its move at the step's start,
+    // did not reach: mixed piles overlapped by up to 88 mm, balls by 38 mm).
     struct Case {
         const char* what;
         Shapes shapes;
@@ -90,13 +92,13 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
         double overlap;
     };
     // Hulls at 1/240 s are a known limit: built by another compiler, whose rounding sends the
-    // piles elsewhere, pile 5 threw one at 21 m/s where the fall reached 11 m/s. So are the
-    // overlaps of piles at 1/60 s (up to 53 mm between balls); a hull's inner ball is not
-    // measured.
+    // piles elsewhere, pile 5 threw one at 21 m/s where the fall reached 11 m/s. Balls at 1/60 s
+    // still overlap by up to 15 mm, and are held to 20 mm; a hull's inner ball is not measured.
     const double unchecked = std::numeric_limits<double>::infinity();
     const Case cases[] = {
-        {"balls", Shapes::Balls, 1.0 / 60.0, 4.0, unchecked},
+        {"balls", Shapes::Balls, 1.0 / 60.0, 4.0, 20e-3},
         {"hulls", Shapes::Hulls, 1e-3, 4.0, unchecked},
+        {"mixed", Shapes::Mixed, 1.0 / 60.0, 4.0, 10e-3},
         {"mixed", Shapes::Mixed, 1e-3, 1.5, 3e-3},
     };
     for (const Case& c : cases) {

@@ -86,6 +86,16 @@ public:
     btPersistentManifold* getNewManifold(const btCollisionObject* body0,
                                          const btCollisionObject* body1) override;
 
+    // How far the solve of the step takes a dynamic solver body with a contact on another moving
+    // body past where its contacts were found: the farther of its move over the step (at the
+    // velocity the solve left it) off the way it was looked ahead along, as a share of its
+    // shape's reach, and the angle (rad) its shape turns by (of its turn, none for a ball and
+    // none about a cylinder's or a capsule's axis). Contacts are found ahead along straight
+    // moves from the velocities a step starts with (a turn only against what does not move),
+    // and a contact's row follows a turn only as far as a straight line does: a body a heavier
+    // one strikes, or one turning fast, passes into what it had no contact with.
+    double pileReach() const;
+
 private:
     // What the dispatch reads of a collision object in a step, kept together apart from the
     // nodes: how far its shape reaches, how fast it moves at most and how far ahead of it its

@@ -1,6 +1,7 @@
 #include "kvoBullet/solver/SolverWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
@@ -278,6 +279,15 @@ void SolverWorld::divide(int parts)
     m_divide = parts;
 }
 
+void SolverWorld::divideWhole(int parts)
+{
+    if (!m_multiBodies.size()) {
+        unsolve();
+        m_start.keepBodies(m_nonStaticRigidBodies);
+    }
+    divide(parts);
+}
+
 void SolverWorld::solveConstraints(btContactSolverInfo& info)
 {
     const bool rows = anyRows();
@@ -309,15 +319,19 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
         // act on their articulations: joint rows alone act as the forces they stand for.
         const double turned =
             from && contactsOnArticulations() ? from->largestTurnChange(info.m_timeStep) : 0.0;
-        if (turned <= mostTurnChange) {
+        // Bodies of a pile that the solve takes too far past where their contacts were found
+        // (pileReach): the step is put back from what the guard keeps.
+        const double reached = std::isfinite(m_guard.margin()) ? m_pileReach() : 0.0;
+        if (turned <= mostTurnChange && reached <= mostPileReach) {
             return;
         }
         if (whole) {
             int parts = fewestParts;
-            while (parts < mostParts && turned > parts * mostTurnChange) {
+            while (parts < mostParts &&
+                   (turned > parts * mostTurnChange || reached > parts * mostPileReach)) {
                 parts *= 4;
             }
-            divide(parts);
+            divideWhole(parts);
         } else {
             m_partRedone = m_parts < mostParts;
         }
@@ -332,11 +346,7 @@ void SolverWorld::solveConstraints(btContactSolverInfo& info)
         return;
     }
     if (whole) {
-        if (!m_multiBodies.size()) {
-            unsolve();
-            m_start.keepBodies(m_nonStaticRigidBodies);
-        }
-        divide(fewestParts);
+        divideWhole(fewestParts);
         return;
     }
     m_partRedone = m_inDividedParts;

@@ -67,6 +67,10 @@ public:
     // this over the step (its change times the step: rad, or m along a slider) is taken again
     // from its start in parts.
     static constexpr double mostTurnChange = 0.05;
+    // A step whose solve takes a body of a pile farther than this past where its contacts were
+    // found (Dispatcher::pileReach: a share of its reach, or rad) is taken again from its start
+    // in parts, and a part so in more.
+    static constexpr double mostPileReach = 0.05;
     // The fewest and most parts: as many as bring each part's change within the bound, four
     // times as many at a time, and four times as many again where a part's change still is not
     // or its solve flings.
@@ -123,6 +127,9 @@ public:
     {
         m_partStarts = std::move(partStarts);
     }
+    // Asked after each solve how far it took a body of a pile past where its contacts were found
+    // (Dispatcher::pileReach).
+    void onPileReach(std::function<double()> pileReach) { m_pileReach = std::move(pileReach); }
     // The length of the last step's last part (its whole length where it was not divided).
     double lastPart() const { return m_lastPart; }
 
@@ -149,6 +156,9 @@ private:
     // Puts the step back as it started and marks it to be taken again in the parts given:
     // integrateTransforms leaves it there.
     void divide(int parts);
+    // The same for a step taken whole, whose solver bodies, without articulations, the guard
+    // kept as the solve found them.
+    void divideWhole(int parts);
 
     ContactSolver& m_contacts;
     FreeMotion m_motion;
@@ -197,6 +207,7 @@ private:
     bool m_lastResort = false;
     bool m_stepCounted = false;
     std::function<void(double)> m_partStarts = [](double) {};
+    std::function<double()> m_pileReach = [] { return 0.0; };
     double m_lastPart = 0.0;
 };
 

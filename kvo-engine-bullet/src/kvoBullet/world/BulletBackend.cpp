@@ -57,6 +57,7 @@ BulletBackend::World::World(std::size_t maxOverlappingPairs)
     m_pairBound.setWorld(&m_world);
     m_world.getPairCache()->setOverlapFilterCallback(&m_pairBound);
     m_world.onPartStart([this](double part) { startPart(part); });
+    m_world.onPileReach([this] { return m_dispatcher.pileReach(); });
 }
 
 BulletBackend::World::~World()
