@@ -1,9 +1,9 @@
 // Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
 // ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies
-// together, solve types, joined bodies (and bodies of one system that start overlapping) not
-// colliding, a chain whipping faster than the step stepped in parts, and disabled joints doing
-// nothing; a light link whipping round a heavy one keeps its joints and energy, or its step
-// is refused.
+// together, solve types, joined bodies (and bodies of one system that start overlapping, not
+// those made touching) not colliding, a chain whipping faster than the step stepped in parts,
+// and disabled joints doing nothing; a light link whipping round a heavy one keeps its joints
+// and energy, or its step is refused.
 
 #include "Scene.h"
 #include "kvo/BallJoint.h"
