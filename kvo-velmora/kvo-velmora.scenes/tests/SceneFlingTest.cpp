@@ -29,6 +29,10 @@ TEST(SceneFlingTest, ScenesThatFlungABodyNoLongerDo)
         // each of 64 parts with impulses of up to 1.7 N s; the chain's energy rose from 0.03 J to
         // 2 J in one step, and a rod left at 12.2 m/s where the scene's energy allows 11.5.
         {Family::ChainOnBox, 9, 1.0 / 60.0, "seventeen rods folding onto a box"},
+        // A pile of masses a million apart with a body of 870 t and 3.5 cm, its density written
+        // 1.172475844e+10: the model did not map, and the scene failed every check it makes, the
+        // fling and the guard among them (12 of the 15 flings and all 12 guards of 200 seeds).
+        {Family::MassPile, 56, 1.0 / 60.0, "a pile with a density over ten digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
