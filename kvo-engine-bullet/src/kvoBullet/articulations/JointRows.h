@@ -148,6 +148,13 @@ public:
     };
     Spring spring(int row) const;
 
+    // The force (or torque) along a tree joint's coordinate, in its articulation's terms, of its
+    // motors whose force range is one value: they push with it whatever the coordinate does, and
+    // the articulation's free motion takes it as a force on the coordinate (the caller adds it
+    // as the link's joint torque before the step), integrated through the step with the rest of
+    // that motion. They make no rows. 0 for any other joint.
+    double effort() const;
+
     // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
     // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on
     // `body`. Such a joint's rows take no arc out: the free motion follows it.

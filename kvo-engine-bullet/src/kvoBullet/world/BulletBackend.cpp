@@ -91,6 +91,9 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
         if (!joint->rowsInWorld) {
             continue;
         }
+        if (joint->multiBody) {
+            joint->multiBody->addJointTorque(joint->link, joint->rows->effort());
+        }
         if (joint->multiBody && joint->rows->hold(hold)) {
             m_world.holds().push_back({joint->multiBody, hold});
         } else if (joint->rows->loop(body, loop)) {
