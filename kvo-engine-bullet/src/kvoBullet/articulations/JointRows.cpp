@@ -437,7 +437,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         case ControllerKind::Motor: {
             const auto& motor = static_cast<const kvo::TargetSpeedController&>(controller);
             double& held = m_state.heldAt[i];
-            if (m_tree && pushesEvenly(c)) {
+            if (m_tree && m_effortTaken && pushesEvenly(c)) {
                 // Its articulation's free motion takes its force (effort).
                 held = std::numeric_limits<double>::quiet_NaN();
                 break;
@@ -691,7 +691,7 @@ void JointRows::update(double timeStep)
     m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
     for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
-        if (m_tree && pushesEvenly(m_model.controllers[i])) {
+        if (m_tree && m_effortTaken && pushesEvenly(m_model.controllers[i])) {
             m_state.controllerForces[i] = m_model.controllers[i].controller->getForceRange().lower;
         }
     }
