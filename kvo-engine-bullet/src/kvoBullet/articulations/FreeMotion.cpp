@@ -578,7 +578,7 @@ void FreeMotion::startHolding(const btMultiBody& body, const btQuaternion& world
 double FreeMotion::holdingPower(const btMultiBody& body, const btScalar* velocity) const
 {
     double power = m_loops && !m_loops->empty() ? m_loopPower : 0.0;
-    for (int i = 0; i < body.getNumLinks(); ++i) {
+    for (int i = 0; m_jointTorques && i < body.getNumLinks(); ++i) {
         const btMultibodyLink& link = body.getLink(i);
         for (int k = 0; k < link.m_dofCount; ++k) {
             power += link.m_jointTorque[k] * velocity[6 + link.m_dofOffset + k];

@@ -191,6 +191,8 @@ private:
     std::vector<double> m_loopForces;
     // The power of the loops' forces at the last evaluation.
     double m_loopPower = 0.0;
+    // Whether a joint of the articulation integrated has a torque on it.
+    bool m_jointTorques = false;
     // Of each link: the index of its hold, -1 for none.
     std::vector<int> m_holdOf;
     // The links' cached frames at the step's start.

@@ -47,9 +47,11 @@ kvo::RangeReal sorted(const kvo::RangeReal& range)
 // with that force whatever its coordinate does (a torque or force motor).
 bool pushesEvenly(const JointController& c)
 {
+    if (c.kind != ControllerKind::Motor || !c.controller->getEnable()) {
+        return false;
+    }
     const kvo::RangeReal force = c.controller->getForceRange();
-    return c.kind == ControllerKind::Motor && c.controller->getEnable() &&
-           force.lower == force.upper && std::isfinite(force.lower);
+    return force.lower == force.upper && std::isfinite(force.lower);
 }
 
 int islandOf(const btMultiBody* multiBody, int link, const btRigidBody* rigid)
@@ -690,8 +692,8 @@ void JointRows::update(double timeStep)
     measure();
     m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
-    for (std::size_t i = 0; i < m_model.controllers.size(); ++i) {
-        if (m_tree && m_effortTaken && pushesEvenly(m_model.controllers[i])) {
+    for (std::size_t i = 0; m_effortTaken && i < m_model.controllers.size(); ++i) {
+        if (pushesEvenly(m_model.controllers[i])) {
             m_state.controllerForces[i] = m_model.controllers[i].controller->getForceRange().lower;
         }
     }
