@@ -600,7 +600,7 @@ bool JointRows::hold(FreeMotion::Hold& hold)
         const JointController& c = m_model.controllers[i];
         const kvo::ElementaryConstraint& controller = *c.controller;
         // Friction's rows are rigid whatever its compliance. A motor that pushes evenly holds
-        // nothing: the free motion takes its force.
+        // nothing: it pushes, in the free motion or by its row.
         if (!controller.getEnable() || pushesEvenly(c) ||
             (c.kind != ControllerKind::Friction && controller.getCompliance() > rigidCompliance)) {
             continue;
