@@ -37,6 +37,10 @@ TEST(SceneFlingTest, ScenesThatFlungABodyNoLongerDo)
         // Alike, five rods of 16 g on a motor of 0.048 N m: from 0.5 J to 3,900 J in 1.93 s (the
         // motor's work 28 J).
         {Family::ChainTorqueMotor, 16, 1.0 / 60.0, "five light rods whirled by a torque motor"},
+        // A pile of masses a million apart with a body of 870 t and 3.5 cm, its density written
+        // 1.172475844e+10: the model did not map, and the scene failed every check it makes, the
+        // fling and the guard among them (12 of the 15 flings and all 12 guards of 200 seeds).
+        {Family::MassPile, 56, 1.0 / 60.0, "a pile with a density over ten digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
