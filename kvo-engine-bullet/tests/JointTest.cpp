@@ -1,9 +1,9 @@
 // Joints on the solver: a hinged pendulum's period, a hinge holding a light bob whatever its mass
 // ratio, a ball-jointed body circling as a conical pendulum, a lock holding two falling bodies
-// together, solve types, joined bodies (and bodies of one system that start overlapping) not
-// colliding, a chain whipping faster than the step stepped in parts, and disabled joints doing
-// nothing; a light link whipping round a heavy one keeps its joints and energy, or its step
-// is refused.
+// together, solve types, joined bodies (and bodies of one system that start overlapping, not
+// those made touching) not colliding, a chain whipping faster than the step stepped in parts,
+// and disabled joints doing nothing; a light link whipping round a heavy one keeps its joints
+// and energy, or its step is refused.
 
 #include "Scene.h"
 #include "kvo/BallJoint.h"
@@ -452,6 +452,52 @@ TEST(JointTest, BodiesOfOneSystemThatOverlapWhereTheyStartDoNotCollide)
     EXPECT_LT((position(a) - kvo::Vec3(0.25, 0, 0)).length(), 1e-12);
     // The fourth box stops on the first instead of passing into it.
     EXPECT_GT(position(d).z, 0.1 + 0.1 - 1e-3);
+}
+
+TEST(JointTest, BodiesOfOneSystemMadeTouchingCollide)
+{
+    // Two balls, and two cubes, hung side by side from one static beam as in a Newton's cradle,
+    // made touching (their axles 2 r apart, where a rounding puts them 1e-17 m into each other).
+    // Touching is not overlapping: the first, swung out and let go, passes its momentum on to
+    // the second instead of passing into it.
+    struct Case {
+        const char* name;
+        bool ball;
+    };
+    const double r = 0.0206883236;
+    const double length = 0.2403592455;
+    const double xs[] = {0.0827532944, 0.1241299416, 0.1655065888};
+    for (const Case& c : {Case{"balls", true}, Case{"cubes", false}}) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        scene.simulation->setTimeStep(1.0 / 240.0);
+        kvo::RigidBody* beam = scene.body("beam", nullptr, kvo::Vec3(), kvo::RigidBody::STATIC);
+        // The first hangs swung out by 0.3 rad, the others straight down.
+        std::vector<kvo::RigidBody*> bobs;
+        for (const double swing : {0.3, 0.0, 0.0}) {
+            const double x = xs[bobs.size()];
+            kvoCollide::Shape* shape =
+                c.ball ? static_cast<kvoCollide::Shape*>(new kvoCollide::Sphere(r))
+                       : new kvoCollide::Box(kvo::Vec3(r, r, r));
+            bobs.push_back(scene.body(
+                "bob", shape, kvo::Vec3(x - length * std::sin(swing), 0, -length * std::cos(swing)),
+                kvo::RigidBody::DYNAMICS, kvo::Quat::fromAxisAngle(kvo::Vec3(0, 1, 0), swing)));
+            const double moment = 2.0 / 5.0 * r * r;
+            bobs.back()->getMassProperties()->setInertiaTensor(
+                kvo::SPDMatrix3x3(kvo::Matrix3x3::diagonal(moment, moment, moment)));
+            scene.assembly->add(new kvo::Hinge(bobs.back(), frameAt(kvo::Vec3(0, 0, length), zToY),
+                                               beam, frameAt(kvo::Vec3(x, 0, 0), zToY)));
+        }
+        double deepest = 0.0;
+        double fastest = 0.0;
+        for (int step = 0; step < 120; ++step) {
+            scene.simulation->stepForward();
+            deepest = std::max(deepest, 2.0 * r - (position(bobs[2]) - position(bobs[1])).x);
+            fastest = std::max(fastest, bobs[2]->getVelocity().x);
+        }
+        EXPECT_LT(deepest, 1e-3);
+        EXPECT_GT(fastest, 0.2);
+    }
 }
 
 TEST(JointTest, AChainWhippingFasterThanTheStepCanFollowIsSteppedInParts)

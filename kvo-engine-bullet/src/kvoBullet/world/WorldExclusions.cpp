@@ -1,5 +1,6 @@
 #include "kvoBullet/world/BackendWorld.h"
 
+#include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/world/Groups.h"
 #include "velmora/Log.h"
 
@@ -26,13 +27,15 @@ bool boxesOverlap(const btCollisionObject& a, const btCollisionObject& b)
            minB.y() <= maxA.y() && minA.z() <= maxB.z() && minB.z() <= maxA.z();
 }
 
-// Whether two collision objects' shapes overlap where they stand.
+// Whether two collision objects' shapes overlap where they stand: deeper than a resting
+// contact, so that bodies made touching (a row of balls hung side by side, whose distance a
+// rounding makes -1e-17 m) collide.
 struct OverlapTest : btCollisionWorld::ContactResultCallback {
     bool overlap = false;
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
                              const btCollisionObjectWrapper*, int, int) override
     {
-        overlap = overlap || point.getDistance() < 0.0;
+        overlap = overlap || point.getDistance() < -restingDepth;
         return 0.0;
     }
 };
