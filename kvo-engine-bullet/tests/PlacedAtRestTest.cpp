@@ -1,6 +1,6 @@
 // Piles placed at rest stay so: a board on three or four legs, loose or locked to it, bare or
 // loaded, and columns of cubes placed touching or dropped a little apart come to rest and stand
-// where they were put.
+// where they were put; a column at rest solved whole for its creep stays at rest.
 
 #include "Floors.h"
 #include "Scene.h"
@@ -220,6 +220,35 @@ TEST(PlacedAtRestTest, ColumnsOfCubesComeToRest)
             EXPECT_LT(std::hypot(position(cube).x, position(cube).y), 1e-3);
         }
     }
+}
+
+TEST(PlacedAtRestTest, ColumnSolvedWholeStaysAtRest)
+{
+    // A column of eight 0.4 m boxes at rest, rocked about its foot at 5e-8 rad/s (its top box at
+    // 1.5e-7 m/s, slower than any row's settled tolerance but faster than a resting stack's
+    // bodies may move), is solved whole once and stays at rest: the steps after it start from
+    // what holds the boxes still. Started from the solve's own impulses, each step rocked it
+    // back by half the rock it took out, and it was solved whole every other step.
+    Scene scene;
+    scene.ground();
+    std::vector<kvo::RigidBody*> boxes;
+    for (int i = 0; i < 8; ++i) {
+        boxes.push_back(weighByShape(scene.body(
+            "box", new kvoCollide::Box(kvo::Vec3(0.2, 0.2, 0.2)), kvo::Vec3(0, 0, 0.2 + 0.4 * i))));
+    }
+    scene.run(2.0);
+    const double rock = 5e-8;
+    for (kvo::RigidBody* box : boxes) {
+        box->setAngularVelocity(kvo::Vec3(0, rock, 0));
+        box->setVelocity(kvo::Vec3(rock * position(box).z, 0, 0));
+    }
+    scene.simulation->stepForward();
+    double fastest = 0.0;
+    for (int i = 0; i < 30; ++i) {
+        scene.simulation->stepForward();
+        fastest = std::max(fastest, boxes.back()->getVelocity().length());
+    }
+    EXPECT_LT(fastest, 1e-8);
 }
 
 } // namespace

@@ -41,6 +41,7 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
                   largestAsk(m_multiBodyNonContactConstraints), largestAsk(m_jointRows)});
     m_largestRowAsk = std::max({m_largestJointAsk, largestAsk(m_tmpSolverContactConstraintPool),
                                 largestAsk(m_multiBodyNormalContactConstraints)});
+    m_stackHolds.clear();
     if (!m_plain) {
         carryLoads(info.m_timeStep);
         solveStacks(info.m_timeStep);
@@ -54,14 +55,27 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
     }
     // Every contact point of a patch keeps what the patch's rows ended at (the library keeps
     // each point's own rows' impulses on it as it finishes), for the next step to start from
-    // whichever of them stays.
+    // whichever of them stays. The rows of a stack solved whole only because its bodies crept keep
+    // what holds them as the solve left them instead (`m_stackHolds`).
     m_kept.clear();
+    const auto& friction = m_tmpSolverContactFrictionConstraintPool;
+    const bool held = !m_stackHolds.empty();
+    if (held) {
+        m_keptFriction.resize(friction.size());
+        for (int k = 0; k < friction.size(); ++k) {
+            m_keptFriction[k] = friction[k].m_appliedImpulse;
+        }
+        for (const auto& [code, impulse] : m_stackHolds) {
+            if (code < 0) {
+                m_keptFriction[-1 - code] = impulse;
+            }
+        }
+    }
     const auto keep = [this](const std::vector<Patch>& patches, const auto& contacts,
-                             const auto& friction) {
+                             const auto& keptOf) {
         for (const Patch& patch : patches) {
-            const Kept kept{nullptr, friction[patch.rows].m_appliedImpulse,
-                            friction[patch.rows + 1].m_appliedImpulse,
-                            friction[patch.twist].m_appliedImpulse};
+            const Kept kept{nullptr, keptOf(patch.rows), keptOf(patch.rows + 1),
+                            keptOf(patch.twist)};
             for (int i = patch.first; i < patch.first + patch.count; ++i) {
                 m_kept.push_back(kept);
                 m_kept.back().point =
@@ -69,8 +83,11 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
             }
         }
     };
-    keep(m_patches, m_tmpSolverContactConstraintPool, m_tmpSolverContactFrictionConstraintPool);
-    keep(m_linkPatches, m_multiBodyNormalContactConstraints, m_multiBodyFrictionContactConstraints);
+    keep(m_patches, m_tmpSolverContactConstraintPool,
+         [&](int k) { return held ? m_keptFriction[k] : double(friction[k].m_appliedImpulse); });
+    keep(m_linkPatches, m_multiBodyNormalContactConstraints, [this](int k) {
+        return double(m_multiBodyFrictionContactConstraints[k].m_appliedImpulse);
+    });
     const btScalar result =
         btMultiBodyConstraintSolver::solveGroupCacheFriendlyFinish(bodies, numBodies, info);
     // The held bodies' velocities at the step's end take back the half step of the forces their
@@ -84,6 +101,13 @@ btScalar ContactSolver::solveGroupCacheFriendlyFinish(btCollisionObject** bodies
         kept.point->m_appliedImpulseLateral1 = kept.along;
         kept.point->m_appliedImpulseLateral2 = kept.across;
         kept.point->m_prevRHS = kept.twist;
+    }
+    for (const auto& [code, impulse] : m_stackHolds) {
+        if (code >= 0) {
+            static_cast<btManifoldPoint*>(
+                m_tmpSolverContactConstraintPool[code].m_originalContactPoint)
+                ->m_appliedImpulse = impulse;
+        }
     }
     return result;
 }

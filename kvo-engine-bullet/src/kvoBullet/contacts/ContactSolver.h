@@ -307,10 +307,14 @@ private:
     // body alone on what takes no impulse.
     void findStacks();
     // Whether a stack's rows and its friction's have settled (none would change its velocity by
-    // more than `tolerance`), and its moving bodies have come to rest.
-    bool stackSettled(int stack, double tolerance) const;
+    // more than `tolerance`), and its moving bodies move no faster than `speed`.
+    bool stackSettled(int stack, double tolerance, double speed) const;
     // Solves the rows of one stack together with its friction.
     void solveStack(int stack, double timeStep);
+    // Keeps for the next step the impulses a stack solved in this one only because its bodies
+    // crept would start it from: those its rows ask of bodies moving on as the solve left them
+    // (see `m_stackHolds`).
+    void keepStackHold(int stack);
     // A stack's row by its code: a contact row's index, or a friction row's less one, negated.
     btSolverConstraint& stackRow(int code)
     {
@@ -452,6 +456,18 @@ private:
         double twist;
     };
     std::vector<Kept> m_kept;
+    // What the rows of the stacks solved whole in this step only because their bodies crept
+    // (slower than their rows notice) keep for the next step to start from, by their codes (see
+    // `stackRow`), and what each friction row of the step keeps. Such a solve takes out the creep
+    // its bodies started the step with, and the next step, started from the same impulses, puts
+    // that change in again, below what the sweeps settle: a column of eight boxes at rest,
+    // rocking at 1e-7 m/s, was solved whole, started the next step rocking at half that the other
+    // way and the step after past `creepSpeed`, and was solved whole every other step. What holds
+    // the bodies as the solve left them is kept instead. A stack solved because its rows had not
+    // settled or its bodies moved faster (a pile landing) keeps its solve's impulses, which the
+    // next step's sweeps settle: kept so, landing piles threw bodies faster and overlapped more.
+    std::vector<std::pair<int, double>> m_stackHolds;
+    std::vector<double> m_keptFriction;
     // The contact rows settle() visits on each solver body (from `m_rowsOfBody[id]` to the next
     // entry's start), and the rows waiting for a visit, in the order they wait.
     std::vector<int> m_rowsOfBody;

@@ -202,11 +202,21 @@ void ContactSolver::solveStacks(double timeStep)
         solved = false;
         for (int stack = 0; stack < stacks; ++stack) {
             if ((round == 0 ? small(stack) : m_stackSolved[stack] != 0) &&
-                !stackSettled(stack, tolerance)) {
+                !stackSettled(stack, tolerance, creepSpeed)) {
+                // A stack solved in the first round only because its bodies crept (its rows and
+                // friction settled, its bodies slower than the rows notice) keeps what holds its
+                // bodies still.
+                if (round == 0) {
+                    m_stackSolved[stack] = stackSettled(stack, tolerance, tolerance) ? 2 : 1;
+                }
                 solveStack(stack, timeStep);
-                m_stackSolved[stack] = 1;
                 solved = true;
             }
+        }
+    }
+    for (int stack = 0; stack < stacks; ++stack) {
+        if (m_stackSolved[stack] == 2) {
+            keepStackHold(stack);
         }
     }
 }
@@ -307,7 +317,7 @@ void ContactSolver::orderStack(int stack)
     }
 }
 
-bool ContactSolver::stackSettled(int stack, double tolerance) const
+bool ContactSolver::stackSettled(int stack, double tolerance, double speed) const
 {
     for (std::size_t k = m_stackStarts[stack]; k < m_stackStarts[stack + 1]; ++k) {
         const btSolverConstraint& row = m_tmpSolverContactConstraintPool[m_stackRows[k].second];
@@ -315,7 +325,7 @@ bool ContactSolver::stackSettled(int stack, double tolerance) const
             const btSolverBody& body = m_tmpSolverBodyPool[id];
             if (moves(id) &&
                 (body.m_linearVelocity + body.m_externalForceImpulse + body.m_deltaLinearVelocity)
-                        .length2() > creepSpeed * creepSpeed) {
+                        .length2() > speed * speed) {
                 return false;
             }
         }
@@ -382,6 +392,39 @@ void ContactSolver::solveStack(int stack, double timeStep)
         btSolverConstraint& row = stackRow(codes[i]);
         row.m_appliedImpulse = m_stackImpulses[i];
         applyImpulse(row, bodyA(row), bodyB(row), row.m_appliedImpulse);
+    }
+}
+
+void ContactSolver::keepStackHold(int stack)
+{
+    // The rows' targets less their velocities once the step's impulses and the next step's
+    // forces have moved their bodies on: the rows' right-hand sides are their targets less the
+    // velocities the step started with and its forces gave, and the bodies' changes since are
+    // the step's impulses. The friction is bounded by the loads the solve ended at.
+    const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
+    const std::size_t count = m_stackStarts[stack + 1] - m_stackStarts[stack] +
+                              m_stackFrictionStarts[stack + 1] - m_stackFrictionStarts[stack];
+    m_stackLower.resize(count);
+    m_stackUpper.resize(count);
+    m_stackRhs.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const btSolverConstraint& row = stackRow(codes[i]);
+        const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
+        const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
+        const double limit = codes[i] < 0 ? std::max(0.0, frictionLimit(-1 - codes[i])) : 0.0;
+        m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
+        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
+        const double forces = row.m_contactNormal1.dot(a.m_externalForceImpulse) +
+                              row.m_relpos1CrossNormal.dot(a.m_externalTorqueImpulse) +
+                              row.m_contactNormal2.dot(b.m_externalForceImpulse) +
+                              row.m_relpos2CrossNormal.dot(b.m_externalTorqueImpulse);
+        m_stackRhs[i] = row.m_rhs * (1.0 / row.m_jacDiagABInv) - rowVelocity(row, a, b) - forces;
+    }
+    const auto at = m_stackKeptMatrices.begin() + m_stackKept[stack];
+    m_stackMatrix.assign(at, at + count * count);
+    solveBounded(stack, count);
+    for (std::size_t i = 0; i < count; ++i) {
+        m_stackHolds.emplace_back(codes[i], m_stackImpulses[i]);
     }
 }
 
