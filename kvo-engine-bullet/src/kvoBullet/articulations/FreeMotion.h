@@ -39,17 +39,13 @@ public:
     // parts used; 0 when even the most do not keep it, the articulation then standing and
     // moving as before.
     //
-    // `pace` is how far the articulation's fastest coordinate turned and how far its most
-    // accelerated one bent from its line in the last step in one part whose energy it kept well
-    // within the tolerance (its fastest speed times that step, its largest acceleration times the
-    // step's square), kept by the caller: a step in one part that turns and bends no more than
-    // half as much again keeps its energy as that one did, and is not weighed. A pace of the
-    // default weighs every step. Taken by speeds alone, the pace of a part of a step divided in
-    // 64 let the next whole step go unweighed at those speeds: a chain of 14 rods whipping off
-    // a floor at 60 Hz gained 0.26 J of its 6 J in one step in one part (generated seed 22).
+    // `pace` is how fast and how accelerated the articulation moved in the last step in one part
+    // whose energy it kept well within the tolerance, kept by the caller: a step in one part no
+    // faster and no more accelerated than half as much again keeps its energy as that one did,
+    // and is not weighed. A pace of the default weighs every step.
     struct Pace {
-        double turn = -1.0;
-        double bend = -1.0;
+        double speed = -1.0;
+        double acceleration = -1.0;
     };
     // A coordinate of a one-coordinate joint that a rigid row holds: its acceleration is kept
     // at zero in every evaluation of a part, as long as the force that takes lies within

@@ -204,9 +204,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
     }
     restoreFrames(body);
     double strayed = 0.0;
-    const double turn = fastest * timeStep;
-    const double bend = hardest * timeStep * timeStep;
-    if (!pace || turn > 1.5 * pace->turn || bend > 1.5 * pace->bend) {
+    if (!pace || fastest > 1.5 * pace->speed || hardest > 1.5 * pace->acceleration) {
         stepCoordinates(body, 1.0, &m_start[0], &m_at[0], &displacement[0]);
         const Energy atEnd = energy(body, btQuaternion(m_at[0], m_at[1], m_at[2], m_at[3]),
                                     btVector3(m_at[4], m_at[5], m_at[6]), end);
@@ -215,7 +213,7 @@ bool FreeMotion::advance(btMultiBody& body, double timeStep, Pace* pace,
             std::abs(atEnd.kinetic + atEnd.potential - atStart.kinetic - atStart.potential - work);
         strayed = gained / (tolerance * (atEnd.kinetic + atStart.kinetic) + 1e-12);
         if (pace && strayed < 1.0 / 64.0) {
-            *pace = {turn, bend};
+            *pace = {fastest, hardest};
         }
     }
     body.applyDeltaVeeMultiDof(a, 1.0);
