@@ -499,6 +499,9 @@ private:
     };
     std::vector<LinkBounce> m_linkBounces;
     std::vector<LinkBounce> m_linkBlockBounces;
+    // Whether the block's last solve found its impulses (its rows are left to the sweeps where
+    // it did not).
+    bool m_linkBlockSolved = false;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
     // the rows that acted in the solve with their inverse masses and how much more a soft one
     // gives under an impulse; where they are few, their coupling through the articulations; the

@@ -84,13 +84,14 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
     } else {
-        // The block's rows are solved by the block alone: its contacts' bounces, solved together
-        // as one impact, need not meet each row's ask.
+        // The rows of a block that was solved are solved by the block alone: its contacts'
+        // bounces, solved together as one impact, need not meet each row's ask. Those of one
+        // that was not are swept.
         const int linkContactRows = m_multiBodyNormalContactConstraints.size();
         residual = m_linkBlock.empty()
                        ? solveArticulationRows(iteration, info.m_numNonContactInnerIterations)
                        : solveLinkBlock();
-        if (!m_linkBlock.empty()) {
+        if (!m_linkBlock.empty() && m_linkBlockSolved) {
             m_multiBodyNormalContactConstraints.resizeNoInitialize(0);
         }
         btContactSolverInfo rest = info;

@@ -14,8 +14,8 @@ namespace {
 // The speed below which a row the bounce of a block's rows closes is taken as not closing.
 constexpr double closingSpeed = 1e-9;
 
-// Where more than one of a block's rows acts in its solve (`impulses`), each only pushing (bounded
-// below by none), and one of them bounces, the rows bounce together as one impact, with the
+// Where more than one of a block's rows acts in its solve (`impulses`), each only pushing (none
+// bounded below zero), and one of them bounces, the rows bounce together as one impact, with the
 // largest restitution e of those that bounce. Solved without their bounces (`bounces`, the part
 // of each row's ask its bounce adds) to the impulses that end the impact's compression, each
 // impulse is raised by e times itself: the bodies leave with e times the change of velocity the
@@ -167,6 +167,7 @@ btScalar ContactSolver::solveLinkBlock()
     }
     double impulses[maxBlockRows];
     const bool solved = solveBoxed(m, rhs, lower, upper, count, impulses);
+    m_linkBlockSolved = solved;
     if (solved) {
         double bounces[maxBlockRows];
         double restitutions[maxBlockRows];
