@@ -86,7 +86,11 @@ std::string number(double value)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.10g", value == 0.0 ? 0.0 : value);
-    return buffer;
+    // The model's numbers take no plus sign in their exponent: a density written 1.17e+10 did
+    // not map, and the scene failed every check it makes.
+    std::string text = buffer;
+    std::erase(text, '+');
+    return text;
 }
 
 std::string vec(const kvo::Vec3& v)

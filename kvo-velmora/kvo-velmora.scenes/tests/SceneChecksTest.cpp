@@ -188,5 +188,16 @@ TEST(SceneChecksTest, AModelThatDoesNotMapFailsEveryInvariantItChecks)
     EXPECT_TRUE(holds(scene, figures, Invariant::Hold));
 }
 
+// A number is written as the model reads it: a body of a pile of masses a million apart, 3.5 cm
+// across and of 870 t, has a density written with an exponent (1.17e10), which written with a
+// plus sign (1.17e+10) did not map.
+TEST(SceneChecksTest, ADensityOverTenDigitsIsWrittenAsTheModelReadsIt)
+{
+    const GeneratedScene scene = generateScene(Family::MassPile, 56);
+    EXPECT_NE(scene.text.find("density: 1.172475844e10\n"), std::string::npos) << scene.text;
+    const Figures figures = runScene(scene, 1.0 / 60.0, RunTo::FirstFailure);
+    EXPECT_FALSE(figures.broken) << figures.why;
+}
+
 } // namespace
 } // namespace kvovelmora::scenes

@@ -29,6 +29,18 @@ TEST(SceneFlingTest, ScenesThatFlungABodyNoLongerDo)
         // each of 64 parts with impulses of up to 1.7 N s; the chain's energy rose from 0.03 J to
         // 2 J in one step, and a rod left at 12.2 m/s where the scene's energy allows 11.5.
         {Family::ChainOnBox, 9, 1.0 / 60.0, "seventeen rods folding onto a box"},
+        // Five rods of 4.5 cm whirled by a torque motor of 0.52 N m at their top: its torque,
+        // pushed in once after the free motion of each step, gave them more than its work, from
+        // 4 J to 40,000 J in 2.15 s (the motor's work 25 J), until their free motion could not
+        // be followed in 8,192 parts of a step and the step was refused.
+        {Family::ChainTorqueMotor, 7, 1.0 / 60.0, "five rods whirled by a torque motor"},
+        // Alike, five rods of 16 g on a motor of 0.048 N m: from 0.5 J to 3,900 J in 1.93 s (the
+        // motor's work 28 J).
+        {Family::ChainTorqueMotor, 16, 1.0 / 60.0, "five light rods whirled by a torque motor"},
+        // A pile of masses a million apart with a body of 870 t and 3.5 cm, its density written
+        // 1.172475844e+10: the model did not map, and the scene failed every check it makes, the
+        // fling and the guard among them (12 of the 15 flings and all 12 guards of 200 seeds).
+        {Family::MassPile, 56, 1.0 / 60.0, "a pile with a density over ten digits"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -578,6 +578,12 @@ void FreeMotion::startHolding(const btMultiBody& body, const btQuaternion& world
 double FreeMotion::holdingPower(const btMultiBody& body, const btScalar* velocity) const
 {
     double power = m_loops && !m_loops->empty() ? m_loopPower : 0.0;
+    for (int i = 0; m_jointTorques && i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_dofCount; ++k) {
+            power += link.m_jointTorque[k] * velocity[6 + link.m_dofOffset + k];
+        }
+    }
     for (const Holding& holding : m_holds) {
         if (holding.held) {
             power += holding.force * velocity[6 + body.getLink(holding.hold.link).m_dofOffset];

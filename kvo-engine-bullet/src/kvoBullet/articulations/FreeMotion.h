@@ -32,7 +32,8 @@ public:
     //
     // The step is integrated in `parts` parts, doubled as long as some part does not keep the
     // articulation's energy (its kinetic energy and the potential of the forces applied to its
-    // links, which stay as they are over the step) within `tolerance` times its kinetic energy
+    // links and of the torques on its joints, which stay as they are over the step, less the
+    // work of its holds and loops) within `tolerance` times its kinetic energy
     // at the part's two ends, or turns a coordinate half a turn or more (a prismatic joint: π m;
     // the base's travel is free), up to `maxParts`: where the four evaluations of a part miss
     // its motion (a light link whipping round a heavy one), its energy shows it. Returns the
@@ -153,7 +154,8 @@ private:
     // their range, releasing the others one by one.
     void startHolding(const btMultiBody& body, const btQuaternion& worldToBase,
                       const btScalar* velocity, btScalar* acceleration);
-    // The power of the holds' and the loops' forces at the last evaluation.
+    // The power of the holds', the loops' and the joints' own forces (the links' joint torques)
+    // at the last evaluation.
     double holdingPower(const btMultiBody& body, const btScalar* velocity) const;
     // Whether the link's joint is held in the part: asked of every link in every evaluation, and
     // answered at once where nothing is held.
@@ -189,6 +191,8 @@ private:
     std::vector<double> m_loopForces;
     // The power of the loops' forces at the last evaluation.
     double m_loopPower = 0.0;
+    // Whether a joint of the articulation integrated has a torque on it.
+    bool m_jointTorques = false;
     // Of each link: the index of its hold, -1 for none.
     std::vector<int> m_holdOf;
     // The links' cached frames at the step's start.

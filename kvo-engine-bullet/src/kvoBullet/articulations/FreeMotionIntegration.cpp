@@ -15,6 +15,13 @@ int FreeMotion::integrate(btMultiBody& body, double timeStep, int parts, int max
                           const std::vector<Hold>& holds, const std::vector<Loop>& loops)
 {
     m_loops = &loops;
+    m_jointTorques = false;
+    for (int i = 0; i < body.getNumLinks(); ++i) {
+        const btMultibodyLink& link = body.getLink(i);
+        for (int k = 0; k < link.m_dofCount; ++k) {
+            m_jointTorques = m_jointTorques || link.m_jointTorque[k] != 0.0;
+        }
+    }
     m_holds.clear();
     m_holdOf.assign(static_cast<std::size_t>(body.getNumLinks()), -1);
     for (const Hold& hold : holds) {

@@ -43,6 +43,17 @@ kvo::RangeReal sorted(const kvo::RangeReal& range)
     return {std::min(range.lower, range.upper), std::max(range.lower, range.upper)};
 }
 
+// Whether the controller is an enabled motor whose force range is one finite value: it pushes
+// with that force whatever its coordinate does (a torque or force motor).
+bool pushesEvenly(const JointController& c)
+{
+    if (c.kind != ControllerKind::Motor || !c.controller->getEnable()) {
+        return false;
+    }
+    const kvo::RangeReal force = c.controller->getForceRange();
+    return force.lower == force.upper && std::isfinite(force.lower);
+}
+
 int islandOf(const btMultiBody* multiBody, int link, const btRigidBody* rigid)
 {
     if (rigid) {
@@ -428,6 +439,11 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         case ControllerKind::Motor: {
             const auto& motor = static_cast<const kvo::TargetSpeedController&>(controller);
             double& held = m_state.heldAt[i];
+            if (m_tree && m_effortTaken && pushesEvenly(c)) {
+                // Its articulation's free motion takes its force (effort).
+                held = std::numeric_limits<double>::quiet_NaN();
+                break;
+            }
             if (motor.getLockedAtZeroSpeed() && motor.getSpeed() == 0.0) {
                 if (std::isnan(held)) {
                     held = value;
@@ -583,8 +599,9 @@ bool JointRows::hold(FreeMotion::Hold& hold)
     for (std::size_t i = 0; i < m_model.controllers.size() && m_held < 0; ++i) {
         const JointController& c = m_model.controllers[i];
         const kvo::ElementaryConstraint& controller = *c.controller;
-        // Friction's rows are rigid whatever its compliance.
-        if (!controller.getEnable() ||
+        // Friction's rows are rigid whatever its compliance. A motor that pushes evenly holds
+        // nothing: it pushes, in the free motion or by its row.
+        if (!controller.getEnable() || pushesEvenly(c) ||
             (c.kind != ControllerKind::Friction && controller.getCompliance() > rigidCompliance)) {
             continue;
         }
@@ -635,6 +652,17 @@ bool JointRows::hold(FreeMotion::Hold& hold)
     return m_held >= 0;
 }
 
+double JointRows::effort() const
+{
+    double force = 0.0;
+    for (const JointController& c : m_model.controllers) {
+        if (m_tree && pushesEvenly(c)) {
+            force += m_sign * c.controller->getForceRange().lower;
+        }
+    }
+    return force;
+}
+
 JointRows::Spring JointRows::spring(int row) const
 {
     return row >= 0 && static_cast<std::size_t>(row) < m_springs.size()
@@ -664,6 +692,11 @@ void JointRows::update(double timeStep)
     measure();
     m_state.measured = true;
     std::fill(m_state.controllerForces.begin(), m_state.controllerForces.end(), 0.0);
+    for (std::size_t i = 0; m_effortTaken && i < m_model.controllers.size(); ++i) {
+        if (pushesEvenly(m_model.controllers[i])) {
+            m_state.controllerForces[i] = m_model.controllers[i].controller->getForceRange().lower;
+        }
+    }
     if (m_held >= 0) {
         m_state.controllerForces[static_cast<std::size_t>(m_held)] =
             m_sign * m_heldImpulse / timeStep;

@@ -148,6 +148,15 @@ public:
     };
     Spring spring(int row) const;
 
+    // The force (or torque) along a tree joint's coordinate, in its articulation's terms, of its
+    // motors whose force range is one value: they push with it whatever the coordinate does. 0
+    // for any other joint. Where no contact touches the articulation in the step (or the part of
+    // it), its free motion takes that force on the coordinate, integrated through the step with
+    // the rest of that motion, and those motors make no rows (`effortTaken`, set by the world
+    // before the rows are made); otherwise their rows push with it, solved with the contacts.
+    double effort() const;
+    bool* effortTaken() { return &m_effortTaken; }
+
     // Whether the joint, not a tree joint, closes a loop through an articulation, or holds one
     // to the world or a static body, with rigid locked axes (no play); `loop` is set to it, on
     // `body`. Such a joint's rows take no arc out: the free motion follows it.
@@ -265,6 +274,7 @@ private:
     double m_startSpeed = 0.0;
     int m_held = -1;
     double m_heldImpulse = 0.0;
+    bool m_effortTaken = false;
 };
 
 } // namespace kvoBullet

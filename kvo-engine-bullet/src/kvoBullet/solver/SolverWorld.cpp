@@ -130,6 +130,7 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     };
     std::stable_sort(m_holds.begin(), m_holds.end(), byBody);
     std::stable_sort(m_loops.begin(), m_loops.end(), byBody);
+    std::stable_sort(m_efforts.begin(), m_efforts.end(), byBody);
     for (int i = 0; i < m_multiBodies.size(); ++i) {
         btMultiBody& body = *m_multiBodies[i];
         Pace& pace = m_paces[i];
@@ -153,9 +154,19 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
         for (auto loop = from; loop != to; ++loop) {
             m_bodyLoops.push_back(loop->loop);
         }
+        const auto [pushed, pushedEnd] = std::equal_range(m_efforts.begin(), m_efforts.end(),
+                                                          Effort{&body, 0, 0.0, nullptr}, byBody);
+        const bool untouched = pushed != pushedEnd && !contactsOnArticulations(&body);
+        for (auto effort = pushed; effort != pushedEnd; ++effort) {
+            *effort->taken = untouched;
+            body.addJointTorque(effort->link, untouched ? effort->force : 0.0);
+        }
         const int parts =
             m_motion.integrate(body, info.m_timeStep, std::max(1, body.getUserIndex2()), maxParts,
                                pace.pace, m_delta, m_bodyHolds, m_bodyLoops);
+        for (auto effort = pushed; effort != pushedEnd && untouched; ++effort) {
+            body.addJointTorque(effort->link, -effort->force);
+        }
         if (parts == 0) {
             throw Unfollowed{&body};
         }
@@ -197,13 +208,15 @@ bool SolverWorld::anyRows() const
     return false;
 }
 
-bool SolverWorld::contactsOnArticulations() const
+bool SolverWorld::contactsOnArticulations(const btMultiBody* body) const
 {
+    const auto on = [body](const btCollisionObject* object) {
+        const btMultiBodyLinkCollider* link = btMultiBodyLinkCollider::upcast(object);
+        return link && (!body || link->m_multiBody == body);
+    };
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         const btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
-        if (manifold.getNumContacts() > 0 &&
-            (btMultiBodyLinkCollider::upcast(manifold.getBody0()) ||
-             btMultiBodyLinkCollider::upcast(manifold.getBody1()))) {
+        if (manifold.getNumContacts() > 0 && (on(manifold.getBody0()) || on(manifold.getBody1()))) {
             return true;
         }
     }

@@ -98,6 +98,19 @@ public:
         FreeMotion::Loop loop;
     };
     std::vector<Loop>& loops() { return m_loops; }
+    // The forces of motors that push with one force along an articulation's coordinate
+    // (JointRows::effort), each with whether the step (or its part) took it in the free motion:
+    // it does where no contact touches the articulation, as an untouched solver body flies its
+    // exact path under the step's forces. Pushed in once after a free motion stepped in thousands
+    // of parts, with the inertia of one configuration, a motor's torque gave a whirling chain
+    // energy its work did not account for. Filled alike.
+    struct Effort {
+        const btMultiBody* body;
+        int link;
+        double force;
+        bool* taken;
+    };
+    std::vector<Effort>& efforts() { return m_efforts; }
 
     // The net under every step's solve (StepGuard.h). A solve it catches is put back and the step
     // solved again plainly (ContactSolver::setPlain), from no impulses kept from earlier steps.
@@ -135,8 +148,9 @@ private:
     bool nothingToSolve() const;
     // Whether the step has rows to solve: joint rows or contact points.
     bool anyRows() const;
-    // Whether the step has contact points on an articulation's links.
-    bool contactsOnArticulations() const;
+    // Whether the step has contact points on an articulation's links (on `body`'s alone where
+    // given).
+    bool contactsOnArticulations(const btMultiBody* body = nullptr) const;
     // Marks, in their user index, the articulations the solver touches in this step.
     void markTouched();
     // The solve of the step's one group, as the library makes it.
@@ -175,6 +189,7 @@ private:
     std::vector<Hold> m_holds;
     std::vector<FreeMotion::Hold> m_bodyHolds;
     std::vector<Loop> m_loops;
+    std::vector<Effort> m_efforts;
     std::vector<FreeMotion::Loop> m_bodyLoops;
     btAlignedObjectArray<btScalar> m_delta;
     StepGuard m_guard;

@@ -84,12 +84,19 @@ void BulletBackend::World::step(kvoSDK::Simulation& simulation, double timeStep)
     m_dispatcher.setStep(timeStep, gravity, m_world.getCollisionObjectArray());
     m_world.holds().clear();
     m_world.loops().clear();
+    m_world.efforts().clear();
     for (Joint* joint : m_order) {
         FreeMotion::Hold hold{};
         FreeMotion::Loop loop{};
         const btMultiBody* body = nullptr;
         if (!joint->rowsInWorld) {
             continue;
+        }
+        const double effort = joint->multiBody ? joint->rows->effort() : 0.0;
+        *joint->rows->effortTaken() = false;
+        if (effort != 0.0) {
+            m_world.efforts().push_back(
+                {joint->multiBody, joint->link, effort, joint->rows->effortTaken()});
         }
         if (joint->multiBody && joint->rows->hold(hold)) {
             m_world.holds().push_back({joint->multiBody, hold});
