@@ -41,6 +41,17 @@ TEST(SceneFlingTest, ScenesThatFlungABodyNoLongerDo)
         // 1.172475844e+10: the model did not map, and the scene failed every check it makes, the
         // fling and the guard among them (12 of the 15 flings and all 12 guards of 200 seeds).
         {Family::MassPile, 56, 1.0 / 60.0, "a pile with a density over ten digits"},
+        // A capsule or a ball shot at a box or hull floor at 5 to 9.7 km/s bounces off it rolling
+        // (a capsule 5.5 cm across at 134,000 rad/s, its contact points still on the floor). The
+        // guard took its reach from its bounds in the broad phase, which cover its path over the
+        // step (161 m): the solve was caught as leaving it at 2.2e7 m/s, and so was the plain
+        // one, and the step was taken in parts.
+        {Family::ShotAtBox, 49, 1.0 / 60.0, "a capsule shot at a box at 9.7 km/s"},
+        {Family::ShotAtBox, 53, 1.0 / 60.0, "a short capsule shot at a box at 8.1 km/s"},
+        {Family::ShotAtBox, 59, 1.0 / 60.0, "a ball shot at a box at 5 km/s"},
+        {Family::ShotAtHull, 49, 1.0 / 60.0, "a capsule shot at a hull at 9.7 km/s"},
+        {Family::ShotAtHull, 53, 1.0 / 60.0, "a short capsule shot at a hull at 8.1 km/s"},
+        {Family::ShotAtHull, 59, 1.0 / 60.0, "a ball shot at a hull at 5 km/s"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -263,6 +263,8 @@ const SampleRow sample[] = {
     {Family::GapGraspVelocityOnFloor, hz240, 1, 2},
     {Family::GapGraspVelocityOnFloor, ms1, 1, 2},
     {Family::GapGraspVelocityOnFloor, ms05, 1, 2},
+    {Family::Cradle, ms1, 1, 2},
+    {Family::Cradle, ms05, 1, 2},
 };
 // clang-format on
 
@@ -507,10 +509,8 @@ const KnownFault knownFaults[] = {
     {Family::ChainOnField, hz240, 1, "15 of 20 fail, 12 as a user sees: energy 10, follow turn 15"},
     {Family::ChainOnField, ms1, 1, "14 of 20 fail, 7 as a user sees: energy 6, follow turn 14"},
     {Family::ChainOnField, ms05, 1, "14 of 20 fail, 2 as a user sees: energy 2, follow turn 14"},
-    {Family::Cradle, hz60, 2, "9 of 20 fail, 7 as a user sees: energy 2, overlap 6, follow turn 7"},
-    {Family::Cradle, hz240, 1, "8 of 20 fail, 7 as a user sees: energy 2, overlap 7, follow turn 3"},
-    {Family::Cradle, ms1, 3, "2 of 20 fail, 2 as a user sees: energy 2"},
-    {Family::Cradle, ms05, 3, "2 of 20 fail, 2 as a user sees: energy 2"},
+    {Family::Cradle, hz60, 2, "9 of 20 fail, 7 as a user sees: energy 1, overlap 6, follow turn 8"},
+    {Family::Cradle, hz240, 1, "8 of 20 fail, 7 as a user sees: overlap 7, follow turn 2"},
 };
 // clang-format on
 

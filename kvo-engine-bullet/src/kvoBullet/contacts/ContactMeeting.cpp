@@ -134,11 +134,19 @@ double meetingTime(const Contact& contact, double h, bool lead)
 // their velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s,
 // each pair adding its push to those below it. A rigid push of a link takes its depth out over
 // `pushStep` where that is longer than the step (the whole of a step divided in parts), and
-// at most at `fastestPush` (ContactSolver.h).
+// at most at `fastestPush` (ContactSolver.h). The part of the target its bounce adds, the
+// restitution times the speed the contact is met with (none where it does not bounce), is
+// returned beside.
+struct Retargeted {
+    bool pushedOut;
+    double bounce;
+};
+
 template <typename Row>
-bool retarget(Row& row, const Contact& contact, const Approach& approach,
-              const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
-              double loadSpeed = 0.0, double fastestPush = pushOutSpeed, double pushStep = 0.0)
+Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
+                    const btContactSolverInfo& info, bool link, double met,
+                    bool outByVelocity = false, double loadSpeed = 0.0,
+                    double fastestPush = pushOutSpeed, double pushStep = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -149,6 +157,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     double cfm = 0.0;
     double push = 0.0;
     bool pushedOut = false;
+    double bounce = 0.0;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
     // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
     // separate correction, as deep as the body is. Otherwise the push is at most pushOutSpeed
@@ -185,6 +194,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
         const Meeting meeting = meet(path, distance, met, h, contact.restitution);
         target = meeting.velocity;
+        bounce = contact.restitution * (path.start + path.pace * met);
         // A link of an articulation, without the separate correction, bounces from where it
         // is.
         if (split) {
@@ -195,6 +205,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     } else if (contact.restitution > 0.0) {
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
+        bounce = target;
     } else if (distance < -restingDepth) {
         pushOut(-(distance + restingDepth) * info.m_erp2 / std::max(h, pushStep), 0.0, true);
     }
@@ -203,7 +214,7 @@ bool retarget(Row& row, const Contact& contact, const Approach& approach,
     row.m_rhs = (target - v) * row.m_jacDiagABInv;
     row.m_cfm = cfm * row.m_jacDiagABInv;
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
-    return pushedOut;
+    return {pushedOut, bounce};
 }
 
 // When a pair meets within the step (neverMet if it does not), and the normal of the contact it
@@ -272,7 +283,8 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             m_pushesOut[i] =
                 retarget(row, contact, approach, info, false, bounces ? met.time : neverMet,
                          !oneTakesNoImpulse(a, b),
-                         std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep);
+                         std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep)
+                    .pushedOut;
             if (row.m_jacDiagABInv > 0.0) {
                 m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
             }
@@ -290,6 +302,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         first += count;
     }
     startArrivals();
+    m_linkBounces.assign(m_multiBodyNormalContactConstraints.size(), LinkBounce{});
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
         const Approach approach = linkApproach(row, m_data, m_tmpSolverBodyPool,
@@ -299,9 +312,15 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             continue;
         }
         const Contact contact = contactOf(row, approach, info);
-        retarget(row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true),
-                 false, 0.0, pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)),
-                 m_wholeStep);
+        const double bounce =
+            retarget(row, contact, approach, info, true,
+                     meetingTime(contact, info.m_timeStep, true), false, 0.0,
+                     pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)),
+                     m_wholeStep)
+                .bounce;
+        if (bounce > 0.0) {
+            m_linkBounces[i] = {bounce, contact.restitution};
+        }
     }
     shareInverseMasses(m_multiBodyFrictionContactConstraints, m_data, m_tmpSolverBodyPool);
     shareInverseMasses(m_multiBodyTorsionalFrictionContactConstraints, m_data, m_tmpSolverBodyPool);

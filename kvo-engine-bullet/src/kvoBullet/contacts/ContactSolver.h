@@ -201,6 +201,12 @@ private:
     // a heavy box at their force bounds gained a light finger's momentum a sweep each and ended
     // the step of the catch short of their bounds by different amounts: the grip as a whole kept
     // that difference as a speed along the fingers' axis, which no row at a bound takes back.
+    // Where more than one of the rows acts and one of them bounces, they bounce together as one
+    // impact (bounceTogether in LinkRowBlock.cpp): each row's bounce asked at once of rows that
+    // hold each other up gives energy. A ball striking a row of hung balls touching each other,
+    // the second and third of them already moving as one, was sent back while the last two left
+    // at e times the struck ball's own speed apart from it, and the row gained 13% of its kinetic
+    // energy in that step.
     btScalar solveLinkBlock();
 
     // The passes over the rows on articulations alone of one iteration, as the library's sweeps
@@ -501,6 +507,17 @@ private:
     bool m_rowsOnArticulations = false;
     // The rows on articulations the sweeps solve together (findLinkBlock()).
     std::vector<btMultiBodySolverConstraint*> m_linkBlock;
+    // The part of a contact row's target on articulations that its bounce adds, and its
+    // restitution (none: zeros); by contact row, and by row of the block.
+    struct LinkBounce {
+        double bounce = 0.0;
+        double restitution = 0.0;
+    };
+    std::vector<LinkBounce> m_linkBounces;
+    std::vector<LinkBounce> m_linkBlockBounces;
+    // Whether the block's last solve found its impulses (its rows are left to the sweeps where
+    // it did not).
+    bool m_linkBlockSolved = false;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
     // the rows that acted in the solve with their inverse masses and how much more a soft one
     // gives under an impulse; where they are few, their coupling through the articulations; the

@@ -84,14 +84,22 @@ btScalar ContactSolver::solveSingleIteration(int iteration, btCollisionObject** 
             iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints,
             info, debugDrawer);
     } else {
+        // The rows of a block that was solved are solved by the block alone: its contacts'
+        // bounces, solved together as one impact, need not meet each row's ask. Those of one
+        // that was not are swept.
+        const int linkContactRows = m_multiBodyNormalContactConstraints.size();
         residual = m_linkBlock.empty()
                        ? solveArticulationRows(iteration, info.m_numNonContactInnerIterations)
                        : solveLinkBlock();
+        if (!m_linkBlock.empty() && m_linkBlockSolved) {
+            m_multiBodyNormalContactConstraints.resizeNoInitialize(0);
+        }
         btContactSolverInfo rest = info;
         rest.m_numNonContactInnerIterations = 0;
         residual = std::max(residual, btMultiBodyConstraintSolver::solveSingleIteration(
                                           iteration, bodies, numBodies, manifolds, numManifolds,
                                           constraints, numConstraints, rest, debugDrawer));
+        m_multiBodyNormalContactConstraints.resizeNoInitialize(linkContactRows);
     }
     m_tmpSolverContactConstraintPool.resizeNoInitialize(contactRows);
     m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(frictionRows);

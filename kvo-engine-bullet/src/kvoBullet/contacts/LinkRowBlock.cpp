@@ -9,10 +9,82 @@
 #include <algorithm>
 
 namespace kvoBullet {
+namespace {
+
+// The speed below which a row the bounce of a block's rows closes is taken as not closing.
+constexpr double closingSpeed = 1e-9;
+
+// Where more than one of a block's rows acts in its solve (`impulses`), each only pushing (none
+// bounded below zero), and one of them bounces, the rows bounce together as one impact, with the
+// largest restitution e of those that bounce. Solved without their bounces (`bounces`, the part
+// of each row's ask its bounce adds) to the impulses that end the impact's compression, each
+// impulse is raised by e times itself: the bodies leave with e times the change of velocity the
+// compression made, and never with more kinetic energy than they came with, as that change is
+// orthogonal in the bodies' mass to the velocity it leaves (every row that acts ends at its ask,
+// the others take no impulse), so the energy it took is given back times e². A row the bounce
+// then closes (a ball sent back onto the one behind it) is met by the same impact again, from
+// there, till none closes (at most maxBlockRows rounds). Each row's bounce asked of the rows at
+// once is not so bounded: a ball striking a row of hung balls, met by the second, sent the second
+// and the third, which the impact pressed together, back as one, and the last two away at e times
+// the third's own speed before the impact, with 13% more kinetic energy than the row had. A row
+// that acts alone keeps its bounce as its ask makes it.
+void bounceTogether(const double m[maxBlockRows][maxBlockRows], const double* asks,
+                    const double* bounces, const double* restitutions, const double* lower,
+                    const double* upper, int count, double* impulses)
+{
+    int acting = 0;
+    double restitution = 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (impulses[i] != 0.0) {
+            if (lower[i] < 0.0) {
+                return;
+            }
+            ++acting;
+        }
+        if (bounces[i] > 0.0) {
+            restitution = std::max(restitution, restitutions[i]);
+        }
+    }
+    if (acting < 2 || !(restitution > 0.0)) {
+        return;
+    }
+    double total[maxBlockRows] = {};
+    for (int round = 0; round < maxBlockRows; ++round) {
+        double pressing[maxBlockRows];
+        double none[maxBlockRows] = {};
+        double room[maxBlockRows];
+        for (int i = 0; i < count; ++i) {
+            pressing[i] = asks[i] - bounces[i];
+            for (int j = 0; j < count; ++j) {
+                pressing[i] -= m[i][j] * total[j];
+            }
+            room[i] = std::max(0.0, upper[i] - total[i]);
+        }
+        double pressed[maxBlockRows];
+        if (!solveBoxed(m, pressing, none, room, count, pressed)) {
+            if (round == 0) {
+                return;
+            }
+            break;
+        }
+        bool closing = false;
+        for (int i = 0; i < count; ++i) {
+            closing = closing || pressed[i] * m[i][i] > closingSpeed;
+            total[i] = std::min(total[i] + (1.0 + restitution) * pressed[i], upper[i]);
+        }
+        if (!closing) {
+            break;
+        }
+    }
+    std::copy(total, total + count, impulses);
+}
+
+} // namespace
 
 void ContactSolver::findLinkBlock()
 {
     m_linkBlock.clear();
+    m_linkBlockBounces.clear();
     auto& contacts = m_multiBodyNormalContactConstraints;
     auto& joints = m_multiBodyNonContactConstraints;
     if (m_plain || !m_rowsOnArticulations || contacts.size() == 0 ||
@@ -33,6 +105,7 @@ void ContactSolver::findLinkBlock()
         for (int i = 0; i < rows->size(); ++i) {
             if ((*rows)[i].m_jacDiagABInv > 0.0) {
                 m_linkBlock.push_back(&(*rows)[i]);
+                m_linkBlockBounces.push_back(rows == &contacts ? m_linkBounces[i] : LinkBounce{});
             }
         }
     }
@@ -94,6 +167,16 @@ btScalar ContactSolver::solveLinkBlock()
     }
     double impulses[maxBlockRows];
     const bool solved = solveBoxed(m, rhs, lower, upper, count, impulses);
+    m_linkBlockSolved = solved;
+    if (solved) {
+        double bounces[maxBlockRows];
+        double restitutions[maxBlockRows];
+        for (int i = 0; i < count; ++i) {
+            bounces[i] = m_linkBlockBounces[i].bounce;
+            restitutions[i] = m_linkBlockBounces[i].restitution;
+        }
+        bounceTogether(m, rhs, bounces, restitutions, lower, upper, count, impulses);
+    }
     btScalar residual = 0.0;
     for (int i = 0; i < count; ++i) {
         btMultiBodySolverConstraint& row = *m_linkBlock[i];

@@ -1,7 +1,7 @@
 #include "kvoBullet/solver/StepGuard.h"
 #include "kvoBullet/solver/KineticEnergy.h"
 
-#include <BulletCollision/BroadphaseCollision/btBroadphaseProxy.h>
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <BulletDynamics/Featherstone/btMultiBodyLinkCollider.h>
 
 #include <algorithm>
@@ -10,17 +10,19 @@
 namespace kvoBullet {
 namespace {
 
-// The farthest a point of the object's shape lies from its origin (its centre of mass): from its
-// bounding box in the broad phase, which holds the shape.
+// The farthest a point of the object's shape lies from its origin (its centre of mass): from the
+// sphere about the shape's own bounds. Not from its bounds in the broad phase, which cover the
+// path a moving body may take over the step: a capsule shot at a floor at 9.7 km/s, rolling off
+// it at 134,000 rad/s, reached 161 m there and was taken for a fling at 2.2e7 m/s.
 double reachOf(const btCollisionObject* object)
 {
-    if (!object || !object->getBroadphaseHandle()) {
+    if (!object || !object->getCollisionShape()) {
         return 0.0;
     }
-    const btBroadphaseProxy& proxy = *object->getBroadphaseHandle();
-    const btVector3 centre = (proxy.m_aabbMin + proxy.m_aabbMax) * 0.5;
-    const double reach = (centre - object->getWorldTransform().getOrigin()).length() +
-                         ((proxy.m_aabbMax - proxy.m_aabbMin) * 0.5).length();
+    btVector3 centre;
+    btScalar radius = 0.0;
+    object->getCollisionShape()->getBoundingSphere(centre, radius);
+    const double reach = centre.length() + radius;
     return std::isfinite(reach) ? reach : 0.0;
 }
 
