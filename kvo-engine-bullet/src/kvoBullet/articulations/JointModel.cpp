@@ -151,4 +151,18 @@ bool heldInLoop(const AxisRows& rows)
     return rows.locked && rows.play <= 0.0 && rows.compliance <= rigidCompliance;
 }
 
+bool pushesEvenly(const JointController& c)
+{
+    if (c.kind != ControllerKind::Motor || !c.controller->getEnable()) {
+        return false;
+    }
+    const kvo::RangeReal force = c.controller->getForceRange();
+    return force.lower == force.upper && std::isfinite(force.lower);
+}
+
+kvo::RangeReal sortedRange(const kvo::RangeReal& range)
+{
+    return {std::min(range.lower, range.upper), std::max(range.lower, range.upper)};
+}
+
 } // namespace kvoBullet

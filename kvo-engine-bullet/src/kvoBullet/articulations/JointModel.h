@@ -62,6 +62,13 @@ struct JointController {
     bool rotational;
 };
 
+// Whether the controller is an enabled motor whose force range is one finite value: it pushes
+// with that force whatever its coordinate does (a torque or force motor).
+bool pushesEvenly(const JointController& c);
+
+// A force range with its bounds in order.
+kvo::RangeReal sortedRange(const kvo::RangeReal& range);
+
 struct JointModel {
     std::array<AxisRows, 6> axes;
     // Every controller of the joint, enabled or not: built-in ones first, each coordinate's

@@ -38,22 +38,6 @@ double largerBound(const kvo::RangeReal& range)
     return std::max(std::abs(range.lower), std::abs(range.upper));
 }
 
-kvo::RangeReal sorted(const kvo::RangeReal& range)
-{
-    return {std::min(range.lower, range.upper), std::max(range.lower, range.upper)};
-}
-
-// Whether the controller is an enabled motor whose force range is one finite value: it pushes
-// with that force whatever its coordinate does (a torque or force motor).
-bool pushesEvenly(const JointController& c)
-{
-    if (c.kind != ControllerKind::Motor || !c.controller->getEnable()) {
-        return false;
-    }
-    const kvo::RangeReal force = c.controller->getForceRange();
-    return force.lower == force.upper && std::isfinite(force.lower);
-}
-
 int islandOf(const btMultiBody* multiBody, int link, const btRigidBody* rigid)
 {
     if (rigid) {
@@ -226,7 +210,7 @@ void JointRows::createConstraintRows(btMultiBodyConstraintArray& solverRows,
             // other rows and contacts change, and the offset is closed by position (close).
             m_closedRows[static_cast<std::size_t>(axis)] = static_cast<int>(m_owners.size());
             const Built built = addRow(direction, -1);
-            const kvo::RangeReal bounds = sorted(rows.forceRange);
+            const kvo::RangeReal bounds = sortedRange(rows.forceRange);
             setTarget(built, built.velocity, 0.0, impulse(bounds.lower, h),
                       impulse(bounds.upper, h));
             continue;
@@ -322,7 +306,7 @@ void JointRows::setTarget(const Built& built, double velocity, double cfm, doubl
 void JointRows::holdValue(const Direction& direction, double error, double play, double compliance,
                           double damping, const kvo::RangeReal& force, int owner, double drift)
 {
-    const kvo::RangeReal bounds = sorted(force);
+    const kvo::RangeReal bounds = sortedRange(force);
     if (play > 0.0) {
         keepAbove(direction, error + play, compliance, damping, std::max(bounds.upper, 0.0), owner);
         keepAbove({direction.angular, -direction.axis, -direction.sign}, play - error, compliance,
@@ -434,7 +418,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         const double value = c.rotational ? m_state.angle : m_state.position;
         const double compliance = controller.getCompliance();
         const double damping = controller.getDamping();
-        const kvo::RangeReal force = sorted(controller.getForceRange());
+        const kvo::RangeReal force = sortedRange(controller.getForceRange());
         switch (c.kind) {
         case ControllerKind::Motor: {
             const auto& motor = static_cast<const kvo::TargetSpeedController&>(controller);
@@ -464,7 +448,7 @@ void JointRows::addControllers(const Direction& rotation, const Direction& trans
         }
         case ControllerKind::Range: {
             const kvo::RangeReal range =
-                sorted(static_cast<const kvo::RangeController&>(controller).getRange());
+                sortedRange(static_cast<const kvo::RangeController&>(controller).getRange());
             const bool projected = m_tree && compliance <= rigidCompliance;
             if (std::isfinite(range.lower)) {
                 keepAbove(direction, value - range.lower, compliance, damping,
@@ -538,7 +522,7 @@ bool JointRows::clampToRigidRanges(std::vector<Stop>& stops)
         }
         const kvo::RangeReal range =
             lock ? kvo::RangeReal(m_projectedLocks[i], m_projectedLocks[i])
-                 : sorted(static_cast<const kvo::RangeController&>(*c.controller).getRange());
+                 : sortedRange(static_cast<const kvo::RangeController&>(*c.controller).getRange());
         if (value < range.lower) {
             value = range.lower;
             clamped = true;
@@ -581,88 +565,6 @@ double JointRows::frictionLimit(std::size_t controller) const
                     std::abs(friction.getFrictionCoefficient()) * m_state.jointForce);
 }
 
-bool JointRows::hold(FreeMotion::Hold& hold)
-{
-    m_held = -1;
-    m_heldImpulse = 0.0;
-    if (!m_tree) {
-        return false;
-    }
-    const btMultiBody& multiBody = *m_side1.multiBody;
-    const int link = m_side1.link;
-    const double value = m_sign * multiBody.getJointPos(link);
-    const double speed = m_sign * multiBody.getJointVel(link);
-    m_startSpeed = speed;
-    // How near a bound or a lock a coordinate stands on it, and how fast it may move off.
-    const double near = 1e-6;
-    const double still = 1e-6;
-    for (std::size_t i = 0; i < m_model.controllers.size() && m_held < 0; ++i) {
-        const JointController& c = m_model.controllers[i];
-        const kvo::ElementaryConstraint& controller = *c.controller;
-        // Friction's rows are rigid whatever its compliance. A motor that pushes evenly holds
-        // nothing: it pushes, in the free motion or by its row.
-        if (!controller.getEnable() || pushesEvenly(c) ||
-            (c.kind != ControllerKind::Friction && controller.getCompliance() > rigidCompliance)) {
-            continue;
-        }
-        const kvo::RangeReal force = sorted(controller.getForceRange());
-        kvo::RangeReal taken(0.0, 0.0);
-        switch (c.kind) {
-        case ControllerKind::Motor:
-            if (static_cast<const kvo::TargetSpeedController&>(controller).getSpeed() == 0.0) {
-                taken = force;
-                m_held = static_cast<int>(i);
-            }
-            break;
-        case ControllerKind::Range: {
-            const kvo::RangeReal range =
-                sorted(static_cast<const kvo::RangeController&>(controller).getRange());
-            if (value <= range.lower + near && speed <= still) {
-                taken = {0.0, std::max(force.upper, 0.0)};
-                m_held = static_cast<int>(i);
-            } else if (value >= range.upper - near && speed >= -still) {
-                taken = {std::min(force.lower, 0.0), 0.0};
-                m_held = static_cast<int>(i);
-            }
-            break;
-        }
-        case ControllerKind::Lock: {
-            const double position =
-                static_cast<const kvo::LockController&>(controller).getPosition();
-            if (std::abs(value - position) <= near && std::abs(speed) <= still) {
-                taken = force;
-                m_held = static_cast<int>(i);
-            }
-            break;
-        }
-        case ControllerKind::Friction: {
-            const double limit = frictionLimit(i);
-            if (std::abs(speed) <= still && limit > 0.0 && !driven(c.rotational)) {
-                taken = {-limit, limit};
-                m_held = static_cast<int>(i);
-            }
-            break;
-        }
-        }
-        if (m_held >= 0) {
-            hold = {link, m_sign > 0.0 ? taken.lower : -taken.upper,
-                    m_sign > 0.0 ? taken.upper : -taken.lower, &m_heldImpulse};
-        }
-    }
-    return m_held >= 0;
-}
-
-double JointRows::effort() const
-{
-    double force = 0.0;
-    for (const JointController& c : m_model.controllers) {
-        if (m_tree && pushesEvenly(c)) {
-            force += m_sign * c.controller->getForceRange().lower;
-        }
-    }
-    return force;
-}
-
 JointRows::Spring JointRows::spring(int row) const
 {
     return row >= 0 && static_cast<std::size_t>(row) < m_springs.size()
@@ -679,7 +581,7 @@ bool JointRows::heldWithinForceRange(std::size_t controller)
         }
     }
     const kvo::RangeReal force =
-        sorted(m_model.controllers[controller].controller->getForceRange());
+        sortedRange(m_model.controllers[controller].controller->getForceRange());
     const double h = m_info->m_timeStep;
     // Short of its bounds by more than the solver's rounding.
     const double margin = 1e-9;
