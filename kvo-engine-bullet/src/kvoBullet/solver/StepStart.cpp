@@ -44,7 +44,7 @@ void StepStart::restoreArticulations()
         body.setBaseWorldTransform(kept.base);
         std::size_t at = kept.positions;
         for (int link = 0; link < body.getNumLinks(); ++link) {
-            body.setJointPosMultiDof(link, &m_positions[at]);
+            body.setJointPosMultiDof(link, m_positions.data() + at);
             at += static_cast<std::size_t>(body.getLink(link).m_posVarCount);
         }
         const int dofs = body.getNumDofs() + 6;
