@@ -9,7 +9,8 @@
 // difference is passed over when the text holds a number below 1e-8 in magnitude but not 0,
 // which keeps too few of its digits. Last, every mapped load steps ten times with the physics
 // backend the `velmora` tool installs, and no dynamic body whose frame was finite may get a
-// frame that is not.
+// frame that is not; a step the engine refuses (`kvoSDK::StepError`, such as a chain a motor
+// whips faster than its free motion can follow) ends the stepping, as it ends a simulation.
 //
 // Besides crashes, hangs and sanitizer reports, only the runtime errors of ExpectedRaises.h are
 // accepted; a round trip that differs or a frame that turns non-finite aborts with a message.
@@ -21,6 +22,7 @@
 
 #include "kvo/AutoInit.h"
 #include "kvoBullet/BulletBackend.h"
+#include "kvoSDK/PhysicsBackend.h"
 #include "kvoSDK/Simulation.h"
 #include "kvovelmora/Export/KvoToVelmoraMapper.h"
 #include "kvovelmora/KvoVelmoraApi.h"
@@ -158,7 +160,11 @@ void stepTenTimes(MappedLoad& load)
     std::vector<const kvo::RigidBody*> bodies;
     collectFiniteDynamicBodies(*load.assembly(), bodies);
     for (int step = 1; step <= 10; ++step) {
-        load.simulation->stepForward();
+        try {
+            load.simulation->stepForward();
+        } catch (const kvoSDK::StepError&) {
+            return;
+        }
         for (const auto* body : bodies) {
             if (!finiteFrame(*body)) {
                 fail("step " + std::to_string(step) + " gave the dynamic body " +
