@@ -102,7 +102,8 @@ void makeMassStack(const FamilyInfo& info, Draw& draw, ModelText& model, Generat
     addBody(model, scene, lower);
     addBody(model, scene, upper);
     scene.resting = {0, 1};
-    scene.invariants = energyCheck | restCheck | floorCheck | overlapCheck | followCheck;
+    scene.invariants =
+        energyCheck | restCheck | floorCheck | overlapCheck | followCheck | squeezeCheck;
     scene.seconds = 2.0;
 }
 
@@ -129,7 +130,7 @@ void makeMassPile(const FamilyInfo& info, Draw& draw, ModelText& model, Generate
         addBody(model, scene, body);
         scene.bodies.back().lowest = scene.bodies.back().inner;
     }
-    scene.invariants = energyCheck | floorCheck | overlapCheck | followCheck;
+    scene.invariants = energyCheck | floorCheck | overlapCheck | followCheck | squeezeCheck;
     scene.seconds = 4.0;
 }
 

@@ -136,6 +136,7 @@ GeneratedScene generateScene(Family family, std::uint64_t seed)
     ModelText model;
     maker(info.group)(info, draw, model, scene);
     scene.floorHalf = model.floorReach();
+    scene.restitution = model.largestRestitution();
     // Every scene fails where a body is flung or the step's guard acts (it catches a fault of
     // the solve).
     scene.invariants |= bit(Invariant::Fling) | bit(Invariant::Guard);

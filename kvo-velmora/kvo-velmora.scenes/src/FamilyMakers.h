@@ -73,6 +73,8 @@ inline constexpr unsigned overlapCheck = bit(Invariant::Overlap);
 inline constexpr unsigned followCheck = bit(Invariant::FollowMove) | bit(Invariant::FollowTurn);
 inline constexpr unsigned holdCheck = bit(Invariant::Hold);
 inline constexpr unsigned columnChecks = bit(Invariant::Drift) | bit(Invariant::Tilt);
+// For piles, where nothing drives the bodies: none squeezed out faster than the fastest fall.
+inline constexpr unsigned squeezeCheck = bit(Invariant::Squeeze);
 
 // A density of 100 to 10,000 kg/m³: from foam to a heavy metal.
 inline double drawDensity(Draw& draw)

@@ -230,6 +230,7 @@ std::string ModelText::material(const std::string& name, double density)
 void ModelText::contact(const std::string& first, const std::string& second, double friction,
                         double restitution)
 {
+    m_largestRestitution = std::max(m_largestRestitution, restitution);
     m_members += "    contact" + std::to_string(m_contacts++) +
                  " is Physics.Interactions.SurfaceContact.Model:\n        material_1: " + first +
                  "\n        material_2: " + second +

@@ -5,6 +5,7 @@
 
 #include "Draw.h"
 
+#include "kvo/Defaults.h"
 #include "kvo/Quat.h"
 #include "kvovelmora/scenes/GeneratedScene.h"
 
@@ -95,6 +96,9 @@ public:
     // How far the floor made reaches from its middle along either side (m): infinite before one
     // is made.
     double floorReach() const { return m_floorReach; }
+    // The largest restitution two of its materials meet with: the largest of its contacts', or
+    // the default where that is larger, which every pair without a contact of its own meets by.
+    double largestRestitution() const { return m_largestRestitution; }
 
     // The whole text: materials, then the system `Scene` with its members in the order given,
     // the floor first or last.
@@ -107,6 +111,7 @@ private:
     bool m_floorFirst = true;
     double m_floorHalf = 10.0;
     double m_floorReach = std::numeric_limits<double>::infinity();
+    double m_largestRestitution = kvo::defaults::restitution;
     int m_contacts = 0;
 };
 

@@ -206,6 +206,18 @@ Figures runScene(const GeneratedScene& scene, double step, RunTo until)
         allowed.push_back(2.0 * std::sqrt(2.0 * (scale + scene.energyGiven) / mass) +
                           scene.speedGiven + 0.1);
     }
+    // What a body struck by the pile's fastest falling one may leave at (Squeeze in
+    // GeneratedScene.h), and how high each body's centre of mass has been so far.
+    const kvo::Vec3 up = pull * (-1.0 / pull.length());
+    double fastestFall = 0.0;
+    std::vector<double> highest;
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        const double mass = bodies[k]->getMassProperties()->getMass();
+        const double given = energyOf(*bodies[k], pull, scene.bodies[k].lowest);
+        fastestFall = std::max(fastestFall, std::sqrt(std::max(0.0, 2.0 * given / mass)));
+        highest.push_back(dot(bodies[k]->getCmFrame()->getTranslate(), up));
+    }
+    const double struck = (1.0 + scene.restitution) * fastestFall;
     std::vector<Pose> placed;
     std::vector<kvoBullet::sweep::SpeedTrack> tracks;
     for (const kvo::RigidBody* body : bodies) {
@@ -288,8 +300,15 @@ Figures runScene(const GeneratedScene& scene, double step, RunTo until)
             const double below = pastTheEdge(pose.centre, scene)
                                      ? std::max(0.0, -dot(pose.centre, scene.floorNormal))
                                      : 0.0;
-            worsen(Invariant::Fling, body.getVelocity().length() - allowed[k] - fall -
-                                         std::sqrt(2.0 * pull.length() * below));
+            const double speed = body.getVelocity().length();
+            worsen(Invariant::Fling,
+                   speed - allowed[k] - fall - std::sqrt(2.0 * pull.length() * below));
+            const double height = dot(pose.centre, up);
+            highest[k] = std::max(highest[k], height);
+            worsen(Invariant::Squeeze,
+                   speed -
+                       std::sqrt(struck * struck + 2.0 * pull.length() * (highest[k] - height)) -
+                       0.1);
             if (scene.invariants & bit(Invariant::Floor)) {
                 worsen(Invariant::Floor, depthUnder(body, scene.bodies[k], scene));
             }

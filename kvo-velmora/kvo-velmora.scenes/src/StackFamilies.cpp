@@ -82,7 +82,7 @@ void makePile(const FamilyInfo& info, Draw& draw, ModelText& model, GeneratedSce
         lowest.push_back(probeOf(body.name, body.solid).inner);
     }
     addInDrawnOrder(draw, model, scene, std::move(bodies), lowest);
-    scene.invariants = energyCheck | floorCheck | overlapCheck | followCheck;
+    scene.invariants = energyCheck | floorCheck | overlapCheck | followCheck | squeezeCheck;
     scene.seconds = 4.0;
 }
 

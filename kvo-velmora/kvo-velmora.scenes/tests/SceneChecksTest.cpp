@@ -60,6 +60,9 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
         {"a chain's torque motor 30 times as strong as the scene allows for",
          Family::ChainTorqueMotor, 1, "default_torque: ", "default_torque: 30 * ",
          Invariant::Fling},
+        {"a pile whose light bodies bounce off the floor at over twice the speed they land at",
+         Family::Pile, 1, "material_2: Ground\n        normal_restitution: ",
+         "material_2: Ground\n        normal_restitution: 2 + ", Invariant::Squeeze},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,18 +105,18 @@ TEST(SceneChecksTest, AFailureIsSeenOrACorrectionByItsSize)
 }
 
 // The floor check looks only over the floor: a body placed past the 20 m floor's edge falls
-// below the floor's plane without being in the floor or flung, on a box, a ramp, a terrain and
-// a mesh of bumps.
+// below the floor's plane without being in the floor, flung or squeezed out, on a box, a ramp, a
+// terrain and a mesh of bumps, and from a pile, whose fastest fall it outruns as it falls on.
 TEST(SceneChecksTest, ABodyPastTheFloorsEdgeIsNotInTheFloor)
 {
     for (const Family family : {Family::RestSphereOnBox, Family::RampOnBox,
-                                Family::RestSphereOnField, Family::DropOnBumps}) {
+                                Family::RestSphereOnField, Family::DropOnBumps, Family::Pile}) {
         SCOPED_TRACE(familyInfo(family).name);
         GeneratedScene scene = generateScene(family, 1);
         const std::string at = "kinematics.local_transform.position: ";
         scene.text = edited(scene.text, at, at + "Math.Vec3.from_xyz(0, 13, 0) + ");
         const Figures figures = runScene(scene, 1e-3);
-        for (const Invariant invariant : {Invariant::Floor, Invariant::Fling}) {
+        for (const Invariant invariant : {Invariant::Floor, Invariant::Fling, Invariant::Squeeze}) {
             EXPECT_TRUE(holds(scene, figures, invariant)) << failureReport(scene, 1e-3, figures);
         }
     }

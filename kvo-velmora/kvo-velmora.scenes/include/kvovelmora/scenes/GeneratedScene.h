@@ -160,6 +160,16 @@ struct GeneratedScene {
     double energyGiven = 0.0;
     double speedGiven = 0.0;
     bool freeFall = false;
+    // Squeeze: in a pile, where nothing drives the bodies, none leaves faster than a body struck
+    // by the fastest falling one may: a body bounced from a heavier one leaves at up to (1 + e)
+    // times the speed it is struck at. The fastest fall is the largest speed that a body's
+    // energy at the start (of motion, of spin and of its height above its lowest reach) gives it
+    // alone. A body struck high may fall on, and so at a height h it may move at
+    // √(((1 + e) × the fastest fall)² + 2 g (its highest reach so far − h)) + 0.1 m/s.
+    // `restitution` is the largest e that two bodies, or a body and the floor, may meet with:
+    // that of the scene's contacts, or the default where that is larger (every pair of materials
+    // without a contact of its own meets by the default).
+    double restitution = 0.0;
 };
 
 // The scene of the family drawn from the seed.
