@@ -2,12 +2,15 @@
 // contacts' push-out speed, whatever the step, and none is pushed into the ground.
 
 #include "Scene.h"
+#include "kvoCollide/Convex.h"
 #include "kvoCollide/Sphere.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <random>
 #include <vector>
 
 namespace kvoBullet::test {
@@ -129,6 +132,134 @@ TEST(MadeInside, BodiesWedgedUnderALargeBodyAreNotPushedIntoTheFloor)
             for (std::size_t i = 0; i < bodies.size(); ++i) {
                 deepest = std::max(deepest, depthUnderFloor(bodies[i], made[i].half, made[i].ball));
                 const kvo::Vec3 v = bodies[i]->getVelocity();
+                const double up = std::max(0.0, v.z);
+                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+            }
+        }
+        EXPECT_LT(deepest, 3e-3);
+        EXPECT_LT(thrown, 3.0);
+    }
+}
+
+// A heap of bodies made inside each other in the air: boxes, balls and hexagonal prisms of
+// 0.05 to 0.5 m, drawn from the seed, turned any way, their centres within a third of the
+// first one's reach of a point as high above the floor as twice that reach.
+struct HeapBody {
+    kvo::RigidBody* body;
+    // The corners of its shape (none for a ball), and a ball's radius.
+    std::vector<kvo::Vec3> corners;
+    double radius;
+};
+
+std::vector<HeapBody> makeHeap(Scene& scene, unsigned seed, int count)
+{
+    std::mt19937 random(seed);
+    const auto uniform = [&random](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    std::vector<HeapBody> heap;
+    kvo::Vec3 middle;
+    double spread = 0.0;
+    for (int k = 0; k < count; ++k) {
+        const double size = uniform(0.05, 0.5);
+        HeapBody made{nullptr, {}, 0.0};
+        kvoCollide::Shape* shape = nullptr;
+        double reach = 0.0;
+        switch (k % 3) {
+        case 0: {
+            const kvo::Vec3 half(0.5 * size, 0.5 * size * uniform(0.3, 1.0),
+                                 0.5 * size * uniform(0.3, 1.0));
+            for (const double x : {-half.x, half.x}) {
+                for (const double y : {-half.y, half.y}) {
+                    for (const double z : {-half.z, half.z}) {
+                        made.corners.emplace_back(x, y, z);
+                    }
+                }
+            }
+            shape = new kvoCollide::Box(half);
+            reach = half.length();
+            break;
+        }
+        case 1:
+            made.radius = 0.5 * size;
+            shape = new kvoCollide::Sphere(made.radius);
+            reach = made.radius;
+            break;
+        default: {
+            const double height = 0.5 * size * uniform(0.3, 1.0);
+            for (int corner = 0; corner < 6; ++corner) {
+                const double angle = corner * std::numbers::pi / 3.0;
+                for (const double z : {-height, height}) {
+                    made.corners.emplace_back(0.5 * size * std::cos(angle),
+                                              0.5 * size * std::sin(angle), z);
+                }
+            }
+            shape = new kvoCollide::Convex(made.corners);
+            reach = std::hypot(0.5 * size, height);
+        }
+        }
+        if (k == 0) {
+            spread = reach / 3.0;
+            middle = kvo::Vec3(0, 0, 2.0 * reach + 0.05);
+        }
+        kvo::Vec3 at = middle + kvo::Vec3(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1)) * spread;
+        at.z = std::max(at.z, reach + 0.01);
+        const kvo::Vec3 axis(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        const kvo::Quat turn =
+            kvo::Quat::fromAxisAngle(axis * (1.0 / axis.length()), uniform(0.0, std::numbers::pi));
+        made.body = weighByShape(scene.body("body", shape, at, kvo::RigidBody::DYNAMICS, turn));
+        heap.push_back(made);
+    }
+    return heap;
+}
+
+// How deep a body of a heap reaches below the floor's plane z = 0.
+double heapDepth(const HeapBody& made)
+{
+    if (made.corners.empty()) {
+        return made.radius - position(made.body).z;
+    }
+    const kvo::AffineMatrix4x4 frame = made.body->getFrame()->getMatrix();
+    double depth = -1e9;
+    for (const kvo::Vec3& corner : made.corners) {
+        depth = std::max(depth, -frame.transformPoint(corner).z);
+    }
+    return depth;
+}
+
+TEST(MadeInside, HeapsMadeInsideEachOtherInTheAirComeApartAboveTheFloor)
+{
+    // Heaps of boxes, balls and prisms made inside each other in the air, stepped for a second
+    // as they fall onto the floor and come apart: none reaches 3 mm into the floor, and none is
+    // thrown faster than 3 m/s (its speed less any fall). A bounce from deep inside another
+    // body pulled a body out of the whole depth in one step, bodies pushed on through rows that
+    // pushed nothing themselves were not held by their rows against the floor, and the push took
+    // bodies past where their floor was sought: these heaps reached 28, 21, 14, 13, 21 and 3.1 mm
+    // into the floor.
+    struct Case {
+        unsigned seed;
+        int count;
+        double step;
+    };
+    const Case cases[] = {
+        {8, 20, 1.0 / 60.0},  {11, 12, 1.0 / 60.0}, {3, 12, 1.0 / 240.0},
+        {8, 20, 1.0 / 240.0}, {8, 20, 1e-3},        {11, 12, 1e-3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << c.seed << ", " << c.count << " bodies, step " << c.step);
+        Scene scene;
+        scene.simulation->setTimeStep(c.step);
+        scene.ground();
+        const std::vector<HeapBody> heap = makeHeap(scene, c.seed, c.count);
+        double deepest = 0.0;
+        double thrown = 0.0;
+        const long steps = std::lround(1.0 / c.step);
+        for (long k = 0; k < steps; ++k) {
+            scene.simulation->stepForward();
+            for (const HeapBody& made : heap) {
+                deepest = std::max(deepest, heapDepth(made));
+                const kvo::Vec3 v = made.body->getVelocity();
                 const double up = std::max(0.0, v.z);
                 thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
             }

@@ -109,6 +109,7 @@ void Dispatcher::setStep(double timeStep, const btVector3& gravity,
         motion.cornerTurn = btVector3(0, 0, 0);
         motion.link = node && node->multiBody;
         motion.pushed = btVector3(0, 0, 0);
+        motion.start = body->getWorldTransform();
         if (node && node->multiBody && node->dynamic()) {
             // What the pushes of its joints' motors add to a link's velocity within the step.
             motion.pushed = 1.5 * timeStep * (node->driven - node->velocity);

@@ -88,9 +88,10 @@ public:
 
     // How far the solve of the step takes a dynamic solver body with a contact on another moving
     // body past where its contacts were found: the farther of its move over the step (at the
-    // velocity the solve left it) off the way it was looked ahead along, as a share of its
-    // shape's reach, and the angle (rad) its shape turns by (of its turn, none for a ball and
-    // none about a cylinder's or a capsule's axis). Contacts are found ahead along straight
+    // velocity the solve left it, and the push of the separate correction) off the way it was
+    // looked ahead along, as a share of its shape's reach, and the angle (rad) its shape turns by
+    // (of its turn and its push's, none for a ball and none about a cylinder's or a capsule's
+    // axis). Contacts are found ahead along straight
     // moves from the velocities a step starts with (a turn only against what does not move),
     // and a contact's row follows a turn only as far as a straight line does: a body a heavier
     // one strikes, or one turning fast, passes into what it had no contact with.
@@ -101,20 +102,22 @@ private:
     // nodes: how far its shape reaches, how fast it moves at most and how far ahead of it its
     // contacts are found.
     struct Motion {
-        btVector3 ahead;
+        btVector3 ahead{0, 0, 0};
         // Its turn over as much of the step as `ahead` moves it by.
-        btVector3 turn;
+        btVector3 turn{0, 0, 0};
         // A link's share of the way ahead that its joints' motors push it within the step.
-        btVector3 pushed;
-        double extent;
-        double speedBound;
+        btVector3 pushed{0, 0, 0};
+        double extent = 0.0;
+        double speedBound = 0.0;
         // Whether its shape holds a triangle mesh.
-        bool concave;
+        bool concave = false;
         // Of its turn, on a solver body, the part that brings corners of its shape into a body
         // that stands still.
-        btVector3 cornerTurn;
+        btVector3 cornerTurn{0, 0, 0};
         // Whether it is a link of an articulation.
-        bool link;
+        bool link = false;
+        // Where it stands as the step (or its part) starts.
+        btTransform start = btTransform::getIdentity();
     };
 
     // Whether the exclusions name the pair.

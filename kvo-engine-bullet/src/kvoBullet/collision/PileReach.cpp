@@ -45,6 +45,15 @@ btVector3 shapeTurning(const btCollisionObject& body, const btVector3& angularVe
     return angularVelocity - along * along.dot(angularVelocity);
 }
 
+// The turn from one rotation to another about its axis, as long as the chord its turn draws at a
+// unit's distance from the axis.
+btVector3 turnBetween(const btQuaternion& from, const btQuaternion& to)
+{
+    const btQuaternion turn = to * from.inverse();
+    return 2.0 * (turn.getW() < 0.0 ? -1.0 : 1.0) *
+           btVector3(turn.getX(), turn.getY(), turn.getZ());
+}
+
 // How far a move ends from the way ahead, from standing still to `ahead`.
 double offTheWay(const btVector3& move, const btVector3& ahead)
 {
@@ -74,9 +83,17 @@ double Dispatcher::pileReach() const
             if (!body || !(body->getInvMass() > 0.0) || !(motion.extent > 0.0)) {
                 continue;
             }
-            const double turn = shapeTurning(*body, body->getAngularVelocity()).length();
-            const double off = offTheWay(body->getLinearVelocity() * m_timeStep, motion.ahead);
-            largest = std::max(largest, std::max(turn * m_timeStep, off / motion.extent));
+            // The separate correction has moved and turned the body already; its velocities move
+            // and turn it on over the step.
+            const btTransform& now = body->getWorldTransform();
+            const double turn =
+                shapeTurning(*body, body->getAngularVelocity() * m_timeStep +
+                                        turnBetween(motion.start.getRotation(), now.getRotation()))
+                    .length();
+            const double off = offTheWay(body->getLinearVelocity() * m_timeStep + now.getOrigin() -
+                                             motion.start.getOrigin(),
+                                         motion.ahead);
+            largest = std::max(largest, std::max(turn, off / motion.extent));
         }
     }
     return largest;

@@ -122,31 +122,23 @@ double meetingTime(const Contact& contact, double h, bool lead)
 }
 
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
-// (never: it does not meet within the step; at its start: one of its contacts is closed); whether
-// it pushes two moving bodies out of each other by the separate correction. A contact between
-// two moving bodies pushes them out of each other by their velocities (`outByVelocity`), not by
-// the separate correction: that correction, solved apart from the velocities, turns a box pushed
-// out at one corner of a face resting on another while its velocity keeps turning the other way,
-// and friction takes that turn up as sideways speed, on which a column of boxes walks off its
-// axis. It does so only up to as fast as their weight moves them over the step (`loadSpeed`),
-// which a resting load sinks them in by: bodies deeper in each other are pushed out of it by the
-// separate correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by
-// their velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s,
-// each pair adding its push to those below it. A rigid push of a link takes its depth out over
-// `pushStep` where that is longer than the step (the whole of a step divided in parts), and
-// at most at `fastestPush` (ContactSolver.h). The part of the target its bounce adds, the
-// restitution times the speed the contact is met with (none where it does not bounce), is
-// returned beside.
-struct Retargeted {
-    bool pushedOut;
-    double bounce;
-};
-
+// (never: it does not meet within the step; at its start: one of its contacts is closed). A contact
+// between two moving bodies pushes them out of each other by their velocities (`outByVelocity`),
+// not by the separate correction: that correction, solved apart from the velocities, turns a box
+// pushed out at one corner of a face resting on another while its velocity keeps turning the other
+// way, and friction takes that turn up as sideways speed, on which a column of boxes walks off its
+// axis. It does so only up to as fast as their weight moves them over the step (`loadSpeed`), which
+// a resting load sinks them in by: bodies deeper in each other are pushed out of it by the separate
+// correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by their
+// velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s, each pair
+// adding its push to those below it. A rigid push of a link takes its depth out over `pushStep`
+// where that is longer than the step (the whole of a step divided in parts), and at most at
+// `fastestPush` (ContactSolver.h). The part of the target its bounce adds, the restitution times
+// the speed the contact is met with (none where it does not bounce), is returned.
 template <typename Row>
-Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
-                    const btContactSolverInfo& info, bool link, double met,
-                    bool outByVelocity = false, double loadSpeed = 0.0,
-                    double fastestPush = pushOutSpeed, double pushStep = 0.0)
+double retarget(Row& row, const Contact& contact, const Approach& approach,
+                const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
+                double loadSpeed = 0.0, double fastestPush = pushOutSpeed, double pushStep = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -156,7 +148,6 @@ Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
     double target = 0.0;
     double cfm = 0.0;
     double push = 0.0;
-    bool pushedOut = false;
     double bounce = 0.0;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
     // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
@@ -178,7 +169,6 @@ Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
                                       : beyond;
         target += held + byVelocity;
         push += beyond - byVelocity;
-        pushedOut = push > 0.0;
     };
     if (contact.spring) {
         const double k = point.m_combinedContactStiffness1;
@@ -192,13 +182,23 @@ Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
         }
     } else if ((distance > 0.0 || met == 0.0) && contact.restitution > 0.0 && met < neverMet &&
                contact.approaching > 0.0 && path.start + path.pace * met > 0.0) {
-        const Meeting meeting = meet(path, distance, met, h, contact.restitution);
+        // Met at the step's start from inside, the bodies bounce as from the contact's surface.
+        // Out of what takes no impulse the bounce's path takes the depth out with it, as deep as
+        // it is, as a push would; two moving bodies are pushed out of the depth as any such pair
+        // is, at most at pushOutSpeed. Pulled out along the bounce's path by the whole depth, a
+        // small hull made 127 mm inside a large one left it at 7.6 m/s at 60 Hz (230 m/s asked
+        // at 1 ms), into the floor.
+        const double from = outByVelocity ? std::max(0.0, distance) : distance;
+        const Meeting meeting = meet(path, from, met, h, contact.restitution);
         target = meeting.velocity;
         bounce = contact.restitution * (path.start + path.pace * met);
         // A link of an articulation, without the separate correction, bounces from where it
         // is.
         if (split) {
             push = meeting.pull / h;
+            if (from > distance + restingDepth) {
+                pushOut((from - distance - restingDepth) / h, 0.0, true);
+            }
         }
     } else if (distance > 0.0) {
         target = -distance / h;
@@ -214,7 +214,7 @@ Retargeted retarget(Row& row, const Contact& contact, const Approach& approach,
     row.m_rhs = (target - v) * row.m_jacDiagABInv;
     row.m_cfm = cfm * row.m_jacDiagABInv;
     row.m_rhsPenetration = push * row.m_jacDiagABInv;
-    return {pushedOut, bounce};
+    return bounce;
 }
 
 // When a pair meets within the step (neverMet if it does not), and the normal of the contact it
@@ -267,7 +267,6 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     m_largestAsk = 0.0;
     const int contacts = m_tmpSolverContactConstraintPool.size();
-    m_pushesOut.assign(contacts, 0);
     for (int first = 0; first < contacts;) {
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         const Met met =
@@ -280,11 +279,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                                  meetingTime(contact, info.m_timeStep, false) < neverMet;
             const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
             const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
-            m_pushesOut[i] =
-                retarget(row, contact, approach, info, false, bounces ? met.time : neverMet,
-                         !oneTakesNoImpulse(a, b),
-                         std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep)
-                    .pushedOut;
+            retarget(row, contact, approach, info, false, bounces ? met.time : neverMet,
+                     !oneTakesNoImpulse(a, b),
+                     std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep);
             if (row.m_jacDiagABInv > 0.0) {
                 m_largestAsk = std::max(m_largestAsk, std::abs(row.m_rhs / row.m_jacDiagABInv));
             }
@@ -312,12 +309,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
             continue;
         }
         const Contact contact = contactOf(row, approach, info);
-        const double bounce =
-            retarget(row, contact, approach, info, true,
-                     meetingTime(contact, info.m_timeStep, true), false, 0.0,
-                     pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)),
-                     m_wholeStep)
-                .bounce;
+        const double bounce = retarget(
+            row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true), false,
+            0.0, pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)), m_wholeStep);
         if (bounce > 0.0) {
             m_linkBounces[i] = {bounce, contact.restitution};
         }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace kvoBullet {
 
@@ -116,6 +117,17 @@ inline Approach approachOf(const btSolverConstraint& row, const Bodies& bodies)
     addBody(approach, bodies[row.m_solverBodyIdB], row.m_contactNormal2, row.m_relpos2CrossNormal,
             row.m_angularComponentB);
     return approach;
+}
+
+// The root of a body's tree in a forest of parents (each root its own parent), the path to it
+// halved on the way.
+inline int rootOf(std::vector<int>& parent, int id)
+{
+    while (parent[id] != id) {
+        parent[id] = parent[parent[id]];
+        id = parent[id];
+    }
+    return id;
 }
 
 // Whether one of two solver bodies takes no impulse (the ground, a kinematic body). The contact

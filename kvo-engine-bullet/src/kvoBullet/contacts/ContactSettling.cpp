@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 
 namespace kvoBullet {
 namespace {
@@ -90,19 +91,14 @@ bool ContactSolver::settle(bool push, double tolerance)
     }
     // A moving body that a row other than a contact between solver bodies touches is left to the
     // sweeps, with every contact on it: they alone solve its rows together. Only the contacts
-    // that push bodies out take part in pushing them, and on two moving bodies pushed out of
-    // each other every contact: they push what they touch, and the ground holds them.
-    m_marked.assign(m_tmpSolverBodyPool.size(), 0);
-    if (!push) {
-        markOtherRows(false);
+    // that push or pull take part in pushing the bodies, and on the bodies of a pile in which
+    // two moving bodies push or pull each other every contact: they push what they touch, and
+    // the ground holds them.
+    if (push) {
+        markPushedPiles();
     } else {
-        for (int i = 0; i < rows; ++i) {
-            const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
-            if (m_pushesOut[i]) {
-                m_marked[row.m_solverBodyIdA] = 1;
-                m_marked[row.m_solverBodyIdB] = 1;
-            }
-        }
+        m_marked.assign(m_tmpSolverBodyPool.size(), 0);
+        markOtherRows(false);
     }
     const int bodyCount = m_tmpSolverBodyPool.size();
     m_rowsOfBody.assign(bodyCount + 1, 0);
@@ -181,6 +177,39 @@ bool ContactSolver::settle(bool push, double tolerance)
         }
     }
     return false;
+}
+
+void ContactSolver::markPushedPiles()
+{
+    const int bodies = m_tmpSolverBodyPool.size();
+    m_marked.assign(bodies, 0);
+    const auto& rows = m_tmpSolverContactConstraintPool;
+    const auto between = [this](const btSolverConstraint& row) {
+        return moves(row.m_solverBodyIdA) && moves(row.m_solverBodyIdB);
+    };
+    const auto pushes = [&between](const btSolverConstraint& row) {
+        return between(row) && row.m_rhsPenetration != 0.0;
+    };
+    if (std::none_of(&rows[0], &rows[0] + rows.size(), pushes)) {
+        return;
+    }
+    m_pushParent.resize(bodies);
+    std::iota(m_pushParent.begin(), m_pushParent.end(), 0);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (between(rows[i])) {
+            m_pushParent[rootOf(m_pushParent, rows[i].m_solverBodyIdA)] =
+                rootOf(m_pushParent, rows[i].m_solverBodyIdB);
+        }
+    }
+    // Each pile's mark on its root first, then on every body of it.
+    for (int i = 0; i < rows.size(); ++i) {
+        if (pushes(rows[i])) {
+            m_marked[rootOf(m_pushParent, rows[i].m_solverBodyIdA)] = 1;
+        }
+    }
+    for (int id = 0; id < bodies; ++id) {
+        m_marked[id] = m_marked[rootOf(m_pushParent, id)];
+    }
 }
 
 void ContactSolver::pushOutOfGround(double tolerance)

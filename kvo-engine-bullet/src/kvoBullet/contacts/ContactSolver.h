@@ -248,7 +248,8 @@ private:
     // a row on one of its bodies changed that row by more than `tolerance`, until none does or
     // the visits reach a bound proportional to the rows: after the sweeps, for their velocities
     // (the rows on a moving body that other rows touch left to the sweeps alone); or, for the
-    // separate correction of positions, in place of its sweeps, the rows that push. A sweep carries
+    // separate correction of positions, in place of its sweeps, the rows that push or pull and
+    // those on the bodies markPushedPiles() marks. A sweep carries
     // a load or a push one contact further down a column of boxes; the visits carry it down the
     // whole column where it is still on its way, and leave what has settled alone. Whether the
     // visits stopped at their bound.
@@ -261,6 +262,12 @@ private:
     // the floor, a block and a ball under a 1 m box pushed into the floor at 0.66 m/s where its
     // row asked 0.24 m/s out (at 240 Hz): 12 mm into it.
     void pushOutOfGround(double tolerance);
+    // Marks the moving bodies of each pile (of moving bodies joined by contact rows) in which two
+    // moving bodies push or pull each other: a push passes through rows that push nothing, and
+    // the rows against the ground must hold every body it reaches. Marked only where a row
+    // pushed, a body pushed on through another's row went through the floor, its rows against it
+    // unvisited (67 mm over 0.3 s at 1 ms).
+    void markPushedPiles();
     // Queues the rows on a solver body that wait for no visit, the last made first: at the cost
     // of the rows visited on it since it was last woken, however many other rows it holds.
     void wake(int id);
@@ -491,9 +498,8 @@ private:
     // is found from.
     std::vector<int> m_levels;
     std::vector<int> m_levelQueue;
-    // Whether each contact row between solver bodies pushes two moving bodies out of each other
-    // by the separate correction.
-    std::vector<char> m_pushesOut;
+    // Each moving body's parent in the piles markPushedPiles() finds.
+    std::vector<int> m_pushParent;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     double m_wholeStep = 0.0;

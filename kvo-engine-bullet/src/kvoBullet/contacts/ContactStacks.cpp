@@ -44,15 +44,6 @@ constexpr int frictionRounds = 8;
 // 48 contacts with its friction.
 constexpr std::size_t keptFactors = std::size_t{1} << 21;
 
-int rootOf(std::vector<int>& parent, int id)
-{
-    while (parent[id] != id) {
-        parent[id] = parent[parent[id]];
-        id = parent[id];
-    }
-    return id;
-}
-
 // One side of a row on a body, written to `side`: the direction it pushes along and turns
 // about, and the change of the body's velocity and turn by a unit impulse along it.
 void sideOf(const btSolverConstraint& row, const btSolverBody& body, int id, btVector3* side)
