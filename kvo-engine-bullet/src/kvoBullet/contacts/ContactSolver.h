@@ -309,8 +309,10 @@ private:
 
     // Solves the normal rows of each pile of moving bodies that holds a few dozen of them at
     // most (a column of small cubes) together with their friction, exactly, once the carry pass
-    // is done, and again while the loads it solves move the friction's bounds. The sweeps, the
-    // visits and the carry pass leave the rows of such a column off by up to a thousandth of
+    // is done (its friction bounded first by the loads of the pile's solve with the friction
+    // holding fast, where it can hold them), and again while the loads it solves move the
+    // friction's bounds. The sweeps,
+    // the visits and the carry pass leave the rows of such a column off by up to a thousandth of
     // what the step asks of them, which turns a cube of real inertia, and friction takes the
     // turn up as sideways speed on which the column walks off its axis; a pile at rest is left
     // as it is.
@@ -324,6 +326,9 @@ private:
     bool stackSettled(int stack, double tolerance, double speed) const;
     // Solves the rows of one stack together with its friction.
     void solveStack(int stack, double timeStep);
+    // Sets the bounds of the `count` rows of a stack by their codes: a contact row's own, a
+    // friction row's the friction of its load where `bounded` (none where not).
+    void boundStack(const int* codes, std::size_t count, bool bounded);
     // Keeps for the next step the impulses a stack solved in this one only because its bodies
     // crept would start it from: those its rows ask of bodies moving on as the solve left them
     // (see `m_stackHolds`).
@@ -399,9 +404,9 @@ private:
     // `m_stackFrictionStarts` on), whether each stack was solved in the step, and the rows of each
     // stack solved, in the order solved (from its entry in `m_stackOrderAt` on, none: -1, each
     // by its code);
-    // and one stack's coupling, targets, bounds and impulses, the rows held at a bound (whether
-    // each is, and which), and those that are not with their coupling and solution, and what the
-    // rows gave by their mixing.
+    // and one stack's coupling, targets, bounds and impulses, the loads the sweeps left its
+    // rows, the rows held at a bound (whether each is, and which), and those that are not with
+    // their coupling and solution, and what the rows gave by their mixing.
     std::vector<int> m_stackParent;
     std::vector<std::pair<int, int>> m_stackRows;
     std::vector<std::size_t> m_stackStarts;
@@ -420,6 +425,7 @@ private:
     std::vector<double> m_stackLower;
     std::vector<double> m_stackUpper;
     std::vector<double> m_stackImpulses;
+    std::vector<double> m_stackSwept;
     std::vector<char> m_stackHeld;
     std::vector<std::size_t> m_stackFree;
     std::vector<std::size_t> m_stackHeldRows;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace kvoBullet {
@@ -338,7 +339,8 @@ void ContactSolver::solveStack(int stack, double timeStep)
 {
     // A stack solved again within the step keeps its rows' order and coupling: the rows and
     // their bodies' places are the same.
-    if (m_stackOrderAt[stack] < 0) {
+    const bool first = m_stackOrderAt[stack] < 0;
+    if (first) {
         orderStack(stack);
     }
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
@@ -350,15 +352,6 @@ void ContactSolver::solveStack(int stack, double timeStep)
     const auto bodyB = [&](const btSolverConstraint& row) -> btSolverBody& {
         return m_tmpSolverBodyPool[row.m_solverBodyIdB];
     };
-    // Friction bounded by the loads the solve starts from.
-    m_stackLower.resize(count);
-    m_stackUpper.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const btSolverConstraint& row = stackRow(codes[i]);
-        const double limit = codes[i] < 0 ? std::max(0.0, frictionLimit(-1 - codes[i])) : 0.0;
-        m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
-        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
-    }
     for (std::size_t i = 0; i < count; ++i) {
         btSolverConstraint& row = stackRow(codes[i]);
         applyImpulse(row, bodyA(row), bodyB(row), -row.m_appliedImpulse);
@@ -378,11 +371,60 @@ void ContactSolver::solveStack(int stack, double timeStep)
         m_stackKeptMatrices.insert(m_stackKeptMatrices.end(), m_stackMatrix.begin(),
                                    m_stackMatrix.end());
     }
+    // The first solve of the stack in the step solves it with its friction holding fast. Where
+    // that friction lies within the bounds of the loads it ends at, it bounds the friction by
+    // those loads, and solves the stack as the friction holds it; elsewhere by the loads the
+    // sweeps left. Each later solve bounds it by the loads the last ended at. Bounded by the
+    // sweeps' loads alone, the friction trailed the loads over the solves: where a heavy body
+    // strikes a light one wedged against the floor, the loads that stop it are hundreds of times
+    // those, each solve raised them by about half, the friction stayed at the bound of the last
+    // solve's loads, and the light body slid out from under the heavy one (a 1.9 kg cylinder
+    // struck 40 degrees from the vertical by a 196 t ball landing at 2.4 m/s left at 4.3 m/s,
+    // its loads 43 N s after the first of nine solves and 723 N s after the last). Bounded by the
+    // fast-holding solve's loads where that friction cannot hold them, the solves came down to
+    // their loads from above, more slowly than they rise: a 3.7 kg body of a pile spun up under
+    // a 227 kg one and was thrown at 1.16 times the pile's fastest fall.
+    if (first && m_stackFrictionStarts[stack + 1] > m_stackFrictionStarts[stack]) {
+        boundStack(codes, count, false);
+        solveBounded(stack, count);
+        m_stackSwept.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (codes[i] >= 0) {
+                m_stackSwept[i] = stackRow(codes[i]).m_appliedImpulse;
+                stackRow(codes[i]).m_appliedImpulse = m_stackImpulses[i];
+            }
+        }
+        bool holds = true;
+        for (std::size_t i = 0; i < count && holds; ++i) {
+            holds = codes[i] >= 0 ||
+                    std::abs(m_stackImpulses[i]) <= std::max(0.0, frictionLimit(-1 - codes[i]));
+        }
+        for (std::size_t i = 0; i < count && !holds; ++i) {
+            if (codes[i] >= 0) {
+                stackRow(codes[i]).m_appliedImpulse = m_stackSwept[i];
+            }
+        }
+    }
+    boundStack(codes, count, true);
     solveBounded(stack, count);
     for (std::size_t i = 0; i < count; ++i) {
         btSolverConstraint& row = stackRow(codes[i]);
         row.m_appliedImpulse = m_stackImpulses[i];
         applyImpulse(row, bodyA(row), bodyB(row), row.m_appliedImpulse);
+    }
+}
+
+void ContactSolver::boundStack(const int* codes, std::size_t count, bool bounded)
+{
+    m_stackLower.resize(count);
+    m_stackUpper.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const btSolverConstraint& row = stackRow(codes[i]);
+        const double limit = codes[i] >= 0 ? 0.0
+                             : bounded     ? std::max(0.0, frictionLimit(-1 - codes[i]))
+                                           : std::numeric_limits<double>::infinity();
+        m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
+        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
     }
 }
 
@@ -395,16 +437,12 @@ void ContactSolver::keepStackHold(int stack)
     const int* codes = &m_stackOrder[m_stackOrderAt[stack]];
     const std::size_t count = m_stackStarts[stack + 1] - m_stackStarts[stack] +
                               m_stackFrictionStarts[stack + 1] - m_stackFrictionStarts[stack];
-    m_stackLower.resize(count);
-    m_stackUpper.resize(count);
+    boundStack(codes, count, true);
     m_stackRhs.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
         const btSolverConstraint& row = stackRow(codes[i]);
         const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
         const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
-        const double limit = codes[i] < 0 ? std::max(0.0, frictionLimit(-1 - codes[i])) : 0.0;
-        m_stackLower[i] = codes[i] < 0 ? -limit : double(row.m_lowerLimit);
-        m_stackUpper[i] = codes[i] < 0 ? limit : double(row.m_upperLimit);
         const double forces = row.m_contactNormal1.dot(a.m_externalForceImpulse) +
                               row.m_relpos1CrossNormal.dot(a.m_externalTorqueImpulse) +
                               row.m_contactNormal2.dot(b.m_externalForceImpulse) +
