@@ -142,9 +142,8 @@ TEST(DroppedPile, NoBodyLeavesFasterThanTheFastestFall)
                     const kvo::Vec3 at = position(bodies[i]);
                     const kvo::Vec3 v = bodies[i]->getVelocity();
                     if (std::max(std::abs(at.x), std::abs(at.y)) < 9.0) {
-                        const double up = std::max(0.0, v.z);
                         fall = std::max(fall, -v.z);
-                        thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+                        thrown = std::max(thrown, speedSidewaysOrUp(v));
                     }
                     for (std::size_t j = 0; j < i; ++j) {
                         overlap = std::max(overlap, inner[i] + inner[j] -

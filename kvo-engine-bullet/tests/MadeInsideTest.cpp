@@ -59,8 +59,7 @@ TEST(MadeInside, BodiesMadeAtOnePlaceComeApartSlowlyAndStayOnTheFloor)
             scene.simulation->stepForward();
             for (const kvo::RigidBody* body : bodies) {
                 const kvo::Vec3 v = body->getVelocity();
-                const double up = std::max(0.0, v.z);
-                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+                thrown = std::max(thrown, speedSidewaysOrUp(v));
                 lowest = std::min(lowest, position(body).z);
             }
         }
@@ -132,8 +131,7 @@ TEST(MadeInside, BodiesWedgedUnderALargeBodyAreNotPushedIntoTheFloor)
             for (std::size_t i = 0; i < bodies.size(); ++i) {
                 deepest = std::max(deepest, depthUnderFloor(bodies[i], made[i].half, made[i].ball));
                 const kvo::Vec3 v = bodies[i]->getVelocity();
-                const double up = std::max(0.0, v.z);
-                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+                thrown = std::max(thrown, speedSidewaysOrUp(v));
             }
         }
         EXPECT_LT(deepest, 3e-3);
@@ -260,8 +258,7 @@ TEST(MadeInside, HeapsMadeInsideEachOtherInTheAirComeApartAboveTheFloor)
             for (const HeapBody& made : heap) {
                 deepest = std::max(deepest, heapDepth(made));
                 const kvo::Vec3 v = made.body->getVelocity();
-                const double up = std::max(0.0, v.z);
-                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y + up * up));
+                thrown = std::max(thrown, speedSidewaysOrUp(v));
             }
         }
         EXPECT_LT(deepest, 3e-3);

@@ -113,8 +113,7 @@ TEST(MassRatio, ALightBodyStruckByAHeavyOneIsNotSqueezedOut)
             for (const kvo::RigidBody* body : bodies) {
                 const kvo::Vec3 v = body->getVelocity();
                 fall = std::max(fall, -v.z);
-                thrown = std::max(thrown, std::sqrt(v.x * v.x + v.y * v.y +
-                                                    std::max(0.0, v.z) * std::max(0.0, v.z)));
+                thrown = std::max(thrown, speedSidewaysOrUp(v));
             }
         }
         EXPECT_LT(thrown, fall);

@@ -10,6 +10,7 @@
 #include "kvoCollide/Trimesh.h"
 #include "kvoSDK/Simulation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -159,6 +160,13 @@ inline const kvo::Quat zToY = kvo::Quat::fromAxisAngle(kvo::Vec3(1, 0, 0), -std:
 inline kvo::Vec3 position(const kvo::RigidBody* body)
 {
     return body->getFrame()->getTranslate();
+}
+
+// How fast a body moves away from a floor below it: its speed sideways or up, a fall left out.
+inline double speedSidewaysOrUp(const kvo::Vec3& v)
+{
+    const double up = std::max(0.0, v.z);
+    return std::sqrt(v.x * v.x + v.y * v.y + up * up);
 }
 
 // The kinetic energy of bodies that turn about y alone (the links of a chain hinged about y),
