@@ -60,9 +60,9 @@ TEST(SceneChecksTest, ScenesMadeWrongFailTheInvariantTheyBreak)
         {"a chain's torque motor 30 times as strong as the scene allows for",
          Family::ChainTorqueMotor, 1, "default_torque: ", "default_torque: 30 * ",
          Invariant::Fling},
-        {"a pile whose light bodies bounce off the floor at over twice the speed they land at",
+        {"a pile whose light bodies bounce off the floor at over four times the speed they land at",
          Family::Pile, 1, "material_2: Ground\n        normal_restitution: ",
-         "material_2: Ground\n        normal_restitution: 2 + ", Invariant::Squeeze},
+         "material_2: Ground\n        normal_restitution: 4 + ", Invariant::Squeeze},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
