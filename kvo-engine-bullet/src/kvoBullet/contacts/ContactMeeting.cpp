@@ -303,10 +303,17 @@ void ContactSolver::findLandings(const btContactSolverInfo& info)
         const int a = row.m_solverBodyIdA;
         const int b = row.m_solverBodyIdB;
         const int body = moves(a) ? a : b;
-        const Contact contact = contactOf(row, approachOf(row, m_tmpSolverBodyPool), info);
-        if (!still(body == a ? b : a) || !(contact.distance > 0.0)) {
+        if (!still(body == a ? b : a)) {
             m_marked[a] = 1;
             m_marked[b] = 1;
+            continue;
+        }
+        if (m_marked[body] == 1) {
+            continue;
+        }
+        const Contact contact = contactOf(row, approachOf(row, m_tmpSolverBodyPool), info);
+        if (!(contact.distance > 0.0)) {
+            m_marked[body] = 1;
             continue;
         }
         const double closes = flightClosing(contact, info.m_timeStep);
