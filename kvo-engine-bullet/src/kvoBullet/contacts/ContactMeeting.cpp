@@ -101,8 +101,14 @@ Contact contactOf(const Row& row, const Approach& approach, const btContactSolve
     // A body bounces where it started the step closing faster than the threshold: on an
     // articulation, whose velocity already holds the step's gravity, a link that hopped by g h
     // was sent back at e / (1 - e) g h every time (0.163 m/s at 60 Hz), and a table whose legs
-    // are locked to its top hopped on the floor for ever.
-    return {point.getDistance() + info.m_linearSlop, arriving, -approach.velocity,
+    // are locked to its top hopped on the floor for ever. Where the step's forces add nothing to
+    // the approach (the same forces on both bodies), the bodies approach as they arrived: taken
+    // as the difference of two velocities, the rounding of their forces' share bent the path of
+    // each corner of a face its own way, and a corner bent to be pulled back held both ways in the
+    // separate correction (a box under a column of boxes was lifted 1.1 mm by one corner as the
+    // box above was pulled onto its bounce's path, and the column walked 41 mm off its axis).
+    const double approaching = approach.forced == 0.0 ? arriving : -approach.velocity;
+    return {point.getDistance() + info.m_linearSlop, arriving, approaching,
             -approach.started > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution
                                                                     : 0.0,
             (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
