@@ -4,6 +4,7 @@
 
 #include "Floors.h"
 #include "Scene.h"
+#include "SpeedTrack.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,39 @@ double lowestOf(const kvo::RigidBody* body, const std::vector<kvo::Vec3>& points
     return lowest;
 }
 
+// Where a solid's points are written from.
+struct Origin {
+    const char* name;
+    kvo::Vec3 (*of)(const Solid&);
+};
+
+const Origin origins[] = {
+    {"its centre", [](const Solid& s) { return mean(s.points, false); }},
+    {"its base", [](const Solid& s) { return mean(s.points, true); }},
+    {"its corner", [](const Solid& s) { return s.points.front(); }},
+    {"outside it", [](const Solid&) { return kvo::Vec3(-0.3, -0.2, -0.25); }},
+};
+
+// A dynamic body of the solid with its points (returned in `points`) written from the origin,
+// its origin placed at `at` and turned by `turn`, weighed from its shape.
+kvo::RigidBody* solidBody(Scene& scene, const Solid& solid, const Origin& origin,
+                          std::vector<kvo::Vec3>& points, const kvo::Vec3& at,
+                          const kvo::Quat& turn = {})
+{
+    const kvo::Vec3 o = origin.of(solid);
+    points.clear();
+    for (const kvo::Vec3& p : solid.points) {
+        points.push_back(p - o);
+    }
+    kvoCollide::Shape* shape = solid.triangles.empty()
+                                   ? static_cast<kvoCollide::Shape*>(new kvoCollide::Convex(points))
+                                   : new kvoCollide::Trimesh(points, solid.triangles, 0);
+    kvo::RigidBody* body = scene.body("solid", shape, at, kvo::RigidBody::DYNAMICS, turn);
+    weighByShape(body);
+    EXPECT_NEAR(body->getMassProperties()->getMass(), 1000.0 * shape->getVolume(), 1e-9);
+    return body;
+}
+
 TEST(HullOriginTest, HullsWrittenFromAnyOriginRestAndLandOnEveryFloor)
 {
     // Each solid (0.2 m across, 1000 kg/m³, weighed from its shape) with its points written from
@@ -90,16 +124,6 @@ TEST(HullOriginTest, HullsWrittenFromAnyOriginRestAndLandOnEveryFloor)
     // on was pushed down through it: a tetrahedron written from its corner fell through in its
     // second step. Its lowest point stays within 1 mm of the face at every step for 20 s (2 s at
     // 1 ms), and ends there.
-    struct Origin {
-        const char* name;
-        kvo::Vec3 (*of)(const Solid&);
-    };
-    const Origin origins[] = {
-        {"its centre", [](const Solid& s) { return mean(s.points, false); }},
-        {"its base", [](const Solid& s) { return mean(s.points, true); }},
-        {"its corner", [](const Solid& s) { return s.points.front(); }},
-        {"outside it", [](const Solid&) { return kvo::Vec3(-0.3, -0.2, -0.25); }},
-    };
     struct Run {
         double step;
         double seconds;
@@ -115,21 +139,11 @@ TEST(HullOriginTest, HullsWrittenFromAnyOriginRestAndLandOnEveryFloor)
                                      << floorName(floor) << ", step " << run.step);
                         Scene scene;
                         scene.simulation->setTimeStep(run.step);
-                        const kvo::Vec3 o = origin.of(solid);
                         std::vector<kvo::Vec3> points;
-                        for (const kvo::Vec3& p : solid.points) {
-                            points.push_back(p - o);
-                        }
-                        kvoCollide::Shape* shape =
-                            solid.triangles.empty()
-                                ? static_cast<kvoCollide::Shape*>(new kvoCollide::Convex(points))
-                                : new kvoCollide::Trimesh(points, solid.triangles, 0);
                         kvo::RigidBody* body =
-                            scene.body("solid", shape, o + kvo::Vec3(0.3, 0.2, drop));
+                            solidBody(scene, solid, origin, points,
+                                      origin.of(solid) + kvo::Vec3(0.3, 0.2, drop));
                         floorOf(scene, floor);
-                        weighByShape(body);
-                        ASSERT_NEAR(body->getMassProperties()->getMass(),
-                                    1000.0 * shape->getVolume(), 1e-9);
                         double deepest = 0.0;
                         double when = 0.0;
                         double highest = -1e9;
@@ -149,6 +163,61 @@ TEST(HullOriginTest, HullsWrittenFromAnyOriginRestAndLandOnEveryFloor)
                         EXPECT_LT(highest, 1e-3);
                         EXPECT_NEAR(lowestOf(body, points), 0.0, 1e-3);
                     }
+                }
+            }
+        }
+    }
+}
+
+TEST(HullOriginTest, HullsWrittenFromAnyOriginLandTurnedAsTheirSpeedsSay)
+{
+    // Each solid, its points written from each origin, turned 1.4 rad about (0.3, -1, 0.2) and
+    // dropped with its lowest point 1 m above each floor: it lands on a corner or an edge at
+    // 4.4 m/s and bounces, tumbling, before it comes to rest. Pulled back onto its bounce's path
+    // row by row, along the normals of the contacts that bounced, a landing body turned as those
+    // rows' impulses would and not as its speeds said: at 240 Hz 94 of these 112 turned up to
+    // 79 mrad more in a step than their angular velocities cover, at 1 ms 23 up to 13 mrad. Its
+    // lowest point stays within 1 mm of the face, and no step turns it 10 mrad beyond what its
+    // angular velocities at the step's ends cover (SpeedTrack.h), for 1.5 s.
+    const kvo::Quat turn = kvo::Quat::fromAxisAngle(kvo::Vec3(0.3, -1.0, 0.2), 1.4);
+    for (const double step : {1.0 / 240.0, 1e-3}) {
+        for (const Solid& solid : solids()) {
+            for (const Origin& origin : origins) {
+                for (const Floor floor : floors) {
+                    SCOPED_TRACE(testing::Message()
+                                 << solid.name << " written from " << origin.name
+                                 << " dropped onto " << floorName(floor) << ", step " << step);
+                    Scene scene;
+                    scene.simulation->setTimeStep(step);
+                    std::vector<kvo::Vec3> points;
+                    kvo::RigidBody* body =
+                        solidBody(scene, solid, origin, points, kvo::Vec3(), turn);
+                    body->getFrame()->setLocalTranslate(
+                        kvo::Vec3(0.3, 0.2, 1.0 - lowestOf(body, points)));
+                    floorOf(scene, floor);
+                    sweep::SpeedTrack track(step, body->getAngularVelocity());
+                    double deepest = 0.0;
+                    double deepestAt = 0.0;
+                    double missed = 0.0;
+                    double missedAt = 0.0;
+                    const long steps = std::lround(1.5 / step);
+                    for (long i = 1; i <= steps; ++i) {
+                        const kvo::Quat before = body->getFrame()->getRotate();
+                        scene.simulation->stepForward();
+                        track.step(sweep::turnBetween(before, body->getFrame()->getRotate()),
+                                   body->getAngularVelocity());
+                        if (track.missed() > missed) {
+                            missed = track.missed();
+                            missedAt = (i - 1) * step;
+                        }
+                        const double low = lowestOf(body, points);
+                        if (low < deepest) {
+                            deepest = low;
+                            deepestAt = i * step;
+                        }
+                    }
+                    EXPECT_GT(deepest, -1e-3) << "at " << deepestAt << " s";
+                    EXPECT_LT(missed, 0.01) << "in the step ending at " << missedAt << " s";
                 }
             }
         }

@@ -48,19 +48,6 @@ kvo::Vec3 rotate(const kvo::Quat& q, const kvo::Vec3& v)
     return v + t * q.w + cross(u, t);
 }
 
-// The rotation as a vector: its axis times its angle in [0, π].
-kvo::Vec3 rotationVector(const kvo::Quat& rotation)
-{
-    const kvo::Quat q =
-        rotation.w < 0.0 ? kvo::Quat(-rotation.x, -rotation.y, -rotation.z, -rotation.w) : rotation;
-    const kvo::Vec3 u(q.x, q.y, q.z);
-    const double s = u.length();
-    if (s == 0.0) {
-        return {};
-    }
-    return u * (2.0 * std::atan2(s, q.w) / s);
-}
-
 kvo::Quat orientation(const kvo::RigidBody* body)
 {
     return body->getFrame()->getRotate();
@@ -574,7 +561,7 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         for (std::size_t k = 0; k < built.followed.size(); ++k) {
             const BodyState after = stateOf(built.followed[k]);
             judgeFollow(*track++, after.position - before[k].position, after.velocity);
-            judgeFollow(*track++, rotationVector(after.rotation * conjugate(before[k].rotation)),
+            judgeFollow(*track++, turnBetween(before[k].rotation, after.rotation),
                         after.angularVelocity);
         }
         for (std::size_t k = 0; k < built.coordinates.size(); ++k) {
@@ -586,8 +573,7 @@ Figures runSweep(const SweepScene& sweepScene, double step, double seconds)
         for (std::size_t k = 0; k < rests.size(); ++k) {
             const BodyState held = stateOf(built.resting[k]);
             worsen(Invariant::Rest, (held.position - rests[k].position).length());
-            worsen(Invariant::Rest,
-                   rotationVector(held.rotation * conjugate(rests[k].rotation)).length());
+            worsen(Invariant::Rest, turnBetween(rests[k].rotation, held.rotation).length());
         }
     }
     return figures;

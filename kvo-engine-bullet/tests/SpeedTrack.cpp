@@ -56,6 +56,18 @@ double along(const kvo::Vec3& v, int axis)
 
 } // namespace
 
+kvo::Vec3 turnBetween(const kvo::Quat& from, const kvo::Quat& to)
+{
+    const kvo::Quat turn = to * kvo::Quat(-from.x, -from.y, -from.z, from.w);
+    const kvo::Quat q = turn.w < 0.0 ? kvo::Quat(-turn.x, -turn.y, -turn.z, -turn.w) : turn;
+    const kvo::Vec3 u(q.x, q.y, q.z);
+    const double s = u.length();
+    if (s == 0.0) {
+        return {};
+    }
+    return u * (2.0 * std::atan2(s, q.w) / s);
+}
+
 SpeedTrack::SpeedTrack(double step, const kvo::Vec3& speed)
     : m_step(step)
     , m_start(speed)

@@ -20,11 +20,15 @@
 // further than the steps around it show (a whip much shorter than a step) is beyond what the
 // speeds at the steps' ends can tell.
 
+#include "kvo/Quat.h"
 #include "kvo/Vec3.h"
 
 #include <optional>
 
 namespace kvoBullet::sweep {
+
+// The turn from one rotation to another as a vector: its axis times its angle in [0, π].
+kvo::Vec3 turnBetween(const kvo::Quat& from, const kvo::Quat& to);
 
 class SpeedTrack {
 public:

@@ -355,6 +355,11 @@ struct BallFace {
 
 // How steeply a triangle must rise above the plane a ball touches to be touched too.
 constexpr double valleySlope = 1e-3;
+// Within this of the point a ball touches, a triangle's corner is that point: it rises by the
+// rounding of the point alone. Taken to rise so, the face beside a terrain's last corner, which a
+// ball rolling off the terrain along a line of its corners touched, was touched across its plane
+// 14 mm below the ball beyond the terrain, and the ball was thrown up 2.9 mm (at 60 Hz).
+constexpr double touchedCorner = 1e-9;
 
 // How much better a face of a convex shape must part it from a triangle than the triangle's own
 // plane to be measured against instead (a box lying flat on a triangle is parted as well by
@@ -405,7 +410,9 @@ void touchBall(std::vector<BallFace>& faces, double reach, std::vector<Candidate
     for (const BallFace& face : faces) {
         const bool rises =
             std::any_of(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {
-                return touched.normal.dot(corner - on) > valleySlope * (corner - on).length();
+                const btVector3 from = corner - on;
+                return from.length() > touchedCorner &&
+                       touched.normal.dot(from) > valleySlope * from.length();
             });
         const auto shared =
             std::count_if(face.corners.begin(), face.corners.end(), [&](const btVector3& corner) {

@@ -1,5 +1,5 @@
-// The solver bodies that rows touch or act on, and from them the free turns, the free flights
-// and the held flights the solve hands on.
+// The solver bodies that rows touch or act on, and from them the free turns, the free flights,
+// the held flights and the landings the solve hands on.
 
 #include "kvoBullet/articulations/JointRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
@@ -81,8 +81,13 @@ void ContactSolver::findFreeFlights(const btContactSolverInfo& info)
     for (int id = 0; id < m_tmpSolverBodyPool.size(); ++id) {
         const btSolverBody& body = m_tmpSolverBodyPool[id];
         btRigidBody* rigid = body.m_originalBody;
-        if (!m_marked[id] && rigid && rigid->getInvMass() > 0.0) {
+        if (!rigid || !(rigid->getInvMass() > 0.0)) {
+            continue;
+        }
+        if (!m_marked[id]) {
             m_freeFlights->push_back(flyFreely(body, *rigid, info.m_timeStep));
+        } else if (m_landed[id] < info.m_timeStep) {
+            m_landings->push_back(landFreely(body, *rigid, m_landed[id], info.m_timeStep));
         }
     }
 }

@@ -49,6 +49,12 @@ Path pathOf(double arriving, double approaching, double h, bool lead)
     return {arriving + ahead, pace, ahead};
 }
 
+// How far a gap of `distance` is still open where the path has gone on for `time`.
+double gapAt(const Path& path, double distance, double time)
+{
+    return std::max(0.0, distance - path.start * time - 0.5 * path.pace * time * time);
+}
+
 // When the path closes a gap of `distance`, at most the step.
 double closingTime(const Path& path, double distance, double h)
 {
@@ -67,7 +73,7 @@ struct Meeting {
 
 Meeting meet(const Path& path, double distance, double met, double h, double restitution)
 {
-    const double gap = std::max(0.0, distance - path.start * met - 0.5 * path.pace * met * met);
+    const double gap = gapAt(path, distance, met);
     const double speed = restitution * (path.start + path.pace * met);
     const double after = h - met;
     const double velocity = speed - path.pace * after + path.ahead;
@@ -95,8 +101,14 @@ Contact contactOf(const Row& row, const Approach& approach, const btContactSolve
     // A body bounces where it started the step closing faster than the threshold: on an
     // articulation, whose velocity already holds the step's gravity, a link that hopped by g h
     // was sent back at e / (1 - e) g h every time (0.163 m/s at 60 Hz), and a table whose legs
-    // are locked to its top hopped on the floor for ever.
-    return {point.getDistance() + info.m_linearSlop, arriving, -approach.velocity,
+    // are locked to its top hopped on the floor for ever. Where the step's forces add nothing to
+    // the approach (the same forces on both bodies), the bodies approach as they arrived: taken
+    // as the difference of two velocities, the rounding of their forces' share bent the path of
+    // each corner of a face its own way, and a corner bent to be pulled back held both ways in the
+    // separate correction (a box under a column of boxes was lifted 1.1 mm by one corner as the
+    // box above was pulled onto its bounce's path, and the column walked 41 mm off its axis).
+    const double approaching = approach.forced == 0.0 ? arriving : -approach.velocity;
+    return {point.getDistance() + info.m_linearSlop, arriving, approaching,
             -approach.started > info.m_restitutionVelocityThreshold ? point.m_combinedRestitution
                                                                     : 0.0,
             (point.m_contactPointFlags & BT_CONTACT_FLAG_CONTACT_STIFFNESS_DAMPING) &&
@@ -121,8 +133,20 @@ double meetingTime(const Contact& contact, double h, bool lead)
     return closingTime(pathOf(contact.arriving, contact.approaching, h, lead), contact.distance, h);
 }
 
+// When a contact closes on its bodies' path under the step's constant forces, or never where it
+// does not within the step.
+double flightClosing(const Contact& contact, double h)
+{
+    const Path path = pathOf(contact.arriving, contact.approaching, h, false);
+    const double square = path.start * path.start + 2.0 * path.pace * contact.distance;
+    const double sum = path.start + std::sqrt(std::max(0.0, square));
+    const double time = 2.0 * contact.distance / sum;
+    return square >= 0.0 && sum > 0.0 && time < h ? time : neverMet;
+}
+
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
-// (never: it does not meet within the step; at its start: one of its contacts is closed). A contact
+// (never: it does not meet within the step; at its start: one of its contacts is closed), its
+// body landing as a whole at `landed` (never: it does not; ContactSolver::findLandings). A contact
 // between two moving bodies pushes them out of each other by their velocities (`outByVelocity`),
 // not by the separate correction: that correction, solved apart from the velocities, turns a box
 // pushed out at one corner of a face resting on another while its velocity keeps turning the other
@@ -137,8 +161,9 @@ double meetingTime(const Contact& contact, double h, bool lead)
 // the speed the contact is met with (none where it does not bounce), is returned.
 template <typename Row>
 double retarget(Row& row, const Contact& contact, const Approach& approach,
-                const btContactSolverInfo& info, bool link, double met, bool outByVelocity = false,
-                double loadSpeed = 0.0, double fastestPush = pushOutSpeed, double pushStep = 0.0)
+                const btContactSolverInfo& info, bool link, double met, double landed,
+                bool outByVelocity = false, double loadSpeed = 0.0,
+                double fastestPush = pushOutSpeed, double pushStep = 0.0)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -150,6 +175,11 @@ double retarget(Row& row, const Contact& contact, const Approach& approach,
     double push = 0.0;
     double bounce = 0.0;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
+    // The velocity at which an open contact closes no farther than touching over the step: by
+    // its distance over the whole step, or, where its body lands as a whole, by the gap left
+    // where it lands over the rest of the step, in which it moves at that velocity.
+    const bool whole = landed < h;
+    const double open = whole ? -gapAt(path, distance, landed) / (h - landed) : -distance / h;
     // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
     // separate correction, as deep as the body is. Otherwise the push is at most pushOutSpeed
     // beyond what holds the contact's load (`held`: the part of a spring's push that its force of
@@ -176,7 +206,7 @@ double retarget(Row& row, const Contact& contact, const Approach& approach,
         const double erp = h * k / (h * k + c);
         cfm = 1.0 / ((h * k + c) * h);
         if (distance > 0.0) {
-            target = -distance / h;
+            target = open;
         } else {
             pushOut(-erp * distance / h, cfm * point.m_appliedImpulse, false);
         }
@@ -190,18 +220,19 @@ double retarget(Row& row, const Contact& contact, const Approach& approach,
         // at 1 ms), into the floor.
         const double from = outByVelocity ? std::max(0.0, distance) : distance;
         const Meeting meeting = meet(path, from, met, h, contact.restitution);
-        target = meeting.velocity;
         bounce = contact.restitution * (path.start + path.pace * met);
-        // A link of an articulation, without the separate correction, bounces from where it
-        // is.
-        if (split) {
+        // A body landing as a whole is not pulled: it leaves as the bounce sends it, but closes
+        // the contact no farther than touching. A link of an articulation, without the separate
+        // correction, bounces from where it is.
+        target = whole ? std::max(meeting.velocity, open) : meeting.velocity;
+        if (split && !whole) {
             push = meeting.pull / h;
             if (from > distance + restingDepth) {
                 pushOut((from - distance - restingDepth) / h, 0.0, true);
             }
         }
     } else if (distance > 0.0) {
-        target = -distance / h;
+        target = open;
     } else if (contact.restitution > 0.0) {
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
@@ -258,6 +289,54 @@ Met pairMeeting(const Rows& rows, int first, int count, const Bodies& bodies,
 
 } // namespace
 
+void ContactSolver::findLandings(const btContactSolverInfo& info)
+{
+    const int bodies = m_tmpSolverBodyPool.size();
+    m_landed.assign(bodies, neverMet);
+    if (!m_landings) {
+        return;
+    }
+    // Marked 1: a body that other rows touch, or that touches what moves or a contact closed
+    // already; else 2: one that arrives, a contact it closes within the step closing faster than
+    // the restitution threshold as the step starts.
+    m_marked.assign(bodies, 0);
+    markOtherRows(false);
+    const auto still = [this](int id) {
+        const btSolverBody& body = m_tmpSolverBodyPool[id];
+        return !moves(id) && body.m_linearVelocity.isZero() && body.m_angularVelocity.isZero();
+    };
+    for (int i = 0; i < m_tmpSolverContactConstraintPool.size(); ++i) {
+        const btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
+        const int a = row.m_solverBodyIdA;
+        const int b = row.m_solverBodyIdB;
+        const int body = moves(a) ? a : b;
+        if (!still(body == a ? b : a)) {
+            m_marked[a] = 1;
+            m_marked[b] = 1;
+            continue;
+        }
+        if (m_marked[body] == 1) {
+            continue;
+        }
+        const Contact contact = contactOf(row, approachOf(row, m_tmpSolverBodyPool), info);
+        if (!(contact.distance > 0.0)) {
+            m_marked[body] = 1;
+            continue;
+        }
+        const double closes = flightClosing(contact, info.m_timeStep);
+        m_landed[body] = std::min(m_landed[body], closes);
+        if (closes < neverMet && contact.arriving > info.m_restitutionVelocityThreshold &&
+            !m_marked[body]) {
+            m_marked[body] = 2;
+        }
+    }
+    for (int id = 0; id < bodies; ++id) {
+        if (m_marked[id] != 2 || !moves(id) || !m_tmpSolverBodyPool[id].m_originalBody) {
+            m_landed[id] = neverMet;
+        }
+    }
+}
+
 btScalar ContactSolver::solveGroupCacheFriendlySetup(
     btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
     btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
@@ -267,10 +346,16 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debugDrawer);
     m_largestAsk = 0.0;
     const int contacts = m_tmpSolverContactConstraintPool.size();
+    findLandings(info);
     for (int first = 0; first < contacts;) {
         const int count = pairRows(m_tmpSolverContactConstraintPool, first);
         const Met met =
             pairMeeting(m_tmpSolverContactConstraintPool, first, count, m_tmpSolverBodyPool, info);
+        const btSolverConstraint& pair = m_tmpSolverContactConstraintPool[first];
+        const double landed =
+            std::min(m_landed[pair.m_solverBodyIdA], m_landed[pair.m_solverBodyIdB]);
+        // A body landing as a whole bounces where it lands.
+        const double bouncesAt = landed < neverMet ? landed : met.time;
         for (int i = first; i < first + count; ++i) {
             btSolverConstraint& row = m_tmpSolverContactConstraintPool[i];
             const Approach approach = approachOf(row, m_tmpSolverBodyPool);
@@ -279,7 +364,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
                                  meetingTime(contact, info.m_timeStep, false) < neverMet;
             const btSolverBody& a = m_tmpSolverBodyPool[row.m_solverBodyIdA];
             const btSolverBody& b = m_tmpSolverBodyPool[row.m_solverBodyIdB];
-            retarget(row, contact, approach, info, false, bounces ? met.time : neverMet,
+            retarget(row, contact, approach, info, false, bounces ? bouncesAt : neverMet, landed,
                      !oneTakesNoImpulse(a, b),
                      std::max(weightAcceleration(a), weightAcceleration(b)) * info.m_timeStep);
             if (row.m_jacDiagABInv > 0.0) {
@@ -310,8 +395,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         }
         const Contact contact = contactOf(row, approach, info);
         const double bounce = retarget(
-            row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true), false,
-            0.0, pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)), m_wholeStep);
+            row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true),
+            neverMet, false, 0.0,
+            pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)), m_wholeStep);
         if (bounce > 0.0) {
             m_linkBounces[i] = {bounce, contact.restitution};
         }

@@ -37,11 +37,13 @@ constexpr std::size_t visitsPerRow = 200;
 
 // A contact's normal velocity before the solve (positive: separating), that velocity without
 // the step's gravity (the speed the bodies arrived with; on an articulation, which has taken
-// its free motion, as its velocity), the velocity at the step's start (whether they bounce), and
-// the inverse of the mass it pushes, without any softness.
+// its free motion, as its velocity), what the step's forces on solver bodies add to it (summed
+// apart: exactly nothing where the same forces act on both bodies), the velocity at the step's
+// start (whether they bounce), and the inverse of the mass it pushes, without any softness.
 struct Approach {
     double velocity = 0.0;
     double arrival = 0.0;
+    double forced = 0.0;
     double started = 0.0;
     double inverseMass = 0.0;
 };
@@ -53,10 +55,12 @@ struct Approach {
                                            const btVector3& angularComponent)
 {
     const double arrival = normal.dot(body.m_linearVelocity) + turn.dot(body.m_angularVelocity);
+    const double force = normal.dot(body.m_externalForceImpulse);
+    const double torque = turn.dot(body.m_externalTorqueImpulse);
     approach.arrival += arrival;
     approach.started += arrival;
-    approach.velocity +=
-        arrival + normal.dot(body.m_externalForceImpulse) + turn.dot(body.m_externalTorqueImpulse);
+    approach.forced += force + torque;
+    approach.velocity += arrival + force + torque;
     approach.inverseMass +=
         normal.dot(body.internalGetInvMass() * normal) + turn.dot(angularComponent);
 }

@@ -32,11 +32,13 @@ struct Bend {
 //   back at e times the speed it meets the contact with, from where it meets it within the
 //   step: its position is pulled back onto that path apart from its velocity (a separate
 //   correction of positions), so that e = 1 keeps its energy, e = 0 stops it, and an impact
-//   found ahead acts only where the bodies meet. Two solver bodies meet where the first of
-//   their contacts is met, and every contact of the pair still closing there, facing the way
-//   of that one or closed by the step itself, bounces from there (pairMeeting): a face landing
-//   on a slightly tilted one is not sent up at some corners while it keeps falling at the
-//   others, and a contact across or against the landing, left open, holds as an open contact.
+//   found ahead acts only where the bodies meet. A body that lands as a whole on what does not move
+//   (findLandings) is not pulled: it flies until it lands and moves on from there. Two solver
+//   bodies meet where the first of their contacts is met, and every contact of the pair still
+//   closing there, facing the way of that one or closed by the step itself, bounces from there
+//   (pairMeeting): a face landing on a slightly tilted one is not sent up at some corners while it
+//   keeps falling at the others, and a contact across or against the landing, left open, holds as
+//   an open contact.
 //   Where one of the pair's contacts that bounces is closed already, the pair meets at the step's
 //   start, and a body bounces from inside the contact as from its surface. A body resting inside
 //   the ground (or another body that takes no impulse) is pushed out, to a hundredth of a
@@ -107,14 +109,15 @@ public:
     // The bends of the next solve (none: null); straightened by its end.
     void setBends(std::vector<Bend>* bends) { m_bends = bends; }
     // Where the next solve puts the turns of the solver bodies that no row touches, the flights
-    // of those that no row holds, and those of the bodies that joints' rigid locked axes hold
-    // (HeldBodies.h; none: null).
+    // of those that no row holds, those of the bodies that joints' rigid locked axes hold
+    // (HeldBodies.h) and the landings of those that land as a whole (none: null).
     void setFreeBodies(std::vector<FreeTurn>* turns, std::vector<FreeFlight>* flights,
-                       std::vector<HeldFlight>* held)
+                       std::vector<HeldFlight>* held, std::vector<Landing>* landings)
     {
         m_freeTurns = turns;
         m_freeFlights = flights;
         m_heldFlights = held;
+        m_landings = landings;
     }
     // Whether the next solves are plain sequential impulses: every row solved alone within its
     // bounds, sweep after sweep, no rows solved together, no loads carried, no stacks solved
@@ -287,8 +290,24 @@ private:
     void markOtherRows(bool acting);
     // Sets up the dynamic solver bodies that no row touches to turn freely.
     void setUpFreeTurns(const btContactSolverInfo& info);
-    // Lets the dynamic solver bodies that no row acted on fly freely.
+    // Lets the dynamic solver bodies that no row acted on fly freely, and those landing as a
+    // whole that rows acted on land.
     void findFreeFlights(const btContactSolverInfo& info);
+    // Finds the solver bodies that land as a whole within the step, and when (m_landed): those
+    // whose contacts are all open at the step's start, all with what does not move, that no other
+    // row touches, and that arrive (one of the contacts the step closes closing faster than the
+    // restitution threshold as it starts). Such a body flies until the first of its contacts closes
+    // on its path, bouncing or not, and then moves at the velocities the solve leaves it; each of
+    // its contacts closes no farther than that path allows, and one that bounces leaves as its
+    // bounce sends it. A body that the step's weight alone brings to touch is held as before:
+    // landed as a whole in every step while it rocked on an edge a few hundredths of a millimetre
+    // above a mesh, a 0.7 m prism tipped onto its face 1.1 mm deep at 60 Hz. Pulled back onto its
+    // bounce's path row by row, along the normals of the contacts that bounce alone, such a body
+    // turned as those rows' impulses would and not as it did: a prism written from a corner,
+    // landing at 4.3 m/s on a box at 240 Hz, bounced from one contact met 3.68 ms into the step
+    // while a spring contact it had reached at 1.3 ms was left to close, and went 5.7 mm into the
+    // floor; a thin prism went 6.2 mm into a terrain at 60 Hz at a corner that no row stood for.
+    void findLandings(const btContactSolverInfo& info);
     // Finds the flights of the dynamic solver bodies that joints' rigid locked axes hold.
     void findHeldFlights(const btContactSolverInfo& info);
 
@@ -380,6 +399,10 @@ private:
     std::vector<FreeTurn>* m_freeTurns = nullptr;
     std::vector<FreeFlight>* m_freeFlights = nullptr;
     std::vector<HeldFlight>* m_heldFlights = nullptr;
+    std::vector<Landing>* m_landings = nullptr;
+    // When each solver body that lands as a whole first closes a contact on its path (infinite
+    // for the others).
+    std::vector<double> m_landed;
     HeldBends m_heldBends;
     // Whether a row touches (or acts on) each solver body.
     std::vector<char> m_marked;

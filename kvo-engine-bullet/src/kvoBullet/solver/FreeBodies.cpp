@@ -1,6 +1,7 @@
 #include "kvoBullet/solver/FreeBodies.h"
 
 #include <BulletDynamics/Dynamics/btRigidBody.h>
+#include <LinearMath/btTransformUtil.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,26 @@ void bendFlight(btRigidBody& body, const btVector3& bend)
     btVector3& origin = body.getWorldTransform().getOrigin();
     origin += bend;
     body.getInterpolationWorldTransform().setOrigin(origin);
+}
+
+Landing landFreely(const btSolverBody& body, btRigidBody& rigid, double flight, double timeStep)
+{
+    const double share = 0.5 * flight / timeStep;
+    return {&rigid, rigid.getWorldTransform(),
+            body.m_linearVelocity + share * body.m_externalForceImpulse,
+            body.m_angularVelocity + share * body.m_externalTorqueImpulse, flight};
+}
+
+void land(const Landing& landing, double timeStep)
+{
+    btTransform landed;
+    btTransformUtil::integrateTransform(landing.start, landing.velocity, landing.angularVelocity,
+                                        landing.flight, landed);
+    btRigidBody& body = *landing.body;
+    btTransform end;
+    btTransformUtil::integrateTransform(landed, body.getLinearVelocity(), body.getAngularVelocity(),
+                                        timeStep - landing.flight, end);
+    body.proceedToTransform(end);
 }
 
 void skipStillGyroscopes(btAlignedObjectArray<btRigidBody*>& bodies)

@@ -4,11 +4,14 @@
 // angular momentum kept in the world and its kinetic energy within the error of a symmetric
 // splitting of the turn (second order in the step, bounded over any number of steps); a body of
 // two or three equal principal moments turns exactly. How one that no row or contact holds (none
-// of them acts on it) moves: along its exact path under the step's constant forces.
+// of them acts on it) moves: along its exact path under the step's constant forces. How one
+// that lands within the step moves: along that path until it lands, then at its velocities at
+// the step's end.
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <LinearMath/btAlignedObjectArray.h>
 #include <LinearMath/btQuaternion.h>
+#include <LinearMath/btTransform.h>
 
 class btRigidBody;
 
@@ -43,6 +46,24 @@ FreeFlight flyFreely(const btSolverBody& body, btRigidBody& rigid, double timeSt
 // Moves a body, whose pose the step has just set, along its free flight's bend without turning
 // it (its inertia in the world stays as that pose made it).
 void bendFlight(btRigidBody& body, const btVector3& bend);
+
+// A body that flies from its pose at the step's start until it lands, `flight` into the step,
+// at its mean velocities over that flight under the step's constant forces and torques.
+struct Landing {
+    btRigidBody* body;
+    btTransform start;
+    btVector3 velocity;
+    btVector3 angularVelocity;
+    double flight;
+};
+
+// The landing of a solver body (whose pose is still that of the step's start) `flight` into the
+// step.
+Landing landFreely(const btSolverBody& body, btRigidBody& rigid, double flight, double timeStep);
+
+// Sets a landing body's pose at the step's end: where its flight takes it, moved on and turned
+// from there over the rest of the step by its velocities at the step's end.
+void land(const Landing& landing, double timeStep);
 
 // The library's implicit gyroscopic term is nothing for a body that does not turn: such bodies
 // skip it in the coming step, those that turn take it.

@@ -125,7 +125,8 @@ void SolverWorld::solveExternalForces(btContactSolverInfo& info)
     m_freeTurns.clear();
     m_freeFlights.clear();
     m_heldFlights.clear();
-    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights, &m_heldFlights);
+    m_landings.clear();
+    m_contacts.setFreeBodies(&m_freeTurns, &m_freeFlights, &m_heldFlights, &m_landings);
     const auto byBody = [](const auto& a, const auto& b) {
         return std::less<const btMultiBody*>()(a.body, b.body);
     };
@@ -259,6 +260,7 @@ void SolverWorld::unsolve()
     m_freeTurns.clear();
     m_freeFlights.clear();
     m_heldFlights.clear();
+    m_landings.clear();
     clearMultiBodyConstraintForces();
     for (int i = 0; i < m_dispatcher1->getNumManifolds(); ++i) {
         btPersistentManifold& manifold = *m_dispatcher1->getManifoldByIndexInternal(i);
@@ -432,6 +434,9 @@ void SolverWorld::integrateTransforms(btScalar timeStep)
                 (btQuaternion(flight.turn / angle, angle) * pose.getRotation()).normalized());
         }
         flight.body->proceedToTransform(pose);
+    }
+    for (const Landing& landing : m_landings) {
+        land(landing, timeStep);
     }
     for (const FreeTurn& free : m_freeTurns) {
         if (!free.body) {

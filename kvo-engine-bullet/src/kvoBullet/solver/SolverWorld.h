@@ -196,6 +196,7 @@ private:
     std::vector<FreeTurn> m_freeTurns;
     std::vector<FreeFlight> m_freeFlights;
     std::vector<HeldFlight> m_heldFlights;
+    std::vector<Landing> m_landings;
     std::vector<Hold> m_holds;
     std::vector<FreeMotion::Hold> m_bodyHolds;
     std::vector<Loop> m_loops;
