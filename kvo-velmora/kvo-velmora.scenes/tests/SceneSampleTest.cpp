@@ -431,7 +431,7 @@ const KnownFault knownFaults[] = {
     {Family::OffCentreDropOnField, ms05, 1, "2 of 20 fail, 0 as a user sees: follow move 1, follow turn 2"},
     {Family::DropOnBumps, hz60, 5, "7 of 20 fail, 3 as a user sees: follow move 6, follow turn 4"},
     {Family::DropOnBumps, hz240, 5, "4 of 20 fail, 0 as a user sees: follow move 4, follow turn 4"},
-    {Family::DropOnBumps, ms1, 3, "3 of 20 fail, 0 as a user sees: follow move 1, follow turn 3"},
+    {Family::DropOnBumps, ms1, 9, "2 of 20 fail, 0 as a user sees: follow move 1, follow turn 2"},
     {Family::DropOnBumps, ms05, 15, "2 of 20 fail, 0 as a user sees: follow move 2, follow turn 2"},
     {Family::LargeRest, hz60, 2, "11 of 20 fail, 9 as a user sees: energy 1, rest move 11, floor 9"},
     {Family::LargeRest, hz240, 2, "11 of 20 fail, 9 as a user sees: energy 1, rest move 11, floor 9"},
