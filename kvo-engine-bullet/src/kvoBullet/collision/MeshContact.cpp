@@ -2,7 +2,6 @@
 
 #include "kvoBullet/collision/ContactShapes.h"
 #include "kvoBullet/collision/CylinderWayOut.h"
-#include "kvoBullet/collision/EdgeCrossing.h"
 #include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
 #include "kvoBullet/collision/TriangleNearest.h"
@@ -22,7 +21,6 @@
 #include <array>
 #include <cmath>
 #include <new>
-#include <optional>
 #include <vector>
 
 namespace kvoBullet {
@@ -82,31 +80,6 @@ void sidesOf(const Triangle& triangle, const btVector3& normal, std::array<FaceE
         }
         sides[e] = {inward, inward.dot(a)};
     }
-}
-
-// The far corners of a triangle's neighbours (of those gathered with it) across each of its
-// edges, from corner e to corner e + 1, written into `beyond` in the frame of `place`: null
-// where it has none.
-std::array<const btVector3*, 3> neighboursOf(const std::vector<Triangle>& triangles,
-                                             const Triangle& triangle, const btTransform& place,
-                                             std::array<btVector3, 3>& beyond)
-{
-    std::array<const btVector3*, 3> found{nullptr, nullptr, nullptr};
-    for (const Triangle& other : triangles) {
-        for (int e = 0; e < 3; ++e) {
-            const btVector3& from = triangle.corners[e];
-            const btVector3& to = triangle.corners[(e + 1) % 3];
-            for (int k = 0; k < 3; ++k) {
-                const btVector3& p = other.corners[k];
-                const btVector3& q = other.corners[(k + 1) % 3];
-                if (&other != &triangle && ((p == from && q == to) || (p == to && q == from))) {
-                    beyond[e] = place.invXform(other.corners[(k + 2) % 3]);
-                    found[e] = &beyond[e];
-                }
-            }
-        }
-    }
-    return found;
 }
 
 // Adds the candidate unless one already stands where it does across the normal, the deeper kept.
@@ -446,8 +419,6 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     std::vector<FlatFace> faces;
     std::array<FaceEdge, 24> boxEdges;
     flatFacesOf(convex.shape, faces, boxEdges);
-    Polytope polytope;
-    const bool faceted = polytopeOf(convex.shape, polytope);
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     // A shape stands on the side of a triangle its middle is on (not its origin, which may lie
@@ -460,17 +431,11 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     // down (in the mesh's frame, along its up axis; none for a mesh, met from either side).
     const btVector3 up =
         mesh->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? btVector3(0, 0, 1) : btVector3(0, 0, 0);
-    // The points at which the shape meets one triangle, each added as it is found (`met` set);
-    // where an edge of a box or a hull crosses an edge of the triangle with no corner of either
-    // within the other, the point across the two edges (`crossed`). False where the shape has no
-    // side to meet triangles with.
-    bool met = false;
-    std::optional<Candidate> crossed;
-    const auto meet = [&](const Triangle& triangle) {
+    for (const Triangle& triangle : triangles) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
         if (normal.length2() < leastTriangleCross * leastTriangleCross) {
-            return true;
+            continue;
         }
         normal.normalize();
         if (normal.dot(centre - a) < 0.0) {
@@ -478,7 +443,6 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
         const auto add = [&](const btVector3& at, const btVector3& along, double distance) {
             if (distance <= reach) {
-                met = true;
                 addCandidate(candidates,
                              {at, along, distance, triangle.part, triangle.index, convexChild,
                               meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9});
@@ -502,10 +466,10 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                  {triangle.corners[0], triangle.corners[1], triangle.corners[2]},
                  (over - nearestOnTriangle(over, a, triangle.corners[1], triangle.corners[2]))
                          .length() <= reach});
-            return true;
+            continue;
         }
         if (!facingSide(convex, normal, side)) {
-            return false;
+            break;
         }
         // The triangle's plane parts the two as far as the shape's deepest point lies behind it;
         // where a face of the shape parts them better (the tip of a needle under a box's face)
@@ -518,25 +482,9 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                                              convex.place.invXform(triangle.corners[1]),
                                              convex.place.invXform(triangle.corners[2])};
         const btVector3 front = convex.place.getBasis().transpose() * normal;
-        const btVector3 localUp = convex.place.getBasis().transpose() * up;
-        // Where the triangle's plane does not part them, an edge of a box or a hull may cross
-        // one of the triangle's, to be met there if no corner of either lies within the other.
-        std::array<btVector3, 3> beyond;
-        EdgeCrossing crossing;
-        if (faceted && behind <= reach &&
-            edgeCrossing(polytope, faces, local,
-                         neighboursOf(triangles, triangle, convex.place, beyond), localUp, reach,
-                         preferTriangle, crossing)) {
-            crossed = {convex.place(crossing.at),
-                       convex.place.getBasis() * crossing.normal,
-                       crossing.distance,
-                       triangle.part,
-                       triangle.index,
-                       convexChild,
-                       meshChild};
-        }
         if (const FlatFace* face =
-                partingFace(faces, local, front, localUp, behind + preferTriangle)) {
+                partingFace(faces, local, front, convex.place.getBasis().transpose() * up,
+                            behind + preferTriangle)) {
             polygon.assign(local.begin(), local.end());
             cutToOutline(polygon, face->edges, scratch);
             const btVector3 along = convex.place.getBasis() * -face->normal;
@@ -544,7 +492,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                 const double distance = face->normal.dot(at) - face->offset;
                 add(convex.place(at - face->normal * distance), along, distance);
             }
-            return true;
+            continue;
         }
         // A needle's tip that has reached into a cylinder's or a capsule's side is met across
         // the side, or out of a cylinder's end.
@@ -559,14 +507,14 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             add(onSide, across, apart);
         }
         if (meeting != TriangleMeeting::byPlane) {
-            return true;
+            continue;
         }
         // A height field's triangle whose plane passes over a box's or a hull's middle (its
         // normal turned down towards the middle) is met by the shape's faces alone: measured
         // along that normal, a needle's side pushed a hull down and across, as deep as the hull
         // lay behind its plane.
         if (!faces.empty() && normal.dot(up) < 0.0) {
-            return true;
+            continue;
         }
         std::array<FaceEdge, 3> sides;
         sidesOf(triangle, normal, sides);
@@ -576,23 +524,12 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             for (const btVector3& at : polygon) {
                 add(at, normal, normal.dot(at - a));
             }
-            return true;
+            continue;
         }
         for (const btVector3& at : side.points) {
             if (withinOutline(at, sides)) {
                 add(at, normal, normal.dot(at - a));
             }
-        }
-        return true;
-    };
-    for (const Triangle& triangle : triangles) {
-        met = false;
-        crossed.reset();
-        if (!meet(triangle)) {
-            break;
-        }
-        if (!met && crossed) {
-            addCandidate(candidates, *crossed);
         }
     }
     if (sphere) {
