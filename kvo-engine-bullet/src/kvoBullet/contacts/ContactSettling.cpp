@@ -4,11 +4,11 @@
 #include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/ContactSolver.h"
 #include "kvoBullet/solver/SolverRows.h"
+#include "kvoBullet/world/Groups.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numeric>
 
 namespace kvoBullet {
 namespace {
@@ -193,22 +193,20 @@ void ContactSolver::markPushedPiles()
     if (std::none_of(&rows[0], &rows[0] + rows.size(), pushes)) {
         return;
     }
-    m_pushParent.resize(bodies);
-    std::iota(m_pushParent.begin(), m_pushParent.end(), 0);
+    Groups piles(static_cast<std::size_t>(bodies));
     for (int i = 0; i < rows.size(); ++i) {
         if (between(rows[i])) {
-            m_pushParent[rootOf(m_pushParent, rows[i].m_solverBodyIdA)] =
-                rootOf(m_pushParent, rows[i].m_solverBodyIdB);
+            piles.join(rows[i].m_solverBodyIdA, rows[i].m_solverBodyIdB);
         }
     }
     // Each pile's mark on its root first, then on every body of it.
     for (int i = 0; i < rows.size(); ++i) {
         if (pushes(rows[i])) {
-            m_marked[rootOf(m_pushParent, rows[i].m_solverBodyIdA)] = 1;
+            m_marked[piles.of(rows[i].m_solverBodyIdA)] = 1;
         }
     }
     for (int id = 0; id < bodies; ++id) {
-        m_marked[id] = m_marked[rootOf(m_pushParent, id)];
+        m_marked[id] = m_marked[piles.of(id)];
     }
 }
 

@@ -527,8 +527,6 @@ private:
     // is found from.
     std::vector<int> m_levels;
     std::vector<int> m_levelQueue;
-    // Each moving body's parent in the piles markPushedPiles() finds.
-    std::vector<int> m_pushParent;
     // The largest change of velocity a contact row between solver bodies asks of the step.
     double m_largestAsk = 0.0;
     double m_wholeStep = 0.0;
