@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 18 places, by the default contact. It never has its centre below the
+    // sample, at 19 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -81,7 +81,9 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // on facing sides, its four contacts' friction was taken as one face's, across the first
     // point's normal (along two other needles' normals) and bounded by the friction of all four
     // points' loads: that friction and the contacts pushed each other up over the step's sweeps
-    // and threw it at 6.9 m/s and 120 rad/s.
+    // and threw it at 6.9 m/s and 120 rad/s. A needle that crosses the prism edge to edge, its
+    // tip above the prism and its foot below, no corner of either within the other, was met by
+    // no contact: at 60 Hz at x = 5.74 the prism fell through the field, 43 m under after 5 s.
     struct Dropped {
         const char* name;
         kvoCollide::Shape* (*shape)();
@@ -118,7 +120,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
                  {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9}) {
+            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9, 5.74}) {
                 places.emplace_back(x, 0.8 - 0.4 * x);
             }
             for (const auto& [x, y] : places) {

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionShapes/btConvexPolyhedron.h>
 
+#include <algorithm>
+
 namespace kvoBullet {
 
 FacedHull::FacedHull(const btVector3* points, int count)
@@ -16,6 +18,9 @@ FacedHull::FacedHull(const btVector3* points, int count)
         return;
     }
     const btConvexPolyhedron& polyhedron = *polyhedral.getConvexPolyhedron();
+    for (int v = 0; v < polyhedron.m_vertices.size(); ++v) {
+        m_corners.push_back(polyhedron.m_vertices[v]);
+    }
     for (int f = 0; f < polyhedron.m_faces.size(); ++f) {
         const btFace& face = polyhedron.m_faces[f];
         const int corners = face.m_indices.size();
@@ -30,11 +35,19 @@ FacedHull::FacedHull(const btVector3* points, int count)
         centre /= btScalar(corners);
         const int first = static_cast<int>(m_edges.size());
         for (int i = 0; i < corners; ++i) {
-            const btVector3& a = polyhedron.m_vertices[face.m_indices[i]];
-            const btVector3& b = polyhedron.m_vertices[face.m_indices[(i + 1) % corners]];
+            const int from = face.m_indices[i];
+            const int to = face.m_indices[(i + 1) % corners];
+            const btVector3& a = polyhedron.m_vertices[from];
+            const btVector3& b = polyhedron.m_vertices[to];
             btVector3 inward = normal.cross(b - a);
             if (inward.length2() < SIMD_EPSILON * SIMD_EPSILON) {
                 continue;
+            }
+            // Each edge bounds two faces, and is kept once.
+            const std::array<int, 2> pair{std::min(from, to), std::max(from, to)};
+            if (std::find(m_cornerPairs.begin(), m_cornerPairs.end(), pair) ==
+                m_cornerPairs.end()) {
+                m_cornerPairs.push_back(pair);
             }
             inward.normalize();
             if (inward.dot(centre - a) < 0) {

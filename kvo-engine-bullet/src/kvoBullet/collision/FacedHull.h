@@ -4,6 +4,8 @@
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
+#include <array>
+#include <span>
 #include <vector>
 
 namespace kvoBullet {
@@ -20,6 +22,9 @@ public:
     // Its faces, each by its index.
     std::size_t faceCount() const { return m_faces.size(); }
     FlatFace face(std::size_t index) const;
+    // Its corners, and its edges (each a pair of indices of its corners), in the hull's frame.
+    std::span<const btVector3> corners() const { return m_corners; }
+    std::span<const std::array<int, 2>> edges() const { return m_cornerPairs; }
 
 private:
     struct Face {
@@ -30,6 +35,8 @@ private:
     };
     std::vector<Face> m_faces;
     std::vector<FaceEdge> m_edges;
+    std::vector<btVector3> m_corners;
+    std::vector<std::array<int, 2>> m_cornerPairs;
 };
 
 } // namespace kvoBullet

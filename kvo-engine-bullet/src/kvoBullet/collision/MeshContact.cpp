@@ -2,8 +2,10 @@
 
 #include "kvoBullet/collision/ContactShapes.h"
 #include "kvoBullet/collision/CylinderWayOut.h"
+#include "kvoBullet/collision/EdgeCrossing.h"
 #include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
+#include "kvoBullet/collision/MeshTriangles.h"
 #include "kvoBullet/collision/TriangleNearest.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
@@ -14,38 +16,18 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
-#include <BulletCollision/CollisionShapes/btTriangleCallback.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace kvoBullet {
 namespace {
-
-struct Triangle {
-    btVector3 corners[3];
-    int part;
-    int index;
-};
-
-class Gather : public btTriangleCallback {
-public:
-    explicit Gather(std::vector<Triangle>& triangles)
-        : m_triangles(triangles)
-    {}
-
-    void processTriangle(btVector3* corners, int part, int index) override
-    {
-        m_triangles.push_back({{corners[0], corners[1], corners[2]}, part, index});
-    }
-
-private:
-    std::vector<Triangle>& m_triangles;
-};
 
 // A point on a convex shape (in the mesh's frame) facing a triangle along its normal, at its
 // distance, with the children of the two bodies' groups it lies on.
@@ -69,7 +51,7 @@ struct Candidate {
 constexpr double sameSide = 0.95;
 
 // The sides of a triangle's outline, across its normal.
-void sidesOf(const Triangle& triangle, const btVector3& normal, std::array<FaceEdge, 3>& sides)
+void sidesOf(const MeshTriangle& triangle, const btVector3& normal, std::array<FaceEdge, 3>& sides)
 {
     for (int e = 0; e < 3; ++e) {
         const btVector3& a = triangle.corners[e];
@@ -218,9 +200,9 @@ enum class TriangleMeeting {
 // down in one step, through the field. By the plane elsewhere, or where the plane parts the two
 // as well, to within `better`: always where that plane finds them apart, or where the axis lies
 // a radius or more before or behind it.
-TriangleMeeting withinSide(const Round& round, const Triangle& triangle, const btVector3& normal,
-                           double better, const btVector3& up, btVector3& at, btVector3& along,
-                           double& distance)
+TriangleMeeting withinSide(const Round& round, const MeshTriangle& triangle,
+                           const btVector3& normal, double better, const btVector3& up,
+                           btVector3& at, btVector3& along, double& distance)
 {
     const double radius = round.coreRadius + round.margin;
     const bool capsule = round.coreRadius == 0.0;
@@ -410,8 +392,8 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     btVector3 high;
     convex.shape->getAabb(convex.place, low, high);
     const btVector3 grow(reach + meshMargin, reach + meshMargin, reach + meshMargin);
-    std::vector<Triangle> triangles;
-    Gather gather(triangles);
+    std::vector<MeshTriangle> triangles;
+    GatherTriangles gather(triangles);
     mesh->processAllTriangles(&gather, low - grow, high + grow);
 
     FacingSide side;
@@ -419,6 +401,8 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     std::vector<FlatFace> faces;
     std::array<FaceEdge, 24> boxEdges;
     flatFacesOf(convex.shape, faces, boxEdges);
+    Polytope polytope;
+    const bool faceted = polytopeOf(convex.shape, polytope);
     std::vector<btVector3> polygon;
     std::vector<btVector3> scratch;
     // A shape stands on the side of a triangle its middle is on (not its origin, which may lie
@@ -431,11 +415,18 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
     // down (in the mesh's frame, along its up axis; none for a mesh, met from either side).
     const btVector3 up =
         mesh->getShapeType() == TERRAIN_SHAPE_PROXYTYPE ? btVector3(0, 0, 1) : btVector3(0, 0, 0);
-    for (const Triangle& triangle : triangles) {
+    const btVector3 localUp = convex.place.getBasis().transpose() * up;
+    // The points at which the shape meets one triangle, each added as it is found (`met` set).
+    // Where the triangle's plane does not part it from a box or a hull, its corners in the
+    // shape's frame (`crossable`): an edge of each may cross one of the other's there. False
+    // where the shape has no side to meet triangles with.
+    bool met = false;
+    std::optional<std::array<btVector3, 3>> crossable;
+    const auto meet = [&](const MeshTriangle& triangle) {
         const btVector3& a = triangle.corners[0];
         btVector3 normal = (triangle.corners[1] - a).cross(triangle.corners[2] - a);
         if (normal.length2() < leastTriangleCross * leastTriangleCross) {
-            continue;
+            return true;
         }
         normal.normalize();
         if (normal.dot(centre - a) < 0.0) {
@@ -443,6 +434,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         }
         const auto add = [&](const btVector3& at, const btVector3& along, double distance) {
             if (distance <= reach) {
+                met = true;
                 addCandidate(candidates,
                              {at, along, distance, triangle.part, triangle.index, convexChild,
                               meshChild, 0.0, along.dot(normal) > 1.0 - 1e-9});
@@ -466,10 +458,10 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                  {triangle.corners[0], triangle.corners[1], triangle.corners[2]},
                  (over - nearestOnTriangle(over, a, triangle.corners[1], triangle.corners[2]))
                          .length() <= reach});
-            continue;
+            return true;
         }
         if (!facingSide(convex, normal, side)) {
-            break;
+            return false;
         }
         // The triangle's plane parts the two as far as the shape's deepest point lies behind it;
         // where a face of the shape parts them better (the tip of a needle under a box's face)
@@ -482,9 +474,11 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                                              convex.place.invXform(triangle.corners[1]),
                                              convex.place.invXform(triangle.corners[2])};
         const btVector3 front = convex.place.getBasis().transpose() * normal;
+        if (faceted && behind <= reach) {
+            crossable = local;
+        }
         if (const FlatFace* face =
-                partingFace(faces, local, front, convex.place.getBasis().transpose() * up,
-                            behind + preferTriangle)) {
+                partingFace(faces, local, front, localUp, behind + preferTriangle)) {
             polygon.assign(local.begin(), local.end());
             cutToOutline(polygon, face->edges, scratch);
             const btVector3 along = convex.place.getBasis() * -face->normal;
@@ -492,7 +486,7 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
                 const double distance = face->normal.dot(at) - face->offset;
                 add(convex.place(at - face->normal * distance), along, distance);
             }
-            continue;
+            return true;
         }
         // A needle's tip that has reached into a cylinder's or a capsule's side is met across
         // the side, or out of a cylinder's end.
@@ -507,14 +501,14 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             add(onSide, across, apart);
         }
         if (meeting != TriangleMeeting::byPlane) {
-            continue;
+            return true;
         }
         // A height field's triangle whose plane passes over a box's or a hull's middle (its
         // normal turned down towards the middle) is met by the shape's faces alone: measured
         // along that normal, a needle's side pushed a hull down and across, as deep as the hull
         // lay behind its plane.
         if (!faces.empty() && normal.dot(up) < 0.0) {
-            continue;
+            return true;
         }
         std::array<FaceEdge, 3> sides;
         sidesOf(triangle, normal, sides);
@@ -524,12 +518,50 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
             for (const btVector3& at : polygon) {
                 add(at, normal, normal.dot(at - a));
             }
-            continue;
+            return true;
         }
         for (const btVector3& at : side.points) {
             if (withinOutline(at, sides)) {
                 add(at, normal, normal.dot(at - a));
             }
+        }
+        return true;
+    };
+    // Where no corner of either lies within the other, the two meet at the point across the
+    // crossing edges, if any. The neighbours tell which of a triangle's edges are ridges; they are
+    // found once, for the first triangle that needs them.
+    std::optional<TriangleNeighbours> neighbours;
+    int crossed = 0;
+    std::array<btVector3, 3> beyond;
+    const std::function<const btVector3*(int)> across = [&](int e) -> const btVector3* {
+        if (!neighbours) {
+            neighbours.emplace(triangles);
+        }
+        const btVector3* far = neighbours->beyond(crossed, e);
+        if (!far) {
+            return nullptr;
+        }
+        beyond[e] = convex.place.invXform(*far);
+        return &beyond[e];
+    };
+    const auto cross = [&](const MeshTriangle& triangle, const std::array<btVector3, 3>& local) {
+        crossed = int(&triangle - triangles.data());
+        EdgeCrossing crossing;
+        if (edgeCrossing(polytope, faces, local, across, localUp, reach, preferTriangle,
+                         crossing)) {
+            addCandidate(candidates, {convex.place(crossing.at),
+                                      convex.place.getBasis() * crossing.normal, crossing.distance,
+                                      triangle.part, triangle.index, convexChild, meshChild});
+        }
+    };
+    for (const MeshTriangle& triangle : triangles) {
+        met = false;
+        crossable.reset();
+        if (!meet(triangle)) {
+            break;
+        }
+        if (!met && crossable) {
+            cross(triangle, *crossable);
         }
     }
     if (sphere) {
