@@ -3,6 +3,7 @@
 // chain neither gains energy nor flings a rod, and its joints move as their speeds say.
 
 #include "Floors.h"
+#include "LowestPoint.h"
 #include "Scene.h"
 #include "SpeedTrack.h"
 #include "kvo/Hinge.h"
@@ -64,7 +65,11 @@ TEST(ChainLandingTest, AChainSwingingOntoAFloorGainsNothingAndFlingsNothing)
     // end, without the pull that spin puts on the rods above. The steps after it drove rods into
     // each other and flung them at 10³ m/s, a hinge turning from −0.13 to 7,429 rad in one step.
     // The steps in which rods strike the floor or each other end on still miss what the speeds at
-    // their ends cover by up to 0.13 rad, as the landings of dropped bodies do.
+    // their ends cover by up to 0.13 rad, as the landings of dropped bodies do. A rod that touches
+    // the floor (within 1 mm) as a step starts ends it no more than 3 mm into it: pushed out by its
+    // velocity at a fifth of its depth a step, the last rods lying on a box floor under hinges that
+    // turned them went 4.3 mm (three rods at 60 Hz) and 4.1 mm (ten) into it. A rod striking the
+    // floor within the step may still end it deeper.
     struct Case {
         int links;
         double length; // of each rod (m)
@@ -96,6 +101,8 @@ TEST(ChainLandingTest, AChainSwingingOntoAFloorGainsNothingAndFlingsNothing)
                 double missed = 0.0;
                 double gained = 0.0;
                 double speed = 0.0;
+                double deepest = 0.0;
+                std::vector<double> lows(chain.links.size(), 1.0);
                 const long steps = std::lround(seconds / h);
                 for (long step = 0; step < steps; ++step) {
                     scene.simulation->stepForward();
@@ -106,14 +113,20 @@ TEST(ChainLandingTest, AChainSwingingOntoAFloorGainsNothingAndFlingsNothing)
                         worsen(missed, tracks[i].missed());
                         angles[i] = angle;
                     }
-                    for (const kvo::RigidBody* link : chain.links) {
-                        worsen(speed, link->getVelocity().length());
+                    for (std::size_t i = 0; i < chain.links.size(); ++i) {
+                        worsen(speed, chain.links[i]->getVelocity().length());
+                        const double low = lowest(chain.links[i]);
+                        if (lows[i] < 1e-3) {
+                            worsen(deepest, -low);
+                        }
+                        lows[i] = low;
                     }
                     worsen(gained, (chain.energy() - start) / start);
                 }
                 EXPECT_LE(missed, 0.2);
                 EXPECT_LE(speed, fastest);
                 EXPECT_LE(gained, 0.01);
+                EXPECT_LE(deepest, 3e-3);
                 EXPECT_EQ(scene.backend->getGuardedSolves(), 0u);
                 scene.guardExpected = true; // counted above
             }

@@ -41,6 +41,10 @@ constexpr double rigidShare = 0.99;
 constexpr std::size_t maxCoupledRows = 96;
 constexpr int manyRowPasses = 4;
 
+// The passes over the contacts pushing links out of what they rest in by their positions, and
+// over the rigid rows that hold what the push moves.
+constexpr int pushPasses = 16;
+
 } // namespace
 
 void ContactSolver::startArrivals()
@@ -92,7 +96,7 @@ void ContactSolver::straighten(double timeStep)
             if (share >= rigidShare || (share > 0.0 && spring == JointRows::Spring::atEnd)) {
                 // A stiff spring within its bounds moves its coordinate as far as its speed at
                 // the step's end takes it, where its force was set from.
-                m_acting.push_back({&row, inverse, 0.0});
+                m_acting.push_back({&row, inverse, 0.0, 0.0});
             } else if (spring == JointRows::Spring::fromStart) {
                 // A spring the step resolves moves its bodies by the step times the velocity it
                 // adds, its damping straightening the bends by its share.
@@ -109,7 +113,7 @@ void ContactSolver::straighten(double timeStep)
                 // more: its coordinate moves by what its speeds sum to.
                 shift(row, -0.5 * timeStep * row.m_appliedImpulse);
                 if (share > 0.0 && spring != JointRows::Spring::halfway) {
-                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share});
+                    m_acting.push_back({&row, inverse, inverse * (1.0 - share) / share, 0.0});
                 }
             }
         }
@@ -153,10 +157,57 @@ void ContactSolver::straighten(double timeStep)
             }
         }
     }
+    pushLinksOut(timeStep);
     for (const Bend& bend : *m_bends) {
         const int offset = bend.body->getCompanionId();
         for (int k = 0; offset >= 0 && k < bend.values->size(); ++k) {
             (*bend.values)[k] = m_inSolve[offset + k];
+        }
+    }
+}
+
+void ContactSolver::pushLinksOut(double timeStep)
+{
+    // Each contact on a link that acted or holds the link inside what it rests in, with how far
+    // the bends are to move the link out along it: its depth less what the link's velocity at
+    // the step's end takes out over the step, or, for one not so deep, as far as they were
+    // straightened. The other rigid rows that acted hold what they were straightened to.
+    const auto& contacts = m_multiBodyNormalContactConstraints;
+    bool deep = false;
+    m_pushes.clear();
+    for (int i = 0; i < contacts.size(); ++i) {
+        const btMultiBodySolverConstraint& row = contacts[i];
+        const double inverse = inverseMass(row);
+        const LinkMove& move = m_linkMoves[i];
+        const bool acted = row.m_appliedImpulse != 0.0;
+        deep = deep || (move.depth > 0.0 && inverse > 0.0 && acted);
+        if (inverse > 0.0 && acted) {
+            m_pushes.push_back({&row, inverse, 0.0,
+                                move.depth > 0.0
+                                    ? move.depth - timeStep * (move.velocity + linkRowVelocity(row))
+                                    : along(row)});
+        }
+    }
+    if (!deep) {
+        return;
+    }
+    const std::size_t pushes = m_pushes.size();
+    const auto contact = [&contacts](const btMultiBodySolverConstraint* row) {
+        return contacts.size() && row >= &contacts[0] && row < &contacts[0] + contacts.size();
+    };
+    for (const Acting& acting : m_acting) {
+        if (acting.give == 0.0 && !contact(acting.row)) {
+            m_pushes.push_back({acting.row, acting.inverse, 0.0, along(*acting.row)});
+        }
+    }
+    m_pushed.assign(m_pushes.size(), 0.0);
+    for (int pass = 0; pass < pushPasses; ++pass) {
+        for (std::size_t i = 0; i < m_pushes.size(); ++i) {
+            const Acting& push = m_pushes[i];
+            const double wanted = m_pushed[i] + (push.moved - along(*push.row)) / push.inverse;
+            const double pushed = i < pushes ? std::max(0.0, wanted) : wanted;
+            shift(*push.row, pushed - m_pushed[i]);
+            m_pushed[i] = pushed;
         }
     }
 }

@@ -27,6 +27,19 @@ void shareInverseMasses(btMultiBodyConstraintArray& rows, const btMultiBodyJacob
     }
 }
 
+// Whether a contact row on articulations holds a link against what takes no impulse (the ground,
+// a static or kinematic body): the link alone moves out of it, by its position. Moved so out of
+// the loaded box and can resting on it as well, a locked table's board walked on a terrain, 1 mm
+// in 14 s at 60 Hz (it stays within 0.02 mm).
+bool againstTheGround(const btMultiBodySolverConstraint& row, const Bodies& bodies)
+{
+    const auto fixed = [&bodies](const btMultiBody* body, int id) {
+        return !body && id >= 0 && bodies[id].internalGetInvMass().isZero();
+    };
+    return fixed(row.m_multiBodyA, row.m_solverBodyIdA) ||
+           fixed(row.m_multiBodyB, row.m_solverBodyIdB);
+}
+
 // A body that meets a rigid contact within the step and bounces from it. On its path of the
 // step's constant forces the body meets the contact, bounces at the restitution times the speed
 // it meets it with, and the step's forces act on the rest of the way. A solver body flies that
@@ -155,15 +168,19 @@ double flightClosing(const Contact& contact, double h)
 // a resting load sinks them in by: bodies deeper in each other are pushed out of it by the separate
 // correction, which leaves them no speed. Every push is at most pushOutSpeed. Pushed by their
 // velocities as deep as they were, bodies made inside each other left at up to 1,000 m/s, each pair
-// adding its push to those below it. A rigid push of a link takes its depth out over `pushStep`
-// where that is longer than the step (the whole of a step divided in parts), and at most at
+// adding its push to those below it. A link takes no part in the separate correction: where
+// `moved` is given (a link's row against what takes no impulse), a rigid push out of what the link rests in is left to its
+// position, its whole depth (to the resting depth) as a displacement along the row that the
+// link's bends are straightened to (ContactSolver::straighten), and returned there (none: 0): a
+// share of it a step, as a solver body's correction takes, falls behind a turn whose arc takes
+// a link's edge deeper by a millimetre or two each step. A spring's push of a link is at most
 // `fastestPush` (ContactSolver.h). The part of the target its bounce adds, the restitution times
 // the speed the contact is met with (none where it does not bounce), is returned.
 template <typename Row>
 double retarget(Row& row, const Contact& contact, const Approach& approach,
                 const btContactSolverInfo& info, bool link, double met, double landed,
                 bool outByVelocity = false, double loadSpeed = 0.0,
-                double fastestPush = pushOutSpeed, double pushStep = 0.0)
+                double fastestPush = pushOutSpeed, double pushStep = 0.0, double* moved = nullptr)
 {
     const bool split = !link && info.m_splitImpulse;
     const auto& point = *static_cast<const btManifoldPoint*>(row.m_originalContactPoint);
@@ -237,6 +254,8 @@ double retarget(Row& row, const Contact& contact, const Approach& approach,
         // The bounce carries the body out from where it met the contact.
         target = contact.restitution * contact.arriving;
         bounce = target;
+    } else if (distance < -restingDepth && moved) {
+        *moved = -(distance + restingDepth);
     } else if (distance < -restingDepth) {
         pushOut(-(distance + restingDepth) * info.m_erp2 / std::max(h, pushStep), 0.0, true);
     }
@@ -385,6 +404,7 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
     }
     startArrivals();
     m_linkBounces.assign(m_multiBodyNormalContactConstraints.size(), LinkBounce{});
+    m_linkMoves.assign(m_multiBodyNormalContactConstraints.size(), LinkMove{});
     for (int i = 0; i < m_multiBodyNormalContactConstraints.size(); ++i) {
         btMultiBodySolverConstraint& row = m_multiBodyNormalContactConstraints[i];
         const Approach approach = linkApproach(row, m_data, m_tmpSolverBodyPool,
@@ -397,7 +417,9 @@ btScalar ContactSolver::solveGroupCacheFriendlySetup(
         const double bounce = retarget(
             row, contact, approach, info, true, meetingTime(contact, info.m_timeStep, true),
             neverMet, false, 0.0,
-            pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)), m_wholeStep);
+            pushOutSpeed * std::sqrt(jointsGiveShare(row, approach.inverseMass)), m_wholeStep,
+            againstTheGround(row, m_tmpSolverBodyPool) ? &m_linkMoves[i].depth : nullptr);
+        m_linkMoves[i].velocity = approach.velocity;
         if (bounce > 0.0) {
             m_linkBounces[i] = {bounce, contact.restitution};
         }

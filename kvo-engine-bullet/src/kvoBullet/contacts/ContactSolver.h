@@ -49,15 +49,24 @@ struct Bend {
 //   sinks them over a step, they are pushed apart by the correction, with every contact on them
 //   holding in it: bodies made inside each other come apart without speed and are not pushed
 //   into the ground. No push but a rigid one out of the ground is faster than pushOutSpeed
-//   (ContactRows.h). A link of an articulation has no such correction, bounces from where it is
-//   and is pushed out by its velocity: as fast as takes its depth out over the whole step, however
-//   the step is divided, and no faster than gives it the energy its links alone would take at
-//   pushOutSpeed (along a row its joints nearly hold, as slowly as they hold it). A push that
-//   stays in the velocity is energy given: pushed over each part of a step divided in 64, two rods
-//   of a folded chain, a few hinges apart and 3 mm inside each other, were pushed apart again in
-//   every part with impulses of up to 6 N s through the hinges between them, and the chain's
-//   energy rose from 0.1 J to 22 J in one step. Whether its contact bounces is decided by the velocities
-//   it started the step with, not by those its free motion ends the step at.
+//   (ContactRows.h). A link of an articulation bounces from where it is. Resting inside what takes
+//   no impulse (the ground), its contact holds it there by its velocity and moves it out by its
+//   position: the
+//   bends of its articulation are straightened to take the depth out along the contact, as the
+//   separate correction takes a solver body's (see straighten()), so that no push stays in the
+//   chain's velocities. Out of what moves (another body, or a link of its own articulation) it is
+//   pushed by its velocity, as fast as takes its depth out over the whole step, however the step
+//   is divided, and no faster than gives it the energy its links alone would take at pushOutSpeed
+//   (along a row its joints nearly hold, as slowly as they hold it). A push that stays in the
+//   velocity is energy given: pushed over each part
+//   of a step divided in 64, two rods of a folded chain, a few hinges apart and 3 mm inside each
+//   other, were pushed apart again in every part with impulses of up to 6 N s through the hinges
+//   between them, and the chain's energy rose from 0.1 J to 22 J in one step. Pushed by its
+//   velocity at a fifth of its depth over the step, the last rod of a chain lying on the floor
+//   under a hinge that turned it went 1 to 2 mm deeper each step, to 12 mm, as the turn's arc took
+//   its edge down further than the velocity along the contact. Whether its contact bounces is
+//   decided by the velocities it started the step with, not by those its free motion ends the
+//   step at.
 // - The friction of two bodies touching at more than one point acts on their patch as a whole
 //   (gatherFriction; gatherLinkFriction where one is a link), starting from where it ended the
 //   last step: a box held on a ramp by its friction neither creeps nor turns, a cube of a column
@@ -124,7 +133,7 @@ public:
     // whole. The solve a step falls back on when its guard catches one (StepGuard.h).
     void setPlain(bool plain) { m_plain = plain; }
     // The length of the step whose solves, or its parts' solves, come next (SolverWorld divides
-    // some steps in parts): a link is pushed out of a contact over it, not over a part.
+    // some steps in parts): a link is pushed out of what moves over it, not over a part.
     void setWholeStep(double step) { m_wholeStep = step; }
     // The largest change of velocity a row asked of the last solve.
     double largestRowAsk() const { return m_largestRowAsk; }
@@ -382,6 +391,11 @@ private:
     // changes (in m_arrived), for whether their contacts bounce.
     void startArrivals();
     void straighten(double timeStep);
+    // Moves the bends, once straightened, to push each link out of what it rests in along its
+    // contact as deep as the link is (to the resting depth), as a solver body's separate
+    // correction pushes it: no push stays in the velocities. The contacts push and never pull,
+    // the rigid rows that acted hold what they were straightened to.
+    void pushLinksOut(double timeStep);
     // The inverse of the mass a row on articulations moves along its direction.
     double inverseMass(const btMultiBodySolverConstraint& row) const;
     // The bends along a row.
@@ -547,13 +561,21 @@ private:
         double restitution = 0.0;
     };
     std::vector<LinkBounce> m_linkBounces;
+    // How far each contact row on articulations moves its link out of what it rests in, by the
+    // link's position (none: 0), and the row's velocity before the solve.
+    struct LinkMove {
+        double depth = 0.0;
+        double velocity = 0.0;
+    };
+    std::vector<LinkMove> m_linkMoves;
     std::vector<LinkBounce> m_linkBlockBounces;
     // Whether the block's last solve found its impulses (its rows are left to the sweeps where
     // it did not).
     bool m_linkBlockSolved = false;
     // The bends laid out as the solver's velocity changes of the articulations it touches, and
-    // the rows that acted in the solve with their inverse masses and how much more a soft one
-    // gives under an impulse; where they are few, their coupling through the articulations; the
+    // the rows that acted in the solve with their inverse masses, how much more a soft one
+    // gives under an impulse and how far the bends are to move along it (a link pushed out of
+    // what it rests in); where they are few, their coupling through the articulations; the
     // impulses that straighten the bends along them, and the bends kept while their coupling is
     // found.
     btAlignedObjectArray<btScalar> m_inSolve;
@@ -564,8 +586,13 @@ private:
         const btMultiBodySolverConstraint* row;
         double inverse;
         double give;
+        double moved;
     };
     std::vector<Acting> m_acting;
+    // The contacts pushing links out by their positions (the first of them) and the rigid rows
+    // holding what they move, and what each has pushed.
+    std::vector<Acting> m_pushes;
+    std::vector<double> m_pushed;
     std::vector<double> m_coupling;
     std::vector<double> m_straightening;
     btAlignedObjectArray<btScalar> m_response;
