@@ -176,11 +176,15 @@ TEST(HullOriginTest, HullsWrittenFromAnyOriginLandTurnedAsTheirSpeedsSay)
     // 4.4 m/s and bounces, tumbling, before it comes to rest. Pulled back onto its bounce's path
     // row by row, along the normals of the contacts that bounced, a landing body turned as those
     // rows' impulses would and not as its speeds said: at 240 Hz 94 of these 112 turned up to
-    // 79 mrad more in a step than their angular velocities cover, at 1 ms 23 up to 13 mrad. Its
-    // lowest point stays within 1 mm of the face, and no step turns it 10 mrad beyond what its
-    // angular velocities at the step's ends cover (SpeedTrack.h), for 1.5 s.
+    // 79 mrad more in a step than their angular velocities cover, at 1 ms 23 up to 13 mrad. At
+    // 60 Hz 28 still did, up to 50 mrad, in later bounces: a body whose path reached the floor
+    // just after the step's end was pulled so at that corner, and one landing within the step
+    // turned as two rotations composed, about an axis neither of its speeds showed; and a square
+    // pyramid went 1.05 mm into a mesh. Its lowest point stays within 1 mm of the face, and no
+    // step turns it 10 mrad beyond what its angular velocities at the step's ends cover
+    // (SpeedTrack.h), for 1.5 s.
     const kvo::Quat turn = kvo::Quat::fromAxisAngle(kvo::Vec3(0.3, -1.0, 0.2), 1.4);
-    for (const double step : {1.0 / 240.0, 1e-3}) {
+    for (const double step : {1.0 / 60.0, 1.0 / 240.0, 1e-3}) {
         for (const Solid& solid : solids()) {
             for (const Origin& origin : origins) {
                 for (const Floor floor : floors) {

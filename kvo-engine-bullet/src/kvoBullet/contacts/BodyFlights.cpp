@@ -86,7 +86,7 @@ void ContactSolver::findFreeFlights(const btContactSolverInfo& info)
         }
         if (!m_marked[id]) {
             m_freeFlights->push_back(flyFreely(body, *rigid, info.m_timeStep));
-        } else if (m_landed[id] < info.m_timeStep) {
+        } else if (m_landed[id] <= info.m_timeStep) {
             m_landings->push_back(landFreely(body, *rigid, m_landed[id], info.m_timeStep));
         }
     }

@@ -136,7 +136,8 @@ double weightAcceleration(const btSolverBody& body)
     return body.m_originalBody ? body.m_originalBody->getGravity().length() : 0.0;
 }
 
-// When a contact that bounces is met within the step, or never.
+// When a contact that bounces is met within the step, or never: where its bodies' path closes
+// it, or at the step's end where only their velocity at its end closes it.
 double meetingTime(const Contact& contact, double h, bool lead)
 {
     if (contact.spring || !(contact.distance > 0.0) || !(contact.restitution > 0.0) ||
@@ -159,7 +160,8 @@ double flightClosing(const Contact& contact, double h)
 
 // Sets a contact row up from its contact, bouncing from where its pair of bodies meets at `met`
 // (never: it does not meet within the step; at its start: one of its contacts is closed), its
-// body landing as a whole at `landed` (never: it does not; ContactSolver::findLandings). A contact
+// body landing as a whole at `landed` (never: it does not; at the step's end: it flies the whole
+// step; ContactSolver::findLandings). A contact
 // between two moving bodies pushes them out of each other by their velocities (`outByVelocity`),
 // not by the separate correction: that correction, solved apart from the velocities, turns a box
 // pushed out at one corner of a face resting on another while its velocity keeps turning the other
@@ -193,10 +195,10 @@ double retarget(Row& row, const Contact& contact, const Approach& approach,
     double bounce = 0.0;
     const Path path = pathOf(contact.arriving, contact.approaching, h, link);
     // The velocity at which an open contact closes no farther than touching over the step: by
-    // its distance over the whole step, or, where its body lands as a whole, by the gap left
-    // where it lands over the rest of the step, in which it moves at that velocity.
-    const bool whole = landed < h;
-    const double open = whole ? -gapAt(path, distance, landed) / (h - landed) : -distance / h;
+    // its distance over the whole step, or, where its body lands as a whole within the step, by
+    // the gap left where it lands over the rest of the step, in which it moves at that velocity.
+    const bool whole = landed < neverMet;
+    const double open = landed < h ? -gapAt(path, distance, landed) / (h - landed) : -distance / h;
     // Pushes the bodies out at `out`. A rigid contact with what takes no impulse pushes by the
     // separate correction, as deep as the body is. Otherwise the push is at most pushOutSpeed
     // beyond what holds the contact's load (`held`: the part of a spring's push that its force of
@@ -342,7 +344,8 @@ void ContactSolver::findLandings(const btContactSolverInfo& info)
             m_marked[body] = 1;
             continue;
         }
-        const double closes = flightClosing(contact, info.m_timeStep);
+        const double closes = std::min(flightClosing(contact, info.m_timeStep),
+                                       meetingTime(contact, info.m_timeStep, false));
         m_landed[body] = std::min(m_landed[body], closes);
         if (closes < neverMet && contact.arriving > info.m_restitutionVelocityThreshold &&
             !m_marked[body]) {

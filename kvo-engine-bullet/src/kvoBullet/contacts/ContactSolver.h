@@ -316,6 +316,11 @@ private:
     // landing at 4.3 m/s on a box at 240 Hz, bounced from one contact met 3.68 ms into the step
     // while a spring contact it had reached at 1.3 ms was left to close, and went 5.7 mm into the
     // floor; a thin prism went 6.2 mm into a terrain at 60 Hz at a corner that no row stood for.
+    // A contact that its path leaves open but its velocity at the step's end closes is met at
+    // the step's end, and lands its body there: it flies the whole step and leaves as its bounce
+    // sends it. Pulled back onto that bounce's path at the one corner instead, a 0.2 m prism
+    // arriving on a corner at 0.67 m/s, its path 1.2 mm short of the floor, was pulled 20 mm down
+    // there and turned 50 mrad beyond its speeds in a step at 60 Hz.
     void findLandings(const btContactSolverInfo& info);
     // Finds the flights of the dynamic solver bodies that joints' rigid locked axes hold.
     void findHeldFlights(const btContactSolverInfo& info);

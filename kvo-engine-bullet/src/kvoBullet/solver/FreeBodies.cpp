@@ -119,13 +119,13 @@ Landing landFreely(const btSolverBody& body, btRigidBody& rigid, double flight, 
 
 void land(const Landing& landing, double timeStep)
 {
-    btTransform landed;
-    btTransformUtil::integrateTransform(landing.start, landing.velocity, landing.angularVelocity,
-                                        landing.flight, landed);
     btRigidBody& body = *landing.body;
+    const double rest = timeStep - landing.flight;
+    const btVector3 move = landing.flight * landing.velocity + rest * body.getLinearVelocity();
+    const btVector3 turn =
+        landing.flight * landing.angularVelocity + rest * body.getAngularVelocity();
     btTransform end;
-    btTransformUtil::integrateTransform(landed, body.getLinearVelocity(), body.getAngularVelocity(),
-                                        timeStep - landing.flight, end);
+    btTransformUtil::integrateTransform(landing.start, move, turn, 1.0, end);
     body.proceedToTransform(end);
 }
 

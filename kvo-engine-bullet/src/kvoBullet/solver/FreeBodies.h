@@ -5,8 +5,8 @@
 // splitting of the turn (second order in the step, bounded over any number of steps); a body of
 // two or three equal principal moments turns exactly. How one that no row or contact holds (none
 // of them acts on it) moves: along its exact path under the step's constant forces. How one
-// that lands within the step moves: along that path until it lands, then at its velocities at
-// the step's end.
+// that lands within the step (or at its end) moves: along that path until it lands, then at its
+// velocities at the step's end, its turn over both taken as one rotation.
 
 #include <BulletDynamics/ConstraintSolver/btSolverBody.h>
 #include <LinearMath/btAlignedObjectArray.h>
@@ -61,8 +61,13 @@ struct Landing {
 // step.
 Landing landFreely(const btSolverBody& body, btRigidBody& rigid, double flight, double timeStep);
 
-// Sets a landing body's pose at the step's end: where its flight takes it, moved on and turned
-// from there over the rest of the step by its velocities at the step's end.
+// Sets a landing body's pose at the step's end: moved by its flight and then by its velocity at
+// the step's end over the rest of the step, and turned by one rotation, its flight's angular
+// velocity over the flight and its angular velocity at the step's end over the rest together.
+// Composed as two rotations about different axes, the turn held one about a third axis that
+// neither speed shows: a 0.2 m square pyramid landing 13.5 ms into a step at 60 Hz, spinning at
+// 28 rad/s about one horizontal axis before and 25 rad/s about another after, turned 16 mrad
+// about the vertical, about which both its speeds read nothing.
 void land(const Landing& landing, double timeStep);
 
 // The library's implicit gyroscopic term is nothing for a body that does not turn: such bodies
