@@ -431,13 +431,13 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         btVector3 across;
         double apart = 0.0;
         const TriangleMeeting meeting =
-            rounded ? roundMeeting(round, triangle, normal, behind + preferTriangle, up, onSide,
-                                   across, apart)
+            rounded ? roundMeeting(round, triangle, triangles, normal, behind + preferTriangle, up,
+                                   onSide, across, apart)
                     : TriangleMeeting::byPlane;
         if (meeting == TriangleMeeting::across) {
             add(onSide, across, apart);
         }
-        if (meeting != TriangleMeeting::byPlane) {
+        if (meeting != TriangleMeeting::byPlane && meeting != TriangleMeeting::byPlaneApart) {
             continue;
         }
         // A height field's triangle whose plane passes over a box's or a hull's middle (its
@@ -447,19 +447,26 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         if (!faces.empty() && normal.dot(up) < 0.0) {
             continue;
         }
+        const double least =
+            meeting == TriangleMeeting::byPlaneApart ? apart - preferTriangle : -SIMD_INFINITY;
+        const auto onPlane = [&](const btVector3& at) {
+            if (normal.dot(at - a) >= least) {
+                add(at, normal, normal.dot(at - a));
+            }
+        };
         std::array<FaceEdge, 3> sides;
         sidesOf(triangle, normal, sides);
         if (side.polygon && side.points.size() > 1) {
             polygon = side.points;
             cutToOutline(polygon, sides, scratch);
             for (const btVector3& at : polygon) {
-                add(at, normal, normal.dot(at - a));
+                onPlane(at);
             }
             continue;
         }
         for (const btVector3& at : side.points) {
             if (withinOutline(at, sides)) {
-                add(at, normal, normal.dot(at - a));
+                onPlane(at);
             }
         }
     }
