@@ -50,7 +50,7 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
 {
     // A terrain of 256 × 256 samples 7.8 cm apart, each at a random height within ±0.5 m, and
     // a body (1000 kg/m³, weighed from its shape) dropped onto it from 1 m above its highest
-    // sample, at 19 places, by the default contact. It never has its centre below the
+    // sample, at 26 places, by the default contact. It never has its centre below the
     // surface under it. Of the points nearest a 0.1 m ball on the triangles around it only the
     // nearest of all was kept: falling into a pit, the ball stopped against its wall and passed
     // through its floor, 24 to 78 m down. A 0.2 m box met each needle only along the needle's
@@ -63,10 +63,16 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     // below the surface at one place. A needle's tip that had entered near one of the cylinder's
     // ends was met along the needle's plane, its normal turned down towards the middle, deeper
     // than the tip lay in it: at 60 Hz it pushed the cylinder down among the needles, 8.8 cm
-    // under at x = -2.1. A hexagonal prism 0.2 m across and 0.1 m high (a hull)
-    // met a needle whose plane passed just over its middle from the needle's far side, along the
-    // needle's normal turned down or across its own upper face: a needle's tip 1 mm into it
-    // pushed it 78 mm down among the needles, and at 60 Hz it slid down between them, 20 m
+    // under at x = -2.1. A needle's tip under a cylinder's or a capsule's side, not yet reached
+    // in, was met only by the planes of the needle's faces, all but upright: falling onto the
+    // tip at 60 Hz, the cylinder met no contact 8.3 cm above it, was then pushed along a face's
+    // level normal, off the tip's top, and the tip went into its side; it fell through the field
+    // at 4 of the places added last (x = -1.8, -5.45, -0.45 and 0.65, 91 to 98 m under) and went
+    // 0.6 and 1.2 cm under at 2, and the capsule fell through at 1 and went under at 2. A
+    // hexagonal prism 0.2 m across and 0.1 m high (a hull) met a needle whose plane passed just
+    // over its middle from the needle's far side, along the needle's normal turned down or
+    // across its own upper face: a needle's tip 1 mm into it pushed it 78 mm down among the
+    // needles, and at 60 Hz it slid down between them, 20 m
     // under at x = -0.7 and 31 m at x = 4.4 after 5 s; at 1 ms it was thrown at 46 m/s at
     // x = 2.1. Nor does a body ever move faster than its fall from where it
     // was dropped makes it: at 60 Hz, lying in a pit between two needles, each pressed on one of
@@ -116,11 +122,11 @@ TEST(JaggedTerrainTest, BodiesDroppedOnAJaggedHeightFieldStayAboveIt)
     for (const Dropped& dropped : bodies) {
         for (const auto& [step, seconds] : steps) {
             std::vector<std::pair<double, double>> places;
-            for (const double x :
-                 {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2}) {
+            for (const double x : {-3.1, -2.2, -1.3, -0.5, 0.37, 1.1, 1.9, 2.6, 3.3, 4.1, 5.0, 6.2,
+                                   -5.45, -4.3, -0.9, -0.45, 0.65}) {
                 places.emplace_back(x, 0.6 * x - 0.45);
             }
-            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9, 5.74}) {
+            for (const double x : {-2.1, -0.7, 2.1, 4.4, 6.11, -3.9, 5.74, -1.8, -3.55}) {
                 places.emplace_back(x, 0.8 - 0.4 * x);
             }
             for (const auto& [x, y] : places) {

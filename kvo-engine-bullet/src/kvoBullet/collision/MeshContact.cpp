@@ -1,11 +1,11 @@
 #include "kvoBullet/collision/MeshContact.h"
 
 #include "kvoBullet/collision/ContactShapes.h"
-#include "kvoBullet/collision/CylinderWayOut.h"
 #include "kvoBullet/collision/EdgeCrossing.h"
 #include "kvoBullet/collision/FacedHull.h"
 #include "kvoBullet/collision/MeshShape.h"
 #include "kvoBullet/collision/MeshTriangles.h"
+#include "kvoBullet/collision/RoundMeeting.h"
 #include "kvoBullet/collision/TriangleNearest.h"
 
 #include <BulletCollision/BroadphaseCollision/btDispatcher.h>
@@ -174,69 +174,6 @@ const FlatFace* partingFace(std::span<const FlatFace> faces,
         }
     }
     return parting;
-}
-
-// How a triangle near a round shape is met.
-enum class TriangleMeeting {
-    // Along its own normal, from its plane.
-    byPlane,
-    // Along the line the round shape's check gives.
-    across,
-    // Not at all.
-    none,
-};
-
-// Where a triangle has reached into a round shape's side (its core in the mesh's frame; a
-// needle's tip or edge under it): the triangle's point nearest the shape's axis, where that lies
-// within the side's radius of the axis, is met across the side, along the line from the axis
-// through it, as deep as it lies within the side (`at` on the side, the normal on the triangle
-// `along`, their `distance`). A capsule's axis is the segment its ends are round about. A
-// cylinder's reaches to its flat ends: a triangle whose point nearest it lies at an end, or that
-// the axis passes through, is met by the shortest way out of the cylinder that pushes it nowhere
-// along -`up` (a height field's up, zero for a mesh; wayOutOfCylinder); where it has none such and
-// the triangle's normal (its unit `normal`, turned towards the shape's middle) points down into
-// the field, not at all: a needle's tip 5.9 cm into a cylinder's end, along the axis, was met
-// along the needle's plane, turned down, 11 cm deep, and pushed the cylinder 11.5 cm across and
-// down in one step, through the field. By the plane elsewhere, or where the plane parts the two
-// as well, to within `better`: always where that plane finds them apart, or where the axis lies
-// a radius or more before or behind it.
-TriangleMeeting withinSide(const Round& round, const MeshTriangle& triangle,
-                           const btVector3& normal, double better, const btVector3& up,
-                           btVector3& at, btVector3& along, double& distance)
-{
-    const double radius = round.coreRadius + round.margin;
-    const bool capsule = round.coreRadius == 0.0;
-    const btVector3 half =
-        round.axis * (capsule ? round.halfLength : round.halfLength + round.margin);
-    const btVector3 from = round.centre - half;
-    const btVector3 to = round.centre + half;
-    const double fromEnd = normal.dot(from - triangle.corners[0]);
-    const double fromOther = normal.dot(to - triangle.corners[0]);
-    if (better >= 0.0 || std::min(fromEnd, fromOther) >= radius ||
-        std::max(fromEnd, fromOther) <= -radius) {
-        return TriangleMeeting::byPlane;
-    }
-    double share = 0.0;
-    btVector3 onTriangle;
-    const bool apartFromAxis = nearestToSegment(from, to, triangle.corners, share, onTriangle);
-    if (!capsule && (!apartFromAxis || share <= 0.0 || share >= 1.0)) {
-        if (!wayOutOfCylinder(round, triangle.corners, up, at, along, distance)) {
-            return normal.dot(up) < 0.0 ? TriangleMeeting::none : TriangleMeeting::byPlane;
-        }
-        return distance > better ? TriangleMeeting::across : TriangleMeeting::byPlane;
-    }
-    if (!apartFromAxis) {
-        return TriangleMeeting::byPlane;
-    }
-    const btVector3 outward = onTriangle - (from + (to - from) * share);
-    const double apart = outward.length();
-    if (apart < SIMD_EPSILON || apart >= radius || apart - radius <= better) {
-        return TriangleMeeting::byPlane;
-    }
-    along = -outward / apart;
-    distance = apart - radius;
-    at = onTriangle + along * distance;
-    return TriangleMeeting::across;
 }
 
 // The shapes of a body's group (or its shape alone) with their places in the world, each with
@@ -494,13 +431,13 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         btVector3 across;
         double apart = 0.0;
         const TriangleMeeting meeting =
-            rounded ? withinSide(round, triangle, normal, behind + preferTriangle, up, onSide,
-                                 across, apart)
+            rounded ? roundMeeting(round, triangle, triangles, normal, behind + preferTriangle, up,
+                                   onSide, across, apart)
                     : TriangleMeeting::byPlane;
         if (meeting == TriangleMeeting::across) {
             add(onSide, across, apart);
         }
-        if (meeting != TriangleMeeting::byPlane) {
+        if (meeting != TriangleMeeting::byPlane && meeting != TriangleMeeting::byPlaneApart) {
             return true;
         }
         // A height field's triangle whose plane passes over a box's or a hull's middle (its
@@ -510,19 +447,26 @@ void collect(const Leaf& convexInWorld, const Leaf& meshInWorld, double reach, i
         if (!faces.empty() && normal.dot(up) < 0.0) {
             return true;
         }
+        const double least =
+            meeting == TriangleMeeting::byPlaneApart ? apart - preferTriangle : -SIMD_INFINITY;
+        const auto onPlane = [&](const btVector3& at) {
+            if (normal.dot(at - a) >= least) {
+                add(at, normal, normal.dot(at - a));
+            }
+        };
         std::array<FaceEdge, 3> sides;
         sidesOf(triangle, normal, sides);
         if (side.polygon && side.points.size() > 1) {
             polygon = side.points;
             cutToOutline(polygon, sides, scratch);
             for (const btVector3& at : polygon) {
-                add(at, normal, normal.dot(at - a));
+                onPlane(at);
             }
             return true;
         }
         for (const btVector3& at : side.points) {
             if (withinOutline(at, sides)) {
-                add(at, normal, normal.dot(at - a));
+                onPlane(at);
             }
         }
         return true;

@@ -61,9 +61,9 @@ btCollisionAlgorithm* newMeshCollision(btDispatcher& dispatcher, const btCollisi
 // triangle's plane (a needle's tip under the face), the triangle's corners are measured against
 // that face instead, cut to its outline, along its normal (on a height field, solid below its
 // surface, never a face so pushed down, and a triangle whose plane passes over the shape's middle
-// is met by such faces alone); where a triangle has reached into a cylinder's or a capsule's side
-// (a needle's tip), its point nearest the axis is met across the side, along the line from the
-// axis through it, where that is shallower than the triangle's plane would say.
+// is met by such faces alone); where a triangle's point nearest a cylinder's or a capsule's axis
+// (a needle's tip or edge under its side, or reached into it) parts the two better than the
+// triangle's plane, that point is met across the side, along the line from the axis through it.
 // At most four of them (chooseFour, the bodies moving within the step as `moves` says). A face
 // landing flat on a mesh meets it at every corner at once, a round shape lying on it rests on
 // both ends of its line, and no triangle is met from its far side by a body that stands on its
