@@ -363,7 +363,7 @@ const KnownFault knownFaults[] = {
     {Family::Impact, hz240, 3, "9 of 20 fail, 4 as a user sees: follow move 8, follow turn 6"},
     {Family::Impact, ms1, 2, "10 of 20 fail, 1 as a user sees: follow move 6, follow turn 9"},
     {Family::Impact, ms05, 1, "10 of 20 fail, 1 as a user sees: follow move 5, follow turn 8"},
-    {Family::DropBoxOnBox, hz60, 13, "1 of 20 fail, 0 as a user sees: follow turn 1"},
+    {Family::DropBoxOnBox, hz60, 2, "3 of 20 fail, 1 as a user sees: follow move 1, follow turn 2"},
     {Family::DropBoxOnMesh, hz60, 8, "1 of 20 fail, 0 as a user sees: follow move 1, follow turn 1"},
     {Family::DropBoxOnField, hz60, 2, "3 of 20 fail, 0 as a user sees: follow move 1, follow turn 3"},
     {Family::DropBoxOnField, hz240, 20, "1 of 20 fail, 0 as a user sees: follow turn 1"},

@@ -5,7 +5,6 @@
 #include "kvoBullet/collision/MeshContact.h"
 #include "kvoBullet/contacts/ContactRows.h"
 #include "kvoBullet/contacts/PairMeeting.h"
-#include "kvoBullet/world/Groups.h"
 #include "kvoBullet/world/Nodes.h"
 
 #include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
@@ -14,7 +13,6 @@
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 #include <BulletCollision/CollisionShapes/btCylinderShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
-#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 
@@ -81,69 +79,6 @@ btVector3 cornerTurn(const btCollisionObject* body, const btVector3& turn)
     const btVector3 axis = (compound ? basis * compound->getChildTransform(0).getBasis() : basis)
                                .getColumn(static_cast<const btCylinderShape*>(shape)->getUpAxis());
     return turn - axis * axis.dot(turn);
-}
-
-// Where a body stands moved by `by` and turned by `turn` (its axis times its angle) about its
-// origin.
-btTransform movedPlace(const btCollisionObject* body, const btVector3& by, const btVector3& turn)
-{
-    btTransform place = body->getWorldTransform();
-    place.getOrigin() += by;
-    const double angle = turn.length();
-    if (angle > 0.0) {
-        place.setBasis(btMatrix3x3(btQuaternion(turn / angle, angle)) * place.getBasis());
-    }
-    return place;
-}
-
-// The box about a part of a body's shape (its child, or the shape itself) where the body stands
-// at `place`, as the library bounds it.
-void partBox(const btCollisionObject* body, int child, const btTransform& place, btVector3& low,
-             btVector3& high)
-{
-    const btCollisionShape* shape = body->getCollisionShape();
-    if (!shape->isCompound()) {
-        shape->getAabb(place, low, high);
-        return;
-    }
-    const auto* compound = static_cast<const btCompoundShape*>(shape);
-    compound->getChildShape(child)->getAabb(place * compound->getChildTransform(child), low, high);
-}
-
-// How many parts a body's shape has: its compound's children, or the shape alone.
-int partCount(const btCollisionObject* body)
-{
-    const btCollisionShape* shape = body->getCollisionShape();
-    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes()
-                               : 1;
-}
-
-// Whether the boxes about a part of one body and a part of the other overlap where the bodies
-// stand at `from0` and `from1` but not at `to0` and `to1`. Collided there, the library drops such
-// a pair of parts' collision, and with it the contacts found between them.
-bool partsParted(const btCollisionObject* body0, const btCollisionObject* body1,
-                 const btTransform& from0, const btTransform& from1, const btTransform& to0,
-                 const btTransform& to1)
-{
-    btVector3 low0;
-    btVector3 high0;
-    btVector3 low1;
-    btVector3 high1;
-    for (int i = 0; i < partCount(body0); ++i) {
-        for (int j = 0; j < partCount(body1); ++j) {
-            partBox(body0, i, from0, low0, high0);
-            partBox(body1, j, from1, low1, high1);
-            if (!TestAabbAgainstAabb2(low0, high0, low1, high1)) {
-                continue;
-            }
-            partBox(body0, i, to0, low0, high0);
-            partBox(body1, j, to1, low1, high1);
-            if (!TestAabbAgainstAabb2(low0, high0, low1, high1)) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -408,24 +343,14 @@ void Dispatcher::collideTurned(btBroadphasePair& pair, const btDispatcherInfo& i
     if (!pair.m_algorithm || !(turns0 || turns1)) {
         return;
     }
-    // A turn that takes a part of the shape's box off the other's brings no corner of that part
-    // to it, and colliding there would drop the contacts the move found: a box resting on the
-    // floor by one corner, whose turn lifted that corner 20 µm clear, lost its only floor contact
-    // for the step, and the push of the bodies made inside it moved it 2.5 mm into the floor.
-    const btVector3 none(0, 0, 0);
-    const btVector3 turn0 = turns0 ? motion0.cornerTurn : none;
-    const btVector3 turn1 = turns1 ? motion1.cornerTurn : none;
-    if (partsParted(body0, body1, movedPlace(body0, by0, none), movedPlace(body1, by1, none),
-                    movedPlace(body0, by0, turn0), movedPlace(body1, by1, turn1))) {
-        return;
-    }
     btManifoldArray manifolds;
     pair.m_algorithm->getAllContactManifolds(manifolds);
     const double reached = reach(body0, body1, aheadOf(body0, body1));
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(reached);
     }
-    collideMoved(pair, *this, info, by0, by1, turn0, turn1);
+    collideMoved(pair, *this, info, by0, by1, turns0 ? motion0.cornerTurn : btVector3(0, 0, 0),
+                 turns1 ? motion1.cornerTurn : btVector3(0, 0, 0));
     for (int i = 0; i < manifolds.size(); ++i) {
         manifolds[i]->setContactBreakingThreshold(near + roundedOff(body0, body1));
     }
@@ -439,8 +364,17 @@ void Dispatcher::collideMoved(btBroadphasePair& pair, btCollisionDispatcher& dis
     auto* body1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btTransform at0 = body0->getWorldTransform();
     const btTransform at1 = body1->getWorldTransform();
-    body0->getWorldTransform() = movedPlace(body0, by0, turn0);
-    body1->getWorldTransform() = movedPlace(body1, by1, turn1);
+    const auto move = [](btCollisionObject* body, const btVector3& by, const btVector3& turn) {
+        btTransform& transform = body->getWorldTransform();
+        transform.getOrigin() += by;
+        const double angle = turn.length();
+        if (angle > 0.0) {
+            transform.setBasis(btMatrix3x3(btQuaternion(turn / angle, angle)) *
+                               transform.getBasis());
+        }
+    };
+    move(body0, by0, turn0);
+    move(body1, by1, turn1);
     defaultNearCallback(pair, dispatcher, info);
     body0->getWorldTransform() = at0;
     body1->getWorldTransform() = at1;
@@ -463,7 +397,6 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
     // threshold a manifold is made with and left with between steps); measured where the
     // bodies stand, they are kept as far as the bodies can close, and so is a line of contact.
     findTouching();
-    findPushable();
     // The bodies' centres are found anew where they stand in this dispatch.
     ++m_dispatches;
     m_centres.resize(static_cast<std::size_t>(m_bodies.size()));
@@ -476,11 +409,10 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs,
         const PairAhead ahead = aheadOf(body0, body1);
         manifold.setContactBreakingThreshold(reach(body0, body1, ahead));
         manifold.refreshContactPoints(body0->getWorldTransform(), body1->getWorldTransform());
-        const PairMoves moves{{body0->getWorldTransform().getOrigin(), ahead.body0,
-                               motionOf(body0).turn, motionOf(body0).pushable},
-                              {body1->getWorldTransform().getOrigin(), ahead.body1,
-                               motionOf(body1).turn, motionOf(body1).pushable},
-                              near(motionOf(body0).extent, motionOf(body1).extent)};
+        const PairMoves moves{
+            {body0->getWorldTransform().getOrigin(), ahead.body0, motionOf(body0).turn},
+            {body1->getWorldTransform().getOrigin(), ahead.body1, motionOf(body1).turn},
+            near(motionOf(body0).extent, motionOf(body1).extent)};
         if (motionOf(body0).concave || motionOf(body1).concave) {
             holdMeshContact(manifold, motionOf(body0).concave, moves);
         } else {
@@ -516,43 +448,6 @@ void Dispatcher::findTouching()
                 break;
             }
         }
-    }
-}
-
-void Dispatcher::findPushable()
-{
-    const auto count = static_cast<std::size_t>(m_bodies.size());
-    const auto moving = [](const btCollisionObject* body) {
-        return !body->isStaticOrKinematicObject();
-    };
-    Groups piles(count);
-    std::vector<char> inside(count, 0);
-    for (int i = 0; i < getNumManifolds(); ++i) {
-        const btPersistentManifold& manifold = *getManifoldByIndexInternal(i);
-        const btCollisionObject* body0 = manifold.getBody0();
-        const btCollisionObject* body1 = manifold.getBody1();
-        if (!moving(body0) || !moving(body1)) {
-            continue;
-        }
-        const auto index0 = static_cast<std::size_t>(body0->getWorldArrayIndex());
-        const auto index1 = static_cast<std::size_t>(body1->getWorldArrayIndex());
-        piles.join(index0, index1);
-        for (int j = 0; j < manifold.getNumContacts(); ++j) {
-            const btManifoldPoint& point = manifold.getContactPoint(j);
-            const btVector3 apart = body0->getWorldTransform() * point.m_localPointA -
-                                    body1->getWorldTransform() * point.m_localPointB;
-            if (apart.dot(point.m_normalWorldOnB) < -restingDepth) {
-                inside[index0] = 1;
-            }
-        }
-    }
-    // Each pile's mark on its smallest body first, then on every body of it.
-    for (std::size_t i = 0; i < count; ++i) {
-        inside[piles.of(i)] = inside[piles.of(i)] || inside[i];
-    }
-    for (int i = 0; i < m_bodies.size(); ++i) {
-        Motion& motion = m_bodies[i];
-        motion.pushable = !motion.link && inside[piles.of(static_cast<std::size_t>(i))];
     }
 }
 

@@ -116,8 +116,6 @@ private:
         btVector3 cornerTurn{0, 0, 0};
         // Whether it is a link of an articulation.
         bool link = false;
-        // Whether the separate correction may push it (findPushable).
-        bool pushable = false;
         // Where it stands as the step (or its part) starts.
         btTransform start = btTransform::getIdentity();
     };
@@ -167,9 +165,7 @@ private:
     // Collides a pair of a body that turns and one that does not move once more, moved ahead
     // and turned as far as its motion takes it, so that a corner the turn brings to the other
     // body within the step is found as well as those its move brings there. The points found
-    // before are kept as far as the pair can close. Not where the turn takes a part of one shape's
-    // box off a part of the other's that the move left overlapping: it brings no corner of those
-    // parts together, and the library, collided so, drops their collision with the points found.
+    // before are kept as far as the pair can close.
     void collideTurned(btBroadphasePair& pair, const btDispatcherInfo& info, const btVector3& by0,
                        const btVector3& by1);
     // A pair of convex bodies apart where they stand (not in m_touching) that meets within its
@@ -186,11 +182,6 @@ private:
     // Finds the pairs whose manifolds (as the last step left them) touch at a point where the
     // bodies stand.
     void findTouching();
-    // Marks the solver bodies that the separate correction may push: those of each pile of moving
-    // bodies joined by the manifolds the last step left in which two bodies stand inside each
-    // other deeper than a resting contact, where they stand. The correction pushes them out of
-    // each other and holds every body of such a pile by its contacts with the ground.
-    void findPushable();
 
     const PairExclusions* m_exclusions = nullptr;
     double m_timeStep = 0.0;

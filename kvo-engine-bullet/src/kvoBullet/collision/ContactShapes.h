@@ -99,9 +99,6 @@ struct BodyMove {
     btVector3 centre{0, 0, 0};
     btVector3 by{0, 0, 0};
     btVector3 turn{0, 0, 0};
-    // Whether the separate correction may push the body out of bodies it stands in
-    // (Dispatcher::findPushable).
-    bool pushable = false;
 
     // The move of the body's point `at`.
     btVector3 of(const btVector3& at) const { return by + turn.cross(at - centre); }

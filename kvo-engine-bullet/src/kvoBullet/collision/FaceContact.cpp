@@ -33,20 +33,12 @@ bool flatShape(const Leaf& leaf)
 // end, a box on a hull (a box on a box is collided with its corners sharp), a ball on a hull (whose
 // margin lifted it by 0.1 mm), and a hull's points on a floor (a face of a body the solver does not
 // move, `flatStill`): between moving hulls, such as the links of an arm, the points of the
-// library's own are kept, which cost the solve fewer rows. Or whether the points of the side are
-// wanted within reach though the library's are sharp: a box that the separate correction may
-// push (`otherPushed`, BodyMove::pushable) on a box floor. The library's pair of boxes finds a
-// corner only once it is inside, and the correction pushing a box out of bodies made inside it
-// turned it about the edge it rested on: its far edge, 2.5 mm above the floor and found nowhere,
-// went 9 mm into the floor in one step at 240 Hz. Not for every box on a box floor: so held, a
-// box resting on a box ramp by its friction crept 3.7 mm in 3 s at 60 Hz (not traced).
-bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, bool otherPushed,
-                   const btVector3& normal)
+// library's own are kept, which cost the solve fewer rows.
+bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, const btVector3& normal)
 {
     switch (other.shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
-        return (flatStill && otherPushed) ||
-               flat.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
+        return flat.shape->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE;
     case CONVEX_HULL_SHAPE_PROXYTYPE:
         return flatStill;
     case SPHERE_SHAPE_PROXYTYPE:
@@ -62,8 +54,8 @@ bool sideStandsFor(const Leaf& flat, bool flatStill, const Leaf& other, bool oth
 // The points of `other`'s side on the face of `flat` that faces along `fromFlat`, within `reach`;
 // false where the pair is not one of a face and a side it stands for.
 bool facePoints(const Leaf& flat, bool flatStill, const BodyMove& flatMove, const Leaf& other,
-                bool otherPushed, const BodyMove& otherMove, const btVector3& fromFlat,
-                double reach, double alike, btVector3& normal, std::vector<FacePoint>& points)
+                const BodyMove& otherMove, const btVector3& fromFlat, double reach, double alike,
+                btVector3& normal, std::vector<FacePoint>& points)
 {
     points.clear();
     if (!flatShape(flat)) {
@@ -76,7 +68,7 @@ bool facePoints(const Leaf& flat, bool flatStill, const BodyMove& flatMove, cons
         return false;
     }
     normal = basis * face.normal;
-    if (!sideStandsFor(flat, flatStill, other, otherPushed, normal)) {
+    if (!sideStandsFor(flat, flatStill, other, normal)) {
         return false;
     }
     FacingSide side;
@@ -172,11 +164,11 @@ void holdFaceContact(btPersistentManifold& manifold, const PairMoves& moves)
     for (const bool first : {preferred, !preferred}) {
         // The normal on the second body points from it to the first.
         const btVector3 fromFlat = first ? -found.m_normalWorldOnB : found.m_normalWorldOnB;
-        if (facePoints(
-                first ? leaf0 : leaf1, still(first ? manifold.getBody0() : manifold.getBody1()),
-                first ? moves.body0 : moves.body1, first ? leaf1 : leaf0,
-                (first ? moves.body1 : moves.body0).pushable, first ? moves.body1 : moves.body0,
-                fromFlat, manifold.getContactBreakingThreshold(), moves.alike, normal, points) &&
+        if (facePoints(first ? leaf0 : leaf1,
+                       still(first ? manifold.getBody0() : manifold.getBody1()),
+                       first ? moves.body0 : moves.body1, first ? leaf1 : leaf0,
+                       first ? moves.body1 : moves.body0, fromFlat,
+                       manifold.getContactBreakingThreshold(), moves.alike, normal, points) &&
             !points.empty()) {
             flatIsFirst = first;
             break;

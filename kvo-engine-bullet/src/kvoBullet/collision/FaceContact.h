@@ -12,10 +12,7 @@ struct PairMoves;
 // rim, which the solver's cylinder rounds by its margin) on a box or a hull, a box on a hull (its
 // corners, rounded so too), a ball on a hull (its point nearest the face, without the margin the
 // solver keeps around a hull), and a hull on a box or a hull that the solver does not move (its
-// points, without that margin); and a box that the separate correction may push (not a link) on a
-// box that the solver does not move, whose corners the library finds only once they are inside
-// it: those its correction turns down are then held from the start. The points are those of that
-// side (FacingSide), cut to the face's
+// points, without that margin). The points are those of that side (FacingSide), cut to the face's
 // outline, each with its distance where the bodies stand, those within the manifold's breaking
 // threshold kept (at most four, chosen by chooseFour with the bodies moving within the step as
 // `moves` says). A cylinder tilted on its rim, or a box landing on a corner, rests on the sharp
